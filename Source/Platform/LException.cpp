@@ -1,0 +1,6 @@
+#include "LException.h"
+
+void LException::Throw(ExceptionCode inErrorCode)
+{
+    throw LException(inErrorCode);
+}

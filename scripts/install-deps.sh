@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package that Velmora needs to build, test and run.
+# Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential cmake ninja-build g++ pkg-config git
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing (clang with libFuzzer) and sanitizers
+  clang libclang-rt-14-dev
+  # test-only peers: other tools' sample-rate converters and file writers that
+  # the tests compare against; never linked into the program itself
+  libsoxr-dev libsamplerate0-dev libsndfile1-dev sndfile-programs sox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
