@@ -1,0 +1,5 @@
+#include "CAppError.h"
+
+void DoErrorDebug(const char*, OSStatus, std::uint8_t)
+{
+}
