@@ -1,0 +1,61 @@
+#pragma once
+// The data forks of open files: the File Manager's fork calls on POSIX
+// descriptors. An open fork has a signed 16-bit reference number, the
+// permission it was opened with and a mark (the position of the next
+// transfer); transfers use pread/pwrite, so a fork may be read from the I/O
+// thread while the main thread keeps its own mark. Used by CFile and by the
+// audio file access layer.
+
+#include <cstdint>
+#include <string>
+
+#include "MacTypes.h"
+
+class FileForks {
+public:
+    // Permissions (as the File Manager numbers them).
+    static constexpr std::int16_t kReadPermission = 1;
+    static constexpr std::int16_t kWritePermission = 2;
+    static constexpr std::int16_t kReadWritePermission = 3;
+
+    // Positioning modes: 0 at the mark, 1 from the start, 2 from the end
+    // (offset added to the length: negative moves back), 3 from the mark.
+    // The cache hints (bits 4 and 5, e.g. 17) are accepted and ignored.
+    static constexpr std::uint16_t kAtMark = 0;
+    static constexpr std::uint16_t kFromStart = 1;
+    static constexpr std::uint16_t kFromLEOF = 2;
+    static constexpr std::uint16_t kFromMark = 3;
+
+    // Opens the file's data fork. A folder answers -1302, a missing file -43.
+    static OSStatus Open(const std::string& inPath, std::int16_t inPermission, std::int16_t& outRefNum);
+    // Closes the fork (without flushing to the disk; see Flush). Unknown: -51.
+    static OSStatus Close(std::int16_t inRefNum);
+
+    // Reads inCount bytes at the position; outActual receives the count read
+    // and the mark moves after them. Fewer bytes than asked answers -39.
+    static OSStatus Read(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, void* outBuffer,
+                         std::int64_t inCount, std::int64_t* outActual);
+    // Writes inCount bytes at the position (extending the file as needed);
+    // outActual receives the count written and the mark moves after them. A
+    // fork opened for reading only answers -61.
+    static OSStatus Write(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, const void* inBuffer,
+                          std::int64_t inCount, std::int64_t* outActual);
+
+    static OSStatus GetPosition(std::int16_t inRefNum, std::int64_t& outPosition);
+    // A position before the start answers -40 and leaves the mark; one beyond
+    // the end puts the mark at the end and answers -39.
+    static OSStatus SetPosition(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset);
+    static OSStatus GetSize(std::int16_t inRefNum, std::int64_t& outSize);
+    // Sets the fork's length (mode as for SetPosition); the mark moves to the
+    // new end when it lay beyond it.
+    static OSStatus SetSize(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset);
+    // Writes the fork's data to the disk (fsync).
+    static OSStatus Flush(std::int16_t inRefNum);
+
+    // The open fork's descriptor, path and permission (-1, empty, 0 when unknown).
+    static int GetDescriptor(std::int16_t inRefNum);
+    static std::string GetPath(std::int16_t inRefNum);
+    static std::int16_t GetPermission(std::int16_t inRefNum);
+    // Follows a rename of the open file, so later questions give the new path.
+    static void SetPath(std::int16_t inRefNum, const std::string& inPath);
+};

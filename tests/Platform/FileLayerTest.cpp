@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AppleDouble.h"
+#include "FileFaults.h"
+#include "FileForks.h"
+#include "FileStatus.h"
+#include "FileSystem.h"
+#include "UserFolders.h"
+
+namespace {
+
+// A fresh folder under the test process's VELMORA_HOME.
+class FileLayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFolder = std::string(std::getenv("VELMORA_HOME")) + "/layer-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(FileSystem::CreateFolders(mFolder), 0);
+    }
+    void TearDown() override { FileFaults::Reset(); }
+
+    std::string Path(const std::string& inName) const { return mFolder + "/" + inName; }
+
+    static void WriteText(const std::string& inPath, const std::string& inText)
+    {
+        std::ofstream(inPath, std::ios::binary) << inText;
+    }
+    static std::string ReadText(const std::string& inPath)
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string mFolder;
+};
+
+} // namespace
+
+TEST(FileStatus, MapsErrnoToTheMacStatusCallersTest)
+{
+    const struct {
+        int error;
+        OSStatus status;
+    } cases[] = {
+        {0, 0},        {ENOENT, -43}, {ENOSPC, -34}, {EDQUOT, -34},  {EROFS, -44},    {EACCES, -54},
+        {EEXIST, -48}, {EISDIR, -1302}, {ENOTDIR, -120}, {EMFILE, -42}, {ENFILE, -42}, {EBUSY, -47},
+        {EBADF, -51},  {ENAMETOOLONG, -37}, {EIO, -36},  {EXDEV, -36},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(FileStatus::FromErrno(entry.error), entry.status) << "errno " << entry.error;
+}
+
+TEST_F(FileLayer, ShortReadAnswersEndOfFileWithTheCountRead)
+{
+    WriteText(Path("ten"), "0123456789");
+    std::int16_t fork = -1;
+    ASSERT_EQ(FileForks::Open(Path("ten"), FileForks::kReadPermission, fork), 0);
+    char buffer[16] = {};
+    std::int64_t actual = 0;
+    EXPECT_EQ(FileForks::Read(fork, FileForks::kFromStart, 6, buffer, 8, &actual), -39);
+    EXPECT_EQ(actual, 4);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    std::int64_t mark = 0;
+    FileForks::GetPosition(fork, mark);
+    EXPECT_EQ(mark, 10);
+    EXPECT_EQ(FileForks::Write(fork, FileForks::kAtMark, 0, "x", 1, &actual), -61);
+    EXPECT_EQ(FileForks::Close(fork), 0);
+    EXPECT_EQ(FileForks::Close(fork), -51);
+}
+
+TEST_F(FileLayer, PositioningFollowsTheFileManagerRules)
+{
+    WriteText(Path("ten"), "0123456789");
+    std::int16_t fork = -1;
+    ASSERT_EQ(FileForks::Open(Path("ten"), FileForks::kReadWritePermission, fork), 0);
+    std::int64_t mark = 0;
+    EXPECT_EQ(FileForks::SetPosition(fork, FileForks::kFromLEOF, -4), 0);
+    FileForks::GetPosition(fork, mark);
+    EXPECT_EQ(mark, 6);
+    EXPECT_EQ(FileForks::SetPosition(fork, FileForks::kFromMark, -7), -40);
+    FileForks::GetPosition(fork, mark);
+    EXPECT_EQ(mark, 6) << "a position before the start leaves the mark";
+    EXPECT_EQ(FileForks::SetPosition(fork, FileForks::kFromStart, 20), -39);
+    FileForks::GetPosition(fork, mark);
+    EXPECT_EQ(mark, 10) << "a position past the end stops at the end";
+    EXPECT_EQ(FileForks::SetSize(fork, FileForks::kFromStart, 3), 0);
+    FileForks::GetPosition(fork, mark);
+    EXPECT_EQ(mark, 3);
+    FileForks::Close(fork);
+    EXPECT_EQ(ReadText(Path("ten")), "012");
+}
+
+TEST_F(FileLayer, OpeningFailsWithTheMappedStatus)
+{
+    std::int16_t fork = 99;
+    EXPECT_EQ(FileForks::Open(Path("missing"), FileForks::kReadPermission, fork), -43);
+    EXPECT_EQ(fork, -1);
+    EXPECT_EQ(FileForks::Open(mFolder, FileForks::kReadPermission, fork), -1302);
+    WriteText(Path("f"), "x");
+    FileFaults::FailNextOpen(EMFILE);
+    EXPECT_EQ(FileForks::Open(Path("f"), FileForks::kReadPermission, fork), -42);
+    EXPECT_EQ(FileForks::Open(Path("f"), FileForks::kReadPermission, fork), 0) << "a fault fires once";
+    FileForks::Close(fork);
+}
+
+TEST_F(FileLayer, InjectedWriteFaultsReportFullDiskAndTheBytesWritten)
+{
+    WriteText(Path("w"), "");
+    std::int16_t fork = -1;
+    ASSERT_EQ(FileForks::Open(Path("w"), FileForks::kReadWritePermission, fork), 0);
+    std::int64_t actual = -1;
+    FileFaults::FailNextWrite(ENOSPC);
+    EXPECT_EQ(FileForks::Write(fork, FileForks::kFromStart, 0, "abcdef", 6, &actual), -34);
+    EXPECT_EQ(actual, 0);
+    FileFaults::ShortNextWrite(2, ENOSPC);
+    EXPECT_EQ(FileForks::Write(fork, FileForks::kFromStart, 0, "abcdef", 6, &actual), -34);
+    EXPECT_EQ(actual, 2);
+    EXPECT_EQ(FileForks::Write(fork, FileForks::kAtMark, 0, "cdef", 4, &actual), 0);
+    FileForks::Close(fork);
+    EXPECT_EQ(ReadText(Path("w")), "abcdef");
+}
+
+TEST_F(FileLayer, CompanionKeepsFinderInfoAndResourceForkAcrossRewrites)
+{
+    WriteText(Path("take.sd2"), "samples");
+    const std::vector<std::uint8_t> fork{0, 0, 1, 0, 0xFF, 7};
+    ASSERT_EQ(AppleDouble::WriteResourceFork(Path("take.sd2"), fork), 0);
+    FileInfo info;
+    info.fileType = TypeCode("Sd2f");
+    info.fileCreator = TypeCode("QrM+");
+    ASSERT_EQ(FileSystem::SetFileInfo(Path("take.sd2"), info), 0);
+
+    std::vector<std::uint8_t> back;
+    EXPECT_EQ(AppleDouble::ReadResourceFork(Path("take.sd2"), back), 0);
+    EXPECT_EQ(back, fork);
+    FileInfo read;
+    EXPECT_EQ(FileSystem::GetFileInfo(Path("take.sd2"), read), 0);
+    EXPECT_EQ(read.fileType, TypeCode("Sd2f"));
+    EXPECT_EQ(read.fileCreator, TypeCode("QrM+"));
+
+    // The layout a Mac reader expects: magic, version 2, entries with offsets.
+    const std::string raw = ReadText(Path("._take.sd2"));
+    ASSERT_GE(raw.size(), 26u);
+    EXPECT_EQ(raw.substr(0, 8), std::string("\x00\x05\x16\x07\x00\x02\x00\x00", 8));
+    EXPECT_EQ(raw.substr(24, 2), std::string("\x00\x02", 2));
+}
+
+TEST_F(FileLayer, TypeWithoutCompanionComesFromHeaderThenExtension)
+{
+    WriteText(Path("a.bin"), std::string("FORM\0\0\0\4AIFF", 12));
+    WriteText(Path("b.WAV"), "junk");
+    WriteText(Path("c.txt"), "junk");
+    const struct {
+        const char* name;
+        OSType type;
+    } cases[] = {{"a.bin", TypeCode("AIFF")}, {"b.WAV", TypeCode("WAVE")}, {"c.txt", 0}};
+    for (const auto& entry : cases) {
+        FileInfo info;
+        EXPECT_EQ(FileSystem::GetFileInfo(Path(entry.name), info), 0);
+        EXPECT_EQ(info.fileType, entry.type) << entry.name;
+    }
+    FileInfo typed;
+    typed.fileType = TypeCode("trsh");
+    EXPECT_EQ(FileSystem::SetFileInfo(Path("c.txt"), typed), 0);
+    EXPECT_FALSE(AppleDouble::HasCompanion(Path("c.txt"))) << "type writes only go into an existing companion";
+}
+
+TEST_F(FileLayer, DamagedCompanionIsRefusedNotOverRead)
+{
+    WriteText(Path("f"), "x");
+    // An entry claiming 1 GiB at offset 50 in a 62-byte companion.
+    std::string companion("\x00\x05\x16\x07\x00\x02\x00\x00", 8);
+    companion += std::string(16, '\0');
+    companion += std::string("\x00\x01", 2);
+    companion += std::string("\x00\x00\x00\x02\x00\x00\x00\x32\x40\x00\x00\x00", 12);
+    companion += std::string(12, 'r');
+    WriteText(Path("._f"), companion);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(AppleDouble::ReadResourceFork(Path("f"), bytes), -39);
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileLayer, ExchangeKeepsEachNameAndModeAndSwapsData)
+{
+    WriteText(Path("song.aif"), "old");
+    ::chmod(Path("song.aif").c_str(), 0640);
+    std::string temporary;
+    ASSERT_EQ(FileSystem::CreateTempBeside(Path("song.aif"), temporary), 0);
+    EXPECT_EQ(FileSystem::GetParent(temporary), mFolder);
+    struct stat info {};
+    ::stat(temporary.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the copy gets the original's mode before it is exchanged";
+    WriteText(temporary, "new");
+    ASSERT_EQ(AppleDouble::WriteResourceFork(temporary, {1, 2, 3}), 0);
+
+    ASSERT_EQ(FileSystem::Exchange(Path("song.aif"), temporary), 0);
+    EXPECT_EQ(ReadText(Path("song.aif")), "new");
+    EXPECT_EQ(ReadText(temporary), "old");
+    ::stat(Path("song.aif").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    std::vector<std::uint8_t> fork;
+    EXPECT_EQ(AppleDouble::ReadResourceFork(Path("song.aif"), fork), 0) << "the resource fork moves with its data";
+    EXPECT_EQ(fork, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(FileSystem::Delete(temporary), 0);
+    EXPECT_FALSE(FileSystem::Exists(temporary));
+}
+
+TEST_F(FileLayer, RenameAndDeleteCarryTheCompanion)
+{
+    WriteText(Path("a"), "x");
+    ASSERT_EQ(AppleDouble::WriteResourceFork(Path("a"), {9}), 0);
+    WriteText(Path("taken"), "y");
+    std::string renamed;
+    EXPECT_EQ(FileSystem::Rename(Path("a"), "taken", &renamed), -48);
+    ASSERT_EQ(FileSystem::Rename(Path("a"), "b", &renamed), 0);
+    EXPECT_EQ(renamed, Path("b"));
+    EXPECT_TRUE(AppleDouble::HasCompanion(Path("b")));
+    EXPECT_FALSE(FileSystem::Exists(Path("._a")));
+    EXPECT_EQ(FileSystem::Delete(Path("b")), 0);
+    EXPECT_FALSE(FileSystem::Exists(Path("._b")));
+}
+
+TEST_F(FileLayer, CreateFileRules)
+{
+    EXPECT_EQ(FileSystem::CreateFile(Path("nofolder/x"), nullptr, false), -120);
+    EXPECT_EQ(FileSystem::CreateFile(Path("n"), nullptr, false), 0);
+    EXPECT_EQ(FileSystem::CreateFile(Path("n"), nullptr, false), -48);
+    FileInfo info;
+    info.fileType = TypeCode("Sd2f");
+    EXPECT_EQ(FileSystem::CreateFile(Path("r"), &info, true), 0);
+    std::vector<std::uint8_t> fork{1};
+    EXPECT_EQ(AppleDouble::ReadResourceFork(Path("r"), fork), 0);
+    EXPECT_TRUE(fork.empty());
+    FileInfo back;
+    FileSystem::GetFileInfo(Path("r"), back);
+    EXPECT_EQ(back.fileType, TypeCode("Sd2f"));
+}
+
+TEST_F(FileLayer, ResolvesAliasChainsAndRefusesLoops)
+{
+    WriteText(Path("target"), "x");
+    ASSERT_EQ(::symlink("target", Path("one").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("one").c_str(), Path("two").c_str()), 0);
+    std::string path = Path("two");
+    EXPECT_EQ(FileSystem::ResolveAlias(path), 0);
+    EXPECT_EQ(path, Path("target"));
+    ASSERT_EQ(::symlink("loop", Path("loop").c_str()), 0);
+    path = Path("loop");
+    EXPECT_NE(FileSystem::ResolveAlias(path), 0);
+    EXPECT_EQ(path, Path("loop"));
+}
+
+TEST(UserFolders, VelmoraHomeHoldsEveryRoot)
+{
+    const std::string home = std::getenv("VELMORA_HOME");
+    EXPECT_EQ(UserFolders::GetDataRoot(), home + "/data");
+    EXPECT_EQ(UserFolders::GetConfigRoot(), home + "/config");
+    EXPECT_EQ(UserFolders::GetMusicRoot(), home + "/music");
+    std::string folder;
+    EXPECT_EQ(UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, folder), 0);
+    EXPECT_EQ(folder, home + "/data/Velmora/Temporary Files");
+    EXPECT_TRUE(FileSystem::IsFolder(folder));
+    EXPECT_EQ(UserFolders::FindFolder(TypeCode("zzzz"), true, folder), -43);
+}
+
+TEST(UserFolders, XdgRootsServeWithoutVelmoraHome)
+{
+    const std::string home = std::getenv("VELMORA_HOME");
+    const std::string config = home + "/xdgconfig";
+    FileSystem::CreateFolders(config);
+    std::ofstream(config + "/user-dirs.dirs") << "# comment\nXDG_MUSIC_DIR=\"$HOME/Tunes\"\n";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::unsetenv("VELMORA_HOME");
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const std::string data = UserFolders::GetDataRoot();
+    const std::string preferences = UserFolders::GetConfigRoot();
+    const std::string music = UserFolders::GetMusicRoot();
+    ::unsetenv("XDG_DATA_HOME");
+    const std::string defaultData = UserFolders::GetDataRoot();
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", savedHome.c_str(), 1);
+    ::setenv("VELMORA_HOME", home.c_str(), 1);
+
+    EXPECT_EQ(data, "/xdg/data");
+    EXPECT_EQ(preferences, config);
+    EXPECT_EQ(music, "/home/someone/Tunes");
+    EXPECT_EQ(defaultData, "/home/someone/.local/share");
+}
