@@ -1,0 +1,66 @@
+#include "CPAllPassReverb.h"
+
+#include <algorithm>
+
+#include "CAppError.h"
+
+CPAllPassReverb::CPAllPassReverb()
+{
+    mName = "CPAllPassReverb";
+    CPAllPassReverb::SetReverbDecayTime(0.5f);
+}
+
+OSStatus CPAllPassReverb::SetReverbDecayTime(float inDecay)
+{
+    if (!(inDecay >= 0.0f && inDecay <= 1.0f))
+        return kStatusBadArgument;
+    {
+        StProcessingLock lock(*this);
+        mDecay = inDecay;
+    }
+    SetReverbAllPassGain(0.45f + (0.55f - 0.45f) * inDecay);
+    return kStatusNoErr;
+}
+
+OSStatus CPAllPassReverb::SetAllPassDelayRange(float inShortestMs, float inLongestMs)
+{
+    try {
+        StProcessingLock lock(*this);
+        const auto lengths = ComputeLineLengths(mRate, inShortestMs, inLongestMs);
+        for (std::uint32_t k = 0; k < kLineCount; ++k) {
+            CAllPassFilter* allPass = LException::ThrowIfNil(mLines[k].allPass.get());
+            const auto maxDelay = static_cast<std::uint32_t>(allPass->GetAllPassFilterMaxDelay());
+            LException::ThrowIfError(allPass->SetAllPassFilterDelay(std::min(lengths[k], maxDelay)));
+        }
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("CPAllPassReverb::SetAllPassDelayRange FAILED", e.GetErrorCode());
+        return StatusFromException(e.GetErrorCode());
+    }
+}
+
+OSStatus CPAllPassReverb::Process(float** inInput, float** outOutput, std::uint16_t inChannels,
+                                  std::uint32_t inFrames, std::uint8_t inAdd, void*)
+{
+    StProcessingEntry entry(*this);
+    if (!entry.Entered())
+        return kStatusLocked;
+    OSStatus status = kStatusNoErr;
+    const std::uint32_t frames = PrepareInput(inInput, outOutput, inChannels, inFrames, &status);
+    if (status != kStatusNoErr)
+        return status;
+    const float* x = mWork[0].get();
+    float* out = outOutput[0];
+    const float decay = mDecay;
+    for (std::uint32_t n = 0; n < frames; ++n) {
+        if (inAdd == 0)
+            out[n] = 0.0f;
+        for (std::uint32_t i = 0; i < kLineCount; ++i) {
+            const float z = decay * mState[i] + x[n];
+            const float y = RunLine(i, z);
+            mState[i] = y;
+            out[n] += mOutputGain[i] * y;
+        }
+    }
+    return kStatusNoErr;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Base of the two mono reverberators. Each has three lines, a line being a
+// delay, a one-pole low-pass (high-frequency damping) and a Schroeder all-pass
+// in series, with lengths picked from a prime table between a shortest and a
+// longest time in milliseconds. Only the wet signal is produced, on channel 0.
+// The lock counter keeps structural changes apart from processing.
+
+#include <array>
+#include <memory>
+
+#include "CAllPassFilter.h"
+#include "CDigitalDelay.h"
+#include "CProcessingLockable.h"
+#include "CRCLowPassFilter.h"
+
+class CReverb : public CAlgorithmInPlace, public CProcessingLockable {
+public:
+    static constexpr std::uint32_t kLineCount = 3;
+    static constexpr std::uint32_t kWorkFrames = 8192;
+    static constexpr std::uint32_t kPrimeCount = 1024;
+
+    // One line: delay, damping low-pass and all-pass in series.
+    struct Line {
+        std::unique_ptr<CDigitalDelay> delay;
+        std::unique_ptr<CRCLowPassFilter> lowPass;
+        std::unique_ptr<CAllPassFilter> allPass;
+    };
+
+    CReverb();
+    ~CReverb() override = default;
+
+    virtual OSStatus SetReverbDecayTime(float inDecay);
+    virtual OSStatus SetReverbHFDump(float inCutOff);
+
+    // Rebuilds the lines for rate inRate and lengths between the two times.
+    virtual OSStatus Initialize(float inRate, float inShortestMs, float inLongestMs);
+    virtual OSStatus SetReverbAllPassGain(float inGain);
+    virtual OSStatus SetDelayLinesRange(float inShortestMs, float inLongestMs);
+    virtual void Dispose();
+    void ClearHistory() override;
+
+    // The three line lengths in samples for the range and rate given.
+    std::array<std::uint32_t, kLineCount> ComputeLineLengths(float inRate, float inShortestMs,
+                                                             float inLongestMs) const;
+    double GetLineDelay(std::uint32_t inLine) const;
+    double GetLineMaxDelay(std::uint32_t inLine) const;
+    double GetAllPassDelay(std::uint32_t inLine) const;
+
+protected:
+    // The prime above a tenth of a line length: the all-pass delay of that line.
+    std::uint32_t AllPassDelayFor(std::uint32_t inLineLength) const;
+    // Copies up to two input channels into the work buffers; answers the
+    // frames to process, or a status through outStatus.
+    std::uint32_t PrepareInput(float** inInput, float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
+                               OSStatus* outStatus);
+    float RunLine(std::uint32_t inLine, float inX)
+    {
+        Line& line = mLines[inLine];
+        return line.allPass->Process(line.lowPass->Process(line.delay->Delay(inX)));
+    }
+
+    std::array<Line, kLineCount> mLines;
+    std::array<float, kLineCount> mState = {0.0f, 0.0f, 0.0f};
+    std::unique_ptr<float[]> mWork[2];
+    std::uint32_t mWorkFrames = 0;
+    float mRate = 0.0f;
+    std::uint32_t mPrimes[kPrimeCount];
+    const char* mName = "CReverb";
+};
