@@ -1,0 +1,873 @@
+#include "CXDataUtilities.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+using Byte = unsigned char;
+
+constexpr bool kHostLittle = std::endian::native == std::endian::little;
+
+constexpr float kScale8 = 1.0f / 128.0f;
+constexpr float kScale16 = 1.0f / 32768.0f;
+constexpr float kScale32 = 1.0f / 2147483648.0f;
+
+// ---- Byte order -----------------------------------------------------------
+
+template <bool kLittle>
+inline std::uint16_t Load16(const Byte* inP)
+{
+    std::uint16_t v;
+    std::memcpy(&v, inP, sizeof v);
+    if constexpr (kLittle != kHostLittle)
+        v = __builtin_bswap16(v);
+    return v;
+}
+
+template <bool kLittle>
+inline std::uint32_t Load32(const Byte* inP)
+{
+    std::uint32_t v;
+    std::memcpy(&v, inP, sizeof v);
+    if constexpr (kLittle != kHostLittle)
+        v = __builtin_bswap32(v);
+    return v;
+}
+
+template <bool kLittle>
+inline void Store16(Byte* outP, std::uint16_t inValue)
+{
+    if constexpr (kLittle != kHostLittle)
+        inValue = __builtin_bswap16(inValue);
+    std::memcpy(outP, &inValue, sizeof inValue);
+}
+
+template <bool kLittle>
+inline void Store32(Byte* outP, std::uint32_t inValue)
+{
+    if constexpr (kLittle != kHostLittle)
+        inValue = __builtin_bswap32(inValue);
+    std::memcpy(outP, &inValue, sizeof inValue);
+}
+
+// Left-justified: the 24-bit sample in the top 24 bits, low byte zero.
+template <bool kLittle>
+inline std::int32_t Load24(const Byte* inP)
+{
+    std::uint32_t v;
+    if constexpr (kLittle)
+        v = (std::uint32_t(inP[2]) << 24) | (std::uint32_t(inP[1]) << 16) | (std::uint32_t(inP[0]) << 8);
+    else
+        v = (std::uint32_t(inP[0]) << 24) | (std::uint32_t(inP[1]) << 16) | (std::uint32_t(inP[2]) << 8);
+    return static_cast<std::int32_t>(v);
+}
+
+template <bool kLittle>
+inline void Store24(Byte* outP, std::int32_t inValue)
+{
+    const auto v = static_cast<std::uint32_t>(inValue);
+    if constexpr (kLittle) {
+        outP[0] = Byte(v);
+        outP[1] = Byte(v >> 8);
+        outP[2] = Byte(v >> 16);
+    } else {
+        outP[0] = Byte(v >> 16);
+        outP[1] = Byte(v >> 8);
+        outP[2] = Byte(v);
+    }
+}
+
+// ---- Float to integer ---------------------------------------------------
+
+// float x 2^(N-1) in single precision, clipped to the N-bit range and
+// truncated toward zero. A NaN becomes 0 (its conversion is undefined).
+template <int kBits>
+inline std::int32_t ToInt(float inValue)
+{
+    constexpr float kFull = static_cast<float>(1ull << (kBits - 1));
+    float v = inValue * kFull;
+    v = (v == v) ? v : 0.0f;
+    v = (v < -kFull) ? -kFull : v;
+    if constexpr (kBits < 32) {
+        constexpr float kHigh = kFull - 1.0f;
+        v = (v > kHigh) ? kHigh : v;
+        return static_cast<std::int32_t>(v);
+    } else {
+        // 2147483647 is not a float: test against 2^31 and keep the
+        // conversion itself in range.
+        const bool over = v >= kFull;
+        const auto r = static_cast<std::int32_t>(over ? 0.0f : v);
+        return over ? std::int32_t(2147483647) : r;
+    }
+}
+
+// Float overview values: x 32768, clipped to 16 bits, truncated.
+inline short FloatTo16(float inValue)
+{
+    return static_cast<short>(ToInt<16>(inValue));
+}
+
+// ---- Stored formats -------------------------------------------------------
+// Each format: kBytes, Read (bytes -> float), Write (float -> bytes),
+// Peak (bytes -> the value compared for minimum/maximum) and PeakTo16.
+
+template <bool kLittle>
+struct Int8 {
+    static constexpr unsigned long kBytes = 1;
+    using PeakType = std::int32_t;
+    static std::int32_t Peak(const Byte* inP)
+    {
+        if constexpr (kLittle)
+            return std::int32_t(inP[0]) - 128;
+        else
+            return std::int32_t(static_cast<std::int8_t>(inP[0]));
+    }
+    static float Read(const Byte* inP) { return static_cast<float>(Peak(inP)) * kScale8; }
+    static void Write(Byte* outP, float inValue)
+    {
+        const std::int32_t v = ToInt<8>(inValue);
+        outP[0] = kLittle ? Byte(v + 128) : Byte(v);
+    }
+    static short PeakTo16(std::int32_t inValue) { return static_cast<short>(inValue * 256); }
+};
+
+template <bool kLittle>
+struct Int16 {
+    static constexpr unsigned long kBytes = 2;
+    using PeakType = std::int32_t;
+    static std::int32_t Peak(const Byte* inP) { return static_cast<std::int16_t>(Load16<kLittle>(inP)); }
+    static float Read(const Byte* inP) { return static_cast<float>(Peak(inP)) * kScale16; }
+    static void Write(Byte* outP, float inValue) { Store16<kLittle>(outP, std::uint16_t(ToInt<16>(inValue))); }
+    static short PeakTo16(std::int32_t inValue) { return static_cast<short>(inValue); }
+};
+
+template <bool kLittle>
+struct Int24 {
+    static constexpr unsigned long kBytes = 3;
+    using PeakType = std::int32_t;
+    static std::int32_t Peak(const Byte* inP) { return Load24<kLittle>(inP); }
+    static float Read(const Byte* inP) { return static_cast<float>(Peak(inP)) * kScale32; }
+    static void Write(Byte* outP, float inValue) { Store24<kLittle>(outP, ToInt<24>(inValue)); }
+    static short PeakTo16(std::int32_t inValue) { return static_cast<short>(inValue >> 16); }
+};
+
+template <bool kLittle>
+struct Int32 {
+    static constexpr unsigned long kBytes = 4;
+    using PeakType = std::int32_t;
+    static std::int32_t Peak(const Byte* inP) { return static_cast<std::int32_t>(Load32<kLittle>(inP)); }
+    static float Read(const Byte* inP) { return static_cast<float>(Peak(inP)) * kScale32; }
+    static void Write(Byte* outP, float inValue) { Store32<kLittle>(outP, std::uint32_t(ToInt<32>(inValue))); }
+    static short PeakTo16(std::int32_t inValue) { return static_cast<short>(inValue >> 16); }
+};
+
+template <bool kLittle>
+struct Float32 {
+    static constexpr unsigned long kBytes = 4;
+    using PeakType = float;
+    static float Peak(const Byte* inP) { return std::bit_cast<float>(Load32<kLittle>(inP)); }
+    static float Read(const Byte* inP) { return Peak(inP); }
+    static void Write(Byte* outP, float inValue) { Store32<kLittle>(outP, std::bit_cast<std::uint32_t>(inValue)); }
+    static short PeakTo16(float inValue) { return FloatTo16(inValue); }
+};
+
+// ---- Loops ------------------------------------------------------------------
+// The main loop runs in blocks of a fixed count so that the compiler turns
+// the block into vector code without run-time alias or trip-count checks; the
+// rest is done one by one. Formats, byte order and the add flag are template
+// arguments, decided once outside the loop. On x86-64 every loop is compiled
+// twice, for the baseline and for AVX2 (whose byte shuffles vectorise the
+// byte swaps and the de-interleaving), and the processor picks one at start.
+
+constexpr unsigned long kBlock = 32;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELMORA_WIDE_TARGET __attribute__((target("avx2")))
+const bool gHaveWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+#define VELMORA_WIDE_TARGET
+constexpr bool gHaveWide = false;
+#endif
+
+template <class Body>
+[[gnu::always_inline]] inline void ForEach(unsigned long inCount, Body&& inBody)
+{
+    unsigned long i = 0;
+    for (; i + kBlock <= inCount; i += kBlock) {
+#pragma GCC ivdep
+        for (unsigned long j = 0; j < kBlock; ++j)
+            inBody(i + j);
+    }
+    for (; i < inCount; ++i)
+        inBody(i);
+}
+
+template <bool kAdd>
+[[gnu::always_inline]] inline void Emit(float* outDst, float inValue)
+{
+    if constexpr (kAdd)
+        *outDst += inValue;
+    else
+        *outDst = inValue;
+}
+
+// One channel: sample i at inBytes + i * kStride * kBytes.
+template <class F, bool kAdd, unsigned long kStride>
+struct ReadChannelLoop {
+    [[gnu::always_inline]] static void Run(const Byte* __restrict inBytes, unsigned long inFrames,
+                                           float* __restrict outDst)
+    {
+        ForEach(inFrames,
+                [&](unsigned long i) { Emit<kAdd>(outDst + i, F::Read(inBytes + i * kStride * F::kBytes)); });
+    }
+    static void Narrow(const Byte* inBytes, unsigned long inFrames, float* outDst) { Run(inBytes, inFrames, outDst); }
+    VELMORA_WIDE_TARGET static void Wide(const Byte* inBytes, unsigned long inFrames, float* outDst)
+    {
+        Run(inBytes, inFrames, outDst);
+    }
+};
+
+template <class F, bool kAdd>
+struct ReadStereoLoop {
+    [[gnu::always_inline]] static void Run(const Byte* __restrict inBytes, unsigned long inFrames,
+                                           float* __restrict outLeft, float* __restrict outRight)
+    {
+        ForEach(inFrames, [&](unsigned long i) {
+            const Byte* p = inBytes + i * 2 * F::kBytes;
+            Emit<kAdd>(outLeft + i, F::Read(p));
+            Emit<kAdd>(outRight + i, F::Read(p + F::kBytes));
+        });
+    }
+    static void Narrow(const Byte* inBytes, unsigned long inFrames, float* outLeft, float* outRight)
+    {
+        Run(inBytes, inFrames, outLeft, outRight);
+    }
+    VELMORA_WIDE_TARGET static void Wide(const Byte* inBytes, unsigned long inFrames, float* outLeft,
+                                         float* outRight)
+    {
+        Run(inBytes, inFrames, outLeft, outRight);
+    }
+};
+
+template <class F>
+struct WriteMonoLoop {
+    [[gnu::always_inline]] static void Run(const float* __restrict inSrc, unsigned long inFrames,
+                                           Byte* __restrict outBytes)
+    {
+        ForEach(inFrames, [&](unsigned long i) { F::Write(outBytes + i * F::kBytes, inSrc[i]); });
+    }
+    static void Narrow(const float* inSrc, unsigned long inFrames, Byte* outBytes) { Run(inSrc, inFrames, outBytes); }
+    VELMORA_WIDE_TARGET static void Wide(const float* inSrc, unsigned long inFrames, Byte* outBytes)
+    {
+        Run(inSrc, inFrames, outBytes);
+    }
+};
+
+template <class F>
+struct WriteStereoLoop {
+    [[gnu::always_inline]] static void Run(const float* __restrict inLeft, const float* __restrict inRight,
+                                           unsigned long inFrames, Byte* __restrict outBytes)
+    {
+        ForEach(inFrames, [&](unsigned long i) {
+            Byte* p = outBytes + i * 2 * F::kBytes;
+            F::Write(p, inLeft[i]);
+            F::Write(p + F::kBytes, inRight[i]);
+        });
+    }
+    static void Narrow(const float* inLeft, const float* inRight, unsigned long inFrames, Byte* outBytes)
+    {
+        Run(inLeft, inRight, inFrames, outBytes);
+    }
+    VELMORA_WIDE_TARGET static void Wide(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                         Byte* outBytes)
+    {
+        Run(inLeft, inRight, inFrames, outBytes);
+    }
+};
+
+// Runs a loop in the form this processor does best.
+template <class Loop, class... Args>
+inline void Dispatch(Args... inArgs)
+{
+    if (gHaveWide)
+        Loop::Wide(inArgs...);
+    else
+        Loop::Narrow(inArgs...);
+}
+
+template <class F, bool kAdd, unsigned long kStride>
+void ReadChannel(const Byte* inBytes, unsigned long inFrames, float* outDst)
+{
+    Dispatch<ReadChannelLoop<F, kAdd, kStride>>(inBytes, inFrames, outDst);
+}
+
+template <class F, bool kAdd>
+void ReadStereo(const Byte* inBytes, unsigned long inFrames, float* outLeft, float* outRight)
+{
+    Dispatch<ReadStereoLoop<F, kAdd>>(inBytes, inFrames, outLeft, outRight);
+}
+
+template <class F>
+void WriteMono(const float* inSrc, unsigned long inFrames, Byte* outBytes)
+{
+    Dispatch<WriteMonoLoop<F>>(inSrc, inFrames, outBytes);
+}
+
+template <class F>
+void WriteStereo(const float* inLeft, const float* inRight, unsigned long inFrames, Byte* outBytes)
+{
+    Dispatch<WriteStereoLoop<F>>(inLeft, inRight, inFrames, outBytes);
+}
+
+template <class T>
+inline void Lower(T inValue, T& ioMin)
+{
+    ioMin = (inValue < ioMin) ? inValue : ioMin;
+}
+
+template <class T>
+inline void Raise(T inValue, T& ioMax)
+{
+    ioMax = (inValue > ioMax) ? inValue : ioMax;
+}
+
+template <class F>
+void MinMaxMono(const Byte* inBytes, unsigned long inFrames, short* outRecord)
+{
+    if (inFrames == 0)
+        return;
+    typename F::PeakType lo = F::Peak(inBytes);
+    typename F::PeakType hi = lo;
+    for (unsigned long i = 1; i < inFrames; ++i) {
+        const auto v = F::Peak(inBytes + i * F::kBytes);
+        Lower(v, lo);
+        Raise(v, hi);
+    }
+    outRecord[0] = F::PeakTo16(lo);
+    outRecord[1] = F::PeakTo16(hi);
+}
+
+template <class F>
+void MinMaxStereo(const Byte* inBytes, unsigned long inFrames, short* outRecord)
+{
+    if (inFrames == 0)
+        return;
+    typename F::PeakType loL = F::Peak(inBytes);
+    typename F::PeakType hiL = loL;
+    typename F::PeakType loR = F::Peak(inBytes + F::kBytes);
+    typename F::PeakType hiR = loR;
+    for (unsigned long i = 1; i < inFrames; ++i) {
+        const Byte* p = inBytes + i * 2 * F::kBytes;
+        const auto l = F::Peak(p);
+        const auto r = F::Peak(p + F::kBytes);
+        Lower(l, loL);
+        Raise(l, hiL);
+        Lower(r, loR);
+        Raise(r, hiR);
+    }
+    outRecord[0] = F::PeakTo16(loL);
+    outRecord[1] = F::PeakTo16(hiL);
+    outRecord[2] = F::PeakTo16(loR);
+    outRecord[3] = F::PeakTo16(hiR);
+}
+
+// ---- Selection by byte order and add flag ----------------------------------
+
+template <template <bool> class F>
+void ReadMonoAs(const char* inBytes, unsigned long inFrames, float* outDst, long inEndian, unsigned char inAdd)
+{
+    const auto* bytes = reinterpret_cast<const Byte*>(inBytes);
+    const bool little = inEndian == CXDataUtilities::kLittleEndian;
+    if (little)
+        inAdd ? ReadChannel<F<true>, true, 1>(bytes, inFrames, outDst)
+              : ReadChannel<F<true>, false, 1>(bytes, inFrames, outDst);
+    else
+        inAdd ? ReadChannel<F<false>, true, 1>(bytes, inFrames, outDst)
+              : ReadChannel<F<false>, false, 1>(bytes, inFrames, outDst);
+}
+
+// Channel inChannel (0 or 1) of two interleaved channels.
+template <template <bool> class F>
+void ReadOneOfTwoAs(const char* inBytes, unsigned long inChannel, unsigned long inFrames, float* outDst,
+                    long inEndian, unsigned char inAdd)
+{
+    const auto* bytes = reinterpret_cast<const Byte*>(inBytes) + inChannel * F<true>::kBytes;
+    const bool little = inEndian == CXDataUtilities::kLittleEndian;
+    if (little)
+        inAdd ? ReadChannel<F<true>, true, 2>(bytes, inFrames, outDst)
+              : ReadChannel<F<true>, false, 2>(bytes, inFrames, outDst);
+    else
+        inAdd ? ReadChannel<F<false>, true, 2>(bytes, inFrames, outDst)
+              : ReadChannel<F<false>, false, 2>(bytes, inFrames, outDst);
+}
+
+template <template <bool> class F>
+void ReadStereoAs(const char* inBytes, unsigned long inFrames, float* outLeft, float* outRight, long inEndian,
+                  unsigned char inAdd)
+{
+    const auto* bytes = reinterpret_cast<const Byte*>(inBytes);
+    const bool little = inEndian == CXDataUtilities::kLittleEndian;
+    if (little)
+        inAdd ? ReadStereo<F<true>, true>(bytes, inFrames, outLeft, outRight)
+              : ReadStereo<F<true>, false>(bytes, inFrames, outLeft, outRight);
+    else
+        inAdd ? ReadStereo<F<false>, true>(bytes, inFrames, outLeft, outRight)
+              : ReadStereo<F<false>, false>(bytes, inFrames, outLeft, outRight);
+}
+
+template <template <bool> class F>
+void WriteMonoAs(const float* inSrc, unsigned long inFrames, char* outBytes, long inEndian)
+{
+    auto* bytes = reinterpret_cast<Byte*>(outBytes);
+    if (inEndian == CXDataUtilities::kLittleEndian)
+        WriteMono<F<true>>(inSrc, inFrames, bytes);
+    else
+        WriteMono<F<false>>(inSrc, inFrames, bytes);
+}
+
+template <template <bool> class F>
+void WriteStereoAs(const float* inLeft, const float* inRight, unsigned long inFrames, char* outBytes, long inEndian)
+{
+    auto* bytes = reinterpret_cast<Byte*>(outBytes);
+    if (inEndian == CXDataUtilities::kLittleEndian)
+        WriteStereo<F<true>>(inLeft, inRight, inFrames, bytes);
+    else
+        WriteStereo<F<false>>(inLeft, inRight, inFrames, bytes);
+}
+
+template <template <bool> class F>
+void MinMaxMonoAs(const char* inBytes, unsigned long inFrames, short* outRecord, long inEndian)
+{
+    const auto* bytes = reinterpret_cast<const Byte*>(inBytes);
+    if (inEndian == CXDataUtilities::kLittleEndian)
+        MinMaxMono<F<true>>(bytes, inFrames, outRecord);
+    else
+        MinMaxMono<F<false>>(bytes, inFrames, outRecord);
+}
+
+template <template <bool> class F>
+void MinMaxStereoAs(const char* inBytes, unsigned long inFrames, short* outRecord, long inEndian)
+{
+    const auto* bytes = reinterpret_cast<const Byte*>(inBytes);
+    if (inEndian == CXDataUtilities::kLittleEndian)
+        MinMaxStereo<F<true>>(bytes, inFrames, outRecord);
+    else
+        MinMaxStereo<F<false>>(bytes, inFrames, outRecord);
+}
+
+} // namespace
+
+// ---- Dispatchers --------------------------------------------------------------
+
+unsigned long CXDataUtilities::BytesPerSample(long inFormat)
+{
+    switch (inFormat) {
+    case kFormatInt8: return 1;
+    case kFormatInt16: return 2;
+    case kFormatInt24: return 3;
+    case kFormatInt32:
+    case kFormatFloat32: return 4;
+    default: return 0;
+    }
+}
+
+void CXDataUtilities::GetData(const char* inBytes, unsigned long inChannels, unsigned long inFrames,
+                              float** outBuffers, unsigned long inOffset, long inFormat, long inEndian,
+                              unsigned char inAdd)
+{
+    if (inBytes == nullptr || outBuffers == nullptr || inFrames == 0)
+        return;
+    if (inChannels == 1) {
+        float* dst = outBuffers[0];
+        if (dst == nullptr)
+            return;
+        dst += inOffset;
+        switch (inFormat) {
+        case kFormatInt8: Int8ToFloat(inBytes, inFrames, dst, inEndian, inAdd); break;
+        case kFormatInt16: Int16ToFloat(inBytes, inFrames, dst, inEndian, inAdd); break;
+        case kFormatInt24: Int24ToFloat(inBytes, inFrames, dst, inEndian, inAdd); break;
+        case kFormatInt32: Int32ToFloat(inBytes, inFrames, dst, inEndian, inAdd); break;
+        case kFormatFloat32: FloatToFloat(inBytes, inFrames, dst, inEndian, inAdd); break;
+        default: break;
+        }
+        return;
+    }
+    float* left = outBuffers[0];
+    float* right = outBuffers[1];
+    if (left == nullptr || right == nullptr)
+        return;
+    left += inOffset;
+    right += inOffset;
+    switch (inFormat) {
+    case kFormatInt8: Int8Interleaved2ToFloat(inBytes, inFrames, left, right, inEndian, inAdd); break;
+    case kFormatInt16: Int16Interleaved2ToFloat(inBytes, inFrames, left, right, inEndian, inAdd); break;
+    case kFormatInt24: Int24Interleaved2ToFloat(inBytes, inFrames, left, right, inEndian, inAdd); break;
+    case kFormatInt32: Int32Interleaved2ToFloat(inBytes, inFrames, left, right, inEndian, inAdd); break;
+    case kFormatFloat32: FloatInterleaved2ToFloat(inBytes, inFrames, left, right, inEndian, inAdd); break;
+    default: break;
+    }
+}
+
+void CXDataUtilities::GetChannelData(const char* inBytes, unsigned long inFileChannels, unsigned long inChannel,
+                                     unsigned long inFrames, float* outBuffer, long inFormat, long inEndian,
+                                     unsigned char inAdd)
+{
+    if (inBytes == nullptr || outBuffer == nullptr || inFrames == 0)
+        return;
+    if (inFileChannels == 1) {
+        float* buffers[1] = {outBuffer};
+        GetData(inBytes, 1, inFrames, buffers, 0, inFormat, inEndian, inAdd);
+        return;
+    }
+    const unsigned long channel = (inChannel == 1) ? 1 : 0;
+    switch (inFormat) {
+    case kFormatInt8: ReadOneOfTwoAs<Int8>(inBytes, channel, inFrames, outBuffer, inEndian, inAdd); break;
+    case kFormatInt16: ReadOneOfTwoAs<Int16>(inBytes, channel, inFrames, outBuffer, inEndian, inAdd); break;
+    case kFormatInt24: ReadOneOfTwoAs<Int24>(inBytes, channel, inFrames, outBuffer, inEndian, inAdd); break;
+    case kFormatInt32: ReadOneOfTwoAs<Int32>(inBytes, channel, inFrames, outBuffer, inEndian, inAdd); break;
+    case kFormatFloat32: ReadOneOfTwoAs<Float32>(inBytes, channel, inFrames, outBuffer, inEndian, inAdd); break;
+    default: break;
+    }
+}
+
+void CXDataUtilities::PutData(const float* const* inBuffers, unsigned long inChannels, unsigned long inFrames,
+                              unsigned long inOffset, char* outBytes, long inFormat, long inEndian)
+{
+    if (inBuffers == nullptr || outBytes == nullptr || inFrames == 0)
+        return;
+    if (inChannels == 1) {
+        const float* src = inBuffers[0];
+        if (src == nullptr)
+            return;
+        src += inOffset;
+        switch (inFormat) {
+        case kFormatInt8: FloatToInt8(src, inFrames, outBytes, inEndian); break;
+        case kFormatInt16: FloatToInt16(src, inFrames, outBytes, inEndian); break;
+        case kFormatInt24: FloatToInt24(src, inFrames, outBytes, inEndian); break;
+        case kFormatInt32: FloatToInt32(src, inFrames, outBytes, inEndian); break;
+        case kFormatFloat32: FloatFromFloat(src, inFrames, outBytes, inEndian); break;
+        default: break;
+        }
+        return;
+    }
+    const float* left = inBuffers[0];
+    const float* right = inBuffers[1];
+    if (left == nullptr || right == nullptr)
+        return;
+    left += inOffset;
+    right += inOffset;
+    switch (inFormat) {
+    case kFormatInt8: FloatToInt8Interleaved2(left, right, inFrames, outBytes, inEndian); break;
+    case kFormatInt16: FloatToInt16Interleaved2(left, right, inFrames, outBytes, inEndian); break;
+    case kFormatInt24: FloatToInt24Interleaved2(left, right, inFrames, outBytes, inEndian); break;
+    case kFormatInt32: FloatToInt32Interleaved2(left, right, inFrames, outBytes, inEndian); break;
+    case kFormatFloat32: FloatInterleaved2FromFloat(left, right, inFrames, outBytes, inEndian); break;
+    default: break;
+    }
+}
+
+void CXDataUtilities::GetMinMaxData(const char* inBytes, unsigned long inFrames, unsigned long inChannels,
+                                    short* outRecord, long inFormat, long inEndian)
+{
+    if (inBytes == nullptr || outRecord == nullptr || inFrames == 0)
+        return;
+    if (inChannels == 1) {
+        switch (inFormat) {
+        case kFormatInt8: Int8ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+        case kFormatInt16: Int16ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+        case kFormatInt24: Int24ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+        case kFormatInt32: Int32ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+        case kFormatFloat32: FloatToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+        default: break;
+        }
+        return;
+    }
+    switch (inFormat) {
+    case kFormatInt8: Int8Interleaved2ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+    case kFormatInt16: Int16Interleaved2ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+    case kFormatInt24: Int24Interleaved2ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+    case kFormatInt32: Int32Interleaved2ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+    case kFormatFloat32: FloatInterleaved2ToInt16MinMax(inBytes, inFrames, outRecord, inEndian); break;
+    default: break;
+    }
+}
+
+void CXDataUtilities::GetMinMaxData(const short* inRecords, unsigned long inCount, unsigned long inChannels,
+                                    short* outRecord)
+{
+    if (inRecords == nullptr || outRecord == nullptr)
+        return;
+    if (inChannels == 1)
+        Int16MinMax(inRecords, inCount, outRecord);
+    else
+        Int16MinMaxInterleaved2(inRecords, inCount, outRecord);
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+void CXDataUtilities::Int8ToFloat(const char* inBytes, unsigned long inFrames, float* outDst, long inEndian,
+                                  unsigned char inAdd)
+{
+    ReadMonoAs<Int8>(inBytes, inFrames, outDst, inEndian, inAdd);
+}
+
+void CXDataUtilities::Int8Interleaved2ToFloat(const char* inBytes, unsigned long inFrames, float* outLeft,
+                                              float* outRight, long inEndian, unsigned char inAdd)
+{
+    ReadStereoAs<Int8>(inBytes, inFrames, outLeft, outRight, inEndian, inAdd);
+}
+
+void CXDataUtilities::Int16ToFloat(const char* inBytes, unsigned long inFrames, float* outDst, long inEndian,
+                                   unsigned char inAdd)
+{
+    ReadMonoAs<Int16>(inBytes, inFrames, outDst, inEndian, inAdd);
+}
+
+void CXDataUtilities::Int16Interleaved2ToFloat(const char* inBytes, unsigned long inFrames, float* outLeft,
+                                               float* outRight, long inEndian, unsigned char inAdd)
+{
+    ReadStereoAs<Int16>(inBytes, inFrames, outLeft, outRight, inEndian, inAdd);
+}
+
+void CXDataUtilities::Int24ToFloat(const char* inBytes, unsigned long inFrames, float* outDst, long inEndian,
+                                   unsigned char inAdd)
+{
+    ReadMonoAs<Int24>(inBytes, inFrames, outDst, inEndian, inAdd);
+}
+
+void CXDataUtilities::Int24Interleaved2ToFloat(const char* inBytes, unsigned long inFrames, float* outLeft,
+                                               float* outRight, long inEndian, unsigned char inAdd)
+{
+    ReadStereoAs<Int24>(inBytes, inFrames, outLeft, outRight, inEndian, inAdd);
+}
+
+void CXDataUtilities::Int32ToFloat(const char* inBytes, unsigned long inFrames, float* outDst, long inEndian,
+                                   unsigned char inAdd)
+{
+    ReadMonoAs<Int32>(inBytes, inFrames, outDst, inEndian, inAdd);
+}
+
+void CXDataUtilities::Int32Interleaved2ToFloat(const char* inBytes, unsigned long inFrames, float* outLeft,
+                                               float* outRight, long inEndian, unsigned char inAdd)
+{
+    ReadStereoAs<Int32>(inBytes, inFrames, outLeft, outRight, inEndian, inAdd);
+}
+
+void CXDataUtilities::FloatToFloat(const char* inBytes, unsigned long inFrames, float* outDst, long inEndian,
+                                   unsigned char inAdd)
+{
+    ReadMonoAs<Float32>(inBytes, inFrames, outDst, inEndian, inAdd);
+}
+
+void CXDataUtilities::FloatInterleaved2ToFloat(const char* inBytes, unsigned long inFrames, float* outLeft,
+                                               float* outRight, long inEndian, unsigned char inAdd)
+{
+    ReadStereoAs<Float32>(inBytes, inFrames, outLeft, outRight, inEndian, inAdd);
+}
+
+// ---- Writing ------------------------------------------------------------------
+
+void CXDataUtilities::FloatToInt8(const float* inSrc, unsigned long inFrames, char* outBytes, long inEndian)
+{
+    WriteMonoAs<Int8>(inSrc, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatToInt8Interleaved2(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                              char* outBytes, long inEndian)
+{
+    WriteStereoAs<Int8>(inLeft, inRight, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatToInt16(const float* inSrc, unsigned long inFrames, char* outBytes, long inEndian)
+{
+    WriteMonoAs<Int16>(inSrc, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatToInt16Interleaved2(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                               char* outBytes, long inEndian)
+{
+    WriteStereoAs<Int16>(inLeft, inRight, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatToInt24(const float* inSrc, unsigned long inFrames, char* outBytes, long inEndian)
+{
+    WriteMonoAs<Int24>(inSrc, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatToInt24Interleaved2(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                               char* outBytes, long inEndian)
+{
+    WriteStereoAs<Int24>(inLeft, inRight, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatToInt32(const float* inSrc, unsigned long inFrames, char* outBytes, long inEndian)
+{
+    WriteMonoAs<Int32>(inSrc, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatToInt32Interleaved2(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                               char* outBytes, long inEndian)
+{
+    WriteStereoAs<Int32>(inLeft, inRight, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatFromFloat(const float* inSrc, unsigned long inFrames, char* outBytes, long inEndian)
+{
+    WriteMonoAs<Float32>(inSrc, inFrames, outBytes, inEndian);
+}
+
+void CXDataUtilities::FloatInterleaved2FromFloat(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                                 char* outBytes, long inEndian)
+{
+    WriteStereoAs<Float32>(inLeft, inRight, inFrames, outBytes, inEndian);
+}
+
+// ---- Minimum/maximum ------------------------------------------------------------
+
+void CXDataUtilities::Int8ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord, long inEndian)
+{
+    MinMaxMonoAs<Int8>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::Int8Interleaved2ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                                    long inEndian)
+{
+    MinMaxStereoAs<Int8>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::Int16ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                         long inEndian)
+{
+    MinMaxMonoAs<Int16>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::Int16Interleaved2ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                                     long inEndian)
+{
+    MinMaxStereoAs<Int16>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::Int24ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                         long inEndian)
+{
+    MinMaxMonoAs<Int24>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::Int24Interleaved2ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                                     long inEndian)
+{
+    MinMaxStereoAs<Int24>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::Int32ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                         long inEndian)
+{
+    MinMaxMonoAs<Int32>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::Int32Interleaved2ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                                     long inEndian)
+{
+    MinMaxStereoAs<Int32>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::FloatToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                         long inEndian)
+{
+    MinMaxMonoAs<Float32>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::FloatInterleaved2ToInt16MinMax(const char* inBytes, unsigned long inFrames, short* outRecord,
+                                                     long inEndian)
+{
+    MinMaxStereoAs<Float32>(inBytes, inFrames, outRecord, inEndian);
+}
+
+void CXDataUtilities::Int16MinMax(const short* inRecords, unsigned long inCount, short* outRecord)
+{
+    if (inCount == 0)
+        return;
+    short lo = inRecords[0];
+    short hi = inRecords[1];
+    for (unsigned long i = 1; i < inCount; ++i) {
+        Lower(inRecords[2 * i], lo);
+        Raise(inRecords[2 * i + 1], hi);
+    }
+    outRecord[0] = lo;
+    outRecord[1] = hi;
+}
+
+void CXDataUtilities::Int16MinMaxInterleaved2(const short* inRecords, unsigned long inCount, short* outRecord)
+{
+    if (inCount == 0)
+        return;
+    short loL = inRecords[0];
+    short hiL = inRecords[1];
+    short loR = inRecords[2];
+    short hiR = inRecords[3];
+    for (unsigned long i = 1; i < inCount; ++i) {
+        const short* group = inRecords + 4 * i;
+        Lower(group[0], loL);
+        Raise(group[1], hiL);
+        Lower(group[2], loR);
+        Raise(group[3], hiR);
+    }
+    outRecord[0] = loL;
+    outRecord[1] = hiL;
+    outRecord[2] = loR;
+    outRecord[3] = hiR;
+}
+
+// ---- 24-bit helpers -------------------------------------------------------------
+
+std::int32_t CXDataUtilities::Int24BigEndianToInt32(const char* inBytes)
+{
+    return Load24<false>(reinterpret_cast<const Byte*>(inBytes));
+}
+
+std::int32_t CXDataUtilities::Int24LittleEndianToInt32(const char* inBytes)
+{
+    return Load24<true>(reinterpret_cast<const Byte*>(inBytes));
+}
+
+float CXDataUtilities::Int24BigEndianToFloat(const char* inBytes)
+{
+    return Int24<false>::Read(reinterpret_cast<const Byte*>(inBytes));
+}
+
+float CXDataUtilities::Int24LittleEndianToFloat(const char* inBytes)
+{
+    return Int24<true>::Read(reinterpret_cast<const Byte*>(inBytes));
+}
+
+void CXDataUtilities::Int32ToInt24BigEndian(long inValue, char* outBytes)
+{
+    Store24<false>(reinterpret_cast<Byte*>(outBytes), static_cast<std::int32_t>(inValue));
+}
+
+void CXDataUtilities::Int32ToInt24LittleEndian(long inValue, char* outBytes)
+{
+    Store24<true>(reinterpret_cast<Byte*>(outBytes), static_cast<std::int32_t>(inValue));
+}
+
+// ---- SetMinMax --------------------------------------------------------------------
+
+namespace {
+template <class T>
+inline void SetMinMaxOf(T inValue, T& ioMin, T& ioMax)
+{
+    if (inValue < ioMin)
+        ioMin = inValue;
+    else if (inValue > ioMax)
+        ioMax = inValue;
+}
+} // namespace
+
+void CXDataUtilities::SetMinMax(long inValue, long& ioMin, long& ioMax) { SetMinMaxOf(inValue, ioMin, ioMax); }
+void CXDataUtilities::SetMinMax(float inValue, float& ioMin, float& ioMax) { SetMinMaxOf(inValue, ioMin, ioMax); }
+void CXDataUtilities::SetMinMax(char inValue, char& ioMin, char& ioMax) { SetMinMaxOf(inValue, ioMin, ioMax); }
+void CXDataUtilities::SetMinMax(short inValue, short& ioMin, short& ioMax) { SetMinMaxOf(inValue, ioMin, ioMax); }
