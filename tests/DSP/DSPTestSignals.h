@@ -3,6 +3,7 @@
 // response at one frequency, a sine fit for signal-to-noise ratios and a fine
 // spectral peak search for pitch.
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -108,6 +109,24 @@ inline double PeakFrequency(const std::vector<float>& inSignal, double inRate, d
         step /= 10.0;
     }
     return best;
+}
+
+// The pitch in hertz from the median distance between rising zero crossings
+// (interpolated): the frequency heard inside each stretch of the signal,
+// unaffected by the few periods that contain a splice.
+inline double MedianPeriodFrequency(const std::vector<float>& inSignal, double inRate)
+{
+    std::vector<double> crossings;
+    for (std::size_t n = 1; n < inSignal.size(); ++n)
+        if (inSignal[n - 1] < 0.0f && inSignal[n] >= 0.0f)
+            crossings.push_back(static_cast<double>(n - 1) + inSignal[n - 1] / (inSignal[n - 1] - inSignal[n]));
+    std::vector<double> periods;
+    for (std::size_t i = 1; i < crossings.size(); ++i)
+        periods.push_back(crossings[i] - crossings[i - 1]);
+    if (periods.empty())
+        return 0.0;
+    std::nth_element(periods.begin(), periods.begin() + static_cast<long>(periods.size() / 2), periods.end());
+    return inRate / periods[periods.size() / 2];
 }
 
 } // namespace dsptest

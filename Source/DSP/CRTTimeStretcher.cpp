@@ -1,0 +1,354 @@
+#include "CRTTimeStretcher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "CAppError.h"
+
+CRTTimeStretcher::~CRTTimeStretcher()
+{
+    CRTTimeStretcher::DeallocateAudioBuffers();
+}
+
+OSStatus CRTTimeStretcher::Initialize(std::uint32_t inMaxUnits, std::uint32_t inUnits, double inMaxRatio,
+                                      std::uint16_t inChannels, std::uint32_t inUnitFrames)
+{
+    mMaxGrainUnits = inMaxUnits;
+    mGrainUnits = inUnits;
+    mNextGrainUnits = inUnits;
+    mMaxRatio = inMaxRatio;
+    mUnitFrames = inUnitFrames;
+    const std::uint64_t frames = static_cast<std::uint64_t>(inUnitFrames) * inMaxUnits;
+    OSStatus status = frames > UINT32_MAX / 2 ? kStatusBadArgument
+                                              : AllocateAudioBuffers(static_cast<std::uint32_t>(frames), inChannels);
+    if (status == kStatusNoErr && (inUnits == 0 || inUnits > inMaxUnits))
+        status = kStatusBadArgument;
+    if (status != kStatusNoErr) {
+        DoErrorDebug("CRTTimeStretcher::Initialize FAILED!!", status);
+        return status;
+    }
+    ClearHistory();
+    return kStatusNoErr;
+}
+
+OSStatus CRTTimeStretcher::AllocateAudioBuffers(std::uint32_t inFrames, std::uint16_t inChannels)
+{
+    DeallocateAudioBuffers();
+    StProcessingLock lock(*this);
+    try {
+        if (inFrames == 0 || inChannels == 0) {
+            DoErrorDebug("ERROR: TRYING to allocate array with zero length", kStatusZeroLengthAllocation);
+            return kStatusZeroLengthAllocation;
+        }
+        mInput.assign(inChannels, std::vector<float>(2 * static_cast<std::size_t>(inFrames), 0.0f));
+        mHistory.assign(inChannels, std::vector<float>(2 * static_cast<std::size_t>(inFrames), 0.0f));
+        mOutput.assign(inChannels, std::vector<float>(inFrames, 0.0f));
+        mInputFrames = 2 * inFrames;
+        mOutputFrames = inFrames;
+        mChannels = inChannels;
+        return kStatusNoErr;
+    } catch (const std::bad_alloc&) {
+        mInput.clear();
+        mHistory.clear();
+        mOutput.clear();
+        DoErrorDebug("CRTTimeStretcher::AllocateAudioBuffers FAILED!!", kStatusMemFull);
+        return kStatusMemFull;
+    }
+}
+
+void CRTTimeStretcher::DeallocateAudioBuffers()
+{
+    StProcessingLock lock(*this);
+    mInput = {};
+    mHistory = {};
+    mOutput = {};
+    mInputFrames = 0;
+    mOutputFrames = 0;
+    mChannels = 0;
+}
+
+void CRTTimeStretcher::ClearHistory()
+{
+    StProcessingLock lock(*this);
+    mWritePosition = 0;
+    mReadPosition = 0;
+    mCallCount = 0;
+    mCurrentRatio = mNextRatio;
+    for (auto* buffers : {&mInput, &mHistory, &mOutput})
+        for (auto& channel : *buffers)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+}
+
+OSStatus CRTTimeStretcher::SetNextTStretchingRatio(double inRatio)
+{
+    OSStatus status = kStatusNoErr;
+    if (inRatio > mMaxRatio) {
+        inRatio = mMaxRatio;
+        status = kStatusBadArgument;
+        DoErrorDebug("WARNING: inNextTStretchingRatio > mMaxTStretchingRatio into CRTTimeStretcher::SetNextTStretchingRatio",
+                     status);
+    }
+    if (!(inRatio > 0.0)) {
+        DoErrorDebug("WARNING: inNextTStretchingRatio <= 0 into CRTTimeStretcher::SetNextTStretchingRatio",
+                     kStatusBadArgument);
+        return kStatusBadArgument;
+    }
+    mNextRatio = inRatio;
+    return status;
+}
+
+OSStatus CRTTimeStretcher::SetGrainSize(std::uint32_t inUnits)
+{
+    OSStatus status = kStatusNoErr;
+    const std::uint64_t maxFrames = static_cast<std::uint64_t>(mMaxGrainUnits) * mUnitFrames;
+    while (inUnits > 0 && static_cast<std::uint64_t>(inUnits) * mUnitFrames > maxFrames) {
+        --inUnits;
+        status = kStatusBadArgument;
+    }
+    if (inUnits == 0)
+        return status;
+    if (inUnits != mNextGrainUnits) {
+        StProcessingLock lock(*this);
+        mNextGrainUnits = inUnits;
+    }
+    return status;
+}
+
+OSStatus CRTTimeStretcher::SetSearchMethod(short inMethod)
+{
+    if (inMethod < kSearchNone || inMethod > kSearchQuietestAverage) {
+        DoErrorDebug("ILLEGAL inMethod into CRTTimeStretcher::SetSearchMethod", kStatusBadArgument);
+        return kStatusBadArgument;
+    }
+    mSearchMethod = inMethod;
+    return kStatusNoErr;
+}
+
+std::uint32_t CRTTimeStretcher::GetIOLatency()
+{
+    return mGrainUnits > 0 ? (mGrainUnits - 1) * mUnitFrames : 0;
+}
+
+std::uint32_t CRTTimeStretcher::GetNumOfFramesOnBufferOut()
+{
+    const std::uint32_t grain = GrainFrames();
+    if (grain <= mReadPosition)
+        return mWritePosition;
+    return grain - mReadPosition + mWritePosition;
+}
+
+OSStatus CRTTimeStretcher::GetAudioBufferIn(float** outPointers)
+{
+    if (outPointers == nullptr || mChannels == 0)
+        return kStatusMissingObject;
+    outPointers[0] = mInput[0].data() + mWritePosition;
+    if (mChannels >= 2)
+        outPointers[1] = mInput[1].data() + mWritePosition;
+    return kStatusNoErr;
+}
+
+void CRTTimeStretcher::WriteData(float** inInput, std::uint16_t inChannels, std::uint32_t inFrames)
+{
+    const std::uint32_t frames = std::min(inFrames, mInputFrames - mWritePosition);
+    for (std::uint16_t c = 0; c < std::min(inChannels, mChannels); ++c)
+        std::copy(inInput[c], inInput[c] + frames, mInput[c].data() + mWritePosition);
+    mWritePosition += frames;
+}
+
+OSStatus CRTTimeStretcher::ReadData(float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
+                                    std::uint32_t inPosition, std::uint32_t* outFrames)
+{
+    *outFrames = 0;
+    if (inChannels > mChannels)
+        return kStatusBadArgument;
+    if (mOutputFrames <= inPosition)
+        return kStatusNoErr;
+    const std::uint32_t frames = std::min(inFrames, mOutputFrames - inPosition);
+    for (std::uint16_t c = 0; c < std::min<std::uint16_t>(inChannels, 2); ++c)
+        std::copy(mOutput[c].data() + inPosition, mOutput[c].data() + inPosition + frames, outOutput[c]);
+    *outFrames = frames;
+    return kStatusNoErr;
+}
+
+OSStatus CRTTimeStretcher::GetAudioBufferOut(float** outOutput, std::uint16_t inChannels,
+                                             std::uint32_t inFramesWanted, std::uint32_t inPosition,
+                                             std::uint32_t* outFrames)
+{
+    *outFrames = 0;
+    if (inChannels > mChannels)
+        return kStatusBadArgument;
+    const std::uint16_t channels = std::min<std::uint16_t>(inChannels, 2);
+    const std::uint32_t grain = GrainFrames();
+    const std::uint32_t rest = grain > mReadPosition ? grain - mReadPosition : 0;
+    std::uint32_t delivered = 0;
+    OSStatus status = kStatusNoErr;
+    if (inPosition < rest) {
+        status = ReadData(outOutput, inChannels, std::min(inFramesWanted, rest - inPosition),
+                          mReadPosition + inPosition, &delivered);
+    }
+    if (delivered < inFramesWanted && inPosition + delivered >= rest) {
+        const std::uint32_t from = inPosition + delivered - rest;
+        std::uint32_t count = inFramesWanted - delivered;
+        if (from >= mWritePosition)
+            count = 0;
+        else if (from + count > mWritePosition)
+            count = mWritePosition - from;
+        if (count == 0)
+            DoErrorDebug("Error: framesToGet == 0 into CRTTimeStretcher::GetAudioBufferOut", kStatusGeneralFailure);
+        for (std::uint16_t c = 0; c < channels; ++c)
+            std::copy(mInput[c].data() + from, mInput[c].data() + from + count, outOutput[c] + delivered);
+        delivered += count;
+    }
+    *outFrames = delivered;
+    return status;
+}
+
+OSStatus CRTTimeStretcher::Process(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
+                                   float** outOutput, std::uint32_t inOutCapacity, std::uint32_t* outFrames,
+                                   std::uint8_t, void*)
+{
+    if (outFrames != nullptr)
+        *outFrames = 0;
+    StProcessingEntry entry(*this);
+    if (!entry.Entered())
+        return kStatusLocked;
+    if (mInputFrames == 0 || inInputFrames > mInputFrames)
+        return kStatusFewerFramesCopied;
+    const std::uint16_t channels = std::min(inChannels, mChannels);
+    WriteData(inInput, channels, inInputFrames);
+    OSStatus status = kStatusNoErr;
+    if (++mCallCount >= mGrainUnits) {
+        status = DoTimeStretching();
+        mCallCount = 0;
+    }
+    std::uint32_t delivered = 0;
+    ReadData(outOutput, channels, inOutCapacity, mReadPosition, &delivered);
+    mReadPosition += delivered;
+    if (outFrames != nullptr)
+        *outFrames = delivered;
+    if (delivered > inOutCapacity)
+        return kStatusTooManyFramesOut;
+    return status;
+}
+
+OSStatus CRTTimeStretcher::DoTimeStretching()
+{
+    const std::uint32_t written = mWritePosition;
+    const std::uint32_t grain = GrainFrames();
+    // The splice reads the most recent K + n frames of input: K frames of
+    // earlier grains, then this grain's n frames. B keeps that history.
+    const double wanted = static_cast<double>(grain) * mMaxRatio - static_cast<double>(written);
+    std::uint32_t earlier = wanted >= 1.0 ? static_cast<std::uint32_t>(wanted) : 0;
+    earlier = std::min(earlier, mInputFrames - written);
+    float* splice[2] = {nullptr, nullptr};
+    for (std::uint16_t c = 0; c < mChannels; ++c) {
+        float* history = mHistory[c].data();
+        std::copy(history + written, history + mInputFrames, history);
+        std::copy(mInput[c].data(), mInput[c].data() + written, history + mInputFrames - written);
+        if (c < 2)
+            splice[c] = history + mInputFrames - written - earlier;
+    }
+    std::uint32_t made = 0;
+    const long difference = static_cast<long>(grain) - static_cast<long>(written);
+    float* grainOut[2] = {nullptr, nullptr};
+    for (std::uint16_t c = 0; c < std::min<std::uint16_t>(mChannels, 2); ++c)
+        grainOut[c] = mOutput[c].data();
+    const OSStatus status = DoTimeStretching(splice, grainOut, mChannels, earlier + written, written, difference, &made);
+    mWritePosition = 0;
+    mReadPosition = 0;
+    mGrainUnits = mNextGrainUnits;
+    mCurrentRatio = mNextRatio;
+    return status;
+}
+
+std::uint32_t CRTTimeStretcher::FindSpliceOffset(float** inInput, std::uint16_t inChannels, std::uint32_t inStart,
+                                                 std::uint32_t inEnd, std::uint32_t inLength,
+                                                 std::uint32_t inNew) const
+{
+    std::uint32_t offset = 0;
+    if (mSearchMethod == kSearchQuietestSample) {
+        float best = 1.0f;
+        for (std::uint32_t p = inStart; p <= inEnd; p += inLength) {
+            float level = 1.0f;
+            for (std::uint32_t i = p; i < p + inLength; i += 4) {
+                float v = std::fabs(inInput[0][i]);
+                if (inChannels >= 2)
+                    v += std::fabs(inInput[1][i]);
+                level = std::min(level, v);
+            }
+            if (level < best) {
+                best = level;
+                offset = p - inStart;
+            }
+        }
+    } else if (mSearchMethod == kSearchQuietestAverage) {
+        float best = static_cast<float>(inNew);
+        const std::uint32_t step = std::max<std::uint32_t>(inNew, 1);
+        for (std::uint32_t p = inStart; p <= inEnd; p += step) {
+            float sum = 0.0f;
+            for (std::uint32_t i = p; i < p + inLength; ++i)
+                sum += std::fabs(inInput[0][i]);
+            const float level = inLength > 0 ? sum / static_cast<float>(inLength) : 0.0f;
+            if (level < best) {
+                best = level;
+                offset = p - inStart;
+            }
+        }
+    }
+    return offset;
+}
+
+OSStatus CRTTimeStretcher::DoTimeStretching(float** inInput, float** outOutput, std::uint16_t inChannels,
+                                            std::uint32_t inTotal, std::uint32_t inNew, long inDifference,
+                                            std::uint32_t* outFrames)
+{
+    *outFrames = 0;
+    const std::uint32_t length = static_cast<std::uint32_t>(inDifference < 0 ? -inDifference : inDifference);
+    if (2 * static_cast<std::uint64_t>(length) > inTotal)
+        return kStatusBadArgument;
+    const std::uint32_t before = inTotal - inNew;
+    const std::uint16_t channels = std::min<std::uint16_t>(inChannels, std::min<std::uint16_t>(mChannels, 2));
+    const std::uint32_t produced = inDifference >= 0 ? inNew + length : inNew - length;
+    if (produced > mOutputFrames)
+        return kStatusBadArgument;
+    if (length == 0) {
+        for (std::uint16_t c = 0; c < channels; ++c)
+            std::copy(inInput[c] + before, inInput[c] + inTotal, outOutput[c]);
+        *outFrames = inNew;
+        return kStatusNoErr;
+    }
+    const bool stretching = inDifference > 0;
+    std::uint32_t start = before;
+    std::uint32_t end;
+    if (stretching) {
+        if (length <= inNew / 2)
+            start = before + length;
+        end = inTotal - length;
+    } else {
+        end = inTotal >= 2 * length ? inTotal - 2 * length : 0;
+    }
+    // Writers that pass more than the maximum ratio allows leave too little
+    // history for the fade: refuse instead of reading outside the input.
+    if ((stretching && start < length) || (!stretching && before + 2 * static_cast<std::uint64_t>(length) > inTotal))
+        return kStatusBadArgument;
+    const std::uint32_t offset = mSearchMethod == kSearchNone || mSearchMethod > kSearchQuietestAverage
+                                     ? start - before
+                                     : FindSpliceOffset(inInput, channels, start, end, length, inNew);
+    const std::uint32_t splice = before + offset;
+    const float fadeLength = static_cast<float>(length);
+    for (std::uint16_t c = 0; c < channels; ++c) {
+        const float* in = inInput[c];
+        float* out = std::copy(in + before, in + splice, outOutput[c]);
+        const float* fadeIn = stretching ? in + splice - length : in + splice + length;
+        for (std::uint32_t i = 0; i < length; ++i) {
+            const float a = static_cast<float>(i) / fadeLength;
+            const float b = static_cast<float>(length - i) / fadeLength;
+            out[i] = a * fadeIn[i] + b * in[splice + i];
+        }
+        out += length;
+        std::copy(in + (stretching ? splice : splice + 2 * length), in + inTotal, out);
+    }
+    *outFrames = produced;
+    return kStatusNoErr;
+}

@@ -1,0 +1,172 @@
+// The time stretcher and the frequency shifter built on it: latency, limits,
+// length and pitch of a stretched tone, frequency of a shifted sine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "CRTFreqShifter.h"
+#include "CRTTimeStretcher.h"
+#include "DSPTestSignals.h"
+
+namespace {
+
+constexpr std::uint32_t kUnit = 512;
+constexpr double kRate = 44100.0;
+
+// Feeds inSignal, inInPerCall frames a call, asking one unit each call.
+template <typename Algorithm>
+std::vector<float> RunBlocks(Algorithm& inAlgorithm, const std::vector<float>& inSignal, std::uint32_t inInPerCall)
+{
+    std::vector<float> out;
+    std::vector<float> block(kUnit);
+    for (std::size_t pos = 0; pos + inInPerCall <= inSignal.size(); pos += inInPerCall) {
+        float* in[1] = {const_cast<float*>(inSignal.data() + pos)};
+        float* o[1] = {block.data()};
+        std::uint32_t made = 0;
+        EXPECT_EQ(inAlgorithm.Process(in, 1, inInPerCall, o, kUnit, &made, 0, nullptr), 0);
+        out.insert(out.end(), block.begin(), block.begin() + made);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CRTTimeStretcherTest, RatioOneDelaysByTheLatency)
+{
+    CRTTimeStretcher stretcher;
+    ASSERT_EQ(stretcher.Initialize(8, 4, 2.0, 1, kUnit), 0);
+    EXPECT_EQ(stretcher.GetIOLatency(), 1536u);
+    std::vector<float> ramp(kUnit * 12);
+    for (std::size_t n = 0; n < ramp.size(); ++n)
+        ramp[n] = static_cast<float>(n + 1);
+    const std::vector<float> out = RunBlocks(stretcher, ramp, kUnit);
+    ASSERT_EQ(out.size(), ramp.size());
+    for (std::size_t n = 0; n < out.size(); ++n)
+        ASSERT_EQ(out[n], n < 1536 ? 0.0f : ramp[n - 1536]) << n;
+}
+
+TEST(CRTTimeStretcherTest, DoublingKeepsLengthWithinAGrainAndPitch)
+{
+    for (short method : {short{0}, short{1}, short{2}}) {
+        CRTTimeStretcher stretcher;
+        ASSERT_EQ(stretcher.Initialize(8, 4, 2.0, 1, kUnit), 0);
+        ASSERT_EQ(stretcher.SetSearchMethod(method), 0);
+        ASSERT_EQ(stretcher.SetNextTStretchingRatio(0.5), 0);
+        stretcher.ClearHistory();
+        const std::vector<float> tone = dsptest::Sine(44100 * 2, 440.0, kRate);
+        const std::vector<float> out = RunBlocks(stretcher, tone, kUnit / 2);
+        const double grain = 4.0 * kUnit;
+        EXPECT_NEAR(static_cast<double>(out.size()), 2.0 * static_cast<double>(tone.size()), grain);
+        const std::vector<float> steady(out.begin() + 4 * kUnit, out.end());
+        const double pitch = dsptest::MedianPeriodFrequency(steady, kRate);
+        // A splice of fixed length cannot keep the phase of every tone: the
+        // pitch may drift by at most half a period per grain.
+        EXPECT_NEAR(pitch, 440.0, kRate / (2.0 * grain)) << "method " << method;
+        std::printf("stretch x2 method %d: median-period pitch %.3f Hz, spectral peak %.3f Hz\n", method, pitch,
+                    dsptest::PeakFrequency(steady, kRate, 300.0, 600.0));
+    }
+}
+
+TEST(CRTTimeStretcherTest, SettersClampOrRefuse)
+{
+    CRTTimeStretcher stretcher;
+    ASSERT_EQ(stretcher.Initialize(8, 4, 2.0, 2, kUnit), 0);
+    EXPECT_EQ(stretcher.SetNextTStretchingRatio(3.0), kStatusBadArgument);
+    EXPECT_EQ(stretcher.GetNextTStretchingRatio(), 2.0);
+    for (double bad : {0.0, -1.0}) {
+        EXPECT_EQ(stretcher.SetNextTStretchingRatio(bad), kStatusBadArgument);
+        EXPECT_EQ(stretcher.GetNextTStretchingRatio(), 2.0);
+    }
+    EXPECT_EQ(stretcher.SetGrainSize(100), kStatusBadArgument);
+    EXPECT_EQ(stretcher.GetGrainSize(), 8u);
+    for (short bad : {short{3}, short{-1}})
+        EXPECT_EQ(stretcher.SetSearchMethod(bad), kStatusBadArgument);
+    EXPECT_EQ(stretcher.AllocateAudioBuffers(512, 0), kStatusZeroLengthAllocation);
+    EXPECT_FALSE(stretcher.IsLocked());
+    std::vector<float> block(kUnit);
+    float* b[1] = {block.data()};
+    std::uint32_t made = 7;
+    EXPECT_EQ(stretcher.Process(b, 1, kUnit, b, kUnit, &made, 0, nullptr), kStatusFewerFramesCopied);
+    EXPECT_EQ(made, 0u);
+}
+
+TEST(CRTTimeStretcherTest, SpliceRefusesTooLargeDifference)
+{
+    CRTTimeStretcher stretcher;
+    ASSERT_EQ(stretcher.Initialize(8, 4, 2.0, 1, kUnit), 0);
+    std::vector<float> in(100, 1.0f), out(4096, 0.0f);
+    float* i[1] = {in.data()};
+    float* o[1] = {out.data()};
+    std::uint32_t made = 9;
+    EXPECT_EQ(stretcher.DoTimeStretching(i, o, 1, 100, 50, 51, &made), kStatusBadArgument);
+    EXPECT_EQ(made, 0u);
+}
+
+TEST(CRTTimeStretcherTest, BufferOutDeliversRestOfGrainThenNewInput)
+{
+    CRTTimeStretcher stretcher;
+    ASSERT_EQ(stretcher.Initialize(8, 2, 2.0, 1, kUnit), 0);
+    std::vector<float> ramp(kUnit * 5);
+    for (std::size_t n = 0; n < ramp.size(); ++n)
+        ramp[n] = static_cast<float>(n + 1);
+    // Two calls make a grain, the third writes one unit and reads one.
+    const std::vector<float> out = RunBlocks(stretcher, std::vector<float>(ramp.begin(), ramp.begin() + 3 * kUnit), kUnit);
+    ASSERT_EQ(out.size(), 3u * kUnit);
+    const std::uint32_t pending = stretcher.GetNumOfFramesOnBufferOut();
+    EXPECT_EQ(pending, kUnit); // the grain is delivered; the third unit is pending
+    std::vector<float> ahead(pending);
+    float* a[1] = {ahead.data()};
+    std::uint32_t got = 0;
+    ASSERT_EQ(stretcher.GetAudioBufferOut(a, 1, pending, 0, &got), 0);
+    ASSERT_EQ(got, pending);
+    for (std::uint32_t n = 0; n < pending; ++n)
+        ASSERT_EQ(ahead[n], ramp[2 * kUnit + n]) << n;
+}
+
+TEST(CRTFreqShifterTest, ShiftsASineByTheAskedRatio)
+{
+    struct Case {
+        double ratio;
+        double input;
+    };
+    for (const Case& c : {Case{1.5, 440.0}, Case{0.75, 1000.0}, Case{2.0, 300.0}}) {
+        CRTFreqShifter shifter;
+        ASSERT_EQ(shifter.Initialize(8, 4, 2.0, 1, kUnit), 0);
+        ASSERT_EQ(shifter.SetNextFreqShiftingRatio(c.ratio), 0);
+        shifter.ClearHistory();
+        EXPECT_DOUBLE_EQ(shifter.GetCurrentFreqShiftingRatio(), c.ratio);
+        const std::vector<float> tone = dsptest::Sine(44100 * 3, c.input, kRate);
+        const std::vector<float> out = RunBlocks(shifter, tone, kUnit);
+        EXPECT_EQ(out.size(), tone.size() / kUnit * kUnit);
+        const std::vector<float> steady(out.begin() + 8 * kUnit, out.end());
+        const double expected = c.input * c.ratio;
+        const double pitch = dsptest::MedianPeriodFrequency(steady, kRate);
+        EXPECT_NEAR(pitch, expected, kRate / (2.0 * 4 * kUnit)) << "ratio " << c.ratio;
+        std::printf("shift x%.2f of %.0f Hz: median-period pitch %.3f Hz, spectral peak %.3f Hz\n", c.ratio, c.input,
+                    pitch, dsptest::PeakFrequency(steady, kRate, expected * 0.8, expected * 1.2));
+    }
+}
+
+TEST(CRTFreqShifterTest, LimitsAndMissingStretcher)
+{
+    CRTFreqShifter empty;
+    EXPECT_EQ(empty.GetCurrentFreqShiftingRatio(), 1.0);
+    EXPECT_EQ(empty.SetGrainSize(2), kStatusMissingObject);
+
+    CRTFreqShifter shifter;
+    ASSERT_EQ(shifter.Initialize(8, 4, 2.0, 2, kUnit), 0);
+    EXPECT_EQ(shifter.SetNextFreqShiftingRatio(0.25), kStatusBadArgument);
+    EXPECT_DOUBLE_EQ(shifter.GetNextFreqShiftingRatio(), 0.5);
+    std::vector<float> block(8 * kUnit * 2 + 1);
+    float* b[2] = {block.data(), block.data()};
+    std::uint32_t made = 3;
+    EXPECT_EQ(shifter.Process(b, 2, kUnit, b, static_cast<std::uint32_t>(block.size()), &made, 0, nullptr),
+              kStatusFewerFramesCopied);
+    EXPECT_EQ(made, 0u);
+    // An octave up: 512 frames become 256 resampled frames and 512 come out.
+    ASSERT_EQ(shifter.SetNextFreqShiftingRatio(2.0), 0);
+    shifter.ClearHistory();
+    ASSERT_EQ(shifter.Process(b, 2, kUnit, b, kUnit, &made, 0, nullptr), 0);
+    EXPECT_EQ(made, kUnit);
+}
