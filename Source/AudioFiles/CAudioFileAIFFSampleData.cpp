@@ -1,0 +1,7 @@
+#include "CAudioFileAIFFSampleData.h"
+
+#include "CAudioFilePrms.h"
+
+CAudioFileAIFFSampleData::CAudioFileAIFFSampleData() : CAudioFileSampleData(kByteOrderBigEndian)
+{
+}

@@ -1,0 +1,7 @@
+#include "CAudioFileRawSampleData.h"
+
+#include "CAudioFilePrms.h"
+
+CAudioFileRawSampleData::CAudioFileRawSampleData() : CAudioFileSampleData(kByteOrderBigEndian)
+{
+}

@@ -1,0 +1,7 @@
+#include "CAudioFileSDIISampleData.h"
+
+#include "CAudioFilePrms.h"
+
+CAudioFileSDIISampleData::CAudioFileSDIISampleData() : CAudioFileSampleData(kByteOrderBigEndian)
+{
+}

@@ -1,0 +1,7 @@
+#include "CAudioFileWAVESampleData.h"
+
+#include "CAudioFilePrms.h"
+
+CAudioFileWAVESampleData::CAudioFileWAVESampleData() : CAudioFileSampleData(kByteOrderLittleEndian)
+{
+}
