@@ -5,6 +5,7 @@
 #include "CAppError.h"
 #include "CXApplication.h"
 #include "LException.h"
+#include "LString.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -43,7 +44,7 @@ OSStatus CTimePoller::CreateTimePollerStaticInstance()
         return kStatusNoErr;
     } catch (const LException& inException) {
         const OSStatus status = ToShortStatus(inException.GetErrorCode());
-        DoErrorDebug("CTimePoller::CreateTimePollerStaticInstance FAILED!!", status);
+        DoError(LStr255("CTimePoller::CreateTimePollerStaticInstance FAILED!!"), status, 0);
         return status;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -19,8 +20,8 @@ public:
     }
     ~TrackedObject() override { ++*mDeleted; }
 
-    int mAddRefSelfCalls = 0;
-    int mReleaseSelfCalls = 0;
+    std::atomic<int> mAddRefSelfCalls{0};
+    std::atomic<int> mReleaseSelfCalls{0};
 
 protected:
     void AddRefSelf() override { ++mAddRefSelfCalls; }
@@ -75,11 +76,15 @@ TEST(CReferenceable, RefusedCallerChangesNothing)
 
 TEST(CReferenceable, CopyStartsWithItsOwnSingleReference)
 {
-    int deleted = 0;
-    TrackedObject original(&deleted);
+    struct Record : CReferenceable {
+        int mValue = 0;
+    };
+    Record original;
+    original.mValue = 7;
     original.AddRef(nullptr);
     original.AddRef(nullptr);
-    TrackedObject copy(original);
+    Record copy(original);
+    EXPECT_EQ(copy.mValue, 7);
     EXPECT_EQ(copy.GetNumOfReferences(), 1);
     EXPECT_EQ(original.GetNumOfReferences(), 3);
 
