@@ -1,0 +1,47 @@
+#pragma once
+// AtomicReplace: replaces a whole file so that a crash at any moment leaves
+// either the old file or the new one on disk, complete. The new contents are
+// written into a temporary file in the target's own folder (so the rename
+// cannot cross file systems), flushed to the disk with fsync, then renamed
+// over the target; the folder is flushed last so that the rename itself is
+// durable. Used by the preferences file and the project manager, whose files
+// are rewritten as a whole.
+//
+// Use: Begin, write the temporary through GetTempPath, Commit. An object that
+// is destroyed without a successful Commit deletes its temporary.
+
+#include <string>
+
+#include "MacTypes.h"
+
+class AtomicReplace {
+public:
+    explicit AtomicReplace(std::string inTargetPath);
+    AtomicReplace(const AtomicReplace&) = delete;
+    AtomicReplace& operator=(const AtomicReplace&) = delete;
+    ~AtomicReplace();
+
+    // Creates the empty temporary beside the target. When the target exists
+    // the temporary takes its mode; otherwise the target's folder must exist
+    // (-120). Answers 0 or the file layer's status.
+    OSStatus Begin();
+
+    // Flushes the temporary, renames it over the target (a new target is
+    // simply created) and flushes the folder. On failure the target is left as
+    // it was and the temporary is deleted. Answers 0 or the status.
+    OSStatus Commit();
+
+    // Deletes the temporary; the target is left as it was.
+    void Abandon();
+
+    const std::string& GetTargetPath() const { return mTargetPath; }
+    // The temporary to write; empty before Begin and after Commit or Abandon.
+    const std::string& GetTempPath() const { return mTempPath; }
+
+    // Writes a file's data to the disk (fsync); answers 0 or the status.
+    static OSStatus SyncFile(const std::string& inPath);
+
+private:
+    std::string mTargetPath;
+    std::string mTempPath;
+};
