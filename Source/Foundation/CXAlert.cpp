@@ -88,7 +88,7 @@ OSStatus CXAlert::DoError(const char* inMessage, const char* inExplanation, OSSt
         return 0;
     } catch (const LException& error) {
         DoErrorDebug("CXAlert::DoError FAILED", error.GetErrorCode());
-        return error.GetErrorCode();
+        return ToShortStatus(error.GetErrorCode());
     } catch (const std::bad_alloc&) {
         return kStatusMemFull;
     }
@@ -140,7 +140,7 @@ OSStatus CXAlert::DoAlertSheet(std::int16_t inKind, const char* inMessage, const
     } catch (const LException& error) {
         delete alert; // never shown: no command will come for it
         DoErrorDebug("CXAlert::DoAlertSheet FAILED", error.GetErrorCode());
-        return error.GetErrorCode();
+        return ToShortStatus(error.GetErrorCode());
     } catch (const std::bad_alloc&) {
         delete alert;
         return kStatusMemFull;

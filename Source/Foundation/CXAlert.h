@@ -50,7 +50,7 @@ public:
                                   const char* inDefaultText, const char* inCancelText, const char* inOtherText);
 
     // A sheet of the kind on the parent window: 0 once shown, or the failure
-    // status ('nilP' for a null window). Each command may be null: the button
+    // status (the short form of 'nilP' for a null window). Each command may be null: the button
     // then sends the zero command.
     static OSStatus DoAlertSheet(std::int16_t inKind, const char* inMessage, const char* inExplanation,
                                  void* inParentWindow, CCommandHandler* inHandler, const ObeyCommandStruct* inOK,

@@ -61,7 +61,7 @@ TEST_F(CXAlertTest, FailuresAreAnsweredAsStatusOrCancel)
     EXPECT_EQ(CXAlert::DoWarning("m", nullptr, 0, nullptr, nullptr, nullptr), 2);
 
     AlertPresenter::SetCurrent(nullptr);
-    EXPECT_EQ(CXAlert::DoError("m", nullptr, 0), kErrNilPointer);
+    EXPECT_EQ(CXAlert::DoError("m", nullptr, 0), ToShortStatus(kErrNilPointer));
     EXPECT_EQ(CXAlert::DoWarning("m", nullptr, 0, nullptr, nullptr, nullptr), 2);
     AlertPresenter::SetCurrent(&mAlerts);
     EXPECT_EQ(mAlerts.GetCount(), 0u);
@@ -119,7 +119,7 @@ TEST_F(CXAlertTest, SheetThatCannotBeShownAnswersItsFailure)
     RecordingCommandHandler handler;
     EXPECT_EQ(CXAlert::DoAlertSheet(kAlertCautionAlert, "m", nullptr, nullptr, &handler, nullptr, nullptr, nullptr,
                                     nullptr, nullptr, nullptr),
-              kErrNilPointer);
+              ToShortStatus(kErrNilPointer));
     mAlerts.FailNext(kStatusParamErr);
     EXPECT_EQ(CXAlert::DoErrorSheet("m", nullptr, 0, kWindow, &handler, nullptr), kStatusParamErr);
     EXPECT_EQ(mAlerts.GetPendingSheetCount(), 0u);

@@ -1,0 +1,19 @@
+#pragma once
+// The Toolbox tick clock: ticks of 1/60 s from the monotonic clock, counted
+// from the first use in this process. Used for the waits of MIDI transfers
+// and of asynchronous I/O. Tests may replace the source.
+
+#include <cstdint>
+
+// The ticks since the clock's start (wraps after about 2.3 years).
+std::uint32_t TickCount();
+
+// Sleeps for the ticks and answers the tick count afterwards.
+std::uint32_t Delay(std::uint32_t inTicks);
+
+class TickClock {
+public:
+    using Source = std::uint32_t (*)();
+    // Replaces the clock (null restores the monotonic clock).
+    static void SetSource(Source inSource);
+};
