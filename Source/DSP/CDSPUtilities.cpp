@@ -1,0 +1,78 @@
+#include "CDSPUtilities.h"
+
+#include <cstring>
+
+namespace {
+
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes Load(const float* inAddress)
+{
+    Lanes v;
+    std::memcpy(&v, inAddress, sizeof v);
+    return v;
+}
+
+inline float Fold(Lanes inSum)
+{
+    // Add the rotations by two and by one lane, as the vector unit folds.
+    return (inSum[0] + inSum[2]) + (inSum[1] + inSum[3]);
+}
+
+} // namespace
+
+bool CDSPUtilities::VectorUnitAvailable()
+{
+    // The four-lane form is built from the compiler's generic vectors, which
+    // every target of the program supports (SSE2 on x86-64, NEON on ARM64).
+    return true;
+}
+
+void CDSPUtilities::DotProduct(const float* inA, const float* inB, float* outResult, std::uint32_t inCount)
+{
+    Lanes sum = {-0.0f, -0.0f, -0.0f, -0.0f};
+    const std::uint32_t count = inCount & ~3u;
+    for (std::uint32_t k = 0; k < count; k += 4)
+        sum += Load(inA + k) * Load(inB + k);
+    *outResult = Fold(sum);
+}
+
+void CDSPUtilities::DotProduct2(const float* inA, const float* inB0, const float* inB1, float* outResult0,
+                                float* outResult1, std::uint32_t inCount)
+{
+    if (VectorUnitAvailable())
+        DotProduct2Altivec(inA, inB0, inB1, outResult0, outResult1, inCount);
+    else
+        DotProduct2Scalar(inA, inB0, inB1, outResult0, outResult1, inCount);
+}
+
+void DotProduct2Scalar(const float* inA, const float* inB0, const float* inB1, float* outResult0, float* outResult1,
+                       std::uint32_t inCount)
+{
+    float s0[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float s1[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const std::uint32_t count = inCount & ~3u;
+    for (std::uint32_t k = 0; k < count; k += 4) {
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            s0[j] += inA[k + j] * inB0[k + j];
+            s1[j] += inA[k + j] * inB1[k + j];
+        }
+    }
+    *outResult0 = s0[0] + s0[1] + s0[2] + s0[3];
+    *outResult1 = s1[0] + s1[1] + s1[2] + s1[3];
+}
+
+void DotProduct2Altivec(const float* inA, const float* inB0, const float* inB1, float* outResult0, float* outResult1,
+                        std::uint32_t inCount)
+{
+    Lanes sum0 = {-0.0f, -0.0f, -0.0f, -0.0f};
+    Lanes sum1 = sum0;
+    const std::uint32_t count = inCount & ~3u;
+    for (std::uint32_t k = 0; k < count; k += 4) {
+        const Lanes a = Load(inA + k);
+        sum0 += a * Load(inB0 + k);
+        sum1 += a * Load(inB1 + k);
+    }
+    *outResult0 = Fold(sum0);
+    *outResult1 = Fold(sum1);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Dot products of the sample-rate converter: the inner loop of every output
+// frame. Counts are multiples of 4; a remainder is ignored.
+
+#include <cstdint>
+
+class CDSPUtilities {
+public:
+    CDSPUtilities() = delete;
+
+    static void DotProduct(const float* inA, const float* inB, float* outResult, std::uint32_t inCount);
+    // Both sums of one coefficient row against two channels' windows.
+    static void DotProduct2(const float* inA, const float* inB0, const float* inB1, float* outResult0,
+                            float* outResult1, std::uint32_t inCount);
+    // Whether the four-lane vector form runs on this machine.
+    static bool VectorUnitAvailable();
+};
+
+// Four partial sums per output (terms k mod 4), added in that order.
+void DotProduct2Scalar(const float* inA, const float* inB0, const float* inB1, float* outResult0, float* outResult1,
+                       std::uint32_t inCount);
+// One four-lane sum per output, folded at the end; the vector unit's form.
+void DotProduct2Altivec(const float* inA, const float* inB0, const float* inB1, float* outResult0, float* outResult1,
+                        std::uint32_t inCount);

@@ -1,0 +1,291 @@
+#include "CSampleRateConverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "CAppError.h"
+#include "CDSP.h"
+#include "CDSPNumerics.h"
+#include "CDSPUtilities.h"
+
+namespace {
+
+constexpr std::align_val_t kAlignment{16};
+
+} // namespace
+
+void CSampleRateConverter::AlignedFree::operator()(float* inPointer) const
+{
+    ::operator delete[](inPointer, kAlignment);
+}
+
+CSampleRateConverter::~CSampleRateConverter()
+{
+    CSampleRateConverter::Dispose();
+}
+
+float CSampleRateConverter::KaiserWindow(float inT, float inHalf, float inBeta, float inI0Beta)
+{
+    const float ratio = inT / inHalf;
+    const float inside = 1.0f - ratio * ratio;
+    const float argument = inside > 0.0f ? inBeta * std::sqrt(inside) : 0.0f;
+    return CDSPNumerics::BesselI0(argument) / inI0Beta;
+}
+
+OSStatus CSampleRateConverter::KaiserFilter(std::uint32_t inL, std::uint32_t inM, float inAttenuation,
+                                            float inTransition, float inRate, std::vector<float>* outFilter)
+{
+    if (inL == 0 || inM == 0 || !(inAttenuation > 0.0f) || !(inTransition > 0.0f) || !(inRate > 0.0f) ||
+        outFilter == nullptr)
+        return kStatusBadArgument;
+    const double upRate = static_cast<double>(inL) * inRate;
+    const double halfDouble =
+        std::floor((inAttenuation - 7.95) / (14.36 * inTransition / (upRate / 2.0))) + 1.0;
+    if (!(halfDouble >= 0.0 && halfDouble < 1.0e7))
+        return kStatusBadArgument;
+    const auto half = static_cast<std::uint32_t>(halfDouble);
+    const std::uint32_t taps = 2 * half + 1;
+    float beta = 0.0f;
+    if (inAttenuation >= 50.0f)
+        beta = 0.1102f * (inAttenuation - 8.7f);
+    else if (inAttenuation > 21.0f)
+        beta = 0.5842f * std::pow(inAttenuation - 21.0f, 0.4f) + 0.07886f * (inAttenuation - 21.0f);
+    const double pi = 3.141592653589793;
+    const float omega =
+        static_cast<float>(2.0 * pi * (upRate / (2.0 * std::max(inL, inM))) / upRate);
+    const float i0Beta = CDSPNumerics::BesselI0(beta);
+    outFilter->assign(taps, 0.0f);
+    std::vector<float>& h = *outFilter;
+    for (std::uint32_t i = 0; i <= half; ++i) {
+        const float t = static_cast<float>(i) - static_cast<float>(half);
+        const float value = CDSPNumerics::Sinc(omega * t) * KaiserWindow(t, static_cast<float>(half), beta, i0Beta);
+        h[i] = value;
+        h[taps - 1 - i] = value;
+    }
+    double sum = 0.0;
+    for (float tap : h)
+        sum += tap;
+    const float scale = static_cast<float>(static_cast<double>(inL) / sum);
+    for (float& tap : h)
+        tap *= scale;
+    return kStatusNoErr;
+}
+
+std::unique_ptr<CSampleRateConverter> CSampleRateConverter::MakeSampleRateConverter(
+    std::uint16_t inChannels, std::uint32_t inL, std::uint32_t inM, float inAttenuation, float inTransition,
+    float inRate, CSampleGiver* inSource)
+{
+    try {
+        LException::ThrowIfNot(inChannels != 0 && inL != 0 && inM != 0 && inRate != 0.0f);
+        LException::ThrowIfNot(inAttenuation != 0.0f && inTransition != 0.0f);
+        std::vector<float> prototype;
+        LException::ThrowIfError(KaiserFilter(inL, inM, inAttenuation, inTransition, inRate, &prototype));
+        std::unique_ptr<CSampleRateConverter> converter(new (std::nothrow) CSampleRateConverter);
+        LException::ThrowIfNil(converter.get());
+        LException::ThrowIfError(converter->Initialize(inChannels, inL, inM, prototype.data(),
+                                                       static_cast<std::uint32_t>(prototype.size()), inSource));
+        return converter;
+    } catch (const LException& e) {
+        DoErrorDebug("CSampleRateConverter::MakeConverter FAILED!!", e.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        DoErrorDebug("CSampleRateConverter::MakeConverter FAILED!!", kStatusMemFull);
+    }
+    return nullptr;
+}
+
+OSStatus CSampleRateConverter::Initialize(std::uint16_t inChannels, std::uint32_t inL, std::uint32_t inM,
+                                          const float* inFilter, std::uint32_t inLength, CSampleGiver* inSource)
+{
+    Dispose();
+    if (inChannels == 0 || inL == 0 || inM == 0 || inLength == 0 || inFilter == nullptr) {
+        DoErrorDebug("CSampleRateConverter::Initialization FAILED!!", kStatusBadArgument);
+        return kStatusBadArgument;
+    }
+    try {
+        mChannels = inChannels;
+        mL = inL;
+        mM = inM;
+        mLength = inLength;
+        mTaps = (inLength / inL + 4) & ~3u;
+        const std::uint32_t centre = (inLength - 1) / 2;
+        mInitialAdvance = centre / inL + 1;
+
+        const std::size_t rowFloats = static_cast<std::size_t>(inL) * mTaps;
+        auto* rows = static_cast<float*>(::operator new[](rowFloats * sizeof(float), kAlignment, std::nothrow));
+        LException::ThrowIfNil(rows);
+        mRows.reset(rows);
+        mPhases.assign(inL, Phase{});
+        mCumulative.assign(static_cast<std::size_t>(inL) + 1, 0);
+
+        std::uint32_t phase = centre % inL;
+        for (std::uint32_t i = 0; i < inL; ++i) {
+            float* row = rows + static_cast<std::size_t>(i) * mTaps;
+            for (std::uint32_t k = 0; k < mTaps; ++k) {
+                const std::uint64_t tap = phase + static_cast<std::uint64_t>(k) * inL;
+                row[mTaps - 1 - k] = tap < inLength ? inFilter[tap] : 0.0f;
+            }
+            mPhases[i].row = row;
+            mPhases[i].lookAhead = (centre - std::min(centre, phase)) / inL;
+            mPhases[i].advance = (phase + inM) / inL;
+            phase = (phase + inM) % inL;
+            mCumulative[i + 1] = mCumulative[i] + mPhases[i].advance;
+        }
+        mBuffer.reset(new (std::nothrow) CBlockCircularBuffer);
+        LException::ThrowIfNil(mBuffer.get());
+        LException::ThrowIfError(mBuffer->Initialize(inChannels, mTaps, inSource));
+        ClearHistory();
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("CSampleRateConverter::Initialization FAILED!!", e.GetErrorCode());
+        Dispose();
+        return e.GetErrorCode() == kErrNilPointer ? kStatusMemFull : StatusFromException(e.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        DoErrorDebug("CSampleRateConverter::Initialization FAILED!!", kStatusMemFull);
+        Dispose();
+        return kStatusMemFull;
+    }
+}
+
+void CSampleRateConverter::Dispose()
+{
+    mBuffer.reset();
+    mRows.reset();
+    mPhases.clear();
+    mCumulative.clear();
+    mChannels = 0;
+}
+
+void CSampleRateConverter::ClearHistory()
+{
+    mUnprocessed = 0;
+    mProduced = 0;
+    mPhase = 0;
+    mToAdvance = mInitialAdvance;
+    if (mBuffer)
+        mBuffer->ClearHistory();
+}
+
+void CSampleRateConverter::SetEOF()
+{
+    if (mBuffer)
+        mBuffer->SetEOF();
+}
+
+bool CSampleRateConverter::InsideInput() const
+{
+    // Output n stands at input time n M / L: it exists while n M < frames L,
+    // so k whole seconds convert to exactly k seconds.
+    return !mBuffer->IsEndOfData() || mProduced * mM < mBuffer->GetFramesReceived() * mL;
+}
+
+bool CSampleRateConverter::ProduceFrame(float** outOutput, std::uint32_t inIndex, bool inAdd, float** inInput,
+                                        std::uint32_t inInputFrames, std::uint32_t* ioInputPosition,
+                                        OSStatus* outStatus)
+{
+    const Phase& phase = mPhases[mPhase];
+    if (!InsideInput()) {
+        *outStatus = kStatusEndOfFile;
+        return false;
+    }
+    // Zeros are appended past the end for as long as outputs inside the input
+    // need them; InsideInput decides where the stream ends.
+    std::uint32_t moved = 0;
+    *outStatus = mBuffer->Move(mToAdvance, &moved, UINT32_MAX, inInput, inInputFrames, ioInputPosition);
+    mToAdvance -= std::min(moved, mToAdvance);
+    if (mToAdvance > 0 || *outStatus == kStatusEndOfFile)
+        return false;
+    if (!InsideInput()) {
+        *outStatus = kStatusEndOfFile;
+        return false;
+    }
+    if (mChannels == 2) {
+        float y0 = 0.0f, y1 = 0.0f;
+        CDSPUtilities::DotProduct2(phase.row, mBuffer->GetBlock(0), mBuffer->GetBlock(1), &y0, &y1, mTaps);
+        if (inAdd) {
+            outOutput[0][inIndex] += y0;
+            outOutput[1][inIndex] += y1;
+        } else {
+            outOutput[0][inIndex] = y0;
+            outOutput[1][inIndex] = y1;
+        }
+    } else {
+        for (std::uint16_t c = 0; c < mChannels; ++c) {
+            float y = 0.0f;
+            CDSPUtilities::DotProduct(phase.row, mBuffer->GetBlock(c), &y, mTaps);
+            if (inAdd)
+                outOutput[c][inIndex] += y;
+            else
+                outOutput[c][inIndex] = y;
+        }
+    }
+    mToAdvance = phase.advance;
+    ++mProduced;
+    if (++mPhase == mL)
+        mPhase = 0;
+    return true;
+}
+
+OSStatus CSampleRateConverter::Process(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
+                                       float** outOutput, std::uint32_t inOutCapacity, std::uint32_t* outFrames,
+                                       std::uint8_t inAdd, void*)
+{
+    if (outFrames != nullptr)
+        *outFrames = 0;
+    if (inChannels != mChannels || !mBuffer)
+        return kStatusBadArgument;
+    if (inInput == nullptr || outOutput == nullptr)
+        return kStatusMissingObject;
+    std::uint32_t position = 0;
+    OSStatus status = kStatusNoErr;
+    for (std::uint32_t produced = 0; produced < inOutCapacity; ++produced) {
+        if (!ProduceFrame(outOutput, produced, inAdd != 0, inInput, inInputFrames, &position, &status)) {
+            if (outFrames != nullptr)
+                *outFrames = produced;
+            mUnprocessed = 0;
+            return status;
+        }
+    }
+    if (outFrames != nullptr)
+        *outFrames = inOutCapacity;
+    mUnprocessed = inInputFrames - std::min(position, inInputFrames);
+    if (mUnprocessed > 0 && status == kStatusNoErr) {
+        std::uint32_t moved = 0;
+        const OSStatus fetched = mBuffer->Fetch(0, &moved, inInput, inInputFrames, &position);
+        mUnprocessed = inInputFrames - std::min(position, inInputFrames);
+        return fetched != kStatusNoErr ? fetched : (mUnprocessed > 0 ? kStatusInputLeftOver : kStatusNoErr);
+    }
+    return status;
+}
+
+OSStatus CSampleRateConverter::Give(float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
+                                    std::uint32_t* outGiven, std::uint32_t inOffset)
+{
+    if (outGiven != nullptr)
+        *outGiven = 0;
+    if (inChannels != mChannels || !mBuffer)
+        return kStatusBadArgument;
+    OSStatus status = kStatusNoErr;
+    std::uint32_t produced = 0;
+    while (produced < inFrames &&
+           ProduceFrame(outOutput, inOffset + produced, false, nullptr, 0, nullptr, &status))
+        ++produced;
+    if (outGiven != nullptr)
+        *outGiven = produced;
+    return status;
+}
+
+std::uint32_t CSampleRateConverter::GetRequiredFrames(std::uint32_t inFrames)
+{
+    if (inFrames == 0 || !mBuffer)
+        return 0;
+    std::int64_t needed = static_cast<std::int64_t>(mToAdvance) - mBuffer->GetDataLength();
+    if (inFrames > 1) {
+        const std::uint64_t j = static_cast<std::uint64_t>(inFrames) + mPhase - 1;
+        const std::uint64_t q = j / mL;
+        const std::uint64_t r = j % mL;
+        needed += static_cast<std::int64_t>(q * mCumulative[mL] + mCumulative[r]) -
+                  static_cast<std::int64_t>(mCumulative[mPhase]);
+    }
+    return needed > 0 ? static_cast<std::uint32_t>(std::min<std::int64_t>(needed, UINT32_MAX)) : 0;
+}
