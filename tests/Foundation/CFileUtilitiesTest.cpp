@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AppleDouble.h"
+#include "CFileUtilities.h"
+#include "CXFileUtilities.h"
+#include "FileSystem.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFileDialogs.h"
+#include "UserFolders.h"
+
+namespace {
+
+class FileUtilities : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mFolder = std::string(std::getenv("VELMORA_HOME")) + "/utilities-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_EQ(FileSystem::CreateFolders(mFolder), 0);
+    }
+
+    std::string Touch(const std::string& inRelative, const std::string& inContents = "x")
+    {
+        const std::string path = mFolder + "/" + inRelative;
+        FileSystem::CreateFolders(FileSystem::GetParent(path));
+        std::ofstream(path, std::ios::binary) << inContents;
+        return path;
+    }
+
+    std::string NotExisting(const char* inBase, const char* inExtension)
+    {
+        const FSRef folder{mFolder};
+        const CXString base(inBase);
+        const CXString extension(inExtension);
+        return FileSystem::GetName(
+            CXFileUtilities::GetNotExistingFileCFURL(&folder, &base, &extension, 1, 2147483647));
+    }
+
+    std::string mFolder;
+};
+
+} // namespace
+
+TEST_F(FileUtilities, SlashesInNamesBecomeDashes)
+{
+    EXPECT_EQ(CXFileUtilities::GetFullURLFromDirURLAndFileName(mFolder, CXString("Mix 1/2")), mFolder + "/Mix 1-2");
+    EXPECT_EQ(CXFileUtilities::GetFullURLFromDirURLAndFileName(mFolder, CXString("../up")), mFolder + "/..-up");
+    for (const char* refused : {"", ".", ".."})
+        EXPECT_EQ(CXFileUtilities::GetFullURLFromDirURLAndFileName(mFolder, CXString(refused)), "") << refused;
+    EXPECT_EQ(CXFileUtilities::GetFullURLFromDirURLAndFileName("", CXString("a")), "");
+}
+
+TEST_F(FileUtilities, NotExistingNamesAreNumberedBeforeTheExtension)
+{
+    EXPECT_EQ(NotExisting("Take.aif", ".aif"), "Take - 001.aif");
+    Touch("Take - 001.aif");
+    EXPECT_EQ(NotExisting("Take.aif", ".aif"), "Take - 002.aif");
+    for (int number = 2; number < 100; ++number)
+        Touch("Take - " + CXFileUtilities::NumberSuffix(number).substr(3) + ".aif");
+    EXPECT_EQ(NotExisting("Take.aif", ".aif"), "Take - 100.aif");
+    // A base that does not end with the extension gets none.
+    EXPECT_EQ(NotExisting("Take", ".aif"), "Take - 001");
+    EXPECT_EQ(NotExisting("Mix 1/2.wav", ".wav"), "Mix 1-2 - 001.wav");
+
+    const FSRef folder{mFolder};
+    const CXString base("Take.aif");
+    const CXString extension(".aif");
+    EXPECT_EQ(CXFileUtilities::GetNotExistingFileCFURL(&folder, &base, &extension, 1, 50), "")
+        << "every number below the limit is taken";
+    EXPECT_EQ(CXFileUtilities::GetNotExistingFileCFURL(nullptr, &base, nullptr, 1, 5), "");
+    EXPECT_EQ(CXFileUtilities::GetNotExistingFileName(&folder, nullptr, nullptr, 1, 5).GetUTF8(), "");
+    const FSRef file{Touch("plain")};
+    EXPECT_EQ(CXFileUtilities::GetNotExistingFileCFURL(&file, &base, nullptr, 1, 5), "") << "not a folder";
+}
+
+TEST_F(FileUtilities, TempNamesAreFreshDecimalNumbers)
+{
+    const FSRef folder{mFolder};
+    std::vector<std::string> seen;
+    for (int index = 0; index < 3; ++index) {
+        const std::string url = CXFileUtilities::GetTempFileCFURL(0, &folder);
+        ASSERT_FALSE(url.empty());
+        EXPECT_EQ(FileSystem::GetParent(url), mFolder);
+        const std::string name = FileSystem::GetName(url);
+        EXPECT_EQ(name.find_first_not_of("-0123456789"), std::string::npos) << name;
+        EXPECT_FALSE(FileSystem::Exists(url));
+        Touch(name);
+        seen.push_back(name);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    std::string temporary;
+    UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, temporary);
+    EXPECT_EQ(FileSystem::GetParent(CXFileUtilities::GetTempFileCFURL(-1, nullptr)), temporary);
+    EXPECT_EQ(CXFileUtilities::GetTempFileCFURL(0, nullptr), "");
+}
+
+TEST_F(FileUtilities, SortedListInsertsCaseBlindAfterEqualNames)
+{
+    TPPArray<FSRef> list;
+    std::deque<FSRef> refs;
+    for (const char* name : {"b", "A", "c", "B"})
+        EXPECT_EQ(CXFileUtilities::AddFSRefToFSRefList(&(refs.emplace_back(FSRef{Touch(name)})), &list), 0);
+    std::vector<std::string> names;
+    for (ArrayIndex index = 1; index <= list.GetCount(); ++index) {
+        FSRef ref;
+        list.FetchItemAt(index, ref);
+        names.push_back(FileSystem::GetName(ref.path));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "B", "c"}));
+    const FSRef missing{mFolder + "/missing"};
+    EXPECT_NE(CXFileUtilities::AddFSRefToFSRefList(&missing, &list), 0);
+    EXPECT_NE(CXFileUtilities::AddFSRefToFSRefList(nullptr, &list), 0);
+}
+
+TEST_F(FileUtilities, DeleteDirectoryContentsRemovesOnlyFilesOfTheType)
+{
+    const std::string overview = Touch("1234", "afOh....");
+    const std::string nested = Touch("sub/5678", "afOh....");
+    const std::string other = Touch("sub/keep.aif", std::string("FORM\0\0\0\4AIFF", 12));
+    const std::string plain = Touch("notes");
+    const FSRef folder{mFolder};
+    EXPECT_EQ(CXFileUtilities::DeleteDirectoryContents(&folder, TypeCode("VMov")), 0);
+    EXPECT_EQ(gFileFSRefList.GetCount(), 2u);
+    EXPECT_FALSE(FileSystem::Exists(overview));
+    EXPECT_FALSE(FileSystem::Exists(nested));
+    EXPECT_TRUE(FileSystem::Exists(other));
+    EXPECT_TRUE(FileSystem::Exists(plain));
+    EXPECT_TRUE(FileSystem::IsFolder(mFolder + "/sub"));
+}
+
+TEST_F(FileUtilities, SizesDatesAndAccess)
+{
+    const FSRef file{Touch("data", std::string(5000, 'd'))};
+    std::uint64_t size = 0;
+    std::uint64_t created = 0;
+    EXPECT_EQ(CXFileUtilities::FSGetDatesAndSizes(file, &created, nullptr, &size, nullptr), 0);
+    EXPECT_EQ(size, 5000u);
+    EXPECT_GT(created >> 16, static_cast<std::uint64_t>(FileSystem::kMacEpochOffset));
+    EXPECT_GE(CXFileUtilities::FSRefGetFileSize(file), 4096u) << "the allocated size";
+    EXPECT_EQ(CXFileUtilities::FSRefGetFileSize(FSRef{mFolder + "/none"}), 0u);
+
+    EXPECT_TRUE(CXFileUtilities::VerifyDirRdWrPrivileges(FSRef{mFolder}));
+    EXPECT_FALSE(CXFileUtilities::VerifyDirRdWrPrivileges(file)) << "a file is no folder";
+    std::int32_t rights = 0;
+    EXPECT_EQ(CXFileUtilities::FSGetDirAccess(file, nullptr, nullptr, &rights), ToShortStatus(kErrAssertion));
+    EXPECT_TRUE(CXFileUtilities::CompareFSRefs(file, FSRef{mFolder + "/./data"}));
+    EXPECT_FALSE(CXFileUtilities::CompareFSRefs(file, FSRef{mFolder}));
+}
+
+TEST(CFileUtilities, DiskSpaceIsShortOnlyWhenTheRequestDoesNotFit)
+{
+    constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+    const struct {
+        std::uint64_t freeBytes;
+        std::uint32_t first;
+        std::uint32_t second;
+        bool shortOfSpace;
+    } cases[] = {
+        {5 * kGiB, 0xFFFFFFFF, 0, false},
+        {5 * kGiB, 0xFFFFFFFF, 0xFFFFFFFF, true}, // the sum needs 64 bits
+        {100, 60, 40, true},
+        {101, 60, 40, false},
+        {0, 0, 0, true},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(CFileUtilities::IsDiskSpaceShort(entry.freeBytes, entry.first, entry.second), entry.shortOfSpace)
+            << entry.freeBytes << " " << entry.first << " " << entry.second;
+    FSSpec spec;
+    spec.parent = std::getenv("VELMORA_HOME");
+    EXPECT_EQ(CFileUtilities::CheckDiskSpace(spec, 1, 1), 0);
+}
+
+TEST_F(FileUtilities, FolderExistenceAndCreation)
+{
+    std::int16_t status = 99;
+    EXPECT_FALSE(CFileUtilities::IsFolderExisting(0, mFolder, reinterpret_cast<ConstStringPtr>("\4Sub1"), false, &status));
+    EXPECT_EQ(status, -43);
+    EXPECT_TRUE(CFileUtilities::IsFolderExisting(0, mFolder, reinterpret_cast<ConstStringPtr>("\4Sub1"), true, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(FileSystem::IsFolder(mFolder + "/Sub1"));
+    Touch("file");
+    EXPECT_FALSE(CFileUtilities::IsFolderExisting(0, mFolder, reinterpret_cast<ConstStringPtr>("\4file"), true, &status));
+    EXPECT_FALSE(CFileUtilities::IsFolderExisting(nullptr, true, &status));
+    EXPECT_EQ(CFileUtilities::InitFSSpec(nullptr), -10245);
+}
+
+TEST(CFileUtilities, UserFolderHoldsTheApplicationFolder)
+{
+    FSSpec spec;
+    EXPECT_EQ(CFileUtilities::GetUserFolderFSSpecByID(spec, UserFolders::kApplicationSupportFolderType), 0);
+    EXPECT_EQ(CFileUtilities::GetPath(spec), std::string(std::getenv("VELMORA_HOME")) + "/data/Velmora");
+    EXPECT_TRUE(FileSystem::IsFolder(CFileUtilities::GetPath(spec)));
+    Str255 path;
+    EXPECT_EQ(CFileUtilities::GetFullFilePathName(spec, path), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(path + 1), path[0]), CFileUtilities::GetPath(spec));
+}
+
+TEST_F(FileUtilities, FolderWithoutAccessAsksForAnother)
+{
+    // A folder that is gone has no access rights at all (root may write into any folder).
+    const std::string locked = mFolder + "/gone";
+    ScriptedAlertPresenter alerts;
+    AlertPresenter* previousAlerts = AlertPresenter::SetCurrent(&alerts);
+    ScriptedFileDialogs dialogs;
+    FileDialogs* previousDialogs = FileDialogs::Install(&dialogs);
+
+    FSSpec spec;
+    spec.parent = locked;
+    alerts.QueueAnswer(1);
+    dialogs.QueueChooseFolder(mFolder);
+    EXPECT_EQ(CFileUtilities::VerifyDirRdWrPrivileges(spec, 12000, 1), 0);
+    EXPECT_EQ(CFileUtilities::GetPath(spec), mFolder);
+
+    spec.parent = locked;
+    spec.name.clear();
+    alerts.QueueAnswer(2);
+    EXPECT_EQ(CFileUtilities::VerifyDirRdWrPrivileges(spec, 12000, 1), -128);
+    EXPECT_EQ(alerts.GetCount(), 2u);
+
+    FileDialogs::Install(previousDialogs);
+    AlertPresenter::SetCurrent(previousAlerts);
+}
