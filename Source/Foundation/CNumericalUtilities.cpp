@@ -456,7 +456,28 @@ RGBColor* SwapRGBColor(RGBColor* ioSource, RGBColor* outDestination)
     return target;
 }
 
+FSSpec* SwapFSSpec(FSSpec* ioSource, FSSpec* outDestination)
+{
+    if (ioSource == nullptr)
+        return nullptr;
+    FSSpec* target = outDestination != nullptr ? outDestination : ioSource;
+    target->vRefNum = static_cast<std::int16_t>(BigToHost16(static_cast<std::uint16_t>(ioSource->vRefNum)));
+    if (target != ioSource)
+        target->parent = ioSource->parent;
+    return target;
+}
+
 } // namespace
+
+FSSpec* CNumericalUtilities::SwapFSSpecBigToHost(FSSpec* ioSource, FSSpec* outDestination)
+{
+    return SwapFSSpec(ioSource, outDestination);
+}
+
+FSSpec* CNumericalUtilities::SwapFSSpecHostToBig(FSSpec* ioSource, FSSpec* outDestination)
+{
+    return SwapFSSpec(ioSource, outDestination);
+}
 
 RGBColor* CNumericalUtilities::SwapRGBColorBigToHost(RGBColor* ioSource, RGBColor* outDestination)
 {

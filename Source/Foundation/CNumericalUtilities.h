@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "FSRef.h"
 #include "MacTypes.h"
 #include "RGBColor.h"
 
@@ -115,6 +116,12 @@ public:
 
     // ---- Byte-order swaps of stored records ---------------------------------
 
+    // Source, destination: the destination (or, without one, the source
+    // converted in place; null without a source). The volume reference is
+    // swapped; the parent folder, a path here, is copied as it is; the name
+    // is not copied into a destination.
+    static FSSpec* SwapFSSpecBigToHost(FSSpec* ioSource, FSSpec* outDestination);
+    static FSSpec* SwapFSSpecHostToBig(FSSpec* ioSource, FSSpec* outDestination);
     static RGBColor* SwapRGBColorBigToHost(RGBColor* ioSource, RGBColor* outDestination);
     static RGBColor* SwapRGBColorHostToBig(RGBColor* ioSource, RGBColor* outDestination);
     static void SwapWord(std::uint16_t* ioValue);

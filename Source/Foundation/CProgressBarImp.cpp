@@ -1,13 +1,18 @@
 #include "CProgressBarImp.h"
 
-#include "AppResources.h"
+#include "CResourceUtilities.h"
 
 OSStatus CProgressBarImp::ProgressInitializeByID(std::int32_t inTotal, std::int32_t inInterval,
                                                  const CXString& inTitleKey, const CXString& inTextKey,
                                                  std::uint8_t inCancelAllowed, std::uint8_t inSecondFlag)
 {
-    const CXString title(AppResources::CopyLocalizedString(kStringsTable, inTitleKey.GetUTF8()));
-    const CXString text(AppResources::CopyLocalizedString(kStringsTable, inTextKey.GetUTF8()));
+    CXString title;
+    CXString text;
+    OSStatus status = CResourceUtilities::GetStringByID(kStringsTable, inTitleKey.c_str(), &title);
+    if (status == 0)
+        status = CResourceUtilities::GetStringByID(kStringsTable, inTextKey.c_str(), &text);
+    if (status != 0)
+        return status;
     return ProgressInitializeByText(inTotal, inInterval, title, text, inCancelAllowed, inSecondFlag);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CXString.h"
 #include "StatusCodes.h"
 
 using NU = CNumericalUtilities;
@@ -301,4 +302,44 @@ TEST(CNumericalUtilitiesSwaps, ColoursConvertBetweenBigEndianAndHost)
     EXPECT_EQ(NU::SwapRGBColorHostToBig(&inPlace, nullptr), &inPlace);
     EXPECT_EQ(std::memcmp(&inPlace, stored, sizeof stored), 0);
     EXPECT_EQ(NU::SwapRGBColorBigToHost(nullptr, &host), nullptr);
+}
+
+TEST(CNumericalUtilitiesSwaps, FileSpecsSwapTheVolumeAndKeepTheName)
+{
+    FSSpec source{0x0102, "/music", "Take.aif"};
+    FSSpec dest{0, "", "Other"};
+    EXPECT_EQ(NU::SwapFSSpecBigToHost(&source, &dest), &dest);
+    EXPECT_EQ(dest.vRefNum, 0x0201);
+    EXPECT_EQ(dest.parent, "/music");
+    EXPECT_EQ(dest.name, "Other") << "the name is not copied";
+    EXPECT_EQ(source.vRefNum, 0x0102) << "the source is left alone";
+
+    EXPECT_EQ(NU::SwapFSSpecHostToBig(&source, nullptr), &source);
+    EXPECT_EQ(source.vRefNum, 0x0201);
+    EXPECT_EQ(source.name, "Take.aif");
+    EXPECT_EQ(NU::SwapFSSpecHostToBig(nullptr, &dest), nullptr);
+}
+
+// ---- Times as the program shows them ----------------------------------------
+
+TEST(CNumericalUtilitiesTime, FrameCountsShowAsHoursMinutesSecondsMilliseconds)
+{
+    struct Case {
+        double frames;
+        double rate;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 44100, "00:00:00:000"},
+        {22050, 44100, "00:00:00:500"},
+        {44100.0 * 3661.5, 44100, "01:01:01:500"},
+        {48000.0 * 59.999, 48000, "00:00:59:999"},
+        {44100.0 * 3600 * 30, 44100, "30:00:00:000"}, // hours are not wrapped at 24
+        {1000, 0, "00:00:00:000"},                    // no rate: no time
+    };
+    for (const Case& c : cases) {
+        CXString text;
+        text.AssignTime(static_cast<long>(NU::FramesToMSec(c.frames, c.rate, 1)));
+        EXPECT_EQ(text.GetUTF8(), c.shown) << c.frames << " frames at " << c.rate;
+    }
 }
