@@ -1,47 +1,39 @@
 #include "CUndoRedoAction.h"
 
-#include <atomic>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "CAppError.h"
 #include "CTempFile.h"
 #include "CUndoRedoActionPrms.h"
 #include "CXStream.h"
-#include "FileSystem.h"
+#include "CXFileUtilities.h"
 #include "StatusCodes.h"
 #include "UserFolders.h"
 
 namespace {
 
-// Names are tried at most this many times before creation gives up.
-constexpr int kMaxNameAttempts = 1026;
+// Attempts when another process takes the name between choosing and creating it.
+constexpr int kMaxCreateAttempts = 8;
 constexpr std::int16_t kReadWritePermission = 3;
 
-// The next candidate name of a data file: a positive decimal number. The
-// start is random so that two runs sharing the folder rarely meet.
-std::string NextDataFileName()
-{
-    static std::atomic<std::uint32_t> sNext{std::random_device{}()};
-    return std::to_string(sNext.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu);
-}
-
-// Makes an empty 'trsh' file in the program's temporary-files folder and
-// opens it for reading and writing as a temporary file (deleted with its
-// last reference).
+// Makes an empty 'trsh' file with a new temporary name in the program's
+// temporary-files folder and opens it for reading and writing as a
+// temporary file (deleted with its last reference).
 OSStatus CreateUndoDataFile(CXStream** outStream)
 {
     *outStream = nullptr;
-    std::string folder;
-    OSStatus status = UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, folder);
+    FSRef folderRef;
+    OSStatus status = UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, folderRef.path);
     if (status != 0)
         return status;
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt) {
+        const std::string url = CXFileUtilities::GetTempFileCFURL(0, &folderRef);
+        if (url.empty())
+            return ToShortStatus(kStatusNilPointer);
         FSRef fileRef;
-        status = CFile::CreateFileUsingCFURL(&fileRef, FileSystem::Join(folder, NextDataFileName()),
-                                             CUndoRedoAction::kDataFileType, CUndoRedoAction::kDataFileCreator,
-                                             false);
+        status = CFile::CreateFileUsingCFURL(&fileRef, url, CUndoRedoAction::kDataFileType,
+                                             CUndoRedoAction::kDataFileCreator, false);
         if (status == kStatusDuplicateFile)
             continue;
         if (status != 0)
@@ -55,7 +47,7 @@ OSStatus CreateUndoDataFile(CXStream** outStream)
         *outStream = file;
         return 0;
     }
-    return ToShortStatus(kStatusNilPointer);
+    return status;
 }
 
 } // namespace
