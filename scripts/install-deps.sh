@@ -10,6 +10,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing (clang with libFuzzer) and sanitizers
   clang libclang-rt-14-dev
+  # audio devices: PortAudio over ALSA and JACK; a JACK server with its dummy
+  # backend gives the tests a real device on machines without sound hardware
+  portaudio19-dev libasound2-dev jackd2 libjack-jackd2-dev
   # test-only peers: other tools' sample-rate converters and file writers that
   # the tests compare against; never linked into the program itself
   libsoxr-dev libsamplerate0-dev libsndfile1-dev sndfile-programs sox
