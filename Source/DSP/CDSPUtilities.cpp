@@ -30,11 +30,19 @@ bool CDSPUtilities::VectorUnitAvailable()
 
 void CDSPUtilities::DotProduct(const float* inA, const float* inB, float* outResult, std::uint32_t inCount)
 {
-    Lanes sum = {-0.0f, -0.0f, -0.0f, -0.0f};
+    // Four independent four-lane sums keep the adder busy.
+    Lanes s0 = {-0.0f, -0.0f, -0.0f, -0.0f}, s1 = s0, s2 = s0, s3 = s0;
     const std::uint32_t count = inCount & ~3u;
-    for (std::uint32_t k = 0; k < count; k += 4)
-        sum += Load(inA + k) * Load(inB + k);
-    *outResult = Fold(sum);
+    std::uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        s0 += Load(inA + k) * Load(inB + k);
+        s1 += Load(inA + k + 4) * Load(inB + k + 4);
+        s2 += Load(inA + k + 8) * Load(inB + k + 8);
+        s3 += Load(inA + k + 12) * Load(inB + k + 12);
+    }
+    for (; k < count; k += 4)
+        s0 += Load(inA + k) * Load(inB + k);
+    *outResult = Fold((s0 + s1) + (s2 + s3));
 }
 
 void CDSPUtilities::DotProduct2(const float* inA, const float* inB0, const float* inB1, float* outResult0,
@@ -65,14 +73,22 @@ void DotProduct2Scalar(const float* inA, const float* inB0, const float* inB1, f
 void DotProduct2Altivec(const float* inA, const float* inB0, const float* inB1, float* outResult0, float* outResult1,
                         std::uint32_t inCount)
 {
-    Lanes sum0 = {-0.0f, -0.0f, -0.0f, -0.0f};
-    Lanes sum1 = sum0;
+    Lanes a0 = {-0.0f, -0.0f, -0.0f, -0.0f}, a1 = a0, b0 = a0, b1 = a0;
     const std::uint32_t count = inCount & ~3u;
-    for (std::uint32_t k = 0; k < count; k += 4) {
-        const Lanes a = Load(inA + k);
-        sum0 += a * Load(inB0 + k);
-        sum1 += a * Load(inB1 + k);
+    std::uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const Lanes x = Load(inA + k);
+        const Lanes y = Load(inA + k + 4);
+        a0 += x * Load(inB0 + k);
+        a1 += y * Load(inB0 + k + 4);
+        b0 += x * Load(inB1 + k);
+        b1 += y * Load(inB1 + k + 4);
     }
-    *outResult0 = Fold(sum0);
-    *outResult1 = Fold(sum1);
+    for (; k < count; k += 4) {
+        const Lanes x = Load(inA + k);
+        a0 += x * Load(inB0 + k);
+        b0 += x * Load(inB1 + k);
+    }
+    *outResult0 = Fold(a0 + a1);
+    *outResult1 = Fold(b0 + b1);
 }
