@@ -1,0 +1,1 @@
+#include "CFileAccessImp.h"
