@@ -45,6 +45,12 @@ public:
     {
         if (failNextWrite != 0)
             return std::exchange(failNextWrite, 0);
+        if (std::exchange(diskFullInSloppyWrite, false)) {
+            // A writer that does not look at the status of its writes.
+            FileFaults::ShortNextWrite(1, ENOSPC);
+            inStream->WriteSome(text.data(), static_cast<std::int64_t>(text.size()));
+            return 0;
+        }
         *inStream << text.c_str();
         mLog.push_back("write " + Name());
         return 0;
@@ -69,6 +75,7 @@ public:
     std::string text;
     OSStatus failNextRead = 0;
     OSStatus failNextWrite = 0;
+    bool diskFullInSloppyWrite = false;
 
 private:
     std::vector<std::string>& mLog;
@@ -438,6 +445,7 @@ TEST_F(ProjectManagerTest, FailedSaveKeepsTheOldProjectFileAndTheChanges)
     } const cases[] = {
         {"client failure", [this] { mPorts.failNextWrite = kStatusProjectDataUnusable; }, kStatusProjectDataUnusable},
         {"disk full", [] { FileFaults::ShortNextWrite(3, ENOSPC); }, kStatusDiskFull},
+        {"disk full unnoticed by the writer", [this] { mDocument.diskFullInSloppyWrite = true; }, kStatusDiskFull},
     };
     for (const Case& test : cases) {
         mMixer.text = "changed after the save";
