@@ -180,10 +180,11 @@ OSStatus CAudioMarker::ReadFromStream(CXStream* inStream, std::uint32_t* outLeng
     if (mRecordVersion != kRecordVersion)
         LException::Throw(kStatusRecordVersion);
     mName = ReadStoredName(*inStream);
-    *inStream >> mType >> mID >> mActive >> mFixed >> mSelected >> mChannel >> mPosition;
+    *inStream >> mType >> mID >> mActive >> mFixed >> mSelected >> mChannel;
     // A stored channel code out of range is read as both channels.
     if (mChannel > 2)
         mChannel = 2;
+    *inStream >> mPosition;
     if (outLength != nullptr)
         *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - before);
     return kStatusNoErr;

@@ -257,10 +257,11 @@ OSStatus CAudioRegion::ReadFromStream(CXStream* inStream, std::uint32_t* outLeng
     *inStream >> mRegionID >> selected >> fixedLength;
     mSelected = selected != 0;
     mFixedLength = fixedLength != 0;
-    *inStream >> start;
+    *inStream >> start >> end;
+    // Both boundaries are read before either moves, so that a record cut
+    // short never leaves the start after the end; a stored end before the
+    // start is read as an empty region.
     mStartMarker->SetPosition(start, Token());
-    *inStream >> end;
-    // A stored end before the start is read as an empty region.
     mEndMarker->SetPosition(end < GetRegionStart() ? GetRegionStart() : end, Token());
     *inStream >> mPlayOrder;
     if (outLength != nullptr)

@@ -136,12 +136,16 @@ OSStatus CAudioSelection::ReadFromStream(CXStream* inStream, std::uint32_t* outL
     if (inStream == nullptr)
         return kStatusMissingObject;
     const std::int64_t before = inStream->GetMarker();
-    *inStream >> mChannel >> mStart >> mEnd;
-    // A stored record that breaks the invariant is brought back into it.
+    // A stored record that breaks the invariant is brought back into it; the
+    // bounds change together, so that a record cut short keeps the old ones.
+    *inStream >> mChannel;
     if (mChannel > kChannelBoth)
         mChannel = kChannelBoth;
-    if (mEnd < mStart)
-        mEnd = mStart;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    *inStream >> start >> end;
+    mStart = start;
+    mEnd = end < start ? start : end;
     if (outLength != nullptr)
         *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - before);
     return kStatusNoErr;
