@@ -15,7 +15,9 @@ packages=(
   portaudio19-dev libasound2-dev jackd2 libjack-jackd2-dev
   # test-only peers: other tools' sample-rate converters and file writers that
   # the tests compare against; never linked into the program itself
-  libsoxr-dev libsamplerate0-dev libsndfile1-dev sndfile-programs sox
+  libsoxr-dev libsamplerate0-dev sndfile-programs sox lame
+  # other formats (MP3, FLAC, Ogg Vorbis, Opus) are converted on opening through libsndfile
+  libsndfile1-dev
 )
 
 missing=()
