@@ -307,7 +307,9 @@ std::string CXFileUtilities::GetTempFileCFURL(std::int16_t inVolume, const FSRef
             folder = inFolderRef->path;
         }
         for (int attempt = 0; attempt < kMaxTempNameTries; ++attempt) {
-            gSeed = static_cast<std::int32_t>(static_cast<std::uint32_t>(gSeed) + static_cast<std::uint32_t>(std::rand()));
+            // Steps as small as the classic generator's (15 bits), kept non-negative, so names stay plain digits.
+            const std::uint32_t step = static_cast<std::uint32_t>(std::rand()) & kSeedStepMask;
+            gSeed = static_cast<std::int32_t>((static_cast<std::uint32_t>(gSeed) + step) & 0x7FFFFFFFu);
             const std::string candidate = FileSystem::Join(folder, std::to_string(gSeed));
             if (!FileSystem::Exists(candidate))
                 return candidate;

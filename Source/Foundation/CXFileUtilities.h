@@ -24,6 +24,8 @@ class CXFileUtilities {
 public:
     // How many names GetTempFileCFURL tries.
     static constexpr int kMaxTempNameTries = 1026;
+    // The largest step of the temporary-name seed (the classic rand() range).
+    static constexpr std::uint32_t kSeedStepMask = 0x7FFF;
 
     static OSStatus GetApplicationFSRef(FSRef& outFileRef);
     static OSStatus GetApplicationDirFSRef(FSRef& outFolderRef);

@@ -91,7 +91,7 @@ TEST_F(FileUtilities, TempNamesAreFreshDecimalNumbers)
         ASSERT_FALSE(url.empty());
         EXPECT_EQ(FileSystem::GetParent(url), mFolder);
         const std::string name = FileSystem::GetName(url);
-        EXPECT_EQ(name.find_first_not_of("-0123456789"), std::string::npos) << name;
+        EXPECT_EQ(name.find_first_not_of("0123456789"), std::string::npos) << name;
         EXPECT_FALSE(FileSystem::Exists(url));
         Touch(name);
         seen.push_back(name);
