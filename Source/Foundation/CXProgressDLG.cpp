@@ -1,6 +1,5 @@
 #include "CXProgressDLG.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,24 +9,11 @@
 #include "LException.h"
 #include "StatusCodes.h"
 
-namespace {
-
-constexpr std::uint64_t kTicksPerSecond = 60;
-
-} // namespace
-
-std::uint32_t CXProgressDLG::GetMonotonicTicks()
-{
-    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(nanoseconds) * kTicksPerSecond / 1000000000u);
-}
-
 CXProgressDLG::CXProgressDLG(std::unique_ptr<ProgressWindow> inWindow, TickSource inTicks)
     : mWindow(std::move(inWindow)), mTicks(std::move(inTicks))
 {
     if (!mTicks)
-        mTicks = &GetMonotonicTicks;
+        mTicks = &TickCount;
     mLastRedraw = mTicks();
     if (mWindow)
         mWindow->SetCommandHandler([this](std::uint32_t inCommand) { return HandleCommand(inCommand); });
@@ -205,6 +191,8 @@ bool CXProgressDLG::HandleCommand(std::uint32_t inCommand)
 
 void CXProgressDLG::Show()
 {
+    if (!mWindow)
+        return;
     mWindow->RememberActiveWindow();
     mWindow->Show();
     mWindow->BeginAppModal();
@@ -212,6 +200,8 @@ void CXProgressDLG::Show()
 
 void CXProgressDLG::Hide()
 {
+    if (!mWindow)
+        return;
     mWindow->EndAppModal();
     mWindow->Hide();
     mWindow->ReactivateRememberedWindow();

@@ -19,6 +19,7 @@
 
 #include "CProgressBarImp.h"
 #include "ProgressWindow.h"
+#include "Ticks.h"
 
 class CXProgressDLG : public CProgressBarImp {
 public:
@@ -26,13 +27,13 @@ public:
     static constexpr const char* kWindowName = "Progress DLG1";
     static constexpr const char* kInterfaceFile = "ApplicationDLGs";
 
-    // Ticks of 1/60 s; the dialog reads the time only through this.
+    // Ticks of 1/60 s; the dialog reads the time only through this (the
+    // program's tick clock unless a test gives its own).
     using TickSource = std::function<std::uint32_t()>;
-    // Ticks of the monotonic clock.
-    static std::uint32_t GetMonotonicTicks();
 
-    // Takes the window (which must not be null) and runs FinishCreateSelf.
-    explicit CXProgressDLG(std::unique_ptr<ProgressWindow> inWindow, TickSource inTicks = &GetMonotonicTicks);
+    // Takes the window and runs FinishCreateSelf. Without a window the
+    // dialog shows nothing and every operation answers 0.
+    explicit CXProgressDLG(std::unique_ptr<ProgressWindow> inWindow, TickSource inTicks = &TickCount);
 
     // Finds the controls and initialises with total 0, interval 20, empty
     // texts and no cancel. A window without the title, label, count or bar
