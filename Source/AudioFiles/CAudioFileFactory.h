@@ -1,0 +1,205 @@
+#pragma once
+// CAudioFileFactory: the single factory of audio files. This part of it is
+// the program's knowledge of audio file types, name extensions and its own
+// folders, and the naming of new, temporary and recording files: static
+// functions and module settings that the file dialogs, recorders, the batch
+// processor, the preferences and the start-up call directly, plus the two
+// naming operations GetTempFileCFURL and GetNewRecCFURL. The physical file
+// asks it for a file's type.
+//
+// A URL is a file's path (UTF-8); an empty URL is the null answer. A folder
+// reference (FSRef) whose path is empty has not been set up.
+//
+// Two services of the layers above (the audio engine's output sample rate
+// and the recorder's settings of new recordings) reach the factory through
+// hooks that those layers install at start; until then the factory answers
+// the defaults (44100, AIFF, 16 bits). Main thread only, except the hooks,
+// which may be read from any thread.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "CXString.h"
+#include "FSRef.h"
+#include "LString.h"
+#include "MacTypes.h"
+
+class CAudioFilePrms;
+
+// Codes of the factory.
+constexpr OSStatus kStatusFolderMissing = 23490;
+
+// Types the factory knows.
+constexpr OSType kAudioFileTypeAIFF = TypeCode("AIFF");
+constexpr OSType kAudioFileTypeAIFC = TypeCode("AIFC");
+constexpr OSType kAudioFileTypeWAVE = TypeCode("WAVE");
+constexpr OSType kAudioFileTypeSDII = TypeCode("Sd2f");
+constexpr OSType kAudioFileTypeMP3 = TypeCode("MPG3");
+constexpr OSType kAudioFileTypeRawData = TypeCode("BIN ");
+constexpr OSType kAudioFileTypeUnknown = TypeCode("****");
+constexpr OSType kAudioFileCreator = TypeCode("QrM+");
+
+class CAudioFileFactory {
+public:
+    // The strings table of the factory's folder names and messages.
+    static constexpr const char* kStringsTable = "AudioFileFactory";
+    // The string list whose entries ask for another folder when one cannot
+    // be read and written, and the entries of each folder.
+    static constexpr std::int16_t kFolderAccessStringList = 12007;
+    static constexpr std::int16_t kTempFolderAccessEntry = 6;
+    static constexpr std::int16_t kOvrwFolderAccessEntry = 7;
+    static constexpr std::int16_t kRecFolderAccessEntry = 8;
+    static constexpr std::int16_t kSuppFolderAccessEntry = 13;
+    // The recordings' numbering limit.
+    static constexpr std::int32_t kMaxRecordingNumber = 2147483647;
+    // The output sample rate while no audio driver answers.
+    static constexpr float kDefaultOutSampleRate = 44100.0f;
+    // The recorder's settings while no recorder answers: AIFF, 16 bits.
+    static constexpr std::int16_t kDefaultNewRecFormatID = 1;
+    static constexpr std::int16_t kDefaultNewRecResolutionID = 2;
+
+    CAudioFileFactory() = default;
+    CAudioFileFactory(const CAudioFileFactory&) = delete;
+    CAudioFileFactory& operator=(const CAudioFileFactory&) = delete;
+    virtual ~CAudioFileFactory() = default;
+
+    // ---- Types and extensions --------------------------------------------------
+    // True for 'AIFF', 'WAVE', 'Sd2f'.
+    static bool IsAudioFileOSTypeSupported(OSType inType);
+    // True when the name ends with one of the 15 extensions of the native types.
+    static bool IsAudioFileNameExtSupported(const CXString* inName);
+    // True when the file's name ends with ".mp3", ".Mp3" or ".MP3".
+    static bool IsAudioFileFormatSupportedByImport(const FSRef* inFileRef);
+    // True and the type when the name has a known extension ('MPG3' for the
+    // importable ones); the extension tables are case-sensitive.
+    static bool ExtensionToOSType(const CXString* inName, OSType* outType);
+    // The file's type: its Finder type when that is a native one (an AIFC
+    // file counts as 'AIFF'), else the type of its name's extension. False
+    // when neither gives a type; outType then holds the Finder type ('****'
+    // when even that could not be read).
+    static bool GetAudioFileType(const FSRef* inFileRef, OSType* outType);
+    // True when GetAudioFileType finds one of the three native types.
+    static bool IsAudioFileFormatSupported(const FSRef* inFileRef);
+    // True when the name has a known extension (native first, then
+    // importable); outExtension (may be null) receives it.
+    static bool HasExtension(const CXString* inName, CXString* outExtension);
+    // Removes the known extension at the end of the name; true when one was.
+    static bool RemoveExtension(CXString* ioName);
+    // Removes a known extension, then appends the text. 0.
+    static OSStatus AddExtension(CXString* ioName, const CXString* inExtension);
+    // Inserts the text before the known extension, or appends it. 0.
+    static OSStatus AppendToFileName(CXString* ioName, const CXString* inText);
+    // Gives the name the configured extension of the type: a name that ends
+    // with an extension of that type keeps it; one of another type is
+    // removed; a type without an extension appends nothing. outExtension
+    // (may be null) receives the extension the name now ends with.
+    static OSStatus AddExtension(CXString* ioName, OSType inType, CXString* outExtension);
+    // Format ID 1 'AIFF', 2 'WAVE', 3 'Sd2f', any other '****'.
+    static OSType AudioFileFormatID2Type(std::int16_t inFormatID);
+    // Bit-depth ID 1 to 4: 8, 16, 24, 32 bits; 5: 32-bit floats. Any other
+    // ID, or a null destination: 2397.
+    static OSStatus AudioFileBitSampleID2BitSample(std::int16_t inID, std::uint32_t* outBits,
+                                                   std::uint8_t* outFloats);
+
+    // The extensions given to new files, as length-byte strings (Mac Roman).
+    static ConstStringPtr GetAIFFFileExtension();
+    static ConstStringPtr GetWAVEFileExtension();
+    static ConstStringPtr GetSDIIFileExtension();
+    // A null string is ignored.
+    static void SetAIFFFileExtension(ConstStringPtr inExtension);
+    static void SetWAVEFileExtension(ConstStringPtr inExtension);
+    static void SetSDIIFileExtension(ConstStringPtr inExtension);
+
+    // Defaults of a new file from the recorder's settings and the audio
+    // driver's rate; a given name becomes "Untitled" with the type's
+    // extension. Null parameters: 'nilP' (16-bit).
+    static OSStatus GetNewAudioFileDefaults(CAudioFilePrms* outPrms, CXString* outName);
+
+    // ---- Folders -------------------------------------------------------------
+    // Sets up the temporary, overview, new audio files and support folders in
+    // their default places, in this order; the first failure stops it.
+    static OSStatus InitializeFolderFSSpecFromApp();
+    // With a folder: its setter. With null: the default place (made when missing).
+    static OSStatus InitializeSuppFolderFSSpec(const FSSpec* inFolder);
+    static OSStatus InitializeOvrwFolderFSSpec(const FSSpec* inFolder);
+    static OSStatus InitializeTempFolderFSSpec(const FSSpec* inFolder);
+    static OSStatus InitializeRecFolderFSSpec(const FSSpec* inFolder);
+    // Checks and takes a folder: one that is missing and cannot be made is
+    // refused with an alert and 23490; one the user may not read and write
+    // (after the user was asked for another) is refused with an alert and 0.
+    // A refused folder leaves the setting as it was.
+    static OSStatus SetSuppFolderFSSpec(const FSSpec& inFolder);
+    static OSStatus SetOvrwFolderFSSpec(const FSSpec& inFolder);
+    static OSStatus SetTempFolderFSSpec(const FSSpec& inFolder);
+    static OSStatus SetRecFolderFSSpec(const FSSpec& inFolder);
+    static OSStatus SetBatchProcFolderFSSpec(const FSSpec& inFolder);
+    // The same without asking for another folder; null: 2397.
+    static OSStatus SetBatchProcFolderFSRef(const FSRef* inFolder);
+    // Copies of the settings; a null destination: 2397.
+    static OSStatus GetSuppFolderFSRef(FSRef* outFolder);
+    static OSStatus GetOvrwFolderFSRef(FSRef* outFolder);
+    static OSStatus GetTempFolderFSRef(FSRef* outFolder);
+    static OSStatus GetRecFolderFSRef(FSRef* outFolder);
+    static OSStatus GetBatchProcFolderFSRef(FSRef* outFolder);
+    static OSStatus GetTempFolderFSSpec(FSSpec* outFolder);
+    static OSStatus GetOvrwFolderFSSpec(FSSpec* outFolder);
+    static OSStatus GetRecFolderFSSpec(FSSpec* outFolder);
+    static OSStatus GetBatchProcFolderFSSpec(FSSpec* outFolder);
+    // The volume of a folder; 0 when it is not set up.
+    static std::int16_t GetTempFoldervRefNum();
+    static std::int16_t GetOvrwFoldervRefNum();
+    static std::int16_t GetRecFoldervRefNum();
+    // The application's folder in Application Support (made when missing),
+    // checked for reading and writing with the string-list entry.
+    static OSStatus GetApplicationSupportFolder(FSSpec* outFolder, long inAccessEntry);
+    // Always 0: each folder is checked when it is set up.
+    static OSStatus VerifyRdWrPrivilegesAccessToFolders();
+    // When a flagged folder's volume has at most inMinimumBytes free, asks
+    // whether to go on: -128 when the user declines, else 0.
+    static OSStatus DoWarningLowHDSpace(std::uint8_t inOverviewFolder, std::uint8_t inTempFolder,
+                                        std::uint8_t inRecFolder, std::uint32_t inMinimumBytes);
+
+    // ---- Settings --------------------------------------------------------------
+    static std::uint8_t GetDelOvrwFilesOnDispose();
+    static void SetDelOvrwFilesOnDispose(std::uint8_t inDelete);
+    static std::uint8_t GetSetFileCreatorOnOpen();
+    static void SetSetFileCreatorOnOpen(std::uint8_t inSet);
+
+    // ---- Names -------------------------------------------------------------------
+    // A path for a new temporary file named by a decimal number: in the
+    // temporary-files folder for a volume of 0 or above (set up first when it
+    // is not), in the temporary folder for a negative one. Empty on failure.
+    virtual std::string GetTempFileCFURL(std::int16_t inVolume);
+    // The first free path for a new recording in the new audio files folder
+    // (set up first when it is not): the name ("New Recording" for null),
+    // " - 001" and so on, and the extension of the recorder's format. Empty
+    // on failure.
+    virtual std::string GetNewRecCFURL(const CXString* inName);
+
+    // ---- Services of the layers above ----------------------------------------
+    using OutSampleRateSource = float (*)();
+    using RecorderSettingSource = std::int16_t (*)();
+    // The audio engine installs the source of its current output rate; null
+    // restores the default.
+    static void SetOutSampleRateSource(OutSampleRateSource inSource);
+    // The current audio driver's output sample rate; without an installed
+    // source a debug report and 44100.
+    static float GetAudioDriverOutSampleRate();
+    // The recorder installs the sources of its format and bit-depth IDs for
+    // new recordings; null restores the defaults.
+    static void SetNewRecSettingsSources(RecorderSettingSource inFormatID, RecorderSettingSource inResolutionID);
+    static std::int16_t GetNewRecAudioFileFormat();
+    static std::int16_t GetNewRecSampleResolution();
+
+    // One folder setting with its name, access entry and messages (the
+    // module's own records).
+    struct FolderSetting;
+
+private:
+    static OSStatus InitializeFolderInDefaultPlace(FolderSetting& ioFolder, bool inInMusicFolder);
+    static OSStatus SetFolder(FolderSetting& ioFolder, const FSSpec& inFolder);
+    static OSStatus CopyFolderRef(const FolderSetting& inFolder, FSRef* outFolder);
+    static OSStatus CopyFolderSpec(const FolderSetting& inFolder, FSSpec* outFolder);
+    static std::int16_t FolderVolume(const FolderSetting& inFolder);
+};
