@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CAppError.h"
-#include "CDSPNumerics.h"
+#include "CNumericalUtilities.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void ReportFailure(const char* inClass, const char* inOperation, OSStatus inCode
 
 CReverb::CReverb()
 {
-    CDSPNumerics::FillPrimeNumberArray(mPrimes, kPrimeCount);
+    CNumericalUtilities::FillPrimeNumberArray(mPrimes, kPrimeCount);
 }
 
 OSStatus CReverb::SetReverbDecayTime(float)
@@ -63,14 +63,14 @@ std::array<std::uint32_t, CReverb::kLineCount> CReverb::ComputeLineLengths(float
     std::array<std::uint32_t, kLineCount> lengths;
     for (std::uint32_t k = 0; k < kLineCount; ++k) {
         const auto samples = static_cast<std::uint32_t>(static_cast<float>(ms[k]) * inRate / 1000.0f);
-        lengths[k] = CDSPNumerics::SearchForPrimeNumber(mPrimes, kPrimeCount, samples);
+        lengths[k] = CNumericalUtilities::SearchForPrimeNumber(mPrimes, kPrimeCount, samples);
     }
     return lengths;
 }
 
 std::uint32_t CReverb::AllPassDelayFor(std::uint32_t inLineLength) const
 {
-    return CDSPNumerics::SearchForPrimeNumber(mPrimes, kPrimeCount, inLineLength / 10);
+    return CNumericalUtilities::SearchForPrimeNumber(mPrimes, kPrimeCount, inLineLength / 10);
 }
 
 OSStatus CReverb::Initialize(float inRate, float inShortestMs, float inLongestMs)

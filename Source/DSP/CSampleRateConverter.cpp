@@ -6,8 +6,8 @@
 
 #include "CAppError.h"
 #include "CDSP.h"
-#include "CDSPNumerics.h"
 #include "CDSPUtilities.h"
+#include "CNumericalUtilities.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ float CSampleRateConverter::KaiserWindow(float inT, float inHalf, float inBeta, 
     const float ratio = inT / inHalf;
     const float inside = 1.0f - ratio * ratio;
     const float argument = inside > 0.0f ? inBeta * std::sqrt(inside) : 0.0f;
-    return CDSPNumerics::BesselI0(argument) / inI0Beta;
+    return CNumericalUtilities::BesselI0(argument) / inI0Beta;
 }
 
 OSStatus CSampleRateConverter::KaiserFilter(std::uint32_t inL, std::uint32_t inM, float inAttenuation,
@@ -54,12 +54,12 @@ OSStatus CSampleRateConverter::KaiserFilter(std::uint32_t inL, std::uint32_t inM
     const double pi = 3.141592653589793;
     const float omega =
         static_cast<float>(2.0 * pi * (upRate / (2.0 * std::max(inL, inM))) / upRate);
-    const float i0Beta = CDSPNumerics::BesselI0(beta);
+    const float i0Beta = CNumericalUtilities::BesselI0(beta);
     outFilter->assign(taps, 0.0f);
     std::vector<float>& h = *outFilter;
     for (std::uint32_t i = 0; i <= half; ++i) {
         const float t = static_cast<float>(i) - static_cast<float>(half);
-        const float value = CDSPNumerics::Sinc(omega * t) * KaiserWindow(t, static_cast<float>(half), beta, i0Beta);
+        const float value = CNumericalUtilities::Sinc(omega * t) * KaiserWindow(t, static_cast<float>(half), beta, i0Beta);
         h[i] = value;
         h[taps - 1 - i] = value;
     }

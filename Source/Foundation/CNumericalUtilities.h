@@ -174,6 +174,57 @@ public:
     static void ReverseArray(float* ioBuffer, std::int32_t inCount);
     static std::uint8_t GetMixUseNormalization();
 
+    // ---- Interpolation and estimation -----------------------------------------
+    // Single-precision; nothing is allocated: the work arrays are local and
+    // their sizes are the callers' limits below.
+
+    static constexpr std::uint32_t kLPCMaxSamples = 4097;
+    static constexpr std::uint32_t kLPCMaxOrder = 512;
+    static constexpr std::uint32_t kLSARMaxSamples = 4096;
+    static constexpr std::uint32_t kLSARMaxMissing = 3072;
+
+    // sin(x) / x (no factor of pi); 1 at 0.
+    static float Sinc(float inX);
+    // The modified Bessel function of the first kind and order 0 by its
+    // power series, summed while the terms are above 1e-6.
+    static float BesselI0(float inX);
+    // Euclid's greatest common divisor; GCD(a, 0) = a, GCD(0, b) = b.
+    static int GCD(int inA, int inB);
+    // 1 followed by the first inCount - 1 primes.
+    static void FillPrimeNumberArray(std::uint32_t* outTable, std::uint32_t inCount);
+    // The first entry strictly above inValue, or the last entry when none is
+    // (0 for an empty table).
+    static std::uint32_t SearchForPrimeNumber(const std::uint32_t* inTable, std::uint32_t inCount,
+                                              std::uint32_t inValue);
+
+    // Burg's estimate of the autoregressive coefficients of inCount samples,
+    // with orders from inMinOrder up to inMaxOrder: the order reached, the
+    // residual power and the coefficients a[1..order] (outCoefficients[k - 1],
+    // so that x[t] ~ sum a[k] x[t - k]). A noise level other than 0 adds
+    // uniform noise of that amplitude to the work arrays. 0, or -1 (a
+    // maximum order of 0, a block without energy, or sizes beyond the limits).
+    static OSStatus LPCEstimate(const float* inSamples, std::uint32_t inCount, std::uint32_t inMinOrder,
+                                std::uint32_t inMaxOrder, std::uint32_t* outOrder, float* outResidual,
+                                float* outCoefficients, float inNoiseLevel);
+    // Factorises the symmetric positive definite matrix given by its upper
+    // triangle (rows ioMatrix[0..m-1]): the factor lands in the lower
+    // triangle and outDiagonal, the upper triangle keeps the input. -1 when
+    // the matrix is not positive definite.
+    static OSStatus CholeskyDecompose(float** ioMatrix, std::uint32_t inSize, float* outDiagonal);
+    // Solves the system factorised by CholeskyDecompose for the right-hand side.
+    static void CholeskySolve(float* const* inMatrix, std::uint32_t inSize, const float* inDiagonal,
+                              const float* inRightHandSide, float* outSolution);
+    // Least-squares autoregressive interpolation: replaces the samples at
+    // the inMissingCount indices by the values that minimise the prediction
+    // error of the AR model a[1..p] (inCoefficients[k - 1]) over the block.
+    // ioWork is an m x m matrix the caller provides. With inRangeCheck, a
+    // value outside -1..1 answers -1 and leaves the missing samples at 0.
+    // 0; -1 for sizes beyond the limits, an index outside the block or a
+    // failed range check; -1 from the factorisation (samples unchanged).
+    static OSStatus LSARInterpolate(float* ioSamples, std::uint32_t inCount, const std::uint32_t* inMissing,
+                                    std::uint32_t inMissingCount, std::uint32_t inOrder, const float* inCoefficients,
+                                    float** ioWork, std::uint8_t inRangeCheck);
+
 private:
     static OSErr MixBufferArraySelf(float* const* inSource, float* const* outDest, std::uint32_t inFrames,
                                     std::uint32_t inSourceChannels, std::uint32_t inDestChannels, std::int32_t inMode,

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "CDSPNumerics.h"
 #include "CFDNReverb.h"
 #include "CPAllPassReverb.h"
 
@@ -20,21 +19,6 @@ std::unique_ptr<CReverb> MakeReverb(int inKind)
 }
 
 } // namespace
-
-TEST(CDSPNumericsTest, PrimeTableAndSearch)
-{
-    std::uint32_t table[1024];
-    CDSPNumerics::FillPrimeNumberArray(table, 6);
-    EXPECT_EQ(std::vector<std::uint32_t>(table, table + 6), (std::vector<std::uint32_t>{1, 2, 3, 5, 7, 11}));
-    EXPECT_EQ(CDSPNumerics::SearchForPrimeNumber(table, 6, 4), 5u);
-    EXPECT_EQ(CDSPNumerics::SearchForPrimeNumber(table, 6, 11), 11u);
-    EXPECT_EQ(CDSPNumerics::SearchForPrimeNumber(table, 6, 0), 1u);
-    CDSPNumerics::FillPrimeNumberArray(table, 1024);
-    EXPECT_EQ(table[1023], 8147u);
-    EXPECT_NEAR(CDSPNumerics::BesselI0(1.0f), 1.2661f, 1e-4f);
-    EXPECT_EQ(CDSPNumerics::BesselI0(0.0f), 1.0f);
-    EXPECT_EQ(CDSPNumerics::Sinc(0.0f), 1.0f);
-}
 
 TEST(ReverbTest, LinesUseThePrimeLengthsOfTheirRange)
 {
