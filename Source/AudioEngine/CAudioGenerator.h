@@ -13,7 +13,8 @@
 // thread. Lock raises the lock count and then waits until the audio threads
 // have left any cycle under way, so the main thread may change or free what a
 // cycle reads. Gains, the on flag and the meter record cross threads as
-// atomics.
+// atomics. A subclass whose destructor frees what its render path uses locks
+// the generator or leaves its mix first: the base's own lock comes last.
 
 #include <atomic>
 #include <cstdint>

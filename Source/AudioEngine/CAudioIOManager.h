@@ -10,7 +10,9 @@
 // cycle under way: buffers and routing tables change or are freed only then,
 // and the audio paths skip a locked manager.
 
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "AudioNameList.h"
 #include "CLockable.h"
@@ -18,10 +20,6 @@
 #include "CProjectClient.h"
 #include "CReceiver.h"
 #include "MacTypes.h"
-
-// Driver broadcasts the managers take.
-constexpr std::int32_t kDriverMsgParametersUpdated = 2815; // CAudioDriver*
-constexpr std::int32_t kDriverMsgDeviceChosenAgain = 2816; // no parameter
 
 // Commands of the I/O managers.
 constexpr std::int32_t kIOMgrCmdDriverChanged = 3500;   // CAudioDriver*
@@ -33,6 +31,9 @@ constexpr std::int32_t kIOMgrCmdResetRedirection = 3503;
 constexpr OSStatus kStatusBadInputRouting = 4729;
 constexpr OSStatus kStatusBadOutputRouting = 4829;
 
+class CAudioDriver;
+class CXStream;
+
 class CAudioIOManager : public CManager, public CLockable, public CReceiver, public CProjectClient {
 public:
     CAudioIOManager();
@@ -42,8 +43,12 @@ public:
 
     // Registers the manager with the driver router.
     virtual OSStatus SignToAudioDriverRouter() = 0;
-    // 2815 becomes DoCommand (3500, the driver), 2816 DoCommand (3501).
+    // Driver broadcasts: parameters updated (2815) becomes DoCommand (3500,
+    // the driver), device chosen again (2816) DoCommand (3501); a buffer-size
+    // change (2817) goes to DoBufferSizeChanged.
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
+    // The driver's current buffer size changed; nothing in the base.
+    virtual OSStatus DoBufferSizeChanged(CAudioDriver*) { return 0; }
     virtual OSStatus GetOutputChannelsList(AudioNameList& outList);
     virtual OSStatus GetInputChannelsList(AudioNameList& outList);
     virtual OSStatus DoResetIORedirection() { return 0; }
@@ -56,6 +61,19 @@ public:
     bool IsSigned() const { return mSigned != 0; }
 
 protected:
-    std::uint8_t mAllocated = 0;
+    // The routing record shared by both kinds: ID code, version, channel
+    // count, one signed 32-bit entry per channel.
+    OSStatus WriteRedirectionData(CXStream* inStream, const std::vector<std::int32_t>& inTable,
+                                  std::uint32_t* outLength, const char* inDebugText);
+    // Reads the record into ioTable (under the lock). A record of another
+    // channel count shows alert inAlertItem of the routing alert list and
+    // leaves the identity routing; an entry that names no channel of this
+    // manager keeps its identity entry. The views are told 3501 at the end.
+    OSStatus ReadRedirectionData(CXStream* inStream, std::vector<std::int32_t>& ioTable, std::uint32_t inChannels,
+                                 std::int16_t inAlertItem, std::uint32_t* outLength, const char* inDebugText);
+
+    static constexpr std::int16_t kRoutingAlertList = 12020;
+
+    std::atomic<std::uint8_t> mAllocated{0};
     std::uint8_t mSigned = 0;
 };

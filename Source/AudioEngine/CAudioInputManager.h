@@ -19,7 +19,6 @@ class CXStream;
 
 class CAudioInputManager : public CAudioIOManager {
 public:
-    static constexpr std::int16_t kRoutingAlertList = 12020;
     static constexpr std::int16_t kRoutingAlertItem = 4;
 
     CAudioInputManager();

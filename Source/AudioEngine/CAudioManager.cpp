@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::int32_t kTransportCmdStop = 127;
+constexpr std::int32_t kStopTransportCommand = 127; // transport users stop, processors clear their history
 
 OSStatus CaughtStatus(std::int32_t inCode)
 {
@@ -40,18 +40,18 @@ CAudioManager::CAudioManager()
     mAudioGeneratorAuxList.Lock();
 }
 
+// The lock stays raised for good: the parent's cycles skip the mix while it
+// comes apart, and it leaves its parent before anything else.
 CAudioManager::~CAudioManager()
 {
     Lock();
+    SetAudioManager(nullptr, 0);
     SetAudioSendsManager(nullptr);
     if (!mAudioGeneratorList.IsEmpty())
         DoErrorDebug("mAudioGeneratorList is not empty in ~CAudioManager()", kStatusGeneralFailure);
     if (!mAudioGeneratorAuxList.IsEmpty())
         DoErrorDebug("mAudioGeneratorAuxList is not empty in ~CAudioManager()", kStatusGeneralFailure);
     DeleteBuffers();
-    Unlock();
-    mAudioGeneratorList.Unlock();
-    mAudioGeneratorAuxList.Unlock();
 }
 
 // The pin follows the outermost Lock and Unlock only, so nested locks keep
@@ -300,7 +300,7 @@ OSStatus CAudioManager::DoTurnOn(std::uint8_t inOn)
 {
     const OSStatus status = CAudioGenerator::DoTurnOn(inOn);
     if (!IsAudioGeneratorOn())
-        SendCommandToAudioGenerator(kTransportCmdStop, nullptr);
+        SendCommandToAudioGenerator(kStopTransportCommand, nullptr);
     return status;
 }
 

@@ -18,7 +18,6 @@ class CXStream;
 
 class CAudioOutputManager : public CAudioIOManager {
 public:
-    static constexpr std::int16_t kRoutingAlertList = 12020;
     static constexpr std::int16_t kRoutingAlertItem = 5;
 
     CAudioOutputManager();
@@ -43,6 +42,9 @@ public:
     OSStatus DoResetIORedirection() override;
     OSStatus AllocateBuffers(std::uint32_t inChannels, std::uint32_t inFrames) override;
     void DeallocateBuffers() override;
+    // Resizes the scratch buffer to the driver's current output buffer size,
+    // keeping the routing.
+    OSStatus DoBufferSizeChanged(CAudioDriver* inDriver) override;
 
     std::uint32_t GetNumOfOutputChannels() const { return mChannels; }
     std::uint32_t GetScratchLength() const { return mScratchFrames; }
