@@ -2,6 +2,7 @@
 // length and pitch of a stretched tone, frequency of a shifted sine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -30,6 +31,46 @@ std::vector<float> RunBlocks(Algorithm& inAlgorithm, const std::vector<float>& i
     return out;
 }
 
+// The output of whole grains after the first (whose history is silence):
+// grains start where the first one came out, after (units - 1) units.
+std::vector<float> WholeGrains(const std::vector<float>& inOutput, std::uint32_t inUnits)
+{
+    const std::size_t grain = static_cast<std::size_t>(inUnits) * kUnit;
+    const std::size_t first = (inUnits - 1) * static_cast<std::size_t>(kUnit) + grain;
+    const std::size_t count = inOutput.size() > first ? (inOutput.size() - first) / grain : 0;
+    return {inOutput.begin() + static_cast<std::ptrdiff_t>(first),
+            inOutput.begin() + static_cast<std::ptrdiff_t>(first + count * grain)};
+}
+
+// The mean pitch: the cycles a tone advanced between its first and its last
+// rising zero crossing (interpolated), over the time between them.
+double MeanPitch(const std::vector<float>& inSignal, double inRate)
+{
+    double first = -1.0, last = -1.0;
+    std::size_t cycles = 0;
+    for (std::size_t n = 1; n < inSignal.size(); ++n) {
+        if (inSignal[n - 1] < 0.0f && inSignal[n] >= 0.0f) {
+            last = static_cast<double>(n - 1) + inSignal[n - 1] / (inSignal[n - 1] - inSignal[n]);
+            if (first < 0.0)
+                first = last;
+            else
+                ++cycles;
+        }
+    }
+    return cycles > 0 ? inRate * static_cast<double>(cycles) / (last - first) : 0.0;
+}
+
+// Every grain of G frames inserts or drops L frames under a linear cross-fade
+// between two copies of the input L frames apart. Unless L holds a whole
+// number of periods the copies differ in phase, and across the fade the tone
+// runs at the nearest whole number of cycles per L frames, up to rate / (2 L)
+// off; over the grain the mean pitch is thus up to rate / (2 G) off, whatever
+// the ratio. Between fades the tone keeps its pitch.
+constexpr double SpliceBound(std::uint32_t inUnits)
+{
+    return kRate / (2.0 * inUnits * kUnit);
+}
+
 } // namespace
 
 TEST(CRTTimeStretcherTest, RatioOneDelaysByTheLatency)
@@ -46,25 +87,35 @@ TEST(CRTTimeStretcherTest, RatioOneDelaysByTheLatency)
         ASSERT_EQ(out[n], n < 1536 ? 0.0f : ramp[n - 1536]) << n;
 }
 
+// Doubling is the stretcher at its limit: the fade fills half of every grain
+// and has one possible place, so no search can choose a better phase. The
+// mean pitch keeps the splice bound; with the longest grains that is 2.69 Hz
+// (0.61 %) for an arbitrary tone, and 440 Hz, 0.71 Hz off, stays under 0.5 %.
+struct GrainCase {
+    std::uint32_t units;
+    double pitchTolerance;
+};
+constexpr GrainCase kGrainCases[] = {{4, SpliceBound(4)}, {16, 440.0 * 0.005}};
+
 TEST(CRTTimeStretcherTest, DoublingKeepsLengthWithinAGrainAndPitch)
 {
-    for (short method : {short{0}, short{1}, short{2}}) {
-        CRTTimeStretcher stretcher;
-        ASSERT_EQ(stretcher.Initialize(8, 4, 2.0, 1, kUnit), 0);
-        ASSERT_EQ(stretcher.SetSearchMethod(method), 0);
-        ASSERT_EQ(stretcher.SetNextTStretchingRatio(0.5), 0);
-        stretcher.ClearHistory();
-        const std::vector<float> tone = dsptest::Sine(44100 * 2, 440.0, kRate);
-        const std::vector<float> out = RunBlocks(stretcher, tone, kUnit / 2);
-        const double grain = 4.0 * kUnit;
-        EXPECT_NEAR(static_cast<double>(out.size()), 2.0 * static_cast<double>(tone.size()), grain);
-        const std::vector<float> steady(out.begin() + 4 * kUnit, out.end());
-        const double pitch = dsptest::MedianPeriodFrequency(steady, kRate);
-        // A splice of fixed length cannot keep the phase of every tone: the
-        // pitch may drift by at most half a period per grain.
-        EXPECT_NEAR(pitch, 440.0, kRate / (2.0 * grain)) << "method " << method;
-        std::printf("stretch x2 method %d: median-period pitch %.3f Hz, spectral peak %.3f Hz\n", method, pitch,
-                    dsptest::PeakFrequency(steady, kRate, 300.0, 600.0));
+    for (const GrainCase& g : kGrainCases) {
+        for (short method : {short{0}, short{1}, short{2}}) {
+            CRTTimeStretcher stretcher;
+            ASSERT_EQ(stretcher.Initialize(16, g.units, 2.0, 1, kUnit), 0);
+            ASSERT_EQ(stretcher.SetSearchMethod(method), 0);
+            ASSERT_EQ(stretcher.SetNextTStretchingRatio(0.5), 0);
+            stretcher.ClearHistory();
+            const std::vector<float> tone = dsptest::Sine(44100 * 2, 440.0, kRate);
+            const std::vector<float> out = RunBlocks(stretcher, tone, kUnit / 2);
+            const double grain = static_cast<double>(g.units * kUnit);
+            EXPECT_NEAR(static_cast<double>(out.size()), 2.0 * static_cast<double>(tone.size()), grain);
+            const std::vector<float> steady = WholeGrains(out, g.units);
+            const double pitch = MeanPitch(steady, kRate);
+            EXPECT_NEAR(pitch, 440.0, g.pitchTolerance) << "grain " << g.units << " method " << method;
+            std::printf("stretch x2 grain %u method %d: mean pitch %.3f Hz, median-period pitch %.3f Hz\n", g.units,
+                        method, pitch, dsptest::MedianPeriodFrequency(steady, kRate));
+        }
     }
 }
 
@@ -124,27 +175,44 @@ TEST(CRTTimeStretcherTest, BufferOutDeliversRestOfGrainThenNewInput)
         ASSERT_EQ(ahead[n], ramp[2 * kUnit + n]) << n;
 }
 
+// The resampler turns each block of 512 frames into a whole number of
+// frames, 512 / ratio truncated, so the pitch it gives is the input times 512
+// over that count; the stretcher then holds the splice bound around it.
+// Where the fades fill less than half of each grain the pitch heard between
+// them is the resampled one, within 1 Hz of the asked pitch for these tones
+// (not for every tone: the truncated count alone puts 1000 Hz x 1.5 at
+// 1501.47 Hz). An octave up the fades fill exactly
+// half (300 Hz comes out at 602.93 Hz across the fades and 600 Hz between
+// them, a mean of 601.46 Hz), so only the mean pitch is checked there.
 TEST(CRTFreqShifterTest, ShiftsASineByTheAskedRatio)
 {
     struct Case {
         double ratio;
         double input;
     };
-    for (const Case& c : {Case{1.5, 440.0}, Case{0.75, 1000.0}, Case{2.0, 300.0}}) {
-        CRTFreqShifter shifter;
-        ASSERT_EQ(shifter.Initialize(8, 4, 2.0, 1, kUnit), 0);
-        ASSERT_EQ(shifter.SetNextFreqShiftingRatio(c.ratio), 0);
-        shifter.ClearHistory();
-        EXPECT_DOUBLE_EQ(shifter.GetCurrentFreqShiftingRatio(), c.ratio);
-        const std::vector<float> tone = dsptest::Sine(44100 * 3, c.input, kRate);
-        const std::vector<float> out = RunBlocks(shifter, tone, kUnit);
-        EXPECT_EQ(out.size(), tone.size() / kUnit * kUnit);
-        const std::vector<float> steady(out.begin() + 8 * kUnit, out.end());
-        const double expected = c.input * c.ratio;
-        const double pitch = dsptest::MedianPeriodFrequency(steady, kRate);
-        EXPECT_NEAR(pitch, expected, kRate / (2.0 * 4 * kUnit)) << "ratio " << c.ratio;
-        std::printf("shift x%.2f of %.0f Hz: median-period pitch %.3f Hz, spectral peak %.3f Hz\n", c.ratio, c.input,
-                    pitch, dsptest::PeakFrequency(steady, kRate, expected * 0.8, expected * 1.2));
+    for (std::uint32_t units : {4u, 16u}) {
+        for (const Case& c : {Case{1.5, 440.0}, Case{0.75, 1000.0}, Case{2.0, 300.0}}) {
+            CRTFreqShifter shifter;
+            ASSERT_EQ(shifter.Initialize(16, units, 2.0, 1, kUnit), 0);
+            ASSERT_EQ(shifter.SetNextFreqShiftingRatio(c.ratio), 0);
+            shifter.ClearHistory();
+            EXPECT_DOUBLE_EQ(shifter.GetCurrentFreqShiftingRatio(), c.ratio);
+            const std::vector<float> tone = dsptest::Sine(44100 * 3, c.input, kRate);
+            const std::vector<float> out = RunBlocks(shifter, tone, kUnit);
+            EXPECT_EQ(out.size(), tone.size() / kUnit * kUnit);
+            const std::vector<float> steady = WholeGrains(out, units);
+            const double expected = c.input * c.ratio;
+            const double perCall = std::floor(kUnit / c.ratio);
+            const double resampled = c.input * kUnit / perCall;
+            const double mean = MeanPitch(steady, kRate);
+            const double between = dsptest::MedianPeriodFrequency(steady, kRate);
+            EXPECT_NEAR(mean, resampled, SpliceBound(units)) << "grain " << units << " ratio " << c.ratio;
+            if (std::fabs(kUnit - perCall) < kUnit / 2.0) {
+                EXPECT_NEAR(between, expected, 1.0) << "grain " << units << " ratio " << c.ratio;
+            }
+            std::printf("shift x%.2f of %.0f Hz, grain %u: mean pitch %.3f Hz, median-period pitch %.3f Hz\n",
+                        c.ratio, c.input, units, mean, between);
+        }
     }
 }
 
