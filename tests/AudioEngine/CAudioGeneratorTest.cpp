@@ -26,7 +26,7 @@ protected:
     }
 
     CAudioGenerator generator;
-    RecordingView view{sizeof(VMeterLevelsMsg)};
+    RecordingView view;
 };
 
 TEST_F(GeneratorTest, ChannelGainCommandsTellTheViewsOnlyOfChanges)

@@ -95,7 +95,7 @@ TEST(EngineRender, TwoConstantGeneratorsRoutedToChannelsTwoAndThree)
     output.SetAudioManager(nullptr);
 }
 
-// A render thread at the device's pace while the main thread attaches,
+// A render thread cycling back to back while the main thread attaches,
 // detaches and destroys generators and mixes.
 TEST(EngineRender, StructuralChangesWhileRendering)
 {
@@ -115,7 +115,7 @@ TEST(EngineRender, StructuralChangesWhileRendering)
             std::uint32_t produced = 0;
             output.FillOutAudioBuffers(table, 2, kFrames, &produced, 44100.0f);
             cycles.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::this_thread::yield();
         }
     });
 

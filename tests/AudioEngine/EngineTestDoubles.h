@@ -89,15 +89,17 @@ struct ToldMessage {
     std::vector<unsigned char> param; // the first bytes the parameter points to
 };
 
+// Keeps the meter record of message 101 and the first 4 bytes of the other
+// parameters.
 class RecordingView : public CManagerGUI {
 public:
-    explicit RecordingView(std::size_t inParamBytes = 4) : mParamBytes(inParamBytes) {}
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override
     {
         ToldMessage told{inMessage, {}};
         if (inParam != nullptr) {
             const auto* bytes = static_cast<const unsigned char*>(inParam);
-            told.param.assign(bytes, bytes + mParamBytes);
+            const std::size_t size = inMessage == kAGMsgVMeterLevels ? sizeof(VMeterLevelsMsg) : 4;
+            told.param.assign(bytes, bytes + size);
         }
         mTold.push_back(told);
     }
@@ -119,9 +121,6 @@ public:
         return T{};
     }
     std::vector<ToldMessage> mTold;
-
-private:
-    std::size_t mParamBytes;
 };
 
 // A document manager with the master mix as bus 0 and aux mixes from 1.
