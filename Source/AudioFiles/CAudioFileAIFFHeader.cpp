@@ -717,9 +717,8 @@ OSStatus CAudioFileAIFFHeader::SaveAppChunk(CAppSpecificChunk* inChunk)
         } else if (oldEnd - position != newSize) {
             // Chunks follow, and the new chunk has another size: the old one
             // becomes filler that readers skip, the new one goes to the end.
-            const std::uint32_t junk = TypeCode("JUNK");
-            const std::uint8_t id[4] = {static_cast<std::uint8_t>(junk >> 24), static_cast<std::uint8_t>(junk >> 16),
-                                        static_cast<std::uint8_t>(junk >> 8), static_cast<std::uint8_t>(junk)};
+            const std::uint8_t id[4] = {static_cast<std::uint8_t>(kJUNK >> 24), static_cast<std::uint8_t>(kJUNK >> 16),
+                                        static_cast<std::uint8_t>(kJUNK >> 8), static_cast<std::uint8_t>(kJUNK)};
             status = CAudioChunkWalker::WriteAt(*stream, position, id, sizeof id);
             if (status == kStatusNoErr)
                 status = GoAfterLastChunk();
