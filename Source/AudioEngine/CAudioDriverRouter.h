@@ -120,8 +120,11 @@ public:
     OSStatus GetInputChannelsList(AudioNameList& outList) const;
 
     // Runs the device dialog on the Core Audio driver with the driver
-    // suspended (nothing to run without a dialog installed).
+    // suspended. The set-up windows install the dialog; without one nothing
+    // is shown.
     OSStatus SetAudioDevice();
+    using DeviceDialogRunner = OSStatus (*)(CAudioDriver* inCoreAudioDriver);
+    static void SetDeviceDialogRunner(DeviceDialogRunner inRunner);
     // The render pass of the application's idle time when the driver does not
     // render in its I/O callback.
     OSStatus FillAudioBuffersNoIRQ();

@@ -1,0 +1,101 @@
+#pragma once
+// CNullAudioDevice: the audio device of our own that needs no sound hardware.
+// A clock thread calls the I/O procedures at the device's rate (one cycle
+// every buffer-frame-size frames), with silent input and output buffers that
+// nobody plays. In its synchronous test mode no thread runs: the test calls
+// RunCycles, which runs a given number of cycles on the calling thread, feeds
+// a given interleaved input and keeps the interleaved output.
+//
+// The configuration gives its identity, streams, rates, buffer sizes and
+// whether play-through exists; test hooks change its rate and kill it as a
+// device of the hardware would. The I/O thread asks for real-time scheduling
+// where the system allows it.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CAudioHardwareDevice.h"
+
+struct NullAudioDeviceConfig {
+    std::string uid = "Null";
+    std::string name = "Null";
+    // Channels of each stream (one interleaved buffer per stream).
+    std::vector<std::uint32_t> inputStreams{2};
+    std::vector<std::uint32_t> outputStreams{2};
+    double sampleRate = 44100.0;
+    std::uint32_t bufferFrames = 512;
+    std::uint32_t minBufferFrames = 16;
+    std::uint32_t maxBufferFrames = 4096;
+    // Further formats offered beside the 32-bit float one (physical list).
+    std::vector<AudioStreamBasicDescription> extraFormats;
+    bool hasPlayThru = false;
+};
+
+class CNullAudioDevice : public CAudioHardwareDevice {
+public:
+    explicit CNullAudioDevice(NullAudioDeviceConfig inConfig);
+    ~CNullAudioDevice() override;
+
+    std::string GetUID() const override { return mConfig.uid; }
+    std::string GetName() const override { return mConfig.name; }
+    void GetStreamConfiguration(bool inInput, std::vector<std::uint32_t>& outChannels) const override;
+
+    OSStatus GetAvailableFormats(bool inInput, std::uint32_t inIndex, bool inPhysical,
+                                 std::vector<AudioStreamBasicDescription>& outFormats) const override;
+    OSStatus GetFormat(bool inInput, std::uint32_t inIndex, bool inPhysical,
+                       AudioStreamBasicDescription& outFormat) const override;
+    bool IsFormatWritable(bool inInput, std::uint32_t inIndex, bool inPhysical) const override;
+    OSStatus SetFormat(bool inInput, std::uint32_t inIndex, bool inPhysical,
+                       const AudioStreamBasicDescription& inFormat) override;
+
+    OSStatus GetBufferFrameSize(bool inInput, std::uint32_t& outFrames) const override;
+    OSStatus SetBufferFrameSize(bool inInput, std::uint32_t inFrames) override;
+    OSStatus GetBufferFrameSizeRange(bool inInput, AudioValueRange& outRange) const override;
+    OSStatus GetNominalSampleRate(bool inInput, double& outRate) const override;
+
+    OSStatus GetPlayThru(std::uint32_t inChannel, std::uint32_t& outOn) const override;
+    OSStatus SetPlayThru(std::uint32_t inChannel, std::uint32_t inOn) override;
+
+    // ---- Test mode ---------------------------------------------------------------
+    // Synchronous: starting runs no thread; RunCycles drives the cycles.
+    void SetSynchronousMode(bool inOn) { mSynchronous.store(inOn); }
+    bool IsSynchronousMode() const { return mSynchronous.load(); }
+    // Runs inCycles cycles now (synchronous mode, device started). The input
+    // streams receive consecutive frames of inInput (interleaved over all
+    // input channels, silence past its end); the output of every cycle is
+    // appended to *outKept (interleaved over all output channels) when given.
+    // Answers the cycles run (0 when not started or not synchronous).
+    std::uint32_t RunCycles(std::uint32_t inCycles, const std::vector<float>* inInput = nullptr,
+                            std::vector<float>* outKept = nullptr);
+    // Changes the nominal rate and tells the listeners 'nsrt'.
+    void SimulateRateChange(double inRate);
+    std::uint64_t GetCyclesRun() const { return mCyclesRun.load(); }
+
+protected:
+    OSStatus StartHardware() override;
+    void StopHardware() override;
+
+private:
+    void ClockThread();
+    void RunOneCycle(const std::vector<float>* inInput, std::vector<float>* outKept);
+    void PrepareLists(std::uint32_t inFrames);
+
+    NullAudioDeviceConfig mConfig;
+    std::atomic<double> mSampleRate;
+    std::atomic<std::uint32_t> mBufferFrames;
+    std::atomic<std::uint32_t> mPlayThru{0};
+    std::atomic<bool> mSynchronous{false};
+    std::atomic<bool> mStarted{false};
+    std::atomic<bool> mThreadRun{false};
+    std::thread mThread;
+    std::atomic<std::uint64_t> mCyclesRun{0};
+    std::uint64_t mFeedPosition = 0; // frames of the test input used
+    // Interleaved storage of the maximum size per stream.
+    std::vector<std::vector<float>> mInputStorage;
+    std::vector<std::vector<float>> mOutputStorage;
+    AudioBufferList mInputList;
+    AudioBufferList mOutputList;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// CPortAudioBackend: the devices of PortAudio's ALSA and JACK host APIs. It
+// opens PortAudio, lists its devices under stable unique IDs (ALSA: the card
+// id and device number, or the PCM name of a plug-in device; JACK: the server
+// and client name), and watches for hot-plug on the tick: the ALSA card list
+// and the JACK server's presence. When they change, PortAudio is reopened to
+// see the new list, but only while none of its streams is open (the driver is
+// suspended); a device whose stream died or whose server went is taken out of
+// the list at once.
+//
+// Main thread.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CAudioHardwareBackend.h"
+#include "CPortAudioDevice.h"
+
+class CPortAudioBackend : public CAudioHardwareBackend {
+public:
+    CPortAudioBackend() = default;
+    ~CPortAudioBackend() override;
+
+    // Opens PortAudio (JACK client name "Velmora") and lists the devices.
+    OSStatus Initialize();
+
+    void GetDevices(std::vector<std::shared_ptr<CAudioHardwareDevice>>& outDevices) override;
+    std::string GetDefaultDeviceUID(bool inInput) override;
+    bool Poll() override;
+
+    // The JACK server that PortAudio talks to (JACK_DEFAULT_SERVER or
+    // "default").
+    static std::string GetJackServerName();
+
+private:
+    struct Watched {
+        std::vector<int> alsaCards;
+        bool jackServer = false;
+        bool operator==(const Watched&) const = default;
+    };
+
+    static Watched LookAtSystem();
+    void Enumerate();
+    bool AnyStreamOpen() const;
+    // Opens PortAudio again and lists the devices.
+    void Reopen();
+
+    bool mInitialized = false;
+    Watched mWatched;
+    bool mReopenPending = false;
+    std::vector<std::shared_ptr<CPortAudioDevice>> mDevices; // present, in PortAudio's order
+    std::map<std::string, std::shared_ptr<CPortAudioDevice>> mByUID;
+    std::string mDefaultInput;
+    std::string mDefaultOutput;
+};

@@ -1,0 +1,241 @@
+#include "CPortAudioDevice.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <time.h>
+
+namespace {
+
+constexpr std::uint32_t kMaxChannels = 64;
+
+std::uint64_t MonotonicNanos()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+} // namespace
+
+CPortAudioDevice::CPortAudioDevice(Description inDescription)
+    : mDescription(std::move(inDescription)), mRate(mDescription.defaultRate)
+{
+    mDescription.inputChannels = std::min(mDescription.inputChannels, kMaxChannels);
+    mDescription.outputChannels = std::min(mDescription.outputChannels, kMaxChannels);
+    if (mDescription.rates.empty())
+        mDescription.rates.push_back(mDescription.defaultRate);
+}
+
+CPortAudioDevice::~CPortAudioDevice()
+{
+    CloseStream();
+}
+
+bool CPortAudioDevice::HasStreamDied() const
+{
+    return mStarted.load() && (mStream == nullptr || Pa_IsStreamActive(mStream) != 1);
+}
+
+void CPortAudioDevice::GetStreamConfiguration(bool inInput, std::vector<std::uint32_t>& outChannels) const
+{
+    const std::uint32_t channels = inInput ? mDescription.inputChannels : mDescription.outputChannels;
+    outChannels.clear();
+    if (channels > 0)
+        outChannels.push_back(channels);
+}
+
+OSStatus CPortAudioDevice::GetAvailableFormats(bool inInput, std::uint32_t inIndex, bool inPhysical,
+                                               std::vector<AudioStreamBasicDescription>& outFormats) const
+{
+    AudioStreamBasicDescription format;
+    const OSStatus status = GetFormat(inInput, inIndex, inPhysical, format);
+    outFormats.clear();
+    if (status != 0)
+        return status;
+    if (!inPhysical) {
+        outFormats.push_back(format);
+        return 0;
+    }
+    for (double rate : mDescription.rates) {
+        format.mSampleRate = rate;
+        outFormats.push_back(format);
+    }
+    return 0;
+}
+
+bool CPortAudioDevice::IsFormatWritable(bool, std::uint32_t, bool inPhysical) const
+{
+    return inPhysical && mDescription.rates.size() > 1;
+}
+
+OSStatus CPortAudioDevice::SetFormat(bool inInput, std::uint32_t inIndex, bool inPhysical,
+                                     const AudioStreamBasicDescription& inFormat)
+{
+    if (!IsFormatWritable(inInput, inIndex, inPhysical))
+        return kAudioHardwareIllegalOperationError;
+    const bool known = std::any_of(mDescription.rates.begin(), mDescription.rates.end(),
+                                   [&](double rate) { return rate == inFormat.mSampleRate; });
+    if (!known)
+        return kAudioDeviceUnsupportedFormatError;
+    if (mRate.exchange(inFormat.mSampleRate) == inFormat.mSampleRate)
+        return 0;
+    const OSStatus status = Restart();
+    NotifyPropertyChanged(0, inInput, kAudioDevicePropertyStreamFormat);
+    NotifyPropertyChanged(0, inInput, kAudioDevicePropertyNominalSampleRate);
+    return status;
+}
+
+OSStatus CPortAudioDevice::GetBufferFrameSize(bool, std::uint32_t& outFrames) const
+{
+    outFrames = mBufferFrames.load();
+    return 0;
+}
+
+OSStatus CPortAudioDevice::SetBufferFrameSize(bool inInput, std::uint32_t inFrames)
+{
+    if (inFrames < kMinBufferFrames || inFrames > kMaxBufferFrames)
+        return kAudioHardwareIllegalOperationError;
+    if (mBufferFrames.exchange(inFrames) == inFrames)
+        return 0;
+    const OSStatus status = Restart();
+    NotifyPropertyChanged(0, inInput, kAudioDevicePropertyBufferFrameSize);
+    return status;
+}
+
+OSStatus CPortAudioDevice::GetBufferFrameSizeRange(bool, AudioValueRange& outRange) const
+{
+    outRange.mMinimum = kMinBufferFrames;
+    outRange.mMaximum = kMaxBufferFrames;
+    return 0;
+}
+
+OSStatus CPortAudioDevice::GetNominalSampleRate(bool, double& outRate) const
+{
+    outRate = mRate.load();
+    return 0;
+}
+
+OSStatus CPortAudioDevice::OpenStream()
+{
+    if (mStream != nullptr)
+        return 0;
+    PaStreamParameters input{};
+    input.device = mDescription.paIndex;
+    input.channelCount = static_cast<int>(mDescription.inputChannels);
+    input.sampleFormat = paFloat32;
+    input.suggestedLatency = mDescription.lowInputLatency;
+    PaStreamParameters output{};
+    output.device = mDescription.paIndex;
+    output.channelCount = static_cast<int>(mDescription.outputChannels);
+    output.sampleFormat = paFloat32;
+    output.suggestedLatency = mDescription.lowOutputLatency;
+
+    // Duplex first; a device whose other direction is busy still opens for one.
+    struct Attempt {
+        bool in;
+        bool out;
+    };
+    const Attempt attempts[] = {{true, true}, {false, true}, {true, false}};
+    PaError error = paInvalidDevice;
+    for (const Attempt& attempt : attempts) {
+        const bool useIn = attempt.in && input.channelCount > 0;
+        const bool useOut = attempt.out && output.channelCount > 0;
+        if (!useIn && !useOut)
+            continue;
+        error = Pa_OpenStream(&mStream, useIn ? &input : nullptr, useOut ? &output : nullptr, mRate.load(),
+                              mBufferFrames.load(), paClipOff | paDitherOff, &CPortAudioDevice::StreamCallback,
+                              this);
+        if (error == paNoError) {
+            mOpenInputs = useIn ? mDescription.inputChannels : 0;
+            mOpenOutputs = useOut ? mDescription.outputChannels : 0;
+            return 0;
+        }
+        mStream = nullptr;
+    }
+    return static_cast<OSStatus>(error);
+}
+
+void CPortAudioDevice::CloseStream()
+{
+    if (mStream == nullptr)
+        return;
+    if (Pa_IsStreamStopped(mStream) == 0)
+        Pa_AbortStream(mStream);
+    Pa_CloseStream(mStream);
+    mStream = nullptr;
+}
+
+OSStatus CPortAudioDevice::StartHardware()
+{
+    OSStatus status = OpenStream();
+    if (status != 0)
+        return status;
+    mFramesRun.store(0);
+    const PaError error = Pa_StartStream(mStream);
+    if (error != paNoError) {
+        CloseStream();
+        return static_cast<OSStatus>(error);
+    }
+    mStarted.store(true);
+    return 0;
+}
+
+void CPortAudioDevice::StopHardware()
+{
+    mStarted.store(false);
+    CloseStream();
+}
+
+OSStatus CPortAudioDevice::Restart()
+{
+    if (!mStarted.load())
+        return 0;
+    StopHardware();
+    return StartHardware();
+}
+
+int CPortAudioDevice::StreamCallback(const void* inInput, void* outOutput, unsigned long inFrames,
+                                     const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* inUserData)
+{
+    return static_cast<CPortAudioDevice*>(inUserData)->OnCycle(inInput, outOutput, inFrames);
+}
+
+int CPortAudioDevice::OnCycle(const void* inInput, void* outOutput, unsigned long inFrames)
+{
+    if (!mAskedForRealTime.exchange(true)) {
+        // Refused without the privilege (or already real-time under JACK).
+        int policy = 0;
+        sched_param param{};
+        if (pthread_getschedparam(pthread_self(), &policy, &param) == 0 && policy == SCHED_OTHER) {
+            param.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO) + 10);
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+        }
+    }
+    const std::uint32_t frames = static_cast<std::uint32_t>(inFrames);
+    AudioBufferList* input = nullptr;
+    if (inInput != nullptr && mOpenInputs > 0) {
+        mInputList.mNumberBuffers = 1;
+        mInputList.mBuffers[0].mNumberChannels = mOpenInputs;
+        mInputList.mBuffers[0].mDataByteSize = frames * mOpenInputs * sizeof(float);
+        mInputList.mBuffers[0].mData = const_cast<void*>(inInput);
+        input = &mInputList;
+    }
+    AudioBufferList* output = nullptr;
+    if (outOutput != nullptr && mOpenOutputs > 0) {
+        mOutputList.mNumberBuffers = 1;
+        mOutputList.mBuffers[0].mNumberChannels = mOpenOutputs;
+        mOutputList.mBuffers[0].mDataByteSize = frames * mOpenOutputs * sizeof(float);
+        mOutputList.mBuffers[0].mData = outOutput;
+        std::memset(outOutput, 0, mOutputList.mBuffers[0].mDataByteSize);
+        output = &mOutputList;
+    }
+    AudioTimeStamp now;
+    now.mSampleTime = static_cast<double>(mFramesRun.fetch_add(frames));
+    now.mHostTime = MonotonicNanos();
+    RunIOProcs(now, input, output);
+    return paContinue;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// CPortAudioDevice: a device of PortAudio's ALSA or JACK host API. Its unique
+// ID is the host API with the ALSA card id and device number (or the JACK
+// server and client name), never PortAudio's index, which changes whenever
+// PortAudio is reopened. A device with inputs and outputs runs one duplex
+// stream; the stream delivers interleaved 32-bit floats, one buffer per
+// direction. The formats it supports are probed once, when it is found, and
+// kept.
+//
+// The stream callback runs on PortAudio's I/O thread: it clears the output,
+// runs the I/O procedures and nothing else (no allocation, lock or I/O).
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <portaudio.h>
+
+#include "CAudioHardwareDevice.h"
+
+
+class CPortAudioDevice : public CAudioHardwareDevice {
+public:
+    struct Description {
+        std::string uid;
+        std::string name;
+        int paIndex = -1;
+        bool isJack = false;
+        std::uint32_t inputChannels = 0;
+        std::uint32_t outputChannels = 0;
+        double defaultRate = 44100.0;
+        double lowInputLatency = 0.0;
+        double lowOutputLatency = 0.0;
+        // Rates that the device accepts, probed once.
+        std::vector<double> rates;
+    };
+
+    static constexpr std::uint32_t kMinBufferFrames = 16;
+    static constexpr std::uint32_t kMaxBufferFrames = 4096;
+    static constexpr std::uint32_t kDefaultBufferFrames = 512;
+
+    explicit CPortAudioDevice(Description inDescription);
+    ~CPortAudioDevice() override;
+
+    // After PortAudio was reopened: the device's new index.
+    void SetPortAudioIndex(int inIndex) { mDescription.paIndex = inIndex; }
+    const Description& GetDescription() const { return mDescription; }
+    bool IsJack() const { return mDescription.isJack; }
+    // True when the stream was started and PortAudio no longer runs it (the
+    // server or the card went away).
+    bool HasStreamDied() const;
+
+    std::string GetUID() const override { return mDescription.uid; }
+    std::string GetName() const override { return mDescription.name; }
+    void GetStreamConfiguration(bool inInput, std::vector<std::uint32_t>& outChannels) const override;
+
+    OSStatus GetAvailableFormats(bool inInput, std::uint32_t inIndex, bool inPhysical,
+                                 std::vector<AudioStreamBasicDescription>& outFormats) const override;
+    bool IsFormatWritable(bool inInput, std::uint32_t inIndex, bool inPhysical) const override;
+    OSStatus SetFormat(bool inInput, std::uint32_t inIndex, bool inPhysical,
+                       const AudioStreamBasicDescription& inFormat) override;
+
+    OSStatus GetBufferFrameSize(bool inInput, std::uint32_t& outFrames) const override;
+    OSStatus SetBufferFrameSize(bool inInput, std::uint32_t inFrames) override;
+    OSStatus GetBufferFrameSizeRange(bool inInput, AudioValueRange& outRange) const override;
+    OSStatus GetNominalSampleRate(bool inInput, double& outRate) const override;
+
+protected:
+    OSStatus StartHardware() override;
+    void StopHardware() override;
+
+private:
+    static int StreamCallback(const void* inInput, void* outOutput, unsigned long inFrames,
+                              const PaStreamCallbackTimeInfo* inTimeInfo, PaStreamCallbackFlags inStatusFlags,
+                              void* inUserData);
+    int OnCycle(const void* inInput, void* outOutput, unsigned long inFrames);
+    OSStatus OpenStream();
+    void CloseStream();
+    // Stops and reopens a running stream after a change of size or rate.
+    OSStatus Restart();
+
+    Description mDescription;
+    std::atomic<double> mRate;
+    std::atomic<std::uint32_t> mBufferFrames{kDefaultBufferFrames};
+    PaStream* mStream = nullptr;
+    std::uint32_t mOpenInputs = 0;
+    std::uint32_t mOpenOutputs = 0;
+    std::atomic<bool> mStarted{false};
+    std::atomic<bool> mAskedForRealTime{false};
+    std::atomic<std::uint64_t> mFramesRun{0};
+    AudioBufferList mInputList;
+    AudioBufferList mOutputList;
+};
