@@ -12,14 +12,7 @@ CPAllPassReverb::CPAllPassReverb()
 
 OSStatus CPAllPassReverb::SetReverbDecayTime(float inDecay)
 {
-    if (!(inDecay >= 0.0f && inDecay <= 1.0f))
-        return kStatusBadArgument;
-    {
-        StProcessingLock lock(*this);
-        mDecay = inDecay;
-    }
-    SetReverbAllPassGain(0.45f + (0.55f - 0.45f) * inDecay);
-    return kStatusNoErr;
+    return ApplyDecay(inDecay, 0.45f, 0.55f, [&] { mDecay = inDecay; });
 }
 
 OSStatus CPAllPassReverb::SetAllPassDelayRange(float inShortestMs, float inLongestMs)
@@ -42,25 +35,17 @@ OSStatus CPAllPassReverb::SetAllPassDelayRange(float inShortestMs, float inLonge
 OSStatus CPAllPassReverb::Process(float** inInput, float** outOutput, std::uint16_t inChannels,
                                   std::uint32_t inFrames, std::uint8_t inAdd, void*)
 {
-    StProcessingEntry entry(*this);
-    if (!entry.Entered())
-        return kStatusLocked;
-    OSStatus status = kStatusNoErr;
-    const std::uint32_t frames = PrepareInput(inInput, outOutput, inChannels, inFrames, &status);
-    if (status != kStatusNoErr)
-        return status;
-    const float* x = mWork[0].get();
-    float* out = outOutput[0];
-    const float decay = mDecay;
-    for (std::uint32_t n = 0; n < frames; ++n) {
-        if (inAdd == 0)
-            out[n] = 0.0f;
-        for (std::uint32_t i = 0; i < kLineCount; ++i) {
-            const float z = decay * mState[i] + x[n];
-            const float y = RunLine(i, z);
-            mState[i] = y;
-            out[n] += mOutputGain[i] * y;
+    return RunBlock(inInput, outOutput, inChannels, inFrames, [&](const float* x, float* out, std::uint32_t frames) {
+        const float decay = mDecay;
+        for (std::uint32_t n = 0; n < frames; ++n) {
+            if (inAdd == 0)
+                out[n] = 0.0f;
+            for (std::uint32_t i = 0; i < kLineCount; ++i) {
+                const float z = decay * mState[i] + x[n];
+                const float y = RunLine(i, z);
+                mState[i] = y;
+                out[n] += mOutputGain[i] * y;
+            }
         }
-    }
-    return kStatusNoErr;
+    });
 }

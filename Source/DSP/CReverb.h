@@ -49,6 +49,38 @@ public:
 protected:
     // The prime above a tenth of a line length: the all-pass delay of that line.
     std::uint32_t AllPassDelayFor(std::uint32_t inLineLength) const;
+    // The block protocol of both reverbs' Process: skips the block while the
+    // reverb is locked, checks the buffers, copies the input into the work
+    // buffers (so input and output may be the same) and runs
+    // inBody(input, output channel 0, frames).
+    template <class Body>
+    OSStatus RunBlock(float** inInput, float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
+                      Body&& inBody)
+    {
+        StProcessingEntry entry(*this);
+        if (!entry.Entered())
+            return kStatusLocked;
+        OSStatus status = kStatusNoErr;
+        const std::uint32_t frames = PrepareInput(inInput, outOutput, inChannels, inFrames, &status);
+        if (status != kStatusNoErr)
+            return status;
+        inBody(static_cast<const float*>(mWork[0].get()), outOutput[0], frames);
+        return kStatusNoErr;
+    }
+    // Checks that the decay lies in 0 to 1, runs inApply under the lock and
+    // sets the all-pass gain from inGainAtZero (no decay) to inGainAtOne.
+    template <class Apply>
+    OSStatus ApplyDecay(float inDecay, float inGainAtZero, float inGainAtOne, Apply&& inApply)
+    {
+        if (!(inDecay >= 0.0f && inDecay <= 1.0f))
+            return kStatusBadArgument;
+        {
+            StProcessingLock lock(*this);
+            inApply();
+        }
+        SetReverbAllPassGain(inGainAtZero + (inGainAtOne - inGainAtZero) * inDecay);
+        return kStatusNoErr;
+    }
     // Copies up to two input channels into the work buffers; answers the
     // frames to process, or a status through outStatus.
     std::uint32_t PrepareInput(float** inInput, float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
