@@ -18,10 +18,10 @@ OSStatus CFDNReverb::SetReverbDecayTime(float inDecay)
     });
 }
 
-OSStatus CFDNReverb::Process(float** inInput, float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
+OSStatus CFDNReverb::Process(float** inInput, float** outOutput, std::uint16_t, std::uint32_t inFrames,
                              std::uint8_t inAdd, void*)
 {
-    return RunBlock(inInput, outOutput, inChannels, inFrames, [&](const float* x, float* out, std::uint32_t frames) {
+    return RunBlock(inInput, outOutput, inFrames, [&](const float* x, float* out, std::uint32_t frames) {
         float z0 = mState[0], z1 = mState[1], z2 = mState[2];
         for (std::uint32_t n = 0; n < frames; ++n) {
             if (inAdd == 0)

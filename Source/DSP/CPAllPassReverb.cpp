@@ -32,10 +32,10 @@ OSStatus CPAllPassReverb::SetAllPassDelayRange(float inShortestMs, float inLonge
     }
 }
 
-OSStatus CPAllPassReverb::Process(float** inInput, float** outOutput, std::uint16_t inChannels,
+OSStatus CPAllPassReverb::Process(float** inInput, float** outOutput, std::uint16_t,
                                   std::uint32_t inFrames, std::uint8_t inAdd, void*)
 {
-    return RunBlock(inInput, outOutput, inChannels, inFrames, [&](const float* x, float* out, std::uint32_t frames) {
+    return RunBlock(inInput, outOutput, inFrames, [&](const float* x, float* out, std::uint32_t frames) {
         const float decay = mDecay;
         for (std::uint32_t n = 0; n < frames; ++n) {
             if (inAdd == 0)

@@ -92,8 +92,7 @@ OSStatus CReverb::Initialize(float inRate, float inShortestMs, float inLongestMs
             LException::ThrowIfError(line.allPass->Initialize(
                 kInitialAllPassGain, static_cast<float>(AllPassDelayFor(lengths[k])), static_cast<float>(maxLength)));
         }
-        for (auto& work : mWork)
-            work.reset(LException::ThrowIfNil(new (std::nothrow) float[kWorkFrames]()));
+        mWork.reset(LException::ThrowIfNil(new (std::nothrow) float[kWorkFrames]()));
         mWorkFrames = kWorkFrames;
         mState = {0.0f, 0.0f, 0.0f};
         return kStatusNoErr;
@@ -147,8 +146,7 @@ void CReverb::Dispose()
         line.lowPass.reset();
         line.allPass.reset();
     }
-    for (auto& work : mWork)
-        work.reset();
+    mWork.reset();
     mWorkFrames = 0;
 }
 
@@ -170,8 +168,7 @@ double CReverb::GetAllPassDelay(std::uint32_t inLine) const
     return line.allPass ? line.allPass->GetAllPassFilterDelay() : 0.0;
 }
 
-std::uint32_t CReverb::PrepareInput(float** inInput, float** outOutput, std::uint16_t inChannels,
-                                    std::uint32_t inFrames, OSStatus* outStatus)
+std::uint32_t CReverb::PrepareInput(float** inInput, float** outOutput, std::uint32_t inFrames, OSStatus* outStatus)
 {
     const std::uint32_t frames = std::min(inFrames, mWorkFrames);
     if (inInput == nullptr || outOutput == nullptr || inInput[0] == nullptr || outOutput[0] == nullptr ||
@@ -179,10 +176,7 @@ std::uint32_t CReverb::PrepareInput(float** inInput, float** outOutput, std::uin
         *outStatus = kStatusMissingObject;
         return 0;
     }
-    const std::uint16_t channels = std::min<std::uint16_t>(inChannels, 2);
-    for (std::uint16_t c = 0; c < channels; ++c)
-        if (inInput[c] != nullptr)
-            std::copy(inInput[c], inInput[c] + frames, mWork[c].get());
+    std::copy(inInput[0], inInput[0] + frames, mWork.get());
     *outStatus = kStatusNoErr;
     return frames;
 }

@@ -50,21 +50,20 @@ protected:
     // The prime above a tenth of a line length: the all-pass delay of that line.
     std::uint32_t AllPassDelayFor(std::uint32_t inLineLength) const;
     // The block protocol of both reverbs' Process: skips the block while the
-    // reverb is locked, checks the buffers, copies the input into the work
-    // buffers (so input and output may be the same) and runs
+    // reverb is locked, checks the buffers, copies input channel 0 into the
+    // work buffer (so input and output may be the same) and runs
     // inBody(input, output channel 0, frames).
     template <class Body>
-    OSStatus RunBlock(float** inInput, float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
-                      Body&& inBody)
+    OSStatus RunBlock(float** inInput, float** outOutput, std::uint32_t inFrames, Body&& inBody)
     {
         StProcessingEntry entry(*this);
         if (!entry.Entered())
             return kStatusLocked;
         OSStatus status = kStatusNoErr;
-        const std::uint32_t frames = PrepareInput(inInput, outOutput, inChannels, inFrames, &status);
+        const std::uint32_t frames = PrepareInput(inInput, outOutput, inFrames, &status);
         if (status != kStatusNoErr)
             return status;
-        inBody(static_cast<const float*>(mWork[0].get()), outOutput[0], frames);
+        inBody(static_cast<const float*>(mWork.get()), outOutput[0], frames);
         return kStatusNoErr;
     }
     // Checks that the decay lies in 0 to 1, runs inApply under the lock and
@@ -81,10 +80,9 @@ protected:
         SetReverbAllPassGain(inGainAtZero + (inGainAtOne - inGainAtZero) * inDecay);
         return kStatusNoErr;
     }
-    // Copies up to two input channels into the work buffers; answers the
-    // frames to process, or a status through outStatus.
-    std::uint32_t PrepareInput(float** inInput, float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
-                               OSStatus* outStatus);
+    // Copies input channel 0, the only one the reverbs read, into the work
+    // buffer; answers the frames to process, or a status through outStatus.
+    std::uint32_t PrepareInput(float** inInput, float** outOutput, std::uint32_t inFrames, OSStatus* outStatus);
     float RunLine(std::uint32_t inLine, float inX)
     {
         Line& line = mLines[inLine];
@@ -93,7 +91,7 @@ protected:
 
     std::array<Line, kLineCount> mLines;
     std::array<float, kLineCount> mState = {0.0f, 0.0f, 0.0f};
-    std::unique_ptr<float[]> mWork[2];
+    std::unique_ptr<float[]> mWork;
     std::uint32_t mWorkFrames = 0;
     float mRate = 0.0f;
     std::uint32_t mPrimes[kPrimeCount];
