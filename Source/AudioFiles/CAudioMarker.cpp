@@ -1,9 +1,5 @@
 #include "CAudioMarker.h"
 
-#include <cstring>
-#include <string>
-
-#include "CAppError.h"
 #include "CXStream.h"
 #include "StoredName.h"
 #include "StatusCodes.h"
@@ -79,23 +75,26 @@ CAudioMarker::CAudioMarker(const CAudioMarker& inOther)
 
 CAudioMarker::~CAudioMarker() = default;
 
-bool CAudioMarker::CheckOwner(void* inOwner, const char* inOperation) const
-{
-    if (ValidateOwner(inOwner))
-        return true;
-    const std::string text = std::string("Warning: Invalid owner in CAudioMarker::") + inOperation + "()";
-    DoErrorDebug(text.c_str(), kStatusGeneralFailure);
-    return false;
-}
-
 void CAudioMarker::Changed()
 {
     BroadcastMessageToReceivers(kMsgMarkerChanged, this);
 }
 
+template <class T>
+OSStatus CAudioMarker::Change(T& ioField, T inValue, void* inOwner, const char* inSetter, OSStatus inRefusal)
+{
+    if (!CheckOwner(inOwner, inSetter))
+        return kStatusMarkerForeignCaller;
+    if (inRefusal != kStatusNoErr)
+        return inRefusal;
+    ioField = inValue;
+    Changed();
+    return kStatusNoErr;
+}
+
 OSStatus CAudioMarker::SetMarkerName(const unsigned char* inName, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetMarkerName"))
+    if (!CheckOwner(inOwner, "CAudioMarker::SetMarkerName"))
         return kStatusMarkerForeignCaller;
     mName.Assign(inName);
     Changed();
@@ -104,71 +103,40 @@ OSStatus CAudioMarker::SetMarkerName(const unsigned char* inName, void* inOwner)
 
 OSStatus CAudioMarker::SetMarkerType(std::uint32_t inType, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetMarkerType"))
-        return kStatusMarkerForeignCaller;
-    mType = inType;
-    Changed();
-    return kStatusNoErr;
+    return Change(mType, inType, inOwner, "CAudioMarker::SetMarkerType");
 }
 
 OSStatus CAudioMarker::SetMarkerID(std::int32_t inID, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetMarkerID"))
-        return kStatusMarkerForeignCaller;
-    mID = inID;
-    Changed();
-    return kStatusNoErr;
+    return Change(mID, inID, inOwner, "CAudioMarker::SetMarkerID");
 }
 
 OSStatus CAudioMarker::SetActive(std::uint8_t inActive, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetActive"))
-        return kStatusMarkerForeignCaller;
-    mActive = inActive;
-    Changed();
-    return kStatusNoErr;
+    return Change(mActive, inActive, inOwner, "CAudioMarker::SetActive");
 }
 
 OSStatus CAudioMarker::SetFixed(std::uint8_t inFixed, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetFixed"))
-        return kStatusMarkerForeignCaller;
-    if (mType == kMarkerPlayback)
-        return kStatusMarkerPlaybackNotFixable;
-    mFixed = inFixed;
-    Changed();
-    return kStatusNoErr;
+    return Change(mFixed, inFixed, inOwner, "CAudioMarker::SetFixed",
+                  mType == kMarkerPlayback ? kStatusMarkerPlaybackNotFixable : kStatusNoErr);
 }
 
 OSStatus CAudioMarker::SetSelected(std::uint8_t inSelected, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetSelected"))
-        return kStatusMarkerForeignCaller;
-    mSelected = inSelected;
-    Changed();
-    return kStatusNoErr;
+    return Change(mSelected, inSelected, inOwner, "CAudioMarker::SetSelected");
 }
 
 OSStatus CAudioMarker::SetChannelCode(std::uint32_t inChannel, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetChannelCode"))
-        return kStatusMarkerForeignCaller;
-    if (inChannel > 2)
-        return kStatusMarkerBadChannel;
-    mChannel = inChannel;
-    Changed();
-    return kStatusNoErr;
+    return Change(mChannel, inChannel, inOwner, "CAudioMarker::SetChannelCode",
+                  inChannel > 2 ? kStatusMarkerBadChannel : kStatusNoErr);
 }
 
 OSStatus CAudioMarker::SetPosition(std::uint32_t inPosition, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetPosition"))
-        return kStatusMarkerForeignCaller;
-    if (mFixed != 0 && inPosition != mPosition)
-        return kStatusMarkerFixed;
-    mPosition = inPosition;
-    Changed();
-    return kStatusNoErr;
+    return Change(mPosition, inPosition, inOwner, "CAudioMarker::SetPosition",
+                  mFixed != 0 && inPosition != mPosition ? kStatusMarkerFixed : kStatusNoErr);
 }
 
 OSStatus CAudioMarker::ReadFromStream(CXStream* inStream, std::uint32_t* outLength)

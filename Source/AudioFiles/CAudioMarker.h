@@ -105,7 +105,10 @@ public:
     float GetRecordVersion() const { return mRecordVersion; }
 
 private:
-    bool CheckOwner(void* inOwner, const char* inOperation) const;
+    // The body of the plain setters: refuses a foreign token, then
+    // inRefusal when it is not 0, else stores the value and tells the views.
+    template <class T>
+    OSStatus Change(T& ioField, T inValue, void* inOwner, const char* inSetter, OSStatus inRefusal = 0);
     void Changed();
 
     LStr255 mName;

@@ -1,7 +1,6 @@
 #include "CAudioRegion.h"
 
 #include <cstring>
-#include <string>
 
 #include "CAppError.h"
 #include "CAudioMarker.h"
@@ -64,15 +63,6 @@ void CAudioRegion::MakeMarkers(std::uint32_t inStart, std::uint32_t inEnd)
     mEndMarker->SetOwner(Token(), true);
 }
 
-bool CAudioRegion::CheckOwner(void* inOwner, const char* inOperation) const
-{
-    if (ValidateOwner(inOwner))
-        return true;
-    const std::string text = std::string("Warning: Invalid owner inCAudioRegion::") + inOperation + "()";
-    DoErrorDebug(text.c_str(), kStatusGeneralFailure);
-    return false;
-}
-
 // ---- Getters ----------------------------------------------------------------
 
 void CAudioRegion::GetRegionName(unsigned char* outName) const
@@ -125,7 +115,7 @@ bool CAudioRegion::IsInside(std::uint32_t inPosition) const
 
 OSStatus CAudioRegion::SetRegionName(const unsigned char* inName, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetRegionName"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetRegionName"))
         return kStatusRegionForeignCaller;
     mName.Assign(inName);
     return kStatusNoErr;
@@ -133,7 +123,7 @@ OSStatus CAudioRegion::SetRegionName(const unsigned char* inName, void* inOwner)
 
 OSStatus CAudioRegion::SetSelected(std::uint8_t inSelected, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetSelected"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetSelected"))
         return kStatusRegionForeignCaller;
     mSelected = inSelected != 0;
     if (!mSelected) {
@@ -145,7 +135,7 @@ OSStatus CAudioRegion::SetSelected(std::uint8_t inSelected, void* inOwner)
 
 OSStatus CAudioRegion::SetStartSelected(std::uint8_t inSelected, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetStartSelected"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetStartSelected"))
         return kStatusRegionForeignCaller;
     mStartMarker->SetSelected(inSelected, Token());
     return kStatusNoErr;
@@ -153,7 +143,7 @@ OSStatus CAudioRegion::SetStartSelected(std::uint8_t inSelected, void* inOwner)
 
 OSStatus CAudioRegion::SetEndSelected(std::uint8_t inSelected, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetEndSelected"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetEndSelected"))
         return kStatusRegionForeignCaller;
     mEndMarker->SetSelected(inSelected, Token());
     return kStatusNoErr;
@@ -161,7 +151,7 @@ OSStatus CAudioRegion::SetEndSelected(std::uint8_t inSelected, void* inOwner)
 
 OSStatus CAudioRegion::SetFixedLength(std::uint8_t inFixed, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetFixedLength"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetFixedLength"))
         return kStatusRegionForeignCaller;
     mFixedLength = inFixed != 0;
     return kStatusNoErr;
@@ -169,7 +159,7 @@ OSStatus CAudioRegion::SetFixedLength(std::uint8_t inFixed, void* inOwner)
 
 OSStatus CAudioRegion::SetFixedStart(std::uint8_t inFixed, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetFixedStart"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetFixedStart"))
         return kStatusRegionForeignCaller;
     mStartMarker->SetFixed(inFixed, Token());
     return kStatusNoErr;
@@ -177,7 +167,7 @@ OSStatus CAudioRegion::SetFixedStart(std::uint8_t inFixed, void* inOwner)
 
 OSStatus CAudioRegion::SetFixedEnd(std::uint8_t inFixed, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetFixedEnd"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetFixedEnd"))
         return kStatusRegionForeignCaller;
     mEndMarker->SetFixed(inFixed, Token());
     return kStatusNoErr;
@@ -185,7 +175,7 @@ OSStatus CAudioRegion::SetFixedEnd(std::uint8_t inFixed, void* inOwner)
 
 OSStatus CAudioRegion::SetPlayOrder(std::uint32_t inPlayOrder, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetPlayOrder"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetPlayOrder"))
         return kStatusRegionForeignCaller;
     mPlayOrder = inPlayOrder;
     return kStatusNoErr;
@@ -193,7 +183,7 @@ OSStatus CAudioRegion::SetPlayOrder(std::uint32_t inPlayOrder, void* inOwner)
 
 OSStatus CAudioRegion::SetRegionStart(std::uint32_t inStart, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetRegionStart"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetRegionStart"))
         return kStatusRegionForeignCaller;
     if (inStart == GetRegionStart())
         return kStatusNoErr;
@@ -206,7 +196,7 @@ OSStatus CAudioRegion::SetRegionStart(std::uint32_t inStart, void* inOwner)
 
 OSStatus CAudioRegion::SetRegionEnd(std::uint32_t inEnd, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetRegionEnd"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetRegionEnd"))
         return kStatusRegionForeignCaller;
     if (inEnd == GetRegionEnd())
         return kStatusNoErr;
@@ -219,7 +209,7 @@ OSStatus CAudioRegion::SetRegionEnd(std::uint32_t inEnd, void* inOwner)
 
 OSStatus CAudioRegion::SetAudioRegion(std::uint32_t inStart, std::uint32_t inEnd, void* inOwner)
 {
-    if (!CheckOwner(inOwner, "SetAudioRegion"))
+    if (!CheckOwner(inOwner, "CAudioRegion::SetAudioRegion"))
         return kStatusRegionForeignCaller;
     if (inStart == GetRegionStart() && inEnd == GetRegionEnd())
         return kStatusNoErr;

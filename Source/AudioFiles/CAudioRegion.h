@@ -100,7 +100,6 @@ public:
 
 private:
     void MakeMarkers(std::uint32_t inStart, std::uint32_t inEnd);
-    bool CheckOwner(void* inOwner, const char* inOperation) const;
     void* Token() { return this; }
 
     LStr255 mName;

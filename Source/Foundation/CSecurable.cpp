@@ -1,5 +1,7 @@
 #include "CSecurable.h"
 
+#include <string>
+
 #include "CAppError.h"
 #include "StatusCodes.h"
 
@@ -23,4 +25,13 @@ OSStatus CSecurable::ReleaseOwner(void* inOwner)
     mOwner = nullptr;
     mOwned = 0;
     return kStatusNoErr;
+}
+
+bool CSecurable::CheckOwner(void* inOwner, const char* inSetter) const
+{
+    if (ValidateOwner(inOwner))
+        return true;
+    const std::string text = std::string("Warning: Invalid owner in ") + inSetter + "()";
+    DoErrorDebug(text.c_str(), kStatusGeneralFailure);
+    return false;
 }

@@ -16,6 +16,9 @@ public:
     OSStatus ReleaseOwner(void* inOwner);
     // True when inOwner is the owner (a null token matches no owner).
     bool ValidateOwner(void* inOwner) const { return inOwner == mOwner; }
+    // ValidateOwner for a setter: a foreign token is also reported as a
+    // warning naming inSetter ("Class::Setter").
+    bool CheckOwner(void* inOwner, const char* inSetter) const;
 
 private:
     std::int32_t mOwned = 0;
