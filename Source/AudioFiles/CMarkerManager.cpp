@@ -84,21 +84,23 @@ OSStatus CMarkerManager::Initialize()
             marker->SetOwner(Token(), true);
         return kStatusNoErr;
     } catch (const LException& error) {
-        ReleaseMarker(mPlaybackMarker);
-        ReleaseMarker(mLoopStartMarker);
-        ReleaseMarker(mLoopEndMarker);
-        ReleaseMarker(mEditMarker);
+        ReleaseFixedMarkers();
         DoErrorDebug("CMarkerManager::Initialize failed", error.GetErrorCode());
         return ToShortStatus(error.GetErrorCode());
     }
 }
 
-void CMarkerManager::ReleaseAllMarkers()
+void CMarkerManager::ReleaseFixedMarkers()
 {
     ReleaseMarker(mPlaybackMarker);
     ReleaseMarker(mLoopStartMarker);
     ReleaseMarker(mLoopEndMarker);
     ReleaseMarker(mEditMarker);
+}
+
+void CMarkerManager::ReleaseAllMarkers()
+{
+    ReleaseFixedMarkers();
     for (ArrayIndex index = 1; index <= mGenericMarkers.GetCount(); ++index) {
         if (mGenericMarkers[index] != nullptr)
             mGenericMarkers[index]->Release(this);
@@ -118,6 +120,15 @@ void CMarkerManager::IssueFlag(std::int32_t inCommand, std::uint32_t inFlag)
 {
     std::uint32_t flag = inFlag;
     IssueCommand(inCommand, &flag);
+}
+
+void CMarkerManager::IssueGenericPosition(std::int32_t inMarkerID, std::uint32_t inPosition)
+{
+    MarkerPositionParams params;
+    params.markerID = inMarkerID;
+    params.channelCode = 2;
+    params.position = inPosition;
+    IssueCommand(kCmdSetGenericMarkerPosition, &params);
 }
 
 OSStatus CMarkerManager::DoSetMarkerManagerDirty(std::uint8_t inDirty)
@@ -321,13 +332,8 @@ OSStatus CMarkerManager::CheckMarkersMovement(CAudioMarker* inMoved, std::uint32
         if (marker != nullptr && marker != inMoved && marker->IsSelected())
             moving.emplace_back(marker->GetMarkerID(), Moved(marker->GetPosition(), inDistance, backward));
     }
-    for (const auto& [markerID, position] : moving) {
-        MarkerPositionParams params;
-        params.markerID = markerID;
-        params.channelCode = 2;
-        params.position = position;
-        IssueCommand(kCmdSetGenericMarkerPosition, &params);
-    }
+    for (const auto& [markerID, position] : moving)
+        IssueGenericPosition(markerID, position);
 
     mMovingAlong = false;
     return kStatusNoErr;
@@ -393,31 +399,30 @@ CAudioMarker* CMarkerManager::GetGenericMarkerAtIndex(std::int32_t inIndex) cons
     return mGenericMarkers[static_cast<ArrayIndex>(inIndex)];
 }
 
-CAudioMarker* CMarkerManager::GetGenericMarkerAt(std::uint32_t inPosition) const
+template <class Predicate>
+CAudioMarker* CMarkerManager::FirstGenericMarker(Predicate inMatches) const
 {
     for (ArrayIndex index = 1; index <= mGenericMarkers.GetCount(); ++index) {
-        if (mGenericMarkers[index] != nullptr && mGenericMarkers[index]->GetPosition() == inPosition)
-            return mGenericMarkers[index];
+        CAudioMarker* marker = mGenericMarkers[index];
+        if (marker != nullptr && inMatches(*marker))
+            return marker;
     }
     return nullptr;
+}
+
+CAudioMarker* CMarkerManager::GetGenericMarkerAt(std::uint32_t inPosition) const
+{
+    return FirstGenericMarker([&](const CAudioMarker& inMarker) { return inMarker.GetPosition() == inPosition; });
 }
 
 CAudioMarker* CMarkerManager::GetGenericMarkerByID(std::int32_t inMarkerID) const
 {
-    for (ArrayIndex index = 1; index <= mGenericMarkers.GetCount(); ++index) {
-        if (mGenericMarkers[index] != nullptr && mGenericMarkers[index]->GetMarkerID() == inMarkerID)
-            return mGenericMarkers[index];
-    }
-    return nullptr;
+    return FirstGenericMarker([&](const CAudioMarker& inMarker) { return inMarker.GetMarkerID() == inMarkerID; });
 }
 
 bool CMarkerManager::IsThereASelectedGenericMarker() const
 {
-    for (ArrayIndex index = 1; index <= mGenericMarkers.GetCount(); ++index) {
-        if (mGenericMarkers[index] != nullptr && mGenericMarkers[index]->IsSelected())
-            return true;
-    }
-    return false;
+    return FirstGenericMarker([](const CAudioMarker& inMarker) { return inMarker.IsSelected() != 0; }) != nullptr;
 }
 
 OSStatus CMarkerManager::AppendGenericMarker(CAudioMarker* inMarker, MarkerPositionParams* ioParams, OSStatus inStatus)
@@ -600,7 +605,19 @@ OSStatus CMarkerManager::RemoveMarkersInRange(std::uint32_t inFrom, std::uint32_
 
 // ---- Selection and fixing ---------------------------------------------------
 
-CAudioMarker* CMarkerManager::FindMarker(const MarkerStatusParams& inParams) const
+CAudioMarker* CMarkerManager::FindMarker(MarkerStatusParams* ioParams, const char* inCaller) const
+{
+    if (ioParams == nullptr)
+        return nullptr;
+    ioParams->marker = MarkerOfKind(*ioParams);
+    if (ioParams->marker == nullptr) {
+        const std::string text = std::string("Marker not found in CMarkerManager::") + inCaller + "()";
+        DoErrorDebug(text.c_str(), kStatusGeneralFailure);
+    }
+    return ioParams->marker;
+}
+
+CAudioMarker* CMarkerManager::MarkerOfKind(const MarkerStatusParams& inParams) const
 {
     switch (inParams.kind) {
     case kMarkerKindPlayback:
@@ -620,14 +637,9 @@ CAudioMarker* CMarkerManager::FindMarker(const MarkerStatusParams& inParams) con
 
 OSStatus CMarkerManager::DoSelectMarker(MarkerStatusParams* ioParams)
 {
-    if (ioParams == nullptr)
+    CAudioMarker* marker = FindMarker(ioParams, "DoSelectMarker");
+    if (marker == nullptr)
         return kStatusBadArgument;
-    CAudioMarker* marker = FindMarker(*ioParams);
-    ioParams->marker = marker;
-    if (marker == nullptr) {
-        DoErrorDebug("Marker not found in CMarkerManager::DoSelectMarker()", kStatusGeneralFailure);
-        return kStatusBadArgument;
-    }
     DoDeselectAllMarkers();
     marker->SetSelected(ioParams->flag, Token());
     return kStatusNoErr;
@@ -635,28 +647,18 @@ OSStatus CMarkerManager::DoSelectMarker(MarkerStatusParams* ioParams)
 
 OSStatus CMarkerManager::DoSwitchMarkerSelection(MarkerStatusParams* ioParams)
 {
-    if (ioParams == nullptr)
+    CAudioMarker* marker = FindMarker(ioParams, "DoSwitchMarkerSelection");
+    if (marker == nullptr)
         return kStatusBadArgument;
-    CAudioMarker* marker = FindMarker(*ioParams);
-    ioParams->marker = marker;
-    if (marker == nullptr) {
-        DoErrorDebug("Marker not found in CMarkerManager::DoSwitchMarkerSelection()", kStatusGeneralFailure);
-        return kStatusBadArgument;
-    }
     marker->SetSelected(ioParams->flag, Token());
     return kStatusNoErr;
 }
 
 OSStatus CMarkerManager::DoSwitchMarkerFixed(MarkerStatusParams* ioParams)
 {
-    if (ioParams == nullptr)
+    CAudioMarker* marker = FindMarker(ioParams, "DoSwitchMarkerFixed");
+    if (marker == nullptr)
         return kStatusBadArgument;
-    CAudioMarker* marker = FindMarker(*ioParams);
-    ioParams->marker = marker;
-    if (marker == nullptr) {
-        DoErrorDebug("Marker not found in CMarkerManager::DoSwitchMarkerFixed()", kStatusGeneralFailure);
-        return kStatusBadArgument;
-    }
     marker->SetFixed(ioParams->flag, Token());
     return kStatusNoErr;
 }
@@ -764,13 +766,8 @@ OSStatus CMarkerManager::AdjustGenericMarkers(std::uint32_t inNewLength, std::ui
     }
     for (std::int32_t markerID : removing)
         IssueCommand(kCmdRemoveGenericMarker, &markerID);
-    for (const auto& [markerID, position] : moving) {
-        MarkerPositionParams params;
-        params.markerID = markerID;
-        params.channelCode = 2;
-        params.position = position;
-        IssueCommand(kCmdSetGenericMarkerPosition, &params);
-    }
+    for (const auto& [markerID, position] : moving)
+        IssueGenericPosition(markerID, position);
     mAdjusting = saved;
     return kStatusNoErr;
 }

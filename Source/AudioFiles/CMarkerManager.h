@@ -157,11 +157,18 @@ public:
 private:
     CAudioMarker* MakeFixedMarker(std::uint32_t inType, std::uint32_t inPosition);
     void ReleaseMarker(CAudioMarker*& ioMarker);
+    void ReleaseFixedMarkers();
     OSStatus AppendGenericMarker(CAudioMarker* inMarker, MarkerPositionParams* ioParams, OSStatus inStatus);
-    CAudioMarker* FindMarker(const MarkerStatusParams& inParams) const;
+    // The marker a status command names, also given back in ioParams; null
+    // (reported as not found by inCaller) when there is none.
+    CAudioMarker* FindMarker(MarkerStatusParams* ioParams, const char* inCaller) const;
+    CAudioMarker* MarkerOfKind(const MarkerStatusParams& inParams) const;
+    template <class Predicate>
+    CAudioMarker* FirstGenericMarker(Predicate inMatches) const;
     void ForEachMarker(void (*inAction)(CAudioMarker*, void*), void* inContext) const;
     void IssuePosition(std::int32_t inCommand, std::uint32_t inPosition);
     void IssueFlag(std::int32_t inCommand, std::uint32_t inFlag);
+    void IssueGenericPosition(std::int32_t inMarkerID, std::uint32_t inPosition);
     void MoveLoopMarkersAlong(CAudioMarker* inMoved, std::uint32_t inDistance, bool inBackward);
     CAudioMarker* NearestMarker(std::uint32_t inPosition, bool inAfter, bool inGenericOnly) const;
     void* Token() { return this; }
