@@ -61,31 +61,29 @@ CAudioRegion* CRegionManager::GetAudioRegionAtIndex(std::int32_t inIndex) const
     return mRegions[static_cast<ArrayIndex>(inIndex)];
 }
 
-CAudioRegion* CRegionManager::GetAudioRegionByID(std::int16_t inRegionID) const
+template <class Predicate>
+CAudioRegion* CRegionManager::FirstRegion(Predicate inMatches) const
 {
     for (CAudioRegion* region : mRegions) {
-        if (region != nullptr && region->GetRegionID() == inRegionID)
+        if (region != nullptr && inMatches(*region))
             return region;
     }
     return nullptr;
+}
+
+CAudioRegion* CRegionManager::GetAudioRegionByID(std::int16_t inRegionID) const
+{
+    return FirstRegion([&](const CAudioRegion& inRegion) { return inRegion.GetRegionID() == inRegionID; });
 }
 
 CAudioRegion* CRegionManager::GetAudioRegionByPlayOrder(std::uint32_t inPlayOrder) const
 {
-    for (CAudioRegion* region : mRegions) {
-        if (region != nullptr && region->GetPlayOrder() == inPlayOrder)
-            return region;
-    }
-    return nullptr;
+    return FirstRegion([&](const CAudioRegion& inRegion) { return inRegion.GetPlayOrder() == inPlayOrder; });
 }
 
 CAudioRegion* CRegionManager::GetSelectedAudioRegion() const
 {
-    for (CAudioRegion* region : mRegions) {
-        if (region != nullptr && region->IsSelected())
-            return region;
-    }
-    return nullptr;
+    return FirstRegion([](const CAudioRegion& inRegion) { return inRegion.IsSelected(); });
 }
 
 std::int16_t CRegionManager::GetSelectedAudioRegionID() const

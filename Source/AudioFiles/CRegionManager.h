@@ -98,6 +98,8 @@ public:
 
 private:
     OSStatus AppendRegion(CAudioRegion* inRegion, AudioRegionParams* ioParams);
+    template <class Predicate>
+    CAudioRegion* FirstRegion(Predicate inMatches) const;
     void IssueLinked(std::int32_t inCommand, std::uint32_t inPosition);
     void* Token() { return this; }
 
