@@ -69,7 +69,7 @@ CPortAudioBackend::~CPortAudioBackend()
         device->MarkDead();
     mDevices.clear();
     mByUID.clear();
-    if (mInitialized)
+    if (mInitialized && CPortAudioDevice::GetAbandonedStreamCount() == 0)
         Pa_Terminate();
 }
 
@@ -207,7 +207,7 @@ bool CPortAudioBackend::Poll()
         mDevices.erase(died, mDevices.end());
         mReopenPending = true;
     }
-    if (mReopenPending && !AnyStreamOpen()) {
+    if (mReopenPending && !AnyStreamOpen() && CPortAudioDevice::GetAbandonedStreamCount() == 0) {
         mReopenPending = false;
         Reopen();
         changed = true;

@@ -21,6 +21,8 @@ std::uint64_t MonotonicNanos()
 
 } // namespace
 
+std::atomic<std::uint32_t> CPortAudioDevice::sAbandonedStreams{0};
+
 CPortAudioDevice::CPortAudioDevice(Description inDescription)
     : mDescription(std::move(inDescription)), mRate(mDescription.defaultRate)
 {
@@ -163,6 +165,13 @@ void CPortAudioDevice::CloseStream()
 {
     if (mStream == nullptr)
         return;
+    if (mDescription.isJack && mStarted.load() && Pa_IsStreamActive(mStream) != 1) {
+        // The server went away under the stream: PortAudio would wait for it
+        // forever when stopping or closing it. The stream is abandoned.
+        sAbandonedStreams.fetch_add(1);
+        mStream = nullptr;
+        return;
+    }
     if (Pa_IsStreamStopped(mStream) == 0)
         Pa_AbortStream(mStream);
     Pa_CloseStream(mStream);
@@ -186,8 +195,8 @@ OSStatus CPortAudioDevice::StartHardware()
 
 void CPortAudioDevice::StopHardware()
 {
-    mStarted.store(false);
     CloseStream();
+    mStarted.store(false);
 }
 
 OSStatus CPortAudioDevice::Restart()

@@ -51,6 +51,10 @@ public:
     // server or the card went away).
     bool HasStreamDied() const;
 
+    // Streams left open because their JACK server went away: PortAudio can
+    // neither close them nor be terminated while they exist.
+    static std::uint32_t GetAbandonedStreamCount() { return sAbandonedStreams.load(); }
+
     std::string GetUID() const override { return mDescription.uid; }
     std::string GetName() const override { return mDescription.name; }
     void GetStreamConfiguration(bool inInput, std::vector<std::uint32_t>& outChannels) const override;
@@ -79,6 +83,8 @@ private:
     void CloseStream();
     // Stops and reopens a running stream after a change of size or rate.
     OSStatus Restart();
+
+    static std::atomic<std::uint32_t> sAbandonedStreams;
 
     Description mDescription;
     std::atomic<double> mRate;

@@ -1,0 +1,309 @@
+// The PortAudio JACK device on a real JACK server (its dummy backend, so no
+// sound hardware is needed): a known signal rendered by the driver arrives
+// unchanged at another JACK client, and stopping the server is shown as a
+// device-list change on the next tick without a crash. Skipped when jackd is
+// missing or cannot start. libjack is loaded at run time by the test only.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AlertPresenter.h"
+#include "CAppError.h"
+#include "CAudioDriverRouter.h"
+#include "CAudioHardware.h"
+#include "CAudioOutputManager.h"
+#include "CCoreAudioDriver.h"
+#include "CPortAudioBackend.h"
+#include "ScriptedAlertPresenter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The few libjack calls the recording client needs.
+struct JackApi {
+    void* library = nullptr;
+    void* (*client_open)(const char*, int, int*, ...) = nullptr;
+    int (*client_close)(void*) = nullptr;
+    void* (*port_register)(void*, const char*, const char*, unsigned long, unsigned long) = nullptr;
+    int (*set_process_callback)(void*, int (*)(std::uint32_t, void*), void*) = nullptr;
+    int (*activate)(void*) = nullptr;
+    int (*connect)(void*, const char*, const char*) = nullptr;
+    const char** (*get_ports)(void*, const char*, const char*, unsigned long) = nullptr;
+    void (*free)(void*) = nullptr;
+    void* (*port_get_buffer)(void*, std::uint32_t) = nullptr;
+    const char* (*port_name)(void*) = nullptr;
+
+    bool Load()
+    {
+        library = ::dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return false;
+        auto get = [&](auto& outFunction, const char* inName) {
+            outFunction = reinterpret_cast<std::remove_reference_t<decltype(outFunction)>>(::dlsym(library, inName));
+            return outFunction != nullptr;
+        };
+        return get(client_open, "jack_client_open") && get(client_close, "jack_client_close") &&
+               get(port_register, "jack_port_register") && get(set_process_callback, "jack_set_process_callback") &&
+               get(activate, "jack_activate") && get(connect, "jack_connect") && get(get_ports, "jack_get_ports") &&
+               get(free, "jack_free") && get(port_get_buffer, "jack_port_get_buffer") &&
+               get(port_name, "jack_port_name");
+    }
+};
+
+constexpr int kJackNoStartServer = 0x01;
+constexpr unsigned long kJackPortIsInput = 0x1;
+constexpr unsigned long kJackPortIsOutput = 0x2;
+constexpr std::size_t kRecordFrames = 48000;
+
+// Records its two input ports into preallocated buffers.
+struct Recorder {
+    JackApi* api = nullptr;
+    void* ports[2] = {};
+    std::vector<float> channels[2] = {std::vector<float>(kRecordFrames), std::vector<float>(kRecordFrames)};
+    std::atomic<std::size_t> written{0};
+
+    static int Process(std::uint32_t inFrames, void* inSelf)
+    {
+        auto* self = static_cast<Recorder*>(inSelf);
+        const std::size_t at = self->written.load();
+        const std::size_t count = std::min<std::size_t>(inFrames, kRecordFrames - at);
+        for (int c = 0; c < 2; ++c) {
+            const float* source = static_cast<const float*>(self->api->port_get_buffer(self->ports[c], inFrames));
+            std::copy(source, source + count, self->channels[c].begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        self->written.store(at + count);
+        return 0;
+    }
+};
+
+// The known signal: frame n of channel 0 is (n % 997 + 1) / 1024, channel 1
+// its negative. Frames count from the first cycle the driver renders.
+float Signal(std::uint64_t inFrame, int inChannel)
+{
+    const float value = static_cast<float>(inFrame % 997 + 1) / 1024.0f;
+    return inChannel == 0 ? value : -value;
+}
+
+class SignalOutputManager : public CAudioOutputManager {
+public:
+    OSStatus FillOutAudioBuffers(float** ioBuffers, std::uint32_t inChannels, std::uint32_t inFrames,
+                                 std::uint32_t* outProduced, float) override
+    {
+        const std::uint64_t start = mFrame.fetch_add(inFrames);
+        for (std::uint32_t c = 0; c < std::min<std::uint32_t>(inChannels, 2); ++c)
+            for (std::uint32_t f = 0; f < inFrames; ++f)
+                ioBuffers[c][f] += Signal(start + f, static_cast<int>(c));
+        if (outProduced != nullptr)
+            *outProduced = inFrames;
+        return 0;
+    }
+
+private:
+    std::atomic<std::uint64_t> mFrame{0};
+};
+
+template <typename Condition>
+bool WaitFor(Condition inCondition, std::chrono::milliseconds inLimit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + inLimit;
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class JackDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::access("/usr/bin/jackd", X_OK) != 0)
+            GTEST_SKIP() << "jackd is not installed";
+        if (!mJack.Load())
+            GTEST_SKIP() << "libjack cannot be loaded";
+        mServer = "velmora-test-" + std::to_string(::getpid());
+        ::setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
+        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        mPid = ::fork();
+        if (mPid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl("/usr/bin/jackd", "jackd", "--no-realtime", "-n", mServer.c_str(), "-d", "dummy", "-r", "48000",
+                    "-p", "256", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (mPid < 0 || !WaitFor([&] { return ServerSocketExists() || !JackdAlive(); }, 5000ms) ||
+            !ServerSocketExists())
+            GTEST_SKIP() << "jackd could not start";
+    }
+
+    void TearDown() override
+    {
+        CAudioDriverRouter::DisposeAudioDriverRouterStaticInstance();
+        CloseRecorder();
+        StopJackd(SIGKILL);
+        CAudioHardware::RemoveAllBackends();
+        CCoreAudioDriver::SetDefaults(1, "", "");
+        ::unsetenv("JACK_DEFAULT_SERVER");
+        RemoveServerLeftovers();
+    }
+
+    // The semaphores a killed server's clients leave in /dev/shm.
+    void RemoveServerLeftovers() const
+    {
+        if (mServer.empty())
+            return;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
+            if (entry.path().filename().string().find("_" + mServer + "_") != std::string::npos)
+                std::filesystem::remove(entry.path(), ignored);
+    }
+
+    bool ServerSocketExists() const
+    {
+        struct stat info {};
+        const std::string socket = "jack_" + mServer + "_" + std::to_string(::getuid()) + "_0";
+        return ::stat(("/dev/shm/" + socket).c_str(), &info) == 0 || ::stat(("/tmp/" + socket).c_str(), &info) == 0;
+    }
+
+    bool JackdAlive()
+    {
+        if (mPid <= 0)
+            return false;
+        int status = 0;
+        if (::waitpid(mPid, &status, WNOHANG) == mPid) {
+            mPid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    void StopJackd(int inSignal)
+    {
+        if (mPid <= 0)
+            return;
+        ::kill(mPid, inSignal);
+        if (!WaitFor([&] { return !JackdAlive(); }, 5000ms)) {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+        mPid = -1;
+    }
+
+    bool OpenRecorder()
+    {
+        int status = 0;
+        mClient = mJack.client_open("velmora-recorder", kJackNoStartServer, &status);
+        if (mClient == nullptr)
+            return false;
+        mRecorder.api = &mJack;
+        mRecorder.ports[0] = mJack.port_register(mClient, "in_1", "32 bit float mono audio", kJackPortIsInput, 0);
+        mRecorder.ports[1] = mJack.port_register(mClient, "in_2", "32 bit float mono audio", kJackPortIsInput, 0);
+        return mRecorder.ports[0] != nullptr && mRecorder.ports[1] != nullptr &&
+               mJack.set_process_callback(mClient, &Recorder::Process, &mRecorder) == 0 &&
+               mJack.activate(mClient) == 0;
+    }
+
+    void CloseRecorder()
+    {
+        if (mClient != nullptr)
+            mJack.client_close(mClient);
+        mClient = nullptr;
+    }
+
+    // Connects our client's output ports to the recorder's inputs.
+    bool ConnectOurOutputs()
+    {
+        const char** ports = mJack.get_ports(mClient, "^Velmora", nullptr, kJackPortIsOutput);
+        if (ports == nullptr)
+            return false;
+        int connected = 0;
+        for (int i = 0; i < 2 && ports[i] != nullptr; ++i)
+            connected += mJack.connect(mClient, ports[i], mJack.port_name(mRecorder.ports[i])) == 0 ? 1 : 0;
+        mJack.free(ports);
+        return connected == 2;
+    }
+
+    JackApi mJack;
+    std::string mServer;
+    pid_t mPid = -1;
+    void* mClient = nullptr;
+    Recorder mRecorder;
+    ScriptedAlertPresenter mAlerts;
+    AlertPresenter::Installer mInstaller{mAlerts};
+};
+
+} // namespace
+
+TEST_F(JackDeviceTest, KnownSignalArrivesUnchangedAndStoppingTheServerIsShownOnTheNextTick)
+{
+    CAudioHardware::RemoveAllBackends();
+    auto backend = std::make_shared<CPortAudioBackend>();
+    ASSERT_EQ(backend->Initialize(), 0);
+    CAudioHardware::AddBackend(backend);
+    const std::string uid = "JACK:" + mServer + ":system";
+    AudioDeviceID id = 0;
+    CAudioHardware::GetDeviceForUID(uid, id);
+    ASSERT_NE(id, 0u) << "no JACK device " << uid;
+    CCoreAudioDriver::SetDefaults(0, uid, uid);
+
+    ASSERT_EQ(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance(), 0);
+    CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
+    router->PreInitialize();
+    ASSERT_EQ(router->Initialize(nullptr), 0);
+    CCoreAudioDriver* driver = CCoreAudioDriver::GetCoreAudioDriver();
+    ASSERT_EQ(driver->GetOutputAudioDeviceID(), id);
+    EXPECT_EQ(driver->GetOutputSampleRate(), 48000.0f);
+
+    ASSERT_TRUE(OpenRecorder());
+    ASSERT_TRUE(ConnectOurOutputs());
+    SignalOutputManager manager;
+    router->AddAudioOutputManager(&manager);
+    ASSERT_TRUE(WaitFor([&] { return mRecorder.written.load() == kRecordFrames; }, 10000ms));
+    router->RemoveAudioOutputManager(&manager);
+    CloseRecorder();
+
+    // The recording starts with silence until our first cycle reached it;
+    // from the first frame of signal on, every frame is the signal's.
+    const std::vector<float>& left = mRecorder.channels[0];
+    const auto first = std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; });
+    ASSERT_NE(first, left.end());
+    const std::size_t at = static_cast<std::size_t>(first - left.begin());
+    ASSERT_LT(at, kRecordFrames - 8192);
+    const std::uint64_t start = static_cast<std::uint64_t>(*first * 1024.0f + 0.5f) - 1;
+    std::size_t mismatches = 0;
+    for (std::size_t f = at; f < kRecordFrames; ++f)
+        for (int c = 0; c < 2; ++c)
+            mismatches += mRecorder.channels[c][f] == Signal(start + (f - at), c) ? 0 : 1;
+    EXPECT_EQ(mismatches, 0u) << "signal found from frame " << at;
+
+    StopJackd(SIGTERM);
+    driver->DoTimePoll(nullptr);
+    ScriptedAlertPresenter expected;
+    {
+        AlertPresenter::Installer installer(expected);
+        DoErrorByID(12019, 2, 0);
+    }
+    ASSERT_GE(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mAlerts.GetLast().request.message, expected.GetLast().request.message);
+    EXPECT_EQ(driver->GetAudioDeviceByID(id, nullptr), kStatusBadArgument);
+    std::vector<AudioDeviceID> ids;
+    CAudioHardware::GetDeviceIDs(ids);
+    EXPECT_TRUE(std::find(ids.begin(), ids.end(), id) == ids.end());
+}
