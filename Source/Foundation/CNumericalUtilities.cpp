@@ -88,6 +88,51 @@ bool AnyNull(float* const* inBuffers, std::uint32_t inCount)
     return false;
 }
 
+// The checks every interleaved conversion makes before its work: no frames
+// or no channels do nothing, a missing buffer answers the nil-pointer status.
+// inMono converts one channel, inConvert one sample of several channels.
+template <typename Sample, typename Mono, typename Convert>
+OSErr DeinterleaveChecked(const Sample* inSource, float** outDest, std::uint32_t inChannels, std::int32_t inFrames,
+                          Mono inMono, Convert inConvert)
+{
+    if (inFrames <= 0 || inChannels == 0)
+        return 0;
+    if (inSource == nullptr || outDest == nullptr || AnyNull(outDest, inChannels))
+        return ToShortStatus(kStatusNilPointer);
+    if (inChannels == 1)
+        inMono();
+    else
+        Deinterleave(inSource, outDest, inChannels, inFrames, inConvert);
+    return 0;
+}
+
+template <typename Sample, typename Mono, typename Convert>
+OSErr InterleaveChecked(float* const* inSource, Sample* outDest, std::uint32_t inChannels, std::int32_t inFrames,
+                        Mono inMono, Convert inConvert)
+{
+    if (inFrames <= 0 || inChannels == 0)
+        return 0;
+    if (inSource == nullptr || outDest == nullptr || AnyNull(inSource, inChannels))
+        return ToShortStatus(kStatusNilPointer);
+    if (inChannels == 1) {
+        inMono();
+    } else if (inChannels == 2) {
+        const float* left = inSource[0];
+        const float* right = inSource[1];
+        for (std::int32_t i = 0; i < inFrames; ++i) {
+            outDest[2 * i] = inConvert(left[i]);
+            outDest[2 * i + 1] = inConvert(right[i]);
+        }
+    } else {
+        for (std::int32_t i = 0; i < inFrames; ++i) {
+            Sample* frame = outDest + static_cast<std::size_t>(i) * inChannels;
+            for (std::uint32_t c = 0; c < inChannels; ++c)
+                frame[c] = inConvert(inSource[c][i]);
+        }
+    }
+    return 0;
+}
+
 // Copies one buffer onto another unless they are the very same buffer.
 void CopyChannel(const float* inSource, float* outDest, std::uint32_t inFrames)
 {
@@ -537,31 +582,17 @@ void CNumericalUtilities::Int32ToFloat32(const std::int32_t* inSource, float* ou
 OSErr CNumericalUtilities::Interleaved8ToFloat32(const std::int8_t* inSource, float** outDest,
                                                  std::uint32_t inChannels, std::int32_t inFrames)
 {
-    if (inFrames <= 0 || inChannels == 0)
-        return 0;
-    if (inSource == nullptr || outDest == nullptr || AnyNull(outDest, inChannels))
-        return ToShortStatus(kStatusNilPointer);
-    if (inChannels == 1)
-        Int8ToFloat32(inSource, outDest[0], inFrames);
-    else
-        Deinterleave(inSource, outDest, inChannels, inFrames,
-                     [](std::int8_t s) { return static_cast<float>(s) * kScale8; });
-    return 0;
+    return DeinterleaveChecked(
+        inSource, outDest, inChannels, inFrames, [&] { Int8ToFloat32(inSource, outDest[0], inFrames); },
+        [](std::int8_t s) { return static_cast<float>(s) * kScale8; });
 }
 
 OSErr CNumericalUtilities::Interleaved16ToFloat32(const std::int16_t* inSource, float** outDest,
                                                   std::uint32_t inChannels, std::int32_t inFrames)
 {
-    if (inFrames <= 0 || inChannels == 0)
-        return 0;
-    if (inSource == nullptr || outDest == nullptr || AnyNull(outDest, inChannels))
-        return ToShortStatus(kStatusNilPointer);
-    if (inChannels == 1)
-        Int16ToFloat32(inSource, outDest[0], inFrames);
-    else
-        Deinterleave(inSource, outDest, inChannels, inFrames,
-                     [](std::int16_t s) { return static_cast<float>(s) * kScale16; });
-    return 0;
+    return DeinterleaveChecked(
+        inSource, outDest, inChannels, inFrames, [&] { Int16ToFloat32(inSource, outDest[0], inFrames); },
+        [](std::int16_t s) { return static_cast<float>(s) * kScale16; });
 }
 
 OSErr CNumericalUtilities::Interleaved24ToFloat32(const std::uint8_t* inSource, float** outDest,
@@ -590,16 +621,9 @@ OSErr CNumericalUtilities::Interleaved24ToFloat32(const std::uint8_t* inSource, 
 OSErr CNumericalUtilities::Interleaved32ToFloat32(const std::int32_t* inSource, float** outDest,
                                                   std::uint32_t inChannels, std::int32_t inFrames)
 {
-    if (inFrames <= 0 || inChannels == 0)
-        return 0;
-    if (inSource == nullptr || outDest == nullptr || AnyNull(outDest, inChannels))
-        return ToShortStatus(kStatusNilPointer);
-    if (inChannels == 1)
-        Int32ToFloat32(inSource, outDest[0], inFrames);
-    else
-        Deinterleave(inSource, outDest, inChannels, inFrames,
-                     [](std::int32_t s) { return static_cast<float>(s) * kScale32; });
-    return 0;
+    return DeinterleaveChecked(
+        inSource, outDest, inChannels, inFrames, [&] { Int32ToFloat32(inSource, outDest[0], inFrames); },
+        [](std::int32_t s) { return static_cast<float>(s) * kScale32; });
 }
 
 void CNumericalUtilities::Float32ToInt16(const float* inSource, std::int16_t* outDest, std::int32_t inFrames)
@@ -611,67 +635,27 @@ void CNumericalUtilities::Float32ToInt16(const float* inSource, std::int16_t* ou
 OSErr CNumericalUtilities::Float32ToInterleaved16(float* const* inSource, std::int16_t* outDest,
                                                   std::uint32_t inChannels, std::int32_t inFrames)
 {
-    if (inFrames <= 0 || inChannels == 0)
-        return 0;
-    if (inSource == nullptr || outDest == nullptr || AnyNull(inSource, inChannels))
-        return ToShortStatus(kStatusNilPointer);
-    if (inChannels == 1) {
-        Float32ToInt16(inSource[0], outDest, inFrames);
-    } else if (inChannels == 2) {
-        const float* left = inSource[0];
-        const float* right = inSource[1];
-        for (std::int32_t i = 0; i < inFrames; ++i) {
-            outDest[2 * i] = FloatToInt16(left[i]);
-            outDest[2 * i + 1] = FloatToInt16(right[i]);
-        }
-    } else {
-        for (std::int32_t i = 0; i < inFrames; ++i) {
-            std::int16_t* frame = outDest + static_cast<std::size_t>(i) * inChannels;
-            for (std::uint32_t c = 0; c < inChannels; ++c)
-                frame[c] = FloatToInt16(inSource[c][i]);
-        }
-    }
-    return 0;
+    return InterleaveChecked(
+        inSource, outDest, inChannels, inFrames, [&] { Float32ToInt16(inSource[0], outDest, inFrames); },
+        FloatToInt16);
 }
 
 OSErr CNumericalUtilities::InterleavedFloat32ToFloat32(const float* inSource, float** outDest,
                                                        std::uint32_t inChannels, std::int32_t inFrames)
 {
-    if (inFrames <= 0 || inChannels == 0)
-        return 0;
-    if (inSource == nullptr || outDest == nullptr || AnyNull(outDest, inChannels))
-        return ToShortStatus(kStatusNilPointer);
-    if (inChannels == 1)
-        std::memmove(outDest[0], inSource, static_cast<std::size_t>(inFrames) * sizeof(float));
-    else
-        Deinterleave(inSource, outDest, inChannels, inFrames, [](float s) { return s; });
-    return 0;
+    return DeinterleaveChecked(
+        inSource, outDest, inChannels, inFrames,
+        [&] { std::memmove(outDest[0], inSource, static_cast<std::size_t>(inFrames) * sizeof(float)); },
+        [](float s) { return s; });
 }
 
 OSErr CNumericalUtilities::Float32ToFloat32Interleaved(float* const* inSource, float* outDest,
                                                        std::uint32_t inChannels, std::int32_t inFrames)
 {
-    if (inFrames <= 0 || inChannels == 0)
-        return 0;
-    if (inSource == nullptr || outDest == nullptr || AnyNull(inSource, inChannels))
-        return ToShortStatus(kStatusNilPointer);
-    if (inChannels == 1) {
-        std::memmove(outDest, inSource[0], static_cast<std::size_t>(inFrames) * sizeof(float));
-    } else if (inChannels == 2) {
-        const float* left = inSource[0];
-        const float* right = inSource[1];
-        for (std::int32_t i = 0; i < inFrames; ++i) {
-            outDest[2 * i] = left[i];
-            outDest[2 * i + 1] = right[i];
-        }
-    } else {
-        for (std::int32_t i = 0; i < inFrames; ++i) {
-            float* frame = outDest + static_cast<std::size_t>(i) * inChannels;
-            for (std::uint32_t c = 0; c < inChannels; ++c)
-                frame[c] = inSource[c][i];
-        }
-    }
-    return 0;
+    return InterleaveChecked(
+        inSource, outDest, inChannels, inFrames,
+        [&] { std::memmove(outDest, inSource[0], static_cast<std::size_t>(inFrames) * sizeof(float)); },
+        [](float s) { return s; });
 }
 
 // ---- Buffer arrays and gain -------------------------------------------------
