@@ -1,0 +1,360 @@
+#include "CPhysicalFileSaver.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <new>
+
+#include "CAppError.h"
+#include "CAppSpecificChunk.h"
+#include "CAudioFile.h"
+#include "CAudioFileFactory.h"
+#include "CAudioFileHeader.h"
+#include "CAudioFilePrms.h"
+#include "CAudioLoop.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
+#include "CFile.h"
+#include "CPhDirectFile.h"
+#include "CPhEditableFile.h"
+#include "CPhysicalFile.h"
+#include "FileSystem.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+std::atomic<std::uint32_t> sTempCounter{0};
+
+// The audio file through which a save reads the source and names the
+// destination of the export. The export moves the samples through the
+// physical files themselves, so this object streams nothing of its own.
+class CSaveTransferFile final : public CAudioFile {
+public:
+    OSStatus ResetSyncAudioBuffers(unsigned char) override { return kStatusNoErr; }
+    OSStatus ResetAudioBuffers(unsigned char) override { return kStatusNoErr; }
+    OSStatus PreLoadSync(unsigned long) override { return kStatusUnsupported; }
+    OSStatus PreLoadASync(unsigned long, short) override { return kStatusUnsupported; }
+    OSStatus ReadASync(float**, unsigned short, unsigned long, unsigned long* outDelivered, unsigned long,
+                       unsigned char, short) override
+    {
+        if (outDelivered != nullptr)
+            *outDelivered = 0;
+        return kStatusUnsupported;
+    }
+    OSStatus ReadSync(float**, unsigned short, unsigned long, unsigned long* outDelivered, unsigned long,
+                      unsigned char, short) override
+    {
+        if (outDelivered != nullptr)
+            *outDelivered = 0;
+        return kStatusUnsupported;
+    }
+    OSStatus ReadEditSync(float**, unsigned short, unsigned long, unsigned long* outDelivered, unsigned long,
+                          unsigned char, short) override
+    {
+        if (outDelivered != nullptr)
+            *outDelivered = 0;
+        return kStatusUnsupported;
+    }
+    OSStatus GetSampleDataSync(char*, unsigned long, unsigned long* outDone, unsigned long) override
+    {
+        if (outDone != nullptr)
+            *outDone = 0;
+        return kStatusUnsupported;
+    }
+    OSStatus SaveASync(float**, unsigned short, unsigned long, unsigned long* outTaken, unsigned char,
+                       unsigned char) override
+    {
+        if (outTaken != nullptr)
+            *outTaken = 0;
+        return kStatusUnsupported;
+    }
+    OSStatus SaveSync(float**, unsigned short, unsigned long, unsigned long* outTaken, unsigned long, unsigned char,
+                      unsigned char) override
+    {
+        if (outTaken != nullptr)
+            *outTaken = 0;
+        return kStatusUnsupported;
+    }
+    OSStatus EndSaveEditASync() override { return kStatusUnsupported; }
+    OSStatus EndSaveOrigASync() override { return kStatusUnsupported; }
+};
+
+template <class T>
+struct StReleaser {
+    explicit StReleaser(T* inObject = nullptr) : object(inObject) {}
+    ~StReleaser()
+    {
+        if (object != nullptr)
+            object->Release(nullptr);
+    }
+    StReleaser(const StReleaser&) = delete;
+    StReleaser& operator=(const StReleaser&) = delete;
+    T* object;
+};
+
+OSStatus Failed(const char* inReport, ExceptionCode inCode)
+{
+    DoErrorDebug(inReport, inCode);
+    return inCode;
+}
+
+// A name for a new file in the folder that does not exist yet.
+std::string TempPathIn(const std::string& inFolder)
+{
+    for (;;) {
+        const std::string path = FileSystem::Join(
+            inFolder, ".velmora-save-" + std::to_string(::getpid()) + "-" + std::to_string(sTempCounter.fetch_add(1)));
+        if (!FileSystem::Exists(path))
+            return path;
+    }
+}
+
+} // namespace
+
+// ---- New files ------------------------------------------------------------------------------------------
+
+OSStatus CPhysicalFileSaver::WriteNewFile(CPhysicalFile& inFile, const std::string& inPath, CAudioFilePrms* inPrms,
+                                          CAudioSelection* inSelection, std::uint8_t inMixDown,
+                                          CAppSpecificChunk* inChunk)
+{
+    CPhDirectFile* destination = nullptr;
+    CAudioFile* sourceAudio = nullptr;
+    CAudioFile* destinationAudio = nullptr;
+    CEPrmsExport* exportPrms = nullptr;
+    CAudioFileHeader* header = nullptr;
+    CFile* file = nullptr;
+    auto cleanUp = [&] {
+        if (exportPrms != nullptr)
+            exportPrms->Release(nullptr);
+        if (sourceAudio != nullptr)
+            sourceAudio->Release(nullptr);
+        if (destinationAudio != nullptr)
+            destinationAudio->Release(nullptr);
+        if (destination != nullptr)
+            destination->Release(nullptr);
+        delete header;
+        if (file != nullptr)
+            file->Release(nullptr);
+        exportPrms = nullptr;
+        sourceAudio = destinationAudio = nullptr;
+        destination = nullptr;
+        header = nullptr;
+        file = nullptr;
+    };
+    try {
+        LException::ThrowIfNil(inPrms);
+        LException::ThrowIfNil(inSelection);
+        inFile.CheckInputAudioFilePrms(inPrms);
+        inPrms->SetNumOfFrames(0);
+        const OSType type = inPrms->GetAudioFileType();
+
+        // The empty file with its header.
+        if (!FileSystem::Exists(inPath)) {
+            FileInfo info;
+            info.fileType = type;
+            info.fileCreator = kAudioFileCreator;
+            LException::ThrowIfError(FileSystem::CreateFile(inPath, &info, false));
+        }
+        const FSRef fileRef{inPath};
+        header = LException::ThrowIfNil(CPhysicalFile::NewAudioFileHeader(type));
+        LException::ThrowIfError(header->Initialize(inPrms, nullptr));
+        file = LException::ThrowIfNil(new (std::nothrow) CFile(fileRef));
+        LException::ThrowIfError(file->OpenDataFork(CPhysicalFile::kReadWritePermission));
+        LException::ThrowIfError(file->SetLength(0));
+        LException::ThrowIfError(header->SaveTo(file));
+        file->CloseDataFork();
+        file->Release(nullptr);
+        file = nullptr;
+        delete header;
+        header = nullptr;
+
+        destination = LException::ThrowIfNil(new (std::nothrow) CPhDirectFile());
+        std::int16_t permission = CPhysicalFile::kReadWritePermission;
+        LException::ThrowIfError(destination->Prepare(&fileRef, false, &permission, type == kAudioFileTypeRawData, inPrms));
+        if (permission != CPhysicalFile::kReadWritePermission)
+            LException::Throw(kStatusWritePermissionErr);
+        LException::ThrowIfError(destination->Initialize(false, false, nullptr, false));
+
+        sourceAudio = LException::ThrowIfNil(new (std::nothrow) CSaveTransferFile());
+        LException::ThrowIfError(sourceAudio->Initialize(&inFile, CAudioFileFactory::kPropertiesShared));
+        destinationAudio = LException::ThrowIfNil(new (std::nothrow) CSaveTransferFile());
+        LException::ThrowIfError(destinationAudio->Initialize(destination, CAudioFileFactory::kPropertiesShared));
+
+        exportPrms = LException::ThrowIfNil(new (std::nothrow) CEPrmsExport());
+        exportPrms->mSelection = inSelection;
+        exportPrms->mDirectWrite = 1;
+        exportPrms->mMixDown = inMixDown;
+        exportPrms->mDestination = destinationAudio;
+        LException::ThrowIfError(sourceAudio->DoEdit(kOpCodeExport, exportPrms));
+
+        CAudioLoop loop;
+        if (inFile.GetAudioLoop(&loop) != kStatusNoErr) {
+            DoErrorDebug("mAudioFilePrms or inAudioSelection are nil into CPhysicalFile::DoSaveAudioSelectionAs",
+                         kStatusGeneralFailure);
+        } else if (loop.GetLoopStart() >= inSelection->GetStart() && loop.GetLoopStart() <= inSelection->GetEnd() &&
+                   loop.GetLoopEnd() >= inSelection->GetStart() && loop.GetLoopEnd() <= inSelection->GetEnd()) {
+            StReleaser<CAudioFilePrms> dstPrms(LException::ThrowIfNil(destination->GetAudioFilePrms()));
+            const CAudioLoop moved(loop.GetLoopStart() - inSelection->GetStart(),
+                                   loop.GetLoopEnd() - inSelection->GetStart(), loop.GetLoopType());
+            dstPrms.object->SetAudioLoop(&moved);
+            LException::ThrowIfError(destination->SetAudioFilePrms(dstPrms.object));
+        }
+        if (inChunk != nullptr) {
+            LException::ThrowIfError(destination->SaveAppChunk(inChunk));
+            LException::ThrowIfError(destination->SaveAudioFileHeader());
+        }
+        // The content is on the disk before anyone may take it for the file.
+        if (CFile* written = destination->GetOrgFile(); written != nullptr)
+            LException::ThrowIfError(written->FlushDataFork());
+        cleanUp();
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        cleanUp();
+        FileSystem::Delete(inPath);
+        return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", e.GetErrorCode());
+    }
+}
+
+OSStatus CPhysicalFileSaver::DoSaveAudioSelectionAs(CPhysicalFile& inFile, const std::string& inURL,
+                                                    CAudioFilePrms* inPrms, CAudioSelection* inSelection,
+                                                    std::uint8_t inMixDown, CAppSpecificChunk* inChunk)
+{
+    if (inURL.empty() || inSelection == nullptr || inPrms == nullptr)
+        return kErrNilPointer;
+    // Written beside the target and put in its place once whole.
+    const bool targetExists = FileSystem::Exists(inURL);
+    std::string temp;
+    if (targetExists) {
+        if (const OSStatus status = FileSystem::CreateTempBeside(inURL, temp); status != kStatusNoErr)
+            return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", status);
+    } else {
+        const std::string folder = FileSystem::GetParent(inURL);
+        if (!FileSystem::IsFolder(folder))
+            return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", kStatusDirNotFound);
+        temp = TempPathIn(folder);
+    }
+    if (const OSStatus status = WriteNewFile(inFile, temp, inPrms, inSelection, inMixDown, inChunk);
+        status != kStatusNoErr)
+        return status;
+    OSStatus status = kStatusNoErr;
+    if (targetExists) {
+        status = FileSystem::Exchange(inURL, temp);
+        FileSystem::Delete(temp);
+    } else {
+        status = FileSystem::Rename(temp, FileSystem::GetName(inURL), nullptr);
+        if (status != kStatusNoErr)
+            FileSystem::Delete(temp);
+    }
+    if (status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", status);
+    return kStatusNoErr;
+}
+
+OSStatus CPhysicalFileSaver::DoSaveACopyAs(CPhysicalFile& inFile, const std::string& inURL, CAudioFilePrms* inPrms,
+                                           std::uint8_t inMixDown, CAppSpecificChunk* inChunk)
+{
+    CAudioSelection all(kChannelBoth, 0, inFile.GetNumOfFrames());
+    return DoSaveAudioSelectionAs(inFile, inURL, inPrms, &all, inMixDown, inChunk);
+}
+
+// ---- Saves that continue on the new content -------------------------------------------------------------
+
+OSStatus CPhysicalFileSaver::Reopen(CPhysicalFile& ioFile, const FSRef& inFileRef, std::int16_t inPermission,
+                                    bool inOverview, bool inSampleBuffer)
+{
+    std::int16_t permission = inPermission;
+    OSStatus status = ioFile.Prepare(&inFileRef, false, &permission, false, nullptr);
+    if (status == kStatusNoErr)
+        status = ioFile.Initialize(inOverview, inSampleBuffer, nullptr, false);
+    return status;
+}
+
+OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* inChunk)
+{
+    CAudioFileHeader* header = CPhEditableFile::GetHeaderOf(ioFile);
+    if (header == nullptr)
+        return kErrNilPointer;
+
+    // Quick path: only the header and the program's chunk.
+    if (!ioFile.AreAudioFileSamplesDirty() && header->IsOrgAudioFileHeaderCompatible() &&
+        (!ioFile.AreAudioFilePrmsDirty() || ioFile.CanSaveIntoOriginal()) && header->IsOrgAppSpecificChunkCompatible()) {
+        const bool chunkNeedsWriting = inChunk == nullptr || inChunk->IsDirtyFlagOn();
+        if (!ioFile.AreAudioFilePrmsDirty() && !chunkNeedsWriting)
+            return kStatusNoErr;
+        if (inChunk != nullptr && chunkNeedsWriting) {
+            if (const OSStatus status = ioFile.SaveAppChunk(inChunk); status != kStatusNoErr)
+                return Failed("CPhysicalFile::DoSave() failed", status);
+        }
+        header->InitializeAudioFilePrms(nullptr);
+        if (const OSStatus status = ioFile.SaveAudioFileHeader(); status != kStatusNoErr)
+            return Failed("CPhysicalFile::DoSave() failed", status);
+        ioFile.DoSetAudioFilePrmsDirty(false);
+        return kStatusNoErr;
+    }
+
+    // Full rewrite: a complete copy beside the file, exchanged with it.
+    FSRef fileRef;
+    if (const OSStatus status = ioFile.GetOrgFileSpecifier(&fileRef); status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSave() failed", status);
+    StReleaser<CAudioFilePrms> prms(ioFile.GetAudioFilePrms());
+    if (prms.object == nullptr)
+        return Failed("CPhysicalFile::DoSave() failed", kErrNilPointer);
+    const bool hadOverview = ioFile.HasGraphicOverview();
+    const bool hadBuffer = ioFile.HasSampleDataBuffer();
+    std::string temp;
+    if (const OSStatus status = FileSystem::CreateTempBeside(fileRef.path, temp); status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSave() failed", status);
+    CAudioSelection all(kChannelBoth, 0, ioFile.GetNumOfFrames());
+    if (const OSStatus status = WriteNewFile(ioFile, temp, prms.object, &all, 0, inChunk); status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSave() failed", status);
+
+    // The names change places; the object's open forks still read the old
+    // content until it is reopened.
+    if (const OSStatus status = FileSystem::Exchange(fileRef.path, temp); status != kStatusNoErr) {
+        FileSystem::Delete(temp);
+        return Failed("CPhysicalFile::DoSave() failed", status);
+    }
+    std::int16_t permission = ioFile.GetFileDataPrivileges();
+    if (!ioFile.IsAbleToUseEditFile() && permission != CPhysicalFile::kReadWritePermission)
+        permission = CPhysicalFile::kReadWritePermission;
+    if (permission < CPhysicalFile::kReadPermission)
+        permission = CPhysicalFile::kReadPermission;
+
+    ioFile.Lock();
+    OSStatus status = Reopen(ioFile, fileRef, permission, hadOverview, hadBuffer);
+    if (FileSystem::Delete(temp) != kStatusNoErr)
+        DoErrorDebug("[CPhysicalFile::DoSave] ::FSDeleteObject failed", kStatusIOErr);
+    if (status != kStatusNoErr && permission != CPhysicalFile::kReadPermission)
+        status = Reopen(ioFile, fileRef, CPhysicalFile::kReadPermission, hadOverview, hadBuffer);
+    ioFile.Unlock();
+    if (status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSave() failed", status);
+    ioFile.DoSetAudioFilePrmsDirty(false);
+    ioFile.DoSetAudioFileSamplesDirty(false);
+    return kStatusNoErr;
+}
+
+OSStatus CPhysicalFileSaver::DoSaveAs(CPhysicalFile& ioFile, const std::string& inURL, CAudioFilePrms* inPrms,
+                                      CAppSpecificChunk* inChunk)
+{
+    if (inURL.empty())
+        return kErrNilPointer;
+    std::int16_t permission = ioFile.GetFileDataPrivileges();
+    const bool hadOverview = ioFile.HasGraphicOverview();
+    const bool hadBuffer = ioFile.HasSampleDataBuffer();
+    if (const OSStatus status = DoSaveACopyAs(ioFile, inURL, inPrms, 0, inChunk); status != kStatusNoErr)
+        return status;
+    if (!ioFile.IsAbleToUseEditFile() && permission != CPhysicalFile::kReadWritePermission)
+        permission = CPhysicalFile::kReadWritePermission;
+    if (permission < CPhysicalFile::kReadPermission)
+        permission = CPhysicalFile::kReadPermission;
+    ioFile.Lock();
+    const OSStatus status = Reopen(ioFile, FSRef{inURL}, permission, hadOverview, hadBuffer);
+    ioFile.Unlock();
+    if (status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSaveAs failed", status);
+    ioFile.DoSetAudioFilePrmsDirty(false);
+    ioFile.DoSetAudioFileSamplesDirty(false);
+    return kStatusNoErr;
+}

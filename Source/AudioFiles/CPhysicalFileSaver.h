@@ -1,0 +1,57 @@
+#pragma once
+// CPhysicalFileSaver: the saves of a physical file: in place, as a new file
+// (continuing on it), a copy, and the frames of a selection as a new file.
+// Every save that writes samples goes through the export edit (17): an
+// audio file over the physical file reads the sound (through the edit list
+// of an editable file) and the export writes it, in the destination's
+// format, into a new file.
+//
+// Nothing is ever written over an existing file before the new content is
+// complete: a new file is written under a temporary name in the target's
+// own folder and, once whole and flushed, exchanged with the target (an
+// existing target) or renamed to the target's name. A save in place that
+// needs more than its header rewritten does the same with the disk file and
+// then reopens the physical file on the new content. A failure at any point
+// leaves the target with its old content and removes the temporary.
+//
+// Audio files and the document call these (CAudioFile::DoSave and the
+// rest). Main thread. Statuses are full 32-bit codes.
+
+#include <cstdint>
+#include <string>
+
+#include "FSRef.h"
+#include "MacTypes.h"
+
+class CAppSpecificChunk;
+class CAudioFilePrms;
+class CAudioSelection;
+class CPhysicalFile;
+
+class CPhysicalFileSaver {
+public:
+    // The quick path rewrites only the header and the program's chunk when
+    // the samples are clean and the file can take them in place; otherwise
+    // the whole file is rewritten and the object reopened on it.
+    static OSStatus DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* inChunk);
+    // Writes the file at the URL and continues on it.
+    static OSStatus DoSaveAs(CPhysicalFile& ioFile, const std::string& inURL, CAudioFilePrms* inPrms,
+                             CAppSpecificChunk* inChunk);
+    static OSStatus DoSaveACopyAs(CPhysicalFile& inFile, const std::string& inURL, CAudioFilePrms* inPrms,
+                                  std::uint8_t inMixDown, CAppSpecificChunk* inChunk);
+    // The selected frames (mixed to the parameters' channel count with
+    // inMixDown) as a new file at the URL; the loop moves along when it lies
+    // inside the selection.
+    static OSStatus DoSaveAudioSelectionAs(CPhysicalFile& inFile, const std::string& inURL, CAudioFilePrms* inPrms,
+                                           CAudioSelection* inSelection, std::uint8_t inMixDown,
+                                           CAppSpecificChunk* inChunk);
+
+private:
+    // Writes the new file's complete content at inPath, which may exist
+    // empty. A failure deletes inPath.
+    static OSStatus WriteNewFile(CPhysicalFile& inFile, const std::string& inPath, CAudioFilePrms* inPrms,
+                                 CAudioSelection* inSelection, std::uint8_t inMixDown, CAppSpecificChunk* inChunk);
+    // Reopens the object on its disk file after the content changed.
+    static OSStatus Reopen(CPhysicalFile& ioFile, const FSRef& inFileRef, std::int16_t inPermission,
+                           bool inOverview, bool inSampleBuffer);
+};

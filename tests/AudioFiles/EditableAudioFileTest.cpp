@@ -1,0 +1,406 @@
+#include "CAudioFile.h"
+#include "CAudioFileFactory.h"
+#include "CAudioFilePrms.h"
+#include "CAudioLoop.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
+#include "CMultiAudioFileManager.h"
+#include "CPhEditableFile.h"
+#include "CReceiver.h"
+#include "CUndoRedoAction.h"
+#include "EditTestSupport.h"
+#include "FileFaults.h"
+#include "StatusCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace edittest;
+
+constexpr std::uint16_t kStereo = 2;
+
+// Receives the physical file's messages.
+class EditDoneListener : public CReceiver {
+public:
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override
+    {
+        if (inMessage == CPhysicalFile::kMessageEditDone && inParam != nullptr)
+            records.push_back(*static_cast<const CPhysicalFile::EditDoneRecord*>(inParam));
+        return 0;
+    }
+    std::vector<CPhysicalFile::EditDoneRecord> records;
+};
+
+Samples Slice(const Samples& inSamples, std::uint32_t inFrom, std::uint32_t inTo, std::uint16_t inChannels = kStereo)
+{
+    return {inSamples.begin() + static_cast<std::ptrdiff_t>(inFrom) * inChannels,
+            inSamples.begin() + static_cast<std::ptrdiff_t>(inTo) * inChannels};
+}
+
+Samples Join(std::initializer_list<Samples> inParts)
+{
+    Samples all;
+    for (const Samples& part : inParts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+class EditableFileFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CAudioFileFactory::InitializeTempFolderFSSpec(nullptr), 0);
+        FSRef temp;
+        ASSERT_EQ(CAudioFileFactory::GetTempFolderFSRef(&temp), 0);
+        mTempFolder = temp.path;
+        mFolder = fs::path(std::getenv("VELMORA_HOME")) /
+                  ("edit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::create_directories(mFolder);
+        mOriginal = MakeSamples(1000, kStereo, 7);
+        mClip = MakeSamples(300, kStereo, 99);
+        WriteAiff(Path("file.aif"), mOriginal, kStereo);
+        WriteAiff(Path("clip.aif"), mClip, kStereo);
+        mOriginalBytes = FileBytes(Path("file.aif"));
+    }
+
+    void TearDown() override
+    {
+        FileFaults::Reset();
+        fs::remove_all(mFolder);
+    }
+
+    std::string Path(const std::string& inName) const { return (mFolder / inName).string(); }
+
+    // The audio file over an editable physical file on the path.
+    DirectReadAudioFile* OpenAudioFile(const std::string& inPath)
+    {
+        CPhEditableFile* physical = OpenEditable(inPath);
+        if (physical == nullptr)
+            return nullptr;
+        auto* audio = new DirectReadAudioFile();
+        EXPECT_EQ(audio->Initialize(physical, CAudioFile::kPropSyncRead), 0);
+        physical->Release(nullptr); // the audio file holds it now
+        return audio;
+    }
+
+    std::vector<std::string> TempFiles() const { return FolderNames(mTempFolder); }
+
+    fs::path mFolder;
+    std::string mTempFolder;
+    Samples mOriginal;
+    Samples mClip;
+    std::vector<char> mOriginalBytes;
+};
+
+// ---- The edit list operations of the editable file -----------------------------------------------
+
+TEST_F(EditableFileFixture, EditsReadBackAsThePlainEditAndLeaveTheOriginalAlone)
+{
+    struct Case {
+        const char* name;
+        std::function<OSStatus(CPhEditableFile&, CPhysicalFile&)> edit;
+        Samples expected;
+    };
+    const std::vector<Case> cases = {
+        {"cut", [](CPhEditableFile& f, CPhysicalFile&) { CAudioSelection s(2, 100, 250); return f.DoCut(&s); },
+         Join({Slice(mOriginal, 0, 100), Slice(mOriginal, 250, 1000)})},
+        {"cut all", [](CPhEditableFile& f, CPhysicalFile&) { CAudioSelection s(2, 0, 1000); return f.DoCut(&s); }, {}},
+        {"paste at start", [](CPhEditableFile& f, CPhysicalFile& c) { return f.DoPaste(0, &c, 0); },
+         Join({mClip, mOriginal})},
+        {"paste inside", [](CPhEditableFile& f, CPhysicalFile& c) { return f.DoPaste(400, &c, 0); },
+         Join({Slice(mOriginal, 0, 400), mClip, Slice(mOriginal, 400, 1000)})},
+        {"paste at end", [](CPhEditableFile& f, CPhysicalFile& c) { return f.DoPaste(1000, &c, 0); },
+         Join({mOriginal, mClip})},
+        {"replace", [](CPhEditableFile& f, CPhysicalFile& c) { CAudioSelection s(2, 10, 900); return f.DoReplace(&s, &c, 0); },
+         Join({Slice(mOriginal, 0, 10), mClip, Slice(mOriginal, 900, 1000)})},
+        {"trim inside", [](CPhEditableFile& f, CPhysicalFile&) { CAudioSelection s(2, 100, 300); return f.DoTrim(&s); },
+         Slice(mOriginal, 100, 300)},
+        {"trim from start", [](CPhEditableFile& f, CPhysicalFile&) { CAudioSelection s(2, 0, 300); return f.DoTrim(&s); },
+         Slice(mOriginal, 0, 300)},
+        {"trim to end", [](CPhEditableFile& f, CPhysicalFile&) { CAudioSelection s(2, 600, 1000); return f.DoTrim(&s); },
+         Slice(mOriginal, 600, 1000)},
+    };
+    for (const Case& c : cases) {
+        CPhEditableFile* file = OpenEditable(Path("file.aif"));
+        CPhEditableFile* clip = OpenEditable(Path("clip.aif"), 1);
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(c.edit(*file, *clip), 0) << c.name;
+        EXPECT_EQ(file->GetNumOfFrames(), c.expected.size() / kStereo) << c.name;
+        EXPECT_EQ(ReadFrames(*file, 0, file->GetNumOfFrames()), c.expected) << c.name;
+        EXPECT_TRUE(file->AreAudioFileSamplesDirty()) << c.name;
+        clip->Release(nullptr);
+        file->Release(nullptr);
+        EXPECT_EQ(FileBytes(Path("file.aif")), mOriginalBytes) << c.name;
+    }
+    // A whole-file trim has nothing to do.
+    CPhEditableFile* file = OpenEditable(Path("file.aif"));
+    CAudioSelection all(2, 0, 1000);
+    EXPECT_EQ(file->DoTrim(&all), kStatusNothingToTrim);
+    EXPECT_FALSE(file->AreAudioFileSamplesDirty());
+    file->Release(nullptr);
+}
+
+TEST_F(EditableFileFixture, PastingAnEditedFilePastesWhatItSoundsLike)
+{
+    CPhEditableFile* file = OpenEditable(Path("file.aif"));
+    CPhEditableFile* clip = OpenEditable(Path("clip.aif"));
+    CAudioSelection middle(2, 100, 200);
+    ASSERT_EQ(clip->DoCut(&middle), 0);
+    ASSERT_EQ(file->DoPaste(500, clip, 0), 0);
+    EXPECT_EQ(ReadFrames(*file, 0, file->GetNumOfFrames()),
+              Join({Slice(mOriginal, 0, 500), Slice(mClip, 0, 100), Slice(mClip, 200, 300), Slice(mOriginal, 500, 1000)}));
+    clip->Release(nullptr);
+    file->Release(nullptr);
+}
+
+TEST_F(EditableFileFixture, TheLoopFollowsCutsAndDiesWhenItsRangeIsCut)
+{
+    CPhEditableFile* file = OpenEditable(Path("file.aif"));
+    const CAudioLoop loop(300, 400, kLoopForward);
+    ASSERT_EQ(file->SetAudioLoop(&loop), 0);
+    CAudioSelection before(2, 0, 100);
+    ASSERT_EQ(file->DoCut(&before), 0);
+    CAudioLoop moved;
+    file->GetAudioLoop(&moved);
+    EXPECT_EQ(moved, CAudioLoop(200, 300, kLoopForward));
+    CAudioSelection around(2, 150, 350);
+    ASSERT_EQ(file->DoCut(&around), 0);
+    file->GetAudioLoop(&moved);
+    EXPECT_EQ(moved.GetLoopStart(), moved.GetLoopEnd());
+    EXPECT_EQ(moved.GetLoopType(), kLoopNone);
+    file->Release(nullptr);
+}
+
+TEST_F(EditableFileFixture, EditSessionRefusals)
+{
+    CPhEditableFile* file = OpenEditable(Path("file.aif"));
+    char bytes[4] = {};
+    unsigned long done = 0;
+    EXPECT_EQ(file->AbortEdit(), kStatusNoEditOpen);
+    EXPECT_EQ(file->WriteEditSync(bytes, 4, &done, 0), kStatusNoEditOpen);
+    EXPECT_EQ(file->ReadEditSync(bytes, 4, &done, 0), kStatusNoEditOpen);
+    ASSERT_EQ(file->BeginEdit(1, 5), 0);
+    EXPECT_EQ(file->BeginEdit(1, 5), kStatusEditAlreadyOpen);
+    EXPECT_TRUE(file->IsEditOpen());
+    EXPECT_EQ(TempFiles().size(), 1u);
+    EXPECT_EQ(file->AbortEdit(), 0);
+    EXPECT_TRUE(TempFiles().empty());
+    // A second Initialize finds the list filled and leaves the file disposed.
+    EXPECT_EQ(file->Initialize(false, false, nullptr, false), kStatusSectionListNotEmpty);
+    EXPECT_EQ(file->GetCurrentState(), CPhysicalFile::kNotPrepared);
+    file->Release(nullptr);
+}
+
+TEST_F(EditableFileFixture, AParameterChangeIsKeptUntilSaveWithoutTouchingTheFile)
+{
+    CPhEditableFile* file = OpenEditable(Path("file.aif"));
+    CAudioFilePrms* prms = file->GetAudioFilePrms();
+    prms->SetSamplingFreq(48000.0f);
+    EXPECT_EQ(file->SetAudioFilePrms(prms), 0);
+    prms->Release(nullptr);
+    EXPECT_TRUE(file->AreAudioFilePrmsDirty());
+    EXPECT_EQ(file->GetSamplingFreq(), 48000.0f);
+    EXPECT_EQ(FileBytes(Path("file.aif")), mOriginalBytes);
+    file->Release(nullptr);
+}
+
+// ---- Edits and processing of the audio file -------------------------------------------------------
+
+TEST_F(EditableFileFixture, AProcessRunsThroughAnEditFileThatReplacesTheRange)
+{
+    DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
+    ASSERT_NE(audio, nullptr);
+    EditDoneListener listener;
+    audio->GetPhysicalFile()->AddReceiver(&listener);
+    CAudioSelection selection(0, 100, 300); // left channel only
+    auto* prms = new CEditParameters();
+    prms->mSelection = &selection;
+    ASSERT_EQ(audio->DoEdit(12, prms), 0);
+
+    Samples expected = mOriginal;
+    for (std::uint32_t frame = 100; frame < 300; ++frame)
+        expected[frame * 2] = static_cast<std::int16_t>(-expected[frame * 2] == 32768 ? 32767 : -expected[frame * 2]);
+    const Samples got = ReadFrames(*audio->GetPhysicalFile(), 0, 1000);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_NEAR(got[i], expected[i], 1) << "sample " << i;
+    EXPECT_EQ(selection, CAudioSelection(0, 100, 300));
+    ASSERT_EQ(listener.records.size(), 1u);
+    EXPECT_EQ(listener.records[0].framesWritten, 200u);
+    EXPECT_EQ(listener.records[0].from, 100u);
+    EXPECT_EQ(listener.records[0].to, 300u);
+    EXPECT_GE(audio->resets, 1);
+    EXPECT_FALSE(static_cast<CPhEditableFile*>(audio->GetPhysicalFile())->IsEditOpen());
+    // The edit file lives as long as a section points into it.
+    EXPECT_EQ(TempFiles().size(), 1u);
+    EXPECT_EQ(FileBytes(Path("file.aif")), mOriginalBytes);
+
+    // Codes the processor does not know change nothing and leave no edit.
+    EXPECT_EQ(audio->DoEdit(40, prms), -1);
+    EXPECT_EQ(audio->DoEdit(12, nullptr), 27728);
+    EXPECT_EQ(listener.records.size(), 1u);
+    EXPECT_EQ(TempFiles().size(), 1u);
+    prms->Release(nullptr);
+    audio->GetPhysicalFile()->RemoveReceiver(&listener);
+    audio->Release(nullptr);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(EditableFileFixture, ClearAndPasteSetTheSelectionAndUndoRestoresTheFile)
+{
+    DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
+    CPhEditableFile* clip = OpenEditable(Path("clip.aif"), 1);
+    audio->SetCycle(10, 20);
+
+    auto undoClear = std::make_unique<CUndoRedoAction>();
+    ASSERT_EQ(undoClear->Initialize(), 0);
+    ASSERT_EQ(audio->PrepareUndo(undoClear.get()), 0);
+    CAudioSelection selection(2, 100, 200);
+    auto* clear = new CEditParameters();
+    clear->mSelection = &selection;
+    ASSERT_EQ(audio->DoEdit(kOpCodeClear, clear), 0);
+    EXPECT_EQ(selection, CAudioSelection(2, 100, 100));
+    EXPECT_EQ(audio->GetNumOfFrames(), 900u);
+    clear->Release(nullptr);
+
+    auto undoPaste = std::make_unique<CUndoRedoAction>();
+    ASSERT_EQ(undoPaste->Initialize(), 0);
+    ASSERT_EQ(audio->PrepareUndo(undoPaste.get()), 0);
+    audio->SetCycle(0, 5);
+    auto* paste = new CEPrmsPaste();
+    paste->mSelection = &selection;
+    paste->mSourcePhFile = clip;
+    paste->mPastePosition = 50;
+    ASSERT_EQ(audio->DoEdit(kOpCodePaste, paste), 0);
+    EXPECT_EQ(selection, CAudioSelection(2, 50, 350));
+    EXPECT_EQ(ReadFrames(*audio->GetPhysicalFile(), 0, audio->GetNumOfFrames()),
+              Join({Slice(mOriginal, 0, 50), mClip, Slice(mOriginal, 50, 100), Slice(mOriginal, 200, 1000)}));
+    paste->Release(nullptr);
+
+    ASSERT_EQ(audio->DoUndo(undoPaste.get()), 0);
+    EXPECT_EQ(audio->GetNumOfFrames(), 900u);
+    unsigned long start = 0;
+    unsigned long end = 0;
+    audio->GetCycle(&start, &end);
+    EXPECT_EQ(start, 10u);
+    EXPECT_EQ(end, 20u);
+    ASSERT_EQ(audio->DoUndo(undoClear.get()), 0);
+    EXPECT_EQ(ReadFrames(*audio->GetPhysicalFile(), 0, audio->GetNumOfFrames()), mOriginal);
+
+    EXPECT_EQ(audio->DisposeUndoRedoAction(undoPaste.get()), 0);
+    EXPECT_EQ(audio->DisposeUndoRedoAction(undoClear.get()), 0);
+    undoPaste.reset();
+    undoClear.reset();
+    clip->Release(nullptr);
+    audio->Release(nullptr);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+// ---- Saving ------------------------------------------------------------------------------------------
+
+TEST_F(EditableFileFixture, SaveWritesTheEditedSoundInPlaceAndContinuesOnIt)
+{
+    DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
+    CAudioSelection selection(2, 100, 400);
+    auto* clear = new CEditParameters();
+    clear->mSelection = &selection;
+    ASSERT_EQ(audio->DoEdit(kOpCodeClear, clear), 0);
+    clear->Release(nullptr);
+    ASSERT_EQ(audio->DoSave(nullptr), 0);
+    const Samples expected = Join({Slice(mOriginal, 0, 100), Slice(mOriginal, 400, 1000)});
+    EXPECT_EQ(ReadWithSndfile(Path("file.aif")), expected);
+    EXPECT_FALSE(audio->IsDirty());
+    EXPECT_EQ(ReadFrames(*audio->GetPhysicalFile(), 0, audio->GetNumOfFrames()), expected);
+    // Only the file itself is left in its folder.
+    EXPECT_EQ(FolderNames(mFolder).size(), 2u);
+    audio->Release(nullptr);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(EditableFileFixture, SaveAsOverAnExistingFileReplacesItOnlyWhenWhole)
+{
+    DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
+    const std::vector<char> targetBytes = FileBytes(Path("clip.aif"));
+    CAudioFilePrms* prms = audio->GetAudioFilePrms();
+
+    // A write failing on the way leaves the target as it was.
+    FileFaults::ShortNextWrite(100, ENOSPC);
+    EXPECT_NE(audio->DoSaveACopyAs(Path("clip.aif"), prms, 0, nullptr), 0);
+    FileFaults::Reset();
+    EXPECT_EQ(FileBytes(Path("clip.aif")), targetBytes);
+    EXPECT_EQ(FolderNames(mFolder).size(), 2u);
+
+    ASSERT_EQ(audio->DoSaveACopyAs(Path("clip.aif"), prms, 0, nullptr), 0);
+    EXPECT_EQ(ReadWithSndfile(Path("clip.aif")), mOriginal);
+    EXPECT_EQ(FolderNames(mFolder).size(), 2u);
+
+    // A selection of one channel saves a mono file.
+    CAudioSelection left(0, 10, 20);
+    ASSERT_EQ(audio->DoSaveAudioSelectionAs(Path("left.aif"), &left, nullptr, 0, nullptr), 0);
+    int channels = 0;
+    const Samples mono = ReadWithSndfile(Path("left.aif"), &channels);
+    EXPECT_EQ(channels, 1);
+    Samples expected;
+    for (std::uint32_t frame = 10; frame < 20; ++frame)
+        expected.push_back(mOriginal[frame * 2]);
+    EXPECT_EQ(mono, expected);
+    prms->Release(nullptr);
+    audio->Release(nullptr);
+}
+
+// A save killed at any moment leaves the file with its old or its new content.
+TEST_F(EditableFileFixture, ASaveKilledAtAnyPointLeavesOldOrNewContent)
+{
+    const Samples big = MakeSamples(400000, kStereo, 3);
+    WriteAiff(Path("big.aif"), big, kStereo);
+    const std::vector<char> oldBytes = FileBytes(Path("big.aif"));
+    const Samples edited = Join({Slice(big, 0, 1000), Slice(big, 2000, 400000)});
+    int oldSeen = 0;
+    int newSeen = 0;
+    const int delaysMicroseconds[] = {0, 500, 1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000, 1000000};
+    for (const int delay : delaysMicroseconds) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DirectReadAudioFile* audio = OpenAudioFile(Path("big.aif"));
+            CAudioSelection selection(2, 1000, 2000);
+            auto* clear = new CEditParameters();
+            clear->mSelection = &selection;
+            if (audio == nullptr || audio->DoEdit(kOpCodeClear, clear) != 0)
+                ::_exit(2);
+            ::_exit(audio->DoSave(nullptr) == 0 ? 0 : 3);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::vector<char> now = FileBytes(Path("big.aif"));
+        if (now == oldBytes) {
+            ++oldSeen;
+        } else {
+            ASSERT_EQ(ReadWithSndfile(Path("big.aif")), edited) << "killed after " << delay << " us";
+            ++newSeen;
+            WriteAiff(Path("big.aif"), big, kStereo); // back to the old content
+        }
+    }
+    // Kills early and late: both outcomes happen.
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
+}
+
+} // namespace
