@@ -45,7 +45,7 @@ OSStatus CurrentSize(const OpenFork& inFork, std::int64_t& outSize)
 }
 
 // The absolute position for a mode and offset, before any range check.
-OSStatus ResolvePosition(const OpenFork& inFork, std::uint16_t inMode, std::int64_t inOffset, std::int64_t& outPosition)
+OSStatus PositionFor(const OpenFork& inFork, std::uint16_t inMode, std::int64_t inOffset, std::int64_t& outPosition)
 {
     switch (inMode & 0x03) {
     case FileForks::kAtMark:
@@ -72,6 +72,45 @@ OSStatus ResolvePosition(const OpenFork& inFork, std::uint16_t inMode, std::int6
         return FileStatus::kNoErr;
     }
     }
+}
+
+// The absolute position for a mode and offset; kPositionError for one before
+// the start of the file.
+OSStatus ResolvePosition(const OpenFork& inFork, std::uint16_t inMode, std::int64_t inOffset, std::int64_t& outPosition)
+{
+    const OSStatus status = PositionFor(inFork, inMode, inOffset, outPosition);
+    if (status == FileStatus::kNoErr && outPosition < 0)
+        return FileStatus::kPositionError;
+    return status;
+}
+
+// Moves inCount bytes through inTransfer (a pread or pwrite of the bytes from
+// an index, a count and a file position), again after an interruption;
+// inNoProgress is the status of a call that moves nothing. Leaves the mark
+// after the bytes moved and answers their count in outDone.
+template <class Transfer>
+OSStatus TransferAll(OpenFork& ioFork, std::int64_t inPosition, std::int64_t inCount, OSStatus inNoProgress,
+                     std::int64_t& outDone, Transfer inTransfer)
+{
+    std::int64_t done = 0;
+    OSStatus status = FileStatus::kNoErr;
+    while (done < inCount) {
+        const ssize_t moved = inTransfer(done, static_cast<std::size_t>(inCount - done), inPosition + done);
+        if (moved < 0) {
+            if (errno == EINTR)
+                continue;
+            status = FileStatus::FromErrno(errno);
+            break;
+        }
+        if (moved == 0) {
+            status = inNoProgress;
+            break;
+        }
+        done += moved;
+    }
+    ioFork.mark.store(inPosition + done, std::memory_order_relaxed);
+    outDone = done;
+    return status;
 }
 
 } // namespace
@@ -143,29 +182,15 @@ OSStatus FileForks::Read(std::int16_t inRefNum, std::uint16_t inMode, std::int64
     std::int64_t position = 0;
     if (const OSStatus status = ResolvePosition(*fork, inMode, inOffset, position); status != FileStatus::kNoErr)
         return status;
-    if (position < 0)
-        return FileStatus::kPositionError;
     if (const int fault = FileFaults::TakeReadFault(); fault != 0)
         return FileStatus::FromErrno(fault);
 
     auto* bytes = static_cast<unsigned char*>(outBuffer);
     std::int64_t done = 0;
-    OSStatus status = FileStatus::kNoErr;
-    while (done < inCount) {
-        const ssize_t got = ::pread(fork->descriptor, bytes + done, static_cast<std::size_t>(inCount - done), position + done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            status = FileStatus::FromErrno(errno);
-            break;
-        }
-        if (got == 0) {
-            status = FileStatus::kEndOfFile;
-            break;
-        }
-        done += got;
-    }
-    fork->mark.store(position + done, std::memory_order_relaxed);
+    const OSStatus status = TransferAll(*fork, position, inCount, FileStatus::kEndOfFile, done,
+                                        [&](std::int64_t inAt, std::size_t inBytes, std::int64_t inFrom) {
+                                            return ::pread(fork->descriptor, bytes + inAt, inBytes, inFrom);
+                                        });
     if (outActual != nullptr)
         *outActual = done;
     return status;
@@ -186,8 +211,6 @@ OSStatus FileForks::Write(std::int16_t inRefNum, std::uint16_t inMode, std::int6
     std::int64_t position = 0;
     if (const OSStatus status = ResolvePosition(*fork, inMode, inOffset, position); status != FileStatus::kNoErr)
         return status;
-    if (position < 0)
-        return FileStatus::kPositionError;
 
     std::size_t limit = SIZE_MAX;
     const int fault = FileFaults::TakeWriteFault(limit);
@@ -197,20 +220,13 @@ OSStatus FileForks::Write(std::int16_t inRefNum, std::uint16_t inMode, std::int6
 
     const auto* bytes = static_cast<const unsigned char*>(inBuffer);
     std::int64_t done = 0;
-    OSStatus status = FileStatus::kNoErr;
-    while (done < allowed) {
-        const ssize_t put = ::pwrite(fork->descriptor, bytes + done, static_cast<std::size_t>(allowed - done), position + done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            status = FileStatus::FromErrno(errno);
-            break;
-        }
-        done += put;
-    }
+    // A write that takes no byte would otherwise be tried for ever.
+    OSStatus status = TransferAll(*fork, position, allowed, FileStatus::kIOError, done,
+                                  [&](std::int64_t inAt, std::size_t inBytes, std::int64_t inTo) {
+                                      return ::pwrite(fork->descriptor, bytes + inAt, inBytes, inTo);
+                                  });
     if (status == FileStatus::kNoErr && fault != 0)
         status = FileStatus::FromErrno(fault);
-    fork->mark.store(position + done, std::memory_order_relaxed);
     if (outActual != nullptr)
         *outActual = done;
     return status;
@@ -234,8 +250,6 @@ OSStatus FileForks::SetPosition(std::int16_t inRefNum, std::uint16_t inMode, std
     std::int64_t position = 0;
     if (const OSStatus status = ResolvePosition(*fork, inMode, inOffset, position); status != FileStatus::kNoErr)
         return status;
-    if (position < 0)
-        return FileStatus::kPositionError;
     std::int64_t size = 0;
     if (const OSStatus status = CurrentSize(*fork, size); status != FileStatus::kNoErr)
         return status;
@@ -266,8 +280,6 @@ OSStatus FileForks::SetSize(std::int16_t inRefNum, std::uint16_t inMode, std::in
     std::int64_t length = 0;
     if (const OSStatus status = ResolvePosition(*fork, inMode, inOffset, length); status != FileStatus::kNoErr)
         return status;
-    if (length < 0)
-        return FileStatus::kPositionError;
     if (::ftruncate(fork->descriptor, length) != 0)
         return FileStatus::FromErrno(errno);
     if (fork->mark.load(std::memory_order_relaxed) > length)
