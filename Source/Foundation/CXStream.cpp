@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "BigEndian.h"
 #include "CAppError.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -111,20 +112,16 @@ void CXStream::ReadBlock(void* outBuffer, std::int64_t inCount)
 
 void CXStream::WriteBigEndian(std::uint64_t inValue, int inBytes)
 {
-    unsigned char bytes[8];
-    for (int index = 0; index < inBytes; ++index)
-        bytes[index] = static_cast<unsigned char>(inValue >> (8 * (inBytes - 1 - index)));
+    std::uint8_t bytes[8];
+    BigEndian::Put(bytes, inValue, inBytes);
     WriteBlock(bytes, inBytes);
 }
 
 std::uint64_t CXStream::ReadBigEndian(int inBytes)
 {
-    unsigned char bytes[8] = {};
+    std::uint8_t bytes[8] = {};
     ReadBlock(bytes, inBytes);
-    std::uint64_t value = 0;
-    for (int index = 0; index < inBytes; ++index)
-        value = (value << 8) | bytes[index];
-    return value;
+    return BigEndian::Get(bytes, inBytes);
 }
 
 // ---- Strings ----------------------------------------------------------------
@@ -329,15 +326,13 @@ OSStatus CXStream::GetCurrentChunkHeader(ChunkHeader* outHeader)
 {
     try {
         LException::ThrowIfNil(outHeader);
-        unsigned char bytes[kChunkHeaderSize] = {};
+        std::uint8_t bytes[kChunkHeaderSize] = {};
         std::int64_t count = kChunkHeaderSize;
         OSStatus status = GetBytes(bytes, count);
         if (status == kStatusNoErr && count != static_cast<std::int64_t>(kChunkHeaderSize))
             status = kStatusEndOfFile;
-        outHeader->chunkID = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-                             (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-        outHeader->chunkLength = (std::uint32_t{bytes[4]} << 24) | (std::uint32_t{bytes[5]} << 16) |
-                                 (std::uint32_t{bytes[6]} << 8) | std::uint32_t{bytes[7]};
+        outHeader->chunkID = BigEndian::Get32(bytes);
+        outHeader->chunkLength = BigEndian::Get32(bytes + 4);
         return ToShortStatus(status);
     } catch (const LException& inException) {
         DoErrorDebug("CFile::LoadChunk() FAILED", inException.GetErrorCode());

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BigEndian.h"
 #include "FileStatus.h"
 
 namespace {
@@ -16,28 +17,10 @@ namespace {
 constexpr std::size_t kHeaderSize = 26;  // magic, version, 16 filler bytes, entry count
 constexpr std::size_t kEntrySize = 12;   // id, offset, length
 
-std::uint32_t Get32(const std::uint8_t* inBytes)
-{
-    return (static_cast<std::uint32_t>(inBytes[0]) << 24) | (static_cast<std::uint32_t>(inBytes[1]) << 16) |
-           (static_cast<std::uint32_t>(inBytes[2]) << 8) | static_cast<std::uint32_t>(inBytes[3]);
-}
-
-std::uint16_t Get16(const std::uint8_t* inBytes)
-{
-    return static_cast<std::uint16_t>((inBytes[0] << 8) | inBytes[1]);
-}
-
-void Put32(std::vector<std::uint8_t>& ioBytes, std::uint32_t inValue)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        ioBytes.push_back(static_cast<std::uint8_t>(inValue >> shift));
-}
-
-void Put16(std::vector<std::uint8_t>& ioBytes, std::uint16_t inValue)
-{
-    ioBytes.push_back(static_cast<std::uint8_t>(inValue >> 8));
-    ioBytes.push_back(static_cast<std::uint8_t>(inValue));
-}
+using BigEndian::Append16;
+using BigEndian::Append32;
+using BigEndian::Get16;
+using BigEndian::Get32;
 
 OSStatus ReadWholeFile(const std::string& inPath, std::vector<std::uint8_t>& outBytes)
 {
@@ -71,12 +54,12 @@ OSStatus ReadWholeFile(const std::string& inPath, std::vector<std::uint8_t>& out
 std::vector<std::uint8_t> EncodeFinderInfo(const FileInfo& inInfo, std::vector<std::uint8_t> ioOld)
 {
     std::vector<std::uint8_t> head;
-    Put32(head, inInfo.fileType);
-    Put32(head, inInfo.fileCreator);
-    Put16(head, inInfo.finderFlags);
-    Put16(head, static_cast<std::uint16_t>(inInfo.locationV));
-    Put16(head, static_cast<std::uint16_t>(inInfo.locationH));
-    Put16(head, inInfo.reservedField);
+    Append32(head, inInfo.fileType);
+    Append32(head, inInfo.fileCreator);
+    Append16(head, inInfo.finderFlags);
+    Append16(head, static_cast<std::uint16_t>(inInfo.locationV));
+    Append16(head, static_cast<std::uint16_t>(inInfo.locationH));
+    Append16(head, inInfo.reservedField);
     if (ioOld.size() < AppleDouble::kFinderInfoSize)
         ioOld.resize(AppleDouble::kFinderInfoSize, 0);
     std::copy(head.begin(), head.end(), ioOld.begin());
@@ -130,17 +113,17 @@ OSStatus AppleDouble::WriteEntries(const std::string& inPath, const std::vector<
     if (inEntries.size() > 0xFFFF)
         return FileStatus::kParamErr;
     std::vector<std::uint8_t> bytes;
-    Put32(bytes, kMagic);
-    Put32(bytes, kVersion2);
+    Append32(bytes, kMagic);
+    Append32(bytes, kVersion2);
     bytes.resize(bytes.size() + 16, 0);
-    Put16(bytes, static_cast<std::uint16_t>(inEntries.size()));
+    Append16(bytes, static_cast<std::uint16_t>(inEntries.size()));
     std::uint64_t offset = kHeaderSize + inEntries.size() * kEntrySize;
     for (const Entry& entry : inEntries) {
         if (offset + entry.bytes.size() > 0xFFFFFFFFu)
             return FileStatus::kParamErr;
-        Put32(bytes, entry.id);
-        Put32(bytes, static_cast<std::uint32_t>(offset));
-        Put32(bytes, static_cast<std::uint32_t>(entry.bytes.size()));
+        Append32(bytes, entry.id);
+        Append32(bytes, static_cast<std::uint32_t>(offset));
+        Append32(bytes, static_cast<std::uint32_t>(entry.bytes.size()));
         offset += entry.bytes.size();
     }
     for (const Entry& entry : inEntries)

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "AppleDouble.h"
+#include "BigEndian.h"
 #include "FileStatus.h"
 
 namespace {
@@ -39,10 +40,7 @@ OSType TypeFromHeader(const std::string& inPath)
     ::close(descriptor);
     if (got < 4)
         return 0;
-    auto code = [&](std::size_t inAt) {
-        return (static_cast<OSType>(bytes[inAt]) << 24) | (static_cast<OSType>(bytes[inAt + 1]) << 16) |
-               (static_cast<OSType>(bytes[inAt + 2]) << 8) | static_cast<OSType>(bytes[inAt + 3]);
-    };
+    auto code = [&](std::size_t inAt) { return OSType{BigEndian::Get32(bytes.data() + inAt)}; };
     if (code(0) == TypeCode("afOh"))
         return TypeCode("VMov");
     if (got < 12)
