@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 
 namespace {
 
@@ -32,10 +31,19 @@ std::string AlsaCardID(int inCard)
 // ALSA: "hw:<card id>,<device>" for a hardware device, else the PCM name.
 std::string AlsaUID(const std::string& inName)
 {
-    static const std::regex hardware(R"(\(hw:(\d+),(\d+)\))");
-    std::smatch match;
-    if (std::regex_search(inName, match, hardware))
-        return "ALSA:" + AlsaCardID(std::stoi(match[1].str())) + "," + match[2].str();
+    const std::size_t open = inName.rfind("(hw:");
+    const std::size_t comma = open == std::string::npos ? open : inName.find(',', open);
+    const std::size_t close = comma == std::string::npos ? comma : inName.find(')', comma);
+    if (close != std::string::npos) {
+        const std::string card = inName.substr(open + 4, comma - open - 4);
+        const std::string device = inName.substr(comma + 1, close - comma - 1);
+        const auto digits = [](const std::string& inText) {
+            return !inText.empty() && inText.find_first_not_of("0123456789") == std::string::npos &&
+                   inText.size() < 6;
+        };
+        if (digits(card) && digits(device))
+            return "ALSA:" + AlsaCardID(std::stoi(card)) + "," + device;
+    }
     return "ALSA:" + inName;
 }
 
