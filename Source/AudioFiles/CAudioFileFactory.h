@@ -24,11 +24,20 @@
 #include "FSRef.h"
 #include "LString.h"
 #include "MacTypes.h"
+#include "TPPArray.h"
 
+class CAudioFile;
 class CAudioFilePrms;
+class CFile;
+class CPhysicalFile;
 
 // Codes of the factory.
 constexpr OSStatus kStatusFolderMissing = 23490;
+constexpr OSStatus kStatusFileNotRegistered = 23478;         // the disk file is not in the registry
+constexpr OSStatus kStatusPhysicalFileNotRegistered = 23487; // the physical file is not in the registry
+constexpr OSStatus kStatusPhysicalFileStillUsed = 23488;     // still referenced by audio files; stays registered
+constexpr OSStatus kStatusFileLoadedCannotDelete = 23489;    // the file is loaded and cannot be deleted
+constexpr OSStatus kStatusPhysicalFileUnprepared = 23491;    // the physical file has not been prepared
 
 // Types the factory knows.
 constexpr OSType kAudioFileTypeAIFF = TypeCode("AIFF");
@@ -62,7 +71,8 @@ public:
     CAudioFileFactory() = default;
     CAudioFileFactory(const CAudioFileFactory&) = delete;
     CAudioFileFactory& operator=(const CAudioFileFactory&) = delete;
-    virtual ~CAudioFileFactory() = default;
+    // Releases everything the registry holds (ReleaseAll).
+    virtual ~CAudioFileFactory();
 
     // ---- Types and extensions --------------------------------------------------
     // True for 'AIFF', 'WAVE', 'Sd2f'.
@@ -196,10 +206,117 @@ public:
     // module's own records).
     struct FolderSetting;
 
+    // ==== Creation and registry ===============================================
+    // The factory keeps a registry of the physical files it opened, so that
+    // one disk file is opened once however many audio files use it, and of
+    // the temporary files made with registration (overview caches). Each
+    // entry carries one reference owned by the factory. Main thread only.
+    //
+    // Properties flags of new audio files: 1 synchronous reading, 2 playback,
+    // 4 synchronous writing, 8 recording; the physical file is opened for
+    // reading and writing when 4 or 8 is set.
+    static constexpr std::uint16_t kPropertiesInfo = 1;
+    static constexpr std::uint16_t kPropertiesShared = 7;
+    static constexpr std::uint16_t kPropertiesAll = 15;
+    // The string lists of the file error messages.
+    static constexpr std::int16_t kFileErrorStringList = 12001;
+    static constexpr std::int16_t kFileErrorDefaultEntry = 10;
+
+    // The one instance: made (an existing one is disposed first; 'nilP' when
+    // none could be made), reached and disposed.
+    static OSStatus CreateAudioFileFactoryStaticInstance();
+    static CAudioFileFactory* GetAudioFileFactory();
+    static void DisposeAudioFileFactoryStaticInstance();
+
+    // The audio file of a disk file: a new audio file on the registered
+    // physical file when there is one, else a newly opened streamed file.
+    // Failures are shown to the user (PostFileErrorMessage) and answered.
+    virtual OSStatus GetAudioFileFromFile(CAudioFile** outFile, const FSRef* inFileRef, std::uint8_t inWithOverview,
+                                          std::uint16_t inProperties, std::uint8_t inRegister, std::uint8_t inEditable,
+                                          std::uint8_t inRaw, const CAudioFilePrms* inRawPrms);
+    // GetNewAudioFileFSRef, then CreateNewAudioFileHD (not temporary).
+    virtual OSStatus GetNewEmptyAudioFile(CAudioFile** outFile, const std::string& inURL, const CAudioFilePrms* inPrms,
+                                          std::uint8_t inWithOverview, std::uint16_t inProperties,
+                                          std::uint8_t inRegister, std::uint8_t inEditable, std::uint8_t inRaw,
+                                          CPhysicalFile* inSource);
+    // Creates an empty audio file at the URL with the parameters (the
+    // source's header data carried over when given). An existing file keeps
+    // its place and gets a new empty header; its old content is cut off.
+    virtual OSStatus GetNewAudioFileFSRef(const std::string& inURL, const CAudioFilePrms* inPrms, FSRef* outFileRef,
+                                          CPhysicalFile* inSource);
+    // An empty audio file at a new temporary path, with the parameters or
+    // the new-file defaults.
+    virtual OSStatus GetNewEmptyTempAudioFileFSRef(FSRef* outFileRef, const CAudioFilePrms* inPrms,
+                                                   std::int16_t inVolume);
+    virtual OSStatus GetNewEmptyTempAudioFile(CAudioFile** outFile, const CAudioFilePrms* inPrms,
+                                              std::int16_t inVolume);
+    // A new recording: a direct, unregistered file without overview,
+    // properties 15, at the given file or a new name in the recordings folder.
+    virtual OSStatus GetNewRecAudioFile(CAudioFile** outFile, const CXString* inName, const FSRef* inFileRef,
+                                        const CAudioFilePrms* inPrms);
+    // A new streamed audio file on a prepared physical file.
+    virtual OSStatus GetAudioFileFromPhFile(CAudioFile** outFile, CPhysicalFile* inPhysicalFile,
+                                            std::uint16_t inProperties);
+    // A new temporary file (deleted with its last reference), opened for
+    // reading and writing; with inRegister kept in the registry until
+    // ReleaseAll.
+    virtual OSStatus GetTempFile(CFile** outFile, std::int16_t inVolume, std::uint8_t inRegister, OSType inType,
+                                 OSType inCreator);
+    // A temporary physical file, not registered, with the reference it was
+    // made with.
+    virtual OSStatus GetTempPhysicalFile(CPhysicalFile** outFile, const CAudioFilePrms* inPrms, std::uint8_t inEditable,
+                                         std::uint8_t inWithOverview, std::uint8_t inWithSampleBuffer,
+                                         std::int16_t inVolume);
+    // A new registered overview cache file in the temporary-files folder.
+    virtual OSStatus GetOvrwFile(CFile** outFile);
+    // The parameters of a disk file's header, from the registered physical
+    // file when it is loaded, else read without registering it.
+    virtual OSStatus GetAudioFileInfo(const FSRef* inFileRef, CAudioFilePrms* outPrms);
+    virtual OSStatus GetAudioFileInfo(const FSSpec* inSpec, CAudioFilePrms* outPrms);
+    // True when a registered physical file is that disk file.
+    virtual bool IsAudioFileLoaded(const FSRef* inFileRef) const;
+    virtual bool IsAudioFileLoaded(const FSSpec* inSpec) const;
+    // Unregisters and releases a physical file that only the registry still
+    // refers to: 23487 when not registered, 23488 while audio files use it.
+    virtual OSStatus ReleasePhysicalFile(CPhysicalFile* inPhysicalFile);
+    // Releases every registered physical and temporary file and, with the
+    // setting on, deletes the overview folder's 'VMov' files.
+    virtual OSStatus ReleaseAll();
+    // A new audio file on the registered physical file of the disk file
+    // (in memory: a CAudioFileRAM), or 23478.
+    virtual OSStatus SearchForFSRef(CAudioFile** outFile, const FSRef* inFileRef, std::uint16_t inProperties,
+                                    std::uint8_t inWithOverview, std::uint8_t inInMemory);
+    // Opens the disk file as a new physical file and a new streamed audio file.
+    virtual OSStatus CreateNewAudioFileHD(CAudioFile** outFile, const FSRef* inFileRef, std::uint8_t inWithOverview,
+                                          std::uint16_t inProperties, std::uint8_t inRegister,
+                                          std::uint8_t inEditable, std::uint8_t inTemporary, std::uint8_t inRaw,
+                                          const CAudioFilePrms* inRawPrms);
+
+    // Deletes a file that is not loaded; a loaded one is refused with an
+    // alert and 23489.
+    static OSStatus DeleteFile(const FSRef* inFileRef);
+    static OSStatus DeleteFile(const FSSpec* inSpec);
+    // Shows the error alert for a file error (nothing for 0).
+    static void PostFileErrorMessage(OSStatus inCode);
+    // A new temporary file without a factory instance (the overview cache of
+    // a physical file made outside the factory).
+    static OSStatus MakeTempFile(CFile** outFile, std::int16_t inVolume, OSType inType, OSType inCreator);
+
+    // The registry, for the callers that walk it.
+    const TPPArray<CPhysicalFile*>& GetRegistry() const { return mRegistry; }
+    const TPPArray<CFile*>& GetRegisteredTempFiles() const { return mTempFiles; }
+
 private:
     static OSStatus InitializeFolderInDefaultPlace(FolderSetting& ioFolder, bool inInMusicFolder);
     static OSStatus SetFolder(FolderSetting& ioFolder, const FSSpec& inFolder);
     static OSStatus CopyFolderRef(const FolderSetting& inFolder, FSRef* outFolder);
     static OSStatus CopyFolderSpec(const FolderSetting& inFolder, FSSpec* outFolder);
     static std::int16_t FolderVolume(const FolderSetting& inFolder);
+
+    // ==== Creation and registry ===============================================
+    // A new editable or direct physical file (one reference, the caller's).
+    static CPhysicalFile* NewPhysicalFile(bool inEditable);
+
+    TPPArray<CPhysicalFile*> mRegistry;
+    TPPArray<CFile*> mTempFiles;
 };

@@ -6,13 +6,17 @@
 #include <new>
 
 #include "CAppError.h"
+#include "CAudioFileAIFFHeader.h"
 #include "CAudioFileAIFFSampleData.h"
 #include "CAudioFileFactory.h"
+#include "CAudioFileHD.h"
 #include "CAudioFileHeader.h"
+#include "CAudioFileOverviewHD.h"
 #include "CAudioFilePrms.h"
 #include "CAudioFileRawHeader.h"
 #include "CAudioFileRawSampleData.h"
 #include "CAudioFileSDIISampleData.h"
+#include "CAudioFileWAVEHeader.h"
 #include "CAudioFileWAVESampleData.h"
 #include "CAudioLoop.h"
 #include "CBuffer.h"
@@ -47,10 +51,12 @@ CPhysicalFile::~CPhysicalFile()
 CAudioFileHeader* CPhysicalFile::NewAudioFileHeader(OSType inFileType)
 {
     switch (inFileType) {
-    case kAudioFileTypeSDII:
-    case kAudioFileTypeWAVE:
     case kAudioFileTypeAIFF:
-        // The format headers of these types join here as they are built.
+        return new (std::nothrow) CAudioFileAIFFHeader();
+    case kAudioFileTypeWAVE:
+        return new (std::nothrow) CAudioFileWAVEHeader();
+    case kAudioFileTypeSDII:
+        // The Sound Designer II header joins here when it is built.
         return nullptr;
     default:
         return new (std::nothrow) CAudioFileRawHeader();
@@ -100,6 +106,8 @@ OSStatus CPhysicalFile::Prepare(const FSRef* inFileRef, bool inTemporary, std::i
         }
 
         mSampleDataBuffer = LException::ThrowIfNil(new (std::nothrow) CBuffer());
+        mOverview = LException::ThrowIfNil(new (std::nothrow) CAudioFileOverviewHD());
+        mOwnAudioFile = LException::ThrowIfNil(new (std::nothrow) CAudioFileHD());
 
         mFileType = inRaw ? kAudioFileTypeRawData : GetAudioFileType();
         mAudioFilePrms = LException::ThrowIfNil(new (std::nothrow) CAudioFilePrms());
@@ -129,7 +137,12 @@ OSStatus CPhysicalFile::Dispose()
     if (mSampleDataBuffer != nullptr)
         mSampleDataBuffer->Release(this);
     mSampleDataBuffer = nullptr;
+    // The overview holds a reference on the own audio file: it goes first.
+    if (mOverview != nullptr)
+        mOverview->Release(this);
     mOverview = nullptr;
+    if (mOwnAudioFile != nullptr)
+        mOwnAudioFile->Release(this);
     mOwnAudioFile = nullptr;
     delete mHeader;
     mHeader = nullptr;
@@ -157,6 +170,9 @@ OSStatus CPhysicalFile::Initialize(bool inOverview, bool inSampleBuffer, CFile* 
     try {
         LException::ThrowIfNil(mHeader);
         LException::ThrowIfNil(mSampleData);
+        LException::ThrowIfNil(mOwnAudioFile);
+        if (mOwnAudioFile->GetPhysicalFile() == nullptr)
+            LException::ThrowIfError(mOwnAudioFile->Initialize(this, CAudioFile::kPropSyncRead));
         LException::ThrowIfError(mHeader->Initialize(mAudioFilePrms, this));
         LException::ThrowIfError(LoadAudioFileHeader());
         LException::ThrowIfError(mSampleData->Initialize(mAudioFilePrms));
@@ -171,12 +187,17 @@ OSStatus CPhysicalFile::Initialize(bool inOverview, bool inSampleBuffer, CFile* 
     }
 }
 
-OSStatus CPhysicalFile::InitializeGraphicOverview(CFile*, bool)
+OSStatus CPhysicalFile::InitializeGraphicOverview(CFile* inOverviewCache, bool inReuseCache)
 {
-    if (mOverview == nullptr) {
+    if (mOverview == nullptr || mOwnAudioFile == nullptr) {
         DoErrorDebug("ERROR into CPhysicalFile::InitializeGraphicOverview", kStatusMissingObject);
         return kStatusMissingObject;
     }
+    mIsRebuildingOverview = 1;
+    const OSStatus status = mOverview->Initialize(mOwnAudioFile, inOverviewCache, inReuseCache ? 1 : 0);
+    mIsRebuildingOverview = 0;
+    if (status != kStatusNoErr)
+        return status;
     mHasGraphicOverview = 1;
     return kStatusNoErr;
 }
@@ -582,27 +603,50 @@ std::uint32_t CPhysicalFile::GetBufferLength() const
 
 // ---- Overview -----------------------------------------------------------------------------------------
 
-OSStatus CPhysicalFile::GetOverviews(COverviewBuffer*, std::uint32_t)
+OSStatus CPhysicalFile::GetOverviews(COverviewBuffer* outBuffer, std::uint32_t inCount)
 {
     if (mOverview == nullptr || mHasGraphicOverview == 0)
         return kStatusMissingObject;
-    return mIsRebuildingOverview != 0 ? kStatusOverviewBusy : kStatusMissingObject;
+    if (mIsRebuildingOverview != 0)
+        return kStatusOverviewBusy;
+    return mOverview->GetOverviews(outBuffer, inCount);
 }
 
-OSStatus CPhysicalFile::RebuildGraphicOverview(std::uint32_t, std::uint32_t)
+OSStatus CPhysicalFile::RebuildGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo)
 {
-    // Until the overview object exists there is nothing to rebuild.
-    return kStatusMissingObject;
+    if (mState < kPrepared || mOverview == nullptr)
+        return kStatusMissingObject;
+    if (mHasGraphicOverview == 0) {
+        // Never initialised: a registered cache file, built from the samples.
+        CFile* cache = nullptr;
+        if (CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory(); factory != nullptr)
+            factory->GetTempFile(&cache, 0, 1, CAudioFileOverviewHD::kFileType, kAudioFileCreator);
+        return InitializeGraphicOverview(cache, false);
+    }
+    mIsRebuildingOverview = 1;
+    const OSStatus status = mOverview->RebuildGraphicOverview(inFrom, inTo);
+    mIsRebuildingOverview = 0;
+    return status;
 }
 
-OSStatus CPhysicalFile::CutGraphicOverview(std::uint32_t, std::uint32_t)
+OSStatus CPhysicalFile::CutGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo)
 {
-    return kStatusMissingObject;
+    if (mOverview == nullptr || mHasGraphicOverview == 0)
+        return kStatusMissingObject;
+    mIsRebuildingOverview = 1;
+    const OSStatus status = mOverview->CutGraphicOverview(inFrom, inTo);
+    mIsRebuildingOverview = 0;
+    return status;
 }
 
-OSStatus CPhysicalFile::ReplaceGraphicOverview(std::uint32_t, std::uint32_t, std::uint32_t)
+OSStatus CPhysicalFile::ReplaceGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo, std::uint32_t inNewLength)
 {
-    return kStatusMissingObject;
+    if (mOverview == nullptr || mHasGraphicOverview == 0)
+        return kStatusMissingObject;
+    mIsRebuildingOverview = 1;
+    const OSStatus status = mOverview->ReplaceGraphicOverview(inFrom, inTo, inNewLength);
+    mIsRebuildingOverview = 0;
+    return status;
 }
 
 // ---- Edits --------------------------------------------------------------------------------------------

@@ -213,6 +213,10 @@ public:
     virtual OSStatus ReplaceGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo, std::uint32_t inNewLength);
     virtual bool HasGraphicOverview() const { return mHasGraphicOverview != 0; }
     virtual bool IsRebuildingOverview() const { return mIsRebuildingOverview != 0; }
+    // The overview (its undo client joins the physical file's block) and
+    // the own audio file it reads the samples through.
+    CAudioFileOverviewHD* GetOverview() const { return mOverview; }
+    CAudioFileHD* GetOwnAudioFile() const { return mOwnAudioFile; }
 
     // ---- Dirty flags ---------------------------------------------------------------------
     virtual bool IsDirty() const { return mPrmsDirty != 0 || mSamplesDirty != 0; }
@@ -264,8 +268,8 @@ protected:
     CAudioFileSampleData* mSampleData = nullptr;
     CFile* mDiskFile = nullptr;
     CBuffer* mSampleDataBuffer = nullptr;
-    // Made by the streaming audio file and overview layers once they exist;
-    // null until then (the overview operations then answer -10245).
+    // Made by Prepare, one reference each; the own audio file (properties 1)
+    // is the overview's sample source.
     CAudioFileOverviewHD* mOverview = nullptr;
     CAudioFileHD* mOwnAudioFile = nullptr;
     std::uint8_t mHasSampleDataBuffer = 0;

@@ -1,0 +1,1093 @@
+#include "CAudioFileOverviewHD.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "CAppError.h"
+#include "CAudioFile.h"
+#include "CAudioFileFactory.h"
+#include "CFile.h"
+#include "CNumericalUtilities.h"
+#include "COverviewBuffer.h"
+#include "CUndoRedoAction.h"
+#include "CUtilities.h"
+#include "CXDataUtilities.h"
+#include "CXFileUtilities.h"
+#include "FileSystem.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr std::uint32_t kChannelsMax = 2;
+// Values of one group record: minimum and maximum per channel.
+constexpr std::uint32_t kRecordValues = 2 * kChannelsMax;
+constexpr std::int32_t kProgressInterval = 20;
+constexpr const char* kRebuildTitleKey = "Rebuilding the Graphic overview...";
+constexpr const char* kLoadTitleKey = "Loading the Graphic overview...";
+constexpr const char* kSamplesTextKey = "Samples to process:";
+constexpr std::uint64_t kCopyPieceBytes = 65536;
+
+OSStatus Failed(const char* inReport, OSStatus inCode)
+{
+    DoErrorDebug(inReport, inCode);
+    return ToShortStatus(inCode);
+}
+
+void StoreBigEndian16(std::int16_t inValue, char* outBytes)
+{
+    const auto value = static_cast<std::uint16_t>(inValue);
+    outBytes[0] = static_cast<char>(value >> 8);
+    outBytes[1] = static_cast<char>(value & 0xFF);
+}
+
+std::int16_t LoadBigEndian16(const char* inBytes)
+{
+    const auto high = static_cast<std::uint8_t>(inBytes[0]);
+    const auto low = static_cast<std::uint8_t>(inBytes[1]);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((high << 8) | low));
+}
+
+// Group records (host order) to their stored form.
+void StoreRecords(const std::int16_t* inRecords, std::uint64_t inValues, char* outBytes)
+{
+    for (std::uint64_t i = 0; i < inValues; ++i)
+        StoreBigEndian16(inRecords[i], outBytes + 2 * i);
+}
+
+void LoadRecords(const char* inBytes, std::uint64_t inValues, std::int16_t* outRecords)
+{
+    for (std::uint64_t i = 0; i < inValues; ++i)
+        outRecords[i] = LoadBigEndian16(inBytes + 2 * i);
+}
+
+// Combines two records: the lower minimum and the higher maximum per channel.
+void MergeRecord(const std::int16_t* inOther, std::uint32_t inChannels, std::int16_t* ioRecord)
+{
+    for (std::uint32_t c = 0; c < inChannels; ++c) {
+        ioRecord[2 * c] = std::min(ioRecord[2 * c], inOther[2 * c]);
+        ioRecord[2 * c + 1] = std::max(ioRecord[2 * c + 1], inOther[2 * c + 1]);
+    }
+}
+
+OSStatus WriteAt(CFile* inFile, std::uint64_t inPosition, const void* inBytes, std::uint64_t inCount)
+{
+    LException::ThrowIfError(inFile->SetMarker(static_cast<std::int64_t>(inPosition), CXStream::kFromStart));
+    std::int64_t count = static_cast<std::int64_t>(inCount);
+    const OSStatus status = inFile->PutBytes(inBytes, count);
+    if (status == kStatusNoErr && count != static_cast<std::int64_t>(inCount))
+        return kStatusDiskFull;
+    return status;
+}
+
+// Aligned scratch memory freed with its scope.
+class AlignedBlock {
+public:
+    explicit AlignedBlock(std::size_t inBytes)
+        : mBytes(static_cast<char*>(CUtilities::AlignedMalloc(inBytes == 0 ? 1 : inBytes)))
+    {
+        if (mBytes == nullptr)
+            LException::Throw(kStatusMemFull);
+        std::fill(mBytes, mBytes + inBytes, 0);
+    }
+    ~AlignedBlock() { CUtilities::AlignedFree(mBytes); }
+    AlignedBlock(const AlignedBlock&) = delete;
+    AlignedBlock& operator=(const AlignedBlock&) = delete;
+    char* Get() const { return mBytes; }
+
+private:
+    char* mBytes;
+};
+
+// Progress of one scan, ended with its scope.
+class ProgressScope {
+public:
+    ProgressScope(CProgressBarUser& inUser, std::int32_t inTotal, const char* inTitleKey) : mUser(inUser)
+    {
+        mUser.ProgressInitialize(inTotal, kProgressInterval, CXString(inTitleKey), CXString(kSamplesTextKey), 0, 1);
+        mUser.ProgressStart(1);
+    }
+    ~ProgressScope() { mUser.ProgressEnd(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    // Its answer does not stop the scan.
+    void Update(std::uint64_t inCount) { mUser.ProgressUpdate(static_cast<std::int32_t>(inCount)); }
+
+private:
+    CProgressBarUser& mUser;
+};
+
+std::int32_t ProgressTotal(std::uint64_t inFrames)
+{
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(inFrames / CAudioFileOverviewHD::kBlockFrames + 1,
+                                                             std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+CAudioFileOverviewHD::~CAudioFileOverviewHD()
+{
+    delete mRAMOverview;
+    mRAMOverview = nullptr;
+    DisposeOverviewFile();
+}
+
+// ---- Set-up ------------------------------------------------------------------------------
+
+OSStatus CAudioFileOverviewHD::Initialize(CAudioFile* inAudioFile, CFile* inCacheFile, std::uint8_t inReuse)
+{
+    try {
+        LException::ThrowIfNil(inAudioFile);
+        delete mRAMOverview;
+        mRAMOverview = nullptr;
+        DisposeOverviewFile();
+        mDataOffset = 0;
+        LException::ThrowIfError(CAudioFileOverview::Initialize(inAudioFile));
+        LException::ThrowIfNil(mAudioFile);
+        bool writeHeader = true;
+        if (inCacheFile == nullptr) {
+            CFile* file = nullptr;
+            LException::ThrowIfError(NewCacheFile(&file));
+            mOverviewFile = LException::ThrowIfNil(file);
+        } else {
+            inCacheFile->AddRef(this);
+            mOverviewFile = inCacheFile;
+            writeHeader = inReuse == 0;
+        }
+        if (writeHeader) {
+            FSRef audioRef;
+            std::uint64_t created = 0;
+            std::uint64_t size = 0;
+            if (mAudioFile->GetSpecifier(&audioRef) == kStatusNoErr) {
+                created = CXFileUtilities::FSRefGetCreateDate(audioRef).Packed();
+                size = CXFileUtilities::FSRefGetFileSize(audioRef);
+            }
+            LException::ThrowIfError(WriteOverviewFileHeader(mOverviewFile, created, size, 0));
+        }
+        LException::ThrowIfError(SetDataOffset());
+        mRAMOverview = LException::ThrowIfNil(new (std::nothrow) COverviewBuffer());
+        LException::ThrowIfError(InitializeOverviews(inReuse));
+        return kStatusNoErr;
+    } catch (const LException& inException) {
+        delete mRAMOverview;
+        mRAMOverview = nullptr;
+        return Failed("CAudioFileOverview::Initialize failed", inException.GetErrorCode());
+    }
+}
+
+OSStatus CAudioFileOverviewHD::InitializeOverviews(std::uint8_t inLoad)
+{
+    if (mRAMOverview == nullptr || mAudioFile == nullptr)
+        return kStatusMissingObject;
+    const std::uint32_t channels = mAudioFile->GetNumOfChannels();
+    const std::uint32_t entries = mAudioFile->GetNumOfFrames() / kBlockFrames + 1;
+    OSStatus status = mRAMOverview->Initialize(channels, entries, 0, static_cast<std::int32_t>(kBlockFrames));
+    if (status == kStatusNoErr)
+        status = inLoad != 0 ? PrepareRAMOvrw() : PrepareAll();
+    if (status != kStatusNoErr)
+        DoErrorDebug("CAudioFileOverview::InitializeOverviews failed", status);
+    return status;
+}
+
+OSStatus CAudioFileOverviewHD::PrepareAll()
+{
+    if (mAudioFile == nullptr)
+        return kStatusMissingObject;
+    return RebuildGraphicOverview(0, mAudioFile->GetNumOfFrames());
+}
+
+OSStatus CAudioFileOverviewHD::PrepareRAMOvrw()
+{
+    if (mRAMOverview == nullptr)
+        return kStatusMissingObject;
+    // Entries the file level does not reach stay empty.
+    std::int16_t** arrays = mRAMOverview->GetBufferArray();
+    for (std::uint32_t a = 0; arrays != nullptr && a < 2 * mRAMOverview->GetNumOfChannels(); ++a)
+        std::fill(arrays[a], arrays[a] + mRAMOverview->GetBufferLength(), std::int16_t{0});
+    return GetOverviewsFromFileOvrw(mRAMOverview, mRAMOverview->GetBufferLength(), 1);
+}
+
+OSStatus CAudioFileOverviewHD::ResizeRAMLevel(bool inGrowOnly)
+{
+    if (mRAMOverview == nullptr || mAudioFile == nullptr)
+        return kStatusMissingObject;
+    const std::uint32_t entries = mAudioFile->GetNumOfFrames() / kBlockFrames + 1;
+    const std::uint32_t length = mRAMOverview->GetBufferLength();
+    if (length == 0)
+        return mRAMOverview->Initialize(mAudioFile->GetNumOfChannels(), entries, 0,
+                                        static_cast<std::int32_t>(kBlockFrames));
+    if (entries > length || (!inGrowOnly && entries != length))
+        return mRAMOverview->ResizeBuffer(entries);
+    return kStatusNoErr;
+}
+
+// ---- Files ---------------------------------------------------------------------------------
+
+CFile* CAudioFileOverviewHD::GetOverviewFile() const
+{
+    return mUseWorkingCopy != 0 && mWorkingCopy != nullptr ? mWorkingCopy : mOverviewFile;
+}
+
+CFile* CAudioFileOverviewHD::GetSourceFile() const
+{
+    return GetOverviewFile();
+}
+
+OSStatus CAudioFileOverviewHD::GetOverviewSpecifier(FSRef* outFileRef)
+{
+    CFile* file = GetOverviewFile();
+    if (outFileRef == nullptr || file == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    return file->GetSpecifier(outFileRef);
+}
+
+OSStatus CAudioFileOverviewHD::DisposeOverviewFile()
+{
+    mUseWorkingCopy = 0;
+    if (mWorkingCopy != nullptr)
+        mWorkingCopy->Release(this);
+    mWorkingCopy = nullptr;
+    if (mOverviewFile != nullptr)
+        mOverviewFile->Release(this);
+    mOverviewFile = nullptr;
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileOverviewHD::NewCacheFile(CFile** outFile)
+{
+    *outFile = nullptr;
+    if (CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory(); factory != nullptr)
+        return factory->GetTempFile(outFile, 0, 0, kFileType, kAudioFileCreator);
+    return CAudioFileFactory::MakeTempFile(outFile, 0, kFileType, kAudioFileCreator);
+}
+
+OSStatus CAudioFileOverviewHD::CopyCacheFile(CFile* inSource, CFile** outCopy)
+{
+    *outCopy = nullptr;
+    CFile* copy = nullptr;
+    if (const OSStatus status = NewCacheFile(&copy); status != kStatusNoErr)
+        return status;
+    if (copy == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    const std::uint64_t length = static_cast<std::uint64_t>(std::max<std::int64_t>(inSource->GetLength(), 0));
+    std::uint64_t copied = 0;
+    const OSStatus status = CopyBytes(inSource, 0, copy, 0, length, &copied);
+    if (status != kStatusNoErr && status != kStatusEndOfFile) {
+        copy->Release(this);
+        return status;
+    }
+    *outCopy = copy;
+    return kStatusNoErr;
+}
+
+void CAudioFileOverviewHD::CommitWorkingCopy(CFile* inCopy)
+{
+    if (mWorkingCopy != nullptr && mWorkingCopy != inCopy)
+        mWorkingCopy->Release(this);
+    mWorkingCopy = inCopy;
+    mUseWorkingCopy = 1;
+}
+
+OSStatus CAudioFileOverviewHD::InitializeTempOverviewFile(std::uint8_t inFromOverview)
+{
+    CFile* source = inFromOverview == 0 && mWorkingCopy != nullptr ? mWorkingCopy : mOverviewFile;
+    if (source == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    CFile* copy = nullptr;
+    const OSStatus status = CopyCacheFile(source, &copy);
+    if (status != kStatusNoErr)
+        return status;
+    CommitWorkingCopy(copy);
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileOverviewHD::CopyBytes(CFile* inSource, std::uint64_t inFrom, CFile* inDest, std::uint64_t inTo,
+                                         std::uint64_t inCount, std::uint64_t* outCopied)
+{
+    *outCopied = 0;
+    std::vector<char> piece(static_cast<std::size_t>(std::min(inCount, kCopyPieceBytes)));
+    while (*outCopied < inCount) {
+        const std::uint64_t want = std::min<std::uint64_t>(inCount - *outCopied, piece.size());
+        std::int64_t got = static_cast<std::int64_t>(want);
+        const OSStatus readStatus =
+            inSource->GetBytesAt(static_cast<std::int64_t>(inFrom + *outCopied), piece.data(), got);
+        if (got > 0) {
+            if (const OSStatus writeStatus =
+                    WriteAt(inDest, inTo + *outCopied, piece.data(), static_cast<std::uint64_t>(got));
+                writeStatus != kStatusNoErr)
+                return writeStatus;
+            *outCopied += static_cast<std::uint64_t>(got);
+        }
+        if (readStatus != kStatusNoErr)
+            return readStatus;
+        if (got <= 0)
+            return kStatusEndOfFile;
+    }
+    return kStatusNoErr;
+}
+
+// ---- Header and chunks ---------------------------------------------------------------------
+
+OSStatus CAudioFileOverviewHD::WriteOverviewFileHeader(CFile* inFile, std::uint64_t inCreationDate,
+                                                       std::uint64_t inSize, std::uint32_t inDataLength)
+{
+    if (inFile == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    try {
+        LException::ThrowIfError(inFile->SetMarker(0, CXStream::kFromStart));
+        const UTCDateTime date = UTCDateTime::FromPacked(inCreationDate);
+        *inFile << static_cast<std::uint32_t>(kHeaderChunkID) << kHeaderChunkLength << kVersion;
+        *inFile << date.highSeconds << date.lowSeconds << date.fraction;
+        *inFile << static_cast<unsigned long long>(inSize);
+        *inFile << static_cast<std::uint32_t>(kDataChunkID) << inDataLength;
+        return kStatusNoErr;
+    } catch (const LException& inException) {
+        return ToShortStatus(inException.GetErrorCode());
+    }
+}
+
+OSStatus CAudioFileOverviewHD::FindChunk(CFile* inFile, std::uint32_t inChunkID)
+{
+    if (inFile == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    try {
+        LException::ThrowIfError(inFile->SetMarker(0, CXStream::kFromStart));
+        for (;;) {
+            const std::int64_t headerAt = inFile->GetMarker();
+            std::uint32_t id = 0;
+            std::uint32_t length = 0;
+            *inFile >> id >> length;
+            if (id == inChunkID)
+                return inFile->SetMarker(headerAt, CXStream::kFromStart);
+            if (inFile->GetMarker() + static_cast<std::int64_t>(length) > inFile->GetLength())
+                return kStatusEndOfFile;
+            LException::ThrowIfError(inFile->SetMarker(length, CXStream::kFromMarker));
+        }
+    } catch (const LException& inException) {
+        return ToShortStatus(inException.GetErrorCode());
+    }
+}
+
+OSStatus CAudioFileOverviewHD::FindChunk(std::uint32_t inChunkID)
+{
+    return FindChunk(GetOverviewFile(), inChunkID);
+}
+
+OSStatus CAudioFileOverviewHD::SetDataOffset()
+{
+    if (mOverviewFile == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    if (const OSStatus status = FindChunk(mOverviewFile, kDataChunkID); status != kStatusNoErr)
+        return status;
+    mDataOffset = static_cast<std::uint32_t>(mOverviewFile->GetMarker() + CXStream::kChunkHeaderSize);
+    return kStatusNoErr;
+}
+
+std::uint32_t CAudioFileOverviewHD::GetVersion()
+{
+    try {
+        if (FindChunk(mOverviewFile, kHeaderChunkID) != kStatusNoErr)
+            return 0;
+        std::uint32_t id = 0;
+        std::uint32_t length = 0;
+        std::uint32_t version = 0;
+        *mOverviewFile >> id >> length >> version;
+        return version;
+    } catch (const LException&) {
+        return 0;
+    }
+}
+
+OSStatus CAudioFileOverviewHD::GetAudioInfo(std::uint64_t* outCreationDate, std::uint64_t* outSize)
+{
+    if (outCreationDate == nullptr || outSize == nullptr || mOverviewFile == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    if (FindChunk(mOverviewFile, kHeaderChunkID) != kStatusNoErr)
+        return kStatusOverviewNoHeader;
+    try {
+        std::uint32_t id = 0;
+        std::uint32_t length = 0;
+        std::uint32_t version = 0;
+        UTCDateTime date;
+        unsigned long long size = 0;
+        *mOverviewFile >> id >> length >> version >> date.highSeconds >> date.lowSeconds >> date.fraction >> size;
+        *outCreationDate = date.Packed();
+        *outSize = size;
+        return kStatusNoErr;
+    } catch (const LException& inException) {
+        return ToShortStatus(inException.GetErrorCode());
+    }
+}
+
+std::uint32_t CAudioFileOverviewHD::ReadDataLength(CFile* inFile, std::uint32_t inDataOffset)
+{
+    if (inFile == nullptr || inDataOffset < CXStream::kChunkHeaderSize)
+        return 0;
+    char bytes[4] = {};
+    std::int64_t count = 4;
+    if (inFile->GetBytesAt(inDataOffset - 4, bytes, count) != kStatusNoErr || count != 4)
+        return 0;
+    return (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[0])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[3]));
+}
+
+OSStatus CAudioFileOverviewHD::WriteDataLength(CFile* inFile, std::uint32_t inDataOffset, std::uint32_t inLength)
+{
+    if (inFile == nullptr || inDataOffset < CXStream::kChunkHeaderSize)
+        return ToShortStatus(kErrNilPointer);
+    try {
+        LException::ThrowIfError(inFile->SetMarker(inDataOffset - 4, CXStream::kFromStart));
+        *inFile << inLength;
+        return kStatusNoErr;
+    } catch (const LException& inException) {
+        return ToShortStatus(inException.GetErrorCode());
+    }
+}
+
+std::uint32_t CAudioFileOverviewHD::GetOverviewFileLength()
+{
+    if (mDataOffset == 0 && SetDataOffset() != kStatusNoErr)
+        return 0;
+    return ReadDataLength(GetOverviewFile(), mDataOffset);
+}
+
+OSStatus CAudioFileOverviewHD::SetOverviewFileLength(std::uint32_t inLength)
+{
+    if (mDataOffset == 0) {
+        if (const OSStatus status = SetDataOffset(); status != kStatusNoErr)
+            return status;
+    }
+    return WriteDataLength(GetOverviewFile(), mDataOffset, inLength);
+}
+
+// ---- Positions ---------------------------------------------------------------------------------
+
+std::uint32_t CAudioFileOverviewHD::GroupBytes() const
+{
+    return mAudioFile != nullptr ? static_cast<std::uint32_t>(mAudioFile->GetNumOfChannels()) * 4 : 0;
+}
+
+std::uint64_t CAudioFileOverviewHD::FromToFileBytes(std::uint64_t inGroupIndex) const
+{
+    if (mAudioFile == nullptr)
+        return 0;
+    return mDataOffset + inGroupIndex * GroupBytes();
+}
+
+std::uint64_t CAudioFileOverviewHD::BytesToFrames(std::uint64_t inBytes) const
+{
+    const std::uint32_t group = GroupBytes();
+    return group == 0 ? 0 : inBytes / group;
+}
+
+std::uint64_t CAudioFileOverviewHD::FileBytesToFrom(std::uint64_t inPosition) const
+{
+    const std::uint32_t group = GroupBytes();
+    if (group == 0 || inPosition < mDataOffset)
+        return 0;
+    return (inPosition - mDataOffset) / group;
+}
+
+CAudioFileOverviewHD::SampleFormat CAudioFileOverviewHD::GetSampleFormat() const
+{
+    SampleFormat format;
+    if (mAudioFile == nullptr)
+        return format;
+    format.channels = mAudioFile->GetNumOfChannels();
+    const std::uint32_t bytesPerSample = mAudioFile->GetNumOfBytesPerSample();
+    format.bytesPerFrame = bytesPerSample * format.channels;
+    switch (bytesPerSample) {
+    case 1: format.formatCode = CXDataUtilities::kFormatInt8; break;
+    case 3: format.formatCode = CXDataUtilities::kFormatInt24; break;
+    case 4:
+        format.formatCode =
+            mAudioFile->GetAre32BitsFloats() != 0 ? CXDataUtilities::kFormatFloat32 : CXDataUtilities::kFormatInt32;
+        break;
+    default: format.formatCode = CXDataUtilities::kFormatInt16; break;
+    }
+    format.endianCode =
+        mAudioFile->GetByteOrder() == 2 ? CXDataUtilities::kLittleEndian : CXDataUtilities::kBigEndian;
+    return format;
+}
+
+// ---- Reading the file level ----------------------------------------------------------------------
+
+OSStatus CAudioFileOverviewHD::ReadClamped(CFile* inFile, std::uint64_t inPosition, std::uint64_t inEnd,
+                                           char* outBytes, unsigned long* ioCount)
+{
+    const std::uint64_t wanted = *ioCount;
+    *ioCount = 0;
+    if (inFile == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    const std::uint64_t available = inPosition < inEnd ? inEnd - inPosition : 0;
+    const std::uint64_t count = std::min(wanted, available);
+    if (count == 0)
+        return wanted == 0 ? kStatusNoErr : kStatusEndOfFile;
+    std::int64_t got = static_cast<std::int64_t>(count);
+    OSStatus status = inFile->GetBytesAt(static_cast<std::int64_t>(inPosition), outBytes, got);
+    *ioCount = got > 0 ? static_cast<unsigned long>(got) : 0;
+    if (status == kStatusNoErr && *ioCount < wanted)
+        status = kStatusEndOfFile;
+    return status;
+}
+
+OSStatus CAudioFileOverviewHD::GetBytesFromFileOvrw(std::uint64_t inPosition, char* outBytes, unsigned long* ioCount)
+{
+    if (outBytes == nullptr || ioCount == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    const std::uint64_t end = static_cast<std::uint64_t>(mDataOffset) + GetOverviewFileLength();
+    return ReadClamped(GetOverviewFile(), inPosition, end, outBytes, ioCount);
+}
+
+OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(COverviewBuffer* outBuffer, std::uint32_t inCount,
+                                                        std::uint8_t inProgress)
+{
+    if (outBuffer == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    return GetOverviewsFromFileOvrw(outBuffer->GetBufferArray(), std::min(inCount, outBuffer->GetBufferLength()),
+                                    static_cast<float>(outBuffer->GetFramesPerPixel()), outBuffer->GetFrom(),
+                                    outBuffer->GetNumOfChannels(), inProgress);
+}
+
+OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays, std::uint32_t inCount,
+                                                        float inFramesPerPixel, std::uint32_t inFrom,
+                                                        std::uint32_t inChannels, std::uint8_t inProgress)
+{
+    if (inChannels != 1 && inChannels != 2)
+        return kStatusBadArgument;
+    if (inCount == 0)
+        return kStatusNoErr;
+    if (outArrays == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    const std::uint64_t groupsPerPixel = static_cast<std::uint64_t>(inFramesPerPixel / kGroupFrames);
+    const std::uint64_t values = groupsPerPixel * inChannels * 2;
+    if (values == 0)
+        return kStatusOverviewZeroValuesPerPixel;
+    if (mDataOffset == 0) {
+        if (const OSStatus status = SetDataOffset(); status != kStatusNoErr)
+            return status;
+    }
+    CFile* file = GetOverviewFile();
+    const std::uint64_t end = static_cast<std::uint64_t>(mDataOffset) + GetOverviewFileLength();
+    std::vector<char> bytes;
+    std::vector<std::int16_t> records;
+    try {
+        bytes.resize(static_cast<std::size_t>(values * 2));
+        records.resize(static_cast<std::size_t>(values));
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
+    }
+    const std::uint32_t groupBytes = inChannels * 4;
+    std::uint64_t position = mDataOffset + static_cast<std::uint64_t>(inFrom / kGroupFrames) * groupBytes;
+    std::unique_ptr<ProgressScope> progress;
+    if (inProgress != 0)
+        progress = std::make_unique<ProgressScope>(*this, static_cast<std::int32_t>(inCount), kLoadTitleKey);
+    for (std::uint32_t pixel = 0; pixel < inCount; ++pixel) {
+        unsigned long count = static_cast<unsigned long>(bytes.size());
+        const OSStatus status = ReadClamped(file, position, end, bytes.data(), &count);
+        const std::uint64_t groups = count / groupBytes;
+        if (groups > 0) {
+            LoadRecords(bytes.data(), groups * inChannels * 2, records.data());
+            std::int16_t record[kRecordValues] = {};
+            CXDataUtilities::GetMinMaxData(records.data(), static_cast<unsigned long>(groups), inChannels, record);
+            for (std::uint32_t c = 0; c < inChannels; ++c) {
+                outArrays[2 * c][pixel] = record[2 * c + 1];
+                outArrays[2 * c + 1][pixel] = record[2 * c];
+            }
+        }
+        if (progress)
+            progress->Update(pixel + 1);
+        if (status != kStatusNoErr || groups == 0)
+            break;
+        position += values * 2;
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileOverviewHD::GetOverviewsFromRAMOvrw(COverviewBuffer* outBuffer, std::uint32_t inCount)
+{
+    if (outBuffer == nullptr || mRAMOverview == nullptr)
+        return kStatusMissingObject;
+    const std::uint32_t channels = outBuffer->GetNumOfChannels();
+    if (channels > mRAMOverview->GetNumOfChannels())
+        return kStatusOverviewChannelMismatch;
+    const double step = static_cast<double>(outBuffer->GetFramesPerPixel()) / kBlockFrames;
+    const double ramLength = mRAMOverview->GetBufferLength();
+    const double start = std::min(static_cast<double>(outBuffer->GetFrom()) / kBlockFrames, ramLength);
+    std::uint64_t count = inCount;
+    if (start + static_cast<double>(count) * step > ramLength)
+        count = static_cast<std::uint64_t>((ramLength - start) / step);
+    const auto span = static_cast<std::uint32_t>(step);
+    std::int16_t** source = mRAMOverview->GetBufferArray();
+    std::int16_t** dest = outBuffer->GetBufferArray();
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const auto first = static_cast<std::uint32_t>(start + static_cast<double>(i) * step);
+            const std::uint32_t entries =
+                std::min<std::uint32_t>(span, mRAMOverview->GetBufferLength() - std::min(first, mRAMOverview->GetBufferLength()));
+            if (entries == 0)
+                break;
+            dest[2 * c][i] = static_cast<std::int16_t>(CNumericalUtilities::CalcMax(source[2 * c] + first, entries));
+            dest[2 * c + 1][i] =
+                static_cast<std::int16_t>(CNumericalUtilities::CalcMin(source[2 * c + 1] + first, entries));
+        }
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileOverviewHD::GetOverviewsFromFile(COverviewBuffer* outBuffer, std::uint32_t inCount)
+{
+    if (outBuffer == nullptr || mAudioFile == nullptr)
+        return kStatusMissingObject;
+    const std::uint32_t channels = mAudioFile->GetNumOfChannels();
+    if (channels == 0)
+        return kStatusOverviewNoChannels;
+    if (channels > kChannelsMax)
+        return kStatusBadArgument;
+    const auto framesPerPixel = static_cast<std::uint32_t>(std::max(outBuffer->GetFramesPerPixel(), 0));
+    if (framesPerPixel == 0)
+        return kStatusOverviewZeroFramesPerPixel;
+    std::vector<float> samples(static_cast<std::size_t>(framesPerPixel) * channels);
+    float* buffers[kChannelsMax] = {samples.data(), channels > 1 ? samples.data() + framesPerPixel : nullptr};
+    std::int16_t** dest = outBuffer->GetBufferArray();
+    std::uint64_t position = outBuffer->GetFrom();
+    const std::uint64_t frames = mAudioFile->GetNumOfFrames();
+    for (std::uint32_t pixel = 0; pixel < inCount && position < frames; ++pixel) {
+        unsigned long got = 0;
+        const OSStatus status = mAudioFile->ReadSync(buffers, static_cast<unsigned short>(channels), framesPerPixel,
+                                                     &got, static_cast<unsigned long>(position), 0, 1);
+        if (got > 0) {
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                float maximum = 0.0f;
+                float minimum = 0.0f;
+                CNumericalUtilities::CalcMaxMin(buffers[c], static_cast<std::uint32_t>(got), &maximum, &minimum);
+                const auto scale = [](float inValue) {
+                    const float scaled = std::clamp(inValue * COverviewBuffer::kSampleScale, -32768.0f, 32767.0f);
+                    return static_cast<std::int16_t>(scaled);
+                };
+                dest[2 * c][pixel] = scale(maximum);
+                dest[2 * c + 1][pixel] = scale(minimum);
+            }
+        }
+        if (status == kStatusEndOfFile || got == 0)
+            break;
+        if (status != kStatusNoErr)
+            return status;
+        position += got;
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileOverviewHD::GetOverviews(COverviewBuffer* outBuffer, std::uint32_t inCount)
+{
+    if (outBuffer == nullptr || mAudioFile == nullptr)
+        return kStatusMissingObject;
+    if (outBuffer->GetNumOfChannels() != mAudioFile->GetNumOfChannels())
+        return Failed("CAudioFileOverviewHD::GetOverviews: channel count differs", kStatusOverviewChannelMismatch);
+    if (outBuffer->GetBufferLength() < inCount)
+        return kStatusOverviewDestinationTooShort;
+    if (inCount == 0)
+        return kStatusNoErr;
+    std::int16_t** arrays = outBuffer->GetBufferArray();
+    for (std::uint32_t a = 0; a < 2 * outBuffer->GetNumOfChannels(); ++a)
+        std::fill(arrays[a], arrays[a] + inCount, std::int16_t{0});
+    const std::int32_t framesPerPixel = outBuffer->GetFramesPerPixel();
+    if (framesPerPixel <= 0)
+        return kStatusOverviewZeroFramesPerPixel;
+    if (static_cast<std::uint32_t>(framesPerPixel) >= kBlockFrames)
+        return GetOverviewsFromRAMOvrw(outBuffer, inCount);
+    if (static_cast<std::uint32_t>(framesPerPixel) >= kGroupFrames)
+        return GetOverviewsFromFileOvrw(outBuffer, inCount, 0);
+    return GetOverviewsFromFile(outBuffer, inCount);
+}
+
+// ---- Rebuilding --------------------------------------------------------------------------------
+
+OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo)
+{
+    if (mAudioFile == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    const SampleFormat format = GetSampleFormat();
+    if (format.channels == 0)
+        return kStatusOverviewNoChannels;
+    if (format.channels > kChannelsMax)
+        return kStatusBadArgument;
+    CFile* copy = nullptr;
+    OSStatus status = kStatusNoErr;
+    try {
+        CFile* source = GetSourceFile();
+        LException::ThrowIfNil(source);
+        LException::ThrowIfError(CopyCacheFile(source, &copy));
+        LException::ThrowIfError(ResizeRAMLevel(true));
+        const std::uint32_t groupBytes = format.channels * 4;
+        AlignedBlock raw(static_cast<std::size_t>(format.bytesPerFrame) * kBlockFrames);
+        std::vector<std::int16_t> groups(static_cast<std::size_t>(kBlockFrames / kGroupFrames) * format.channels * 2);
+        AlignedBlock stored(groups.size() * 2);
+
+        std::uint64_t position = inFrom - inFrom % kBlockFrames;
+        std::uint32_t block = inFrom / kBlockFrames;
+        std::uint64_t dataPosition = static_cast<std::uint64_t>(groupBytes) * (position / kGroupFrames);
+        const std::uint32_t ramLength = mRAMOverview != nullptr ? mRAMOverview->GetBufferLength() : 0;
+        if (block >= ramLength) {
+            DoErrorDebug("BOUNDARIES error into CAudioFileOverviewHD::RebuildGraphicOverview",
+                         kStatusOverviewOutOfBounds);
+            LException::Throw(kStatusOverviewOutOfBounds);
+        }
+        if (mDataOffset == 0)
+            LException::ThrowIfError(SetDataOffset());
+        ProgressScope progress(*this, ProgressTotal(inTo > inFrom ? inTo - inFrom : 0), kRebuildTitleKey);
+        mAudioFile->ResetSyncAudioBuffers(0);
+        std::int16_t** ram = mRAMOverview->GetBufferArray();
+        const std::uint32_t firstBlock = block;
+        while (block < ramLength && position < inTo) {
+            unsigned long got = 0;
+            const OSStatus read = mAudioFile->GetSampleDataSync(raw.Get(), kBlockFrames, &got,
+                                                                static_cast<unsigned long>(position));
+            if (got > 0) {
+                const std::uint64_t groupCount = (got + kGroupFrames - 1) / kGroupFrames;
+                for (std::uint64_t g = 0; g < groupCount; ++g) {
+                    const std::uint64_t first = g * kGroupFrames;
+                    const std::uint64_t frames = std::min<std::uint64_t>(kGroupFrames, got - first);
+                    CXDataUtilities::GetMinMaxData(raw.Get() + first * format.bytesPerFrame,
+                                                   static_cast<unsigned long>(frames), format.channels,
+                                                   groups.data() + g * format.channels * 2, format.formatCode,
+                                                   format.endianCode);
+                }
+                const std::uint64_t values = groupCount * format.channels * 2;
+                StoreRecords(groups.data(), values, stored.Get());
+                LException::ThrowIfError(WriteAt(copy, mDataOffset + dataPosition, stored.Get(), values * 2));
+                dataPosition += groupCount * groupBytes;
+                std::int16_t record[kRecordValues] = {};
+                CXDataUtilities::GetMinMaxData(groups.data(), static_cast<unsigned long>(groupCount), format.channels,
+                                               record);
+                for (std::uint32_t c = 0; c < format.channels; ++c) {
+                    ram[2 * c][block] = record[2 * c + 1];
+                    ram[2 * c + 1][block] = record[2 * c];
+                }
+                position += got;
+                ++block;
+            }
+            progress.Update(block - firstBlock);
+            if (read != kStatusNoErr) {
+                if (read != kStatusEndOfFile || position < inTo)
+                    status = read;
+                break;
+            }
+            if (got == 0) {
+                status = kStatusEndOfFile;
+                break;
+            }
+        }
+        if (status == kStatusNoErr) {
+            const std::uint32_t length = ReadDataLength(copy, mDataOffset);
+            if (inTo == mAudioFile->GetNumOfFrames() || length < dataPosition)
+                LException::ThrowIfError(WriteDataLength(copy, mDataOffset, static_cast<std::uint32_t>(dataPosition)));
+        }
+    } catch (const LException& inException) {
+        status = ToShortStatus(inException.GetErrorCode());
+    }
+    if (status != kStatusNoErr) {
+        // The earlier data stay current.
+        if (copy != nullptr)
+            copy->Release(this);
+        if (mRAMOverview != nullptr && GetSourceFile() != nullptr)
+            GetOverviewsFromFileOvrw(mRAMOverview, mRAMOverview->GetBufferLength(), 0);
+        return Failed("CAudioFileOverviewHD::RebuildGraphicOverview failed", status);
+    }
+    CommitWorkingCopy(copy);
+    return kStatusNoErr;
+}
+
+// ---- Patching ------------------------------------------------------------------------------------
+
+OSStatus CAudioFileOverviewHD::CutGraphicOverviewFast(std::uint32_t inStart, std::uint32_t inEnd)
+{
+    return PatchRange(inStart, inEnd, 0);
+}
+
+OSStatus CAudioFileOverviewHD::ReplaceGraphicOverviewFast(std::uint32_t inStart, std::uint32_t inEnd,
+                                                          std::uint32_t inNewLength)
+{
+    return PatchRange(inStart, inEnd, inNewLength);
+}
+
+// Frames [inStart, inEnd) of the old sound became inNewLength frames. The
+// groups before the group holding inStart and the old groups from the first
+// group boundary at or after inEnd are copied; the frames between those two
+// boundaries (in the new sound) are computed again. A last piece shorter
+// than half a group is merged into a neighbour rather than taking a group's
+// place of its own, which keeps the drift of the groups after the edit below
+// half a group when the length changed by other than whole groups.
+OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t inEnd, std::uint32_t inNewLength)
+{
+    if (mAudioFile == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    const SampleFormat format = GetSampleFormat();
+    if (format.channels == 0)
+        return kStatusOverviewNoChannels;
+    if (format.channels > kChannelsMax)
+        return kStatusBadArgument;
+    if (inEnd < inStart)
+        return kStatusBadArgument;
+    CFile* copy = nullptr;
+    OSStatus status = kStatusNoErr;
+    try {
+        CFile* source = LException::ThrowIfNil(GetSourceFile());
+        if (mDataOffset == 0)
+            LException::ThrowIfError(SetDataOffset());
+        const std::uint64_t oldLength = ReadDataLength(source, mDataOffset);
+        std::uint64_t created = 0;
+        std::uint64_t size = 0;
+        GetAudioInfo(&created, &size);
+        LException::ThrowIfError(NewCacheFile(&copy));
+        LException::ThrowIfNil(copy);
+        LException::ThrowIfError(WriteOverviewFileHeader(copy, created, size, 0));
+
+        const std::uint32_t groupBytes = format.channels * 4;
+        const std::uint32_t recordValues = format.channels * 2;
+        std::uint64_t written = 0;
+        const auto writeRecord = [&](const std::int16_t* inRecord) {
+            char bytes[2 * kRecordValues];
+            StoreRecords(inRecord, recordValues, bytes);
+            LException::ThrowIfError(WriteAt(copy, mDataOffset + written, bytes, groupBytes));
+            written += groupBytes;
+        };
+
+        // The whole groups before the edit.
+        const std::uint64_t headBytes = std::min<std::uint64_t>(oldLength, std::uint64_t{groupBytes} * (inStart / kGroupFrames));
+        std::uint64_t copied = 0;
+        status = CopyBytes(source, mDataOffset, copy, mDataOffset, headBytes, &copied);
+        if (status != kStatusNoErr && status != kStatusEndOfFile)
+            LException::Throw(status);
+        status = kStatusNoErr;
+        written = copied;
+
+        // The frames between the group boundaries around the edit.
+        const std::uint64_t newFrames = mAudioFile->GetNumOfFrames();
+        const std::uint64_t endInGroup = inEnd % kGroupFrames;
+        const std::uint64_t tail = endInGroup == 0 ? 0 : kGroupFrames - endInGroup;
+        const std::uint64_t first = inStart - inStart % kGroupFrames;
+        const std::uint64_t last = std::min<std::uint64_t>(std::uint64_t{inStart} + inNewLength + tail, newFrames);
+        std::int16_t pending[kRecordValues] = {};
+        std::uint64_t pendingFrames = 0;
+        if (last > first) {
+            AlignedBlock raw(static_cast<std::size_t>(format.bytesPerFrame) * kBlockFrames);
+            ProgressScope progress(*this, ProgressTotal(inNewLength), kRebuildTitleKey);
+            mAudioFile->ResetSyncAudioBuffers(0);
+            std::uint64_t position = first;
+            std::uint64_t blocks = 0;
+            while (position < last) {
+                const std::uint64_t want = std::min<std::uint64_t>(kBlockFrames, last - position);
+                unsigned long got = 0;
+                const OSStatus read = mAudioFile->GetSampleDataSync(raw.Get(), static_cast<unsigned long>(want), &got,
+                                                                    static_cast<unsigned long>(position));
+                for (std::uint64_t at = 0; at < got; at += kGroupFrames) {
+                    const std::uint64_t frames = std::min<std::uint64_t>(kGroupFrames, got - at);
+                    std::int16_t record[kRecordValues] = {};
+                    CXDataUtilities::GetMinMaxData(raw.Get() + at * format.bytesPerFrame,
+                                                   static_cast<unsigned long>(frames), format.channels, record,
+                                                   format.formatCode, format.endianCode);
+                    if (frames == kGroupFrames) {
+                        writeRecord(record);
+                    } else {
+                        std::copy(record, record + recordValues, pending);
+                        pendingFrames = frames;
+                    }
+                }
+                position += got;
+                progress.Update(++blocks);
+                if (read != kStatusNoErr || got == 0) {
+                    if ((read != kStatusEndOfFile && read != kStatusNoErr) || position < last)
+                        LException::Throw(read != kStatusNoErr ? read : kStatusEndOfFile);
+                    break;
+                }
+            }
+        }
+
+        // A piece shorter than half a group, followed by old groups, joins
+        // the group before it (or else the first old group), so that it
+        // does not take a group's place; at the end of the data it stays a
+        // group of its own, as a rebuild makes it.
+        const std::uint64_t resume =
+            std::uint64_t{groupBytes} * ((std::uint64_t{inEnd} + kGroupFrames - 1) / kGroupFrames);
+        std::uint64_t rest = oldLength > resume ? oldLength - resume : 0;
+        std::uint64_t from = resume;
+        const bool mergePiece = pendingFrames > 0 && pendingFrames < kGroupFrames / 2 && rest >= groupBytes;
+        if (mergePiece && written >= groupBytes) {
+            char bytes[2 * kRecordValues];
+            std::int16_t record[kRecordValues] = {};
+            unsigned long count = groupBytes;
+            LException::ThrowIfError(ReadClamped(copy, mDataOffset + written - groupBytes, mDataOffset + written,
+                                                 bytes, &count));
+            LoadRecords(bytes, recordValues, record);
+            MergeRecord(pending, format.channels, record);
+            written -= groupBytes;
+            writeRecord(record);
+        } else if (mergePiece) {
+            char bytes[2 * kRecordValues];
+            std::int16_t record[kRecordValues] = {};
+            unsigned long count = groupBytes;
+            LException::ThrowIfError(ReadClamped(source, mDataOffset + from, mDataOffset + oldLength, bytes, &count));
+            LoadRecords(bytes, recordValues, record);
+            MergeRecord(pending, format.channels, record);
+            writeRecord(record);
+            from += groupBytes;
+            rest -= groupBytes;
+        } else if (pendingFrames > 0) {
+            writeRecord(pending);
+        }
+
+        // The old groups after the edit.
+        status = CopyBytes(source, mDataOffset + from, copy, mDataOffset + written, rest, &copied);
+        written += copied;
+        if (status != kStatusNoErr && status != kStatusEndOfFile)
+            LException::Throw(status);
+        status = kStatusNoErr;
+        if (written > std::numeric_limits<std::uint32_t>::max())
+            LException::Throw(kStatusBadArgument);
+        LException::ThrowIfError(WriteDataLength(copy, mDataOffset, static_cast<std::uint32_t>(written)));
+    } catch (const LException& inException) {
+        status = ToShortStatus(inException.GetErrorCode());
+    }
+    if (status != kStatusNoErr) {
+        if (copy != nullptr)
+            copy->Release(this);
+        return Failed("CAudioFileOverviewHD patch failed", status);
+    }
+    CommitWorkingCopy(copy);
+    mAudioFile->ResetSyncAudioBuffers(0);
+    if (const OSStatus resized = ResizeRAMLevel(false); resized != kStatusNoErr)
+        return resized;
+    return PrepareRAMOvrw();
+}
+
+// ---- Saving --------------------------------------------------------------------------------------
+
+OSStatus CAudioFileOverviewHD::DoSave()
+{
+    if (mWorkingCopy == nullptr)
+        return kStatusNoErr;
+    if (mOverviewFile == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    FSRef cacheRef;
+    FSRef copyRef;
+    mOverviewFile->GetSpecifier(&cacheRef);
+    mWorkingCopy->GetSpecifier(&copyRef);
+    mOverviewFile->CloseDataFork();
+    mWorkingCopy->CloseDataFork();
+    const OSStatus exchanged = FileSystem::Exchange(cacheRef.path, copyRef.path);
+    mOverviewFile->OpenDataFork(3);
+    if (exchanged != kStatusNoErr) {
+        mWorkingCopy->OpenDataFork(3);
+        return Failed("CAudioFileOverview::DoSave failed", exchanged);
+    }
+    // The working copy now holds the old data; an undo action may still
+    // refer to it.
+    mWorkingCopy->OpenDataFork(3);
+    mWorkingCopy->Release(this);
+    mWorkingCopy = nullptr;
+    mUseWorkingCopy = 0;
+    return kStatusNoErr;
+}
+
+// ---- Undo ------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileOverviewHD::PrepareUndoSelf(CUndoRedoAction* inAction)
+{
+    try {
+        CXStream* stream = LException::ThrowIfNil(LException::ThrowIfNil(inAction)->GetDataStream());
+        const std::int64_t lengthAt = stream->GetMarker();
+        *stream << std::uint32_t{0};
+        *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mOverviewFile));
+        *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mWorkingCopy));
+        *stream << static_cast<unsigned char>(mUseWorkingCopy);
+        LException::ThrowIfError(UpdateBlockLength(stream, lengthAt));
+        if (mOverviewFile != nullptr)
+            mOverviewFile->AddRef(inAction);
+        if (mWorkingCopy != nullptr)
+            mWorkingCopy->AddRef(inAction);
+        return kStatusNoErr;
+    } catch (const LException& inException) {
+        return Failed("Error in CAudioFileOverviewHD::PrepareUndoSelf()", inException.GetErrorCode());
+    }
+}
+
+namespace {
+
+struct StoredOverviewFiles {
+    CFile* overviewFile = nullptr;
+    CFile* workingCopy = nullptr;
+    std::uint8_t useWorkingCopy = 0;
+};
+
+StoredOverviewFiles ReadStoredFiles(CXStream* inStream)
+{
+    StoredOverviewFiles stored;
+    unsigned long long overview = 0;
+    unsigned long long working = 0;
+    unsigned char flag = 0;
+    *inStream >> overview >> working >> flag;
+    stored.overviewFile = reinterpret_cast<CFile*>(static_cast<std::uintptr_t>(overview));
+    stored.workingCopy = reinterpret_cast<CFile*>(static_cast<std::uintptr_t>(working));
+    stored.useWorkingCopy = flag;
+    return stored;
+}
+
+void EnsureOpen(CFile* inFile)
+{
+    if (inFile != nullptr && !inFile->IsFileOpen())
+        inFile->OpenDataFork(3);
+}
+
+} // namespace
+
+OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
+{
+    try {
+        CXStream* stream = LException::ThrowIfNil(LException::ThrowIfNil(inAction)->GetDataStream());
+        const StoredOverviewFiles stored = ReadStoredFiles(stream);
+        if (stored.overviewFile != nullptr) {
+            stored.overviewFile->AddRef(this);
+            if (mOverviewFile != nullptr)
+                mOverviewFile->Release(this);
+            mOverviewFile = stored.overviewFile;
+            EnsureOpen(mOverviewFile);
+        }
+        if (stored.workingCopy != nullptr) {
+            stored.workingCopy->AddRef(this);
+            if (mWorkingCopy != nullptr)
+                mWorkingCopy->Release(this);
+            mWorkingCopy = stored.workingCopy;
+            EnsureOpen(mWorkingCopy);
+        }
+        mUseWorkingCopy = stored.useWorkingCopy;
+        if (mAudioFile != nullptr)
+            mAudioFile->ResetSyncAudioBuffers(0);
+        if (inAction->GetUserData() == 0)
+            LException::ThrowIfError(InitializeOverviews(1));
+        return kStatusNoErr;
+    } catch (const LException& inException) {
+        return Failed("Error in CAudioFileOverviewHD::DoUndoSelf()", inException.GetErrorCode());
+    }
+}
+
+OSStatus CAudioFileOverviewHD::DisposeUndoRedoActionSelf(CUndoRedoAction* inAction)
+{
+    try {
+        CXStream* stream = LException::ThrowIfNil(LException::ThrowIfNil(inAction)->GetDataStream());
+        const StoredOverviewFiles stored = ReadStoredFiles(stream);
+        if (stored.overviewFile != nullptr)
+            stored.overviewFile->Release(inAction);
+        if (stored.workingCopy != nullptr)
+            stored.workingCopy->Release(inAction);
+        return kStatusNoErr;
+    } catch (const LException& inException) {
+        return Failed("Error in CAudioFileOverviewHD::DisposeUndoRedoActionSelf()", inException.GetErrorCode());
+    }
+}

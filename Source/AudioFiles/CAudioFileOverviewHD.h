@@ -1,0 +1,169 @@
+#pragma once
+// CAudioFileOverviewHD: the waveform overview (peak cache) of one physical
+// audio file, kept at two levels:
+//
+//   - the file level, a cache file of Mac type 'VMov' holding, for every
+//     group of 128 frames, the minimum and maximum of each channel as signed
+//     16-bit values (stored layout below, big-endian);
+//   - the RAM level, a COverviewBuffer with the maximum and minimum of each
+//     channel for every block of 16384 frames.
+//
+// Overviews are served from the RAM level, the file level or the samples,
+// depending on the frames per pixel asked for. Edits patch or rebuild the
+// cache into a fresh temporary working copy, so that undo can hand the
+// earlier copy back; saving the audio file swaps the working copy into the
+// cache file. Every physical file owns one; the physical file forwards the
+// waveform views' requests and its edits here.
+//
+// Cache file layout:
+//   0   "afOh", length 20
+//   8   version (256)
+//   12  creation date of the audio file (UTCDateTime: 16, 32, 16 bits)
+//   20  size of the audio file's data fork (64 bits)
+//   28  "afOd", data length in bytes (how much of what follows is valid)
+//   36  groups: per channel minimum then maximum (mono 4 bytes, stereo 8)
+// The file is never shortened; bytes beyond the data length are stale.
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "CAudioFileOverview.h"
+#include "FSRef.h"
+
+class CFile;
+
+// No "afOh" chunk in the cache file.
+constexpr OSStatus kStatusOverviewNoHeader = 11230;
+// The destination asked for zero frames per pixel.
+constexpr OSStatus kStatusOverviewZeroFramesPerPixel = -5358;
+// The destination is shorter than the points asked for.
+constexpr OSStatus kStatusOverviewDestinationTooShort = -5360;
+// The audio file has no channels.
+constexpr OSStatus kStatusOverviewNoChannels = -5361;
+// The destination's channel count differs from the audio file's.
+constexpr OSStatus kStatusOverviewChannelMismatch = -5362;
+// A rebuild that starts beyond the RAM level.
+constexpr OSStatus kStatusOverviewOutOfBounds = 2407;
+// Zero cache values per pixel.
+constexpr OSStatus kStatusOverviewZeroValuesPerPixel = 2408;
+
+class CAudioFileOverviewHD : public CAudioFileOverview {
+public:
+    static constexpr OSType kFileType = TypeCode("VMov");
+    static constexpr OSType kHeaderChunkID = TypeCode("afOh");
+    static constexpr OSType kDataChunkID = TypeCode("afOd");
+    static constexpr std::uint32_t kHeaderChunkLength = 20;
+    static constexpr std::uint32_t kVersion = 256;
+    static constexpr std::uint32_t kHeaderSize = 36;
+    static constexpr std::uint32_t kGroupFrames = 128;
+    static constexpr std::uint32_t kBlockFrames = 16384;
+
+    CAudioFileOverviewHD() = default;
+    ~CAudioFileOverviewHD() override;
+
+    using CAudioFileOverview::Initialize;
+    // Sets the overview up on the audio file: with a cache file it is taken
+    // (and with inReuse its data are loaded instead of rebuilt); without one
+    // a new cache file is made. Then the RAM level is built.
+    virtual OSStatus Initialize(CAudioFile* inAudioFile, CFile* inCacheFile, std::uint8_t inReuse);
+
+    OSStatus DoSave() override;
+    OSStatus GetOverviews(COverviewBuffer* outBuffer, std::uint32_t inCount) override;
+    OSStatus RebuildGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo) override;
+    // Both patches copy the unchanged cache data and recompute only the
+    // groups between the last group boundary before the edit and the first
+    // one after it in the old data, so that the groups after the edit keep
+    // their place whenever the length changed by a whole number of groups.
+    OSStatus CutGraphicOverviewFast(std::uint32_t inStart, std::uint32_t inEnd) override;
+    OSStatus ReplaceGraphicOverviewFast(std::uint32_t inStart, std::uint32_t inEnd,
+                                        std::uint32_t inNewLength) override;
+
+    // The version of the cache file's header; 0 when missing or unreadable.
+    virtual std::uint32_t GetVersion();
+    // Creation date and size from the cache file's header; 11230 without one.
+    virtual OSStatus GetAudioInfo(std::uint64_t* outCreationDate, std::uint64_t* outSize);
+    // Rebuilds everything; -10245 without audio file.
+    virtual OSStatus PrepareAll();
+    // Sizes the RAM level; with inLoad fills it from the file level, else
+    // rebuilds everything.
+    virtual OSStatus InitializeOverviews(std::uint8_t inLoad);
+    virtual OSStatus GetOverviewSpecifier(FSRef* outFileRef);
+    // The current file: the working copy while it holds the current data.
+    virtual CFile* GetOverviewFile() const;
+    virtual OSStatus DisposeOverviewFile();
+    // Fills the whole RAM level from the file level.
+    virtual OSStatus PrepareRAMOvrw();
+    virtual OSStatus GetOverviewsFromRAMOvrw(COverviewBuffer* outBuffer, std::uint32_t inCount);
+    virtual OSStatus GetOverviewsFromFileOvrw(COverviewBuffer* outBuffer, std::uint32_t inCount,
+                                              std::uint8_t inProgress);
+    // Arrays as in COverviewBuffer (2c maxima, 2c + 1 minima), whole groups
+    // of the cache per pixel. Mono and stereo only (else 2397).
+    virtual OSStatus GetOverviewsFromFileOvrw(std::int16_t** outArrays, std::uint32_t inCount, float inFramesPerPixel,
+                                              std::uint32_t inFrom, std::uint32_t inChannels, std::uint8_t inProgress);
+    // From the samples (fewer than 128 frames per pixel).
+    virtual OSStatus GetOverviewsFromFile(COverviewBuffer* outBuffer, std::uint32_t inCount);
+    // Reads from the current file; reads stop at the end of the valid data
+    // (-39 with the bytes before it).
+    virtual OSStatus GetBytesFromFileOvrw(std::uint64_t inPosition, char* outBytes, unsigned long* ioCount);
+    virtual std::uint64_t FromToFileBytes(std::uint64_t inGroupIndex) const;
+    virtual std::uint64_t BytesToFrames(std::uint64_t inBytes) const;
+    virtual std::uint64_t FileBytesToFrom(std::uint64_t inPosition) const;
+    // The data length of the current file; 0 on any failure.
+    virtual std::uint32_t GetOverviewFileLength();
+    virtual OSStatus SetOverviewFileLength(std::uint32_t inLength);
+    static OSStatus WriteOverviewFileHeader(CFile* inFile, std::uint64_t inCreationDate, std::uint64_t inSize,
+                                            std::uint32_t inDataLength);
+    virtual OSStatus SetDataOffset();
+    // Positions the file at the header of the first chunk with the ID.
+    static OSStatus FindChunk(CFile* inFile, std::uint32_t inChunkID);
+    virtual OSStatus FindChunk(std::uint32_t inChunkID);
+    // A new working copy of the working copy (inFromOverview clear and one
+    // present) or of the cache file, made the current data.
+    virtual OSStatus InitializeTempOverviewFile(std::uint8_t inFromOverview);
+
+    COverviewBuffer* GetRAMOverview() const { return mRAMOverview; }
+    bool IsUsingWorkingCopy() const { return mUseWorkingCopy != 0; }
+    std::uint32_t GetDataOffset() const { return mDataOffset; }
+
+protected:
+    // The undo block after the client ID: length, the cache file and the
+    // working copy (as this run's object addresses, each carrying one
+    // reference the action owns) and the working-copy flag.
+    OSStatus PrepareUndoSelf(CUndoRedoAction* inAction) override;
+    OSStatus DoUndoSelf(CUndoRedoAction* inAction) override;
+    OSStatus DisposeUndoRedoActionSelf(CUndoRedoAction* inAction) override;
+
+private:
+    struct SampleFormat {
+        std::uint32_t channels = 0;
+        std::uint32_t bytesPerFrame = 0;
+        long formatCode = 0;
+        long endianCode = 0;
+    };
+
+    SampleFormat GetSampleFormat() const;
+    std::uint32_t GroupBytes() const;
+    CFile* GetSourceFile() const;
+    // A new temporary cache file (not registered).
+    static OSStatus NewCacheFile(CFile** outFile);
+    // A new file holding a byte copy of inSource.
+    OSStatus CopyCacheFile(CFile* inSource, CFile** outCopy);
+    // Makes inCopy the current data; the earlier working copy is released.
+    void CommitWorkingCopy(CFile* inCopy);
+    static std::uint32_t ReadDataLength(CFile* inFile, std::uint32_t inDataOffset);
+    static OSStatus WriteDataLength(CFile* inFile, std::uint32_t inDataOffset, std::uint32_t inLength);
+    // Reads up to *ioCount bytes at inPosition of inFile, not beyond inEnd.
+    static OSStatus ReadClamped(CFile* inFile, std::uint64_t inPosition, std::uint64_t inEnd, char* outBytes,
+                                unsigned long* ioCount);
+    static OSStatus CopyBytes(CFile* inSource, std::uint64_t inFrom, CFile* inDest, std::uint64_t inTo,
+                              std::uint64_t inCount, std::uint64_t* outCopied);
+    OSStatus PatchRange(std::uint32_t inStart, std::uint32_t inEnd, std::uint32_t inNewLength);
+    OSStatus ResizeRAMLevel(bool inGrowOnly);
+
+    CFile* mOverviewFile = nullptr;
+    CFile* mWorkingCopy = nullptr;
+    std::uint8_t mUseWorkingCopy = 0;
+    COverviewBuffer* mRAMOverview = nullptr;
+    std::uint32_t mDataOffset = 0;
+};

@@ -1,0 +1,322 @@
+// The streaming audio file: playback through the real I/O thread from a
+// thread standing in for the audio thread, forwards and backwards; the end
+// of the play range; the refusals of the audio path; synchronous reading and
+// raw bytes; synchronous writing in blocks and recording through the two
+// recording buffers.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "CAudioFileHD.h"
+#include "CAudioLoop.h"
+#include "CFileBuffer.h"
+#include "StatusCodes.h"
+#include "StreamTestFiles.h"
+
+using namespace streamtest;
+
+namespace {
+
+constexpr unsigned long kCycle = 512;
+
+// One audio cycle as a player makes it: asks again while the block is on its
+// way (nothing delivered with 0, 1, or 11253 when the call has just
+// requested it).
+OSStatus ReadCycle(CAudioFileHD& inFile, float** outBuffers, unsigned short inChannels, unsigned long inFrames,
+                   unsigned long inPosition, short inDirection, unsigned long* outDelivered)
+{
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        const OSStatus status =
+            inFile.ReadASync(outBuffers, inChannels, inFrames, outDelivered, inPosition, 0, inDirection);
+        if ((status != 0 && status != 1 && status != kStatusBlockNotLoaded) || *outDelivered > 0)
+            return status;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return kStatusASyncStillPending;
+}
+
+struct Played {
+    std::vector<float> left;
+    std::vector<float> right;
+    OSStatus lastStatus = 0;
+};
+
+// Plays the whole file in cycles on a thread of its own.
+Played PlayThrough(CAudioFileHD& inFile, std::uint64_t inFrames, bool inBackward)
+{
+    Played played;
+    std::thread audio([&] {
+        std::vector<float> left(kCycle);
+        std::vector<float> right(kCycle);
+        float* buffers[2] = {left.data(), right.data()};
+        unsigned long position = inBackward ? static_cast<unsigned long>(inFrames) : 0;
+        while (inBackward ? position > 0 : position < inFrames) {
+            unsigned long delivered = 0;
+            const OSStatus status =
+                ReadCycle(inFile, buffers, 2, kCycle, position, inBackward ? -1 : 1, &delivered);
+            played.lastStatus = status;
+            if (delivered == 0)
+                break;
+            played.left.insert(played.left.end(), left.begin(), left.begin() + delivered);
+            played.right.insert(played.right.end(), right.begin(), right.begin() + delivered);
+            position = inBackward ? position - delivered : position + delivered;
+        }
+    });
+    audio.join();
+    return played;
+}
+
+class StreamingFileTest : public ::testing::Test {
+protected:
+    // Spans several playback buffers (12288 frames each) and ends inside one.
+    static constexpr std::uint64_t kFrames = 12288 * 3 + 1000;
+    void SetUp() override { mSamples = MakeSamples(kFrames, 2); }
+    Samples mSamples;
+};
+
+} // namespace
+
+TEST_F(StreamingFileTest, PlaybackDeliversExactlyTheFileForwardsAndBackwards)
+{
+    const fs::path path = WriteRaw("play.raw", mSamples);
+    for (const bool backward : {false, true}) {
+        RawAudioFile raw(path, 2, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead);
+        ASSERT_EQ(raw.status, 0);
+        const Played played = PlayThrough(*raw.file, kFrames, backward);
+        ASSERT_EQ(played.left.size(), kFrames) << "backward " << backward;
+        std::vector<float> left = Channel(mSamples, 2, 0, 0, kFrames);
+        std::vector<float> right = Channel(mSamples, 2, 1, 0, kFrames);
+        if (backward) {
+            std::reverse(left.begin(), left.end());
+            std::reverse(right.begin(), right.end());
+        }
+        EXPECT_EQ(played.left, left) << "backward " << backward;
+        EXPECT_EQ(played.right, right) << "backward " << backward;
+        EXPECT_EQ(played.lastStatus, kStatusEndOfPlayRange) << "backward " << backward;
+    }
+}
+
+TEST_F(StreamingFileTest, DirectionChangeMidwayKeepsTheSamplesExact)
+{
+    const fs::path path = WriteRaw("turn.raw", mSamples);
+    RawAudioFile raw(path, 2, CAudioFile::kPropPlayback);
+    ASSERT_EQ(raw.status, 0);
+    std::vector<float> left(kCycle);
+    std::vector<float> right(kCycle);
+    float* buffers[2] = {left.data(), right.data()};
+    unsigned long position = 0;
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        unsigned long delivered = 0;
+        ASSERT_EQ(ReadCycle(*raw.file, buffers, 2, kCycle, position, 1, &delivered), 0);
+        position += delivered;
+    }
+    // Back over the same ground, across the block boundary behind.
+    for (int cycle = 0; cycle < 30; ++cycle) {
+        unsigned long delivered = 0;
+        ASSERT_EQ(ReadCycle(*raw.file, buffers, 2, kCycle, position, -1, &delivered), 0);
+        ASSERT_EQ(delivered, kCycle);
+        std::vector<float> expected = Channel(mSamples, 2, 0, position - delivered, delivered);
+        std::reverse(expected.begin(), expected.end());
+        ASSERT_EQ(std::vector<float>(left.begin(), left.begin() + delivered), expected) << "cycle " << cycle;
+        position -= delivered;
+    }
+}
+
+TEST_F(StreamingFileTest, EndOfThePlayRange)
+{
+    const fs::path path = WriteRaw("range.raw", mSamples);
+    const fs::path empty = WriteRaw("empty.raw", {});
+    std::vector<float> left(kCycle);
+    std::vector<float> right(kCycle);
+    float* buffers[2] = {left.data(), right.data()};
+
+    RawAudioFile raw(path, 2, CAudioFile::kPropPlayback);
+    ASSERT_EQ(raw.status, 0);
+    unsigned long delivered = 99;
+    EXPECT_EQ(raw.file->ReadASync(buffers, 2, kCycle, &delivered, kFrames, 0, 1), kStatusEndOfPlayRange);
+    EXPECT_EQ(delivered, 0u);
+    EXPECT_EQ(raw.file->ReadASync(buffers, 2, kCycle, &delivered, kFrames + 1, 0, 1), kStatusEndOfFile);
+
+    RawAudioFile none(empty, 2, CAudioFile::kPropPlayback);
+    ASSERT_EQ(none.status, 0);
+    EXPECT_EQ(none.file->ReadASync(buffers, 2, kCycle, &delivered, 0, 0, 1), kStatusEmptyPlayRange);
+
+    // A loop from 1000 to 5000: a read at 4800 stops at the loop end.
+    ASSERT_EQ(raw.file->SetCycle(1000, 5000), 0);
+    EXPECT_EQ(ReadCycle(*raw.file, buffers, 2, kCycle, 4800, 1, &delivered), kStatusEndOfPlayRange);
+    EXPECT_EQ(delivered, 200u);
+    EXPECT_EQ(std::vector<float>(left.begin(), left.begin() + 200), Channel(mSamples, 2, 0, 4800, 200));
+}
+
+TEST_F(StreamingFileTest, AudioPathRefusesWithoutWaiting)
+{
+    const fs::path path = WriteRaw("refuse.raw", mSamples);
+    std::vector<float> left(kCycle);
+    std::vector<float> right(kCycle);
+    float* buffers[2] = {left.data(), right.data()};
+    unsigned long done = 99;
+
+    RawAudioFile raw(path, 2, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead | CAudioFile::kPropSyncWrite |
+                                  CAudioFile::kPropRecording);
+    ASSERT_EQ(raw.status, 0);
+    EXPECT_EQ(raw.file->ReadASync(buffers, 3, kCycle, &done, 0, 0, 1), kStatusBadArgument);
+    raw.file->Lock();
+    EXPECT_EQ(raw.file->ReadASync(buffers, 2, kCycle, &done, 0, 0, 1), kStatusLocked);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(raw.file->SaveASync(buffers, 2, kCycle, &done, 0, 0), kStatusLocked);
+    EXPECT_EQ(raw.file->SaveSync(buffers, 2, kCycle, &done, 0, 0, 0), kStatusLocked);
+    EXPECT_EQ(raw.file->ReadSync(buffers, 2, kCycle, &done, 0, 0, 1), kStatusLocked);
+    raw.file->Unlock();
+
+    // The first read after a reset delivers nothing and requests the block
+    // at the position into buffer 0.
+    const OSStatus first = raw.file->ReadASync(buffers, 2, kCycle, &done, 20000, 0, 1);
+    EXPECT_TRUE(first == 0 || first == kStatusBlockNotLoaded) << first;
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
+    EXPECT_EQ(raw.file->AudioBufferMarker2Frames(raw.file->GetBufferByID(CAudioFileHD::kPlayBuffer0)), 20000u);
+    EXPECT_EQ(raw.file->WaitForIOASyncCompletition(0), 0);
+
+    RawAudioFile syncOnly(path, 2, CAudioFile::kPropSyncRead);
+    ASSERT_EQ(syncOnly.status, 0);
+    EXPECT_EQ(syncOnly.file->ReadASync(buffers, 2, kCycle, &done, 0, 0, 1), kStatusIOBufferMissing);
+    EXPECT_EQ(syncOnly.file->SaveASync(buffers, 2, kCycle, &done, 0, 0), kStatusWrongProperties);
+    EXPECT_EQ(syncOnly.file->SaveSync(buffers, 2, kCycle, &done, 0, 0, 0), kStatusWrongProperties);
+    EXPECT_EQ(syncOnly.file->PreLoadASync(0, CAudioFileHD::kPlayBuffer0), kStatusWrongProperties);
+}
+
+TEST_F(StreamingFileTest, MonoFileFillsBothOutputs)
+{
+    const Samples mono = MakeSamples(3000, 1);
+    RawAudioFile raw(WriteRaw("mono.raw", mono), 1, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead);
+    ASSERT_EQ(raw.status, 0);
+    std::vector<float> left(kCycle, 5.0f);
+    std::vector<float> right(kCycle, 5.0f);
+    float* buffers[2] = {left.data(), right.data()};
+    unsigned long delivered = 0;
+    ASSERT_EQ(ReadCycle(*raw.file, buffers, 2, kCycle, 100, 1, &delivered), 0);
+    ASSERT_EQ(delivered, kCycle);
+    EXPECT_EQ(left, Channel(mono, 1, 0, 100, kCycle));
+    EXPECT_EQ(right, left);
+    std::fill(right.begin(), right.end(), 5.0f);
+    ASSERT_EQ(raw.file->ReadSync(buffers, 2, kCycle, &delivered, 100, 0, 1), 0);
+    EXPECT_EQ(right, left);
+}
+
+TEST_F(StreamingFileTest, SynchronousReadsAndRawBytes)
+{
+    const fs::path path = WriteRaw("sync.raw", mSamples);
+    RawAudioFile raw(path, 2, CAudioFile::kPropSyncRead);
+    ASSERT_EQ(raw.status, 0);
+    struct Case {
+        unsigned long position;
+        unsigned long frames;
+        short direction;
+        OSStatus status;
+        unsigned long first;    // first frame delivered in file order
+        unsigned long delivered;
+    };
+    const Case cases[] = {
+        {0, 30000, 1, 0, 0, 30000},                          // across several buffer loads
+        {kFrames - 100, 512, 1, kStatusEndOfFile, kFrames - 100, 100},
+        {20000, 700, -1, 0, 19300, 700},
+        {300, 512, -1, 0, 0, 300},                           // only the frames before the position
+        {kFrames + 5, 10, 1, kStatusEndOfFile, 0, 0},
+    };
+    std::vector<float> left(30000);
+    std::vector<float> right(30000);
+    float* buffers[2] = {left.data(), right.data()};
+    for (const Case& c : cases) {
+        unsigned long delivered = 0;
+        EXPECT_EQ(raw.file->ReadSync(buffers, 2, c.frames, &delivered, c.position, 0, c.direction), c.status)
+            << c.position;
+        ASSERT_EQ(delivered, c.delivered) << c.position;
+        std::vector<float> expected = Channel(mSamples, 2, 1, c.first, c.delivered);
+        if (c.direction < 0)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(std::vector<float>(right.begin(), right.begin() + delivered), expected) << c.position;
+    }
+
+    std::vector<char> bytes(4 * 20000);
+    unsigned long delivered = 0;
+    ASSERT_EQ(raw.file->GetSampleDataSync(bytes.data(), 20000, &delivered, 5000), 0);
+    EXPECT_EQ(delivered, 20000u);
+    const std::vector<char> file = Encode(mSamples);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file.begin() + 4 * 5000));
+    EXPECT_EQ(raw.file->GetSampleDataSync(bytes.data(), 10, &delivered, kFrames + 1), kStatusEndOfFile);
+}
+
+TEST_F(StreamingFileTest, SaveSyncWritesWholeBlocksAndTheRest)
+{
+    const Samples zeros(30000 * 2, 0);
+    const fs::path path = WriteRaw("write.raw", zeros);
+    RawAudioFile raw(path, 2, CAudioFile::kPropSyncRead | CAudioFile::kPropSyncWrite);
+    ASSERT_EQ(raw.status, 0);
+    const Samples source = MakeSamples(30000, 2, 7);
+    std::vector<float> left = Channel(source, 2, 0, 0, 30000);
+    std::vector<float> right = Channel(source, 2, 1, 0, 30000);
+    float* buffers[2] = {left.data(), right.data()};
+    unsigned long taken = 0;
+    ASSERT_EQ(raw.file->SaveSync(buffers, 2, 30000, &taken, 0, 0, 0), 0);
+    EXPECT_EQ(taken, 30000u);
+
+    std::vector<float> readLeft(30000);
+    std::vector<float> readRight(30000);
+    float* read[2] = {readLeft.data(), readRight.data()};
+    unsigned long delivered = 0;
+    raw.file->ResetSyncAudioBuffers(0);
+    ASSERT_EQ(raw.file->ReadSync(read, 2, 30000, &delivered, 0, 0, 1), 0);
+    EXPECT_EQ(readLeft, left);
+    EXPECT_EQ(readRight, right);
+}
+
+TEST_F(StreamingFileTest, RecordingFillsTheTwoBuffersInTurnAndStoresTheLength)
+{
+    const fs::path path = WriteRaw("record.raw", {});
+    RawAudioFile raw(path, 2, CAudioFile::kPropSyncRead | CAudioFile::kPropRecording);
+    ASSERT_EQ(raw.status, 0);
+    const unsigned long capacity = CAudioFileHD::kRecBufferBytes / 4;
+    const unsigned long total = capacity * 2 + 1234;
+    const Samples source = MakeSamples(total, 2, 3);
+    std::vector<float> left = Channel(source, 2, 0, 0, total);
+    std::vector<float> right = Channel(source, 2, 1, 0, total);
+
+    // Fill buffer 4 up to 60 frames below its capacity, then give 100: 60 go
+    // into buffer 4, which is written, and 40 from input frame 60 into 5.
+    unsigned long position = 0;
+    const auto record = [&](unsigned long inFrames) -> unsigned long {
+        float* buffers[2] = {left.data() + position, right.data() + position};
+        unsigned long taken = 0;
+        for (int attempt = 0; attempt < 20000; ++attempt) {
+            const OSStatus status = raw.file->SaveASync(buffers, 2, inFrames, &taken, 0, 0);
+            if (status == 0)
+                break;
+            EXPECT_EQ(status, 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        position += taken;
+        return taken;
+    };
+    EXPECT_EQ(record(capacity - 60), capacity - 60);
+    EXPECT_EQ(raw.file->GetCurrentWriteBufferID(), CAudioFileHD::kRecBuffer0);
+    EXPECT_EQ(record(100), 100u);
+    EXPECT_EQ(raw.file->GetCurrentWriteBufferID(), CAudioFileHD::kRecBuffer1);
+    EXPECT_EQ(raw.file->GetCurrentWritingPosition(), capacity + 40);
+    while (position < total)
+        record(std::min<unsigned long>(kCycle, total - position));
+
+    ASSERT_EQ(raw.file->EndSaveOrigASync(), 0);
+    EXPECT_EQ(raw.physical->GetNumOfFrames(), total);
+    EXPECT_EQ(raw.file->GetCurrentWritingPosition(), 0u);
+    std::vector<float> readLeft(total);
+    std::vector<float> readRight(total);
+    float* read[2] = {readLeft.data(), readRight.data()};
+    unsigned long delivered = 0;
+    raw.file->ResetSyncAudioBuffers(0);
+    ASSERT_EQ(raw.file->ReadSync(read, 2, total, &delivered, 0, 0, 1), 0);
+    EXPECT_EQ(readLeft, left);
+    EXPECT_EQ(readRight, right);
+}
