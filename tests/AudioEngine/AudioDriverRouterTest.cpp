@@ -73,7 +73,7 @@ TEST_F(RouterTest, SuspensionNestsAndOnlyTheLastResumeStarts)
     EXPECT_EQ(router->ResumeAudioDriver(), 0);
     EXPECT_EQ(audio.Driver()->GetCurrentState(), kAudioDriverStateRunning);
     EXPECT_EQ(router->GetSuspendDepth(), 0);
-    EXPECT_FALSE(audio.Device().IsRunning() == false);
+    EXPECT_TRUE(audio.Device().IsRunning());
     router->RemoveReceiverFromAudioDrivers(&counter);
 }
 
