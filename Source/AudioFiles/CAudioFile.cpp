@@ -414,8 +414,10 @@ OSStatus CAudioFile::DoSave(CAppSpecificChunk* inChunk)
     if (mPhysicalFile == nullptr)
         return kStatusMissingObject;
     const OSStatus status = CPhysicalFileSaver::DoSave(*mPhysicalFile, inChunk);
+    // No exception leaves a save: a file that cannot be named answers its code.
     FSRef fileRef;
-    LException::ThrowIfError(GetSpecifier(&fileRef));
+    if (const OSStatus named = GetSpecifier(&fileRef); named != kStatusNoErr)
+        return named;
     // The creator goes only into a companion the file already has.
     FileInfo info;
     if (FileSystem::GetFileInfo(fileRef.path, info) == kStatusNoErr) {

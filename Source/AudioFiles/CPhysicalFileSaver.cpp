@@ -213,6 +213,10 @@ OSStatus CPhysicalFileSaver::WriteNewFile(CPhysicalFile& inFile, const std::stri
         cleanUp();
         FileSystem::Delete(inPath);
         return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", e.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        cleanUp();
+        FileSystem::Delete(inPath);
+        return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", kStatusMemFull);
     }
 }
 

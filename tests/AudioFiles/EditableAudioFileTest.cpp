@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -401,6 +402,146 @@ TEST_F(EditableFileFixture, ASaveKilledAtAnyPointLeavesOldOrNewContent)
     // Kills early and late: both outcomes happen.
     EXPECT_GT(oldSeen, 0);
     EXPECT_GT(newSeen, 0);
+}
+
+} // namespace
+
+namespace {
+
+// FNV-1a over a file's bytes, read in blocks.
+std::uint64_t FileHash(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    std::uint64_t hash = 1469598103934665603ull;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            hash = (hash ^ static_cast<unsigned char>(block[static_cast<std::size_t>(i)])) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// True when both files hold the same frames (compared in blocks).
+::testing::AssertionResult SameSamples(const std::string& inA, const std::string& inB)
+{
+    SF_INFO infoA{};
+    SF_INFO infoB{};
+    SNDFILE* a = sf_open(inA.c_str(), SFM_READ, &infoA);
+    SNDFILE* b = sf_open(inB.c_str(), SFM_READ, &infoB);
+    auto closeBoth = [&] {
+        if (a != nullptr)
+            sf_close(a);
+        if (b != nullptr)
+            sf_close(b);
+    };
+    if (a == nullptr || b == nullptr) {
+        closeBoth();
+        return ::testing::AssertionFailure() << "cannot open";
+    }
+    if (infoA.frames != infoB.frames || infoA.channels != infoB.channels) {
+        closeBoth();
+        return ::testing::AssertionFailure() << infoA.frames << " frames of " << infoA.channels << " channels against "
+                                             << infoB.frames << " of " << infoB.channels;
+    }
+    std::vector<short> blockA(65536 * 2);
+    std::vector<short> blockB(65536 * 2);
+    for (sf_count_t at = 0; at < infoA.frames;) {
+        const sf_count_t gotA = sf_readf_short(a, blockA.data(), 65536);
+        const sf_count_t gotB = sf_readf_short(b, blockB.data(), 65536);
+        if (gotA != gotB || gotA <= 0) {
+            closeBoth();
+            return ::testing::AssertionFailure() << "short read at frame " << at;
+        }
+        for (sf_count_t i = 0; i < gotA * infoA.channels; ++i) {
+            if (blockA[static_cast<std::size_t>(i)] != blockB[static_cast<std::size_t>(i)]) {
+                closeBoth();
+                return ::testing::AssertionFailure() << "frames differ at " << at + i / infoA.channels;
+            }
+        }
+        at += gotA;
+    }
+    closeBoth();
+    return ::testing::AssertionSuccess();
+}
+
+bool RunShell(const std::string& inCommand)
+{
+    return std::system(inCommand.c_str()) == 0;
+}
+
+// Ten minutes of stereo: cut one second at 60 s, paste it at 0, undo
+// twice, redo once, save; the result is what sox makes of the same cut.
+TEST_F(EditableFileFixture, TenMinuteFileCutPasteUndoRedoSaveMatchesSox)
+{
+    if (!RunShell("sox --version > /dev/null 2>&1"))
+        GTEST_SKIP() << "sox is not installed";
+    const std::string original = Path("ten.aif");
+    ASSERT_TRUE(RunShell("sox -n -r 44100 -c 2 -b 16 '" + original + "' synth 600 sine 440 sine 660"));
+    const std::uint64_t originalHash = FileHash(original);
+    constexpr std::uint32_t kSecond = 44100;
+    // The same cut made by sox.
+    ASSERT_TRUE(RunShell("sox '" + original + "' '" + Path("head.aif") + "' trim 0s 2646000s"));
+    ASSERT_TRUE(RunShell("sox '" + original + "' '" + Path("tail.aif") + "' trim 2690100s"));
+    ASSERT_TRUE(RunShell("sox '" + Path("head.aif") + "' '" + Path("tail.aif") + "' '" + Path("expected.aif") + "'"));
+
+    DirectReadAudioFile* audio = OpenAudioFile(original);
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->GetNumOfFrames(), 600 * kSecond);
+
+    // Cut: the second is copied out, then cleared.
+    CAudioSelection selection(2, 60 * kSecond, 61 * kSecond);
+    ASSERT_EQ(audio->DoSaveAudioSelectionAs(Path("second.aif"), &selection, nullptr, 0, nullptr), 0);
+    CPhEditableFile* clip = OpenEditable(Path("second.aif"), 1);
+    ASSERT_NE(clip, nullptr);
+    auto beforeCut = std::make_unique<CUndoRedoAction>();
+    ASSERT_EQ(beforeCut->Initialize(), 0);
+    ASSERT_EQ(audio->PrepareUndo(beforeCut.get()), 0);
+    auto* clear = new CEditParameters();
+    clear->mSelection = &selection;
+    ASSERT_EQ(audio->DoEdit(kOpCodeClear, clear), 0);
+    clear->Release(nullptr);
+
+    // Paste at 0.
+    auto beforePaste = std::make_unique<CUndoRedoAction>();
+    ASSERT_EQ(beforePaste->Initialize(), 0);
+    ASSERT_EQ(audio->PrepareUndo(beforePaste.get()), 0);
+    auto* paste = new CEPrmsPaste();
+    CAudioSelection at(2, 0, 0);
+    paste->mSelection = &at;
+    paste->mSourcePhFile = clip;
+    ASSERT_EQ(audio->DoEdit(kOpCodePaste, paste), 0);
+    paste->Release(nullptr);
+    ASSERT_EQ(audio->GetNumOfFrames(), 600 * kSecond);
+
+    // Undo twice (each undo first keeps the state it leaves, for redo),
+    // then redo the cut.
+    auto redoPaste = std::make_unique<CUndoRedoAction>();
+    ASSERT_EQ(redoPaste->Initialize(), 0);
+    ASSERT_EQ(audio->PrepareUndo(redoPaste.get()), 0);
+    ASSERT_EQ(audio->DoUndo(beforePaste.get()), 0);
+    auto redoCut = std::make_unique<CUndoRedoAction>();
+    ASSERT_EQ(redoCut->Initialize(), 0);
+    ASSERT_EQ(audio->PrepareUndo(redoCut.get()), 0);
+    ASSERT_EQ(audio->DoUndo(beforeCut.get()), 0);
+    ASSERT_EQ(audio->GetNumOfFrames(), 600 * kSecond);
+    ASSERT_EQ(audio->DoUndo(redoCut.get()), 0);
+    ASSERT_EQ(audio->GetNumOfFrames(), 599 * kSecond);
+
+    EXPECT_EQ(FileHash(original), originalHash);
+    ASSERT_EQ(audio->DoSave(nullptr), 0);
+
+    EXPECT_TRUE(SameSamples(original, Path("expected.aif")));
+
+    for (auto* action : {beforeCut.get(), beforePaste.get(), redoPaste.get(), redoCut.get()})
+        audio->DisposeUndoRedoAction(action);
+    beforeCut.reset();
+    beforePaste.reset();
+    redoPaste.reset();
+    redoCut.reset();
+    clip->Release(nullptr);
+    audio->Release(nullptr);
+    EXPECT_TRUE(TempFiles().empty());
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// Cut, paste and undo of an editable file: they change only the edit list
+// (and write the undo blocks), so their time must not grow with the length
+// of the file. Files of one minute and one hour of 16-bit stereo at 44.1 kHz
+// (sparse on disk: their samples are never read here).
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "CAudioFileFactory.h"
+#include "CAudioFileHeader.h"
+#include "CAudioFilePrms.h"
+#include "CAudioSelection.h"
+#include "CFile.h"
+#include "CPhEditableFile.h"
+#include "CUndoRedoAction.h"
+
+namespace {
+
+constexpr std::uint32_t kRate = 44100;
+
+std::string BenchFolder()
+{
+    static const std::string folder = [] {
+        if (std::getenv("VELMORA_HOME") == nullptr) {
+            char pattern[] = "/tmp/velmora-bench-XXXXXX";
+            if (const char* made = ::mkdtemp(pattern); made != nullptr)
+                ::setenv("VELMORA_HOME", made, 1);
+        }
+        const std::string home = std::getenv("VELMORA_HOME") != nullptr ? std::getenv("VELMORA_HOME") : "/tmp";
+        std::filesystem::create_directories(home + "/edit-bench");
+        // The sparse files go when the run ends.
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(std::string(std::getenv("VELMORA_HOME")) + "/edit-bench", error);
+        });
+        CAudioFileFactory::InitializeTempFolderFSSpec(nullptr);
+        return home + "/edit-bench";
+    }();
+    return folder;
+}
+
+// An AIFF file of the length whose sample data is a hole.
+std::string MakeSparseFile(std::uint32_t inMinutes)
+{
+    const std::string path = BenchFolder() + "/" + std::to_string(inMinutes) + "min.aif";
+    if (std::filesystem::exists(path))
+        return path;
+    CAudioFilePrms prms;
+    prms.SetFileType(kAudioFileTypeAIFF);
+    prms.SetNumOfFrames(inMinutes * 60 * kRate);
+    FSRef ref;
+    CFile::CreateFileUsingCFURL(&ref, path, kAudioFileTypeAIFF, kAudioFileCreator, false);
+    CAudioFileHeader* header = CPhysicalFile::NewAudioFileHeader(kAudioFileTypeAIFF);
+    header->Initialize(&prms, nullptr);
+    CFile* file = new CFile(ref);
+    file->OpenDataFork(3);
+    header->SaveTo(file);
+    file->SetLength(file->GetLength() + static_cast<std::int64_t>(prms.GetNumOfFrames()) * 4);
+    file->CloseDataFork();
+    file->Release(nullptr);
+    delete header;
+    return path;
+}
+
+CPhEditableFile* Open(std::uint32_t inMinutes)
+{
+    auto* file = new CPhEditableFile();
+    const FSRef ref{MakeSparseFile(inMinutes)};
+    std::int16_t permission = 1;
+    if (file->Prepare(&ref, false, &permission, false, nullptr) != 0 ||
+        file->Initialize(false, false, nullptr, false) != 0) {
+        file->Release(nullptr);
+        return nullptr;
+    }
+    return file;
+}
+
+// One cut of a second in the middle with its undo block, then the undo.
+void BM_EditableFile_CutAndUndo(benchmark::State& state)
+{
+    const auto minutes = static_cast<std::uint32_t>(state.range(0));
+    CPhEditableFile* file = Open(minutes);
+    if (file == nullptr) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    const std::uint32_t middle = minutes * 30 * kRate;
+    const CAudioSelection second(kChannelBoth, middle, middle + kRate);
+    for (auto _ : state) {
+        CUndoRedoAction action;
+        action.Initialize();
+        file->PrepareUndo(&action);
+        benchmark::DoNotOptimize(file->DoCut(&second));
+        benchmark::DoNotOptimize(file->DoUndo(&action));
+        file->DisposeUndoRedoAction(&action);
+    }
+    file->Release(nullptr);
+}
+BENCHMARK(BM_EditableFile_CutAndUndo)->Arg(1)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// One paste of a one-minute file at the middle with its undo block, then the undo.
+void BM_EditableFile_PasteAndUndo(benchmark::State& state)
+{
+    const auto minutes = static_cast<std::uint32_t>(state.range(0));
+    CPhEditableFile* file = Open(minutes);
+    CPhEditableFile* clip = Open(1);
+    if (file == nullptr || clip == nullptr) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    const std::uint32_t middle = minutes * 30 * kRate;
+    for (auto _ : state) {
+        CUndoRedoAction action;
+        action.Initialize();
+        file->PrepareUndo(&action);
+        benchmark::DoNotOptimize(file->DoPaste(middle, clip, 0));
+        benchmark::DoNotOptimize(file->DoUndo(&action));
+        file->DisposeUndoRedoAction(&action);
+    }
+    clip->Release(nullptr);
+    file->Release(nullptr);
+}
+BENCHMARK(BM_EditableFile_PasteAndUndo)->Arg(1)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// The edit list operations alone, on a list of about a hundred sections.
+void BM_EditableFile_CutOnly(benchmark::State& state)
+{
+    const auto minutes = static_cast<std::uint32_t>(state.range(0));
+    CPhEditableFile* file = Open(minutes);
+    if (file == nullptr) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    std::uint32_t position = 1000;
+    for (auto _ : state) {
+        const CAudioSelection frames(kChannelBoth, position, position + 10);
+        benchmark::DoNotOptimize(file->DoCut(&frames));
+        position = (position + 7919) % (file->GetNumOfFrames() - 20);
+    }
+    file->Release(nullptr);
+}
+BENCHMARK(BM_EditableFile_CutOnly)->Arg(1)->Arg(60)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+} // namespace
