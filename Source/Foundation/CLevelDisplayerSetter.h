@@ -6,26 +6,19 @@
 
 #include <cstdint>
 
-#include "CDisplayerSetter.h"
+#include "TGlobalDisplayerSetter.h"
 
-class CLevelDisplayerSetter : public CDisplayerSetter {
+class CLevelDisplayerSetter : public TGlobalDisplayerSetter<CLevelDisplayerSetter, 2> {
 public:
-    static constexpr std::int16_t kMaxMode = 2;
-
-    // Starts in the default level mode.
-    CLevelDisplayerSetter();
-
-    bool IsValidDisplayMode(std::int16_t inMode) const override;
-
     // Releases the present global setter, if any, and installs this one,
     // which the module then owns.
-    static void AssignLevelDisplayerSetter(CLevelDisplayerSetter* inSetter);
+    static void AssignLevelDisplayerSetter(CLevelDisplayerSetter* inSetter) { AssignGlobal(inSetter); }
     // Deletes the global setter.
-    static void ReleaseLevelDisplayerSetter();
-    static CLevelDisplayerSetter* GetLevelDisplayerSetter();
+    static void ReleaseLevelDisplayerSetter() { ReleaseGlobal(); }
+    static CLevelDisplayerSetter* GetLevelDisplayerSetter() { return Global(); }
 
-    static std::int16_t GetDefaultLevelDisplayMode();
+    static std::int16_t GetDefaultLevelDisplayMode() { return DefaultMode(); }
     // Stores the default: 0, or 7283 and no change when a global setter exists
     // and refuses the mode (unchecked while there is none).
-    static OSStatus SetDefaultLevelDisplayMode(std::int16_t inMode);
+    static OSStatus SetDefaultLevelDisplayMode(std::int16_t inMode) { return SetDefaultMode(inMode); }
 };

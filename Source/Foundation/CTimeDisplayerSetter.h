@@ -6,26 +6,19 @@
 
 #include <cstdint>
 
-#include "CDisplayerSetter.h"
+#include "TGlobalDisplayerSetter.h"
 
-class CTimeDisplayerSetter : public CDisplayerSetter {
+class CTimeDisplayerSetter : public TGlobalDisplayerSetter<CTimeDisplayerSetter, 3> {
 public:
-    static constexpr std::int16_t kMaxMode = 3;
-
-    // Starts in the default time mode.
-    CTimeDisplayerSetter();
-
-    bool IsValidDisplayMode(std::int16_t inMode) const override;
-
     // Releases the present global setter, if any, and installs this one,
     // which the module then owns.
-    static void AssignTimeDisplayerSetter(CTimeDisplayerSetter* inSetter);
+    static void AssignTimeDisplayerSetter(CTimeDisplayerSetter* inSetter) { AssignGlobal(inSetter); }
     // Deletes the global setter.
-    static void ReleaseTimeDisplayerSetter();
-    static CTimeDisplayerSetter* GetTimeDisplayerSetter();
+    static void ReleaseTimeDisplayerSetter() { ReleaseGlobal(); }
+    static CTimeDisplayerSetter* GetTimeDisplayerSetter() { return Global(); }
 
-    static std::int16_t GetDefaultTimeDisplayMode();
+    static std::int16_t GetDefaultTimeDisplayMode() { return DefaultMode(); }
     // Stores the default: 0, or 7283 and no change when a global setter exists
     // and refuses the mode (unchecked while there is none).
-    static OSStatus SetDefaultTimeDisplayMode(std::int16_t inMode);
+    static OSStatus SetDefaultTimeDisplayMode(std::int16_t inMode) { return SetDefaultMode(inMode); }
 };
