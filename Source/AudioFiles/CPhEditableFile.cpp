@@ -9,6 +9,7 @@
 #include "CAppError.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileHeader.h"
+#include "CAudioFileOverviewHD.h"
 #include "CAudioFilePrms.h"
 #include "CAudioFileSampleData.h"
 #include "CAudioLoop.h"
@@ -512,7 +513,10 @@ OSStatus CPhEditableFile::PrepareUndoSelf(CUndoRedoAction* inAction)
         *stream << std::uint32_t{0};
         LException::ThrowIfError(mAudioFilePrms->WriteToStream(stream));
         LException::ThrowIfError(UpdateBlockLength(stream, lengthAt));
-        return list->PrepareUndo(inAction);
+        LException::ThrowIfError(list->PrepareUndo(inAction));
+        if (HasGraphicOverview() && mOverview != nullptr)
+            LException::ThrowIfError(mOverview->PrepareUndo(inAction));
+        return kStatusNoErr;
     } catch (const LException& e) {
         return Failed("Error in CPhEditableFile::PrepareUndoSelf()", e.GetErrorCode());
     }
@@ -525,7 +529,14 @@ OSStatus CPhEditableFile::DoUndoSelf(CUndoRedoAction* inAction)
         LException::ThrowIfNil(mAudioFilePrms);
         CXStream* stream = LException::ThrowIfNil(LException::ThrowIfNil(inAction)->GetDataStream());
         LException::ThrowIfError(mAudioFilePrms->ReadFromStream(stream));
-        return list->DoUndo(inAction);
+        LException::ThrowIfError(list->DoUndo(inAction));
+        // An action recorded while the file had no overview has no block of it.
+        if (HasGraphicOverview() && mOverview != nullptr) {
+            if (const OSStatus status = mOverview->DoUndo(inAction);
+                status != kStatusNoErr && status != kStatusUndoBlockNotFound)
+                return status;
+        }
+        return kStatusNoErr;
     } catch (const LException& e) {
         return Failed("Error in CPhEditableFile::DoUndoSelf()", e.GetErrorCode());
     }
@@ -535,7 +546,10 @@ OSStatus CPhEditableFile::DisposeUndoRedoActionSelf(CUndoRedoAction* inAction)
 {
     try {
         CMultiAudioFileManager* list = LException::ThrowIfNil(mEditList.load());
-        return list->DisposeUndoRedoAction(inAction);
+        const OSStatus status = list->DisposeUndoRedoAction(inAction);
+        if (HasGraphicOverview() && mOverview != nullptr)
+            mOverview->DisposeUndoRedoAction(inAction);
+        return status;
     } catch (const LException& e) {
         return Failed("Error in CPhEditableFile::DisposeUndoRedoActionSelf()", e.GetErrorCode());
     }

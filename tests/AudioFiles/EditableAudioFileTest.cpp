@@ -545,3 +545,41 @@ TEST_F(EditableFileFixture, TenMinuteFileCutPasteUndoRedoSaveMatchesSox)
 }
 
 } // namespace
+
+namespace {
+
+// With an overview, edits patch it and undo brings its block back with the
+// edit list's.
+TEST_F(EditableFileFixture, EditsAndUndoOfAFileWithAnOverview)
+{
+    auto* physical = new CPhEditableFile();
+    const FSRef ref{Path("file.aif")};
+    std::int16_t permission = 3;
+    ASSERT_EQ(physical->Prepare(&ref, false, &permission, false, nullptr), 0);
+    ASSERT_EQ(physical->Initialize(true, false, nullptr, false), 0);
+    ASSERT_TRUE(physical->HasGraphicOverview());
+    auto* audio = new DirectReadAudioFile();
+    ASSERT_EQ(audio->Initialize(physical, CAudioFile::kPropSyncRead), 0);
+    physical->Release(nullptr);
+
+    auto undo = std::make_unique<CUndoRedoAction>();
+    ASSERT_EQ(undo->Initialize(), 0);
+    ASSERT_EQ(audio->PrepareUndo(undo.get()), 0);
+    CAudioSelection selection(2, 200, 456);
+    auto* clear = new CEditParameters();
+    clear->mSelection = &selection;
+    ASSERT_EQ(audio->DoEdit(kOpCodeClear, clear), 0);
+    selection.SetAudioFrame(0, 300);
+    ASSERT_EQ(audio->DoEdit(12, clear), 0);
+    clear->Release(nullptr);
+    EXPECT_EQ(audio->GetNumOfFrames(), 744u);
+
+    ASSERT_EQ(audio->DoUndo(undo.get()), 0);
+    EXPECT_EQ(ReadFrames(*audio->GetPhysicalFile(), 0, audio->GetNumOfFrames()), mOriginal);
+    EXPECT_EQ(audio->DisposeUndoRedoAction(undo.get()), 0);
+    undo.reset();
+    audio->Release(nullptr);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+} // namespace
