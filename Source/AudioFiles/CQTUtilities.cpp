@@ -1,0 +1,392 @@
+#include "CQTUtilities.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "CAppError.h"
+#include "CAudioFileAIFFHeader.h"
+#include "CAudioFileAIFFSampleData.h"
+#include "CAudioFilePrms.h"
+#include "CAudioLoop.h"
+#include "CFile.h"
+#include "FileDialogs.h"
+#include "FileForks.h"
+#include "FileSystem.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr OSStatus kFailed = -1;
+constexpr std::int64_t kBlockFrames = 4096;
+constexpr std::uint16_t kAIFFBits = 16;
+// The largest AIFF file: its FORM length is a 32-bit count.
+constexpr std::uint64_t kMaxAIFFBytes = 0xFFFFFFFFu - 8;
+
+struct ExportFormat {
+    const char* extension;
+    int format;
+};
+constexpr ExportFormat kExportFormats[] = {
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+};
+
+std::string LowercaseExtension(const std::string& inPath)
+{
+    const std::string name = FileSystem::GetName(inPath);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+const ExportFormat* FormatOfExtension(const std::string& inExtension)
+{
+    for (const ExportFormat& format : kExportFormats)
+        if (inExtension == format.extension)
+            return &format;
+    return nullptr;
+}
+
+// Whether the libsndfile of this machine lists the container, and the
+// encoding when one is given.
+bool LibraryHasFormat(int inFormat)
+{
+    const int major = inFormat & SF_FORMAT_TYPEMASK;
+    const int sub = inFormat & SF_FORMAT_SUBMASK;
+    bool hasMajor = false;
+    int count = 0;
+    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    for (int index = 0; index < count && !hasMajor; ++index) {
+        SF_FORMAT_INFO info{};
+        info.format = index;
+        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0)
+            hasMajor = (info.format & SF_FORMAT_TYPEMASK) == major;
+    }
+    if (!hasMajor || sub == 0)
+        return hasMajor;
+    sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &count, sizeof count);
+    for (int index = 0; index < count; ++index) {
+        SF_FORMAT_INFO info{};
+        info.format = index;
+        if (sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE, &info, sizeof info) == 0 &&
+            (info.format & SF_FORMAT_SUBMASK) == sub)
+            return true;
+    }
+    return false;
+}
+
+// The formats that are imported; everything else libsndfile reads is either
+// the program's own format or not offered.
+bool IsImportedFormat(int inFormat)
+{
+    switch (inFormat & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_MPEG:
+    case SF_FORMAT_FLAC:
+        return true;
+    case SF_FORMAT_OGG: {
+        const int sub = inFormat & SF_FORMAT_SUBMASK;
+        return sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS;
+    }
+    default:
+        return false;
+    }
+}
+
+// The container an importable file's extension names, or 0.
+int ImportFormatOfExtension(const std::string& inExtension)
+{
+    if (inExtension == "mp3")
+        return SF_FORMAT_MPEG;
+    if (inExtension == "flac")
+        return SF_FORMAT_FLAC;
+    if (inExtension == "ogg" || inExtension == "oga")
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    if (inExtension == "opus")
+        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    return 0;
+}
+
+// A movie read by libsndfile.
+class CSndFileMovie : public CQTMovie {
+public:
+    CSndFileMovie(SNDFILE* inFile, const SF_INFO& inInfo) : mFile(inFile), mInfo(inInfo) {}
+    ~CSndFileMovie() override { sf_close(mFile); }
+    CSndFileMovie(const CSndFileMovie&) = delete;
+    CSndFileMovie& operator=(const CSndFileMovie&) = delete;
+
+    std::uint32_t GetNumOfChannels() const override { return static_cast<std::uint32_t>(std::max(mInfo.channels, 0)); }
+    double GetSampleRate() const override { return mInfo.samplerate; }
+    OSStatus Rewind() override { return sf_seek(mFile, 0, SEEK_SET) < 0 ? kFailed : kStatusNoErr; }
+    std::int64_t ReadFrames(float* outInterleaved, std::int64_t inFrames) override
+    {
+        const sf_count_t got = sf_readf_float(mFile, outInterleaved, inFrames);
+        if (got == 0 && sf_error(mFile) != SF_ERR_NO_ERROR)
+            return -1;
+        return got;
+    }
+
+private:
+    SNDFILE* mFile;
+    SF_INFO mInfo;
+};
+
+// A new empty file beside the target, for writing the result before it
+// takes the target's place.
+OSStatus MakeTemporaryBeside(const std::string& inTarget, const FileInfo* inInfo, std::string& outPath)
+{
+    const std::string folder = FileSystem::GetParent(inTarget);
+    const std::string name = FileSystem::GetName(inTarget);
+    OSStatus status = kStatusDuplicateFile;
+    for (int attempt = 0; attempt < 100 && status == kStatusDuplicateFile; ++attempt) {
+        outPath = FileSystem::Join(folder, "." + name + ".part" + std::to_string(attempt));
+        status = FileSystem::CreateFile(outPath, inInfo, false);
+    }
+    return status;
+}
+
+// The finished file replaces the target (and its companion).
+OSStatus PutInPlace(const std::string& inTemporary, const std::string& inTarget)
+{
+    if (FileSystem::Exists(inTarget)) {
+        if (const OSStatus status = FileSystem::Delete(inTarget); status != kStatusNoErr)
+            return status;
+    }
+    return FileSystem::Rename(inTemporary, FileSystem::GetName(inTarget), nullptr);
+}
+
+struct PrmsReleaser {
+    void operator()(CAudioFilePrms* inPrms) const { inPrms->Release(nullptr); }
+};
+
+// Reads the whole movie block by block, handing each block's interleaved
+// frames to the writer: 0, or the first failure.
+template <typename Writer>
+OSStatus CopyFrames(CQTMovie& inMovie, Writer&& inWrite)
+{
+    const std::size_t channels = inMovie.GetNumOfChannels();
+    if (inMovie.Rewind() != kStatusNoErr)
+        return kFailed;
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames) * channels);
+    for (;;) {
+        const std::int64_t got = inMovie.ReadFrames(block.data(), kBlockFrames);
+        if (got < 0 || got > kBlockFrames)
+            return kFailed;
+        if (got == 0)
+            return kStatusNoErr;
+        if (const OSStatus status = inWrite(block.data(), got); status != kStatusNoErr)
+            return status;
+    }
+}
+
+} // namespace
+
+Movie CQTUtilities::OpenMovie(const FSSpec* inSpec, OSStatus* outStatus)
+{
+    OSStatus ignored = kStatusNoErr;
+    OSStatus& status = outStatus != nullptr ? *outStatus : ignored;
+    if (inSpec == nullptr) {
+        status = ToShortStatus(kStatusNilPointer);
+        return nullptr;
+    }
+    const std::string path = FileSystem::Join(inSpec->parent, inSpec->name);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        const int named = ImportFormatOfExtension(LowercaseExtension(path));
+        status = named != 0 && !LibraryHasFormat(named) ? kStatusMediaFormatUnavailable : kStatusNotImportable;
+        return nullptr;
+    }
+    if (!IsImportedFormat(info.format) || info.channels <= 0 || info.samplerate <= 0) {
+        sf_close(file);
+        status = kStatusNotImportable;
+        return nullptr;
+    }
+    status = kStatusNoErr;
+    return new CSndFileMovie(file, info);
+}
+
+void CQTUtilities::DisposeMovie(Movie inMovie)
+{
+    delete inMovie;
+}
+
+bool CQTUtilities::HasSoundTrack(Movie inMovie)
+{
+    return inMovie != nullptr && inMovie->GetNumOfChannels() > 0;
+}
+
+OSStatus CQTUtilities::SaveMovieToAIFF(Movie inMovie, const FSSpec* inSpec)
+{
+    if (!HasSoundTrack(inMovie) || inSpec == nullptr)
+        return kFailed;
+    const OSStatus status = DoSaveMovieToAIFF(inMovie, FileSystem::Join(inSpec->parent, inSpec->name));
+    if (status != kStatusNoErr) {
+        DoErrorDebug("CQTUtilities::SaveMovieToAIFF FAILED", status);
+        return kFailed;
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPath)
+{
+    const std::uint32_t channels = inMovie->GetNumOfChannels();
+    const double rate = inMovie->GetSampleRate();
+    if (channels > std::numeric_limits<std::uint16_t>::max() || !std::isfinite(rate) || rate <= 0.0)
+        return kFailed;
+
+    FileInfo info;
+    info.fileType = kAIFFType;
+    info.fileCreator = kCreator;
+    std::string temporary;
+    if (const OSStatus status = MakeTemporaryBeside(inPath, &info, temporary); status != kStatusNoErr)
+        return status;
+
+    std::unique_ptr<CAudioFilePrms, PrmsReleaser> prms(new CAudioFilePrms);
+    prms->SetNumOfChannels(static_cast<std::uint16_t>(channels));
+    prms->SetBitPerSample(kAIFFBits);
+    prms->SetSamplingFreq(static_cast<float>(rate));
+    prms->SetByteOrder(kByteOrderBigEndian);
+    prms->Set32BitsAreFloats(0);
+    prms->SetFileType(kAIFFType);
+    prms->SetNumOfFrames(0);
+    prms->SetLoopType(static_cast<std::uint16_t>(kLoopNone));
+    prms->SetLoopStart(0);
+    prms->SetLoopEnd(0);
+
+    OSStatus status = kStatusNoErr;
+    {
+        CFile file(FSRef{temporary});
+        CAudioFileAIFFHeader header;
+        CAudioFileAIFFSampleData codec;
+        status = file.OpenDataFork(FileForks::kReadWritePermission);
+        if (status == kStatusNoErr)
+            status = header.Initialize(prms.get(), nullptr);
+        if (status == kStatusNoErr)
+            status = header.SaveTo(&file);
+        if (status == kStatusNoErr)
+            status = codec.Initialize(prms.get());
+
+        const std::uint64_t headerLength = header.GetMyAudioFileHeaderDefLength();
+        const std::uint64_t frameBytes = std::uint64_t{channels} * (kAIFFBits / 8);
+        std::uint64_t frames = 0;
+        std::vector<std::vector<float>> planes(channels, std::vector<float>(static_cast<std::size_t>(kBlockFrames)));
+        std::vector<float*> buffers;
+        for (auto& plane : planes)
+            buffers.push_back(plane.data());
+        std::vector<char> bytes(static_cast<std::size_t>(kBlockFrames * frameBytes));
+
+        if (status == kStatusNoErr) {
+            status = CopyFrames(*inMovie, [&](const float* inBlock, std::int64_t inFrames) -> OSStatus {
+                const auto count = static_cast<std::uint64_t>(inFrames);
+                if (frames + count > std::numeric_limits<std::uint32_t>::max() ||
+                    headerLength + (frames + count) * frameBytes > kMaxAIFFBytes)
+                    return kFailed;
+                for (std::uint64_t frame = 0; frame < count; ++frame)
+                    for (std::uint32_t channel = 0; channel < channels; ++channel)
+                        planes[channel][frame] = inBlock[frame * channels + channel];
+                codec.PutData(buffers.data(), channels, static_cast<unsigned long>(count), 0, bytes.data(), 0, 0);
+                OSStatus written = file.SetMarker(static_cast<std::int64_t>(headerLength + frames * frameBytes),
+                                                  FileForks::kFromStart);
+                std::int64_t length = static_cast<std::int64_t>(count * frameBytes);
+                if (written == kStatusNoErr)
+                    written = file.PutBytes(bytes.data(), length);
+                frames += count;
+                return written;
+            });
+        }
+        if (status == kStatusNoErr) {
+            prms->SetNumOfFrames(static_cast<std::uint32_t>(frames));
+            status = header.SaveTo(&file);
+        }
+        if (status == kStatusNoErr)
+            status = file.FlushDataFork();
+        const OSStatus closed = file.CloseDataFork();
+        if (status == kStatusNoErr)
+            status = closed;
+    }
+    if (status == kStatusNoErr)
+        status = PutInPlace(temporary, inPath);
+    if (status != kStatusNoErr)
+        FileSystem::Delete(temporary);
+    return status;
+}
+
+bool CQTUtilities::IsExportFormatAvailable(const std::string& inExtension)
+{
+    std::string extension = inExtension;
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const ExportFormat* format = FormatOfExtension(extension);
+    return format != nullptr && LibraryHasFormat(format->format);
+}
+
+OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPath)
+{
+    if (!HasSoundTrack(inMovie))
+        return kFailed;
+    const ExportFormat* format = FormatOfExtension(LowercaseExtension(inPath));
+    if (format == nullptr)
+        return kStatusBadArgument;
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(std::lround(inMovie->GetSampleRate()));
+    info.channels = static_cast<int>(inMovie->GetNumOfChannels());
+    info.format = format->format;
+    if (!LibraryHasFormat(format->format) || !sf_format_check(&info))
+        return kStatusMediaFormatUnavailable;
+
+    std::string temporary;
+    if (MakeTemporaryBeside(inPath, nullptr, temporary) != kStatusNoErr)
+        return kFailed;
+    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        const int error = sf_error(nullptr);
+        FileSystem::Delete(temporary);
+        // Beyond a system failure, the library refused the format, its
+        // rate or its channels.
+        return error == SF_ERR_SYSTEM ? kFailed : kStatusMediaFormatUnavailable;
+    }
+    OSStatus status = CopyFrames(*inMovie, [file](const float* inBlock, std::int64_t inFrames) -> OSStatus {
+        return sf_writef_float(file, inBlock, inFrames) == inFrames ? kStatusNoErr : kFailed;
+    });
+    if (sf_close(file) != 0 && status == kStatusNoErr)
+        status = kFailed;
+    if (status == kStatusNoErr)
+        status = PutInPlace(temporary, inPath) == kStatusNoErr ? kStatusNoErr : kFailed;
+    if (status != kStatusNoErr) {
+        FileSystem::Delete(temporary);
+        DoErrorDebug("CQTUtilities::ExportMovie FAILED", status);
+    }
+    return status;
+}
+
+OSStatus CQTUtilities::ExportMovie(Movie inMovie)
+{
+    if (inMovie == nullptr)
+        return kFailed;
+    PutFileQuestion question;
+    question.defaultName = "Untitled.flac";
+    for (const ExportFormat& format : kExportFormats)
+        if (LibraryHasFormat(format.format))
+            question.texts.push_back(std::string(".") + format.extension);
+    // A modal question answers before PutFile returns; one that has not
+    // answered by then counts as cancelled.
+    auto answer = std::make_shared<PutFileAnswer>();
+    FileDialogs::Get().PutFile(question, [answer](const PutFileAnswer& inAnswer) { *answer = inAnswer; });
+    if (!answer->chosen || answer->path.empty())
+        return kFailed;
+    return ExportMovieToFile(inMovie, answer->path) == kStatusNoErr ? kStatusNoErr : kFailed;
+}
