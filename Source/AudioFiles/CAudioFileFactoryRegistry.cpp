@@ -26,6 +26,9 @@ namespace {
 CAudioFileFactory* gAudioFileFactory = nullptr;
 
 constexpr OSType kOverviewFileType = TypeCode("VMov");
+constexpr const char* kFileLoadedMessage =
+    "Error: this file is already loaded into the Project and cannot be replaced by this command. Please use a "
+    "different name or, if applicable, the 'Save As' command";
 
 OSStatus Reported(const char* inReport, OSStatus inCode)
 {
@@ -548,7 +551,7 @@ OSStatus CAudioFileFactory::DeleteFile(const FSRef* inFileRef)
     if (inFileRef == nullptr)
         return kErrNilPointer;
     if (gAudioFileFactory != nullptr && gAudioFileFactory->IsAudioFileLoaded(inFileRef)) {
-        ::DoErrorByID(kStringsTable, "23489", kStatusFileLoadedCannotDelete);
+        ::DoErrorByID(kStringsTable, kFileLoadedMessage, kStatusFileLoadedCannotDelete);
         return kStatusFileLoadedCannotDelete;
     }
     const OSStatus status = FileSystem::Delete(inFileRef->path);

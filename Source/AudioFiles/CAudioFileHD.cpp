@@ -55,10 +55,10 @@ class CAudioFileHD::AudioCallScope {
 public:
     explicit AudioCallScope(const CAudioFileHD& inFile) : mFile(inFile)
     {
-        mFile.mAudioCallsInside.fetch_add(1, std::memory_order_relaxed);
-        // Pairs with the fence of WaitForAudioThreadToLeave: either the main
-        // thread sees this call inside, or this call sees its lock or mark.
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // Sequentially consistent, as the main thread's raising of the lock
+        // count or loading mark and its look at this count: either the main
+        // thread sees this call inside, or this call sees the lock or mark.
+        mFile.mAudioCallsInside.fetch_add(1, std::memory_order_seq_cst);
     }
     ~AudioCallScope()
     {
@@ -86,8 +86,7 @@ CAudioFileHD::~CAudioFileHD()
 
 void CAudioFileHD::WaitForAudioThreadToLeave() const
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (mAudioCallsInside.load(std::memory_order_acquire) == 0)
+    if (mAudioCallsInside.load(std::memory_order_seq_cst) == 0)
         return;
     const std::uint32_t left = mAudioCallsLeft.load(std::memory_order_acquire);
     while (mAudioCallsInside.load(std::memory_order_acquire) != 0 &&
@@ -446,7 +445,7 @@ OSStatus CAudioFileHD::LoadLoopBufferSync()
     CFileBuffer* loop = mBuffers[kLoopBuffer];
     if (loop == nullptr || loop->IsLocked())
         return kStatusNoErr;
-    mLoopBufferLoading.store(1, std::memory_order_relaxed);
+    mLoopBufferLoading.store(1, std::memory_order_seq_cst);
     WaitForAudioThreadToLeave();
     loop->GetFileAccessImpPrms()->WaitUntilIdle();
     if (loop->GetioResult() == kStatusEndOfFile)
@@ -641,7 +640,7 @@ OSStatus CAudioFileHD::ReadASync(float** outBuffers, unsigned short inChannels, 
 
     if (fallback && remaining > 0 && !endReached) {
         CFileBuffer* loop = mBuffers[kLoopBuffer];
-        if (loop != nullptr && mLoopBufferLoading.load(std::memory_order_acquire) == 0) {
+        if (loop != nullptr && mLoopBufferLoading.load(std::memory_order_seq_cst) == 0) {
             const OSErr loopResult = loop->GetioResult();
             if (!IsData(loopResult)) {
                 status = loopResult;

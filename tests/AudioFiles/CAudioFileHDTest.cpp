@@ -2,7 +2,7 @@
 // thread standing in for the audio thread, forwards and backwards; the end
 // of the play range; the refusals of the audio path; synchronous reading and
 // raw bytes; synchronous writing in blocks and recording through the two
-// recording buffers.
+// recording buffers; playback while the main thread edits the file.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,11 @@
 #include <chrono>
 #include <thread>
 
+#include "CAudioFileFactory.h"
 #include "CAudioFileHD.h"
 #include "CAudioLoop.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
 #include "CFileBuffer.h"
 #include "StatusCodes.h"
 #include "StreamTestFiles.h"
@@ -319,4 +322,81 @@ TEST_F(StreamingFileTest, RecordingFillsTheTwoBuffersInTurnAndStoresTheLength)
     ASSERT_EQ(raw.file->ReadSync(read, 2, total, &delivered, 0, 0, 1), 0);
     EXPECT_EQ(readLeft, left);
     EXPECT_EQ(readRight, right);
+}
+
+// ---- Playback while the main thread edits ---------------------------------------------------------------
+
+TEST_F(StreamingFileTest, PlaybackWhileTheMainThreadEditsStaysOnTheAudioPath)
+{
+    ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
+    const fs::path path = WriteRaw("edited.raw", mSamples);
+    FSRef ref;
+    ref.path = path.string();
+    const CAudioFilePrms prms = RawPrms(2);
+    CAudioFile* opened = nullptr;
+    ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetAudioFileFromFile(
+                  &opened, &ref, 0, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead, 1, 1, 1, &prms),
+              0);
+    auto* file = dynamic_cast<CAudioFileHD*>(opened);
+    ASSERT_NE(file, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0};
+    std::atomic<long> cycles{0};
+    std::thread audio([&] {
+        std::vector<float> left(kCycle);
+        std::vector<float> right(kCycle);
+        float* buffers[2] = {left.data(), right.data()};
+        unsigned long position = 0;
+        short direction = 1;
+        while (!stop.load()) {
+            unsigned long delivered = 0;
+            const OSStatus status = file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, direction);
+            switch (status) {
+            case 0:
+            case 1:
+            case kStatusLocked:
+            case kStatusBlockNotLoaded:
+                break;
+            case kStatusEndOfPlayRange:
+            case kStatusEndOfFile:
+                position = 0;
+                direction = 1;
+                delivered = 0;
+                break;
+            default:
+                unexpected.fetch_add(1);
+            }
+            position = direction > 0 ? position + delivered : position - std::min(position, delivered);
+            if (++cycles % 50 == 0)
+                direction = static_cast<short>(-direction);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+
+    Samples model = mSamples;
+    for (int edit = 0; edit < 12; ++edit) {
+        const std::uint32_t frames = static_cast<std::uint32_t>(model.size() / 2);
+        const std::uint32_t from = (edit * 1777) % (frames - 600);
+        CAudioSelection selection(2, from, from + 500);
+        CEditParameters edits;
+        edits.mSelection = &selection;
+        ASSERT_EQ(file->DoEdit(kOpCodeClear, &edits), 0) << edit;
+        model.erase(model.begin() + from * 2, model.begin() + (from + 500) * 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_GT(cycles.load(), 0);
+
+    // Played from the start, the file now sounds as the edited model.
+    file->ResetAudioBuffers(1);
+    const std::uint64_t frames = model.size() / 2;
+    ASSERT_EQ(file->GetNumOfFrames(), frames);
+    const Played played = PlayThrough(*file, frames, false);
+    EXPECT_EQ(played.left, Channel(model, 2, 0, 0, frames));
+    EXPECT_EQ(played.right, Channel(model, 2, 1, 0, frames));
+    file->Release(nullptr);
+    CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
 }
