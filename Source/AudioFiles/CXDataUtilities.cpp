@@ -3,6 +3,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELMORA_X86_WIDE 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 using Byte = unsigned char;
@@ -145,6 +150,7 @@ struct Int16 {
 template <bool kLittle>
 struct Int24 {
     static constexpr unsigned long kBytes = 3;
+    static constexpr bool kLittleOrder = kLittle;
     using PeakType = std::int32_t;
     static std::int32_t Peak(const Byte* inP) { return Load24<kLittle>(inP); }
     static float Read(const Byte* inP) { return static_cast<float>(Peak(inP)) * kScale32; }
@@ -182,7 +188,7 @@ struct Float32 {
 
 constexpr unsigned long kBlock = 32;
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef VELMORA_X86_WIDE
 #define VELMORA_WIDE_TARGET __attribute__((target("avx2")))
 const bool gHaveWide = [] {
     __builtin_cpu_init();
@@ -191,6 +197,168 @@ const bool gHaveWide = [] {
 #else
 #define VELMORA_WIDE_TARGET
 constexpr bool gHaveWide = false;
+#endif
+
+template <class F>
+constexpr bool kIsInt24 = false;
+template <bool kLittle>
+constexpr bool kIsInt24<Int24<kLittle>> = true;
+
+#ifdef VELMORA_X86_WIDE
+// ---- 24-bit kernels ---------------------------------------------------------
+// The compiler does not vectorise 3-byte strides, so the AVX2 form of the
+// 24-bit loops is written out here. Each kernel converts whole blocks of 8
+// frames, touches no byte outside them, gives exactly the values of the
+// scalar loops (which stay the reference and convert the rest) and returns
+// the number of frames it converted.
+
+struct ByteShuffle {
+    alignas(32) signed char bytes[32];
+};
+
+// Spreads four packed samples of each 128-bit lane into the top three bytes
+// of four 32-bit lanes (low byte zero: the left-justified value of Load24).
+// inFirst[lane]: lane byte where the samples start; inOrder: the sample
+// that goes into each 32-bit lane.
+constexpr ByteShuffle SpreadShuffle(bool inLittle, const int (&inFirst)[2], const int (&inOrder)[4])
+{
+    ByteShuffle m{};
+    for (int lane = 0; lane < 2; ++lane)
+        for (int k = 0; k < 4; ++k) {
+            const int at = inFirst[lane] + 3 * inOrder[k];
+            signed char* d = m.bytes + 16 * lane + 4 * k;
+            d[0] = -128; // zero
+            d[1] = static_cast<signed char>(inLittle ? at : at + 2);
+            d[2] = static_cast<signed char>(at + 1);
+            d[3] = static_cast<signed char>(inLittle ? at + 2 : at);
+        }
+    return m;
+}
+
+// Packs the low three bytes of four 32-bit lanes into bytes 0-11 of each
+// 128-bit lane, in stored byte order.
+constexpr ByteShuffle PackShuffle(bool inLittle)
+{
+    ByteShuffle m{};
+    for (int lane = 0; lane < 2; ++lane) {
+        signed char* d = m.bytes + 16 * lane;
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 3; ++j)
+                d[3 * k + j] = static_cast<signed char>(4 * k + (inLittle ? j : 2 - j));
+        for (int j = 12; j < 16; ++j)
+            d[j] = -128;
+    }
+    return m;
+}
+
+template <bool kLittle>
+struct Shuffles24 {
+    // Mono: lane 0 reads bytes 0-11 of the block, lane 1 bytes 12-23 from a
+    // load at byte 8 (so that no load reaches past the block's 24 bytes).
+    static constexpr ByteShuffle kMono = SpreadShuffle(kLittle, {0, 4}, {0, 1, 2, 3});
+    // Stereo: two frames per lane, regrouped as L L R R.
+    static constexpr ByteShuffle kStereoAt0 = SpreadShuffle(kLittle, {0, 0}, {0, 2, 1, 3});
+    static constexpr ByteShuffle kStereoAt4 = SpreadShuffle(kLittle, {4, 4}, {0, 2, 1, 3});
+    static constexpr ByteShuffle kPack = PackShuffle(kLittle);
+};
+
+VELMORA_WIDE_TARGET [[gnu::always_inline]] inline __m256i LoadShuffle(const ByteShuffle& inShuffle)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(inShuffle.bytes));
+}
+
+// Two 16-byte loads into the low and high lane.
+VELMORA_WIDE_TARGET [[gnu::always_inline]] inline __m256i LoadLanes(const Byte* inLow, const Byte* inHigh)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inLow));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inHigh));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+template <bool kAdd>
+VELMORA_WIDE_TARGET [[gnu::always_inline]] inline void EmitWide(float* outDst, __m256i inLeftJustified)
+{
+    __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(inLeftJustified), _mm256_set1_ps(kScale32));
+    if constexpr (kAdd)
+        v = _mm256_add_ps(_mm256_loadu_ps(outDst), v);
+    _mm256_storeu_ps(outDst, v);
+}
+
+// ToInt<24> on eight lanes.
+VELMORA_WIDE_TARGET [[gnu::always_inline]] inline __m256i ToInt24Wide(const float* inSrc)
+{
+    __m256 v = _mm256_mul_ps(_mm256_loadu_ps(inSrc), _mm256_set1_ps(8388608.0f));
+    v = _mm256_and_ps(v, _mm256_cmp_ps(v, v, _CMP_ORD_Q)); // NaN -> 0
+    v = _mm256_max_ps(v, _mm256_set1_ps(-8388608.0f));
+    v = _mm256_min_ps(v, _mm256_set1_ps(8388607.0f));
+    return _mm256_cvttps_epi32(v);
+}
+
+// Stores the low 24 bits of eight lanes as 24 consecutive bytes.
+template <bool kLittle>
+VELMORA_WIDE_TARGET [[gnu::always_inline]] inline void Store24Wide(Byte* outP, __m256i inValues)
+{
+    const __m256i packed = _mm256_shuffle_epi8(inValues, LoadShuffle(Shuffles24<kLittle>::kPack));
+    const __m256i joined = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(outP), _mm256_castsi256_si128(joined));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(outP + 16), _mm256_extracti128_si256(joined, 1));
+}
+
+template <bool kLittle, bool kAdd>
+VELMORA_WIDE_TARGET unsigned long Read24MonoWide(const Byte* inBytes, unsigned long inFrames, float* outDst)
+{
+    const __m256i spread = LoadShuffle(Shuffles24<kLittle>::kMono);
+    unsigned long i = 0;
+    for (; i + 8 <= inFrames; i += 8) {
+        const Byte* p = inBytes + 3 * i;
+        EmitWide<kAdd>(outDst + i, _mm256_shuffle_epi8(LoadLanes(p, p + 8), spread));
+    }
+    return i;
+}
+
+template <bool kLittle, bool kAdd>
+VELMORA_WIDE_TARGET unsigned long Read24StereoWide(const Byte* inBytes, unsigned long inFrames, float* outLeft,
+                                                   float* outRight)
+{
+    const __m256i at0 = LoadShuffle(Shuffles24<kLittle>::kStereoAt0);
+    const __m256i at4 = LoadShuffle(Shuffles24<kLittle>::kStereoAt4);
+    unsigned long i = 0;
+    for (; i + 8 <= inFrames; i += 8) {
+        const Byte* p = inBytes + 6 * i;
+        // Frames 0,1 | 4,5 and 2,3 | 6,7, each lane as L L R R.
+        const __m256i a = _mm256_shuffle_epi8(LoadLanes(p, p + 24), at0);
+        const __m256i b = _mm256_shuffle_epi8(LoadLanes(p + 8, p + 32), at4);
+        EmitWide<kAdd>(outLeft + i, _mm256_unpacklo_epi64(a, b));
+        EmitWide<kAdd>(outRight + i, _mm256_unpackhi_epi64(a, b));
+    }
+    return i;
+}
+
+template <bool kLittle>
+VELMORA_WIDE_TARGET unsigned long Write24MonoWide(const float* inSrc, unsigned long inFrames, Byte* outBytes)
+{
+    unsigned long i = 0;
+    for (; i + 8 <= inFrames; i += 8)
+        Store24Wide<kLittle>(outBytes + 3 * i, ToInt24Wide(inSrc + i));
+    return i;
+}
+
+template <bool kLittle>
+VELMORA_WIDE_TARGET unsigned long Write24StereoWide(const float* inLeft, const float* inRight,
+                                                    unsigned long inFrames, Byte* outBytes)
+{
+    unsigned long i = 0;
+    for (; i + 8 <= inFrames; i += 8) {
+        const __m256i l = ToInt24Wide(inLeft + i);
+        const __m256i r = ToInt24Wide(inRight + i);
+        const __m256i low = _mm256_unpacklo_epi32(l, r);  // frames 0,1 | 4,5
+        const __m256i high = _mm256_unpackhi_epi32(l, r); // frames 2,3 | 6,7
+        Byte* p = outBytes + 6 * i;
+        Store24Wide<kLittle>(p, _mm256_permute2x128_si256(low, high, 0x20));
+        Store24Wide<kLittle>(p + 24, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return i;
+}
 #endif
 
 template <class Body>
@@ -227,7 +395,12 @@ struct ReadChannelLoop {
     static void Narrow(const Byte* inBytes, unsigned long inFrames, float* outDst) { Run(inBytes, inFrames, outDst); }
     VELMORA_WIDE_TARGET static void Wide(const Byte* inBytes, unsigned long inFrames, float* outDst)
     {
-        Run(inBytes, inFrames, outDst);
+        unsigned long done = 0;
+#ifdef VELMORA_X86_WIDE
+        if constexpr (kIsInt24<F> && kStride == 1)
+            done = Read24MonoWide<F::kLittleOrder, kAdd>(inBytes, inFrames, outDst);
+#endif
+        Run(inBytes + done * F::kBytes, inFrames - done, outDst + done);
     }
 };
 
@@ -249,7 +422,12 @@ struct ReadStereoLoop {
     VELMORA_WIDE_TARGET static void Wide(const Byte* inBytes, unsigned long inFrames, float* outLeft,
                                          float* outRight)
     {
-        Run(inBytes, inFrames, outLeft, outRight);
+        unsigned long done = 0;
+#ifdef VELMORA_X86_WIDE
+        if constexpr (kIsInt24<F>)
+            done = Read24StereoWide<F::kLittleOrder, kAdd>(inBytes, inFrames, outLeft, outRight);
+#endif
+        Run(inBytes + done * 2 * F::kBytes, inFrames - done, outLeft + done, outRight + done);
     }
 };
 
@@ -263,7 +441,12 @@ struct WriteMonoLoop {
     static void Narrow(const float* inSrc, unsigned long inFrames, Byte* outBytes) { Run(inSrc, inFrames, outBytes); }
     VELMORA_WIDE_TARGET static void Wide(const float* inSrc, unsigned long inFrames, Byte* outBytes)
     {
-        Run(inSrc, inFrames, outBytes);
+        unsigned long done = 0;
+#ifdef VELMORA_X86_WIDE
+        if constexpr (kIsInt24<F>)
+            done = Write24MonoWide<F::kLittleOrder>(inSrc, inFrames, outBytes);
+#endif
+        Run(inSrc + done, inFrames - done, outBytes + done * F::kBytes);
     }
 };
 
@@ -285,7 +468,12 @@ struct WriteStereoLoop {
     VELMORA_WIDE_TARGET static void Wide(const float* inLeft, const float* inRight, unsigned long inFrames,
                                          Byte* outBytes)
     {
-        Run(inLeft, inRight, inFrames, outBytes);
+        unsigned long done = 0;
+#ifdef VELMORA_X86_WIDE
+        if constexpr (kIsInt24<F>)
+            done = Write24StereoWide<F::kLittleOrder>(inLeft, inRight, inFrames, outBytes);
+#endif
+        Run(inLeft + done, inRight + done, inFrames - done, outBytes + done * 2 * F::kBytes);
     }
 };
 

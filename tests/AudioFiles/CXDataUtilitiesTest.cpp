@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -246,6 +248,89 @@ TEST(CXDataUtilities, ChannelDataStridesOverTheFileChannels)
         CXDataUtilities::GetChannelData(AsChars(stored), 2, 0, kFrames, one.data(), layout.format, layout.endian, 0);
         EXPECT_EQ(one, gotL);
     }
+}
+
+// ---- Block converters against the one-by-one loop ----------------------------------
+// A call for a single frame never fills a vector block, so it converts through
+// the scalar loop; a block call of the same data must give the same bits. The
+// buffers are sized exactly, so that a sanitizer build also catches a vector
+// load or store past either end. The lengths straddle the block sizes.
+
+const std::vector<unsigned long> kOddLengths = {0, 1, 2, 7, 8, 9, 10, 15, 16, 17, 23, 31, 33, 47, 63, 65, 129, 1001};
+
+std::vector<float> AwkwardFloats(std::mt19937& ioRandom, unsigned long inCount)
+{
+    const float special[] = {std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             1.0f,
+                             -1.0f,
+                             0.99999994f,
+                             -0.0f,
+                             1e-40f,
+                             -3.5f / 8388608.0f,
+                             2.5f / 8388608.0f,
+                             1e10f,
+                             -1e10f};
+    std::uniform_real_distribution<float> uniform(-1.2f, 1.2f);
+    std::uniform_int_distribution<int> pick(0, 3 * int(std::size(special)));
+    std::vector<float> values(inCount);
+    for (auto& v : values) {
+        const int k = pick(ioRandom);
+        v = k < int(std::size(special)) ? special[k] : uniform(ioRandom);
+    }
+    return values;
+}
+
+std::vector<std::uint32_t> Bits(const std::vector<float>& inValues)
+{
+    std::vector<std::uint32_t> bits(inValues.size());
+    for (size_t i = 0; i < inValues.size(); ++i)
+        bits[i] = std::bit_cast<std::uint32_t>(inValues[i]);
+    return bits;
+}
+
+TEST(CXDataUtilities, TwentyFourBitBlocksMatchFrameByFrameConversion)
+{
+    std::mt19937 random(2024);
+    for (long endian : {kLE, kBE})
+        for (unsigned long channels : {1ul, 2ul})
+            for (unsigned long frames : kOddLengths) {
+                SCOPED_TRACE(Describe(3, endian) + " channels " + std::to_string(channels) + " frames " +
+                             std::to_string(frames));
+                const unsigned long frameBytes = 3 * channels;
+
+                // Reading, plain and adding to what is there.
+                Bytes stored(frames * frameBytes);
+                for (auto& b : stored)
+                    b = static_cast<unsigned char>(random());
+                for (unsigned char add : {0, 1}) {
+                    const std::vector<float> start = AwkwardFloats(random, frames);
+                    std::vector<float> blockL = start, blockR = start, oneL = start, oneR = start;
+                    float* block[2] = {blockL.data(), blockR.data()};
+                    CXDataUtilities::GetData(AsChars(stored), channels, frames, block, 0, 3, endian, add);
+                    for (unsigned long i = 0; i < frames; ++i) {
+                        float* one[2] = {oneL.data() + i, oneR.data() + i};
+                        CXDataUtilities::GetData(AsChars(stored) + i * frameBytes, channels, 1, one, 0, 3, endian,
+                                                 add);
+                    }
+                    EXPECT_EQ(Bits(blockL), Bits(oneL)) << "add " << int(add);
+                    EXPECT_EQ(Bits(blockR), Bits(oneR)) << "add " << int(add);
+                }
+
+                // Writing, NaN, infinities and out-of-range values included.
+                const std::vector<float> left = AwkwardFloats(random, frames);
+                const std::vector<float> right = AwkwardFloats(random, frames);
+                Bytes block(frames * frameBytes, 0xEE);
+                Bytes one(frames * frameBytes, 0xEE);
+                const float* sources[2] = {left.data(), right.data()};
+                CXDataUtilities::PutData(sources, channels, frames, 0, reinterpret_cast<char*>(block.data()), 3,
+                                         endian);
+                for (unsigned long i = 0; i < frames; ++i)
+                    CXDataUtilities::PutData(sources, channels, 1, i,
+                                             reinterpret_cast<char*>(one.data()) + i * frameBytes, 3, endian);
+                EXPECT_EQ(block, one);
+            }
 }
 
 // ---- Against an independent reader ------------------------------------------------
