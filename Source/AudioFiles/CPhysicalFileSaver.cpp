@@ -280,12 +280,14 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
     if (header == nullptr)
         return kErrNilPointer;
 
+    // Nothing changed: nothing is written.
+    const bool chunkNeedsWriting = inChunk == nullptr || inChunk->IsDirtyFlagOn();
+    if (!ioFile.AreAudioFileSamplesDirty() && !ioFile.AreAudioFilePrmsDirty() && inChunk != nullptr &&
+        !chunkNeedsWriting)
+        return kStatusNoErr;
     // Quick path: only the header and the program's chunk.
     if (!ioFile.AreAudioFileSamplesDirty() && header->IsOrgAudioFileHeaderCompatible() &&
         (!ioFile.AreAudioFilePrmsDirty() || ioFile.CanSaveIntoOriginal()) && header->IsOrgAppSpecificChunkCompatible()) {
-        const bool chunkNeedsWriting = inChunk == nullptr || inChunk->IsDirtyFlagOn();
-        if (!ioFile.AreAudioFilePrmsDirty() && !chunkNeedsWriting)
-            return kStatusNoErr;
         if (inChunk != nullptr && chunkNeedsWriting) {
             if (const OSStatus status = ioFile.SaveAppChunk(inChunk); status != kStatusNoErr)
                 return Failed("CPhysicalFile::DoSave() failed", status);

@@ -1,3 +1,4 @@
+#include "CAppSpecificChunk.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
@@ -580,6 +581,36 @@ TEST_F(EditableFileFixture, EditsAndUndoOfAFileWithAnOverview)
     undo.reset();
     audio->Release(nullptr);
     EXPECT_TRUE(TempFiles().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditableFileFixture, SaveOfAParameterChangeKeepsTheSamplesAndAnUnchangedFileIsNotWritten)
+{
+    DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
+    // Nothing changed and the program's data clean: nothing is written.
+    auto chunk = std::make_unique<CAppSpecificChunk>(0);
+    ASSERT_FALSE(chunk->IsDirtyFlagOn());
+    ASSERT_EQ(audio->DoSave(chunk.get()), 0);
+    EXPECT_EQ(FileBytes(Path("file.aif")), mOriginalBytes);
+
+    CAudioFilePrms* prms = audio->GetAudioFilePrms();
+    prms->SetSamplingFreq(48000.0f);
+    ASSERT_EQ(audio->SetAudioFilePrms(prms), 0);
+    prms->Release(nullptr);
+    EXPECT_EQ(FileBytes(Path("file.aif")), mOriginalBytes);
+    ASSERT_EQ(audio->DoSave(chunk.get()), 0);
+    EXPECT_FALSE(audio->IsDirty());
+    SF_INFO info{};
+    SNDFILE* file = sf_open(Path("file.aif").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(ReadWithSndfile(Path("file.aif")), mOriginal);
+    EXPECT_EQ(FolderNames(mFolder).size(), 2u);
+    audio->Release(nullptr);
 }
 
 } // namespace
