@@ -12,6 +12,8 @@
 #include "CAudioFileFactory.h"
 #include "CAudioFileOverview.h"
 #include "CAudioFileOverviewHD.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
 #include "CFile.h"
 #include "COverviewBuffer.h"
 #include "CUndoRedoAction.h"
@@ -406,4 +408,29 @@ TEST(OverviewBase, FastSettingChoosesBetweenPatchAndRebuild)
     EXPECT_EQ(first.file->GetNumOfReferences(), firstReferences);
     EXPECT_EQ(overview->Initialize(nullptr), ToShortStatus(kErrNilPointer));
     overview->Release(nullptr);
+}
+
+TEST(OverviewCacheFile, CutThroughTheEditableFilePatchesItsOverview)
+{
+    ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
+    const Samples original = MakeSamples(kBlock * 3 + 500, 2);
+    const fs::path path = WriteRaw("edited-overview.raw", original);
+    FSRef ref;
+    ref.path = path.string();
+    const CAudioFilePrms prms = RawPrms(2);
+    CAudioFile* file = nullptr;
+    ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetAudioFileFromFile(&file, &ref, 1, 3, 1, 1, 1, &prms), 0);
+    CAudioFileOverviewHD* overview = file->GetPhysicalFile()->GetOverview();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(StoredGroups(*overview), ReduceGroups(original, 2));
+
+    CAudioSelection selection(2, 3000, 3000 + 128 * 50);
+    CEditParameters edit;
+    edit.mSelection = &selection;
+    ASSERT_EQ(file->DoEdit(kOpCodeClear, &edit), 0);
+    const Samples edited = Cut(original, 2, 3000, 3000 + 128 * 50);
+    EXPECT_EQ(StoredGroups(*overview), ReduceGroups(edited, 2));
+    EXPECT_EQ(overview->GetRAMOverview()->GetBufferLength(), edited.size() / 2 / kBlock + 1);
+    file->Release(nullptr);
+    CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
 }
