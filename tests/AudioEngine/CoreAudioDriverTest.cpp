@@ -10,7 +10,6 @@
 #include "CAppError.h"
 #include "CAudioInputManager.h"
 #include "CAudioOutputManager.h"
-#include "CAudioRecorder.h"
 #include "CCoreAudioDevice.h"
 #include "CReceiver.h"
 #include "NullAudioTestSupport.h"
@@ -34,21 +33,6 @@ public:
         return 0;
     }
     int cycles = 0;
-};
-
-class TapRecorder : public CAudioRecorder {
-public:
-    OSStatus FillAudioBuffToWrite(float* const* inBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
-                                  std::uint32_t* outWritten, float) override
-    {
-        for (std::uint32_t f = 0; f < inFrames; ++f)
-            for (std::uint16_t c = 0; c < inChannels; ++c)
-                frames.push_back(inBuffers[c][f]);
-        if (outWritten != nullptr)
-            *outWritten = inFrames;
-        return 0;
-    }
-    std::vector<float> frames;
 };
 
 class MessageLog : public CReceiver {

@@ -144,8 +144,11 @@ protected:
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::execl("/usr/bin/jackd", "jackd", "--no-realtime", "-n", mServer.c_str(), "-d", "dummy", "-r", "48000",
-                    "-p", "256", static_cast<char*>(nullptr));
+            // Synchronous mode with a long client time-out: the server waits
+            // for every client's cycle, so a loaded machine delays the
+            // recording instead of dropping or repeating our buffers.
+            ::execl("/usr/bin/jackd", "jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", mServer.c_str(),
+                    "-d", "dummy", "-r", "48000", "-p", "256", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         if (mPid < 0 || !WaitFor([&] { return ServerSocketExists() || !JackdAlive(); }, 5000ms) ||

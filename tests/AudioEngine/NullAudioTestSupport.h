@@ -10,15 +10,38 @@
 //   audio.Device().RunCycles(100, nullptr, &out); // interleaved output kept
 //
 // The destructor disposes the router and removes the devices, so every test
-// starts from an empty layer.
+// starts from an empty layer. TapRecorder stands as the master-output tap:
+//
+//   auto* tap = new TapRecorder();
+//   tap->DoTurnOn(1);
+//   CAudioDriverRouter::GetAudioDriverRouter()->AssignAudioMasterOutRecorder(tap);
+//   tap->Release(nullptr);          // the driver holds the last reference
 
 #include <memory>
 #include <vector>
 
 #include "CAudioDriverRouter.h"
 #include "CAudioHardware.h"
+#include "CAudioRecorder.h"
 #include "CCoreAudioDriver.h"
 #include "CNullAudioBackend.h"
+
+// Keeps every frame handed to the master-output tap, interleaved over the
+// driver's output channels.
+class TapRecorder : public CAudioRecorder {
+public:
+    OSStatus FillAudioBuffToWrite(float* const* inBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
+                                  std::uint32_t* outWritten, float) override
+    {
+        for (std::uint32_t f = 0; f < inFrames; ++f)
+            for (std::uint16_t c = 0; c < inChannels; ++c)
+                frames.push_back(inBuffers[c][f]);
+        if (outWritten != nullptr)
+            *outWritten = inFrames;
+        return 0;
+    }
+    std::vector<float> frames;
+};
 
 class NullAudioSetup {
 public:
