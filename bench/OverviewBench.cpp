@@ -40,6 +40,10 @@ const std::string& OneHourFile()
 {
     static const std::string path = [] {
         const std::string file = BenchFolder() + "/one-hour.raw";
+        const std::uint64_t total = kOneHourFrames * kFrameBytes;
+        FileSystem::CatalogInfo info;
+        if (FileSystem::GetCatalogInfo(file, info) == 0 && static_cast<std::uint64_t>(info.dataLogicalSize) == total)
+            return file;
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         std::vector<char> block(1 << 22);
         std::uint32_t state = 1;
@@ -47,7 +51,6 @@ const std::string& OneHourFile()
             state = state * 1664525u + 1013904223u;
             byte = static_cast<char>(state >> 24);
         }
-        const std::uint64_t total = kOneHourFrames * kFrameBytes;
         for (std::uint64_t written = 0; written < total; written += block.size())
             out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), total - written)));
         return file;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "CAppError.h"
@@ -709,6 +712,96 @@ OSStatus CAudioFileOverviewHD::GetOverviews(COverviewBuffer* outBuffer, std::uin
 
 // ---- Rebuilding --------------------------------------------------------------------------------
 
+namespace {
+
+// Blocks read and reduced at a time while the rebuild scans the samples.
+constexpr std::uint32_t kChunkBlocks = 32;
+// Reducing a chunk is split into at most this many tasks.
+constexpr unsigned kMaxReduceTasks = 4;
+
+struct BlockResult {
+    std::uint64_t groups = 0;
+    std::int16_t record[kRecordValues] = {};
+};
+
+// One chunk of samples read from the audio file and the groups made of it.
+struct Chunk {
+    Chunk(std::size_t inRawBytes, std::size_t inStoredBytes) : raw(inRawBytes), stored(inStoredBytes) {}
+    AlignedBlock raw;
+    AlignedBlock stored;
+    std::uint64_t frames = 0;
+    std::uint32_t firstBlock = 0;
+    BlockResult results[kChunkBlocks];
+    std::vector<std::future<void>> tasks;
+};
+
+struct ReduceFormat {
+    std::uint32_t channels;
+    std::uint32_t bytesPerFrame;
+    long formatCode;
+    long endianCode;
+};
+
+// Blocks [inFirst, inLast) of the chunk: their groups in stored form, each
+// block's groups at the block's own place, and each block's record.
+void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t inFirst, std::uint32_t inLast)
+{
+    const std::uint64_t blockGroups = CAudioFileOverviewHD::kBlockFrames / CAudioFileOverviewHD::kGroupFrames;
+    const std::uint32_t values = inFormat.channels * 2;
+    std::int16_t groups[2 * kRecordValues * (CAudioFileOverviewHD::kBlockFrames / CAudioFileOverviewHD::kGroupFrames)];
+    for (std::uint32_t block = inFirst; block < inLast; ++block) {
+        const std::uint64_t first = std::uint64_t{block} * CAudioFileOverviewHD::kBlockFrames;
+        const std::uint64_t frames = std::min<std::uint64_t>(CAudioFileOverviewHD::kBlockFrames, ioChunk.frames - first);
+        const std::uint64_t count = (frames + CAudioFileOverviewHD::kGroupFrames - 1) / CAudioFileOverviewHD::kGroupFrames;
+        const char* raw = ioChunk.raw.Get() + first * inFormat.bytesPerFrame;
+        for (std::uint64_t g = 0; g < count; ++g) {
+            const std::uint64_t at = g * CAudioFileOverviewHD::kGroupFrames;
+            CXDataUtilities::GetMinMaxData(raw + at * inFormat.bytesPerFrame,
+                                           static_cast<unsigned long>(std::min<std::uint64_t>(
+                                               CAudioFileOverviewHD::kGroupFrames, frames - at)),
+                                           inFormat.channels, groups + g * values, inFormat.formatCode,
+                                           inFormat.endianCode);
+        }
+        StoreRecords(groups, count * values, ioChunk.stored.Get() + std::uint64_t{block} * blockGroups * values * 2);
+        BlockResult& result = ioChunk.results[block];
+        result.groups = count;
+        CXDataUtilities::GetMinMaxData(groups, static_cast<unsigned long>(count), inFormat.channels, result.record);
+    }
+}
+
+// Starts the reduction of a chunk on other threads (on this one when no
+// thread can be had).
+void StartReduction(Chunk& ioChunk, const ReduceFormat& inFormat)
+{
+    const auto blocks = static_cast<std::uint32_t>((ioChunk.frames + CAudioFileOverviewHD::kBlockFrames - 1) /
+                                                   CAudioFileOverviewHD::kBlockFrames);
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t tasks = std::min<std::uint32_t>({kMaxReduceTasks, std::max(1u, hardware - 1), blocks});
+    ioChunk.tasks.clear();
+    for (std::uint32_t t = 0; t < tasks; ++t) {
+        const std::uint32_t first = blocks * t / tasks;
+        const std::uint32_t last = blocks * (t + 1) / tasks;
+        const auto work = [&ioChunk, inFormat, first, last] { ReduceBlocks(ioChunk, inFormat, first, last); };
+        try {
+            ioChunk.tasks.push_back(std::async(std::launch::async, work));
+        } catch (const std::system_error&) {
+            work();
+        }
+    }
+}
+
+void FinishReduction(Chunk& ioChunk)
+{
+    for (std::future<void>& task : ioChunk.tasks)
+        task.get();
+    ioChunk.tasks.clear();
+}
+
+} // namespace
+
+// The samples are read chunk by chunk on this thread while the chunk read
+// before is reduced to groups on others; each chunk's groups are written and
+// its blocks' records go to the memory level once its reduction is done.
 OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo)
 {
     if (mAudioFile == nullptr)
@@ -718,17 +811,20 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         return kStatusOverviewNoChannels;
     if (format.channels > kChannelsMax)
         return kStatusBadArgument;
+    const ReduceFormat reduce{format.channels, format.bytesPerFrame, format.formatCode, format.endianCode};
     CFile* copy = nullptr;
     OSStatus status = kStatusNoErr;
+    std::unique_ptr<Chunk> chunks[2];
     try {
         CFile* source = GetSourceFile();
         LException::ThrowIfNil(source);
         LException::ThrowIfError(CopyCacheFile(source, &copy));
         LException::ThrowIfError(ResizeRAMLevel(true));
         const std::uint32_t groupBytes = format.channels * 4;
-        AlignedBlock raw(static_cast<std::size_t>(format.bytesPerFrame) * kBlockFrames);
-        std::vector<std::int16_t> groups(static_cast<std::size_t>(kBlockFrames / kGroupFrames) * format.channels * 2);
-        AlignedBlock stored(groups.size() * 2);
+        const std::uint64_t chunkFrames = std::uint64_t{kChunkBlocks} * kBlockFrames;
+        for (std::unique_ptr<Chunk>& chunk : chunks)
+            chunk = std::make_unique<Chunk>(static_cast<std::size_t>(format.bytesPerFrame * chunkFrames),
+                                            static_cast<std::size_t>(chunkFrames / kGroupFrames * groupBytes));
 
         std::uint64_t position = inFrom - inFrom % kBlockFrames;
         std::uint32_t block = inFrom / kBlockFrames;
@@ -745,35 +841,46 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         mAudioFile->ResetSyncAudioBuffers(0);
         std::int16_t** ram = mRAMOverview->GetBufferArray();
         const std::uint32_t firstBlock = block;
-        while (block < ramLength && position < inTo) {
-            unsigned long got = 0;
-            const OSStatus read = mAudioFile->GetSampleDataSync(raw.Get(), kBlockFrames, &got,
-                                                                static_cast<unsigned long>(position));
-            if (got > 0) {
-                const std::uint64_t groupCount = (got + kGroupFrames - 1) / kGroupFrames;
-                for (std::uint64_t g = 0; g < groupCount; ++g) {
-                    const std::uint64_t first = g * kGroupFrames;
-                    const std::uint64_t frames = std::min<std::uint64_t>(kGroupFrames, got - first);
-                    CXDataUtilities::GetMinMaxData(raw.Get() + first * format.bytesPerFrame,
-                                                   static_cast<unsigned long>(frames), format.channels,
-                                                   groups.data() + g * format.channels * 2, format.formatCode,
-                                                   format.endianCode);
-                }
-                const std::uint64_t values = groupCount * format.channels * 2;
-                StoreRecords(groups.data(), values, stored.Get());
-                LException::ThrowIfError(WriteAt(copy, mDataOffset + dataPosition, stored.Get(), values * 2));
-                dataPosition += groupCount * groupBytes;
-                std::int16_t record[kRecordValues] = {};
-                CXDataUtilities::GetMinMaxData(groups.data(), static_cast<unsigned long>(groupCount), format.channels,
-                                               record);
+
+        // Writes a reduced chunk's groups and its blocks' records.
+        const auto complete = [&](Chunk& ioChunk) {
+            FinishReduction(ioChunk);
+            std::uint64_t groups = 0;
+            const std::uint32_t blocks = static_cast<std::uint32_t>((ioChunk.frames + kBlockFrames - 1) / kBlockFrames);
+            for (std::uint32_t b = 0; b < blocks; ++b) {
+                const BlockResult& result = ioChunk.results[b];
+                groups += result.groups;
                 for (std::uint32_t c = 0; c < format.channels; ++c) {
-                    ram[2 * c][block] = record[2 * c + 1];
-                    ram[2 * c + 1][block] = record[2 * c];
+                    ram[2 * c][ioChunk.firstBlock + b] = result.record[2 * c + 1];
+                    ram[2 * c + 1][ioChunk.firstBlock + b] = result.record[2 * c];
                 }
-                position += got;
-                ++block;
             }
-            progress.Update(block - firstBlock);
+            LException::ThrowIfError(WriteAt(copy, mDataOffset + dataPosition, ioChunk.stored.Get(), groups * groupBytes));
+            dataPosition += groups * groupBytes;
+            progress.Update(ioChunk.firstBlock + blocks - firstBlock);
+        };
+
+        Chunk* pending = nullptr;
+        for (int turn = 0; block < ramLength && position < inTo; turn ^= 1) {
+            Chunk& chunk = *chunks[turn];
+            // The blocks that the memory level still has room for.
+            const std::uint64_t frames =
+                std::min<std::uint64_t>(chunkFrames, std::uint64_t{ramLength - block} * kBlockFrames);
+            unsigned long got = 0;
+            const OSStatus read = mAudioFile->GetSampleDataSync(chunk.raw.Get(), static_cast<unsigned long>(frames),
+                                                                &got, static_cast<unsigned long>(position));
+            if (pending != nullptr) {
+                complete(*pending);
+                pending = nullptr;
+            }
+            if (got > 0) {
+                chunk.frames = got;
+                chunk.firstBlock = block;
+                StartReduction(chunk, reduce);
+                pending = &chunk;
+                position += got;
+                block += static_cast<std::uint32_t>((std::uint64_t{got} + kBlockFrames - 1) / kBlockFrames);
+            }
             if (read != kStatusNoErr) {
                 if (read != kStatusEndOfFile || position < inTo)
                     status = read;
@@ -784,6 +891,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
                 break;
             }
         }
+        if (pending != nullptr)
+            complete(*pending);
         if (status == kStatusNoErr) {
             const std::uint32_t length = ReadDataLength(copy, mDataOffset);
             if (inTo == mAudioFile->GetNumOfFrames() || length < dataPosition)
@@ -791,6 +900,15 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         }
     } catch (const LException& inException) {
         status = ToShortStatus(inException.GetErrorCode());
+    }
+    // No reduction may outlive its chunk.
+    for (std::unique_ptr<Chunk>& chunk : chunks) {
+        if (chunk) {
+            for (std::future<void>& task : chunk->tasks) {
+                if (task.valid())
+                    task.wait();
+            }
+        }
     }
     if (status != kStatusNoErr) {
         // The earlier data stay current.

@@ -124,7 +124,8 @@ TEST(OverviewCacheFile, LayoutHoldsTheGroupsOfAnIndependentReduction)
         std::uint16_t channels;
         std::uint64_t frames;
     };
-    for (const Case c : {Case{2, kBlock * 3 + 100}, Case{1, 5000}, Case{2, 0}}) {
+    // The last case spans several of the chunks the rebuild reads at a time.
+    for (const Case c : {Case{2, kBlock * 3 + 100}, Case{1, 5000}, Case{2, 0}, Case{1, kBlock * 70 + 55}}) {
         const Samples samples = MakeSamples(c.frames, c.channels);
         OverviewOnFile fixture("layout.raw", samples, c.channels);
         ASSERT_EQ(fixture.status, 0) << c.frames;
@@ -142,6 +143,30 @@ TEST(OverviewCacheFile, LayoutHoldsTheGroupsOfAnIndependentReduction)
         EXPECT_EQ(overview.GetVersion(), 256u);
         EXPECT_EQ(overview.GetRAMOverview()->GetBufferLength(), c.frames / kBlock + 1);
     }
+}
+
+TEST(OverviewCacheFile, RebuildOfARangeAfterAnInPlaceChange)
+{
+    const Samples original = MakeSamples(kBlock * 40 + 300, 1);
+    OverviewOnFile fixture("range.raw", original, 1);
+    ASSERT_EQ(fixture.status, 0);
+    Samples changed = original;
+    const std::uint32_t from = kBlock * 3 + 1000;
+    const std::uint32_t to = kBlock * 37 + 77;
+    for (std::uint32_t f = from; f < to; ++f)
+        changed[f] = static_cast<std::int16_t>(changed[f] / 3);
+    fixture.Rewrite(changed);
+    ASSERT_EQ(fixture.overview->RebuildGraphicOverview(from, to), 0);
+    EXPECT_EQ(StoredGroups(*fixture.overview), ReduceGroups(changed, 1));
+    OverviewOnFile rebuilt("range-rebuilt.raw", changed, 1);
+    ASSERT_EQ(rebuilt.status, 0);
+    for (std::uint32_t a = 0; a < 2; ++a)
+        EXPECT_TRUE(std::equal(fixture.overview->GetRAMOverview()->GetBufferArray()[a],
+                               fixture.overview->GetRAMOverview()->GetBufferArray()[a] + 41,
+                               rebuilt.overview->GetRAMOverview()->GetBufferArray()[a]));
+    // A rebuild that starts beyond the memory level.
+    EXPECT_EQ(fixture.overview->RebuildGraphicOverview(kBlock * 45, kBlock * 46), kStatusOverviewOutOfBounds);
+    EXPECT_EQ(StoredGroups(*fixture.overview), ReduceGroups(changed, 1));
 }
 
 TEST(OverviewCacheFile, StereoFileOfThreeBlocksAndAHundredFrames)
