@@ -262,13 +262,13 @@ struct Shuffles24 {
     static constexpr ByteShuffle kPack = PackShuffle(kLittle);
 };
 
-VELMORA_WIDE_TARGET [[gnu::always_inline]] inline __m256i LoadShuffle(const ByteShuffle& inShuffle)
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i LoadShuffle(const ByteShuffle& inShuffle)
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(inShuffle.bytes));
 }
 
 // Two 16-byte loads into the low and high lane.
-VELMORA_WIDE_TARGET [[gnu::always_inline]] inline __m256i LoadLanes(const Byte* inLow, const Byte* inHigh)
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i LoadLanes(const Byte* inLow, const Byte* inHigh)
 {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inLow));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inHigh));
@@ -276,7 +276,7 @@ VELMORA_WIDE_TARGET [[gnu::always_inline]] inline __m256i LoadLanes(const Byte* 
 }
 
 template <bool kAdd>
-VELMORA_WIDE_TARGET [[gnu::always_inline]] inline void EmitWide(float* outDst, __m256i inLeftJustified)
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline void EmitWide(float* outDst, __m256i inLeftJustified)
 {
     __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(inLeftJustified), _mm256_set1_ps(kScale32));
     if constexpr (kAdd)
@@ -285,7 +285,7 @@ VELMORA_WIDE_TARGET [[gnu::always_inline]] inline void EmitWide(float* outDst, _
 }
 
 // ToInt<24> on eight lanes.
-VELMORA_WIDE_TARGET [[gnu::always_inline]] inline __m256i ToInt24Wide(const float* inSrc)
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i ToInt24Wide(const float* inSrc)
 {
     __m256 v = _mm256_mul_ps(_mm256_loadu_ps(inSrc), _mm256_set1_ps(8388608.0f));
     v = _mm256_and_ps(v, _mm256_cmp_ps(v, v, _CMP_ORD_Q)); // NaN -> 0
@@ -296,7 +296,7 @@ VELMORA_WIDE_TARGET [[gnu::always_inline]] inline __m256i ToInt24Wide(const floa
 
 // Stores the low 24 bits of eight lanes as 24 consecutive bytes.
 template <bool kLittle>
-VELMORA_WIDE_TARGET [[gnu::always_inline]] inline void Store24Wide(Byte* outP, __m256i inValues)
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline void Store24Wide(Byte* outP, __m256i inValues)
 {
     const __m256i packed = _mm256_shuffle_epi8(inValues, LoadShuffle(Shuffles24<kLittle>::kPack));
     const __m256i joined = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
@@ -366,7 +366,11 @@ template <class Body>
 {
     unsigned long i = 0;
     for (; i + kBlock <= inCount; i += kBlock) {
+#if defined(__clang__)
+#pragma clang loop vectorize(assume_safety)
+#else
 #pragma GCC ivdep
+#endif
         for (unsigned long j = 0; j < kBlock; ++j)
             inBody(i + j);
     }
