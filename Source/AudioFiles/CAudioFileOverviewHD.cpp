@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 #include <limits>
 #include <memory>
 #include <new>
@@ -715,8 +716,8 @@ OSStatus CAudioFileOverviewHD::GetOverviews(COverviewBuffer* outBuffer, std::uin
 namespace {
 
 // Blocks read and reduced at a time while the rebuild scans the samples.
-constexpr std::uint32_t kChunkBlocks = 32;
-// Reducing a chunk is split into at most this many tasks.
+constexpr std::uint32_t kChunkBlocks = 64;
+// Reducing a chunk is shared by at most this many threads.
 constexpr unsigned kMaxReduceTasks = 4;
 
 struct BlockResult {
@@ -732,7 +733,6 @@ struct Chunk {
     std::uint64_t frames = 0;
     std::uint32_t firstBlock = 0;
     BlockResult results[kChunkBlocks];
-    std::vector<std::future<void>> tasks;
 };
 
 struct ReduceFormat {
@@ -769,33 +769,95 @@ void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t in
     }
 }
 
-// Starts the reduction of a chunk on other threads (on this one when no
-// thread can be had).
-void StartReduction(Chunk& ioChunk, const ReduceFormat& inFormat)
-{
-    const auto blocks = static_cast<std::uint32_t>((ioChunk.frames + CAudioFileOverviewHD::kBlockFrames - 1) /
-                                                   CAudioFileOverviewHD::kBlockFrames);
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint32_t tasks = std::min<std::uint32_t>({kMaxReduceTasks, std::max(1u, hardware - 1), blocks});
-    ioChunk.tasks.clear();
-    for (std::uint32_t t = 0; t < tasks; ++t) {
-        const std::uint32_t first = blocks * t / tasks;
-        const std::uint32_t last = blocks * (t + 1) / tasks;
-        const auto work = [&ioChunk, inFormat, first, last] { ReduceBlocks(ioChunk, inFormat, first, last); };
+// The worker threads of one rebuild: each takes its share of every chunk
+// handed to it. Made once per rebuild, so that a chunk costs one wake-up.
+class ReductionCrew {
+public:
+    explicit ReductionCrew(const ReduceFormat& inFormat) : mFormat(inFormat)
+    {
+        const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+        const unsigned count = std::min(kMaxReduceTasks, std::max(1u, hardware - 1));
         try {
-            ioChunk.tasks.push_back(std::async(std::launch::async, work));
+            for (unsigned t = 0; t < count; ++t)
+                mThreads.emplace_back([this, t] { Work(t); });
         } catch (const std::system_error&) {
-            work();
+            // Fewer threads (or none: the chunks are then reduced here).
         }
     }
-}
+    ~ReductionCrew()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+    ReductionCrew(const ReductionCrew&) = delete;
+    ReductionCrew& operator=(const ReductionCrew&) = delete;
 
-void FinishReduction(Chunk& ioChunk)
-{
-    for (std::future<void>& task : ioChunk.tasks)
-        task.get();
-    ioChunk.tasks.clear();
-}
+    void Start(Chunk& ioChunk)
+    {
+        const auto blocks = static_cast<std::uint32_t>((ioChunk.frames + CAudioFileOverviewHD::kBlockFrames - 1) /
+                                                       CAudioFileOverviewHD::kBlockFrames);
+        if (mThreads.empty()) {
+            ReduceBlocks(ioChunk, mFormat, 0, blocks);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            mChunk = &ioChunk;
+            mBlocks = blocks;
+            mDone = 0;
+            ++mEpoch;
+        }
+        mWake.notify_all();
+    }
+    void Finish()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mFinished.wait(lock, [this] { return mChunk == nullptr || mDone == mThreads.size(); });
+        mChunk = nullptr;
+    }
+
+private:
+    void Work(unsigned inIndex)
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            Chunk* chunk = nullptr;
+            std::uint32_t blocks = 0;
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mWake.wait(lock, [&] { return mStop || mEpoch != seen; });
+                if (mStop)
+                    return;
+                seen = mEpoch;
+                chunk = mChunk;
+                blocks = mBlocks;
+            }
+            const auto count = static_cast<std::uint32_t>(mThreads.size());
+            ReduceBlocks(*chunk, mFormat, blocks * inIndex / count, blocks * (inIndex + 1) / count);
+            {
+                std::lock_guard<std::mutex> guard(mMutex);
+                ++mDone;
+            }
+            mFinished.notify_one();
+        }
+    }
+
+    const ReduceFormat mFormat;
+    std::vector<std::thread> mThreads;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mFinished;
+    Chunk* mChunk = nullptr;
+    std::uint32_t mBlocks = 0;
+    std::size_t mDone = 0;
+    std::uint64_t mEpoch = 0;
+    bool mStop = false;
+};
 
 } // namespace
 
@@ -843,8 +905,9 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         const std::uint32_t firstBlock = block;
 
         // Writes a reduced chunk's groups and its blocks' records.
+        ReductionCrew crew(reduce);
         const auto complete = [&](Chunk& ioChunk) {
-            FinishReduction(ioChunk);
+            crew.Finish();
             std::uint64_t groups = 0;
             const std::uint32_t blocks = static_cast<std::uint32_t>((ioChunk.frames + kBlockFrames - 1) / kBlockFrames);
             for (std::uint32_t b = 0; b < blocks; ++b) {
@@ -876,7 +939,7 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
             if (got > 0) {
                 chunk.frames = got;
                 chunk.firstBlock = block;
-                StartReduction(chunk, reduce);
+                crew.Start(chunk);
                 pending = &chunk;
                 position += got;
                 block += static_cast<std::uint32_t>((std::uint64_t{got} + kBlockFrames - 1) / kBlockFrames);
@@ -900,15 +963,6 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         }
     } catch (const LException& inException) {
         status = ToShortStatus(inException.GetErrorCode());
-    }
-    // No reduction may outlive its chunk.
-    for (std::unique_ptr<Chunk>& chunk : chunks) {
-        if (chunk) {
-            for (std::future<void>& task : chunk->tasks) {
-                if (task.valid())
-                    task.wait();
-            }
-        }
     }
     if (status != kStatusNoErr) {
         // The earlier data stay current.

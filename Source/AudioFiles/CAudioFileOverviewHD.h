@@ -24,7 +24,9 @@
 //   36  groups: per channel minimum then maximum (mono 4 bytes, stereo 8)
 // The file is never shortened; bytes beyond the data length are stale.
 //
-// Main thread only.
+// Main thread only. A rebuild reduces the samples to groups on worker
+// threads of its own while it reads the next ones, and joins them before it
+// returns.
 
 #include <cstdint>
 
