@@ -654,9 +654,12 @@ OSStatus CAudioFileSDIIHeader::SaveAdaptecCDInfo(CAppSpecificChunk* inChunk)
     }
     // Track descriptions of an earlier save with more regions would come
     // back at the next load as descriptions of regions that are gone.
-    for (ArrayIndex index = regions + 1; status == kStatusNoErr && index <= 0x7FFF; ++index)
-        if (session.fork.Find(kTrackInfoType, static_cast<std::int16_t>(index)) != nullptr)
-            session.fork.Remove(kTrackInfoType, static_cast<std::int16_t>(index));
+    std::vector<std::int16_t> stale;
+    for (const CResourceFork::Resource& resource : session.fork.GetResources())
+        if (resource.type == kTrackInfoType && resource.id > static_cast<std::int32_t>(regions))
+            stale.push_back(resource.id);
+    for (const std::int16_t id : stale)
+        session.fork.Remove(kTrackInfoType, id);
     if (status == kStatusNoErr)
         status = session.Store();
     const OSStatus closed = session.Close();
