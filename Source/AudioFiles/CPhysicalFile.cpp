@@ -15,6 +15,7 @@
 #include "CAudioFilePrms.h"
 #include "CAudioFileRawHeader.h"
 #include "CAudioFileRawSampleData.h"
+#include "CAudioFileSDIIHeader.h"
 #include "CAudioFileSDIISampleData.h"
 #include "CAudioFileWAVEHeader.h"
 #include "CAudioFileWAVESampleData.h"
@@ -56,8 +57,7 @@ CAudioFileHeader* CPhysicalFile::NewAudioFileHeader(OSType inFileType)
     case kAudioFileTypeWAVE:
         return new (std::nothrow) CAudioFileWAVEHeader();
     case kAudioFileTypeSDII:
-        // The Sound Designer II header joins here when it is built.
-        return nullptr;
+        return new (std::nothrow) CAudioFileSDIIHeader();
     default:
         return new (std::nothrow) CAudioFileRawHeader();
     }

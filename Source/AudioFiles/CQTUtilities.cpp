@@ -32,14 +32,20 @@ constexpr std::uint64_t kMaxAIFFBytes = 0xFFFFFFFFu - 8;
 struct ExportFormat {
     const char* extension;
     int format;
+    bool onlyOpusRates; // Opus knows only 8, 12, 16, 24 and 48 kHz
 };
 constexpr ExportFormat kExportFormats[] = {
-    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
-    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-    {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS},
+    {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, false},
+    {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false},
+    {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+    {"oga", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false},
+    {"opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, true},
 };
+
+bool IsOpusRate(int inRate)
+{
+    return inRate == 8000 || inRate == 12000 || inRate == 16000 || inRate == 24000 || inRate == 48000;
+}
 
 std::string LowercaseExtension(const std::string& inPath)
 {
@@ -345,7 +351,8 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
     info.samplerate = static_cast<int>(std::lround(inMovie->GetSampleRate()));
     info.channels = static_cast<int>(inMovie->GetNumOfChannels());
     info.format = format->format;
-    if (!LibraryHasFormat(format->format) || !sf_format_check(&info))
+    if (!LibraryHasFormat(format->format) || !sf_format_check(&info) ||
+        (format->onlyOpusRates && !IsOpusRate(info.samplerate)))
         return kStatusMediaFormatUnavailable;
 
     std::string temporary;
