@@ -14,9 +14,12 @@
 #include "CAppError.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
+#include "CAudioFileHD.h"
 #include "CFile.h"
+#include "CFileBuffer.h"
 #include "CNumericalUtilities.h"
 #include "COverviewBuffer.h"
+#include "CPhysicalFile.h"
 #include "CUndoRedoAction.h"
 #include "CUtilities.h"
 #include "CXDataUtilities.h"
@@ -726,9 +729,14 @@ struct BlockResult {
 };
 
 // One chunk of samples read from the audio file and the groups made of it.
+// The samples are held in a file buffer, so that a streaming audio file's
+// physical file can read them in place.
 struct Chunk {
-    Chunk(std::size_t inRawBytes, std::size_t inStoredBytes) : raw(inRawBytes), stored(inStoredBytes) {}
-    AlignedBlock raw;
+    Chunk(std::size_t inRawBytes, std::size_t inStoredBytes)
+        : raw(static_cast<unsigned long>(inRawBytes), -1), stored(inStoredBytes)
+    {
+    }
+    CFileBuffer raw;
     AlignedBlock stored;
     std::uint64_t frames = 0;
     std::uint32_t firstBlock = 0;
@@ -753,7 +761,7 @@ void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t in
         const std::uint64_t first = std::uint64_t{block} * CAudioFileOverviewHD::kBlockFrames;
         const std::uint64_t frames = std::min<std::uint64_t>(CAudioFileOverviewHD::kBlockFrames, ioChunk.frames - first);
         const std::uint64_t count = (frames + CAudioFileOverviewHD::kGroupFrames - 1) / CAudioFileOverviewHD::kGroupFrames;
-        const char* raw = ioChunk.raw.Get() + first * inFormat.bytesPerFrame;
+        const char* raw = ioChunk.raw.GetDataBuffer() + first * inFormat.bytesPerFrame;
         for (std::uint64_t g = 0; g < count; ++g) {
             const std::uint64_t at = g * CAudioFileOverviewHD::kGroupFrames;
             CXDataUtilities::GetMinMaxData(raw + at * inFormat.bytesPerFrame,
@@ -767,6 +775,49 @@ void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t in
         result.groups = count;
         CXDataUtilities::GetMinMaxData(groups, static_cast<unsigned long>(count), inFormat.channels, result.record);
     }
+}
+
+// Reads inFrames stored frames from frame inPosition into the buffer, with
+// GetSampleDataSync's outcome. A streaming audio file is read with one
+// transfer of its physical file straight into the buffer, rather than
+// through the file's small synchronous buffer and a copy; the file's own
+// checks (lock, properties, position) run first as a read of no frames, and
+// whatever that transfer leaves (a short read, the end of the file) goes
+// through GetSampleDataSync. Any other audio file: GetSampleDataSync.
+OSStatus ReadChunkSamples(CAudioFile* inFile, CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
+                          unsigned long inPosition)
+{
+    *outGot = 0;
+    char* bytes = ioBuffer.GetDataBuffer();
+    auto* streaming = dynamic_cast<CAudioFileHD*>(inFile);
+    CPhysicalFile* physical = streaming != nullptr ? streaming->GetPhysicalFile() : nullptr;
+    const std::uint64_t frameBytes = physical != nullptr ? physical->Frames2Bytes(1) : 0;
+    if (frameBytes == 0 || frameBytes * inFrames > ioBuffer.GetBufferLength())
+        return inFile->GetSampleDataSync(bytes, inFrames, outGot, inPosition);
+    unsigned long none = 0;
+    if (const OSStatus checked = inFile->GetSampleDataSync(bytes, 0, &none, inPosition); checked != kStatusNoErr)
+        return checked;
+    const std::uint64_t fileFrames = physical->GetNumOfFrames();
+    const std::uint64_t count =
+        inPosition < fileFrames ? std::min<std::uint64_t>(inFrames, fileFrames - inPosition) : 0;
+    std::uint64_t got = 0;
+    if (count > 0 && ioBuffer.Prepare(static_cast<unsigned long>(frameBytes * inPosition),
+                                      static_cast<long>(frameBytes * count)) == 0) {
+        const OSStatus read = physical->ReadSync(&ioBuffer);
+        const long moved = ioBuffer.GetioActCount();
+        got = moved > 0 ? std::min<std::uint64_t>(count, static_cast<std::uint64_t>(moved) / frameBytes) : 0;
+        if (read != kStatusNoErr && read != kStatusEndOfFile) {
+            *outGot = static_cast<unsigned long>(got);
+            return read;
+        }
+    }
+    unsigned long rest = 0;
+    OSStatus status = kStatusNoErr;
+    if (got < inFrames)
+        status = inFile->GetSampleDataSync(bytes + got * frameBytes, static_cast<unsigned long>(inFrames - got), &rest,
+                                           static_cast<unsigned long>(inPosition + got));
+    *outGot = static_cast<unsigned long>(got + rest);
+    return status;
 }
 
 // The worker threads of one rebuild: each takes its share of every chunk
@@ -930,8 +981,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
             const std::uint64_t frames =
                 std::min<std::uint64_t>(chunkFrames, std::uint64_t{ramLength - block} * kBlockFrames);
             unsigned long got = 0;
-            const OSStatus read = mAudioFile->GetSampleDataSync(chunk.raw.Get(), static_cast<unsigned long>(frames),
-                                                                &got, static_cast<unsigned long>(position));
+            const OSStatus read = ReadChunkSamples(mAudioFile, chunk.raw, static_cast<unsigned long>(frames), &got,
+                                                   static_cast<unsigned long>(position));
             if (pending != nullptr) {
                 complete(*pending);
                 pending = nullptr;

@@ -1,7 +1,9 @@
 #include "CXDataUtilities.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VELMORA_X86_WIDE 1
@@ -359,6 +361,281 @@ VELMORA_WIDE_TARGET unsigned long Write24StereoWide(const float* inLeft, const f
     }
     return i;
 }
+
+// ---- Minimum/maximum kernels -------------------------------------------------
+// Stored samples are compared in lanes of their own width (8-bit samples as
+// signed bytes, 24-bit ones left-justified in 32 bits), with no conversion.
+// Stereo samples stay interleaved: every lane keeps the running minimum or
+// maximum of the channel whose samples it receives, and the lanes of one
+// channel are folded together at the end. A kernel starts from the caller's
+// running values, covers whole loads of 32 bytes (24 for 24-bit samples),
+// touches no byte outside them and returns the frames it covered; the scalar
+// loop stays the reference and does the rest. Floats use the scalar loop's
+// comparisons (minps/maxps keep the running value when either side is a
+// NaN), and all lanes of a channel start from the same value, so a NaN is
+// kept only where the scalar loop keeps it: as that channel's first sample.
+
+// Lane operations of an element type: Min/Max(sample, running value).
+template <class T>
+struct Lanes;
+
+template <>
+struct Lanes<std::int8_t> {
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Min(__m256i inV, __m256i inRun)
+    {
+        return _mm256_min_epi8(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Max(__m256i inV, __m256i inRun)
+    {
+        return _mm256_max_epi8(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m128i Min(__m128i inV, __m128i inRun)
+    {
+        return _mm_min_epi8(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m128i Max(__m128i inV, __m128i inRun)
+    {
+        return _mm_max_epi8(inV, inRun);
+    }
+};
+
+template <>
+struct Lanes<std::int16_t> {
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Min(__m256i inV, __m256i inRun)
+    {
+        return _mm256_min_epi16(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Max(__m256i inV, __m256i inRun)
+    {
+        return _mm256_max_epi16(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m128i Min(__m128i inV, __m128i inRun)
+    {
+        return _mm_min_epi16(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m128i Max(__m128i inV, __m128i inRun)
+    {
+        return _mm_max_epi16(inV, inRun);
+    }
+};
+
+template <>
+struct Lanes<std::int32_t> {
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Min(__m256i inV, __m256i inRun)
+    {
+        return _mm256_min_epi32(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Max(__m256i inV, __m256i inRun)
+    {
+        return _mm256_max_epi32(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m128i Min(__m128i inV, __m128i inRun)
+    {
+        return _mm_min_epi32(inV, inRun);
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m128i Max(__m128i inV, __m128i inRun)
+    {
+        return _mm_max_epi32(inV, inRun);
+    }
+};
+
+template <>
+struct Lanes<float> {
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Min(__m256i inV, __m256i inRun)
+    {
+        return _mm256_castps_si256(_mm256_min_ps(_mm256_castsi256_ps(inV), _mm256_castsi256_ps(inRun)));
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Max(__m256i inV, __m256i inRun)
+    {
+        return _mm256_castps_si256(_mm256_max_ps(_mm256_castsi256_ps(inV), _mm256_castsi256_ps(inRun)));
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m128i Min(__m128i inV, __m128i inRun)
+    {
+        return _mm_castps_si128(_mm_min_ps(_mm_castsi128_ps(inV), _mm_castsi128_ps(inRun)));
+    }
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m128i Max(__m128i inV, __m128i inRun)
+    {
+        return _mm_castps_si128(_mm_max_ps(_mm_castsi128_ps(inV), _mm_castsi128_ps(inRun)));
+    }
+};
+
+// Swaps the bytes of each 2- or 4-byte lane.
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i Swap16Wide(__m256i inV)
+{
+    return _mm256_shuffle_epi8(inV, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3,
+                                                     2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+}
+
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i Swap32Wide(__m256i inV)
+{
+    return _mm256_shuffle_epi8(inV, _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3, 2, 1,
+                                                     0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+}
+
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i Load32Bytes(const Byte* inP)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inP));
+}
+
+// The stored samples of one load, as lanes compared like F::Peak values.
+template <class F>
+struct PeakLanes;
+
+template <bool kLittle>
+struct PeakLanes<Int8<kLittle>> {
+    using Elem = std::int8_t;
+    static constexpr unsigned long kSamples = 32;
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Load(const Byte* inP)
+    {
+        // Unsigned little-endian bytes: x - 128 is x with its top bit flipped.
+        if constexpr (kLittle)
+            return _mm256_xor_si256(Load32Bytes(inP), _mm256_set1_epi8(static_cast<char>(0x80)));
+        else
+            return Load32Bytes(inP);
+    }
+};
+
+template <bool kLittle>
+struct PeakLanes<Int16<kLittle>> {
+    using Elem = std::int16_t;
+    static constexpr unsigned long kSamples = 16;
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Load(const Byte* inP)
+    {
+        if constexpr (kLittle != kHostLittle)
+            return Swap16Wide(Load32Bytes(inP));
+        else
+            return Load32Bytes(inP);
+    }
+};
+
+template <bool kLittle>
+struct PeakLanes<Int24<kLittle>> {
+    using Elem = std::int32_t;
+    static constexpr unsigned long kSamples = 8;
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Load(const Byte* inP)
+    {
+        // Eight consecutive samples (four stereo frames stay in L R order).
+        return _mm256_shuffle_epi8(LoadLanes(inP, inP + 8), LoadShuffle(Shuffles24<kLittle>::kMono));
+    }
+};
+
+template <bool kLittle>
+struct PeakLanes<Int32<kLittle>> {
+    using Elem = std::int32_t;
+    static constexpr unsigned long kSamples = 8;
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Load(const Byte* inP)
+    {
+        if constexpr (kLittle != kHostLittle)
+            return Swap32Wide(Load32Bytes(inP));
+        else
+            return Load32Bytes(inP);
+    }
+};
+
+template <bool kLittle>
+struct PeakLanes<Float32<kLittle>> {
+    using Elem = float;
+    static constexpr unsigned long kSamples = 8;
+    [[gnu::always_inline]] VELMORA_WIDE_TARGET static __m256i Load(const Byte* inP)
+    {
+        return PeakLanes<Int32<kLittle>>::Load(inP);
+    }
+};
+
+template <unsigned long kBytes>
+struct UnsignedOfSize;
+template <>
+struct UnsignedOfSize<1> {
+    using Type = std::uint8_t;
+};
+template <>
+struct UnsignedOfSize<2> {
+    using Type = std::uint16_t;
+};
+template <>
+struct UnsignedOfSize<4> {
+    using Type = std::uint32_t;
+};
+template <>
+struct UnsignedOfSize<8> {
+    using Type = std::uint64_t;
+};
+
+// Every lane set to the running value of the channel it receives.
+template <class Elem, unsigned long kChannels, class Peak>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i SpreadRunning(const Peak* inValues)
+{
+    struct Frame {
+        Elem values[kChannels];
+    };
+    Frame frame;
+    for (unsigned long c = 0; c < kChannels; ++c)
+        frame.values[c] = static_cast<Elem>(inValues[c]);
+    const auto bits = std::bit_cast<typename UnsignedOfSize<sizeof(Frame)>::Type>(frame);
+    if constexpr (sizeof(Frame) == 1)
+        return _mm256_set1_epi8(static_cast<char>(bits));
+    else if constexpr (sizeof(Frame) == 2)
+        return _mm256_set1_epi16(static_cast<short>(bits));
+    else if constexpr (sizeof(Frame) == 4)
+        return _mm256_set1_epi32(static_cast<int>(bits));
+    else
+        return _mm256_set1_epi64x(static_cast<long long>(bits));
+}
+
+template <class Elem, bool kMin>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m128i FoldStep(__m128i inA, __m128i inB)
+{
+    if constexpr (kMin)
+        return Lanes<Elem>::Min(inA, inB);
+    else
+        return Lanes<Elem>::Max(inA, inB);
+}
+
+// Folds the lanes of each channel into one; the result goes to outValues.
+template <class Elem, unsigned long kChannels, bool kMin, class Peak>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline void FoldRunning(__m256i inRunning, Peak* outValues)
+{
+    __m128i v = FoldStep<Elem, kMin>(_mm256_castsi256_si128(inRunning), _mm256_extracti128_si256(inRunning, 1));
+    // A fold by k bytes pairs lanes of the same channel while k is a
+    // multiple of one frame's bytes.
+    constexpr unsigned long kFrameBytes = sizeof(Elem) * kChannels;
+    if constexpr (kFrameBytes <= 8)
+        v = FoldStep<Elem, kMin>(v, _mm_srli_si128(v, 8));
+    if constexpr (kFrameBytes <= 4)
+        v = FoldStep<Elem, kMin>(v, _mm_srli_si128(v, 4));
+    if constexpr (kFrameBytes <= 2)
+        v = FoldStep<Elem, kMin>(v, _mm_srli_si128(v, 2));
+    if constexpr (kFrameBytes <= 1)
+        v = FoldStep<Elem, kMin>(v, _mm_srli_si128(v, 1));
+    alignas(16) Elem lanes[16 / sizeof(Elem)];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+    for (unsigned long c = 0; c < kChannels; ++c)
+        outValues[c] = static_cast<Peak>(lanes[c]);
+}
+
+template <class F, unsigned long kChannels>
+VELMORA_WIDE_TARGET unsigned long MinMaxWide(const Byte* inBytes, unsigned long inFrames,
+                                             typename F::PeakType* ioMin, typename F::PeakType* ioMax)
+{
+    using W = PeakLanes<F>;
+    using Elem = typename W::Elem;
+    using L = Lanes<Elem>;
+    constexpr unsigned long kStepFrames = W::kSamples / kChannels;
+    constexpr unsigned long kStepBytes = W::kSamples * F::kBytes;
+    const unsigned long steps = inFrames / kStepFrames;
+    if (steps == 0)
+        return 0;
+    __m256i lo = SpreadRunning<Elem, kChannels>(ioMin);
+    __m256i hi = SpreadRunning<Elem, kChannels>(ioMax);
+    for (unsigned long s = 0; s < steps; ++s) {
+        const __m256i v = W::Load(inBytes + s * kStepBytes);
+        lo = L::Min(v, lo);
+        hi = L::Max(v, hi);
+    }
+    FoldRunning<Elem, kChannels, true>(lo, ioMin);
+    FoldRunning<Elem, kChannels, false>(hi, ioMax);
+    return steps * kStepFrames;
+}
 #endif
 
 template <class Body>
@@ -527,45 +804,56 @@ inline void Raise(T inValue, T& ioMax)
     ioMax = (inValue > ioMax) ? inValue : ioMax;
 }
 
-template <class F>
-void MinMaxMono(const Byte* inBytes, unsigned long inFrames, short* outRecord)
-{
-    if (inFrames == 0)
-        return;
-    typename F::PeakType lo = F::Peak(inBytes);
-    typename F::PeakType hi = lo;
-    for (unsigned long i = 1; i < inFrames; ++i) {
-        const auto v = F::Peak(inBytes + i * F::kBytes);
-        Lower(v, lo);
-        Raise(v, hi);
+// Minimum and maximum of each channel; lowering and raising as in
+// SetMinMax, starting from the first frame.
+template <class F, unsigned long kChannels>
+struct MinMaxLoop {
+    using Peak = typename F::PeakType;
+    [[gnu::always_inline]] static void Start(const Byte* inBytes, Peak* outMin, Peak* outMax)
+    {
+        for (unsigned long c = 0; c < kChannels; ++c)
+            outMin[c] = outMax[c] = F::Peak(inBytes + c * F::kBytes);
     }
-    outRecord[0] = F::PeakTo16(lo);
-    outRecord[1] = F::PeakTo16(hi);
-}
-
-template <class F>
-void MinMaxStereo(const Byte* inBytes, unsigned long inFrames, short* outRecord)
-{
-    if (inFrames == 0)
-        return;
-    typename F::PeakType loL = F::Peak(inBytes);
-    typename F::PeakType hiL = loL;
-    typename F::PeakType loR = F::Peak(inBytes + F::kBytes);
-    typename F::PeakType hiR = loR;
-    for (unsigned long i = 1; i < inFrames; ++i) {
-        const Byte* p = inBytes + i * 2 * F::kBytes;
-        const auto l = F::Peak(p);
-        const auto r = F::Peak(p + F::kBytes);
-        Lower(l, loL);
-        Raise(l, hiL);
-        Lower(r, loR);
-        Raise(r, hiR);
+    // Frames [inFrom, inFrames).
+    [[gnu::always_inline]] static void Run(const Byte* inBytes, unsigned long inFrom, unsigned long inFrames,
+                                           Peak* ioMin, Peak* ioMax)
+    {
+        for (unsigned long i = inFrom; i < inFrames; ++i)
+            for (unsigned long c = 0; c < kChannels; ++c) {
+                const Peak v = F::Peak(inBytes + (i * kChannels + c) * F::kBytes);
+                Lower(v, ioMin[c]);
+                Raise(v, ioMax[c]);
+            }
     }
-    outRecord[0] = F::PeakTo16(loL);
-    outRecord[1] = F::PeakTo16(hiL);
-    outRecord[2] = F::PeakTo16(loR);
-    outRecord[3] = F::PeakTo16(hiR);
-}
+    [[gnu::always_inline]] static void Finish(const Peak* inMin, const Peak* inMax, short* outRecord)
+    {
+        for (unsigned long c = 0; c < kChannels; ++c) {
+            outRecord[2 * c] = F::PeakTo16(inMin[c]);
+            outRecord[2 * c + 1] = F::PeakTo16(inMax[c]);
+        }
+    }
+    // inFrames > 0.
+    static void Narrow(const Byte* inBytes, unsigned long inFrames, short* outRecord)
+    {
+        Peak lo[kChannels];
+        Peak hi[kChannels];
+        Start(inBytes, lo, hi);
+        Run(inBytes, 1, inFrames, lo, hi);
+        Finish(lo, hi, outRecord);
+    }
+    VELMORA_WIDE_TARGET static void Wide(const Byte* inBytes, unsigned long inFrames, short* outRecord)
+    {
+        Peak lo[kChannels];
+        Peak hi[kChannels];
+        Start(inBytes, lo, hi);
+        unsigned long done = 1;
+#ifdef VELMORA_X86_WIDE
+        done = std::max(done, MinMaxWide<F, kChannels>(inBytes, inFrames, lo, hi));
+#endif
+        Run(inBytes, done, inFrames, lo, hi);
+        Finish(lo, hi, outRecord);
+    }
+};
 
 // ---- Selection by byte order and add flag ----------------------------------
 
@@ -634,21 +922,25 @@ void WriteStereoAs(const float* inLeft, const float* inRight, unsigned long inFr
 template <template <bool> class F>
 void MinMaxMonoAs(const char* inBytes, unsigned long inFrames, short* outRecord, long inEndian)
 {
+    if (inFrames == 0)
+        return;
     const auto* bytes = reinterpret_cast<const Byte*>(inBytes);
     if (inEndian == CXDataUtilities::kLittleEndian)
-        MinMaxMono<F<true>>(bytes, inFrames, outRecord);
+        Dispatch<MinMaxLoop<F<true>, 1>>(bytes, inFrames, outRecord);
     else
-        MinMaxMono<F<false>>(bytes, inFrames, outRecord);
+        Dispatch<MinMaxLoop<F<false>, 1>>(bytes, inFrames, outRecord);
 }
 
 template <template <bool> class F>
 void MinMaxStereoAs(const char* inBytes, unsigned long inFrames, short* outRecord, long inEndian)
 {
+    if (inFrames == 0)
+        return;
     const auto* bytes = reinterpret_cast<const Byte*>(inBytes);
     if (inEndian == CXDataUtilities::kLittleEndian)
-        MinMaxStereo<F<true>>(bytes, inFrames, outRecord);
+        Dispatch<MinMaxLoop<F<true>, 2>>(bytes, inFrames, outRecord);
     else
-        MinMaxStereo<F<false>>(bytes, inFrames, outRecord);
+        Dispatch<MinMaxLoop<F<false>, 2>>(bytes, inFrames, outRecord);
 }
 
 } // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -460,6 +466,117 @@ TEST(CXDataUtilities, ReducesStoredFramesToSixteenBitMinMaxRecords)
         CXDataUtilities::GetMinMaxData(AsChars(c.bytes), frames, c.channels, record.data(), c.format, c.endian);
         EXPECT_EQ(record, c.expected);
     }
+}
+
+// Stored bytes placed so that they end where an unreadable page begins: a
+// load past the last frame faults in every build, not only under a sanitizer.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const Bytes& inBytes)
+    {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        mDataPages = (inBytes.size() + page - 1) / page * page;
+        mSize = mDataPages + page;
+        void* base = mmap(nullptr, mSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED)
+            throw std::runtime_error("mmap failed");
+        mBase = static_cast<unsigned char*>(base);
+        mprotect(mBase + mDataPages, page, PROT_NONE);
+        mData = mBase + mDataPages - inBytes.size();
+        std::copy(inBytes.begin(), inBytes.end(), mData);
+    }
+    ~GuardedBytes() { munmap(mBase, mSize); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    const char* Get() const { return reinterpret_cast<const char*>(mData); }
+
+private:
+    unsigned char* mBase = nullptr;
+    unsigned char* mData = nullptr;
+    std::size_t mDataPages = 0;
+    std::size_t mSize = 0;
+};
+
+// The record of many frames against the frames' own one-frame records (a
+// single frame always goes through the scalar loop). A float NaN is passed
+// over, except as a channel's first sample: the record then reads 0, 0.
+std::vector<short> MinMaxFrameByFrame(const char* inBytes, unsigned long inFrames, unsigned long inChannels,
+                                      long inFormat, long inEndian)
+{
+    const unsigned long frameBytes = inChannels * CXDataUtilities::BytesPerSample(inFormat);
+    std::vector<short> expected(2 * inChannels);
+    for (unsigned long c = 0; c < inChannels; ++c) {
+        short lo = std::numeric_limits<short>::max();
+        short hi = std::numeric_limits<short>::min();
+        bool firstIsNaN = false;
+        for (unsigned long i = 0; i < inFrames; ++i) {
+            const char* frame = inBytes + i * frameBytes;
+            if (inFormat == CXDataUtilities::kFormatFloat32) {
+                float values[2] = {};
+                float* buffers[2] = {values, values + 1};
+                CXDataUtilities::GetData(frame, inChannels, 1, buffers, 0, inFormat, inEndian, 0);
+                if (std::isnan(values[c])) {
+                    firstIsNaN = firstIsNaN || i == 0;
+                    continue;
+                }
+            }
+            short one[4] = {};
+            CXDataUtilities::GetMinMaxData(frame, 1, inChannels, one, inFormat, inEndian);
+            lo = std::min(lo, one[2 * c]);
+            hi = std::max(hi, one[2 * c + 1]);
+        }
+        expected[2 * c] = firstIsNaN ? short(0) : lo;
+        expected[2 * c + 1] = firstIsNaN ? short(0) : hi;
+    }
+    return expected;
+}
+
+// The contents a trial gives the frames.
+enum class Fill { kRandomBytes, kAwkwardValues, kExtremesInLastFrame, kNaNFirst };
+
+TEST(CXDataUtilities, MinMaxOfManyFramesMatchesTheFramesOneByOne)
+{
+    std::vector<unsigned long> lengths;
+    for (unsigned long n = 1; n <= 70; ++n)
+        lengths.push_back(n);
+    for (unsigned long n : {95ul, 96ul, 127ul, 128ul, 129ul, 255ul, 256ul, 383ul, 1001ul})
+        lengths.push_back(n);
+    std::mt19937 random(1234);
+    for (const auto& layout : AllLayouts())
+        for (unsigned long channels : {1ul, 2ul})
+            for (Fill fill : {Fill::kRandomBytes, Fill::kAwkwardValues, Fill::kExtremesInLastFrame, Fill::kNaNFirst})
+                for (unsigned long frames : lengths) {
+                    SCOPED_TRACE(Describe(layout.format, layout.endian) + " channels " + std::to_string(channels) +
+                                 " fill " + std::to_string(int(fill)) + " frames " + std::to_string(frames));
+                    const unsigned long frameBytes = channels * CXDataUtilities::BytesPerSample(layout.format);
+                    Bytes stored(frames * frameBytes);
+                    if (fill == Fill::kRandomBytes) {
+                        for (auto& b : stored)
+                            b = static_cast<unsigned char>(random());
+                    } else {
+                        std::vector<float> left = AwkwardFloats(random, frames);
+                        std::vector<float> right = AwkwardFloats(random, frames);
+                        if (fill == Fill::kExtremesInLastFrame) {
+                            // Quiet frames, full scale only at the end (written clipped to the
+                            // integer range: -32768 and 32767 in 16 bits).
+                            for (unsigned long i = 0; i < frames; ++i)
+                                left[i] = right[i] = 0.25f * float(i % 3) - 0.25f;
+                            left.back() = -1.0f;
+                            right.back() = 1.0f;
+                        } else if (fill == Fill::kNaNFirst) {
+                            left.front() = std::numeric_limits<float>::quiet_NaN();
+                        }
+                        const float* sources[2] = {left.data(), right.data()};
+                        CXDataUtilities::PutData(sources, channels, frames, 0, reinterpret_cast<char*>(stored.data()),
+                                                 layout.format, layout.endian);
+                    }
+                    const GuardedBytes guarded(stored);
+                    std::vector<short> record(2 * channels, 99);
+                    CXDataUtilities::GetMinMaxData(guarded.Get(), frames, channels, record.data(), layout.format,
+                                                   layout.endian);
+                    ASSERT_EQ(record,
+                              MinMaxFrameByFrame(guarded.Get(), frames, channels, layout.format, layout.endian));
+                }
 }
 
 TEST(CXDataUtilities, MinMaxLeavesTheRecordAloneForNoFramesOrAnUnknownFormat)
