@@ -1,6 +1,7 @@
 #include "CQTUtilities.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "AppleDouble.h"
+#include "AtomicReplace.h"
 #include "CAppError.h"
 #include "CAudioFileAIFFHeader.h"
 #include "CAudioFileAIFFSampleData.h"
@@ -150,28 +153,15 @@ private:
     SF_INFO mInfo;
 };
 
-// A new empty file beside the target, for writing the result before it
-// takes the target's place.
-OSStatus MakeTemporaryBeside(const std::string& inTarget, const FileInfo* inInfo, std::string& outPath)
+// The finished file, written beside the target, is renamed over it in one
+// step: the target is the old file or the new one, never missing. The old
+// file's companion described the old content and goes with it.
+OSStatus PutInPlace(AtomicReplace& ioReplacement)
 {
-    const std::string folder = FileSystem::GetParent(inTarget);
-    const std::string name = FileSystem::GetName(inTarget);
-    OSStatus status = kStatusDuplicateFile;
-    for (int attempt = 0; attempt < 100 && status == kStatusDuplicateFile; ++attempt) {
-        outPath = FileSystem::Join(folder, "." + name + ".part" + std::to_string(attempt));
-        status = FileSystem::CreateFile(outPath, inInfo, false);
-    }
+    const OSStatus status = ioReplacement.Commit();
+    if (status == kStatusNoErr)
+        ::unlink(AppleDouble::CompanionPath(ioReplacement.GetTargetPath()).c_str());
     return status;
-}
-
-// The finished file replaces the target (and its companion).
-OSStatus PutInPlace(const std::string& inTemporary, const std::string& inTarget)
-{
-    if (FileSystem::Exists(inTarget)) {
-        if (const OSStatus status = FileSystem::Delete(inTarget); status != kStatusNoErr)
-            return status;
-    }
-    return FileSystem::Rename(inTemporary, FileSystem::GetName(inTarget), nullptr);
 }
 
 struct PrmsReleaser {
@@ -254,11 +244,8 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
     if (channels > std::numeric_limits<std::uint16_t>::max() || !std::isfinite(rate) || rate <= 0.0)
         return kFailed;
 
-    FileInfo info;
-    info.fileType = kAIFFType;
-    info.fileCreator = kCreator;
-    std::string temporary;
-    if (const OSStatus status = MakeTemporaryBeside(inPath, &info, temporary); status != kStatusNoErr)
+    AtomicReplace replacement(inPath);
+    if (const OSStatus status = replacement.Begin(); status != kStatusNoErr)
         return status;
 
     std::unique_ptr<CAudioFilePrms, PrmsReleaser> prms(new CAudioFilePrms);
@@ -275,7 +262,7 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
 
     OSStatus status = kStatusNoErr;
     {
-        CFile file(FSRef{temporary});
+        CFile file(FSRef{replacement.GetTempPath()});
         CAudioFileAIFFHeader header;
         CAudioFileAIFFSampleData codec;
         status = file.OpenDataFork(FileForks::kReadWritePermission);
@@ -325,9 +312,7 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
             status = closed;
     }
     if (status == kStatusNoErr)
-        status = PutInPlace(temporary, inPath);
-    if (status != kStatusNoErr)
-        FileSystem::Delete(temporary);
+        status = PutInPlace(replacement);
     return status;
 }
 
@@ -355,13 +340,12 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
         (format->onlyOpusRates && !IsOpusRate(info.samplerate)))
         return kStatusMediaFormatUnavailable;
 
-    std::string temporary;
-    if (MakeTemporaryBeside(inPath, nullptr, temporary) != kStatusNoErr)
+    AtomicReplace replacement(inPath);
+    if (replacement.Begin() != kStatusNoErr)
         return kFailed;
-    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf_open(replacement.GetTempPath().c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
         const int error = sf_error(nullptr);
-        FileSystem::Delete(temporary);
         // Beyond a system failure, the library refused the format, its
         // rate or its channels.
         return error == SF_ERR_SYSTEM ? kFailed : kStatusMediaFormatUnavailable;
@@ -372,9 +356,8 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
     if (sf_close(file) != 0 && status == kStatusNoErr)
         status = kFailed;
     if (status == kStatusNoErr)
-        status = PutInPlace(temporary, inPath) == kStatusNoErr ? kStatusNoErr : kFailed;
+        status = PutInPlace(replacement) == kStatusNoErr ? kStatusNoErr : kFailed;
     if (status != kStatusNoErr) {
-        FileSystem::Delete(temporary);
         DoErrorDebug("CQTUtilities::ExportMovie FAILED", status);
     }
     return status;

@@ -300,6 +300,50 @@ TEST_F(QTUtilitiesTest, FailedConversionsLeaveNothingBehindAndKeepTheTarget)
     EXPECT_EQ(FolderNames(), before);
 }
 
+// A sound source that, at its end, deletes every file of the folder not
+// named in inKeep: the finished result vanishes before it is moved into place.
+class VanishingResultMovie : public SignalMovie {
+public:
+    VanishingResultMovie(std::string inFolder, std::vector<std::string> inKeep)
+        : SignalMovie(KnownSignal(3000, kRate), 2, kRate), mFolder(std::move(inFolder)), mKeep(std::move(inKeep))
+    {
+    }
+    std::int64_t ReadFrames(float* outInterleaved, std::int64_t inFrames) override
+    {
+        const std::int64_t got = SignalMovie::ReadFrames(outInterleaved, inFrames);
+        if (got == 0) {
+            std::vector<std::string> names;
+            FileSystem::ListFolder(mFolder, names);
+            for (const std::string& name : names)
+                if (std::find(mKeep.begin(), mKeep.end(), name) == mKeep.end())
+                    FileSystem::Delete(FileSystem::Join(mFolder, name));
+        }
+        return got;
+    }
+
+private:
+    std::string mFolder;
+    std::vector<std::string> mKeep;
+};
+
+TEST_F(QTUtilitiesTest, AResultThatCannotTakeTheTargetsPlaceKeepsTheTarget)
+{
+    for (const char* name : {"kept.aif", "kept.flac"}) {
+        std::ofstream(Path(name)) << "the earlier file";
+        VanishingResultMovie movie(mFolder, FolderNames());
+        if (std::string(name) == "kept.aif") {
+            const FSSpec target = Spec(name);
+            EXPECT_EQ(CQTUtilities::SaveMovieToAIFF(&movie, &target), -1);
+        } else {
+            EXPECT_EQ(CQTUtilities::ExportMovieToFile(&movie, Path(name)), -1);
+        }
+        std::ifstream kept(Path(name));
+        std::string text;
+        std::getline(kept, text);
+        EXPECT_EQ(text, "the earlier file") << name;
+    }
+}
+
 TEST_F(QTUtilitiesTest, ExportWritesTheFormatOfTheChosenExtension)
 {
     const std::vector<float> signal = KnownSignal(kFrames / 2, kRate);
