@@ -22,7 +22,24 @@ using BigEndian::Append32;
 using BigEndian::Get16;
 using BigEndian::Get32;
 
-OSStatus ReadWholeFile(const std::string& inPath, std::vector<std::uint8_t>& outBytes)
+std::vector<std::uint8_t> EncodeFinderInfo(const FileInfo& inInfo, std::vector<std::uint8_t> ioOld)
+{
+    std::vector<std::uint8_t> head;
+    Append32(head, inInfo.fileType);
+    Append32(head, inInfo.fileCreator);
+    Append16(head, inInfo.finderFlags);
+    Append16(head, static_cast<std::uint16_t>(inInfo.locationV));
+    Append16(head, static_cast<std::uint16_t>(inInfo.locationH));
+    Append16(head, inInfo.reservedField);
+    if (ioOld.size() < AppleDouble::kFinderInfoSize)
+        ioOld.resize(AppleDouble::kFinderInfoSize, 0);
+    std::copy(head.begin(), head.end(), ioOld.begin());
+    return ioOld;
+}
+
+} // namespace
+
+OSStatus AppleDouble::ReadWholeFile(const std::string& inPath, std::vector<std::uint8_t>& outBytes)
 {
     const int descriptor = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
@@ -50,23 +67,6 @@ OSStatus ReadWholeFile(const std::string& inPath, std::vector<std::uint8_t>& out
     ::close(descriptor);
     return status;
 }
-
-std::vector<std::uint8_t> EncodeFinderInfo(const FileInfo& inInfo, std::vector<std::uint8_t> ioOld)
-{
-    std::vector<std::uint8_t> head;
-    Append32(head, inInfo.fileType);
-    Append32(head, inInfo.fileCreator);
-    Append16(head, inInfo.finderFlags);
-    Append16(head, static_cast<std::uint16_t>(inInfo.locationV));
-    Append16(head, static_cast<std::uint16_t>(inInfo.locationH));
-    Append16(head, inInfo.reservedField);
-    if (ioOld.size() < AppleDouble::kFinderInfoSize)
-        ioOld.resize(AppleDouble::kFinderInfoSize, 0);
-    std::copy(head.begin(), head.end(), ioOld.begin());
-    return ioOld;
-}
-
-} // namespace
 
 std::string AppleDouble::CompanionPath(const std::string& inPath)
 {

@@ -30,6 +30,10 @@ public:
     // "<folder>/._<name>" for "<folder>/<name>".
     static std::string CompanionPath(const std::string& inPath);
     static bool HasCompanion(const std::string& inPath);
+    // All bytes of a companion-sized file: a regular file of at most
+    // kMaxCompanionSize bytes, else -39; the file layer's status when it
+    // cannot be read.
+    static OSStatus ReadWholeFile(const std::string& inPath, std::vector<std::uint8_t>& outBytes);
 
     // Reads every entry of the file's companion: -43 without a companion, -39
     // for a damaged one (bad magic, an entry outside the file).

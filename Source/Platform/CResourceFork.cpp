@@ -1,14 +1,10 @@
 #include "CResourceFork.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
 #include "AppleDouble.h"
+#include "BigEndian.h"
 #include "FileStatus.h"
 #include "ResourceForks.h"
 
@@ -25,20 +21,12 @@ public:
     {
         return inOffset <= mSize && inCount <= mSize - inOffset;
     }
-    std::uint32_t BE32(std::uint64_t inOffset) const
-    {
-        return (std::uint32_t{mBytes[inOffset]} << 24) | (std::uint32_t{mBytes[inOffset + 1]} << 16) |
-               (std::uint32_t{mBytes[inOffset + 2]} << 8) | std::uint32_t{mBytes[inOffset + 3]};
-    }
+    std::uint32_t BE32(std::uint64_t inOffset) const { return BigEndian::Get32(mBytes + inOffset); }
     std::uint32_t BE24(std::uint64_t inOffset) const
     {
-        return (std::uint32_t{mBytes[inOffset]} << 16) | (std::uint32_t{mBytes[inOffset + 1]} << 8) |
-               std::uint32_t{mBytes[inOffset + 2]};
+        return static_cast<std::uint32_t>(BigEndian::Get(mBytes + inOffset, 3));
     }
-    std::uint16_t BE16(std::uint64_t inOffset) const
-    {
-        return static_cast<std::uint16_t>((mBytes[inOffset] << 8) | mBytes[inOffset + 1]);
-    }
+    std::uint16_t BE16(std::uint64_t inOffset) const { return BigEndian::Get16(mBytes + inOffset); }
     std::uint8_t U8(std::uint64_t inOffset) const { return mBytes[inOffset]; }
     const std::uint8_t* At(std::uint64_t inOffset) const { return mBytes + inOffset; }
 
@@ -47,25 +35,10 @@ private:
     std::uint64_t mSize;
 };
 
-void Put32(std::uint8_t* outBytes, std::uint32_t inValue)
-{
-    outBytes[0] = static_cast<std::uint8_t>(inValue >> 24);
-    outBytes[1] = static_cast<std::uint8_t>(inValue >> 16);
-    outBytes[2] = static_cast<std::uint8_t>(inValue >> 8);
-    outBytes[3] = static_cast<std::uint8_t>(inValue);
-}
+using BigEndian::Append16;
+using BigEndian::Append32;
 
-void Append32(std::vector<std::uint8_t>& ioBytes, std::uint32_t inValue)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        ioBytes.push_back(static_cast<std::uint8_t>(inValue >> shift));
-}
-
-void Append16(std::vector<std::uint8_t>& ioBytes, std::uint16_t inValue)
-{
-    ioBytes.push_back(static_cast<std::uint8_t>(inValue >> 8));
-    ioBytes.push_back(static_cast<std::uint8_t>(inValue));
-}
+void Put32(std::uint8_t* outBytes, std::uint32_t inValue) { BigEndian::Put(outBytes, inValue, 4); }
 
 // Parses the whole image, or answers nothing for a damaged one.
 std::optional<std::vector<CResourceFork::Resource>> ParseImage(const std::uint8_t* inBytes, std::uint64_t inSize)
@@ -194,9 +167,7 @@ OSStatus CResourceFork::Write(std::vector<std::uint8_t>& outBytes) const
             Append16(referenceArea, static_cast<std::uint16_t>(resource.id));
             Append16(referenceArea, nameOffset);
             referenceArea.push_back(resource.attributes);
-            referenceArea.push_back(static_cast<std::uint8_t>(dataAt >> 16));
-            referenceArea.push_back(static_cast<std::uint8_t>(dataAt >> 8));
-            referenceArea.push_back(static_cast<std::uint8_t>(dataAt));
+            BigEndian::Append(referenceArea, dataAt, 3);
             Append32(referenceArea, 0); // handle, in memory only
         }
         if (listOffset > kMaxListOffset || count > 0x10000)
@@ -260,32 +231,8 @@ OSStatus CResourceFork::ReadBareCompanion(const std::string& inPath, std::vector
 {
     outBytes.clear();
     const std::string companion = AppleDouble::CompanionPath(inPath);
-    const int descriptor = ::open(companion.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return FileStatus::FromErrno(errno);
-    struct stat info {};
-    OSStatus status = FileStatus::kNoErr;
-    if (::fstat(descriptor, &info) != 0)
-        status = FileStatus::FromErrno(errno);
-    else if (!S_ISREG(info.st_mode) || info.st_size > AppleDouble::kMaxCompanionSize)
-        status = FileStatus::kEndOfFile;
     std::vector<std::uint8_t> bytes;
-    if (status == FileStatus::kNoErr) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                status = got < 0 ? FileStatus::FromErrno(errno) : FileStatus::kEndOfFile;
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-    }
-    ::close(descriptor);
-    if (status != FileStatus::kNoErr)
+    if (const OSStatus status = AppleDouble::ReadWholeFile(companion, bytes); status != FileStatus::kNoErr)
         return status;
     const BlockReader reader(bytes.data(), bytes.size());
     if (!reader.Fits(0, 4) || reader.BE32(0) == AppleDouble::kMagic || !ParseImage(bytes.data(), bytes.size()))
