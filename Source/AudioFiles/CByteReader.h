@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "BigEndian.h"
 #include "LException.h"
 #include "MacTypes.h"
 
@@ -31,17 +32,13 @@ public:
     }
     void Skip(std::size_t inCount) { Seek(Need(inCount) + inCount); }
 
-    std::uint8_t U8() { return static_cast<std::uint8_t>(Get(1, true)); }
-    std::uint16_t BE16() { return static_cast<std::uint16_t>(Get(2, true)); }
-    std::uint32_t BE32() { return Get(4, true); }
-    std::uint16_t LE16() { return static_cast<std::uint16_t>(Get(2, false)); }
-    std::uint32_t LE32() { return Get(4, false); }
-    std::uint32_t ID() { return Get(4, true); }
-    void Bytes(void* outBytes, std::size_t inCount)
-    {
-        std::memcpy(outBytes, mBytes + Need(inCount), inCount);
-        mPosition += inCount;
-    }
+    std::uint8_t U8() { return *Take(1); }
+    std::uint16_t BE16() { return BigEndian::Get16(Take(2)); }
+    std::uint32_t BE32() { return BigEndian::Get32(Take(4)); }
+    std::uint16_t LE16() { return static_cast<std::uint16_t>(GetLittleEndian(Take(2), 2)); }
+    std::uint32_t LE32() { return GetLittleEndian(Take(4), 4); }
+    std::uint32_t ID() { return BE32(); }
+    void Bytes(void* outBytes, std::size_t inCount) { std::memcpy(outBytes, Take(inCount), inCount); }
     // The bytes at the position, valid while the block lives.
     const std::uint8_t* Here() const { return mBytes + mPosition; }
 
@@ -55,15 +52,19 @@ public:
     }
 
 private:
-    std::uint32_t Get(int inBytes, bool inBigEndian)
+    // The next inCount bytes, moving past them (throws when they are not all there).
+    const std::uint8_t* Take(std::size_t inCount)
     {
-        const std::uint8_t* bytes = mBytes + Need(static_cast<std::size_t>(inBytes));
+        const std::uint8_t* bytes = mBytes + Need(inCount);
+        mPosition += inCount;
+        return bytes;
+    }
+
+    static std::uint32_t GetLittleEndian(const std::uint8_t* inBytes, int inCount)
+    {
         std::uint32_t value = 0;
-        for (int index = 0; index < inBytes; ++index) {
-            const int shift = inBigEndian ? 8 * (inBytes - 1 - index) : 8 * index;
-            value |= static_cast<std::uint32_t>(bytes[index]) << shift;
-        }
-        mPosition += static_cast<std::size_t>(inBytes);
+        for (int index = inCount - 1; index >= 0; --index)
+            value = (value << 8) | inBytes[index];
         return value;
     }
 

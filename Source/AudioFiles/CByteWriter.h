@@ -9,17 +9,19 @@
 #include <cstring>
 #include <vector>
 
+#include "BigEndian.h"
+
 class CByteWriter {
 public:
     explicit CByteWriter(std::vector<std::uint8_t>& ioBytes) : mBytes(ioBytes) {}
 
     void U8(std::uint8_t inValue) { mBytes.push_back(inValue); }
-    void BE16(std::uint16_t inValue) { Put(inValue, 2, true); }
-    void BE32(std::uint32_t inValue) { Put(inValue, 4, true); }
-    void LE16(std::uint16_t inValue) { Put(inValue, 2, false); }
-    void LE32(std::uint32_t inValue) { Put(inValue, 4, false); }
+    void BE16(std::uint16_t inValue) { BigEndian::Append16(mBytes, inValue); }
+    void BE32(std::uint32_t inValue) { BigEndian::Append32(mBytes, inValue); }
+    void LE16(std::uint16_t inValue) { PutLittleEndian(inValue, 2); }
+    void LE32(std::uint32_t inValue) { PutLittleEndian(inValue, 4); }
     // A four-character code in its reading order (the same in both byte orders).
-    void ID(std::uint32_t inCode) { Put(inCode, 4, true); }
+    void ID(std::uint32_t inCode) { BE32(inCode); }
     void Bytes(const void* inBytes, std::size_t inCount)
     {
         const auto* bytes = static_cast<const std::uint8_t*>(inBytes);
@@ -29,12 +31,10 @@ public:
     std::size_t Size() const { return mBytes.size(); }
 
 private:
-    void Put(std::uint32_t inValue, int inBytes, bool inBigEndian)
+    void PutLittleEndian(std::uint32_t inValue, int inCount)
     {
-        for (int index = 0; index < inBytes; ++index) {
-            const int shift = inBigEndian ? 8 * (inBytes - 1 - index) : 8 * index;
-            mBytes.push_back(static_cast<std::uint8_t>(inValue >> shift));
-        }
+        for (int index = 0; index < inCount; ++index)
+            mBytes.push_back(static_cast<std::uint8_t>(inValue >> (8 * index)));
     }
 
     std::vector<std::uint8_t>& mBytes;
