@@ -8,6 +8,7 @@
 #include <random>
 #include <utility>
 
+#include "AppleDouble.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
 
@@ -85,6 +86,14 @@ OSStatus AtomicReplace::Commit()
         Abandon();
         return status;
     }
+    // The companion follows the data. A crash between the two renames leaves
+    // the new data with the old companion: the sound itself is never lost.
+    const std::string tempCompanion = AppleDouble::CompanionPath(mTempPath);
+    const std::string targetCompanion = AppleDouble::CompanionPath(mTargetPath);
+    if (::rename(tempCompanion.c_str(), targetCompanion.c_str()) != 0) {
+        ::unlink(targetCompanion.c_str());
+        ::unlink(tempCompanion.c_str());
+    }
     mTempPath.clear();
     std::string folder = FileSystem::GetParent(mTargetPath);
     // The rename is done; a folder that cannot be flushed only weakens its
@@ -97,6 +106,7 @@ void AtomicReplace::Abandon()
 {
     if (!mTempPath.empty()) {
         ::unlink(mTempPath.c_str());
+        ::unlink(AppleDouble::CompanionPath(mTempPath).c_str());
         mTempPath.clear();
     }
 }

@@ -4,8 +4,11 @@
 // written into a temporary file in the target's own folder (so the rename
 // cannot cross file systems), flushed to the disk with fsync, then renamed
 // over the target; the folder is flushed last so that the rename itself is
-// durable. Used by the preferences file and the project manager, whose files
-// are rewritten as a whole.
+// durable. An AppleDouble companion goes with the data: the temporary's
+// companion, if it has one, replaces the target's; otherwise the target's
+// companion, which described the old content, is removed. Used by the
+// preferences file, the project manager, the physical file's save-as and the
+// import and export of foreign formats, whose files are rewritten as a whole.
 //
 // Use: Begin, write the temporary through GetTempPath, Commit. An object that
 // is destroyed without a successful Commit deletes its temporary.
@@ -27,11 +30,11 @@ public:
     OSStatus Begin();
 
     // Flushes the temporary, renames it over the target (a new target is
-    // simply created) and flushes the folder. On failure the target is left as
+    // simply created), lets the companion follow and flushes the folder. On failure the target is left as
     // it was and the temporary is deleted. Answers 0 or the status.
     OSStatus Commit();
 
-    // Deletes the temporary; the target is left as it was.
+    // Deletes the temporary and its companion; the target is left as it was.
     void Abandon();
 
     const std::string& GetTargetPath() const { return mTargetPath; }

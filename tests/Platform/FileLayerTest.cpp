@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppleDouble.h"
+#include "AtomicReplace.h"
 #include "FileFaults.h"
 #include "FileForks.h"
 #include "FileStatus.h"
@@ -229,6 +230,57 @@ TEST_F(FileLayer, RenameAndDeleteCarryTheCompanion)
     EXPECT_FALSE(FileSystem::Exists(Path("._a")));
     EXPECT_EQ(FileSystem::Delete(Path("b")), 0);
     EXPECT_FALSE(FileSystem::Exists(Path("._b")));
+}
+
+TEST_F(FileLayer, AtomicReplaceCarriesTheNewCompanionAndDropsTheOld)
+{
+    struct Case {
+        const char* name;
+        bool targetHasCompanion;
+        bool newHasCompanion;
+    };
+    const Case cases[] = {
+        {"both", true, true},
+        {"old-only", true, false},
+        {"new-only", false, true},
+        {"neither", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string target = Path(c.name);
+        WriteText(target, "old");
+        if (c.targetHasCompanion) {
+            ASSERT_EQ(AppleDouble::WriteResourceFork(target, {1}), 0);
+        }
+        AtomicReplace replacement(target);
+        ASSERT_EQ(replacement.Begin(), 0) << c.name;
+        const std::string temporary = replacement.GetTempPath();
+        WriteText(temporary, "new");
+        if (c.newHasCompanion) {
+            ASSERT_EQ(AppleDouble::WriteResourceFork(temporary, {2}), 0);
+        }
+        ASSERT_EQ(replacement.Commit(), 0) << c.name;
+
+        EXPECT_EQ(ReadText(target), "new") << c.name;
+        std::vector<std::uint8_t> fork;
+        if (c.newHasCompanion) {
+            EXPECT_EQ(AppleDouble::ReadResourceFork(target, fork), 0) << c.name;
+            EXPECT_EQ(fork, std::vector<std::uint8_t>{2}) << c.name;
+        } else {
+            EXPECT_FALSE(AppleDouble::HasCompanion(target)) << c.name << ": the old content's companion stays behind";
+        }
+        EXPECT_FALSE(FileSystem::Exists(temporary)) << c.name;
+        EXPECT_FALSE(FileSystem::Exists(AppleDouble::CompanionPath(temporary))) << c.name;
+    }
+
+    // An abandoned replacement takes its companion with it and leaves the target.
+    AtomicReplace abandoned(Path("both"));
+    ASSERT_EQ(abandoned.Begin(), 0);
+    const std::string temporary = abandoned.GetTempPath();
+    ASSERT_EQ(AppleDouble::WriteResourceFork(temporary, {3}), 0);
+    abandoned.Abandon();
+    EXPECT_FALSE(FileSystem::Exists(temporary));
+    EXPECT_FALSE(FileSystem::Exists(AppleDouble::CompanionPath(temporary)));
+    EXPECT_EQ(ReadText(Path("both")), "new");
 }
 
 TEST_F(FileLayer, CreateFileRules)
