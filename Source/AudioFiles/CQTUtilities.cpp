@@ -1,7 +1,6 @@
 #include "CQTUtilities.h"
 
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "AppleDouble.h"
 #include "AtomicReplace.h"
 #include "CAppError.h"
 #include "CAudioFileAIFFHeader.h"
@@ -152,17 +150,6 @@ private:
     SNDFILE* mFile;
     SF_INFO mInfo;
 };
-
-// The finished file, written beside the target, is renamed over it in one
-// step: the target is the old file or the new one, never missing. The old
-// file's companion described the old content and goes with it.
-OSStatus PutInPlace(AtomicReplace& ioReplacement)
-{
-    const OSStatus status = ioReplacement.Commit();
-    if (status == kStatusNoErr)
-        ::unlink(AppleDouble::CompanionPath(ioReplacement.GetTargetPath()).c_str());
-    return status;
-}
 
 struct PrmsReleaser {
     void operator()(CAudioFilePrms* inPrms) const { inPrms->Release(nullptr); }
@@ -312,7 +299,7 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
             status = closed;
     }
     if (status == kStatusNoErr)
-        status = PutInPlace(replacement);
+        status = replacement.Commit();
     return status;
 }
 
@@ -356,7 +343,7 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
     if (sf_close(file) != 0 && status == kStatusNoErr)
         status = kFailed;
     if (status == kStatusNoErr)
-        status = PutInPlace(replacement) == kStatusNoErr ? kStatusNoErr : kFailed;
+        status = replacement.Commit() == kStatusNoErr ? kStatusNoErr : kFailed;
     if (status != kStatusNoErr) {
         DoErrorDebug("CQTUtilities::ExportMovie FAILED", status);
     }
