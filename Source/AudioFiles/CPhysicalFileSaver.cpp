@@ -1,10 +1,8 @@
 #include "CPhysicalFileSaver.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <new>
 
+#include "AtomicReplace.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioFile.h"
@@ -23,8 +21,6 @@
 #include "StatusCodes.h"
 
 namespace {
-
-std::atomic<std::uint32_t> sTempCounter{0};
 
 // The audio file through which a save reads the source and names the
 // destination of the export. The export moves the samples through the
@@ -97,17 +93,6 @@ OSStatus Failed(const char* inReport, ExceptionCode inCode)
 {
     DoErrorDebug(inReport, inCode);
     return inCode;
-}
-
-// A name for a new file in the folder that does not exist yet.
-std::string TempPathIn(const std::string& inFolder)
-{
-    for (;;) {
-        const std::string path = FileSystem::Join(
-            inFolder, ".velmora-save-" + std::to_string(::getpid()) + "-" + std::to_string(sTempCounter.fetch_add(1)));
-        if (!FileSystem::Exists(path))
-            return path;
-    }
 }
 
 } // namespace
@@ -226,31 +211,15 @@ OSStatus CPhysicalFileSaver::DoSaveAudioSelectionAs(CPhysicalFile& inFile, const
 {
     if (inURL.empty() || inSelection == nullptr || inPrms == nullptr)
         return kErrNilPointer;
-    // Written beside the target and put in its place once whole.
-    const bool targetExists = FileSystem::Exists(inURL);
-    std::string temp;
-    if (targetExists) {
-        if (const OSStatus status = FileSystem::CreateTempBeside(inURL, temp); status != kStatusNoErr)
-            return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", status);
-    } else {
-        const std::string folder = FileSystem::GetParent(inURL);
-        if (!FileSystem::IsFolder(folder))
-            return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", kStatusDirNotFound);
-        temp = TempPathIn(folder);
-    }
-    if (const OSStatus status = WriteNewFile(inFile, temp, inPrms, inSelection, inMixDown, inChunk);
+    // Written beside the target and renamed over it once whole.
+    AtomicReplace replacement(inURL);
+    if (const OSStatus status = replacement.Begin(); status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", status);
+    if (const OSStatus status =
+            WriteNewFile(inFile, replacement.GetTempPath(), inPrms, inSelection, inMixDown, inChunk);
         status != kStatusNoErr)
         return status;
-    OSStatus status = kStatusNoErr;
-    if (targetExists) {
-        status = FileSystem::Exchange(inURL, temp);
-        FileSystem::Delete(temp);
-    } else {
-        status = FileSystem::Rename(temp, FileSystem::GetName(inURL), nullptr);
-        if (status != kStatusNoErr)
-            FileSystem::Delete(temp);
-    }
-    if (status != kStatusNoErr)
+    if (const OSStatus status = replacement.Commit(); status != kStatusNoErr)
         return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", status);
     return kStatusNoErr;
 }
