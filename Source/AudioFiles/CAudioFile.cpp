@@ -27,6 +27,7 @@
 #include "CXStream.h"
 #include "FileSystem.h"
 #include "LException.h"
+#include "StReleaser.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -54,20 +55,6 @@ OSStatus Failed(const char* inReport, ExceptionCode inCode)
     DoErrorDebug(inReport, inCode);
     return ToShortStatus(inCode);
 }
-
-// Releases a referenceable object at the end of a scope.
-template <class T>
-struct StReleaser {
-    explicit StReleaser(T* inObject = nullptr) : object(inObject) {}
-    ~StReleaser()
-    {
-        if (object != nullptr)
-            object->Release(nullptr);
-    }
-    StReleaser(const StReleaser&) = delete;
-    StReleaser& operator=(const StReleaser&) = delete;
-    T* object;
-};
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "CPhysicalFile.h"
 #include "FileSystem.h"
 #include "LException.h"
+#include "StReleaser.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -74,19 +75,6 @@ public:
     }
     OSStatus EndSaveEditASync() override { return kStatusUnsupported; }
     OSStatus EndSaveOrigASync() override { return kStatusUnsupported; }
-};
-
-template <class T>
-struct StReleaser {
-    explicit StReleaser(T* inObject = nullptr) : object(inObject) {}
-    ~StReleaser()
-    {
-        if (object != nullptr)
-            object->Release(nullptr);
-    }
-    StReleaser(const StReleaser&) = delete;
-    StReleaser& operator=(const StReleaser&) = delete;
-    T* object;
 };
 
 OSStatus Failed(const char* inReport, ExceptionCode inCode)

@@ -20,6 +20,7 @@
 #include "FileForks.h"
 #include "FileSystem.h"
 #include "LException.h"
+#include "StReleaser.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -151,10 +152,6 @@ private:
     SF_INFO mInfo;
 };
 
-struct PrmsReleaser {
-    void operator()(CAudioFilePrms* inPrms) const { inPrms->Release(nullptr); }
-};
-
 // Reads the whole movie block by block, handing each block's interleaved
 // frames to the writer: 0, or the first failure.
 template <typename Writer>
@@ -235,17 +232,17 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
     if (const OSStatus status = replacement.Begin(); status != kStatusNoErr)
         return status;
 
-    std::unique_ptr<CAudioFilePrms, PrmsReleaser> prms(new CAudioFilePrms);
-    prms->SetNumOfChannels(static_cast<std::uint16_t>(channels));
-    prms->SetBitPerSample(kAIFFBits);
-    prms->SetSamplingFreq(static_cast<float>(rate));
-    prms->SetByteOrder(kByteOrderBigEndian);
-    prms->Set32BitsAreFloats(0);
-    prms->SetFileType(kAIFFType);
-    prms->SetNumOfFrames(0);
-    prms->SetLoopType(static_cast<std::uint16_t>(kLoopNone));
-    prms->SetLoopStart(0);
-    prms->SetLoopEnd(0);
+    StReleaser<CAudioFilePrms> prms(new CAudioFilePrms);
+    prms.object->SetNumOfChannels(static_cast<std::uint16_t>(channels));
+    prms.object->SetBitPerSample(kAIFFBits);
+    prms.object->SetSamplingFreq(static_cast<float>(rate));
+    prms.object->SetByteOrder(kByteOrderBigEndian);
+    prms.object->Set32BitsAreFloats(0);
+    prms.object->SetFileType(kAIFFType);
+    prms.object->SetNumOfFrames(0);
+    prms.object->SetLoopType(static_cast<std::uint16_t>(kLoopNone));
+    prms.object->SetLoopStart(0);
+    prms.object->SetLoopEnd(0);
 
     OSStatus status = kStatusNoErr;
     {
@@ -254,11 +251,11 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
         CAudioFileAIFFSampleData codec;
         status = file.OpenDataFork(FileForks::kReadWritePermission);
         if (status == kStatusNoErr)
-            status = header.Initialize(prms.get(), nullptr);
+            status = header.Initialize(prms.object, nullptr);
         if (status == kStatusNoErr)
             status = header.SaveTo(&file);
         if (status == kStatusNoErr)
-            status = codec.Initialize(prms.get());
+            status = codec.Initialize(prms.object);
 
         const std::uint64_t headerLength = header.GetMyAudioFileHeaderDefLength();
         const std::uint64_t frameBytes = std::uint64_t{channels} * (kAIFFBits / 8);
@@ -289,7 +286,7 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
             });
         }
         if (status == kStatusNoErr) {
-            prms->SetNumOfFrames(static_cast<std::uint32_t>(frames));
+            prms.object->SetNumOfFrames(static_cast<std::uint32_t>(frames));
             status = header.SaveTo(&file);
         }
         if (status == kStatusNoErr)
