@@ -287,6 +287,33 @@ OSType CPhysicalFile::GetAudioFileType()
 
 // ---- Parameters ------------------------------------------------------------------------
 
+OSStatus CPhysicalFile::TransferAtMarker(void* ioData, unsigned long inCount, unsigned long* outCount,
+                                         std::int16_t inOperation, const char* inReport)
+{
+    if (outCount == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    *outCount = 0;
+    if (inOperation != kIOReadSync && inOperation != kIOWriteSync) {
+        DoErrorDebug(inReport, kOpCodeNotSupportedErr);
+        return kOpCodeNotSupportedErr;
+    }
+    if (mDiskFile == nullptr || mFileAccess == nullptr)
+        return kStatusPhysicalFileNotPrepared;
+    if (ioData == nullptr && inCount != 0)
+        return ToShortStatus(kErrNilPointer);
+    const std::int64_t marker = mDiskFile->GetMarker();
+    CFileAccessImpPrms request;
+    request.FillSingleFileAccessPrms(static_cast<char*>(ioData), inCount, static_cast<unsigned long>(marker),
+                                     mDiskFile->GetDataForkRefNum());
+    const OSErr status =
+        inOperation == kIOReadSync ? mFileAccess->ReadSync(&request) : mFileAccess->WriteSync(&request);
+    const long moved = request.GetPBioActCount();
+    *outCount = moved > 0 ? static_cast<unsigned long>(moved) : 0;
+    // The marker moves past the bytes moved, as the File Manager's mark does.
+    mDiskFile->SetMarker(marker + static_cast<std::int64_t>(*outCount), CXStream::kFromStart);
+    return status;
+}
+
 bool CPhysicalFile::HasPrms() const
 {
     if (mAudioFilePrms != nullptr)

@@ -254,6 +254,12 @@ protected:
     virtual OSStatus IOSyncFunc(void* ioData, unsigned long inCount, unsigned long* outCount,
                                 std::int16_t inOperation) = 0;
 
+    // The body of both subclasses' IOSyncFunc: the block at the disk file's
+    // marker is read or written and the marker moves past the bytes moved.
+    // inReport is the debug report of an operation that is not a transfer.
+    OSStatus TransferAtMarker(void* ioData, unsigned long inCount, unsigned long* outCount, std::int16_t inOperation,
+                              const char* inReport);
+
     // A parameters record, or a debug report and false.
     bool HasPrms() const;
 
