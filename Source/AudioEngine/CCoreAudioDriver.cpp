@@ -946,15 +946,36 @@ OSStatus CCoreAudioDriver::GetCurrentOutputDeviceUID(std::string& outUID) const
     return GetAudioDeviceUID(mOutputDeviceID.load(), outUID);
 }
 
-OSStatus CCoreAudioDriver::GetStreamsList(AudioDeviceID inDevice, AudioNameList& outList,
-                                          std::uint8_t inDirection) const
+// The per-direction name lists and current indices of a device: nothing before the device list is
+// read, an empty list or index 0 when the device is unknown.
+OSStatus CCoreAudioDriver::GetDeviceNames(AudioDeviceID inDevice, AudioNameList& outList, std::uint8_t inDirection,
+                                          DeviceNamesGetter inGetter) const
 {
     if (StateBelowOpening())
         return kStatusDeviceListMissing;
     outList.clear();
     if (CCoreAudioDevice* device = FindDevice(inDevice))
-        device->GetStreamNamesList(outList, inDirection);
+        (device->*inGetter)(outList, inDirection);
     return 0;
+}
+
+OSStatus CCoreAudioDriver::GetDeviceIndex(AudioDeviceID inDevice, std::uint32_t* outIndex, std::uint8_t inDirection,
+                                          DeviceIndexGetter inGetter) const
+{
+    if (StateBelowOpening())
+        return kStatusDeviceListMissing;
+    if (outIndex == nullptr)
+        return kStatusBadArgument;
+    *outIndex = 0;
+    if (CCoreAudioDevice* device = FindDevice(inDevice))
+        (device->*inGetter)(outIndex, inDirection);
+    return 0;
+}
+
+OSStatus CCoreAudioDriver::GetStreamsList(AudioDeviceID inDevice, AudioNameList& outList,
+                                          std::uint8_t inDirection) const
+{
+    return GetDeviceNames(inDevice, outList, inDirection, &CCoreAudioDevice::GetStreamNamesList);
 }
 
 OSStatus CCoreAudioDriver::GetInputStreamsList(AudioDeviceID inDevice, AudioNameList& outList) const
@@ -970,12 +991,7 @@ OSStatus CCoreAudioDriver::GetOutputStreamsList(AudioDeviceID inDevice, AudioNam
 OSStatus CCoreAudioDriver::GetSourcesList(AudioDeviceID inDevice, AudioNameList& outList,
                                           std::uint8_t inDirection) const
 {
-    if (StateBelowOpening())
-        return kStatusDeviceListMissing;
-    outList.clear();
-    if (CCoreAudioDevice* device = FindDevice(inDevice))
-        device->GetSourceNamesList(outList, inDirection);
-    return 0;
+    return GetDeviceNames(inDevice, outList, inDirection, &CCoreAudioDevice::GetSourceNamesList);
 }
 
 OSStatus CCoreAudioDriver::GetInputSourcesList(AudioDeviceID inDevice, AudioNameList& outList) const
@@ -991,25 +1007,13 @@ OSStatus CCoreAudioDriver::GetOutputSourcesList(AudioDeviceID inDevice, AudioNam
 OSStatus CCoreAudioDriver::GetCurrentSourceIndex(AudioDeviceID inDevice, std::uint32_t* outIndex,
                                                  std::uint8_t inDirection) const
 {
-    if (StateBelowOpening())
-        return kStatusDeviceListMissing;
-    if (outIndex == nullptr)
-        return kStatusBadArgument;
-    *outIndex = 0;
-    if (CCoreAudioDevice* device = FindDevice(inDevice))
-        device->GetCurrentSourceIndex(outIndex, inDirection);
-    return 0;
+    return GetDeviceIndex(inDevice, outIndex, inDirection, &CCoreAudioDevice::GetCurrentSourceIndex);
 }
 
 OSStatus CCoreAudioDriver::GetClocksList(AudioDeviceID inDevice, AudioNameList& outList,
                                          std::uint8_t inDirection) const
 {
-    if (StateBelowOpening())
-        return kStatusDeviceListMissing;
-    outList.clear();
-    if (CCoreAudioDevice* device = FindDevice(inDevice))
-        device->GetClockNamesList(outList, inDirection);
-    return 0;
+    return GetDeviceNames(inDevice, outList, inDirection, &CCoreAudioDevice::GetClockNamesList);
 }
 
 OSStatus CCoreAudioDriver::GetInputClocksList(AudioDeviceID inDevice, AudioNameList& outList) const
@@ -1025,14 +1029,7 @@ OSStatus CCoreAudioDriver::GetOutputClocksList(AudioDeviceID inDevice, AudioName
 OSStatus CCoreAudioDriver::GetCurrentClockIndex(AudioDeviceID inDevice, std::uint32_t* outIndex,
                                                 std::uint8_t inDirection) const
 {
-    if (StateBelowOpening())
-        return kStatusDeviceListMissing;
-    if (outIndex == nullptr)
-        return kStatusBadArgument;
-    *outIndex = 0;
-    if (CCoreAudioDevice* device = FindDevice(inDevice))
-        device->GetCurrentClockIndex(outIndex, inDirection);
-    return 0;
+    return GetDeviceIndex(inDevice, outIndex, inDirection, &CCoreAudioDevice::GetCurrentClockIndex);
 }
 
 bool CCoreAudioDriver::GetHasPlayThru(AudioDeviceID inDevice) const

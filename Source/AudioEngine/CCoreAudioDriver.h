@@ -190,6 +190,12 @@ private:
     OSStatus GetCurrentDeviceIndex(std::uint32_t* outIndex, bool inInput) const;
     OSStatus FindStream(AudioDeviceID inDevice, std::int16_t inStream, std::uint8_t inDirection,
                         CCoreAudioDevice*& outDevice, AudioStreamID& outStream) const;
+    using DeviceNamesGetter = OSStatus (CCoreAudioDevice::*)(AudioNameList&, std::uint8_t) const;
+    using DeviceIndexGetter = OSStatus (CCoreAudioDevice::*)(std::uint32_t*, std::uint8_t) const;
+    OSStatus GetDeviceNames(AudioDeviceID inDevice, AudioNameList& outList, std::uint8_t inDirection,
+                            DeviceNamesGetter inGetter) const;
+    OSStatus GetDeviceIndex(AudioDeviceID inDevice, std::uint32_t* outIndex, std::uint8_t inDirection,
+                            DeviceIndexGetter inGetter) const;
     CCoreAudioDevice* FindDevice(AudioDeviceID inDevice) const;
     void SendToDevice(AudioDeviceID inDevice, std::int32_t inCommand);
     bool StateBelowOpening() const { return mState.load() < kCoreAudioDriverStateOpening; }
