@@ -529,12 +529,7 @@ OSStatus CAudioFileAIFFHeader::DoLoad()
     if (status != kStatusNoErr)
         return status;
 
-    const std::uint32_t frames = prms->GetNumOfFrames();
-    const std::uint32_t loopEnd = prms->GetLoopEnd();
-    if (loopEnd < prms->GetLoopStart() || frames < prms->GetLoopStart())
-        prms->SetLoopStart(0);
-    if (frames < loopEnd)
-        prms->SetLoopEnd(frames);
+    FitLoopToFrames(*prms);
     return kStatusNoErr;
 }
 

@@ -87,6 +87,16 @@ OSStatus CAudioFileHeader::SetAudioFilePrms(CAudioFilePrms* inPrms)
     return kStatusNoErr;
 }
 
+void CAudioFileHeader::FitLoopToFrames(CAudioFilePrms& ioPrms)
+{
+    const std::uint32_t frames = ioPrms.GetNumOfFrames();
+    const std::uint32_t loopEnd = ioPrms.GetLoopEnd();
+    if (loopEnd < ioPrms.GetLoopStart() || frames < ioPrms.GetLoopStart())
+        ioPrms.SetLoopStart(0);
+    if (frames < loopEnd)
+        ioPrms.SetLoopEnd(frames);
+}
+
 OSStatus CAudioFileHeader::SaveAppChunk(CAppSpecificChunk*)
 {
     return kStatusUnsupported;

@@ -129,6 +129,10 @@ public:
                               const CDTextRecord* inRecord, CDText* outBlock);
 
 protected:
+    // After a load: a loop that starts past its end or past the last frame
+    // starts at 0, and a loop end past the last frame is brought back to it.
+    static void FitLoopToFrames(CAudioFilePrms& ioPrms);
+
     std::uint32_t mSoundStartMarker = 0;
     // The chunk header that the last chunk search found, or the end of the
     // file after a search for the end (the chunked formats).

@@ -404,12 +404,7 @@ OSStatus CAudioFileSDIIHeader::Load()
         DoErrorDebug("CAudioFileSDIIHeader::Load FAILED", status);
         return ToShortStatus(status);
     }
-    const std::uint32_t frames = prms->GetNumOfFrames();
-    const std::uint32_t loopEnd = prms->GetLoopEnd();
-    if (loopEnd < prms->GetLoopStart() || frames < prms->GetLoopStart())
-        prms->SetLoopStart(0);
-    if (frames < loopEnd)
-        prms->SetLoopEnd(frames);
+    FitLoopToFrames(*prms);
     prms->SetByteOrder(kByteOrderBigEndian);
     return kStatusNoErr;
 }

@@ -542,12 +542,7 @@ OSStatus CAudioFileWAVEHeader::DoLoad()
     TakeInstChunk();
     TakeSmplChunk();
 
-    const std::uint32_t frames = prms->GetNumOfFrames();
-    const std::uint32_t loopEnd = prms->GetLoopEnd();
-    if (loopEnd < prms->GetLoopStart() || frames < prms->GetLoopStart())
-        prms->SetLoopStart(0);
-    if (frames < loopEnd)
-        prms->SetLoopEnd(frames);
+    FitLoopToFrames(*prms);
     prms->SetByteOrder(kByteOrderLittleEndian);
     return kStatusNoErr;
 }
