@@ -696,7 +696,7 @@ OSStatus CAudioFile::DoEdit(std::int32_t inCode, CEditParameters* inPrms)
         case kOpCodeClear: {
             if (mPhysicalFile == nullptr)
                 return kStatusNoErr;
-            const OSStatus status = DoLockedPhysicalEdit(kOpCodeClear, selection);
+            const OSStatus status = DoLockedPhysicalEdit([&] { return mPhysicalFile->DoCut(selection); });
             if (status == kStatusNoErr && selection != nullptr)
                 selection->SetAudioFrame(selection->GetStart(), selection->GetStart());
             return status;
@@ -708,7 +708,7 @@ OSStatus CAudioFile::DoEdit(std::int32_t inCode, CEditParameters* inPrms)
         case kOpCodeTrim:
             if (mPhysicalFile == nullptr)
                 return kStatusNoErr;
-            return DoLockedPhysicalEdit(kOpCodeTrim, selection);
+            return DoLockedPhysicalEdit([&] { return mPhysicalFile->DoTrim(selection); });
         case kOpCodeReplace:
             return DoReplace(inPrms);
         case kOpCodeExport:
@@ -739,11 +739,10 @@ OSStatus CAudioFile::DoEdit(std::int32_t inCode, CEditParameters* inPrms)
     }
 }
 
-OSStatus CAudioFile::DoLockedPhysicalEdit(std::int32_t inCode, CAudioSelection* inSelection)
+OSStatus CAudioFile::DoLockedPhysicalEdit(const std::function<OSStatus()>& inEdit)
 {
     Lock();
-    const OSStatus status =
-        inCode == kOpCodeTrim ? mPhysicalFile->DoTrim(inSelection) : mPhysicalFile->DoCut(inSelection);
+    const OSStatus status = inEdit();
     if (status == kStatusNoErr && WaitForIOASyncCompletition(kIOWaitTicks) == kStatusNoErr)
         ResetAudioBuffers(1);
     Unlock();
@@ -925,12 +924,8 @@ OSStatus CAudioFile::DoPaste(CEditParameters* inPrms)
         LException::ThrowIfError(PreparePhFileToPaste(LException::ThrowIfNil(prms->mSourcePhFile), &prepared));
         StReleaser<CPhysicalFile> held(prepared);
         LException::ThrowIfNil(prepared);
-        Lock();
-        const OSStatus status = mPhysicalFile->DoPaste(prms->mPastePosition, prepared, prms->mMoveMarkers);
-        if (status == kStatusNoErr && WaitForIOASyncCompletition(kIOWaitTicks) == kStatusNoErr)
-            ResetAudioBuffers(1);
-        Unlock();
-        LException::ThrowIfError(status);
+        LException::ThrowIfError(DoLockedPhysicalEdit(
+            [&] { return mPhysicalFile->DoPaste(prms->mPastePosition, prepared, prms->mMoveMarkers); }));
         selection->SetAudioSelection(prms->mPastePosition, prms->mPastePosition + prepared->GetNumOfFrames(),
                                      selection->GetChannel(), 0);
         return kStatusNoErr;
@@ -951,12 +946,7 @@ OSStatus CAudioFile::DoReplace(CEditParameters* inPrms)
         LException::ThrowIfError(PreparePhFileToPaste(LException::ThrowIfNil(prms->mSourcePhFile), &prepared));
         StReleaser<CPhysicalFile> held(prepared);
         LException::ThrowIfNil(prepared);
-        Lock();
-        const OSStatus status = mPhysicalFile->DoReplace(selection, prepared, 0);
-        if (status == kStatusNoErr && WaitForIOASyncCompletition(kIOWaitTicks) == kStatusNoErr)
-            ResetAudioBuffers(1);
-        Unlock();
-        LException::ThrowIfError(status);
+        LException::ThrowIfError(DoLockedPhysicalEdit([&] { return mPhysicalFile->DoReplace(selection, prepared, 0); }));
         selection->SetAudioSelection(selection->GetStart(), selection->GetStart() + prepared->GetNumOfFrames(),
                                      selection->GetChannel(), 0);
         return kStatusNoErr;

@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "CLockable.h"
@@ -284,9 +285,9 @@ protected:
     OSStatus DoUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DisposeUndoRedoActionSelf(CUndoRedoAction* inAction) override;
 
-    // Clear and trim: the physical file's operation with the file locked,
-    // then the buffers reset.
-    OSStatus DoLockedPhysicalEdit(std::int32_t inCode, CAudioSelection* inSelection);
+    // Clear, trim, paste and replace: the physical file's operation with the
+    // file locked, then the buffers reset when it succeeded.
+    OSStatus DoLockedPhysicalEdit(const std::function<OSStatus()>& inEdit);
 
     CPhysicalFile* mPhysicalFile = nullptr;
     std::uint16_t mPropertiesFlag = 0;
