@@ -200,6 +200,22 @@ struct ChunkDeleter {
     void operator()(CAppSpecificChunk* inChunk) const { delete inChunk; }
 };
 
+// Runs the filling or reading of a resource body: a thrown status is logged
+// under inWhere and answered (16-bit), no memory as -108.
+template <typename Body>
+OSStatus Guarded(const char* inWhere, Body&& inBody)
+{
+    try {
+        return inBody();
+    } catch (const LException& inException) {
+        DoErrorDebug(inWhere, inException.GetErrorCode());
+        return ToShortStatus(inException.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        DoErrorDebug(inWhere, kStatusMemFull);
+        return kStatusMemFull;
+    }
+}
+
 } // namespace
 
 // ---- The header image --------------------------------------------------------------------
@@ -420,7 +436,7 @@ OSStatus CAudioFileSDIIHeader::FillMarkersDataChunk(CAppSpecificChunk* inChunk)
         DoErrorDebug("CAudioFileSDIIHeader::FillDataChunk FAILED", kErrAssertion);
         return ToShortStatus(kErrAssertion);
     }
-    try {
+    return Guarded("CAudioFileSDIIHeader::FillDataChunk FAILED", [&]() -> OSStatus {
         std::vector<std::uint8_t> body;
         CByteWriter writer(body);
         writer.BE16(kMarkersVersion);
@@ -441,13 +457,7 @@ OSStatus CAudioFileSDIIHeader::FillMarkersDataChunk(CAppSpecificChunk* inChunk)
         }
         mMarkersBody = std::move(body);
         return kStatusNoErr;
-    } catch (const LException& inException) {
-        DoErrorDebug("CAudioFileSDIIHeader::FillDataChunk FAILED", inException.GetErrorCode());
-        return ToShortStatus(inException.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-        DoErrorDebug("CAudioFileSDIIHeader::FillDataChunk FAILED", kStatusMemFull);
-        return kStatusMemFull;
-    }
+    });
 }
 
 OSStatus CAudioFileSDIIHeader::FillRegionsDataChunk(CAppSpecificChunk* inChunk)
@@ -455,7 +465,7 @@ OSStatus CAudioFileSDIIHeader::FillRegionsDataChunk(CAppSpecificChunk* inChunk)
     if (inChunk == nullptr)
         return ToShortStatus(kStatusNilPointer);
     const ArrayIndex count = inChunk->GetRegionsCount();
-    try {
+    return Guarded("CAudioFileSDIIHeader::FillDataChunk FAILED", [&]() -> OSStatus {
         std::vector<std::uint8_t> body;
         CByteWriter writer(body);
         writer.BE16(kRegionsVersion);
@@ -480,13 +490,7 @@ OSStatus CAudioFileSDIIHeader::FillRegionsDataChunk(CAppSpecificChunk* inChunk)
         }
         mRegionsBody = std::move(body);
         return kStatusNoErr;
-    } catch (const LException& inException) {
-        DoErrorDebug("CAudioFileSDIIHeader::FillDataChunk FAILED", inException.GetErrorCode());
-        return ToShortStatus(inException.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-        DoErrorDebug("CAudioFileSDIIHeader::FillDataChunk FAILED", kStatusMemFull);
-        return kStatusMemFull;
-    }
+    });
 }
 
 OSStatus CAudioFileSDIIHeader::ReadMarkersDataChunk(const void* inBody, unsigned long inLength,
@@ -496,7 +500,7 @@ OSStatus CAudioFileSDIIHeader::ReadMarkersDataChunk(const void* inBody, unsigned
         return ToShortStatus(kStatusNilPointer);
     ioRecord->ClearMarkersData();
     CByteReader reader(inBody, inLength, kStatusEndOfFile);
-    try {
+    return Guarded("CAudioFileSDIIHeader::ReadDataChunk FAILED", [&]() -> OSStatus {
         const std::uint16_t version = reader.BE16();
         reader.BE32();
         const auto count = static_cast<std::int16_t>(reader.BE16());
@@ -521,13 +525,7 @@ OSStatus CAudioFileSDIIHeader::ReadMarkersDataChunk(const void* inBody, unsigned
             LException::ThrowIfError(ioRecord->AddMarkerData(marker));
         }
         return kStatusNoErr;
-    } catch (const LException& inException) {
-        DoErrorDebug("CAudioFileSDIIHeader::ReadDataChunk FAILED", inException.GetErrorCode());
-        return ToShortStatus(inException.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-        DoErrorDebug("CAudioFileSDIIHeader::ReadDataChunk FAILED", kStatusMemFull);
-        return kStatusMemFull;
-    }
+    });
 }
 
 OSStatus CAudioFileSDIIHeader::ReadRegionsDataChunk(const void* inBody, unsigned long inLength,
@@ -537,7 +535,7 @@ OSStatus CAudioFileSDIIHeader::ReadRegionsDataChunk(const void* inBody, unsigned
         return ToShortStatus(kStatusNilPointer);
     ioRecord->ClearRegionsData();
     CByteReader reader(inBody, inLength, kStatusEndOfFile);
-    try {
+    return Guarded("CAudioFileSDIIHeader::ReadDataChunk FAILED", [&]() -> OSStatus {
         reader.Need(kRegionsHeadSize);
         const std::uint16_t version = reader.BE16();
         reader.Skip(kRegionsHeadSize - 2);
@@ -558,13 +556,7 @@ OSStatus CAudioFileSDIIHeader::ReadRegionsDataChunk(const void* inBody, unsigned
             LException::ThrowIfError(ioRecord->AddRegionData(region));
         }
         return kStatusNoErr;
-    } catch (const LException& inException) {
-        DoErrorDebug("CAudioFileSDIIHeader::ReadDataChunk FAILED", inException.GetErrorCode());
-        return ToShortStatus(inException.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-        DoErrorDebug("CAudioFileSDIIHeader::ReadDataChunk FAILED", kStatusMemFull);
-        return kStatusMemFull;
-    }
+    });
 }
 
 OSStatus CAudioFileSDIIHeader::WriteApplicationResources(CFile* inFile, CAppSpecificChunk* inChunk)
