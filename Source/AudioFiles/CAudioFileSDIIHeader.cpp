@@ -196,10 +196,6 @@ std::string StoredFromName(const unsigned char* inName)
     return UTF8ToMacRoman(NameText(inName));
 }
 
-struct ChunkDeleter {
-    void operator()(CAppSpecificChunk* inChunk) const { delete inChunk; }
-};
-
 // Runs the filling or reading of a resource body: a thrown status is logged
 // under inWhere and answered (16-bit), no memory as -108.
 template <typename Body>
@@ -715,7 +711,7 @@ CAppSpecificChunk* CAudioFileSDIIHeader::LoadAppChunk()
         DoErrorDebug("CAudioFileSDIIHeader::LoadAppChunk FAILED", kStatusNilPointer);
         return nullptr;
     }
-    std::unique_ptr<CAppSpecificChunk, ChunkDeleter> record(new (std::nothrow) CAppSpecificChunk(1));
+    std::unique_ptr<CAppSpecificChunk> record(new (std::nothrow) CAppSpecificChunk(1));
     if (record == nullptr) {
         DoErrorDebug("CAudioFileSDIIHeader::LoadAppChunk FAILED", kStatusMemFull);
         return nullptr;
