@@ -273,40 +273,7 @@ bool CAudioFileAIFFHeader::IsOrgAudioFileHeaderCompatible()
     return mSoundStartMarker == GetMyAudioFileHeaderDefLength();
 }
 
-// ---- The chunk walk -----------------------------------------------------------------------
-
-CXStream* CAudioFileAIFFHeader::DataStream() const
-{
-    return mDataStream != nullptr ? mDataStream : CAudioChunkWalker::DataForkOf(GetPhysicalFile());
-}
-
-OSStatus CAudioFileAIFFHeader::FindChunk(std::uint32_t inChunkID, std::int64_t inFrom)
-{
-    CXStream* stream = DataStream();
-    if (stream == nullptr)
-        return ToShortStatus(kStatusNilPointer);
-    std::int64_t position = 0;
-    const OSStatus status = Walker().FindChunk(*stream, inChunkID, inFrom, position, &mChunkLength);
-    if (status == kStatusNoErr) {
-        mChunkPosition64 = position;
-        mChunkPosition = Clamp32(static_cast<std::uint64_t>(position));
-    }
-    return status;
-}
-
-OSStatus CAudioFileAIFFHeader::GoAfterLastChunk()
-{
-    CXStream* stream = DataStream();
-    if (stream == nullptr)
-        return ToShortStatus(kStatusNilPointer);
-    std::int64_t position = 0;
-    const OSStatus status = Walker().GoAfterLastChunk(*stream, position);
-    if (status == kStatusNoErr) {
-        mChunkPosition64 = position;
-        mChunkPosition = Clamp32(static_cast<std::uint64_t>(position));
-    }
-    return status;
-}
+CAudioFileAIFFHeader::CAudioFileAIFFHeader() : CChunkedAudioFileHeader(Walker()) {}
 
 // ---- Load --------------------------------------------------------------------------------------
 
@@ -731,8 +698,7 @@ OSStatus CAudioFileAIFFHeader::SaveAppChunk(CAppSpecificChunk* inChunk)
         DoErrorDebug("CAudioFileAIFFHeader::SaveAppChunk FAILED", status);
         return ToShortStatus(status);
     }
-    mChunkPosition64 = position;
-    mChunkPosition = Clamp32(static_cast<std::uint64_t>(position));
+    SetChunkPosition(position);
     return kStatusNoErr;
 }
 

@@ -21,13 +21,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "CAudioFileHeader.h"
+#include "CChunkedAudioFileHeader.h"
 #include "CExtended80.h"
 #include "LString.h"
 
 class CXStream;
 
-class CAudioFileAIFFHeader : public CAudioFileHeader {
+class CAudioFileAIFFHeader : public CChunkedAudioFileHeader {
 public:
     // Status codes of reading.
     static constexpr OSStatus kStatusNoFORMChunk = 11100; // or a form type other than 'AIFF', 'AIFC'
@@ -47,7 +47,7 @@ public:
     static constexpr std::uint32_t kAppRegionRecordSize = 264;
     static constexpr std::size_t kMarkerSlots = 16;
 
-    CAudioFileAIFFHeader() = default;
+    CAudioFileAIFFHeader();
     ~CAudioFileAIFFHeader() override = default;
 
     OSStatus InitializeAudioFilePrms(CAudioFilePrms* inPrms) override;
@@ -71,22 +71,12 @@ public:
     // without memory; 'nilP' (16-bit) without chunk or record.
     static OSStatus ReadDataChunk(const std::uint8_t* inChunk, std::size_t inLength, CAppSpecificChunk* ioRecord);
 
-    // The chunk walk over the file: 0 with the chunk position at the chunk's
-    // header, or the failed read's status; 0 with the chunk position at the
-    // (even) end of the file.
-    OSStatus FindChunk(std::uint32_t inChunkID, std::int64_t inFrom);
-    OSStatus GoAfterLastChunk();
-
     // The steps of Load.
     OSStatus TakeFORMChunk();
     OSStatus TakeCOMMChunk();
     OSStatus TakeMARKChunk();
     OSStatus TakeINSTChunk();
     OSStatus TakeSSNDChunk();
-
-    // The stream read and written in place of the physical file's data fork
-    // (none: the physical file's). Not owned.
-    void SetDataStream(CXStream* inStream) { mDataStream = inStream; }
 
     // The form type of the image: 'AIFF' or 'AIFC'.
     std::uint32_t GetFormType() const { return mFormType; }
@@ -100,15 +90,10 @@ private:
         LStr255 name;
     };
 
-    CXStream* DataStream() const;
     // The bytes that Save writes before the samples.
     std::vector<std::uint8_t> HeaderBytes() const;
     OSStatus WriteHeader(CXStream& inStream);
     OSStatus DoLoad();
-
-    CXStream* mDataStream = nullptr;
-    std::int64_t mChunkPosition64 = 0;
-    std::uint32_t mChunkLength = 0;
 
     // The header image.
     std::uint32_t mFormType = TypeCode("AIFF");

@@ -123,7 +123,7 @@ void ForEachSubChunk(const std::uint8_t* inBody, std::size_t inLength, Visit inV
 
 } // namespace
 
-CAudioFileWAVEHeader::CAudioFileWAVEHeader()
+CAudioFileWAVEHeader::CAudioFileWAVEHeader() : CChunkedAudioFileHeader(Walker())
 {
     InitChunks();
 }
@@ -259,60 +259,13 @@ OSStatus CAudioFileWAVEHeader::SaveTo(CFile* inFile)
     if (inFile != nullptr)
         status = WriteHeader(*inFile);
     if (status != kStatusNoErr) {
-        DoErrorDebug("ERROR in CAudioFileAIFFHeader::SaveTo()", status);
+        DoErrorDebug("ERROR in CAudioFileWAVEHeader::SaveTo()", status);
         return ToShortStatus(status);
     }
     return kStatusNoErr;
 }
 
 // ---- The chunk walk -----------------------------------------------------------------------
-
-CXStream* CAudioFileWAVEHeader::DataStream() const
-{
-    return mDataStream != nullptr ? mDataStream : CAudioChunkWalker::DataForkOf(GetPhysicalFile());
-}
-
-OSStatus CAudioFileWAVEHeader::FindChunk(std::uint32_t inChunkID, std::int64_t inFrom)
-{
-    CXStream* stream = DataStream();
-    if (stream == nullptr)
-        return ToShortStatus(kStatusNilPointer);
-    std::int64_t position = 0;
-    const OSStatus status = Walker().FindChunk(*stream, inChunkID, inFrom, position, &mChunkLength);
-    if (status == kStatusNoErr) {
-        mChunkPosition64 = position;
-        mChunkPosition = Clamp32(static_cast<std::uint64_t>(position));
-    }
-    return status;
-}
-
-OSStatus CAudioFileWAVEHeader::GoToNextChunk(std::int64_t inPosition)
-{
-    CXStream* stream = DataStream();
-    if (stream == nullptr)
-        return ToShortStatus(kStatusNilPointer);
-    std::int64_t next = 0;
-    const OSStatus status = Walker().NextChunk(*stream, inPosition, next);
-    if (status == kStatusNoErr) {
-        mChunkPosition64 = next;
-        mChunkPosition = Clamp32(static_cast<std::uint64_t>(next));
-    }
-    return status;
-}
-
-OSStatus CAudioFileWAVEHeader::GoAfterLastChunk()
-{
-    CXStream* stream = DataStream();
-    if (stream == nullptr)
-        return ToShortStatus(kStatusNilPointer);
-    std::int64_t position = 0;
-    const OSStatus status = Walker().GoAfterLastChunk(*stream, position);
-    if (status == kStatusNoErr) {
-        mChunkPosition64 = position;
-        mChunkPosition = Clamp32(static_cast<std::uint64_t>(position));
-    }
-    return status;
-}
 
 OSStatus CAudioFileWAVEHeader::ReadWholeChunk(std::vector<std::uint8_t>& outChunk)
 {

@@ -22,12 +22,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "CAudioFileHeader.h"
+#include "CChunkedAudioFileHeader.h"
 #include "TPPArray.h"
 
 class CXStream;
 
-class CAudioFileWAVEHeader : public CAudioFileHeader {
+class CAudioFileWAVEHeader : public CChunkedAudioFileHeader {
 public:
     static constexpr OSStatus kStatusNoRIFFChunk = 11400;
     static constexpr OSStatus kStatusNoFmtChunk = 11401; // or one too short for its fields
@@ -78,14 +78,6 @@ public:
     OSStatus TakeCueChunk();
     const TPPArray<cueChunk>& GetCuePoints() const { return mCuePoints; }
 
-    // The chunk walk (little-endian lengths, 'RIFF' and 'SDSS' containers):
-    // 0 with the chunk position at the chunk's header, or the read's status.
-    OSStatus FindChunk(std::uint32_t inChunkID, std::int64_t inFrom);
-    // Moves past the chunk whose header is at the position; the chunk
-    // position is set behind it.
-    OSStatus GoToNextChunk(std::int64_t inPosition);
-    OSStatus GoAfterLastChunk();
-
     // The bodies of the 'cue ' and 'LIST' chunks parsed into a record, never
     // read past inLength. 0, or -108 for a failure inside (memory).
     static OSStatus ReadCueChunk(const std::uint8_t* inBody, std::size_t inLength, CAppSpecificChunk* ioRecord);
@@ -97,12 +89,7 @@ public:
     // The bytes of the cue and list chunks (headers included) last written or read.
     std::uint32_t GetExtraLength() const { return mExtraLength; }
 
-    // The stream read and written in place of the physical file's data fork
-    // (none: the physical file's). Not owned.
-    void SetDataStream(CXStream* inStream) { mDataStream = inStream; }
-
 private:
-    CXStream* DataStream() const;
     std::vector<std::uint8_t> HeaderBytes() const;
     OSStatus WriteHeader(CXStream& inStream);
     OSStatus DoLoad();
@@ -110,10 +97,6 @@ private:
     // Reads a chunk (header and body, the body cut to what the file holds)
     // at the chunk position.
     OSStatus ReadWholeChunk(std::vector<std::uint8_t>& outChunk);
-
-    CXStream* mDataStream = nullptr;
-    std::int64_t mChunkPosition64 = 0;
-    std::uint32_t mChunkLength = 0;
 
     // The header image.
     std::uint32_t mRIFFID = 0;
