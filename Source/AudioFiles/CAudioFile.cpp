@@ -749,6 +749,17 @@ OSStatus CAudioFile::DoLockedPhysicalEdit(const std::function<OSStatus()>& inEdi
     return status;
 }
 
+std::uint32_t CAudioFile::DoLockedPasteEdit(CPhysicalFile* inSource,
+                                            const std::function<OSStatus(CPhysicalFile*)>& inEdit)
+{
+    CPhysicalFile* prepared = nullptr;
+    LException::ThrowIfError(PreparePhFileToPaste(LException::ThrowIfNil(inSource), &prepared));
+    StReleaser<CPhysicalFile> held(prepared);
+    LException::ThrowIfNil(prepared);
+    LException::ThrowIfError(DoLockedPhysicalEdit([&] { return inEdit(prepared); }));
+    return prepared->GetNumOfFrames();
+}
+
 OSStatus CAudioFile::DoBeginEditing()
 {
     if (mPhysicalFile == nullptr)
@@ -920,14 +931,10 @@ OSStatus CAudioFile::DoPaste(CEditParameters* inPrms)
         CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
         if (mPhysicalFile == nullptr)
             return kStatusNoErr;
-        CPhysicalFile* prepared = nullptr;
-        LException::ThrowIfError(PreparePhFileToPaste(LException::ThrowIfNil(prms->mSourcePhFile), &prepared));
-        StReleaser<CPhysicalFile> held(prepared);
-        LException::ThrowIfNil(prepared);
-        LException::ThrowIfError(DoLockedPhysicalEdit(
-            [&] { return mPhysicalFile->DoPaste(prms->mPastePosition, prepared, prms->mMoveMarkers); }));
-        selection->SetAudioSelection(prms->mPastePosition, prms->mPastePosition + prepared->GetNumOfFrames(),
-                                     selection->GetChannel(), 0);
+        const std::uint32_t frames = DoLockedPasteEdit(prms->mSourcePhFile, [&](CPhysicalFile* inPrepared) {
+            return mPhysicalFile->DoPaste(prms->mPastePosition, inPrepared, prms->mMoveMarkers);
+        });
+        selection->SetAudioSelection(prms->mPastePosition, prms->mPastePosition + frames, selection->GetChannel(), 0);
         return kStatusNoErr;
     } catch (const LException& e) {
         return Failed("CAudioFile::DoPaste failed", e.GetErrorCode());
@@ -942,13 +949,10 @@ OSStatus CAudioFile::DoReplace(CEditParameters* inPrms)
         CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
         if (mPhysicalFile == nullptr)
             return kStatusNoErr;
-        CPhysicalFile* prepared = nullptr;
-        LException::ThrowIfError(PreparePhFileToPaste(LException::ThrowIfNil(prms->mSourcePhFile), &prepared));
-        StReleaser<CPhysicalFile> held(prepared);
-        LException::ThrowIfNil(prepared);
-        LException::ThrowIfError(DoLockedPhysicalEdit([&] { return mPhysicalFile->DoReplace(selection, prepared, 0); }));
-        selection->SetAudioSelection(selection->GetStart(), selection->GetStart() + prepared->GetNumOfFrames(),
-                                     selection->GetChannel(), 0);
+        const std::uint32_t frames = DoLockedPasteEdit(prms->mSourcePhFile, [&](CPhysicalFile* inPrepared) {
+            return mPhysicalFile->DoReplace(selection, inPrepared, 0);
+        });
+        selection->SetAudioSelection(selection->GetStart(), selection->GetStart() + frames, selection->GetChannel(), 0);
         return kStatusNoErr;
     } catch (const LException& e) {
         return Failed("CAudioFile::DoReplace failed", e.GetErrorCode());

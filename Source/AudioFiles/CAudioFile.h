@@ -288,6 +288,11 @@ protected:
     // Clear, trim, paste and replace: the physical file's operation with the
     // file locked, then the buffers reset when it succeeded.
     OSStatus DoLockedPhysicalEdit(const std::function<OSStatus()>& inEdit);
+    // Paste and replace: the clipboard's physical file made fit for this one
+    // (PreparePhFileToPaste), inEdit run with it through DoLockedPhysicalEdit;
+    // answers the frames it holds. Throws on failure.
+    std::uint32_t DoLockedPasteEdit(CPhysicalFile* inSource,
+                                    const std::function<OSStatus(CPhysicalFile*)>& inEdit);
 
     CPhysicalFile* mPhysicalFile = nullptr;
     std::uint16_t mPropertiesFlag = 0;
