@@ -142,33 +142,30 @@ OSStatus CTransportUser::DoStartFastBackward()
 
 OSStatus CTransportUser::DoStopFastForward()
 {
-    mDirection.store(mPreviousDirection.load());
-    switch (mPreviousPlayState.load()) {
-    case kPlayStateStopped:
-        return DoStop();
-    case kPlayStatePlaying:
-        return DoPlay(mPreviousDirection.load());
-    case kPlayStateFastBackward:
-        return DoStartFastBackward();
-    case kPlayStateScrubbing:
-        return DoAudioScrub();
-    case kPlayStatePaused:
-        return DoPause();
-    default:
-        return kStatusNoErr;
-    }
+    return ResumeAfterFastMove(kPlayStateFastForward);
 }
 
 OSStatus CTransportUser::DoStopFastBackward()
 {
+    return ResumeAfterFastMove(kPlayStateFastBackward);
+}
+
+OSStatus CTransportUser::ResumeAfterFastMove(std::int16_t inFastState)
+{
     mDirection.store(mPreviousDirection.load());
-    switch (mPreviousPlayState.load()) {
+    const std::int16_t previous = mPreviousPlayState.load();
+    // The fast move being stopped is never resumed.
+    if (previous == inFastState)
+        return kStatusNoErr;
+    switch (previous) {
     case kPlayStateStopped:
         return DoStop();
     case kPlayStatePlaying:
         return DoPlay(mPreviousDirection.load());
     case kPlayStateFastForward:
         return DoStartFastForward();
+    case kPlayStateFastBackward:
+        return DoStartFastBackward();
     case kPlayStateScrubbing:
         return DoAudioScrub();
     case kPlayStatePaused:

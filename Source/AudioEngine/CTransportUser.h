@@ -134,6 +134,10 @@ protected:
     CStateVariableFilter* GetRightLowPassFilter() const { return mLowPassRight.get(); }
 
 private:
+    // Stopping a fast move: the direction and play state from before it
+    // come back (never the fast move inFastState itself).
+    OSStatus ResumeAfterFastMove(std::int16_t inFastState);
+
     std::atomic<std::int16_t> mRequestedPlayState{kPlayStateStopped};
     std::atomic<std::uint32_t> mLastStartPlayPosition{0};
     std::atomic<std::int16_t> mPreviousPlayState{kPlayStateStopped};
