@@ -334,11 +334,9 @@ void CMultiAudioFileManager::FinishRead(CFileBuffer* ioBuffer, unsigned long inB
     ioBuffer->SetioResult(inResult);
 }
 
-OSStatus CMultiAudioFileManager::ReadASyncByFileBuffer(CFileBuffer* ioBuffer)
+OSStatus CMultiAudioFileManager::FindFirstReadSection(CFileBuffer* ioBuffer, CAudioSectionItem** outSection,
+                                                     std::uint32_t* outIndex, std::uint64_t* outBytesLeft)
 {
-    if (ioBuffer == nullptr)
-        return kStatusMissingObject;
-    StReaderInside inside(mReadersInside);
     if (IsLocked()) {
         ioBuffer->SetioActCount(0);
         ioBuffer->SetioResult(0);
@@ -346,18 +344,31 @@ OSStatus CMultiAudioFileManager::ReadASyncByFileBuffer(CFileBuffer* ioBuffer)
     }
     if (mFileAccess == nullptr)
         return kStatusMissingObject;
-    const unsigned long requested = ioBuffer->GetioReqCount();
-    if (requested == 0)
+    if (ioBuffer->GetioReqCount() == 0)
         return kStatusNoErr;
     const std::uint64_t position = ioBuffer->GetioMarker();
-    CAudioSectionItem* section = nullptr;
-    std::uint32_t index = 0;
-    std::uint64_t bytesLeft = 0;
-    if (position >= mLength || GetAudioSectionItemAt(position, &section, &index, &bytesLeft) != kStatusNoErr) {
+    if (position >= mLength || GetAudioSectionItemAt(position, outSection, outIndex, outBytesLeft) != kStatusNoErr) {
+        *outSection = nullptr;
         ioBuffer->SetioActCount(0);
         ioBuffer->SetioResult(static_cast<OSErr>(kStatusEndOfFile));
         return kStatusEndOfFile;
     }
+    return kStatusNoErr;
+}
+
+OSStatus CMultiAudioFileManager::ReadASyncByFileBuffer(CFileBuffer* ioBuffer)
+{
+    if (ioBuffer == nullptr)
+        return kStatusMissingObject;
+    StReaderInside inside(mReadersInside);
+    const unsigned long requested = ioBuffer->GetioReqCount();
+    const std::uint64_t position = ioBuffer->GetioMarker();
+    CAudioSectionItem* section = nullptr;
+    std::uint32_t index = 0;
+    std::uint64_t bytesLeft = 0;
+    if (const OSStatus status = FindFirstReadSection(ioBuffer, &section, &index, &bytesLeft);
+        status != kStatusNoErr || section == nullptr)
+        return status;
     ioBuffer->Lock();
     const unsigned long count = static_cast<unsigned long>(std::min<std::uint64_t>(requested, bytesLeft));
     CFileAccessImpPrms* request = ioBuffer->GetFileAccessImpPrms();
@@ -437,25 +448,14 @@ OSStatus CMultiAudioFileManager::ReadSyncByFileBuffer(CFileBuffer* ioBuffer)
     if (ioBuffer == nullptr)
         return kStatusMissingObject;
     StReaderInside inside(mReadersInside);
-    if (IsLocked()) {
-        ioBuffer->SetioActCount(0);
-        ioBuffer->SetioResult(0);
-        return kStatusLocked;
-    }
-    if (mFileAccess == nullptr)
-        return kStatusMissingObject;
     const unsigned long requested = ioBuffer->GetioReqCount();
-    if (requested == 0)
-        return kStatusNoErr;
     std::uint64_t position = ioBuffer->GetioMarker();
     CAudioSectionItem* section = nullptr;
     std::uint32_t index = 0;
     std::uint64_t bytesLeft = 0;
-    if (position >= mLength || GetAudioSectionItemAt(position, &section, &index, &bytesLeft) != kStatusNoErr) {
-        ioBuffer->SetioActCount(0);
-        ioBuffer->SetioResult(static_cast<OSErr>(kStatusEndOfFile));
-        return kStatusEndOfFile;
-    }
+    if (const OSStatus status = FindFirstReadSection(ioBuffer, &section, &index, &bytesLeft);
+        status != kStatusNoErr || section == nullptr)
+        return status;
     CFileAccessImpPrms* request = ioBuffer->GetFileAccessImpPrms();
     unsigned long done = 0;
     OSErr result = 0;

@@ -112,6 +112,12 @@ private:
     static void EnsureReadable(CFile* inFile);
     void DeleteSections();
     void RenumberFrom(std::size_t inIndex);
+    // The checks that open both buffer reads, with the section holding the
+    // buffer's position: 3290 when the list is locked and -39 past the end
+    // (the buffer then holds 0 bytes and its result), and no section when
+    // nothing is requested. Called with the reader counted inside.
+    OSStatus FindFirstReadSection(CFileBuffer* ioBuffer, CAudioSectionItem** outSection, std::uint32_t* outIndex,
+                                  std::uint64_t* outBytesLeft);
     // Ends a chained read: count, result, buffer unlocked.
     static void FinishRead(CFileBuffer* ioBuffer, unsigned long inBytesDone, OSErr inResult);
 
