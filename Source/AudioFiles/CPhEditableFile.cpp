@@ -124,13 +124,7 @@ OSStatus CPhEditableFile::Initialize(bool inOverview, bool inSampleBuffer, CFile
 
 OSStatus CPhEditableFile::SetAudioFilePrms(const CAudioFilePrms* inPrms)
 {
-    if (inPrms == nullptr || mAudioFilePrms == nullptr || mHeader == nullptr || mSampleData == nullptr)
-        return kStatusMissingObject;
-    if (inPrms != mAudioFilePrms)
-        *mAudioFilePrms = *inPrms;
-    if (const OSStatus status = mHeader->InitializeAudioFilePrms(mAudioFilePrms); status != kStatusNoErr)
-        return status;
-    if (const OSStatus status = mSampleData->Initialize(mAudioFilePrms); status != kStatusNoErr)
+    if (const OSStatus status = AdoptAudioFilePrms(inPrms); status != kStatusNoErr)
         return status;
     mPrmsDirty = 1;
     return kStatusNoErr;

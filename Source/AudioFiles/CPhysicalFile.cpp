@@ -322,7 +322,7 @@ bool CPhysicalFile::HasPrms() const
     return false;
 }
 
-OSStatus CPhysicalFile::SetAudioFilePrms(const CAudioFilePrms* inPrms)
+OSStatus CPhysicalFile::AdoptAudioFilePrms(const CAudioFilePrms* inPrms)
 {
     if (inPrms == nullptr || mAudioFilePrms == nullptr || mHeader == nullptr || mSampleData == nullptr)
         return kStatusMissingObject;
@@ -330,7 +330,12 @@ OSStatus CPhysicalFile::SetAudioFilePrms(const CAudioFilePrms* inPrms)
         *mAudioFilePrms = *inPrms;
     if (const OSStatus status = mHeader->InitializeAudioFilePrms(mAudioFilePrms); status != kStatusNoErr)
         return status;
-    if (const OSStatus status = mSampleData->Initialize(mAudioFilePrms); status != kStatusNoErr)
+    return mSampleData->Initialize(mAudioFilePrms);
+}
+
+OSStatus CPhysicalFile::SetAudioFilePrms(const CAudioFilePrms* inPrms)
+{
+    if (const OSStatus status = AdoptAudioFilePrms(inPrms); status != kStatusNoErr)
         return status;
     return SaveAudioFileHeader();
 }

@@ -247,6 +247,10 @@ protected:
     bool ValidateAddRefCaller(void* inCaller) override;
     bool ValidateReleaseCaller(void* inCaller) override;
 
+    // The part of SetAudioFilePrms both subclasses share: the record copied
+    // into the file's own, header and codec re-initialised from it.
+    OSStatus AdoptAudioFilePrms(const CAudioFilePrms* inPrms);
+
     // The transfer of a file buffer (operation codes above).
     virtual OSStatus IOFunc(CFileBuffer* ioBuffer, std::int16_t inOperation) = 0;
     // The transfer of a memory block at the disk file's marker (operation 1
