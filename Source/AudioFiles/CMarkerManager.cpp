@@ -202,6 +202,18 @@ OSStatus CMarkerManager::DoSetEditPosition(std::uint32_t* ioPosition)
     return mEditMarker->SetPosition(*ioPosition, Token());
 }
 
+OSStatus CMarkerManager::PlaceLoopMarker(CAudioMarker* ioMarker, std::uint32_t inOld, std::uint32_t inNew, bool inFree)
+{
+    if (inNew == inOld)
+        return kStatusNothingToChange;
+    if (inFree)
+        CheckMarkersMovement(ioMarker, Distance(inOld, inNew), inNew < inOld ? 1 : 0);
+    const OSStatus status = ioMarker->SetPosition(inNew, Token());
+    if (inFree)
+        LoopMarkers2AudioLoop();
+    return status;
+}
+
 OSStatus CMarkerManager::DoSetLoopStartMarker(std::uint32_t* ioPosition)
 {
     if (ioPosition == nullptr || mLoopStartMarker == nullptr || mLoopEndMarker == nullptr)
@@ -225,14 +237,7 @@ OSStatus CMarkerManager::DoSetLoopStartMarker(std::uint32_t* ioPosition)
         }
         *ioPosition = std::min(*ioPosition, frames);
     }
-    if (*ioPosition == start)
-        return kStatusNothingToChange;
-    if (free)
-        CheckMarkersMovement(mLoopStartMarker, Distance(start, *ioPosition), *ioPosition < start ? 1 : 0);
-    const OSStatus status = mLoopStartMarker->SetPosition(*ioPosition, Token());
-    if (free)
-        LoopMarkers2AudioLoop();
-    return status;
+    return PlaceLoopMarker(mLoopStartMarker, start, *ioPosition, free);
 }
 
 OSStatus CMarkerManager::DoSetLoopEndMarker(std::uint32_t* ioPosition)
@@ -256,14 +261,7 @@ OSStatus CMarkerManager::DoSetLoopEndMarker(std::uint32_t* ioPosition)
         }
         *ioPosition = std::min(*ioPosition, frames);
     }
-    if (*ioPosition == end)
-        return kStatusNothingToChange;
-    if (free)
-        CheckMarkersMovement(mLoopEndMarker, Distance(end, *ioPosition), *ioPosition < end ? 1 : 0);
-    const OSStatus status = mLoopEndMarker->SetPosition(*ioPosition, Token());
-    if (free)
-        LoopMarkers2AudioLoop();
-    return status;
+    return PlaceLoopMarker(mLoopEndMarker, end, *ioPosition, free);
 }
 
 OSStatus CMarkerManager::DoLockLoopMarkers(std::uint16_t inMode)

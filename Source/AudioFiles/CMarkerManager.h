@@ -170,6 +170,10 @@ private:
     void IssueFlag(std::int32_t inCommand, std::uint32_t inFlag);
     void IssueGenericPosition(std::int32_t inMarkerID, std::uint32_t inPosition);
     void MoveLoopMarkersAlong(CAudioMarker* inMoved, std::uint32_t inDistance, bool inBackward);
+    // The end of both loop marker setters: the marker moved from inOld to
+    // inNew; a free move (not an adjustment, not a move along) also drags
+    // the selected markers and updates the file's loop.
+    OSStatus PlaceLoopMarker(CAudioMarker* ioMarker, std::uint32_t inOld, std::uint32_t inNew, bool inFree);
     CAudioMarker* NearestMarker(std::uint32_t inPosition, bool inAfter, bool inGenericOnly) const;
     void* Token() { return this; }
 
