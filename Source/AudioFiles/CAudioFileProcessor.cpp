@@ -73,6 +73,31 @@ void WriteFrames(CPhysicalFile& inFile, CFileBuffer& ioBuffer, std::uint64_t inF
         LException::Throw(kStatusIOErr);
 }
 
+// The progress of one operation, shown from its creation and ended once: by
+// End, or when a failure leaves its scope.
+class ProgressRun {
+public:
+    ProgressRun(CProgressBarUser& inUser, std::uint32_t inTotal, const char* inTitleKey) : mUser(inUser)
+    {
+        mUser.ProgressInitialize(static_cast<std::int32_t>(std::min<std::uint32_t>(inTotal, 0x7FFFFFFF)), 0,
+                                 CXString(inTitleKey), CXString(inTitleKey), 1, 0);
+        mUser.ProgressStart(1);
+    }
+    ~ProgressRun() { End(); }
+    ProgressRun(const ProgressRun&) = delete;
+    ProgressRun& operator=(const ProgressRun&) = delete;
+    void End()
+    {
+        if (!mEnded)
+            mUser.ProgressEnd();
+        mEnded = true;
+    }
+
+private:
+    CProgressBarUser& mUser;
+    bool mEnded = false;
+};
+
 } // namespace
 
 OSStatus CAudioFileProcessor::DoProcess(std::int32_t inCode, CAFProcessorOpPrms* inBlock, std::uint32_t* outFrames)
@@ -96,7 +121,6 @@ OSStatus CAudioFileProcessor::DoProcess(std::int32_t inCode, CAFProcessorOpPrms*
 
 OSStatus CAudioFileProcessor::DoExport(CAFProcessorOpPrms* inBlock, std::uint32_t* outFrames)
 {
-    bool started = false;
     try {
         auto* prms = dynamic_cast<CEPrmsExport*>(LException::ThrowIfNil(inBlock->GetEditParameters()));
         LException::ThrowIfNil(prms);
@@ -128,10 +152,7 @@ OSStatus CAudioFileProcessor::DoExport(CAFProcessorOpPrms* inBlock, std::uint32_
         CFileBuffer out(static_cast<unsigned long>(dst.Frames2Bytes(kBlockFrames)), 0);
         FloatBlock read(srcChannels, kBlockFrames);
         FloatBlock mixed(dstChannels, kBlockFrames);
-        ProgressInitialize(static_cast<std::int32_t>(std::min<std::uint32_t>(total, 0x7FFFFFFF)), 0,
-                           CXString("Export"), CXString("Export"), 1, 0);
-        ProgressStart(1);
-        started = true;
+        ProgressRun progress(*this, total, "Export");
         std::uint32_t done = 0;
         while (done < total) {
             const std::uint32_t frames = std::min(kBlockFrames, total - done);
@@ -146,10 +167,10 @@ OSStatus CAudioFileProcessor::DoExport(CAFProcessorOpPrms* inBlock, std::uint32_
             WriteFrames(dst, out, done, got, dstChannels, block, direct, prms->mApplyDither);
             done += got;
             *outFrames = done;
-            if (const OSStatus progress = ProgressUpdate(done); progress != kStatusNoErr)
-                LException::Throw(progress);
+            if (const OSStatus update = ProgressUpdate(done); update != kStatusNoErr)
+                LException::Throw(update);
         }
-        ProgressEnd();
+        progress.End();
         if (direct) {
             // The new file's header tells its length.
             CAudioFilePrms* dstPrms = LException::ThrowIfNil(dst.GetAudioFilePrms());
@@ -161,19 +182,14 @@ OSStatus CAudioFileProcessor::DoExport(CAFProcessorOpPrms* inBlock, std::uint32_
         }
         return kStatusNoErr;
     } catch (const LException& e) {
-        if (started)
-            ProgressEnd();
         return Failed("CAudioFileProcessor::DoExport failed", e.GetErrorCode());
     } catch (const std::bad_alloc&) {
-        if (started)
-            ProgressEnd();
         return Failed("CAudioFileProcessor::DoExport failed", kStatusMemFull);
     }
 }
 
 OSStatus CAudioFileProcessor::DoInvert(CAFProcessorOpPrms* inBlock, std::uint32_t* outFrames)
 {
-    bool started = false;
     try {
         CEditParameters* prms = LException::ThrowIfNil(inBlock->GetEditParameters());
         CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
@@ -191,10 +207,7 @@ OSStatus CAudioFileProcessor::DoInvert(CAFProcessorOpPrms* inBlock, std::uint32_
         CFileBuffer in(static_cast<unsigned long>(src.Frames2Bytes(kBlockFrames)), 0);
         CFileBuffer out(static_cast<unsigned long>(dst.Frames2Bytes(kBlockFrames)), 0);
         FloatBlock block(channels, kBlockFrames);
-        ProgressInitialize(static_cast<std::int32_t>(std::min<std::uint32_t>(total, 0x7FFFFFFF)), 0,
-                           CXString("Invert"), CXString("Invert"), 1, 0);
-        ProgressStart(1);
-        started = true;
+        ProgressRun progress(*this, total, "Invert");
         std::uint32_t done = 0;
         while (done < total) {
             const std::uint32_t frames = std::min(kBlockFrames, total - done);
@@ -210,18 +223,13 @@ OSStatus CAudioFileProcessor::DoInvert(CAFProcessorOpPrms* inBlock, std::uint32_
             WriteFrames(dst, out, done, got, channels, block.Get(), prms->mDirectWrite != 0, prms->mApplyDither);
             done += got;
             *outFrames = done;
-            if (const OSStatus progress = ProgressUpdate(done); progress != kStatusNoErr)
-                LException::Throw(progress);
+            if (const OSStatus update = ProgressUpdate(done); update != kStatusNoErr)
+                LException::Throw(update);
         }
-        ProgressEnd();
         return kStatusNoErr;
     } catch (const LException& e) {
-        if (started)
-            ProgressEnd();
         return Failed("CAudioFileProcessor::DoInvert failed", e.GetErrorCode());
     } catch (const std::bad_alloc&) {
-        if (started)
-            ProgressEnd();
         return Failed("CAudioFileProcessor::DoInvert failed", kStatusMemFull);
     }
 }

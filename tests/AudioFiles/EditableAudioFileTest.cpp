@@ -1,6 +1,8 @@
+#include "CAFProcessorOpPrms.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
+#include "CAudioFileProcessor.h"
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
@@ -8,6 +10,7 @@
 #include "CMultiAudioFileManager.h"
 #include "CPhEditableFile.h"
 #include "CReceiver.h"
+#include "CScriptedProgressDisplay.h"
 #include "CUndoRedoAction.h"
 #include "EditTestSupport.h"
 #include "FileFaults.h"
@@ -332,6 +335,51 @@ TEST_F(EditableFileFixture, SaveWritesTheEditedSoundInPlaceAndContinuesOnIt)
     EXPECT_EQ(FolderNames(mFolder).size(), 2u);
     audio->Release(nullptr);
     EXPECT_TRUE(TempFiles().empty());
+}
+
+// A progress display that makes the next disk write fail once the first
+// block has been reported: the write of the header that follows the samples.
+class FailWriteAfterUpdateDisplay : public CScriptedProgressDisplay {
+public:
+    using CScriptedProgressDisplay::ProgressUpdate;
+    OSStatus ProgressUpdate(std::int32_t inCount) override
+    {
+        FileFaults::FailNextWrite(EIO);
+        return CScriptedProgressDisplay::ProgressUpdate(inCount);
+    }
+};
+
+TEST_F(EditableFileFixture, ADirectExportWhoseHeaderWriteFailsEndsItsProgressOnce)
+{
+    DirectReadAudioFile* source = OpenAudioFile(Path("file.aif"));
+    DirectReadAudioFile* destination = OpenAudioFile(Path("clip.aif"));
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    CAudioSelection selection(2, 0, 100);
+    auto* prms = new CEPrmsExport();
+    prms->mSelection = &selection;
+    prms->mDestination = destination;
+    prms->mDirectWrite = 1;
+    CAFProcessorOpPrms block;
+    CAudioFile* sources[1] = {source};
+    CAudioFile* destinations[1] = {destination};
+    ASSERT_EQ(block.Initialize(prms, sources, 1, destinations, 1), 0);
+    auto* display = new FailWriteAfterUpdateDisplay();
+    CAudioFileProcessor processor;
+    processor.SetOwnProgressBarImp(display);
+
+    std::uint32_t written = 0;
+    EXPECT_NE(processor.DoProcess(CAudioFileProcessor::kOpCodeExport, &block, &written), 0);
+    EXPECT_EQ(written, 100u);
+    EXPECT_EQ(display->GetStartCount(), 1u);
+    EXPECT_EQ(display->GetEndCount(), 1u);
+    EXPECT_FALSE(display->IsVisible());
+
+    processor.SetOwnProgressBarImp(nullptr);
+    display->Release(nullptr);
+    prms->Release(nullptr);
+    destination->Release(nullptr);
+    source->Release(nullptr);
 }
 
 TEST_F(EditableFileFixture, SaveAsOverAnExistingFileReplacesItOnlyWhenWhole)
