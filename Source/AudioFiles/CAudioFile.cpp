@@ -56,6 +56,14 @@ OSStatus Failed(const char* inReport, ExceptionCode inCode)
     return ToShortStatus(inCode);
 }
 
+// The edit's parameters as the record the operation takes; a missing record
+// or one of another kind throws 'nilP'.
+template <class Prms>
+Prms* EditPrmsAs(CEditParameters* inPrms)
+{
+    return LException::ThrowIfNil(dynamic_cast<Prms*>(LException::ThrowIfNil(inPrms)));
+}
+
 } // namespace
 
 // ---- Settings ------------------------------------------------------------------------------
@@ -835,8 +843,7 @@ OSStatus CAudioFile::DoProcessIntoNewFile(CEditParameters* inPrms)
     try {
         LException::ThrowIfNil(mProcessor);
         LException::ThrowIfNil(mPhysicalFile);
-        auto* prms = dynamic_cast<CEPrmsMultiAudioFileEffx*>(LException::ThrowIfNil(inPrms));
-        LException::ThrowIfNil(prms);
+        auto* prms = EditPrmsAs<CEPrmsMultiAudioFileEffx>(inPrms);
         CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
         CAudioFile* destination = LException::ThrowIfNil(prms->GetAudioFileAt(0));
         CAFProcessorOpPrms block;
@@ -879,8 +886,7 @@ OSStatus CAudioFile::DoExport(CEditParameters* inPrms)
     try {
         LException::ThrowIfNil(mProcessor);
         LException::ThrowIfNil(mPhysicalFile);
-        auto* prms = dynamic_cast<CEPrmsExport*>(LException::ThrowIfNil(inPrms));
-        LException::ThrowIfNil(prms);
+        auto* prms = EditPrmsAs<CEPrmsExport>(inPrms);
         CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
         CAudioFile* destination = LException::ThrowIfNil(prms->mDestination);
         FSSpec spec;
@@ -909,8 +915,7 @@ OSStatus CAudioFile::DoLRToStereo(CEditParameters* inPrms)
     try {
         LException::ThrowIfNil(mProcessor);
         LException::ThrowIfNil(mPhysicalFile);
-        auto* prms = dynamic_cast<CEPrmsLRToStereo*>(LException::ThrowIfNil(inPrms));
-        LException::ThrowIfNil(prms);
+        auto* prms = EditPrmsAs<CEPrmsLRToStereo>(inPrms);
         LException::ThrowIfNil(prms->mSelection);
         CAudioFile* sources[2] = {LException::ThrowIfNil(prms->mLeft), LException::ThrowIfNil(prms->mRight)};
         CAudioFile* self = this;
@@ -926,8 +931,7 @@ OSStatus CAudioFile::DoLRToStereo(CEditParameters* inPrms)
 OSStatus CAudioFile::DoPaste(CEditParameters* inPrms)
 {
     try {
-        auto* prms = dynamic_cast<CEPrmsPaste*>(LException::ThrowIfNil(inPrms));
-        LException::ThrowIfNil(prms);
+        auto* prms = EditPrmsAs<CEPrmsPaste>(inPrms);
         CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
         if (mPhysicalFile == nullptr)
             return kStatusNoErr;
@@ -944,8 +948,7 @@ OSStatus CAudioFile::DoPaste(CEditParameters* inPrms)
 OSStatus CAudioFile::DoReplace(CEditParameters* inPrms)
 {
     try {
-        auto* prms = dynamic_cast<CEPrmsReplace*>(LException::ThrowIfNil(inPrms));
-        LException::ThrowIfNil(prms);
+        auto* prms = EditPrmsAs<CEPrmsReplace>(inPrms);
         CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
         if (mPhysicalFile == nullptr)
             return kStatusNoErr;
@@ -964,8 +967,7 @@ OSStatus CAudioFile::DoSingleChannelReplace(CEditParameters* inPrms)
     try {
         LException::ThrowIfNil(mProcessor);
         LException::ThrowIfNil(mPhysicalFile);
-        auto* prms = dynamic_cast<CEPrmsReplace*>(LException::ThrowIfNil(inPrms));
-        LException::ThrowIfNil(prms);
+        auto* prms = EditPrmsAs<CEPrmsReplace>(inPrms);
         CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
         CPhysicalFile* source = LException::ThrowIfNil(prms->mSourcePhFile);
         CAudioFileFactory* factory = LException::ThrowIfNil(CAudioFileFactory::GetAudioFileFactory());
