@@ -102,41 +102,41 @@ OSStatus CTransportUser::DoStop()
 
 OSStatus CTransportUser::DoPause()
 {
-    mPreviousPlayState.store(mPlayState.load());
-    mRequestedPlayState.store(kPlayStatePaused);
-    mPlayState.store(kPlayStatePaused);
-    return kStatusNoErr;
+    return EnterPlayState(kPlayStatePaused);
 }
 
 OSStatus CTransportUser::DoAudioScrub()
 {
+    return EnterPlayState(kPlayStateScrubbing);
+}
+
+OSStatus CTransportUser::EnterPlayState(std::int16_t inState)
+{
     mPreviousPlayState.store(mPlayState.load());
-    mRequestedPlayState.store(kPlayStateScrubbing);
-    mPlayState.store(kPlayStateScrubbing);
+    mRequestedPlayState.store(inState);
+    mPlayState.store(inState);
     return kStatusNoErr;
 }
 
 OSStatus CTransportUser::DoStartFastForward()
 {
-    if (mPlayState.load() == kPlayStateFastForward)
-        return kStatusNoErr;
-    mPreviousPlayState.store(mPlayState.load());
-    mPreviousDirection.store(mDirection.load());
-    mDirection.store(1);
-    mRequestedPlayState.store(kPlayStateFastForward);
-    mPlayState.store(kPlayStateFastForward);
-    return kStatusNoErr;
+    return StartFastMove(kPlayStateFastForward, 1);
 }
 
 OSStatus CTransportUser::DoStartFastBackward()
 {
-    if (mPlayState.load() == kPlayStateFastBackward)
+    return StartFastMove(kPlayStateFastBackward, -1);
+}
+
+OSStatus CTransportUser::StartFastMove(std::int16_t inFastState, std::int16_t inDirection)
+{
+    if (mPlayState.load() == inFastState)
         return kStatusNoErr;
     mPreviousPlayState.store(mPlayState.load());
     mPreviousDirection.store(mDirection.load());
-    mDirection.store(-1);
-    mRequestedPlayState.store(kPlayStateFastBackward);
-    mPlayState.store(kPlayStateFastBackward);
+    mDirection.store(inDirection);
+    mRequestedPlayState.store(inFastState);
+    mPlayState.store(inFastState);
     return kStatusNoErr;
 }
 

@@ -134,6 +134,11 @@ protected:
     CStateVariableFilter* GetRightLowPassFilter() const { return mLowPassRight.get(); }
 
 private:
+    // Pause and scrub: the state entered, the one left kept as the previous.
+    OSStatus EnterPlayState(std::int16_t inState);
+    // Starting a fast move: state and direction entered, the ones left kept
+    // as the previous; nothing while the move already runs.
+    OSStatus StartFastMove(std::int16_t inFastState, std::int16_t inDirection);
     // Stopping a fast move: the direction and play state from before it
     // come back (never the fast move inFastState itself).
     OSStatus ResumeAfterFastMove(std::int16_t inFastState);
