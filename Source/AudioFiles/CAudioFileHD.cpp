@@ -436,6 +436,12 @@ OSStatus CAudioFileHD::LoadNextBufferIf(CFileBuffer* inCurrent, CFileBuffer* inN
     return LoadAudioBufferASync(position, -1);
 }
 
+std::uint64_t CAudioFileHD::LoopBufferStart() const
+{
+    const std::uint64_t start = mCurrentAudioLoop != nullptr ? mCurrentAudioLoop->GetLoopStart() : 0;
+    return start < FileFrames() ? start : 0;
+}
+
 OSStatus CAudioFileHD::LoadLoopBufferSync()
 {
     if (mPhysicalFile == nullptr)
@@ -450,9 +456,7 @@ OSStatus CAudioFileHD::LoadLoopBufferSync()
     loop->GetFileAccessImpPrms()->WaitUntilIdle();
     if (loop->GetioResult() == kStatusEndOfFile)
         loop->ResetioResult();
-    std::uint64_t start = mCurrentAudioLoop != nullptr ? mCurrentAudioLoop->GetLoopStart() : 0;
-    if (start >= FileFrames())
-        start = 0;
+    const std::uint64_t start = LoopBufferStart();
     OSStatus status = kStatusNoErr;
     if (AudioBufferMarker2Frames(loop) != start || FramesHeld(loop) == 0) {
         status = PrepareDataBufferToLoad(kLoopBuffer, static_cast<unsigned long>(start), -1);
@@ -474,9 +478,7 @@ OSStatus CAudioFileHD::LoadLoopBufferASync()
         return kStatusNoErr;
     if (loop->GetioResult() == kStatusEndOfFile)
         loop->ResetioResult();
-    std::uint64_t start = mCurrentAudioLoop != nullptr ? mCurrentAudioLoop->GetLoopStart() : 0;
-    if (start >= FileFrames())
-        start = 0;
+    const std::uint64_t start = LoopBufferStart();
     return LoadAudioBufferASync(kLoopBuffer, static_cast<unsigned long>(start), -1);
 }
 

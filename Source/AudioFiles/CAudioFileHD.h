@@ -141,6 +141,9 @@ private:
     unsigned long BlockStartFor(unsigned long inFrame, bool inBackward, const CFileBuffer* inBuffer) const;
     unsigned long FramesHeld(const CFileBuffer* inBuffer) const;
     std::uint64_t FileFrames() const;
+    // The frame the loop buffer holds from: the loop start, or 0 without a
+    // loop or when the start lies past the file.
+    std::uint64_t LoopBufferStart() const;
     // The end of the play range: the loop end while the loop is on (at most
     // the file's end), else the file's frame count.
     std::uint64_t PlayRangeEnd() const;
