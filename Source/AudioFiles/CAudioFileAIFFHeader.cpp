@@ -127,9 +127,7 @@ using TrackHolder = std::unique_ptr<CAudioCDTrackInfo, TrackReleaser>;
 
 OSStatus CAudioFileAIFFHeader::InitializeAudioFilePrms(CAudioFilePrms* inPrms)
 {
-    if (inPrms != nullptr && inPrms != GetAudioFilePrms())
-        SetAudioFilePrms(inPrms);
-    const CAudioFilePrms* prms = GetAudioFilePrms();
+    const CAudioFilePrms* prms = AdoptAudioFilePrms(inPrms);
     if (prms == nullptr)
         return kStatusMissingObject;
 

@@ -75,6 +75,13 @@ OSStatus CAudioFileHeader::Initialize(CAudioFilePrms* inPrms, CPhysicalFile* inP
     }
 }
 
+CAudioFilePrms* CAudioFileHeader::AdoptAudioFilePrms(CAudioFilePrms* inPrms)
+{
+    if (inPrms != nullptr && inPrms != mAudioFilePrms)
+        SetAudioFilePrms(inPrms);
+    return mAudioFilePrms;
+}
+
 OSStatus CAudioFileHeader::SetAudioFilePrms(CAudioFilePrms* inPrms)
 {
     if (inPrms == mAudioFilePrms)

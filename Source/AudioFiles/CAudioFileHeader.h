@@ -129,6 +129,10 @@ public:
                               const CDTextRecord* inRecord, CDText* outBlock);
 
 protected:
+    // The start of every format's InitializeAudioFilePrms: a record other
+    // than the current one made current (null keeps the current one);
+    // answers the current record, null without one.
+    CAudioFilePrms* AdoptAudioFilePrms(CAudioFilePrms* inPrms);
     // After a load: a loop that starts past its end or past the last frame
     // starts at 0, and a loop end past the last frame is brought back to it.
     static void FitLoopToFrames(CAudioFilePrms& ioPrms);

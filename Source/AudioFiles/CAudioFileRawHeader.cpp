@@ -12,9 +12,7 @@
 
 OSStatus CAudioFileRawHeader::InitializeAudioFilePrms(CAudioFilePrms* inPrms)
 {
-    if (inPrms != nullptr && inPrms != GetAudioFilePrms())
-        SetAudioFilePrms(inPrms);
-    if (CAudioFilePrms* prms = GetAudioFilePrms(); prms != nullptr)
+    if (const CAudioFilePrms* prms = AdoptAudioFilePrms(inPrms); prms != nullptr)
         mSoundStartMarker = prms->GetSampleOffset();
     return kStatusNoErr;
 }

@@ -225,9 +225,7 @@ CFile* CAudioFileSDIIHeader::DiskFile() const
 
 OSStatus CAudioFileSDIIHeader::InitializeAudioFilePrms(CAudioFilePrms* inPrms)
 {
-    if (inPrms != nullptr && inPrms != GetAudioFilePrms())
-        SetAudioFilePrms(inPrms);
-    const CAudioFilePrms* prms = GetAudioFilePrms();
+    const CAudioFilePrms* prms = AdoptAudioFilePrms(inPrms);
     if (prms == nullptr)
         return kStatusMissingObject;
 

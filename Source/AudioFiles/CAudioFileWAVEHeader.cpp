@@ -150,9 +150,7 @@ void CAudioFileWAVEHeader::InitChunks()
 
 OSStatus CAudioFileWAVEHeader::InitializeAudioFilePrms(CAudioFilePrms* inPrms)
 {
-    if (inPrms != nullptr && inPrms != GetAudioFilePrms())
-        SetAudioFilePrms(inPrms);
-    const CAudioFilePrms* prms = GetAudioFilePrms();
+    const CAudioFilePrms* prms = AdoptAudioFilePrms(inPrms);
     if (prms == nullptr)
         return kStatusMissingObject;
 
