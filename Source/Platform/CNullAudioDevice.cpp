@@ -87,13 +87,12 @@ bool CNullAudioDevice::IsFormatWritable(bool, std::uint32_t, bool inPhysical) co
 }
 
 OSStatus CNullAudioDevice::SetFormat(bool inInput, std::uint32_t inIndex, bool inPhysical,
-                                     const AudioStreamBasicDescription& inFormat)
+                                     const AudioStreamBasicDescription&)
 {
     if (!IsFormatWritable(inInput, inIndex, inPhysical))
         return kAudioHardwareIllegalOperationError;
     // The physical format never changes what the I/O procedure receives.
     NotifyPropertyChanged(0, inInput, kAudioDevicePropertyStreamFormat);
-    (void)inFormat;
     return 0;
 }
 
