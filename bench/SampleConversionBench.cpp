@@ -1,6 +1,6 @@
 // Stored samples to planar floats and back, for every width and byte order,
 // beside memcpy of the same bytes and libsndfile's float reading of the same
-// raw data from memory. Items processed are samples (frames x 2 channels).
+// raw data from memory. Items processed are samples (frames x channels).
 
 #include "CXDataUtilities.h"
 
@@ -74,6 +74,28 @@ void WriteFromPlanar(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFrames * kChannels));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+// One channel of twice the frames: the same samples and bytes as the stereo write.
+void WriteFromPlanarMono(benchmark::State& state)
+{
+    const long format = state.range(0);
+    const long endian = state.range(1);
+    std::vector<float> samples(kFrames * kChannels);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (auto& v : samples)
+        v = uniform(random);
+    std::vector<unsigned char> bytes(samples.size() * CXDataUtilities::BytesPerSample(format));
+    const float* sources[1] = {samples.data()};
+    for (auto _ : state) {
+        CXDataUtilities::PutData(sources, 1, samples.size(), 0, reinterpret_cast<char*>(bytes.data()), format,
+                                 endian);
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * samples.size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
@@ -209,6 +231,7 @@ void EveryWidth(benchmark::internal::Benchmark* b)
 
 BENCHMARK(ReadToPlanar)->Apply(EveryWidthAndOrder);
 BENCHMARK(WriteFromPlanar)->Apply(EveryWidthAndOrder);
+BENCHMARK(WriteFromPlanarMono)->Apply(EveryWidthAndOrder);
 BENCHMARK(MemcpyOfTheSameBytes)->Apply(EveryWidth);
 #ifdef VELMORA_HAVE_SNDFILE
 BENCHMARK(LibsndfileFloatRead)->Apply(EveryWidthAndOrder);

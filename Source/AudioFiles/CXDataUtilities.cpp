@@ -122,6 +122,7 @@ inline short FloatTo16(float inValue)
 template <bool kLittle>
 struct Int8 {
     static constexpr unsigned long kBytes = 1;
+    static constexpr bool kLittleOrder = kLittle;
     using PeakType = std::int32_t;
     static std::int32_t Peak(const Byte* inP)
     {
@@ -142,6 +143,7 @@ struct Int8 {
 template <bool kLittle>
 struct Int16 {
     static constexpr unsigned long kBytes = 2;
+    static constexpr bool kLittleOrder = kLittle;
     using PeakType = std::int32_t;
     static std::int32_t Peak(const Byte* inP) { return static_cast<std::int16_t>(Load16<kLittle>(inP)); }
     static float Read(const Byte* inP) { return static_cast<float>(Peak(inP)) * kScale16; }
@@ -163,6 +165,7 @@ struct Int24 {
 template <bool kLittle>
 struct Int32 {
     static constexpr unsigned long kBytes = 4;
+    static constexpr bool kLittleOrder = kLittle;
     using PeakType = std::int32_t;
     static std::int32_t Peak(const Byte* inP) { return static_cast<std::int32_t>(Load32<kLittle>(inP)); }
     static float Read(const Byte* inP) { return static_cast<float>(Peak(inP)) * kScale32; }
@@ -205,6 +208,18 @@ template <class F>
 constexpr bool kIsInt24 = false;
 template <bool kLittle>
 constexpr bool kIsInt24<Int24<kLittle>> = true;
+
+// Bits of an integer format; 0 for floats.
+template <class F>
+constexpr int kIntBits = 0;
+template <bool kLittle>
+constexpr int kIntBits<Int8<kLittle>> = 8;
+template <bool kLittle>
+constexpr int kIntBits<Int16<kLittle>> = 16;
+template <bool kLittle>
+constexpr int kIntBits<Int24<kLittle>> = 24;
+template <bool kLittle>
+constexpr int kIntBits<Int32<kLittle>> = 32;
 
 #ifdef VELMORA_X86_WIDE
 // ---- 24-bit kernels ---------------------------------------------------------
@@ -286,14 +301,24 @@ template <bool kAdd>
     _mm256_storeu_ps(outDst, v);
 }
 
-// ToInt<24> on eight lanes.
-[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i ToInt24Wide(const float* inSrc)
+// ToInt<kBits> on eight lanes. No lane is NaN after the mask, so maxps and
+// minps clip exactly as the scalar comparisons do.
+template <int kBits>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline __m256i ToIntWide(const float* inSrc)
 {
-    __m256 v = _mm256_mul_ps(_mm256_loadu_ps(inSrc), _mm256_set1_ps(8388608.0f));
+    constexpr float kFull = static_cast<float>(1ull << (kBits - 1));
+    __m256 v = _mm256_mul_ps(_mm256_loadu_ps(inSrc), _mm256_set1_ps(kFull));
     v = _mm256_and_ps(v, _mm256_cmp_ps(v, v, _CMP_ORD_Q)); // NaN -> 0
-    v = _mm256_max_ps(v, _mm256_set1_ps(-8388608.0f));
-    v = _mm256_min_ps(v, _mm256_set1_ps(8388607.0f));
-    return _mm256_cvttps_epi32(v);
+    v = _mm256_max_ps(v, _mm256_set1_ps(-kFull));
+    if constexpr (kBits < 32) {
+        v = _mm256_min_ps(v, _mm256_set1_ps(kFull - 1.0f));
+        return _mm256_cvttps_epi32(v);
+    } else {
+        // cvttps gives 0x80000000 for every lane at or above 2^31; flipping
+        // all its bits there gives 2147483647.
+        const __m256i over = _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_set1_ps(kFull), _CMP_GE_OQ));
+        return _mm256_xor_si256(_mm256_cvttps_epi32(v), over);
+    }
 }
 
 // Stores the low 24 bits of eight lanes as 24 consecutive bytes.
@@ -341,7 +366,7 @@ VELMORA_WIDE_TARGET unsigned long Write24MonoWide(const float* inSrc, unsigned l
 {
     unsigned long i = 0;
     for (; i + 8 <= inFrames; i += 8)
-        Store24Wide<kLittle>(outBytes + 3 * i, ToInt24Wide(inSrc + i));
+        Store24Wide<kLittle>(outBytes + 3 * i, ToIntWide<24>(inSrc + i));
     return i;
 }
 
@@ -351,8 +376,8 @@ VELMORA_WIDE_TARGET unsigned long Write24StereoWide(const float* inLeft, const f
 {
     unsigned long i = 0;
     for (; i + 8 <= inFrames; i += 8) {
-        const __m256i l = ToInt24Wide(inLeft + i);
-        const __m256i r = ToInt24Wide(inRight + i);
+        const __m256i l = ToIntWide<24>(inLeft + i);
+        const __m256i r = ToIntWide<24>(inRight + i);
         const __m256i low = _mm256_unpacklo_epi32(l, r);  // frames 0,1 | 4,5
         const __m256i high = _mm256_unpackhi_epi32(l, r); // frames 2,3 | 6,7
         Byte* p = outBytes + 6 * i;
@@ -636,6 +661,172 @@ VELMORA_WIDE_TARGET unsigned long MinMaxWide(const Byte* inBytes, unsigned long 
     FoldRunning<Elem, kChannels, false>(hi, ioMax);
     return steps * kStepFrames;
 }
+
+// ---- 8-, 16- and 32-bit write kernels ------------------------------------------
+// Eight samples at a time go through ToIntWide; stereo pairs are interleaved
+// as 32-bit lanes, then narrowed with the saturating packs (every value is
+// already in range, so they only narrow) and put back in order across the
+// two 128-bit lanes. Like the 24-bit kernels, each converts whole blocks,
+// writes no byte outside them, gives exactly the scalar loop's bytes and
+// returns the frames it converted.
+
+// Frames 0,1 | 4,5 in outLow and 2,3 | 6,7 in outHigh, each as L R L R.
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline void Interleave(__m256i inLeft, __m256i inRight, __m256i& outLow,
+                                                                  __m256i& outHigh)
+{
+    outLow = _mm256_unpacklo_epi32(inLeft, inRight);
+    outHigh = _mm256_unpackhi_epi32(inLeft, inRight);
+}
+
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline void Store32Bytes(Byte* outP, __m256i inV)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(outP), inV);
+}
+
+// Thirty-two 8-bit samples: inA..inD hold samples 0-7 .. 24-31 when the 32-bit
+// lanes of each 128-bit half are in order (mono), and the interleaved pairs
+// of Interleave (low, high of frames 0-7, then of frames 8-15) for stereo;
+// kOrder puts the 4-byte groups that packs leaves lane by lane back in order.
+template <bool kLittle>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline void Store8Wide(Byte* outP, __m256i inA, __m256i inB, __m256i inC,
+                                                                  __m256i inD, __m256i inOrder)
+{
+    __m256i v = _mm256_packs_epi16(_mm256_packs_epi32(inA, inB), _mm256_packs_epi32(inC, inD));
+    v = _mm256_permutevar8x32_epi32(v, inOrder);
+    // Little-endian 8-bit data is unsigned: v + 128 is v with its top bit flipped.
+    if constexpr (kLittle)
+        v = _mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(0x80)));
+    Store32Bytes(outP, v);
+}
+
+template <bool kLittle>
+VELMORA_WIDE_TARGET unsigned long Write8MonoWide(const float* inSrc, unsigned long inFrames, Byte* outBytes)
+{
+    // 4-byte groups after the packs: a0-3 b0-3 c0-3 d0-3 | a4-7 b4-7 c4-7 d4-7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    unsigned long i = 0;
+    for (; i + 32 <= inFrames; i += 32) {
+        const float* s = inSrc + i;
+        Store8Wide<kLittle>(outBytes + i, ToIntWide<8>(s), ToIntWide<8>(s + 8), ToIntWide<8>(s + 16),
+                            ToIntWide<8>(s + 24), order);
+    }
+    return i;
+}
+
+template <bool kLittle>
+VELMORA_WIDE_TARGET unsigned long Write8StereoWide(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                                   Byte* outBytes)
+{
+    // 4-byte groups (two frames each) after the packs: frames 0-3, 8-11 | 4-7, 12-15.
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    unsigned long i = 0;
+    for (; i + 16 <= inFrames; i += 16) {
+        __m256i a, b, c, d;
+        Interleave(ToIntWide<8>(inLeft + i), ToIntWide<8>(inRight + i), a, b);
+        Interleave(ToIntWide<8>(inLeft + i + 8), ToIntWide<8>(inRight + i + 8), c, d);
+        Store8Wide<kLittle>(outBytes + 2 * i, a, b, c, d, order);
+    }
+    return i;
+}
+
+template <bool kLittle>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline void Store16Wide(Byte* outP, __m256i inV)
+{
+    if constexpr (kLittle != kHostLittle)
+        inV = Swap16Wide(inV);
+    Store32Bytes(outP, inV);
+}
+
+template <bool kLittle>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline void Store32Wide(Byte* outP, __m256i inV)
+{
+    if constexpr (kLittle != kHostLittle)
+        inV = Swap32Wide(inV);
+    Store32Bytes(outP, inV);
+}
+
+template <bool kLittle>
+VELMORA_WIDE_TARGET unsigned long Write16MonoWide(const float* inSrc, unsigned long inFrames, Byte* outBytes)
+{
+    unsigned long i = 0;
+    for (; i + 16 <= inFrames; i += 16) {
+        // packs leaves samples 0-3 8-11 | 4-7 12-15.
+        const __m256i v = _mm256_packs_epi32(ToIntWide<16>(inSrc + i), ToIntWide<16>(inSrc + i + 8));
+        Store16Wide<kLittle>(outBytes + 2 * i, _mm256_permute4x64_epi64(v, 0xD8));
+    }
+    return i;
+}
+
+template <bool kLittle>
+VELMORA_WIDE_TARGET unsigned long Write16StereoWide(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                                    Byte* outBytes)
+{
+    unsigned long i = 0;
+    for (; i + 8 <= inFrames; i += 8) {
+        __m256i low, high;
+        Interleave(ToIntWide<16>(inLeft + i), ToIntWide<16>(inRight + i), low, high);
+        // Frames 0-3 | 4-7: already in order.
+        Store16Wide<kLittle>(outBytes + 4 * i, _mm256_packs_epi32(low, high));
+    }
+    return i;
+}
+
+template <bool kLittle>
+VELMORA_WIDE_TARGET unsigned long Write32MonoWide(const float* inSrc, unsigned long inFrames, Byte* outBytes)
+{
+    unsigned long i = 0;
+    for (; i + 8 <= inFrames; i += 8)
+        Store32Wide<kLittle>(outBytes + 4 * i, ToIntWide<32>(inSrc + i));
+    return i;
+}
+
+template <bool kLittle>
+VELMORA_WIDE_TARGET unsigned long Write32StereoWide(const float* inLeft, const float* inRight, unsigned long inFrames,
+                                                    Byte* outBytes)
+{
+    unsigned long i = 0;
+    for (; i + 8 <= inFrames; i += 8) {
+        __m256i low, high;
+        Interleave(ToIntWide<32>(inLeft + i), ToIntWide<32>(inRight + i), low, high);
+        Byte* p = outBytes + 8 * i;
+        Store32Wide<kLittle>(p, _mm256_permute2x128_si256(low, high, 0x20));
+        Store32Wide<kLittle>(p + 32, _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return i;
+}
+
+// The write kernel of a stored format; 0 frames for a format without one.
+template <class F>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline unsigned long WriteMonoWide(const float* inSrc,
+                                                                              unsigned long inFrames, Byte* outBytes)
+{
+    if constexpr (kIntBits<F> == 8)
+        return Write8MonoWide<F::kLittleOrder>(inSrc, inFrames, outBytes);
+    else if constexpr (kIntBits<F> == 16)
+        return Write16MonoWide<F::kLittleOrder>(inSrc, inFrames, outBytes);
+    else if constexpr (kIntBits<F> == 24)
+        return Write24MonoWide<F::kLittleOrder>(inSrc, inFrames, outBytes);
+    else if constexpr (kIntBits<F> == 32)
+        return Write32MonoWide<F::kLittleOrder>(inSrc, inFrames, outBytes);
+    else
+        return 0;
+}
+
+template <class F>
+[[gnu::always_inline]] VELMORA_WIDE_TARGET inline unsigned long
+WriteStereoWide(const float* inLeft, const float* inRight, unsigned long inFrames, Byte* outBytes)
+{
+    if constexpr (kIntBits<F> == 8)
+        return Write8StereoWide<F::kLittleOrder>(inLeft, inRight, inFrames, outBytes);
+    else if constexpr (kIntBits<F> == 16)
+        return Write16StereoWide<F::kLittleOrder>(inLeft, inRight, inFrames, outBytes);
+    else if constexpr (kIntBits<F> == 24)
+        return Write24StereoWide<F::kLittleOrder>(inLeft, inRight, inFrames, outBytes);
+    else if constexpr (kIntBits<F> == 32)
+        return Write32StereoWide<F::kLittleOrder>(inLeft, inRight, inFrames, outBytes);
+    else
+        return 0;
+}
 #endif
 
 template <class Body>
@@ -724,8 +915,7 @@ struct WriteMonoLoop {
     {
         unsigned long done = 0;
 #ifdef VELMORA_X86_WIDE
-        if constexpr (kIsInt24<F>)
-            done = Write24MonoWide<F::kLittleOrder>(inSrc, inFrames, outBytes);
+        done = WriteMonoWide<F>(inSrc, inFrames, outBytes);
 #endif
         Run(inSrc + done, inFrames - done, outBytes + done * F::kBytes);
     }
@@ -751,8 +941,7 @@ struct WriteStereoLoop {
     {
         unsigned long done = 0;
 #ifdef VELMORA_X86_WIDE
-        if constexpr (kIsInt24<F>)
-            done = Write24StereoWide<F::kLittleOrder>(inLeft, inRight, inFrames, outBytes);
+        done = WriteStereoWide<F>(inLeft, inRight, inFrames, outBytes);
 #endif
         Run(inLeft + done, inRight + done, inFrames - done, outBytes + done * 2 * F::kBytes);
     }

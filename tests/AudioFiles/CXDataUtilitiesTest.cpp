@@ -264,18 +264,37 @@ TEST(CXDataUtilities, ChannelDataStridesOverTheFileChannels)
 
 const std::vector<unsigned long> kOddLengths = {0, 1, 2, 7, 8, 9, 10, 15, 16, 17, 23, 31, 33, 47, 63, 65, 129, 1001};
 
-std::vector<float> AwkwardFloats(std::mt19937& ioRandom, unsigned long inCount)
+// Random values in and around full scale mixed with the values where a
+// conversion to inBits-bit integers goes wrong first: NaN of either sign,
+// infinities, full scale and one float step either side of it, the top and
+// bottom codes and half a step inside them, half steps near zero, -0 and
+// subnormals.
+std::vector<float> AwkwardFloats(std::mt19937& ioRandom, unsigned long inCount, int inBits = 24)
 {
-    const float special[] = {std::numeric_limits<float>::quiet_NaN(),
-                             std::numeric_limits<float>::infinity(),
-                             -std::numeric_limits<float>::infinity(),
+    const float step = std::ldexp(1.0f, 1 - inBits);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float special[] = {nan,
+                             -nan,
+                             inf,
+                             -inf,
                              1.0f,
                              -1.0f,
-                             0.99999994f,
+                             std::nextafter(1.0f, 0.0f),
+                             std::nextafter(1.0f, 2.0f),
+                             std::nextafter(-1.0f, 0.0f),
+                             std::nextafter(-1.0f, -2.0f),
+                             1.0f - step,
+                             1.0f - 1.5f * step,
+                             -1.0f + step,
+                             -1.0f + 0.5f * step,
                              -0.0f,
                              1e-40f,
-                             -3.5f / 8388608.0f,
-                             2.5f / 8388608.0f,
+                             -1e-40f,
+                             0.5f * step,
+                             -0.5f * step,
+                             -3.5f * step,
+                             2.5f * step,
                              1e10f,
                              -1e10f};
     std::uniform_real_distribution<float> uniform(-1.2f, 1.2f);
@@ -296,15 +315,18 @@ std::vector<std::uint32_t> Bits(const std::vector<float>& inValues)
     return bits;
 }
 
-TEST(CXDataUtilities, TwentyFourBitBlocksMatchFrameByFrameConversion)
+TEST(CXDataUtilities, BlocksMatchFrameByFrameConversion)
 {
     std::mt19937 random(2024);
-    for (long endian : {kLE, kBE})
+    for (const auto& layout : AllLayouts())
         for (unsigned long channels : {1ul, 2ul})
             for (unsigned long frames : kOddLengths) {
-                SCOPED_TRACE(Describe(3, endian) + " channels " + std::to_string(channels) + " frames " +
+                const long format = layout.format;
+                const long endian = layout.endian;
+                SCOPED_TRACE(Describe(format, endian) + " channels " + std::to_string(channels) + " frames " +
                              std::to_string(frames));
-                const unsigned long frameBytes = 3 * channels;
+                const int bits = format == 5 ? 24 : 8 * int(CXDataUtilities::BytesPerSample(format));
+                const unsigned long frameBytes = CXDataUtilities::BytesPerSample(format) * channels;
 
                 // Reading, plain and adding to what is there.
                 Bytes stored(frames * frameBytes);
@@ -314,10 +336,10 @@ TEST(CXDataUtilities, TwentyFourBitBlocksMatchFrameByFrameConversion)
                     const std::vector<float> start = AwkwardFloats(random, frames);
                     std::vector<float> blockL = start, blockR = start, oneL = start, oneR = start;
                     float* block[2] = {blockL.data(), blockR.data()};
-                    CXDataUtilities::GetData(AsChars(stored), channels, frames, block, 0, 3, endian, add);
+                    CXDataUtilities::GetData(AsChars(stored), channels, frames, block, 0, format, endian, add);
                     for (unsigned long i = 0; i < frames; ++i) {
                         float* one[2] = {oneL.data() + i, oneR.data() + i};
-                        CXDataUtilities::GetData(AsChars(stored) + i * frameBytes, channels, 1, one, 0, 3, endian,
+                        CXDataUtilities::GetData(AsChars(stored) + i * frameBytes, channels, 1, one, 0, format, endian,
                                                  add);
                     }
                     EXPECT_EQ(Bits(blockL), Bits(oneL)) << "add " << int(add);
@@ -325,16 +347,16 @@ TEST(CXDataUtilities, TwentyFourBitBlocksMatchFrameByFrameConversion)
                 }
 
                 // Writing, NaN, infinities and out-of-range values included.
-                const std::vector<float> left = AwkwardFloats(random, frames);
-                const std::vector<float> right = AwkwardFloats(random, frames);
+                const std::vector<float> left = AwkwardFloats(random, frames, bits);
+                const std::vector<float> right = AwkwardFloats(random, frames, bits);
                 Bytes block(frames * frameBytes, 0xEE);
                 Bytes one(frames * frameBytes, 0xEE);
                 const float* sources[2] = {left.data(), right.data()};
-                CXDataUtilities::PutData(sources, channels, frames, 0, reinterpret_cast<char*>(block.data()), 3,
-                                         endian);
+                CXDataUtilities::PutData(sources, channels, frames, 0, reinterpret_cast<char*>(block.data()),
+                                         format, endian);
                 for (unsigned long i = 0; i < frames; ++i)
                     CXDataUtilities::PutData(sources, channels, 1, i,
-                                             reinterpret_cast<char*>(one.data()) + i * frameBytes, 3, endian);
+                                             reinterpret_cast<char*>(one.data()) + i * frameBytes, format, endian);
                 EXPECT_EQ(block, one);
             }
 }
