@@ -24,6 +24,22 @@ public:
     // 0, or -192 for an empty or missing entry (the out string is then empty).
     static OSStatus GetStringByID(std::int16_t inListID, std::int16_t inIndex, StringPtr outText);
 
+    // Sets a window's title to entry inIndex of a string list (the window's
+    // SetDescriptor with a length-byte text). A missing entry leaves the
+    // title as it is. Any window class with that setter serves, so this
+    // layer needs none of the view framework: 0, or the short form of
+    // 'nilP' for a null window.
+    template <typename Window>
+    static OSStatus LoadWindowTitle(Window* inWindow, std::int16_t inListID, std::int16_t inIndex)
+    {
+        if (inWindow == nullptr)
+            return ToShortStatus(kErrNilPointer);
+        Str255 title = {0};
+        if (GetStringByID(inListID, inIndex, title) == 0 && title[0] > 0)
+            inWindow->SetDescriptor(title);
+        return 0;
+    }
+
     // The cursor. Without a display these do nothing and answer 0.
     static void SetArrowCursor();
     static void SetWatchCursor();

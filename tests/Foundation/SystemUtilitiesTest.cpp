@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "AlertTestSupport.h"
@@ -251,6 +252,32 @@ TEST(CResourceUtilities, TextsOfTablesAndLists)
     EXPECT_EQ(CResourceUtilities::GetStringByID(12020, 2, entry), kStatusResourceNotFound);
     EXPECT_EQ(CResourceUtilities::GetStringByID(12020, 7, entry), kStatusResourceNotFound);
     EXPECT_EQ(entry[0], 0);
+}
+
+namespace {
+
+// Any window with a length-byte title setter serves LoadWindowTitle.
+struct TitledWindow {
+    std::string title = "Untitled";
+    void SetDescriptor(ConstStringPtr inTitle) { title = LStr255(inTitle).GetBytes(); }
+};
+
+} // namespace
+
+TEST(CResourceUtilities, LoadWindowTitleTakesTheListEntryOrLeavesTheTitle)
+{
+    TemporaryResources resources;
+    resources.WriteList(12020, "Progress\n\n");
+
+    TitledWindow window;
+    EXPECT_EQ(CResourceUtilities::LoadWindowTitle(&window, 12020, 2), 0); // empty entry
+    EXPECT_EQ(window.title, "Untitled");
+    EXPECT_EQ(CResourceUtilities::LoadWindowTitle(&window, 12020, 1), 0);
+    EXPECT_EQ(window.title, "Progress");
+    EXPECT_EQ(CResourceUtilities::LoadWindowTitle(&window, 12020, 9), 0); // no such entry
+    EXPECT_EQ(window.title, "Progress");
+    EXPECT_EQ(CResourceUtilities::LoadWindowTitle(static_cast<TitledWindow*>(nullptr), 12020, 1),
+              ToShortStatus(kErrNilPointer));
 }
 
 TEST(CInternetUtilities, RefusesAddressesItMustNotOpen)
