@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build tools
-  build-essential cmake ninja-build g++ pkg-config git
+  build-essential cmake ninja-build g++ pkg-config git ccache
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing (clang with libFuzzer) and sanitizers
