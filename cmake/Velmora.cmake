@@ -10,6 +10,17 @@ if(VELMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VELMORA_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  # GCC warns that TSan does not model std::atomic_thread_fence (the fences we
+  # use pair with atomic accesses that TSan does see), and its instrumentation
+  # makes the array-bounds analysis report copies that cannot overflow.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+  endif()
+endif()
+
 if(VELMORA_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
