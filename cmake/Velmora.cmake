@@ -28,23 +28,35 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# velmora_add_library(<target> DEPENDS <libraries...>)
-# One subsystem = one static library made of every source in its folder (and
-# sub-folders). Its headers are reachable only by the libraries that name it,
-# so the layering of the subsystems is enforced by the include path.
+# velmora_add_library(<target> [DEPENDS <libraries...>] [PRIVATE_DEPENDS <libraries...>])
+# One subsystem = one static library made of every source in its folder and
+# its sub-folders (one sub-folder per concern). Every folder that holds headers
+# is on the include path, so sources include a header by its bare name.
+# DEPENDS names the libraries whose types the library's own headers expose
+# (their headers and links pass on to the library's users); PRIVATE_DEPENDS
+# names those only its sources use. A subsystem names every library it
+# includes from: scripts/check-includes.py checks the include lines against
+# these two lists.
 function(velmora_add_library target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(include_dirs "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(header IN LISTS headers)
+    get_filename_component(dir "${header}" DIRECTORY)
+    list(APPEND include_dirs "${dir}")
+  endforeach()
+  list(REMOVE_DUPLICATES include_dirs)
   if(sources)
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    target_include_directories(${target} PUBLIC ${include_dirs})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
     target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
   else()
-    # A subsystem with headers only (or none yet).
+    # A subsystem with headers only (or none yet): nothing of it is private.
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
-    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+    target_include_directories(${target} INTERFACE ${include_dirs})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS} ${ARG_PRIVATE_DEPENDS})
   endif()
 endfunction()
