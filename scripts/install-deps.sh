@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build tools
   build-essential cmake ninja-build g++ pkg-config git ccache
+  # the include check (scripts/check-includes.py)
+  python3
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing (clang with libFuzzer) and sanitizers
