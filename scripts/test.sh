@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velmora and runs its tests.
-#   scripts/test.sh              release build with assertions, all tests
+#   scripts/test.sh              optimised build with debug information (RelWithDebInfo:
+#                                assert() is compiled out), all tests
 #   scripts/test.sh --sanitize   the same tests built with ASan and UBSan
 # Extra arguments after -- go to ctest (e.g. -- -R CXStream).
 set -euo pipefail
