@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -414,6 +415,10 @@ TEST_F(EditableFileFixture, SaveAsOverAnExistingFileReplacesItOnlyWhenWhole)
 }
 
 // A save killed at any moment leaves the file with its old or its new content.
+// The child waits for a start byte and reports a finished save with a byte of
+// its own, so the first kill (before the start) and the last (after the save)
+// do not depend on how fast the machine is; the kills between them land
+// wherever the save has got to.
 TEST_F(EditableFileFixture, ASaveKilledAtAnyPointLeavesOldOrNewContent)
 {
     const Samples big = MakeSamples(400000, kStereo, 3);
@@ -422,23 +427,55 @@ TEST_F(EditableFileFixture, ASaveKilledAtAnyPointLeavesOldOrNewContent)
     const Samples edited = Join({Slice(big, 0, 1000), Slice(big, 2000, 400000)});
     int oldSeen = 0;
     int newSeen = 0;
-    const int delaysMicroseconds[] = {0, 500, 1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000, 1000000};
+    constexpr int kBeforeStart = -1;
+    constexpr int kAfterSave = -2;
+    const int delaysMicroseconds[] = {kBeforeStart, 0,     500,    1000,   2000,   4000,      8000,
+                                      16000,        32000, 64000, 128000, 256000, kAfterSave};
     for (const int delay : delaysMicroseconds) {
+        int start[2];
+        int saved[2];
+        ASSERT_EQ(::pipe(start), 0);
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(start[1]);
+            ::close(saved[0]);
+            char go = 0;
+            if (::read(start[0], &go, 1) != 1)
+                ::_exit(4);
             DirectReadAudioFile* audio = OpenAudioFile(Path("big.aif"));
             CAudioSelection selection(2, 1000, 2000);
             auto* clear = new CEditParameters();
             clear->mSelection = &selection;
             if (audio == nullptr || audio->DoEdit(kOpCodeClear, clear) != 0)
                 ::_exit(2);
-            ::_exit(audio->DoSave(nullptr) == 0 ? 0 : 3);
+            if (audio->DoSave(nullptr) != 0)
+                ::_exit(3);
+            const char done = 1;
+            ::_exit(::write(saved[1], &done, 1) == 1 ? 0 : 5);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        ::close(start[0]);
+        ::close(saved[1]);
+        if (delay != kBeforeStart) {
+            const char go = 1;
+            ASSERT_EQ(::write(start[1], &go, 1), 1);
+        }
+        if (delay == kAfterSave) {
+            // The byte, or the end of the pipe when the child failed; a
+            // generous bound keeps a broken save from hanging the test.
+            pollfd wait{saved[0], POLLIN, 0};
+            ASSERT_EQ(::poll(&wait, 1, 120000), 1) << "the child neither saved nor exited";
+            char done = 0;
+            ASSERT_EQ(::read(saved[0], &done, 1), 1) << "the child's save failed";
+        } else if (delay > 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delay));
+        }
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(start[1]);
+        ::close(saved[0]);
         const std::vector<char> now = FileBytes(Path("big.aif"));
         if (now == oldBytes) {
             ++oldSeen;
