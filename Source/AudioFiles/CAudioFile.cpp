@@ -9,6 +9,7 @@
 #include "CAFProcessorOpPrms.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
+#include "CAudioEditServices.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioFilePrms.h"
@@ -870,12 +871,14 @@ OSStatus CAudioFile::DoProcessIntoNewFile(CEditParameters* inPrms)
     }
 }
 
-OSStatus CAudioFile::DoCopyToClipboard(CAudioSelection* inSelection, CMarkerManager*)
+OSStatus CAudioFile::DoCopyToClipboard(CAudioSelection* inSelection, CMarkerManager* inMarkers)
 {
     if (mPhysicalFile == nullptr || inSelection == nullptr)
         return ToShortStatus(kErrNilPointer);
     // The application's audio clipboard belongs to the editing model; until
     // it is installed there is nothing to copy into.
+    if (CAudioEditServices* services = CAudioEditServices::Get(); services != nullptr)
+        return services->FillClipboard(this, inSelection, inMarkers);
     const OSStatus status = ToShortStatus(kErrNilPointer);
     DoErrorByID(kFileErrorStrings, kClipboardErrorEntry, status);
     return status;

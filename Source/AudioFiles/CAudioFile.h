@@ -76,15 +76,13 @@ public:
     static constexpr std::uint16_t kPropSyncWrite = 4;
     static constexpr std::uint16_t kPropRecording = 8;
 
-    // Peak and level figures of a selection (filled by the processor).
+    // The measurement of a selection (filled by the processor).
     struct PeakStatistics {
-        float maxPeak[2] = {0.0f, 0.0f};      // largest absolute sample per channel
-        std::uint32_t maxPeakFrame[2] = {0, 0};
-        float minSample[2] = {0.0f, 0.0f};
-        float maxSample[2] = {0.0f, 0.0f};
-        double rms[2] = {0.0, 0.0};
-        double dcOffset[2] = {0.0, 0.0};
-        std::uint32_t frames = 0;
+        double peakValue = 0.0;         // the sample of largest magnitude, with its sign
+        std::uint32_t peakPosition = 0; // its frame in the file
+        double rms = 0.0;               // of the samples measured
+        std::uint32_t clipCount = 0;    // clipped samples directly after another clipped sample
+        double clipRatio = 0.0;         // clip count / samples measured
     };
 
     // ---- Creation ------------------------------------------------------------------

@@ -7,12 +7,18 @@
 
 #include "CAFProcessorOpPrms.h"
 #include "CAppError.h"
+#include "CAppSpecificChunk.h"
+#include "CAudioEditServices.h"
 #include "CAudioFilePrms.h"
+#include "CAudioRegion.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
 #include "CFileBuffer.h"
+#include "CLinearResampler.h"
 #include "CNumericalUtilities.h"
 #include "CPhysicalFile.h"
+#include "CRegionManager.h"
+#include "CSampleRateConverter.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -24,68 +30,137 @@ OSStatus Failed(const char* inReport, ExceptionCode inCode)
     return ToShortStatus(inCode);
 }
 
-// Planar float blocks of a channel count.
+// Planar float blocks of a channel count, zero-filled.
 struct FloatBlock {
     FloatBlock(std::uint32_t inChannels, std::uint32_t inFrames)
-        : storage(static_cast<std::size_t>(std::max<std::uint32_t>(inChannels, 1)) * inFrames)
+        : channels(std::max<std::uint32_t>(inChannels, 1)), frames(inFrames),
+          storage(static_cast<std::size_t>(channels) * inFrames)
     {
-        for (std::uint32_t c = 0; c < std::max<std::uint32_t>(inChannels, 1); ++c)
+        for (std::uint32_t c = 0; c < channels; ++c)
             pointers.push_back(storage.data() + static_cast<std::size_t>(c) * inFrames);
     }
     float** Get() { return pointers.data(); }
+    float* operator[](std::uint32_t inChannel) { return pointers[inChannel]; }
+    void Clear() { std::fill(storage.begin(), storage.end(), 0.0f); }
+    std::uint32_t channels;
+    std::uint32_t frames;
     std::vector<float> storage;
     std::vector<float*> pointers;
 };
 
-// Reads frames of a physical file's sample data (through its edit list when
-// it has one) and converts them to floats. *outFrames: the frames that came.
-void ReadFrames(CPhysicalFile& inFile, CFileBuffer& ioBuffer, std::uint64_t inFrame, std::uint32_t inFrames,
-                std::uint32_t inChannels, float** outBuffers, std::uint32_t* outFrames)
-{
-    *outFrames = 0;
-    const std::uint64_t bytes = inFile.Frames2Bytes(inFrames);
-    LException::ThrowIfError(ioBuffer.Prepare(static_cast<unsigned long>(inFile.Frames2Bytes(inFrame)),
-                                              static_cast<long>(bytes)));
-    const OSStatus status = inFile.ReadSync(&ioBuffer);
-    const long got = ioBuffer.GetioActCount();
-    if (status != kStatusNoErr && !(status == kStatusEndOfFile && got > 0))
-        LException::Throw(status);
-    unsigned long framesRead = 0;
-    inFile.GetData(outBuffers, inChannels, inFrames, 0, ioBuffer.GetDataBuffer(), static_cast<unsigned long>(got), 0,
-                   &framesRead, 0);
-    *outFrames = static_cast<std::uint32_t>(framesRead);
-    if (framesRead == 0)
-        LException::Throw(kStatusEndOfFile);
-}
+// Synchronous block reads of one audio file's samples (through its edit list
+// when it has one), converted to planar floats.
+class BlockReader {
+public:
+    BlockReader(CAudioFile* inFile, std::uint32_t inMaxFrames)
+        : mFile(*LException::ThrowIfNil(LException::ThrowIfNil(inFile)->GetPhysicalFile())),
+          mBuffer(static_cast<unsigned long>(mFile.Frames2Bytes(std::max<std::uint32_t>(inMaxFrames, 1))), 0)
+    {
+    }
+    std::uint32_t Channels() const { return mFile.GetNumOfChannels(); }
+    std::uint32_t Frames() const { return mFile.GetNumOfFrames(); }
 
-// Encodes frames in the destination's format and writes them at a frame of
-// its edit file (inDirect false) or of its disk file's sample data.
-void WriteFrames(CPhysicalFile& inFile, CFileBuffer& ioBuffer, std::uint64_t inFrame, std::uint32_t inFrames,
-                 std::uint32_t inChannels, float** inBuffers, bool inDirect, std::uint8_t inDither)
-{
-    const std::uint64_t bytes = inFile.Frames2Bytes(inFrames);
-    LException::ThrowIfError(ioBuffer.Prepare(static_cast<unsigned long>(inFile.Frames2Bytes(inFrame)),
-                                              static_cast<long>(bytes)));
-    inFile.PutData(inBuffers, inChannels, inFrames, 0, ioBuffer.GetDataBuffer(), 0, inDither);
-    const OSStatus status = inDirect ? inFile.WriteOrigSync(&ioBuffer) : inFile.WriteEditSync(&ioBuffer);
-    LException::ThrowIfError(status);
-    if (static_cast<std::uint64_t>(ioBuffer.GetioActCount()) != bytes)
-        LException::Throw(kStatusIOErr);
-}
+    // Up to inFrames frames from inFrame forward; answers the frames that
+    // came (fewer at the end of the file). A failed read throws.
+    std::uint32_t Read(std::uint64_t inFrame, std::uint32_t inFrames, float** outBuffers)
+    {
+        if (inFrames == 0)
+            return 0;
+        const std::uint64_t bytes = mFile.Frames2Bytes(inFrames);
+        LException::ThrowIfError(mBuffer.Prepare(static_cast<unsigned long>(mFile.Frames2Bytes(inFrame)),
+                                                 static_cast<long>(bytes)));
+        const OSStatus status = mFile.ReadSync(&mBuffer);
+        const long got = mBuffer.GetioActCount();
+        if (status != kStatusNoErr && !(status == kStatusEndOfFile && got >= 0))
+            LException::Throw(status);
+        unsigned long framesRead = 0;
+        if (got > 0)
+            mFile.GetData(outBuffers, Channels(), inFrames, 0, mBuffer.GetDataBuffer(), static_cast<unsigned long>(got),
+                          0, &framesRead, 0);
+        return static_cast<std::uint32_t>(framesRead);
+    }
+    // Exactly inFrames frames, else -9380.
+    void ReadExact(std::uint64_t inFrame, std::uint32_t inFrames, float** outBuffers)
+    {
+        std::uint32_t got = 0;
+        try {
+            got = Read(inFrame, inFrames, outBuffers);
+        } catch (const LException& e) {
+            if (e.GetErrorCode() == kStatusUserCanceled)
+                throw;
+            LException::Throw(kStatusBlockReadFailed);
+        }
+        if (got != inFrames)
+            LException::Throw(kStatusBlockReadFailed);
+    }
+    // Exactly the inFrames frames before inEnd, the last frame first.
+    void ReadBackward(std::uint64_t inEnd, std::uint32_t inFrames, float** outBuffers)
+    {
+        if (inFrames > inEnd)
+            LException::Throw(kStatusBlockReadFailed);
+        ReadExact(inEnd - inFrames, inFrames, outBuffers);
+        for (std::uint32_t c = 0; c < Channels(); ++c)
+            std::reverse(outBuffers[c], outBuffers[c] + inFrames);
+    }
 
-// The progress of one operation, shown from its creation and ended once: by
-// End, or when a failure leaves its scope.
+private:
+    CPhysicalFile& mFile;
+    CFileBuffer mBuffer;
+};
+
+// Synchronous block writes in a file's format: into its open edit file
+// (into-edit 1) or its disk file's sample data (0).
+class BlockWriter {
+public:
+    BlockWriter(CAudioFile* inFile, std::uint32_t inMaxFrames, std::uint8_t inIntoEdit, std::uint8_t inDither)
+        : mFile(*LException::ThrowIfNil(LException::ThrowIfNil(inFile)->GetPhysicalFile())),
+          mBuffer(static_cast<unsigned long>(mFile.Frames2Bytes(std::max<std::uint32_t>(inMaxFrames, 1))), 0),
+          mIntoEdit(inIntoEdit), mDither(inDither)
+    {
+    }
+    std::uint32_t Channels() const { return mFile.GetNumOfChannels(); }
+
+    // Writes inFrames frames at inFrame; a failure throws.
+    void Write(std::uint64_t inFrame, std::uint32_t inFrames, float** inBuffers)
+    {
+        if (inFrames == 0)
+            return;
+        const std::uint64_t bytes = mFile.Frames2Bytes(inFrames);
+        LException::ThrowIfError(mBuffer.Prepare(static_cast<unsigned long>(mFile.Frames2Bytes(inFrame)),
+                                                 static_cast<long>(bytes)));
+        mFile.PutData(inBuffers, Channels(), inFrames, 0, mBuffer.GetDataBuffer(), 0, mDither);
+        const OSStatus status = mIntoEdit != 0 ? mFile.WriteEditSync(&mBuffer) : mFile.WriteOrigSync(&mBuffer);
+        LException::ThrowIfError(status);
+        if (static_cast<std::uint64_t>(mBuffer.GetioActCount()) != bytes)
+            LException::Throw(kStatusIOErr);
+    }
+
+private:
+    CPhysicalFile& mFile;
+    CFileBuffer mBuffer;
+    std::uint8_t mIntoEdit;
+    std::uint8_t mDither;
+};
+
+// The progress of one operation, ended once: by End, or when a failure
+// leaves its scope.
 class ProgressRun {
 public:
-    ProgressRun(CProgressBarUser& inUser, std::uint32_t inTotal, const char* inTitleKey) : mUser(inUser)
+    ProgressRun(CProgressBarUser& inUser, std::uint32_t inTotal, const char* inTitle, const char* inLabel)
+        : mUser(inUser)
     {
-        mUser.ProgressInitialize(static_cast<std::int32_t>(std::min<std::uint32_t>(inTotal, 0x7FFFFFFF)), 0,
-                                 CXString(inTitleKey), CXString(inTitleKey), 1, 0);
-        mUser.ProgressStart(1);
+        mUser.ProgressInitialize(static_cast<std::int32_t>(std::min<std::uint32_t>(inTotal, 0x7FFFFFFF)), 20,
+                                 CXString(inTitle), CXString(inLabel), 1, 1);
+        mUser.ProgressStart(0);
     }
     ~ProgressRun() { End(); }
     ProgressRun(const ProgressRun&) = delete;
     ProgressRun& operator=(const ProgressRun&) = delete;
+    void Update(std::uint32_t inCount)
+    {
+        if (const OSStatus status = mUser.ProgressUpdate(inCount); status != kStatusNoErr)
+            LException::Throw(status);
+    }
     void End()
     {
         if (!mEnded)
@@ -98,193 +173,1053 @@ private:
     bool mEnded = false;
 };
 
+// Whether the selection's channel code changes channel c.
+bool Selected(const CAudioSelection& inSelection, std::uint32_t inChannel)
+{
+    return inSelection.GetChannel() == kChannelBoth || inSelection.GetChannel() == inChannel;
+}
+
+std::uint32_t SourceChannels(CAudioFile* inSource, CAudioFile* inDest)
+{
+    LException::ThrowIfNil(inSource);
+    LException::ThrowIfNil(inDest);
+    CPhysicalFile* src = LException::ThrowIfNil(inSource->GetPhysicalFile());
+    CPhysicalFile* dst = LException::ThrowIfNil(inDest->GetPhysicalFile());
+    if (src->GetNumOfChannels() != dst->GetNumOfChannels())
+        LException::Throw(kStatusChannelsMismatch);
+    if (src->GetNumOfChannels() == 0)
+        LException::Throw(kStatusBadArgument);
+    return src->GetNumOfChannels();
+}
+
+// The common block loop: each full block and then the remainder is read
+// exactly from the selection start, changed by inChange (block, frames,
+// index of its first frame from the selection start) and written from 0.
+// Answers the frames written.
+template <class Change>
+std::uint32_t RunBlockLoop(CAudioFileProcessor& inProcessor, CAudioFile* inSource, CAudioFile* inDest,
+                           const CAudioSelection& inSelection, std::uint8_t inIntoEdit, const char* inTitle,
+                           std::uint32_t inProgressBase, std::uint32_t inProgressTotal, ProgressRun* inProgress,
+                           Change inChange)
+{
+    const std::uint32_t channels = SourceChannels(inSource, inDest);
+    const std::uint32_t length = inSelection.GetSelectionLength();
+    if (length == 0)
+        LException::Throw(kStatusEmptyRange);
+    const std::uint32_t block = CAudioFileProcessor::BlockFrames(channels);
+    FloatBlock buffers(channels, block);
+    BlockReader reader(inSource, block);
+    BlockWriter writer(inDest, block, inIntoEdit, 0);
+    std::unique_ptr<ProgressRun> own;
+    if (inProgress == nullptr) {
+        own = std::make_unique<ProgressRun>(inProcessor, inProgressTotal, inTitle, "Blocks to process:");
+        inProgress = own.get();
+    }
+    std::uint64_t readAt = inSelection.GetStart();
+    std::uint64_t writeAt = 0;
+    std::uint32_t index = inProgressBase;
+    for (std::uint32_t done = 0; done < length;) {
+        const std::uint32_t frames = std::min(block, length - done);
+        reader.ReadExact(readAt, frames, buffers.Get());
+        inChange(buffers, frames, done);
+        writer.Write(writeAt, frames, buffers.Get());
+        readAt += frames;
+        writeAt += frames;
+        done += frames;
+        inProgress->Update(++index);
+    }
+    return static_cast<std::uint32_t>(writeAt);
+}
+
+template <class Body>
+OSStatus Guarded(const char* inReport, Body inBody)
+{
+    try {
+        return inBody();
+    } catch (const LException& e) {
+        return Failed(inReport, e.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        return Failed(inReport, kStatusMemFull);
+    }
+}
+
+void SetDestinationFrames(CAudioFile* inDest, std::uint32_t inFrames)
+{
+    CAudioFilePrms* prms = LException::ThrowIfNil(inDest->GetAudioFilePrms());
+    prms->SetNumOfFrames(inFrames);
+    const OSStatus status = inDest->SetAudioFilePrms(prms);
+    prms->Release(nullptr);
+    LException::ThrowIfError(status);
+}
+
 } // namespace
+
+// ---- Dispatch ---------------------------------------------------------------------------------------------
 
 OSStatus CAudioFileProcessor::DoProcess(std::int32_t inCode, CAFProcessorOpPrms* inBlock, std::uint32_t* outFrames)
 {
     if (outFrames == nullptr)
         return ToShortStatus(kErrNilPointer);
     *outFrames = 0;
-    if (inCode < 7 || inCode == 26 || inCode == 31 || inCode > 33)
+    if (static_cast<std::uint32_t>(inCode - kOpCodeNormalize) > static_cast<std::uint32_t>(kOpCodeDevelopment - 7))
         return kStatusUnknownOpCode;
-    if (inBlock == nullptr)
-        return ToShortStatus(kErrNilPointer);
-    switch (inCode) {
-    case kOpCodeInvert:
-        return DoInvert(inBlock, outFrames);
-    case kOpCodeExport:
-        return DoExport(inBlock, outFrames);
-    default:
-        return kStatusUnsupported;
+    if (inCode == 26 || inCode == kOpCodeSingleChannelInsert)
+        return kStatusUnknownOpCode;
+    CEditParameters* prms = inBlock != nullptr ? inBlock->GetEditParameters() : nullptr;
+    if (inBlock == nullptr || prms == nullptr) {
+        switch (inCode) {
+        case kOpCodeAlgorithmInPlace:
+        case kOpCodeSingleChannelReplace:
+        case kOpCodeCopyOnOtherChannel:
+        case kOpCodeDevelopment:
+            return kStatusBadArgument;
+        case kOpCodeSingleChannelCut:
+        case kOpCodeSingleChannelClear:
+            return kStatusUnknownOpCode;
+        default:
+            return ToShortStatus(kErrNilPointer);
+        }
     }
+    CAudioFile* source = inBlock->GetSource(0);
+    CAudioFile* dest = inBlock->GetDestination(0);
+    CAudioSelection* selection = prms->mSelection;
+    const std::uint8_t intoEdit = prms->mDirectWrite != 0 ? 0 : 1;
+    std::int32_t rescale = 0;
+    OSStatus status = kStatusNoErr;
+    switch (inCode) {
+    case kOpCodeNormalize: {
+        const float level = prms->mOpData != nullptr ? *static_cast<const float*>(prms->mOpData) : 1.0f;
+        status = DoNormalize(source, dest, selection, outFrames, intoEdit, level);
+        break;
+    }
+    case kOpCodeFadeIn:
+    case kOpCodeFadeOut:
+        status = DoFade(source, dest, selection, outFrames, inCode == kOpCodeFadeIn ? 0 : 1, intoEdit);
+        break;
+    case kOpCodeSilence:
+        status = DoApplyGain(source, dest, selection, outFrames, 0.0f, intoEdit);
+        break;
+    case kOpCodeDCSuppression:
+        status = DoDCSuppression(source, dest, selection, outFrames, intoEdit);
+        break;
+    case kOpCodeInvert:
+        status = DoInvert(source, dest, selection, outFrames, intoEdit);
+        break;
+    case kOpCodeReverse:
+        status = DoReverse(source, dest, selection, outFrames, intoEdit);
+        break;
+    case kOpCodeApplyGain: {
+        // The gain travels in its own typed record; any other record is refused.
+        const auto* gain = dynamic_cast<const CEPrmsApplyGain*>(prms);
+        if (gain == nullptr || !std::isfinite(gain->mGain))
+            return kStatusBadArgument;
+        status = DoApplyGain(source, dest, selection, outFrames, static_cast<float>(gain->mGain), intoEdit);
+        break;
+    }
+    case kOpCodeTStretchWPSOLA:
+    case kOpCodeMultiTStretchWPSOLA:
+        rescale = 1;
+        break;
+    case kOpCodeExport: {
+        auto* exportPrms = dynamic_cast<CEPrmsExport*>(prms);
+        if (exportPrms == nullptr)
+            return kStatusBadArgument;
+        if (exportPrms->mDestination != nullptr)
+            dest = exportPrms->mDestination;
+        if (exportPrms->mExportMode == CEPrmsExport::kExportRegionList)
+            status = DoExportRegionList(source, exportPrms->mRegionManager, dest, outFrames, intoEdit,
+                                        exportPrms->mMixDown, prms->mApplyDither);
+        else
+            status = DoExport(source, selection, dest, outFrames, intoEdit, exportPrms->mMixDown, prms->mApplyDither);
+        break;
+    }
+    case kOpCodeProcessEffx:
+    case kOpCodeProcessEffxIntoFile:
+    case kOpCodeOfflineEffect:
+    case kOpCodeXPaste: {
+        if (inCode == kOpCodeOfflineEffect) {
+            const auto* effx = dynamic_cast<const CEPrmsProcessEffx*>(prms);
+            if (effx == nullptr || effx->mEffxKind < CEPrmsProcessEffx::kEffxKindEffect ||
+                effx->mEffxKind > CEPrmsProcessEffx::kEffxKindTimeStretch)
+                return kStatusBadArgument;
+            rescale = (effx->mEffxKind == CEPrmsProcessEffx::kEffxKindEffect ||
+                       effx->mEffxKind == CEPrmsProcessEffx::kEffxKindTimeStretch)
+                          ? 1
+                          : 0;
+        } else if (inCode == kOpCodeXPaste) {
+            rescale = 1;
+        }
+        CAudioEditServices* services = CAudioEditServices::Get();
+        status = services != nullptr ? services->RunEffect(this, inCode, inBlock, outFrames) : kStatusUnsupported;
+        break;
+    }
+    case kOpCodeLRToStereo: {
+        const auto* join = dynamic_cast<const CEPrmsLRToStereo*>(prms);
+        if (join == nullptr)
+            return kStatusBadArgument;
+        CAudioFile* sources[2] = {inBlock->GetSource(0), inBlock->GetSource(1)};
+        status = DoLRToStereo(sources, dest, outFrames, join->mWriteIntoFile != 0 ? 0 : 1);
+        break;
+    }
+    case kOpCodeLinearResample:
+    case kOpCodeResample: {
+        const auto* resample = dynamic_cast<const CEPrmsResample*>(prms);
+        if (resample == nullptr)
+            return kStatusBadArgument;
+        // In place a conversion changes the rate of the whole file: it takes
+        // every frame and every channel.
+        if (source != nullptr && source == dest && selection != nullptr &&
+            (selection->GetChannel() != kChannelBoth || selection->GetStart() != 0 ||
+             selection->GetEnd() != source->GetNumOfFrames()))
+            return kStatusBadArgument;
+        status = inCode == kOpCodeLinearResample
+                     ? DoLinearResample(source, dest, selection, outFrames, resample->mNewSampleRate, intoEdit)
+                     : DoResample(source, dest, selection, outFrames, resample->mNewSampleRate,
+                                  resample->mAttenuation, resample->mTransitionWidth, intoEdit);
+        rescale = 1;
+        break;
+    }
+    case kOpCodeSwapLRChannels:
+        status = DoSwapLRChannels(source, dest, selection, outFrames, intoEdit);
+        break;
+    case kOpCodeAlgorithmInPlace:
+        return kStatusUnsupported;
+    case kOpCodeSingleChannelCut:
+    case kOpCodeSingleChannelClear:
+        prms->mScalePositions = 0;
+        status = DoCut(source, selection, outFrames);
+        if (selection != nullptr && source != nullptr)
+            selection->SetEnd(source->GetNumOfFrames());
+        return status;
+    case kOpCodeSingleChannelReplace:
+        status = DoOneChannelReplace(source, selection, inBlock->GetSource(1), outFrames);
+        break;
+    case kOpCodeCopyOnOtherChannel: {
+        const auto* copy = dynamic_cast<const CEPrmsCopyOnOtherCh*>(prms);
+        if (copy == nullptr)
+            return kStatusBadArgument;
+        status = DoCopyOnOtherChannel(source, dest, selection, copy->mSourceChannel, outFrames, intoEdit);
+        break;
+    }
+    case kOpCodeDevelopment:
+        if (prms->mOpData == nullptr)
+            return kStatusBadArgument;
+        prms->mScalePositions = 0;
+        return kStatusUnsupported;
+    default:
+        return kStatusUnknownOpCode;
+    }
+    prms->mScalePositions = rescale;
+    return status;
 }
 
-OSStatus CAudioFileProcessor::DoExport(CAFProcessorOpPrms* inBlock, std::uint32_t* outFrames)
+// ---- Gain, fades, normalisation, DC, inversion ---------------------------------------------------------------
+
+OSStatus CAudioFileProcessor::DoFade(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                     std::uint32_t* outFrames, std::int16_t inFadeType, std::uint8_t inIntoEdit)
 {
-    try {
-        auto* prms = dynamic_cast<CEPrmsExport*>(LException::ThrowIfNil(inBlock->GetEditParameters()));
-        LException::ThrowIfNil(prms);
-        if (prms->mExportMode != CEPrmsExport::kExportSelection)
-            return kStatusUnsupported;
-        CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
-        CAudioFile* source = LException::ThrowIfNil(inBlock->GetSource(0));
-        CAudioFile* destination = prms->mDestination != nullptr ? prms->mDestination : inBlock->GetDestination(0);
-        LException::ThrowIfNil(destination);
-        CPhysicalFile& src = *LException::ThrowIfNil(source->GetPhysicalFile());
-        CPhysicalFile& dst = *LException::ThrowIfNil(destination->GetPhysicalFile());
+    return Guarded("CAudioFileProcessor::DoFade failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
+        const std::uint32_t length = selection.GetSelectionLength();
+        const float step = static_cast<float>(length > 0 ? 1.0 / static_cast<double>(length) : 0.0);
+        const std::uint32_t total = length / BlockFrames(inSource != nullptr ? inSource->GetNumOfChannels() : 1);
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Applying the Fading...", 0, total,
+                                  nullptr, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t inFirst) {
+                                      if (inFadeType != 0 && inFadeType != 1)
+                                          return;
+                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
+                                          if (!Selected(selection, c))
+                                              continue;
+                                          float* samples = ioBlock[c];
+                                          for (std::uint32_t i = 0; i < inFrames; ++i) {
+                                              const std::uint32_t n = inFirst + i;
+                                              const float factor = inFadeType == 0
+                                                                       ? step * static_cast<float>(n)
+                                                                       : step * static_cast<float>(length - n);
+                                              samples[i] *= factor;
+                                          }
+                                      }
+                                  });
+        return kStatusNoErr;
+    });
+}
 
-        const std::uint32_t srcChannels = src.GetNumOfChannels();
-        const std::uint32_t dstChannels = dst.GetNumOfChannels();
-        if (srcChannels == 0 || dstChannels == 0 || srcChannels > 2 || dstChannels > 2)
-            LException::Throw(kStatusBadArgument);
-        const std::uint32_t start = selection->GetStart();
-        const std::uint32_t end = std::min(selection->GetEnd(), src.GetNumOfFrames());
-        const std::uint32_t total = end > start ? end - start : 0;
-        // One channel of a stereo source is taken alone; otherwise the
-        // channels are converted to the destination's count.
-        std::int32_t mode = CNumericalUtilities::kMixConvertChannels;
-        if (srcChannels == 2 && selection->GetChannel() != kChannelBoth)
-            mode = selection->GetChannel() == kChannelLeft ? CNumericalUtilities::kMixTakeChannel0
-                                                          : CNumericalUtilities::kMixTakeChannel1;
-        const bool direct = prms->mDirectWrite != 0;
+OSStatus CAudioFileProcessor::DoApplyGain(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                          std::uint32_t* outFrames, float inGain, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFileProcessor::DoApplyGain failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
+        const std::uint32_t total =
+            selection.GetSelectionLength() / BlockFrames(inSource != nullptr ? inSource->GetNumOfChannels() : 1);
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Applying the Gain...", 0, total,
+                                  nullptr, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
+                                          if (!Selected(selection, c))
+                                              continue;
+                                          float* samples = ioBlock[c];
+                                          if (inGain == 0.0f) {
+                                              std::fill(samples, samples + inFrames, 0.0f);
+                                              continue;
+                                          }
+                                          const double gain = inGain;
+                                          for (std::uint32_t i = 0; i < inFrames; ++i)
+                                              samples[i] = static_cast<float>(gain * samples[i]);
+                                      }
+                                  });
+        return kStatusNoErr;
+    });
+}
 
-        CFileBuffer in(static_cast<unsigned long>(src.Frames2Bytes(kBlockFrames)), 0);
-        CFileBuffer out(static_cast<unsigned long>(dst.Frames2Bytes(kBlockFrames)), 0);
-        FloatBlock read(srcChannels, kBlockFrames);
-        FloatBlock mixed(dstChannels, kBlockFrames);
-        ProgressRun progress(*this, total, "Export");
-        std::uint32_t done = 0;
-        while (done < total) {
-            const std::uint32_t frames = std::min(kBlockFrames, total - done);
-            std::uint32_t got = 0;
-            ReadFrames(src, in, static_cast<std::uint64_t>(start) + done, frames, srcChannels, read.Get(), &got);
-            float** block = read.Get();
-            if (mode != CNumericalUtilities::kMixConvertChannels || srcChannels != dstChannels) {
-                LException::ThrowIfError(CNumericalUtilities::MixBufferArray(
-                    read.Get(), mixed.Get(), got, srcChannels, dstChannels, mode, CNumericalUtilities::GetMixUseNormalization()));
-                block = mixed.Get();
+OSStatus CAudioFileProcessor::DoNormalize(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                          std::uint32_t* outFrames, std::uint8_t inIntoEdit, float inLevel)
+{
+    return Guarded("CAudioFileProcessor::DoNormalize failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
+        const std::uint32_t channels = SourceChannels(inSource, inDest);
+        const std::uint32_t length = selection.GetSelectionLength();
+        if (length == 0)
+            LException::Throw(kStatusEmptyRange);
+        const std::uint32_t blocks = length / BlockFrames(channels);
+        ProgressRun progress(*this, blocks * 2, "Normalizing...", "Blocks to process:");
+        // Pass 1: the extremes of the selected channels.
+        float maximum = -1.0f;
+        float minimum = 1.0f;
+        {
+            const std::uint32_t block = BlockFrames(channels);
+            FloatBlock buffers(channels, block);
+            BlockReader reader(inSource, block);
+            std::uint32_t index = 0;
+            for (std::uint32_t done = 0; done < length;) {
+                const std::uint32_t frames = std::min(block, length - done);
+                reader.ReadExact(static_cast<std::uint64_t>(selection.GetStart()) + done, frames, buffers.Get());
+                for (std::uint32_t c = 0; c < channels; ++c) {
+                    if (!Selected(selection, c))
+                        continue;
+                    float hi = 0.0f;
+                    float lo = 0.0f;
+                    CNumericalUtilities::CalcMaxMin(buffers[c], frames, &hi, &lo);
+                    maximum = std::max(maximum, hi);
+                    minimum = std::min(minimum, lo);
+                }
+                done += frames;
+                progress.Update(++index);
             }
-            WriteFrames(dst, out, done, got, dstChannels, block, direct, prms->mApplyDither);
-            done += got;
-            *outFrames = done;
-            if (const OSStatus update = ProgressUpdate(done); update != kStatusNoErr)
-                LException::Throw(update);
+        }
+        const float peak = std::max(std::fabs(maximum), std::fabs(minimum));
+        if (peak == 0.0f) {
+            DoErrorByID(12003, 2, kStatusNothingToNormalize);
+            LException::Throw(kStatusNothingToNormalize);
+        }
+        const float gain = inLevel / peak;
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Normalizing...", blocks, 0,
+                                  &progress, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
+                                          if (!Selected(selection, c))
+                                              continue;
+                                          float* samples = ioBlock[c];
+                                          for (std::uint32_t i = 0; i < inFrames; ++i)
+                                              samples[i] *= gain;
+                                      }
+                                  });
+        return kStatusNoErr;
+    });
+}
+
+OSStatus CAudioFileProcessor::DoDCSuppression(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                              std::uint32_t* outFrames, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFileProcessor::DoDCSuppression failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        LException::ThrowIfNil(inSource);
+        // Without a selection the whole file.
+        const CAudioSelection selection = inSelection != nullptr
+                                              ? *inSelection
+                                              : CAudioSelection(kChannelBoth, 0, inSource->GetNumOfFrames());
+        const std::uint32_t channels = SourceChannels(inSource, inDest);
+        const std::uint32_t length = selection.GetSelectionLength();
+        if (length == 0)
+            LException::Throw(kStatusEmptyRange);
+        const std::uint32_t blocks = length / BlockFrames(channels);
+        ProgressRun progress(*this, blocks * 2, "Removing DC...", "Blocks to process:");
+        std::vector<double> sums(channels, 0.0);
+        {
+            const std::uint32_t block = BlockFrames(channels);
+            FloatBlock buffers(channels, block);
+            BlockReader reader(inSource, block);
+            std::uint32_t index = 0;
+            for (std::uint32_t done = 0; done < length;) {
+                const std::uint32_t frames = std::min(block, length - done);
+                reader.ReadExact(static_cast<std::uint64_t>(selection.GetStart()) + done, frames, buffers.Get());
+                for (std::uint32_t c = 0; c < channels; ++c)
+                    if (Selected(selection, c))
+                        for (std::uint32_t i = 0; i < frames; ++i)
+                            sums[c] += buffers[c][i];
+                done += frames;
+                progress.Update(++index);
+            }
+        }
+        std::vector<double> means(channels, 0.0);
+        for (std::uint32_t c = 0; c < channels; ++c)
+            means[c] = sums[c] / static_cast<double>(length);
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Removing DC...", blocks, 0,
+                                  &progress, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
+                                          if (!Selected(selection, c) || means[c] == 0.0)
+                                              continue;
+                                          float* samples = ioBlock[c];
+                                          for (std::uint32_t i = 0; i < inFrames; ++i)
+                                              samples[i] = static_cast<float>(samples[i] - means[c]);
+                                      }
+                                  });
+        return kStatusNoErr;
+    });
+}
+
+OSStatus CAudioFileProcessor::DoInvert(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                       std::uint32_t* outFrames, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFileProcessor::DoInvert failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
+        const std::uint32_t total =
+            selection.GetSelectionLength() / BlockFrames(inSource != nullptr ? inSource->GetNumOfChannels() : 1);
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Inverting...", 0, total, nullptr,
+                                  [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
+                                          if (!Selected(selection, c))
+                                              continue;
+                                          float* samples = ioBlock[c];
+                                          for (std::uint32_t i = 0; i < inFrames; ++i)
+                                              samples[i] = -samples[i];
+                                      }
+                                  });
+        return kStatusNoErr;
+    });
+}
+
+// ---- Reverse, swap, copy onto the other channel ----------------------------------------------------------------
+
+OSStatus CAudioFileProcessor::DoReverse(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                        std::uint32_t* outFrames, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFileProcessor::DoReverse failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
+        const std::uint32_t channels = SourceChannels(inSource, inDest);
+        const std::uint32_t length = selection.GetSelectionLength();
+        if (length == 0)
+            LException::Throw(kStatusEmptyRange);
+        // One channel of a multi-channel file: the other keeps its samples.
+        const bool single = channels > 1 && selection.GetChannel() != kChannelBoth;
+        const std::uint32_t block = BlockFrames(channels);
+        FloatBlock reversed(channels, block);
+        FloatBlock forward(channels, block);
+        BlockReader backReader(inSource, block);
+        BlockReader forwardReader(inSource, block);
+        BlockWriter writer(inDest, block, inIntoEdit, 0);
+        ProgressRun progress(*this, length / block, "Reversing...", "Blocks to process:");
+        std::uint64_t readEnd = selection.GetEnd();
+        std::uint64_t writeAt = 0;
+        std::uint32_t index = 0;
+        for (std::uint32_t done = 0; done < length;) {
+            const std::uint32_t frames = std::min(block, length - done);
+            backReader.ReadBackward(readEnd, frames, reversed.Get());
+            if (single) {
+                forwardReader.ReadExact(static_cast<std::uint64_t>(selection.GetStart()) + done, frames,
+                                        forward.Get());
+                for (std::uint32_t c = 0; c < channels; ++c)
+                    if (c != selection.GetChannel())
+                        std::copy(forward[c], forward[c] + frames, reversed[c]);
+            }
+            writer.Write(writeAt, frames, reversed.Get());
+            readEnd -= frames;
+            writeAt += frames;
+            done += frames;
+            progress.Update(++index);
+        }
+        *outFrames = static_cast<std::uint32_t>(writeAt);
+        return kStatusNoErr;
+    });
+}
+
+OSStatus CAudioFileProcessor::DoSwapLRChannels(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                               std::uint32_t* outFrames, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFileProcessor::DoSwapLRChannels failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
+        if (SourceChannels(inSource, inDest) < 2)
+            LException::Throw(kErrAssertion);
+        const std::uint32_t total = selection.GetSelectionLength() / BlockFrames(inSource->GetNumOfChannels());
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Swaping L&R Channels...", 0, total,
+                                  nullptr, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+                                      if (selection.GetChannel() == kChannelBoth)
+                                          std::swap_ranges(ioBlock[0], ioBlock[0] + inFrames, ioBlock[1]);
+                                  });
+        return kStatusNoErr;
+    });
+}
+
+OSStatus CAudioFileProcessor::DoCopyOnOtherChannel(CAudioFile* inSource, CAudioFile* inDest,
+                                                   CAudioSelection* inSelection, std::int32_t inSourceChannel,
+                                                   std::uint32_t* outFrames, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFile::DoCopyOnOtherChannel() failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
+        if (SourceChannels(inSource, inDest) < 2)
+            LException::Throw(kErrAssertion);
+        const std::uint32_t total = selection.GetSelectionLength() / BlockFrames(inSource->GetNumOfChannels());
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Copying channel...", 0, total,
+                                  nullptr, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+                                      if (inSourceChannel == 0)
+                                          std::copy(ioBlock[0], ioBlock[0] + inFrames, ioBlock[1]);
+                                      else if (inSourceChannel == 1)
+                                          std::copy(ioBlock[1], ioBlock[1] + inFrames, ioBlock[0]);
+                                  });
+        return kStatusNoErr;
+    });
+}
+
+// ---- Cut and single-channel replace -------------------------------------------------------------------------
+
+OSStatus CAudioFileProcessor::DoCut(CAudioFile* inFile, CAudioSelection* inSelection, std::uint32_t* outFrames)
+{
+    return Guarded("CAudioFile::DoCut() failed", [&] {
+        LException::ThrowIfNil(inSelection);
+        LException::ThrowIfNil(inFile);
+        LException::ThrowIfNil(outFrames);
+        *outFrames = 0;
+        const std::uint32_t fileFrames = inFile->GetNumOfFrames();
+        const std::uint32_t channels = inFile->GetNumOfChannels();
+        const std::uint32_t start = inSelection->GetStart();
+        const std::uint32_t end = std::min(inSelection->GetEnd(), fileFrames);
+        if (start > fileFrames)
+            LException::Throw(kErrAssertion);
+        const bool single = channels > 1 && inSelection->GetChannel() != kChannelBoth;
+        const std::uint32_t rangeStart = single ? start : end;
+        if (end <= start || rangeStart >= fileFrames)
+            return kStatusNoErr;
+        const std::uint32_t total = fileFrames - rangeStart;
+        constexpr std::uint32_t kCutBlock = kBlockSamples;
+        FloatBlock first(channels, kCutBlock);
+        FloatBlock second(channels, kCutBlock);
+        BlockReader readerA(inFile, kCutBlock);
+        BlockReader readerB(inFile, kCutBlock);
+        BlockWriter writer(inFile, kCutBlock, 1, 0);
+        ProgressRun progress(*this, total / kCutBlock, "Cutting the Audio Selection...", "Blocks to process:");
+        std::uint64_t pA = rangeStart;
+        std::uint64_t pB = end;
+        std::uint64_t writeAt = 0;
+        std::uint32_t index = 0;
+        for (std::uint32_t done = 0; done < total;) {
+            const std::uint32_t frames = std::min(kCutBlock, total - done);
+            const std::uint32_t gotA = readerA.Read(pA, frames, first.Get());
+            if (gotA == 0)
+                break;
+            if (single) {
+                const std::uint32_t target = inSelection->GetChannel();
+                const std::uint32_t gotB = pB < fileFrames ? readerB.Read(pB, frames, second.Get()) : 0;
+                std::copy(second[target], second[target] + std::min(gotA, gotB), first[target]);
+                if (gotB < gotA)
+                    std::fill(first[target] + gotB, first[target] + gotA, 0.0f);
+                pB += gotB;
+            }
+            writer.Write(writeAt, gotA, first.Get());
+            pA += gotA;
+            writeAt += gotA;
+            done += gotA;
+            progress.Update(++index);
+        }
+        *outFrames = static_cast<std::uint32_t>(writeAt);
+        return kStatusNoErr;
+    });
+}
+
+OSStatus CAudioFileProcessor::DoOneChannelReplace(CAudioFile* inFile, CAudioSelection* inSelection,
+                                                  CAudioFile* inReplacement, std::uint32_t* outFrames)
+{
+    return Guarded("CAudioFile::DoCut() failed", [&] {
+        LException::ThrowIfNil(inSelection);
+        LException::ThrowIfNil(inFile);
+        LException::ThrowIfNil(inReplacement);
+        LException::ThrowIfNil(outFrames);
+        *outFrames = 0;
+        const std::uint32_t fileFrames = inFile->GetNumOfFrames();
+        const std::uint32_t channels = inFile->GetNumOfChannels();
+        const std::uint32_t start = inSelection->GetStart();
+        const std::uint32_t end = std::min(inSelection->GetEnd(), fileFrames);
+        if (start > fileFrames)
+            LException::Throw(kErrAssertion);
+        if (channels < 2 || inSelection->GetChannel() == kChannelBoth)
+            LException::Throw(kStatusUnsupported);
+        const std::uint32_t target = inSelection->GetChannel();
+        const std::uint32_t replacementFrames = inReplacement->GetNumOfFrames();
+        const std::uint32_t replacementChannels = std::max<std::uint32_t>(inReplacement->GetNumOfChannels(), 1);
+        const std::uint32_t selected = end - start;
+        const std::uint64_t rangeEnd = replacementFrames < selected
+                                           ? fileFrames
+                                           : static_cast<std::uint64_t>(fileFrames) + replacementFrames - selected;
+        if (rangeEnd <= start)
+            return kStatusNoErr;
+        const std::uint64_t total = rangeEnd - start;
+        constexpr std::uint32_t kBlock = kBlockSamples;
+        FloatBlock fileBlock(channels, kBlock);
+        FloatBlock after(channels, kBlock);
+        FloatBlock replacement(replacementChannels, kBlock);
+        BlockReader readerA(inFile, kBlock);
+        BlockReader readerD(inFile, kBlock);
+        BlockReader readerQ(inReplacement, kBlock);
+        BlockWriter writer(inFile, kBlock, 1, 0);
+        ProgressRun progress(*this, static_cast<std::uint32_t>(total / kBlock), "Cutting the Audio Selection...",
+                             "Blocks to process:");
+        std::uint64_t pA = start;
+        std::uint64_t pD = end;
+        std::uint64_t pQ = 0;
+        std::uint64_t writeAt = 0;
+        std::uint32_t index = 0;
+        while (writeAt < total) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kBlock, total - writeAt));
+            fileBlock.Clear();
+            const std::uint32_t nA = pA < fileFrames ? readerA.Read(pA, frames, fileBlock.Get()) : 0;
+            std::uint32_t nQ = 0;
+            if (pQ < replacementFrames) {
+                nQ = readerQ.Read(pQ, frames, replacement.Get());
+                if (replacementChannels == 2)
+                    for (std::uint32_t i = 0; i < nQ; ++i)
+                        replacement[0][i] = (replacement[0][i] + replacement[1][i]) * 0.5f;
+            }
+            std::uint32_t nD = 0;
+            if (nQ < frames && pD < fileFrames)
+                nD = readerD.Read(pD, frames - nQ, after.Get());
+            for (std::uint32_t c = 0; c < channels; ++c)
+                if (c != target)
+                    std::fill(fileBlock[c] + nA, fileBlock[c] + frames, 0.0f);
+            float* out = fileBlock[target];
+            std::copy(replacement[0], replacement[0] + nQ, out);
+            std::copy(after[target], after[target] + nD, out + nQ);
+            std::fill(out + nQ + nD, out + frames, 0.0f);
+            const std::uint32_t count = std::max(nA, nQ + nD);
+            if (count == 0)
+                break;
+            writer.Write(writeAt, count, fileBlock.Get());
+            pA += nA;
+            pQ += nQ;
+            pD += nD;
+            writeAt += count;
+            progress.Update(++index);
+        }
+        *outFrames = static_cast<std::uint32_t>(writeAt);
+        return kStatusNoErr;
+    });
+}
+
+// ---- Export and join ---------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileProcessor::ExportRange(CAudioFile* inSource, CAudioSelection* inSelection, CAudioFile* inDest,
+                                          std::uint32_t* outFrames, std::uint8_t inIntoEdit, std::uint8_t inMix,
+                                          std::uint32_t inDestStart, bool inProgress, std::uint8_t inDither)
+{
+    *outFrames = 0;
+    const std::uint32_t srcChannels = inSource->GetNumOfChannels();
+    const std::uint32_t dstChannels = inDest->GetNumOfChannels();
+    if (srcChannels == 0 || dstChannels == 0)
+        LException::Throw(kStatusBadArgument);
+    const std::uint32_t start = inSelection->GetStart();
+    const std::uint32_t end = std::min(inSelection->GetEnd(), inSource->GetNumOfFrames());
+    const std::uint32_t total = end > start ? end - start : 0;
+    const std::uint32_t working = std::max(srcChannels, dstChannels);
+    const std::uint32_t block = BlockFrames(working);
+    // A right-channel export into one channel takes the source's second channel.
+    std::uint32_t firstBuffer = 0;
+    if (inSelection->GetChannel() == kChannelRight && dstChannels == 1) {
+        if (srcChannels < 2)
+            LException::Throw(kStatusBadArgument);
+        firstBuffer = 1;
+    }
+    FloatBlock read(working, block);
+    FloatBlock mixed(working, block);
+    BlockReader reader(inSource, block);
+    BlockWriter writer(inDest, block, inIntoEdit, inDither);
+    std::unique_ptr<ProgressRun> progress;
+    if (inProgress)
+        progress = std::make_unique<ProgressRun>(*this, total / block, "Saving...", "Blocks to process:");
+    std::uint32_t done = 0;
+    std::uint32_t index = 0;
+    while (done < total) {
+        const std::uint32_t frames = std::min(block, total - done);
+        reader.ReadExact(static_cast<std::uint64_t>(start) + done, frames, read.Get());
+        float** out = read.Get() + firstBuffer;
+        if (inMix != 0 && srcChannels != dstChannels) {
+            LException::ThrowIfError(CNumericalUtilities::MixBufferArray(
+                read.Get(), mixed.Get(), frames, srcChannels, dstChannels, CNumericalUtilities::kMixConvertChannels,
+                CNumericalUtilities::GetMixUseNormalization()));
+            out = mixed.Get();
+        }
+        writer.Write(static_cast<std::uint64_t>(inDestStart) + done, frames, out);
+        done += frames;
+        *outFrames = done;
+        if (progress)
+            progress->Update(++index);
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileProcessor::DoExport(CAudioFile* inSource, CAudioSelection* inSelection, CAudioFile* inDest,
+                                       std::uint32_t* outFrames, std::uint8_t inIntoEdit, std::uint8_t inMix,
+                                       std::uint8_t inDither)
+{
+    return Guarded("CAudioFileProcessor::DoExport failed", [&] {
+        LException::ThrowIfNil(inSource);
+        LException::ThrowIfNil(inSelection);
+        LException::ThrowIfNil(inDest);
+        LException::ThrowIfNil(outFrames);
+        OSStatus status = kStatusNoErr;
+        try {
+            status = ExportRange(inSource, inSelection, inDest, outFrames, inIntoEdit, inMix, 0, true, inDither);
+        } catch (const LException& e) {
+            status = ToShortStatus(e.GetErrorCode());
+        }
+        if (inIntoEdit == 0) {
+            // The new file's header tells its length, also after a failure.
+            SetDestinationFrames(inDest, status == kStatusNoErr ? *outFrames : 0);
+            if (CPhysicalFile* dst = inDest->GetPhysicalFile(); dst != nullptr)
+                LException::ThrowIfError(dst->SaveAudioFileHeader());
+        }
+        return status;
+    });
+}
+
+OSStatus CAudioFileProcessor::DoExportRegionList(CAudioFile* inSource, CRegionManager* inRegions, CAudioFile* inDest,
+                                                 std::uint32_t* outFrames, std::uint8_t inIntoEdit,
+                                                 std::uint8_t inMix, std::uint8_t inDither)
+{
+    if (outFrames == nullptr)
+        return kStatusBadArgument;
+    *outFrames = 0;
+    return Guarded("CAudioFileProcessor::DoExportRegionList failed", [&] {
+        LException::ThrowIfNil(inRegions);
+        LException::ThrowIfNil(inSource);
+        LException::ThrowIfNil(inDest);
+        if (inRegions->GetNumOfRegions() == 0)
+            return kStatusNoErr;
+        CAppSpecificChunk chunk(1);
+        ProgressRun progress(*this, inRegions->GetNumOfRegions(), "Saving...", "Tracks to Export:");
+        std::uint32_t position = 0;
+        const std::uint32_t sourceFrames = inSource->GetNumOfFrames();
+        for (std::uint32_t order = 1; order <= inRegions->GetNumOfRegions(); ++order) {
+            CAudioRegion* region = inRegions->GetAudioRegionByPlayOrder(order);
+            if (region != nullptr) {
+                const std::uint32_t start = std::min(region->GetRegionStart(), sourceFrames);
+                const std::uint32_t end = std::min(region->GetRegionEnd(), sourceFrames);
+                CAudioSelection range(kChannelBoth, start, end);
+                std::uint32_t written = 0;
+                ExportRange(inSource, &range, inDest, &written, inIntoEdit, inMix, position, false, inDither);
+                unsigned char name[256] = {0};
+                region->GetRegionName(name);
+                AudioRegionParams record;
+                record.regionID = region->GetRegionID();
+                record.start = position;
+                record.end = position + written;
+                record.name = name;
+                record.region = region;
+                LException::ThrowIfError(chunk.AddRegionData(record));
+                position += written;
+            }
+            progress.Update(order);
+        }
+        if (inIntoEdit == 0)
+            SetDestinationFrames(inDest, position);
+        LException::ThrowIfError(inDest->SaveAppChunk(&chunk));
+        *outFrames = position;
+        return kStatusNoErr;
+    });
+}
+
+OSStatus CAudioFileProcessor::DoLRToStereo(CAudioFile* const* inSources, CAudioFile* inDest, std::uint32_t* outFrames,
+                                           std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFileProcessor::DoLRToStereo failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        *outFrames = 0;
+        LException::ThrowIfNil(inSources);
+        LException::ThrowIfNil(inDest);
+        CAudioFile* left = LException::ThrowIfNil(inSources[0]);
+        CAudioFile* right = LException::ThrowIfNil(inSources[1]);
+        const std::uint32_t leftChannels = left->GetNumOfChannels();
+        const std::uint32_t rightChannels = right->GetNumOfChannels();
+        // A left file of more than two channels does not fit the two output buffers.
+        if (leftChannels == 0 || leftChannels > 2 || rightChannels == 0 || inDest->GetNumOfChannels() != 2)
+            return kStatusBadArgument;
+        const std::uint32_t leftFrames = left->GetNumOfFrames();
+        const std::uint32_t rightFrames = right->GetNumOfFrames();
+        const std::uint32_t total = std::max(leftFrames, rightFrames);
+        const std::uint32_t block = BlockFrames(2);
+        FloatBlock out(2, block);
+        FloatBlock rightBlock(rightChannels, block);
+        BlockReader leftReader(left, block);
+        BlockReader rightReader(right, block);
+        BlockWriter writer(inDest, block, inIntoEdit, 0);
+        ProgressRun progress(*this, total / block, "Importing...", "Blocks to process:");
+        const std::uint32_t rightSource = rightChannels >= 2 ? 1 : 0;
+        std::uint64_t pL = 0;
+        std::uint64_t pR = 0;
+        std::uint64_t writeAt = 0;
+        std::uint32_t index = 0;
+        while (writeAt < total) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, total - writeAt));
+            out.Clear();
+            const std::uint32_t nL = pL < leftFrames ? leftReader.Read(pL, frames, out.Get()) : 0;
+            const std::uint32_t nR = pR < rightFrames ? rightReader.Read(pR, frames, rightBlock.Get()) : 0;
+            const std::uint32_t m = std::max(nL, nR);
+            if (m == 0)
+                break;
+            std::fill(out[0] + nL, out[0] + m, 0.0f);
+            std::copy(rightBlock[rightSource], rightBlock[rightSource] + nR, out[1]);
+            std::fill(out[1] + nR, out[1] + m, 0.0f);
+            writer.Write(writeAt, m, out.Get());
+            pL += nL;
+            pR += nR;
+            writeAt += m;
+            progress.Update(++index);
+        }
+        if (inIntoEdit == 0)
+            SetDestinationFrames(inDest, static_cast<std::uint32_t>(writeAt));
+        *outFrames = static_cast<std::uint32_t>(writeAt);
+        return kStatusNoErr;
+    });
+}
+
+// ---- Sample-rate conversion ------------------------------------------------------------------------------------
+
+OSStatus CAudioFileProcessor::DoLinearResample(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                               std::uint32_t* outFrames, float inNewRate, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFile::DoLinearResample() failed", [&] {
+        LException::ThrowIfNil(outFrames);
+        const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
+        const std::uint32_t channels = SourceChannels(inSource, inDest);
+        const float sourceRate = inSource->GetSamplingFreq();
+        // The interpolator keeps the history of two channels.
+        if (!(sourceRate > 0.0f) || !(inNewRate > 0.0f) || channels > 2)
+            return kStatusBadArgument;
+        const std::uint32_t length = selection.GetSelectionLength();
+        if (length == 0)
+            LException::Throw(kStatusEmptyRange);
+        const double ratio = static_cast<double>(inNewRate) / sourceRate;
+        const std::uint32_t base = BlockFrames(channels);
+        std::uint32_t inBlock = base;
+        std::uint32_t outBlock = base;
+        if (ratio <= 1.0)
+            outBlock = static_cast<std::uint32_t>(ratio * inBlock);
+        else
+            inBlock = static_cast<std::uint32_t>(outBlock / ratio);
+        if (inBlock == 0 || outBlock == 0)
+            return kStatusBadArgument;
+        CLinearResampler resampler;
+        resampler.Initialize();
+        FloatBlock input(channels, inBlock);
+        FloatBlock output(channels, outBlock + 1);
+        BlockReader reader(inSource, inBlock);
+        BlockWriter writer(inDest, outBlock + 1, inIntoEdit, 0);
+        ProgressRun progress(*this, length / inBlock, "Resampling...", "Blocks to process:");
+        std::uint64_t readAt = selection.GetStart();
+        std::uint64_t writeAt = 0;
+        std::uint64_t consumed = 0;
+        std::uint32_t index = 0;
+        for (std::uint32_t done = 0; done < length;) {
+            const std::uint32_t frames = std::min(inBlock, length - done);
+            reader.ReadExact(readAt, frames, input.Get());
+            done += frames;
+            consumed += frames;
+            // The output follows the exact running count, so the blocks add
+            // up to the converted length.
+            const auto target = static_cast<std::uint64_t>(static_cast<double>(consumed) * ratio);
+            const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(target - writeAt, outBlock + 1));
+            std::uint32_t made = 0;
+            if (wanted > 0)
+                made = resampler.Process(input.Get(), static_cast<std::uint16_t>(channels), frames, output.Get(),
+                                         wanted, 0);
+            writer.Write(writeAt, made, output.Get());
+            readAt += frames;
+            writeAt += made;
+            progress.Update(++index);
         }
         progress.End();
-        if (direct) {
-            // The new file's header tells its length.
-            CAudioFilePrms* dstPrms = LException::ThrowIfNil(dst.GetAudioFilePrms());
-            dstPrms->SetNumOfFrames(done);
-            const OSStatus set = dst.SetAudioFilePrms(dstPrms);
-            dstPrms->Release(nullptr);
-            LException::ThrowIfError(set);
-            LException::ThrowIfError(dst.SaveAudioFileHeader());
-        }
+        LException::ThrowIfError(inDest->SetSamplingFreq(inNewRate));
+        *outFrames = static_cast<std::uint32_t>(writeAt);
         return kStatusNoErr;
-    } catch (const LException& e) {
-        return Failed("CAudioFileProcessor::DoExport failed", e.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-        return Failed("CAudioFileProcessor::DoExport failed", kStatusMemFull);
-    }
+    });
 }
 
-OSStatus CAudioFileProcessor::DoInvert(CAFProcessorOpPrms* inBlock, std::uint32_t* outFrames)
+OSStatus CAudioFileProcessor::DoResample(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
+                                         std::uint32_t* outFrames, float inNewRate, float inAttenuation,
+                                         float inTransition, std::uint8_t inIntoEdit)
 {
-    try {
-        CEditParameters* prms = LException::ThrowIfNil(inBlock->GetEditParameters());
-        CAudioSelection* selection = LException::ThrowIfNil(prms->mSelection);
-        CAudioFile* source = LException::ThrowIfNil(inBlock->GetSource(0));
-        CAudioFile* destination = LException::ThrowIfNil(inBlock->GetDestination(0));
-        CPhysicalFile& src = *LException::ThrowIfNil(source->GetPhysicalFile());
-        CPhysicalFile& dst = *LException::ThrowIfNil(destination->GetPhysicalFile());
-        const std::uint32_t channels = src.GetNumOfChannels();
-        if (channels == 0 || channels > 2 || dst.GetNumOfChannels() != channels)
+    return Guarded("CAudioFile::DoResample() failed", [&] {
+        LException::ThrowIfNil(inSource);
+        LException::ThrowIfNil(inDest);
+        LException::ThrowIfNil(outFrames);
+        *outFrames = 0;
+        const float sourceRate = inSource->GetSamplingFreq();
+        if (!(inNewRate >= 1.0f) || !(sourceRate >= 1.0f))
+            LException::Throw(kErrAssertion);
+        const CAudioSelection selection = inSelection != nullptr
+                                              ? *inSelection
+                                              : CAudioSelection(kChannelBoth, 0, inSource->GetNumOfFrames());
+        const std::uint32_t length = selection.GetSelectionLength();
+        const std::uint32_t srcChannels = inSource->GetNumOfChannels();
+        const std::uint32_t dstChannels = inDest->GetNumOfChannels();
+        if (srcChannels == 0 || dstChannels == 0)
             LException::Throw(kStatusBadArgument);
-        const std::uint32_t start = selection->GetStart();
-        const std::uint32_t end = std::min(selection->GetEnd(), src.GetNumOfFrames());
-        const std::uint32_t total = end > start ? end - start : 0;
-
-        CFileBuffer in(static_cast<unsigned long>(src.Frames2Bytes(kBlockFrames)), 0);
-        CFileBuffer out(static_cast<unsigned long>(dst.Frames2Bytes(kBlockFrames)), 0);
-        FloatBlock block(channels, kBlockFrames);
-        ProgressRun progress(*this, total, "Invert");
-        std::uint32_t done = 0;
-        while (done < total) {
-            const std::uint32_t frames = std::min(kBlockFrames, total - done);
-            std::uint32_t got = 0;
-            ReadFrames(src, in, static_cast<std::uint64_t>(start) + done, frames, channels, block.Get(), &got);
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                if (selection->GetChannel() != kChannelBoth && selection->GetChannel() != c)
-                    continue;
-                float* samples = block.Get()[c];
-                for (std::uint32_t i = 0; i < got; ++i)
-                    samples[i] = -samples[i];
-            }
-            WriteFrames(dst, out, done, got, channels, block.Get(), prms->mDirectWrite != 0, prms->mApplyDither);
-            done += got;
-            *outFrames = done;
-            if (const OSStatus update = ProgressUpdate(done); update != kStatusNoErr)
-                LException::Throw(update);
+        if (length == 0) {
+            LException::ThrowIfError(inDest->SetSamplingFreq(inNewRate));
+            return kStatusNoErr;
         }
+        const int g = CNumericalUtilities::GCD(static_cast<int>(sourceRate), static_cast<int>(inNewRate));
+        const auto down = static_cast<std::uint32_t>(static_cast<int>(sourceRate) / g);
+        const auto up = static_cast<std::uint32_t>(static_cast<int>(inNewRate) / g);
+        constexpr std::uint32_t kOutFrames = 4096;
+        const std::uint32_t inBlock =
+            static_cast<std::uint32_t>((static_cast<std::uint64_t>(down) * kOutFrames) / up + 1);
+        const std::uint32_t working = std::max(srcChannels, dstChannels);
+        auto converter = CSampleRateConverter::MakeSampleRateConverter(
+            static_cast<std::uint16_t>(dstChannels), up, down, inAttenuation, inNewRate * inTransition,
+            static_cast<float>(static_cast<int>(sourceRate)), nullptr);
+        LException::ThrowIfNil(converter.get());
+        // Room for what a block of input gives, with the converter's slack.
+        const std::uint32_t outCapacity =
+            static_cast<std::uint32_t>((static_cast<std::uint64_t>(inBlock) * up) / down) + kOutFrames;
+        FloatBlock input(working, inBlock);
+        FloatBlock mixed(working, inBlock);
+        FloatBlock output(working, outCapacity);
+        BlockReader reader(inSource, inBlock);
+        BlockWriter writer(inDest, outCapacity, inIntoEdit, 0);
+        ProgressRun progress(*this, length / inBlock, "Resampling...", "Blocks to process:");
+        std::int32_t mode = CNumericalUtilities::kMixConvertChannels;
+        if (selection.GetChannel() == kChannelLeft)
+            mode = CNumericalUtilities::kMixTakeChannel0;
+        else if (selection.GetChannel() == kChannelRight && srcChannels > 1)
+            mode = CNumericalUtilities::kMixTakeChannel1;
+        std::uint64_t readAt = selection.GetStart();
+        const std::uint64_t rangeEnd = selection.GetEnd();
+        std::uint64_t writeAt = 0;
+        bool eof = false;
+        for (int guard = 0; guard < 1 << 30; ++guard) {
+            std::uint32_t got = 0;
+            if (!eof) {
+                const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(inBlock, rangeEnd - readAt));
+                if (want > 0) {
+                    reader.ReadExact(readAt, want, input.Get());
+                    got = want;
+                    if (mode != CNumericalUtilities::kMixConvertChannels || srcChannels != dstChannels) {
+                        LException::ThrowIfError(CNumericalUtilities::MixBufferArray(
+                            input.Get(), mixed.Get(), got, srcChannels, dstChannels, mode,
+                            CNumericalUtilities::GetMixUseNormalization()));
+                        for (std::uint32_t c = 0; c < dstChannels; ++c)
+                            std::copy(mixed[c], mixed[c] + got, input[c]);
+                    }
+                } else {
+                    converter->SetEOF();
+                    eof = true;
+                }
+            }
+            std::uint32_t produced = 0;
+            const OSStatus status = converter->Process(input.Get(), static_cast<std::uint16_t>(dstChannels), got,
+                                                       output.Get(), outCapacity, &produced, 0, nullptr);
+            writer.Write(writeAt, produced, output.Get());
+            writeAt += produced;
+            readAt += got - (got > 0 ? converter->GetUnprocessedFrames() : 0);
+            if (!eof)
+                progress.Update(static_cast<float>(static_cast<double>(readAt - selection.GetStart()) / length));
+            if (status == kStatusEndOfFile)
+                break;
+            if (status != kStatusNoErr && status != -10890)
+                LException::Throw(status);
+        }
+        progress.End();
+        LException::ThrowIfError(inDest->SetSamplingFreq(inNewRate));
+        *outFrames = static_cast<std::uint32_t>(writeAt);
         return kStatusNoErr;
-    } catch (const LException& e) {
-        return Failed("CAudioFileProcessor::DoInvert failed", e.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-        return Failed("CAudioFileProcessor::DoInvert failed", kStatusMemFull);
-    }
+    });
 }
+
+// ---- Peak statistics ---------------------------------------------------------------------------------------------
 
 OSStatus CAudioFileProcessor::GetAudioFilePeakStatistic(CAudioFile* inFile, CAudioSelection* inSelection,
                                                         CAudioFile::PeakStatistics* outStatistics)
 {
-    try {
-        LException::ThrowIfNil(inFile);
-        LException::ThrowIfNil(inSelection);
-        LException::ThrowIfNil(outStatistics);
-        CPhysicalFile& src = *LException::ThrowIfNil(inFile->GetPhysicalFile());
-        const std::uint32_t channels = src.GetNumOfChannels();
-        if (channels == 0 || channels > 2)
+    if (inFile == nullptr || inSelection == nullptr || outStatistics == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    if (inSelection->GetSelectionLength() == 0)
+        return kStatusBadArgument;
+    return Guarded(" CAudioFileProcessor::GetAudioFilePeakAndRMS failed", [&] {
+        const std::uint32_t channels = inFile->GetNumOfChannels();
+        if (channels == 0)
             LException::Throw(kStatusBadArgument);
-        *outStatistics = CAudioFile::PeakStatistics{};
-        const std::uint32_t start = inSelection->GetStart();
-        const std::uint32_t end = std::min(inSelection->GetEnd(), src.GetNumOfFrames());
-        const std::uint32_t total = end > start ? end - start : 0;
-        CFileBuffer in(static_cast<unsigned long>(src.Frames2Bytes(kBlockFrames)), 0);
-        FloatBlock block(channels, kBlockFrames);
-        double sumSquares[2] = {0.0, 0.0};
-        double sum[2] = {0.0, 0.0};
-        std::uint32_t done = 0;
-        while (done < total) {
-            std::uint32_t got = 0;
-            ReadFrames(src, in, static_cast<std::uint64_t>(start) + done, std::min(kBlockFrames, total - done),
-                       channels, block.Get(), &got);
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                const float* samples = block.Get()[c];
-                for (std::uint32_t i = 0; i < got; ++i) {
-                    const float v = samples[i];
-                    if (done + i == 0 || v < outStatistics->minSample[c])
-                        outStatistics->minSample[c] = v;
-                    if (done + i == 0 || v > outStatistics->maxSample[c])
-                        outStatistics->maxSample[c] = v;
-                    if (std::fabs(v) > outStatistics->maxPeak[c]) {
-                        outStatistics->maxPeak[c] = std::fabs(v);
-                        outStatistics->maxPeakFrame[c] = start + done + i;
+        const std::uint16_t code = inSelection->GetChannel();
+        if (code == kChannelRight && channels < 2)
+            LException::Throw(kStatusBadArgument);
+        const std::uint32_t block = BlockFrames(channels);
+        const std::uint32_t length = inSelection->GetSelectionLength();
+        // An integer file's positive full scale is one step below 1.0: a
+        // sample there is clipped as much as one at -1.0.
+        float positiveClip = 1.0f;
+        if (inFile->GetAre32BitsFloats() == 0 && inFile->GetNumOfBitsPerSample() > 1) {
+            const double scale = std::ldexp(1.0, inFile->GetNumOfBitsPerSample() - 1);
+            positiveClip = static_cast<float>((scale - 1.0) / scale);
+        }
+        FloatBlock buffers(channels, block);
+        BlockReader reader(inFile, block);
+        ProgressRun progress(*this, length / block, "Finding peak value...", "Blocks to process:");
+        float largest = -1.0f;
+        float smallest = 1.0f;
+        std::uint32_t largestAt = 0;
+        std::uint32_t smallestAt = 0;
+        double sumSquares = 0.0;
+        std::uint32_t clips = 0;
+        bool inRun = false;
+        std::uint32_t offset = 0;
+        const std::uint32_t first = code == kChannelBoth ? 0 : code;
+        const std::uint32_t last = code == kChannelBoth ? channels : code + 1;
+        std::uint32_t index = 0;
+        while (offset < length) {
+            const std::uint32_t frames = std::min(block, length - offset);
+            reader.ReadExact(static_cast<std::uint64_t>(inSelection->GetStart()) + offset, frames, buffers.Get());
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                for (std::uint32_t c = first; c < last; ++c) {
+                    const float x = buffers[c][i];
+                    sumSquares += static_cast<double>(x * x);
+                    if (x > largest) {
+                        largest = x;
+                        largestAt = offset + i;
                     }
-                    sumSquares[c] += static_cast<double>(v) * v;
-                    sum[c] += v;
+                    if (x < smallest) {
+                        smallest = x;
+                        smallestAt = offset + i;
+                    }
+                    if (x >= positiveClip || x <= -1.0f) {
+                        if (inRun)
+                            ++clips;
+                        inRun = true;
+                    } else {
+                        inRun = false;
+                    }
                 }
             }
-            done += got;
+            offset += frames;
+            progress.Update(++index);
         }
-        outStatistics->frames = done;
-        for (std::uint32_t c = 0; c < channels && done > 0; ++c) {
-            outStatistics->rms[c] = std::sqrt(sumSquares[c] / done);
-            outStatistics->dcOffset[c] = sum[c] / done;
-        }
+        const bool smallestWins = std::fabs(smallest) > std::fabs(largest);
+        const double measured = static_cast<double>(length) * (last - first);
+        outStatistics->peakValue = smallestWins ? smallest : largest;
+        outStatistics->peakPosition = inSelection->GetStart() + (smallestWins ? smallestAt : largestAt);
+        outStatistics->rms = std::sqrt(sumSquares / measured);
+        outStatistics->clipCount = clips;
+        outStatistics->clipRatio = clips / measured;
         return kStatusNoErr;
-    } catch (const LException& e) {
-        return Failed("CAudioFileProcessor::GetAudioFilePeakStatistic failed", e.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-        return Failed("CAudioFileProcessor::GetAudioFilePeakStatistic failed", kStatusMemFull);
-    }
+    });
 }

@@ -117,6 +117,11 @@ public:
     std::uint32_t GetLoopStartPosition() const;
     std::uint32_t GetLoopEndPosition() const;
     bool IsLoopLengthLocked() const { return mLoopLocked; }
+    // For undo and project data: the loop-length lock and the last generic
+    // marker ID given, set back without any follow-up change.
+    void SetLoopLengthLocked(bool inLocked) { mLoopLocked = inLocked; }
+    std::uint32_t GetGenericMarkerCounter() const { return mGenericCounter; }
+    void SetGenericMarkerCounter(std::uint32_t inCounter) { mGenericCounter = inCounter; }
 
     // Generic markers.
     OSStatus DoAddGenericMarker(MarkerPositionParams* ioParams);

@@ -95,6 +95,9 @@ public:
     bool IsRegionManagerDirty() const { return mDirty; }
     OSStatus DoSetRegionManagerDirty(std::uint8_t inDirty);
     void ClearRegionManagerDirtyFlag() { mDirty = false; }
+    // For undo and project data: the number of the last default region name.
+    std::uint32_t GetRegionNameCounter() const { return mNameCounter; }
+    void SetRegionNameCounter(std::uint32_t inCounter) { mNameCounter = inCounter; }
 
 private:
     OSStatus AppendRegion(CAudioRegion* inRegion, AudioRegionParams* ioParams);

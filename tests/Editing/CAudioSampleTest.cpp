@@ -1,0 +1,298 @@
+// The audio sample: streaming into the mix, and edits with markers, undo and
+// the receivers' consent.
+
+#include <functional>
+
+#include "CAudioMarker.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
+#include "CUndoRedoManager.h"
+#include "EditingTestSupport.h"
+#include "StatusCodes.h"
+#include "CUndoRedoManagerBase.h"
+
+namespace {
+
+using namespace edtest;
+
+constexpr std::uint32_t kCycle = 512;
+
+// One 512-frame cycle at the output rate; waits for the file's loads so that
+// every read is served.
+std::vector<float> RunCycle(CAudioSample& ioSample, float inRate, std::uint32_t inFrames = kCycle)
+{
+    std::vector<float> left(inFrames, -7.0f);
+    std::vector<float> right(inFrames, -7.0f);
+    float* out[2] = {left.data(), right.data()};
+    std::uint32_t produced = 0;
+    ioSample.GetAudioFile()->WaitForIOASyncCompletition(60);
+    EXPECT_EQ(ioSample.FillAudioBuffers(0, out, 2, inFrames, &produced, 0, inRate), 0);
+    std::vector<float> interleaved;
+    for (std::uint32_t i = 0; i < inFrames; ++i) {
+        interleaved.push_back(left[i]);
+        interleaved.push_back(right[i]);
+    }
+    return interleaved;
+}
+
+class SamplePlaybackTest : public EditingTest {};
+
+TEST_F(SamplePlaybackTest, ARangePlaysFrameForFrameThenStopsOrCycles)
+{
+    const std::string path = Path("range.aif");
+    WriteFile(path, Noise(4096 * 2), 2);
+    const std::vector<float> expected = ReadFile(path);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    CAudioSelection range(kChannelBoth, 1000, 2024);
+    SelectionCmdParams select{&range, 0};
+    ASSERT_EQ(sample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+    std::uint32_t start = 1000;
+    sample->DoCommand(kTransportCmdGoTo, &start);
+    sample->GetAudioFile()->PreLoadSync(1000);
+    sample->DoCommand(kTransportCmdPlay, nullptr);
+
+    std::vector<float> played = RunCycle(*sample, 44100.0f);
+    const std::vector<float> second = RunCycle(*sample, 44100.0f);
+    played.insert(played.end(), second.begin(), second.end());
+    ASSERT_EQ(played.size(), 2048u);
+    for (std::size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(played[i], expected[2000 + i]) << "sample " << i;
+    EXPECT_EQ(sample->GetRequestedPlayingState(), kPlayStateStopped);
+    EXPECT_EQ(sample->GetCurrentRelativePosition(), 1000u);
+    EXPECT_EQ(sample->GetPlayingState(), kPlayStatePlaying);
+    sample->DoTimePoll(nullptr);
+    EXPECT_EQ(sample->GetPlayingState(), kPlayStateStopped);
+
+    // Cycling repeats the range without a gap and without an outside frame.
+    std::uint32_t cycleOn = 1;
+    sample->DoCommand(kTransportCmdSetCycle, &cycleOn);
+    sample->DoCommand(kTransportCmdGoTo, &start);
+    sample->DoCommand(kTransportCmdPlay, nullptr);
+    std::vector<float> looped;
+    for (int c = 0; c < 5; ++c) {
+        const std::vector<float> block = RunCycle(*sample, 44100.0f, 300);
+        looped.insert(looped.end(), block.begin(), block.end());
+    }
+    for (std::size_t f = 0; f < looped.size() / 2; ++f)
+        ASSERT_EQ(looped[2 * f], expected[2 * (1000 + f % 1024)]) << "frame " << f;
+    EXPECT_EQ(sample->GetRequestedPlayingState(), kPlayStatePlaying);
+    sample->Release(nullptr);
+}
+
+TEST_F(SamplePlaybackTest, A48kFileOnA44kOutputAdvancesByTheRateRatio)
+{
+    const std::string path = Path("fast.aif");
+    WriteFile(path, std::vector<float>(48000 * 61, 0.25f), 1, 48000);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    sample->GetAudioFile()->PreLoadSync(0);
+    sample->DoCommand(kTransportCmdPlay, nullptr);
+    std::uint64_t output = 0;
+    const std::uint64_t total = 44100ull * 60;
+    while (output < total) {
+        const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kCycle, total - output));
+        RunCycle(*sample, 44100.0f, frames);
+        output += frames;
+    }
+    const std::int64_t advanced = sample->GetCurrentRelativePosition();
+    EXPECT_NEAR(static_cast<double>(advanced), 48000.0 * 60, 1.0);
+    sample->Release(nullptr);
+}
+
+TEST_F(SamplePlaybackTest, ALockedOrStoppedSampleRendersNothing)
+{
+    const std::string path = Path("locked.aif");
+    WriteFile(path, Noise(2048), 1);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    float left[64];
+    float right[64];
+    float* out[2] = {left, right};
+    std::uint32_t produced = 99;
+    EXPECT_EQ(sample->FillAudioBuffers(0, out, 2, 64, &produced, 0, 44100.0f), 0);
+    EXPECT_EQ(produced, 0u);
+    sample->DoCommand(kTransportCmdPlay, nullptr);
+    sample->Lock();
+    EXPECT_EQ(sample->FillAudioBuffers(0, out, 2, 64, &produced, 0, 44100.0f), kStatusLocked);
+    EXPECT_EQ(produced, 0u);
+    sample->Unlock();
+    EXPECT_EQ(sample->FillAudioBuffers(0, out, 2, 0, &produced, 0, 44100.0f), -9380);
+    sample->Release(nullptr);
+}
+
+// ---- Edits ----------------------------------------------------------------------------------------
+
+class SampleEditTest : public EditingTest {
+protected:
+    static std::size_t Hash(const std::vector<float>& inFrames)
+    {
+        std::size_t h = 0;
+        for (float f : inFrames)
+            h = h * 1000003u ^ std::hash<float>{}(f);
+        return h;
+    }
+    std::uint32_t GenericMarkerAt(CAudioSample& inSample, std::uint32_t inIndex)
+    {
+        CAudioMarker* marker = inSample.GetGenericMarkerAtIndex(static_cast<std::int32_t>(inIndex));
+        return marker != nullptr ? marker->GetPosition() : 0xFFFFFFFFu;
+    }
+    OSStatus Edit(CAudioSample& inSample, std::int32_t inCode, CEditParameters* inPrms)
+    {
+        CAudioSample::EditCmdStruct command{inCode, inPrms};
+        return inSample.DoCommand(kSampleCmdEdit, &command);
+    }
+    std::vector<float> Frames(CAudioSample& inSample)
+    {
+        const std::uint32_t frames = inSample.GetNumOfFrames();
+        std::vector<float> left(frames);
+        std::vector<float> right(frames);
+        float* out[2] = {left.data(), right.data()};
+        unsigned long got = 0;
+        inSample.GetAudioFile()->ResetSyncAudioBuffers(1);
+        EXPECT_EQ(inSample.GetAudioFile()->ReadSync(out, 2, frames, &got, 0, 0, 1), 0);
+        left.insert(left.end(), right.begin(), right.end());
+        return left;
+    }
+};
+
+TEST_F(SampleEditTest, PasteMovesMarkersAndOneUndoStepRestoresSamplesAndMarkers)
+{
+    const std::string path = Path("paste.aif");
+    WriteFile(path, Noise(10000 * 2), 2);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    CUndoRedoManager undo;
+    ASSERT_EQ(undo.AddUndoRedoClient(sample), 0);
+    MarkerPositionParams marker;
+    marker.position = 8000;
+    ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+    const std::size_t before = Hash(Frames(*sample));
+
+    // Copy 1000 frames to the clipboard (edit code 3 reaches the clipboard).
+    CAudioSelection copyRange(kChannelBoth, 0, 1000);
+    CEditParameters copy;
+    copy.mSelection = &copyRange;
+    ASSERT_EQ(Edit(*sample, kOpCodeCopy, &copy), 0);
+    CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
+    ASSERT_EQ(clipboard->GetClipboardLength(), 1000u);
+
+    const std::uint32_t stepsBefore = undo.GetActionCount();
+    CUndoRedoAction* action = nullptr;
+    ASSERT_EQ(undo.PrepareUndo(&action, CXString("Paste"), 1, 0, nullptr), 0);
+    CAudioSelection at(kChannelBoth, 5000, 5000);
+    CEPrmsPaste paste;
+    paste.mSelection = &at;
+    paste.mSourcePhFile = clipboard->GetPhysicalFile();
+    paste.mPastePosition = 5000;
+    ASSERT_EQ(Edit(*sample, kOpCodePaste, &paste), 0);
+    UndoRedoAddActionRecord record;
+    record.action = action;
+    ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdAddAction, &record), 0);
+    EXPECT_EQ(sample->GetNumOfFrames(), 11000u);
+    EXPECT_EQ(GenericMarkerAt(*sample, 1), 9000u);
+    EXPECT_EQ(undo.GetActionCount(), stepsBefore + 1);
+
+    ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdUndo, nullptr), 0);
+    EXPECT_EQ(sample->GetNumOfFrames(), 10000u);
+    EXPECT_EQ(Hash(Frames(*sample)), before);
+    EXPECT_EQ(sample->GetNumOfGenericMarkers(), 1u);
+    EXPECT_EQ(GenericMarkerAt(*sample, 1), 8000u);
+    undo.RemoveAllUndoRedoClients();
+    sample->Release(nullptr);
+}
+
+TEST_F(SampleEditTest, TrimKeepsTheRangeAndMovesOrRemovesMarkers)
+{
+    const std::string path = Path("trim.aif");
+    WriteFile(path, Noise(10000), 1);
+    const std::vector<float> source = ReadFile(path);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    for (std::uint32_t at : {500u, 2000u, 5000u}) {
+        MarkerPositionParams marker;
+        marker.position = at;
+        ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+    }
+    std::uint32_t somewhere = 4000;
+    sample->DoCommand(kTransportCmdGoTo, &somewhere);
+    CAudioSelection range(kChannelBoth, 1000, 3000);
+    CEditParameters trim;
+    trim.mSelection = &range;
+    ASSERT_EQ(Edit(*sample, kOpCodeTrim, &trim), 0);
+    EXPECT_EQ(sample->GetNumOfFrames(), 2000u);
+    ASSERT_EQ(sample->GetNumOfGenericMarkers(), 1u);
+    EXPECT_EQ(GenericMarkerAt(*sample, 1), 1000u);
+    EXPECT_EQ(sample->GetAudioSelectionStart(), 0u);
+    EXPECT_EQ(sample->GetAudioSelectionEnd(), 0u);
+    EXPECT_EQ(sample->GetCurrentRelativePosition(), 0u);
+    const std::vector<float> kept = Frames(*sample);
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        ASSERT_EQ(kept[i], source[1000 + i]) << i;
+    sample->Release(nullptr);
+}
+
+TEST_F(SampleEditTest, AReceiverRefusingTheEditLeavesFileAndModelUntouched)
+{
+    const std::string path = Path("refuse.aif");
+    WriteFile(path, Noise(3000), 1);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    AnsweringReceiver refusing(kSampleMsgMayEdit, -4242);
+    sample->AddReceiver(&refusing);
+    MarkerPositionParams marker;
+    marker.position = 2500;
+    sample->DoCommand(kCmdAddGenericMarker, &marker);
+    const std::size_t before = Hash(Frames(*sample));
+    CAudioSelection range(kChannelBoth, 100, 200);
+    CEditParameters cut;
+    cut.mSelection = &range;
+    EXPECT_EQ(Edit(*sample, kOpCodeClear, &cut), -4242);
+    EXPECT_EQ(sample->GetNumOfFrames(), 3000u);
+    EXPECT_EQ(Hash(Frames(*sample)), before);
+    EXPECT_EQ(GenericMarkerAt(*sample, 1), 2500u);
+    EXPECT_EQ(refusing.Count(kSampleMsgWillEdit), 0);
+    EXPECT_EQ(refusing.Count(kSampleMsgEditDone), 0);
+    sample->RemoveReceiver(&refusing);
+    sample->Release(nullptr);
+}
+
+TEST_F(SampleEditTest, CutAndSingleChannelCutGoThroughTheClipboard)
+{
+    const std::string path = Path("cut.aif");
+    WriteFile(path, Noise(4000 * 2), 2);
+    const std::vector<float> source = ReadFile(path);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    CAudioSelection range(kChannelRight, 1000, 1500);
+    CEditParameters cut;
+    cut.mSelection = &range;
+    CAudioFile::SetEnableSingleChannelCutPaste(1);
+    ASSERT_EQ(Edit(*sample, kOpCodeCut, &cut), 0);
+    CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
+    EXPECT_EQ(clipboard->GetClipboardLength(), 500u);
+    EXPECT_EQ(clipboard->GetNumOfChannels(), 1u);
+    // One-channel cut: the length stays, the right channel moves left and ends in silence.
+    EXPECT_EQ(sample->GetNumOfFrames(), 4000u);
+    const std::vector<float> after = Frames(*sample); // left block, then right block
+    for (std::uint32_t f = 0; f < 4000; ++f) {
+        ASSERT_EQ(after[f], source[2 * f]) << f;
+        const float right = f < 1000 ? source[2 * f + 1] : (f < 3500 ? source[2 * (f + 500) + 1] : 0.0f);
+        ASSERT_EQ(after[4000 + f], right) << f;
+    }
+    sample->Release(nullptr);
+}
+
+TEST_F(SampleEditTest, TheSamplerTransfersAnswerUnsupported)
+{
+    const std::string path = Path("sampler.aif");
+    WriteFile(path, Noise(100), 1);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    int record = 0;
+    for (std::int32_t code = kSampleCmdMidiSDSTx; code <= kSampleCmdMidiRolandTx; ++code)
+        EXPECT_EQ(sample->DoCommand(code, &record), kStatusUnsupported) << code;
+    sample->Release(nullptr);
+}
+
+} // namespace
