@@ -1,0 +1,165 @@
+// The editing model's hot paths. Sixteen audio samples playing a 48 kHz file
+// into a 44.1 kHz mix at tune 0.7 in 512-frame cycles, reported as the share
+// of one core (the cycle's time over its real-time length, floor 0). Gain,
+// normalisation, reversal and peak statistics of a minute of 16-bit stereo,
+// each beside sox doing the same in the same run ("vs_sox": ours / sox).
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CAudioFileClipboard.h"
+#include "CAudioFileFactory.h"
+#include "CAudioFileProcessor.h"
+#include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
+
+namespace {
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        if (std::getenv("VELMORA_HOME") == nullptr) {
+            char pattern[] = "/tmp/velmora-bench-XXXXXX";
+            if (const char* made = ::mkdtemp(pattern); made != nullptr)
+                ::setenv("VELMORA_HOME", made, 1);
+        }
+        const std::string home = std::getenv("VELMORA_HOME") != nullptr ? std::getenv("VELMORA_HOME") : "/tmp";
+        std::filesystem::create_directories(home + "/editing-bench");
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(std::string(std::getenv("VELMORA_HOME")) + "/editing-bench", error);
+        });
+        CAudioFileFactory::InitializeTempFolderFSSpec(nullptr);
+        CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
+        InstallEditingServices();
+        return home + "/editing-bench";
+    }();
+    return folder;
+}
+
+std::string MakeFile(const std::string& inName, int inRate, int inSeconds)
+{
+    const std::string path = Folder() + "/" + inName;
+    if (std::filesystem::exists(path))
+        return path;
+    SF_INFO info{};
+    info.samplerate = inRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    std::vector<float> block(2 * 4096);
+    for (int n = 0; n < inRate * inSeconds; n += 4096) {
+        for (int i = 0; i < 4096; ++i)
+            block[2 * i] = block[2 * i + 1] = 0.5f * static_cast<float>(std::sin(0.01 * (n + i)));
+        sf_writef_float(file, block.data(), 4096);
+    }
+    sf_close(file);
+    return path;
+}
+
+void SixteenPlayers(benchmark::State& ioState)
+{
+    const std::string path = MakeFile("players48k.aif", 48000, 20);
+    std::vector<CAudioSample*> samples;
+    for (int i = 0; i < 16; ++i) {
+        auto* sample = new CAudioSample();
+        sample->Initialize(FSRef{path}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr);
+        std::uint32_t on = 1;
+        sample->DoCommand(kAGCmdTurnOn, &on);
+        float tune = 0.7f;
+        sample->DoCommand(kPlayerCmdSetTune, &tune);
+        std::uint32_t cycle = 1;
+        sample->DoCommand(kTransportCmdSetCycle, &cycle);
+        sample->DoCommand(kTransportCmdPlay, nullptr);
+        samples.push_back(sample);
+    }
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* out[2] = {left.data(), right.data()};
+    for (auto _ : ioState) {
+        for (CAudioSample* sample : samples) {
+            std::uint32_t produced = 0;
+            sample->FillAudioBuffers(0, out, 2, 512, &produced, 1, 44100.0f);
+        }
+        benchmark::DoNotOptimize(left.data());
+    }
+    // Real time of the cycles rendered, against the time they took.
+    ioState.counters["core_share"] = benchmark::Counter(
+        static_cast<double>(ioState.iterations()) * 512.0 / 44100.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (CAudioSample* sample : samples)
+        sample->Release(nullptr);
+}
+BENCHMARK(SixteenPlayers)->Unit(benchmark::kMicrosecond);
+
+double Seconds(std::chrono::steady_clock::time_point inStart)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inStart).count();
+}
+
+// One operation of ours on a minute of 16-bit stereo beside the sox command.
+void BesideSox(benchmark::State& ioState, std::int32_t inCode, const char* inSox)
+{
+    const std::string path = MakeFile("minute.aif", 44100, 60);
+    double ours = 0.0;
+    double theirs = 0.0;
+    for (auto _ : ioState) {
+        CAudioFile* file = nullptr;
+        const FSRef ref{path};
+        CAudioFile::CreateAudioFile(&file, &ref, 0, 7, 0, nullptr);
+        CAudioSelection all(kChannelBoth, 0, file->GetNumOfFrames());
+        auto start = std::chrono::steady_clock::now();
+        if (inCode == 0) {
+            CAudioFile::PeakStatistics stats;
+            file->GetAudioFilePeakStatistic(&all, &stats);
+        } else {
+            CEPrmsApplyGain prms;
+            prms.mSelection = &all;
+            prms.mGain = 0.5;
+            file->DoEdit(inCode, &prms);
+        }
+        const double mine = Seconds(start);
+        file->Release(nullptr);
+        start = std::chrono::steady_clock::now();
+        const std::string command = std::string("sox -D ") + path + " " + inSox + " 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            ioState.SkipWithError("sox failed");
+        const double peer = Seconds(start);
+        ioState.SetIterationTime(mine);
+        ours += mine;
+        theirs += peer;
+    }
+    ioState.counters["vs_sox"] = theirs > 0.0 ? ours / theirs : 0.0;
+}
+
+void Gain(benchmark::State& ioState)
+{
+    BesideSox(ioState, CAudioFileProcessor::kOpCodeApplyGain, (Folder() + "/out.aif vol 0.5").c_str());
+}
+void Normalize(benchmark::State& ioState)
+{
+    BesideSox(ioState, CAudioFileProcessor::kOpCodeNormalize, (Folder() + "/out.aif norm").c_str());
+}
+void Reverse(benchmark::State& ioState)
+{
+    BesideSox(ioState, CAudioFileProcessor::kOpCodeReverse, (Folder() + "/out.aif reverse").c_str());
+}
+void PeakStatistics(benchmark::State& ioState)
+{
+    BesideSox(ioState, 0, "-n stats");
+}
+BENCHMARK(Gain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Normalize)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reverse)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeakStatistics)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

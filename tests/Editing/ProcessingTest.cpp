@@ -1,0 +1,435 @@
+// Off-line processing of an open audio file: the level, polarity, order and
+// channel operations against sox, fades and DC removal against their
+// formulas, peak statistics, the windowed-sinc conversion's quality, and the
+// refusals of bad input.
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <functional>
+
+#include "CAFProcessorOpPrms.h"
+#include "CAudioFileProcessor.h"
+#include "CAudioFilePrms.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
+#include "CFileBuffer.h"
+#include "CPhEditableFile.h"
+#include "EditingTestSupport.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace edtest;
+
+constexpr float kLsb24 = 1.0f / 8388608.0f;
+constexpr std::uint32_t kFrames = 20000; // more than one block, with a remainder
+
+// Planar frames of an open file, read through its edit list.
+std::vector<std::vector<float>> Planar(CAudioFile& inFile)
+{
+    const std::uint32_t frames = inFile.GetNumOfFrames();
+    const std::uint16_t channels = inFile.GetNumOfChannels();
+    std::vector<std::vector<float>> out(channels, std::vector<float>(frames));
+    float* buffers[2] = {out[0].data(), channels > 1 ? out[1].data() : nullptr};
+    unsigned long got = 0;
+    inFile.ResetSyncAudioBuffers(1);
+    EXPECT_EQ(inFile.ReadSync(buffers, channels, frames, &got, 0, 0, 1), 0);
+    EXPECT_EQ(got, frames);
+    return out;
+}
+
+std::vector<std::vector<float>> Deinterleave(const std::vector<float>& inFrames, int inChannels)
+{
+    std::vector<std::vector<float>> out(static_cast<std::size_t>(inChannels));
+    for (std::size_t i = 0; i < inFrames.size(); ++i)
+        out[i % static_cast<std::size_t>(inChannels)].push_back(inFrames[i]);
+    return out;
+}
+
+int RunSox(const std::string& inArguments)
+{
+    return std::system(("sox -D " + inArguments + " 2>/dev/null").c_str());
+}
+
+class ProcessingTest : public EditingTest {
+protected:
+    // A 24-bit fixture of kFrames frames.
+    std::string Fixture(const std::string& inName, int inChannels, std::uint32_t inSeed = 3)
+    {
+        const std::string path = Path(inName);
+        WriteFile(path, Noise(static_cast<std::size_t>(kFrames) * inChannels, inSeed), inChannels, 44100,
+                  SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
+        return path;
+    }
+    CAudioFile* OpenFile(const std::string& inPath)
+    {
+        CAudioFile* file = nullptr;
+        const FSRef ref{inPath};
+        EXPECT_EQ(CAudioFile::CreateAudioFile(&file, &ref, 0, 7, 0, nullptr), 0);
+        return file;
+    }
+};
+
+struct SoxCase {
+    const char* name;
+    std::int32_t code;
+    double gain;         // code 14
+    const char* effect;  // sox effect giving the expected channel
+};
+
+class SoxOperationTest : public ProcessingTest, public ::testing::WithParamInterface<std::tuple<SoxCase, int, int>> {};
+
+TEST_P(SoxOperationTest, SelectedChannelsEqualSoxAndTheOtherChannelIsUntouched)
+{
+    const auto [op, channels, code] = GetParam();
+    if (channels == 1 && code == kChannelRight)
+        GTEST_SKIP() << "no right channel in a mono file";
+    if (op.code == CAudioFileProcessor::kOpCodeSwapLRChannels && (channels == 1 || code != kChannelBoth))
+        GTEST_SKIP() << "a swap exchanges both channels of a stereo file";
+    const std::string path = Fixture("in.aif", channels);
+    const std::string expectedPath = Path("sox.aif");
+    ASSERT_EQ(RunSox(path + " " + expectedPath + " " + op.effect), 0) << op.effect;
+    const auto original = Deinterleave(ReadFile(path), channels);
+    const auto processed = Deinterleave(ReadFile(expectedPath), channels);
+
+    CAudioFile* file = OpenFile(path);
+    ASSERT_NE(file, nullptr);
+    CAudioSelection all(static_cast<std::uint16_t>(code), 0, kFrames);
+    CEPrmsApplyGain prms;
+    prms.mSelection = &all;
+    prms.mGain = op.gain;
+    ASSERT_EQ(file->DoEdit(op.code, &prms), 0);
+    EXPECT_EQ(file->GetNumOfFrames(), kFrames);
+    const auto result = Planar(*file);
+    for (int c = 0; c < channels; ++c) {
+        const bool selected = code == kChannelBoth || code == c;
+        const auto& expected = selected ? processed[static_cast<std::size_t>(c)] : original[static_cast<std::size_t>(c)];
+        for (std::uint32_t f = 0; f < kFrames; ++f) {
+            if (selected)
+                ASSERT_NEAR(result[static_cast<std::size_t>(c)][f], expected[f], kLsb24 * 1.01f)
+                    << op.name << " channel " << c << " frame " << f;
+            else
+                ASSERT_EQ(result[static_cast<std::size_t>(c)][f], expected[f]) << op.name << " frame " << f;
+        }
+    }
+    file->Release(nullptr);
+}
+
+const SoxCase kSoxCases[] = {
+    {"gain", CAudioFileProcessor::kOpCodeApplyGain, 0.5, "vol 0.5"},
+    {"invert", CAudioFileProcessor::kOpCodeInvert, 0, "vol -1"},
+    {"reverse", CAudioFileProcessor::kOpCodeReverse, 0, "reverse"},
+    {"silence", CAudioFileProcessor::kOpCodeSilence, 0, "vol 0"},
+    {"swap", CAudioFileProcessor::kOpCodeSwapLRChannels, 0, "remix 2 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, SoxOperationTest,
+                         ::testing::Combine(::testing::ValuesIn(kSoxCases), ::testing::Values(1, 2),
+                                            ::testing::Values(0, 1, 2)),
+                         [](const auto& inInfo) {
+                             return std::string(std::get<0>(inInfo.param).name) + "_" +
+                                    std::to_string(std::get<1>(inInfo.param)) + "ch_code" +
+                                    std::to_string(std::get<2>(inInfo.param));
+                         });
+
+TEST_F(ProcessingTest, MixDownExportAndJoiningEqualSox)
+{
+    const std::string stereo = Fixture("stereo.aif", 2);
+    const std::string left = Fixture("left.aif", 1, 11);
+    const std::string right = Fixture("right.aif", 1, 12);
+
+    // Stereo into one channel, mixed and halved.
+    CAudioFile* file = OpenFile(stereo);
+    ASSERT_NE(file, nullptr);
+    CAudioFilePrms* prms = file->GetAudioFilePrms();
+    prms->SetNumOfChannels(1);
+    const std::string mixed = Path("mixed.aif");
+    ASSERT_EQ(file->DoSaveACopyAs(mixed, prms, 1, nullptr), 0);
+    prms->Release(nullptr);
+    file->Release(nullptr);
+    ASSERT_EQ(RunSox(stereo + " " + Path("soxmix.aif") + " remix 1v0.5,2v0.5"), 0);
+    const std::vector<float> ours = ReadFile(mixed);
+    const std::vector<float> theirs = ReadFile(Path("soxmix.aif"));
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        ASSERT_NEAR(ours[i], theirs[i], kLsb24 * 1.01f) << i;
+
+    // Two mono files joined into a new stereo file.
+    CAudioFile* leftFile = OpenFile(left);
+    CAudioFile* rightFile = OpenFile(right);
+    CAudioFilePrms* stereoPrms = leftFile->GetAudioFilePrms();
+    stereoPrms->SetNumOfChannels(2);
+    stereoPrms->SetNumOfFrames(0);
+    CAudioFile* joined = nullptr;
+    ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetNewEmptyAudioFile(&joined, Path("joined.aif"), stereoPrms,
+                                                                            0, 7, 0, 0, 0, nullptr),
+              0);
+    stereoPrms->Release(nullptr);
+    CAudioSelection none(kChannelBoth, 0, 0);
+    CEPrmsLRToStereo join;
+    join.mSelection = &none;
+    join.mLeft = leftFile;
+    join.mRight = rightFile;
+    join.mWriteIntoFile = 1;
+    ASSERT_EQ(joined->DoEdit(kOpCodeLRToStereo, &join), 0);
+    ASSERT_EQ(joined->GetNumOfFrames(), kFrames);
+    ASSERT_EQ(std::system(("sox -M " + left + " " + right + " " + Path("soxjoin.aif")).c_str()), 0);
+    const auto expected = Deinterleave(ReadFile(Path("soxjoin.aif")), 2);
+    const auto result = Planar(*joined);
+    for (int c = 0; c < 2; ++c)
+        for (std::uint32_t f = 0; f < kFrames; ++f)
+            ASSERT_NEAR(result[static_cast<std::size_t>(c)][f], expected[static_cast<std::size_t>(c)][f], kLsb24 * 1.01f)
+                << c << " " << f;
+    joined->Release(nullptr);
+    leftFile->Release(nullptr);
+    rightFile->Release(nullptr);
+}
+
+TEST_F(ProcessingTest, FadesAndDCRemovalFollowTheirFormulas)
+{
+    const std::string path = Fixture("fade.aif", 2);
+    const auto original = Deinterleave(ReadFile(path), 2);
+    struct Case {
+        std::int32_t code;
+        std::uint16_t channel;
+    };
+    for (const Case& c : {Case{CAudioFileProcessor::kOpCodeFadeIn, kChannelBoth},
+                          Case{CAudioFileProcessor::kOpCodeFadeOut, kChannelLeft},
+                          Case{CAudioFileProcessor::kOpCodeDCSuppression, kChannelRight}}) {
+        CAudioFile* file = OpenFile(path);
+        ASSERT_NE(file, nullptr);
+        CAudioSelection range(c.channel, 3000, 17000);
+        CEditParameters prms;
+        prms.mSelection = &range;
+        ASSERT_EQ(file->DoEdit(c.code, &prms), 0) << c.code;
+        const auto result = Planar(*file);
+        const double length = 14000.0;
+        const auto step = static_cast<float>(1.0 / length);
+        for (std::size_t ch = 0; ch < 2; ++ch) {
+            double mean = 0.0;
+            for (std::uint32_t f = 3000; f < 17000; ++f)
+                mean += original[ch][f];
+            mean /= length;
+            const bool selected = c.channel == kChannelBoth || c.channel == ch;
+            for (std::uint32_t f = 0; f < kFrames; ++f) {
+                float expected = original[ch][f];
+                if (selected && f >= 3000 && f < 17000) {
+                    const std::uint32_t i = f - 3000;
+                    if (c.code == CAudioFileProcessor::kOpCodeFadeIn)
+                        expected = original[ch][f] * (step * static_cast<float>(i));
+                    else if (c.code == CAudioFileProcessor::kOpCodeFadeOut)
+                        expected = original[ch][f] * (step * static_cast<float>(14000 - i));
+                    else
+                        expected = static_cast<float>(original[ch][f] - mean);
+                }
+                if (selected)
+                    ASSERT_NEAR(result[ch][f], expected, kLsb24 * 1.01f) << c.code << " " << ch << " " << f;
+                else
+                    ASSERT_EQ(result[ch][f], expected) << c.code << " " << ch << " " << f;
+            }
+        }
+        file->Release(nullptr);
+    }
+}
+
+TEST_F(ProcessingTest, PeakStatisticsFindThePeakAndCountClippedRuns)
+{
+    // A float sine of 0.5 with -0.8 at frame 12345.
+    std::vector<float> sine(30000);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 441.0 * static_cast<double>(i) / 44100.0));
+    sine[12345] = -0.8f;
+    const std::string path = Path("sine.aif");
+    WriteFile(path, sine, 1, 44100, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+    CAudioFile* file = OpenFile(path);
+    ASSERT_NE(file, nullptr);
+    CAudioSelection all(kChannelBoth, 0, 30000);
+    CAudioFile::PeakStatistics stats;
+    ASSERT_EQ(file->GetAudioFilePeakStatistic(&all, &stats), 0);
+    EXPECT_FLOAT_EQ(stats.peakValue, -0.8f);
+    EXPECT_EQ(stats.peakPosition, 12345u);
+    double sum = 0.0;
+    for (float s : sine)
+        sum += static_cast<double>(s * s);
+    EXPECT_NEAR(stats.rms, std::sqrt(sum / 30000.0), 1e-9);
+    EXPECT_EQ(stats.clipCount, 0u);
+    CAudioSelection empty(kChannelBoth, 10, 10);
+    EXPECT_EQ(file->GetAudioFilePeakStatistic(&empty, &stats), kStatusBadArgument);
+    file->Release(nullptr);
+
+    // Three consecutive -1.0 in the left channel of a 16-bit file, and the
+    // right channel at positive full scale once.
+    std::vector<float> stereo(2 * 1000, 0.1f);
+    for (int f : {100, 101, 102})
+        stereo[2 * static_cast<std::size_t>(f)] = -1.0f;
+    stereo[2 * 500 + 1] = 1.0f;
+    stereo[2 * 501 + 1] = 1.0f;
+    const std::string clipped = Path("clipped.aif");
+    WriteFile(clipped, stereo, 2);
+    CAudioFile* file16 = OpenFile(clipped);
+    ASSERT_NE(file16, nullptr);
+    CAudioSelection left(kChannelLeft, 0, 1000);
+    ASSERT_EQ(file16->GetAudioFilePeakStatistic(&left, &stats), 0);
+    EXPECT_EQ(stats.clipCount, 2u);
+    EXPECT_EQ(stats.peakPosition, 100u);
+    CAudioSelection both(kChannelBoth, 0, 1000);
+    ASSERT_EQ(file16->GetAudioFilePeakStatistic(&both, &stats), 0);
+    // Left runs are broken by the right channel's 0.1 in measuring order;
+    // the right channel's two full-scale samples do the same.
+    EXPECT_EQ(stats.clipCount, 0u);
+    CAudioSelection right(kChannelRight, 0, 1000);
+    ASSERT_EQ(file16->GetAudioFilePeakStatistic(&right, &stats), 0);
+    EXPECT_EQ(stats.clipCount, 1u) << "positive full scale of an integer file is clipped";
+    file16->Release(nullptr);
+}
+
+// THD+N of a sine by an FFT: everything but the fundamental's main lobe, in dB.
+double ThdPlusNoise(const std::vector<float>& inSignal, double inRate, double inFrequency)
+{
+    std::size_t n = 1;
+    while (n * 2 <= inSignal.size())
+        n *= 2;
+    std::vector<std::complex<double>> x(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // 4-term Blackman-Harris: side lobes below -92 dB.
+        const double t = 2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n);
+        const double window = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        x[i] = inSignal[i] * window;
+    }
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(x[i], x[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1.0;
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const auto a = x[i + k];
+                const auto b = x[i + k + len / 2] * wk;
+                x[i + k] = a + b;
+                x[i + k + len / 2] = a - b;
+                wk *= w;
+            }
+        }
+    }
+    const auto bin = static_cast<std::size_t>(std::lround(inFrequency * static_cast<double>(n) / inRate));
+    double signal = 0.0;
+    double rest = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        const double p = std::norm(x[k]);
+        (k + 8 >= bin && k <= bin + 8 ? signal : rest) += p;
+    }
+    return 10.0 * std::log10(rest / signal);
+}
+
+TEST_F(ProcessingTest, SincConversionTo48kKeepsTheSineClean)
+{
+    const std::uint32_t frames = 441000;
+    std::vector<float> sine(frames);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        sine[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 997.0 * i / 44100.0));
+    const std::string path = Path("sine44.aif");
+    WriteFile(path, sine, 1, 44100, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+    CAudioFile* file = OpenFile(path);
+    ASSERT_NE(file, nullptr);
+    CAudioSelection all(kChannelBoth, 0, frames);
+    CEPrmsResample prms;
+    prms.mSelection = &all;
+    prms.mNewSampleRate = 48000.0f;
+    prms.mAttenuation = 70.0f;
+    prms.mTransitionWidth = 0.011337869f;
+    ASSERT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeResample, &prms), 0);
+    EXPECT_EQ(file->GetSamplingFreq(), 48000.0f);
+    const double expectedLength = frames * 48000.0 / 44100.0;
+    EXPECT_NEAR(static_cast<double>(file->GetNumOfFrames()), expectedLength, 48.0);
+    const auto result = Planar(*file);
+    const std::vector<float> middle(result[0].begin() + 48000, result[0].begin() + 48000 + 262144);
+    EXPECT_LE(ThdPlusNoise(middle, 48000.0, 997.0), -65.0);
+    file->Release(nullptr);
+
+    // In place only the whole file with both channels converts.
+    CAudioFile* again = OpenFile(path);
+    CAudioSelection part(kChannelBoth, 0, 1000);
+    prms.mSelection = &part;
+    EXPECT_EQ(again->DoEdit(CAudioFileProcessor::kOpCodeResample, &prms), kStatusBadArgument);
+    EXPECT_EQ(again->GetSamplingFreq(), 44100.0f);
+    again->Release(nullptr);
+}
+
+// ---- Bad input ----------------------------------------------------------------------------------------------
+
+// A physical file whose reads fail from the n-th on.
+class FailingReadFile : public CPhEditableFile {
+public:
+    OSStatus ReadSync(CFileBuffer* ioBuffer) override
+    {
+        if (failFrom >= 0 && reads++ >= failFrom)
+            return kStatusIOErr;
+        return CPhEditableFile::ReadSync(ioBuffer);
+    }
+    int failFrom = -1;
+    int reads = 0;
+};
+
+TEST_F(ProcessingTest, BadInputAbortsTheEditAndLeavesTheSamples)
+{
+    const std::string path = Fixture("bad.aif", 2);
+    CAudioFile* file = OpenFile(path);
+    ASSERT_NE(file, nullptr);
+    const auto before = Planar(*file);
+    CAudioSelection all(kChannelBoth, 0, kFrames);
+    CEPrmsApplyGain gain;
+    gain.mSelection = &all;
+    gain.mGain = 0.5;
+    CAFProcessorOpPrms block;
+    CAudioFile* self = file;
+    ASSERT_EQ(block.Initialize(&gain, &self, 1, nullptr, 0), 0);
+    std::uint32_t frames = 5;
+    for (std::int32_t code : {0, 6, 26, 31, 34, -3})
+        EXPECT_EQ(file->GetProcessor()->DoProcess(code, &block, &frames), -1) << code;
+    EXPECT_EQ(frames, 0u);
+
+    CAudioSelection empty(kChannelBoth, 500, 500);
+    gain.mSelection = &empty;
+    EXPECT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeApplyGain, &gain), kStatusEmptyRange);
+    // The gain only travels in its typed record.
+    CEditParameters untyped;
+    untyped.mSelection = &all;
+    EXPECT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeApplyGain, &untyped), kStatusBadArgument);
+    EXPECT_EQ(Planar(*file), before);
+
+    // A mono destination for a stereo source.
+    CAudioFile* mono = OpenFile(Fixture("mono.aif", 1));
+    CAudioFile* pair[1] = {mono};
+    CAFProcessorOpPrms mismatched;
+    gain.mSelection = &all;
+    ASSERT_EQ(mismatched.Initialize(&gain, &self, 1, pair, 1), 0);
+    EXPECT_EQ(file->GetProcessor()->DoProcess(CAudioFileProcessor::kOpCodeInvert, &mismatched, &frames),
+              kStatusChannelsMismatch);
+    mono->Release(nullptr);
+    file->Release(nullptr);
+
+    // A read failing in the middle of the run.
+    auto* failing = new FailingReadFile();
+    const FSRef ref{path};
+    std::int16_t permission = 3;
+    ASSERT_EQ(failing->Prepare(&ref, false, &permission, false, nullptr), 0);
+    ASSERT_EQ(failing->Initialize(false, false, nullptr, false), 0);
+    CAudioFile* onFailing = nullptr;
+    ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetAudioFileFromPhFile(&onFailing, failing, 7), 0);
+    failing->failFrom = 2;
+    EXPECT_EQ(onFailing->DoEdit(CAudioFileProcessor::kOpCodeApplyGain, &gain), kStatusBlockReadFailed);
+    failing->failFrom = -1;
+    EXPECT_EQ(onFailing->GetNumOfFrames(), kFrames);
+    EXPECT_EQ(Planar(*onFailing), before);
+    onFailing->Release(nullptr);
+    failing->Release(nullptr);
+}
+
+} // namespace
