@@ -14,6 +14,7 @@
 #include "CAudioMarker.h"
 #include "CAudioRegion.h"
 #include "CAudioSelection.h"
+#include "CFileUtilities.h"
 #include "CLinearResampler.h"
 #include "CStateVariableFilter.h"
 #include "CUndoRedoAction.h"
@@ -210,6 +211,112 @@ float CAudioFilePlayer::GetClipMaxSignalLevel() const
     if (bits < 2)
         return 1.0f;
     return static_cast<float>(1.0 - 1.0 / (std::ldexp(1.0, bits - 1) - 1.0));
+}
+
+OSType CAudioFilePlayer::GetAudioFileType()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetAudioFileType() : TypeCode("****");
+}
+
+CAudioFilePrms* CAudioFilePlayer::GetAudioFilePrms()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetAudioFilePrms() : nullptr;
+}
+
+std::uint16_t CAudioFilePlayer::GetNumOfBitsPerSample()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetNumOfBitsPerSample() : 0;
+}
+
+std::uint16_t CAudioFilePlayer::GetNumOfBytesPerSample()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetNumOfBytesPerSample() : 0;
+}
+
+std::uint8_t CAudioFilePlayer::GetAre32BitsFloats()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetAre32BitsFloats() : 0;
+}
+
+CXString CAudioFilePlayer::GetName()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetName() : CXString();
+}
+
+CXString CAudioFilePlayer::GetFullPathName()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetFullPathName() : CXString();
+}
+
+float CAudioFilePlayer::GetBPMTempo()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetBPMTempo() : 0.0f;
+}
+
+bool CAudioFilePlayer::GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inDistance)
+{
+    return mAudioFile != nullptr && mAudioFile->GetNextZeroCrossing(inFrom, outFrame, inDistance);
+}
+
+bool CAudioFilePlayer::GetPrevZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inDistance)
+{
+    return mAudioFile != nullptr && mAudioFile->GetPrevZeroCrossing(inFrom, outFrame, inDistance);
+}
+
+bool CAudioFilePlayer::CanSave()
+{
+    return mAudioFile != nullptr && mAudioFile->CanSave();
+}
+
+bool CAudioFilePlayer::CanSaveIntoOriginal()
+{
+    return mAudioFile != nullptr && mAudioFile->CanSaveIntoOriginal();
+}
+
+bool CAudioFilePlayer::IsAudioFileDirty()
+{
+    return mAudioFile != nullptr && mAudioFile->IsDirty();
+}
+
+CAppSpecificChunk* CAudioFilePlayer::LoadAppChunk()
+{
+    return mAudioFile != nullptr ? mAudioFile->LoadAppChunk() : nullptr;
+}
+
+bool CAudioFilePlayer::HasGraphicOverview()
+{
+    return mAudioFile != nullptr && mAudioFile->HasGraphicOverview();
+}
+
+OSStatus CAudioFilePlayer::GetOverviews(COverviewBuffer* outBuffer, std::uint32_t inCount)
+{
+    if (IsLocked())
+        return kStatusLocked;
+    if (mAudioFile == nullptr)
+        return kStatusMissingObject;
+    return mAudioFile->GetOverviews(outBuffer, inCount);
+}
+
+OSStatus CAudioFilePlayer::GetCurrentHDFreeSpace(std::uint64_t* outFree, std::uint64_t* outTotal)
+{
+    if (outFree != nullptr)
+        *outFree = 0;
+    if (outTotal != nullptr)
+        *outTotal = 0;
+    FSSpec spec;
+    if (mAudioFile == nullptr || mAudioFile->GetSpecifier(spec) != kStatusNoErr)
+        return kStatusMissingObject;
+    return CFileUtilities::GetDiskSpace(spec.vRefNum, outFree, outTotal);
+}
+
+std::int16_t CAudioFilePlayer::GetCycle(CAudioLoop* outLoop)
+{
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    const std::int16_t mode = CTransportUser::GetCycle(&start, &end);
+    if (outLoop != nullptr)
+        outLoop->SetLoop(start, end, mode != 0 ? kLoopForward : kLoopNone);
+    return mode;
 }
 
 OSStatus CAudioFilePlayer::GetAudioFilePeakStatistic(CAudioSelection* inSelection,

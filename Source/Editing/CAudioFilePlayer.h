@@ -26,7 +26,10 @@
 #include "CTransportUser.h"
 
 class CAudioFile;
+class CAppSpecificChunk;
+class CAudioFilePrms;
 class CAudioLoop;
+class COverviewBuffer;
 class CAudioMidiPrms;
 class CAudioSelection;
 class CUndoRedoAction;
@@ -108,6 +111,29 @@ public:
     virtual float GetFineTune() const { return 1.0f; }
     virtual bool IsMono() { return GetNumOfChannels() == 1; }
     float GetClipMaxSignalLevel() const override;
+    // Forwarded to the file; the answers without a file in brackets.
+    virtual OSType GetAudioFileType();                 // ('****')
+    virtual CAudioFilePrms* GetAudioFilePrms();        // a copy the caller releases (null)
+    virtual std::uint16_t GetNumOfBitsPerSample();     // (0)
+    virtual std::uint16_t GetNumOfBytesPerSample();    // (0)
+    virtual std::uint8_t GetAre32BitsFloats();         // (0)
+    virtual CXString GetName();                        // (empty)
+    virtual CXString GetFullPathName();                // (empty)
+    virtual float GetBPMTempo();                       // (0)
+    virtual bool GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inDistance);
+    virtual bool GetPrevZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inDistance);
+    virtual bool CanSave();                            // (false)
+    virtual bool CanSaveIntoOriginal();                // (false)
+    virtual bool IsAudioFileDirty();                   // (false)
+    virtual CAppSpecificChunk* LoadAppChunk();         // owned by the caller (null)
+    virtual bool HasGraphicOverview();                 // (false)
+    // 3290 while the player is locked, -10245 without a file.
+    virtual OSStatus GetOverviews(COverviewBuffer* outBuffer, std::uint32_t inCount);
+    // Free and total bytes of the file's volume (-10245 without a file).
+    virtual OSStatus GetCurrentHDFreeSpace(std::uint64_t* outFree, std::uint64_t* outTotal);
+    // The play range as a loop: type 0 when a cycle mode is set, 3 without.
+    virtual std::int16_t GetCycle(CAudioLoop* outLoop);
+    using CTransportUser::GetCycle;
     virtual OSStatus GetAudioFilePeakStatistic(CAudioSelection* inSelection, CAudioFile::PeakStatistics* outStatistics);
     virtual OSStatus RebuildGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo);
     virtual OSStatus DoUpdateNumOfFrames(std::uint32_t* ioFrames);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "AudioFileReadStatus.h"
@@ -9,6 +10,7 @@
 #include "CAppSpecificChunk.h"
 #include "CAudioFileHD.h"
 #include "CAudioFileProcessor.h"
+#include "CAudioFileNetworkMngr.h"
 #include "CAudioInsertChain.h"
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
@@ -264,13 +266,46 @@ OSStatus CAudioSample::DoCommandSelf(std::int32_t inMessage, void* inParam)
     case kSampleCmdMidiSDSRx:
     case kSampleCmdScsiTx:
     case kSampleCmdMidiRolandTx:
-        // The sampler transfers come with the sampler subsystem.
-        if (mAudioFile == nullptr || inParam == nullptr)
-            return ToShortStatus(kErrNilPointer);
-        return kStatusUnsupported;
+        return DoTransfer(inMessage, inParam);
     default:
         return CAudioFilePlayer::DoCommandSelf(inMessage, inParam);
     }
+}
+
+OSStatus CAudioSample::DoTransfer(std::int32_t inCommand, void* inPrms)
+{
+    if (mAudioFile == nullptr || inPrms == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    CAudioSelection* range = nullptr;
+    if (inCommand != kSampleCmdMidiSDSRx) {
+        range = GetAudioSelectionToEdit();
+        if (range == nullptr)
+            return ToShortStatus(kErrNilPointer);
+    }
+    // Without the sampler subsystem there is no transfer manager.
+    std::unique_ptr<CAudioFileNetworkMngr> manager(CAudioFileNetworkMngr::Create());
+    OSStatus status = kStatusUnsupported;
+    if (manager != nullptr) {
+        switch (inCommand) {
+        case kSampleCmdMidiSDSTx:
+            status = manager->DoMidiSDSTx(mAudioFile, range, static_cast<CMidiSDSRxTxPrms*>(inPrms));
+            break;
+        case kSampleCmdMidiSDSRx:
+            status = ToShortStatus(manager->DoMidiSDSRx(mAudioFile, static_cast<CMidiSDSRxTxPrms*>(inPrms)));
+            break;
+        case kSampleCmdScsiTx:
+            status = manager->DoScsiTx(mAudioFile, range, static_cast<CSCSIRxTxPrms*>(inPrms));
+            break;
+        default:
+            status = manager->DoMidiRolSamplerTx(mAudioFile, range, static_cast<CMidiRolandRxTxPrms*>(inPrms));
+            break;
+        }
+    }
+    if (range != nullptr)
+        range->Release(nullptr);
+    if (status != kStatusNoErr)
+        DoErrorDebug("CAudioSample sampler transfer failed", status);
+    return status;
 }
 
 OSStatus CAudioSample::DoPause()

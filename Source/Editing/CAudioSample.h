@@ -8,7 +8,8 @@
 // and carries the document's edit command 195: with the receivers' consent
 // (204) and under the generator lock it lets the file run the edit, then
 // moves markers and regions by the change of length and tells views and
-// receivers. The sampler transfers (200 to 203) answer 2394.
+// receivers. The sampler transfers (200 to 203) run through a
+// CAudioFileNetworkMngr; without its factory they answer 2394.
 //
 // The render path never allocates, locks, throws or logs. The frames it reads
 // per cycle carry their fraction from cycle to cycle, so a 48 kHz file on a
@@ -80,6 +81,8 @@ public:
     virtual OSStatus DoTrim(CEditParameters* inPrms);
 
 private:
+    // Commands 200 to 203 through a sampler transfer manager.
+    OSStatus DoTransfer(std::int32_t inCommand, void* inPrms);
     // One render pass of at most the streaming buffer frames.
     OSStatus RenderPiece(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inOffset, std::uint32_t inFrames,
                          std::uint8_t inAdd, float inSampleRate, float inSpeed, std::int16_t inDirection);

@@ -3,6 +3,10 @@
 
 #include <functional>
 
+#include "../AudioEngine/EngineTestDoubles.h"
+#include "../AudioEngine/NullAudioTestSupport.h"
+#include "CAudioOutputManager.h"
+
 #include "CAudioMarker.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
@@ -77,6 +81,61 @@ TEST_F(SamplePlaybackTest, ARangePlaysFrameForFrameThenStopsOrCycles)
     for (std::size_t f = 0; f < looped.size() / 2; ++f)
         ASSERT_EQ(looped[2 * f], expected[2 * (1000 + f % 1024)]) << "frame " << f;
     EXPECT_EQ(sample->GetRequestedPlayingState(), kPlayStatePlaying);
+    sample->Release(nullptr);
+}
+
+// The same range through the whole output path: the master mix, the output
+// manager and the driver into a Null device's synchronous 512-frame cycles.
+TEST_F(SamplePlaybackTest, ThroughTheNullDeviceTheRangeArrivesUnchanged)
+{
+    const std::string path = Path("device.aif");
+    WriteFile(path, Noise(4096 * 2, 21), 2);
+    const std::vector<float> expected = ReadFile(path);
+    NullAudioDeviceConfig config;
+    config.uid = "Two";
+    config.name = "Two";
+    config.inputStreams = {};
+    config.outputStreams = {2};
+    config.bufferFrames = kCycle;
+    config.minBufferFrames = 16;
+    config.sampleRate = 44100.0;
+    NullAudioSetup audio({config});
+    ASSERT_EQ(audio.Open(), 0);
+    MixHolder master(8192);
+    CAudioOutputManager output;
+    ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
+    ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
+    output.SetAudioManager(master.mix);
+
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    ASSERT_EQ(sample->SetAudioManager(master.mix, 0), 0);
+    CAudioSelection range(kChannelBoth, 1000, 2024);
+    SelectionCmdParams select{&range, 0};
+    ASSERT_EQ(sample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+    std::uint32_t start = 1000;
+    sample->DoCommand(kTransportCmdGoTo, &start);
+    sample->GetAudioFile()->PreLoadSync(1000);
+    sample->DoCommand(kTransportCmdPlay, nullptr);
+    std::vector<float> kept;
+    for (int c = 0; c < 3; ++c) {
+        sample->GetAudioFile()->WaitForIOASyncCompletition(60);
+        std::vector<float> cycle;
+        ASSERT_EQ(audio.Device().RunCycles(1, nullptr, &cycle), 1u);
+        kept.insert(kept.end(), cycle.begin(), cycle.end());
+    }
+    ASSERT_EQ(kept.size(), 3u * kCycle * 2);
+    for (std::size_t i = 0; i < 2048; ++i)
+        ASSERT_EQ(kept[i], expected[2000 + i]) << "sample " << i;
+    // After the range: the requested state is 0, the next tick stops, the
+    // position is the range start, and the third cycle is silent.
+    for (std::size_t i = 2048; i < kept.size(); ++i)
+        ASSERT_EQ(kept[i], 0.0f) << i;
+    EXPECT_EQ(sample->GetRequestedPlayingState(), kPlayStateStopped);
+    EXPECT_EQ(sample->GetCurrentRelativePosition(), 1000u);
+    sample->DoTimePoll(nullptr);
+    EXPECT_EQ(sample->GetPlayingState(), kPlayStateStopped);
+    sample->SetAudioManager(nullptr, 0);
     sample->Release(nullptr);
 }
 

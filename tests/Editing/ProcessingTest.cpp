@@ -83,10 +83,6 @@ class SoxOperationTest : public ProcessingTest, public ::testing::WithParamInter
 TEST_P(SoxOperationTest, SelectedChannelsEqualSoxAndTheOtherChannelIsUntouched)
 {
     const auto [op, channels, code] = GetParam();
-    if (channels == 1 && code == kChannelRight)
-        GTEST_SKIP() << "no right channel in a mono file";
-    if (op.code == CAudioFileProcessor::kOpCodeSwapLRChannels && (channels == 1 || code != kChannelBoth))
-        GTEST_SKIP() << "a swap exchanges both channels of a stereo file";
     const std::string path = Fixture("in.aif", channels);
     const std::string expectedPath = Path("sox.aif");
     ASSERT_EQ(RunSox(path + " " + expectedPath + " " + op.effect), 0) << op.effect;
@@ -124,14 +120,75 @@ const SoxCase kSoxCases[] = {
     {"swap", CAudioFileProcessor::kOpCodeSwapLRChannels, 0, "remix 2 1"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Operations, SoxOperationTest,
-                         ::testing::Combine(::testing::ValuesIn(kSoxCases), ::testing::Values(1, 2),
-                                            ::testing::Values(0, 1, 2)),
+// Every operation on mono (code 0, 2) and stereo (0, 1, 2); the swap only
+// where it changes something (stereo, both channels).
+std::vector<std::tuple<SoxCase, int, int>> SoxCombinations()
+{
+    std::vector<std::tuple<SoxCase, int, int>> out;
+    for (const SoxCase& op : kSoxCases) {
+        const bool swap = op.code == CAudioFileProcessor::kOpCodeSwapLRChannels;
+        for (int channels : {1, 2})
+            for (int code : {0, 1, 2})
+                if (!(channels == 1 && code == 1) && !(swap && (channels == 1 || code != 2)))
+                    out.emplace_back(op, channels, code);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, SoxOperationTest, ::testing::ValuesIn(SoxCombinations()),
                          [](const auto& inInfo) {
                              return std::string(std::get<0>(inInfo.param).name) + "_" +
                                     std::to_string(std::get<1>(inInfo.param)) + "ch_code" +
                                     std::to_string(std::get<2>(inInfo.param));
                          });
+
+TEST_F(ProcessingTest, SwapAndCopyOnTheOtherChannel)
+{
+    const std::string path = Fixture("swap.aif", 2);
+    const auto original = Deinterleave(ReadFile(path), 2);
+    CAudioFile* file = OpenFile(path);
+    ASSERT_NE(file, nullptr);
+    // A swap of one channel rewrites the selection unchanged.
+    CAudioSelection left(kChannelLeft, 0, kFrames);
+    CEditParameters swap;
+    swap.mSelection = &left;
+    ASSERT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeSwapLRChannels, &swap), 0);
+    EXPECT_EQ(Planar(*file), original);
+    // Copying the right channel onto the left.
+    CAudioSelection part(kChannelBoth, 100, 5000);
+    CEPrmsCopyOnOtherCh copy;
+    copy.mSelection = &part;
+    copy.mSourceChannel = 1;
+    ASSERT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeCopyOnOtherChannel, &copy), 0);
+    const auto copied = Planar(*file);
+    for (std::uint32_t f = 0; f < kFrames; ++f) {
+        ASSERT_EQ(copied[1][f], original[1][f]) << f;
+        ASSERT_EQ(copied[0][f], f >= 100 && f < 5000 ? original[1][f] : original[0][f]) << f;
+    }
+    file->Release(nullptr);
+    CAudioFile* mono = OpenFile(Fixture("swapmono.aif", 1));
+    CAudioSelection all(kChannelBoth, 0, kFrames);
+    swap.mSelection = &all;
+    EXPECT_EQ(mono->DoEdit(CAudioFileProcessor::kOpCodeSwapLRChannels, &swap), ToShortStatus(kErrAssertion));
+    mono->Release(nullptr);
+}
+
+TEST_F(ProcessingTest, LinearConversionHalvesTheRateWithHalfTheFrames)
+{
+    const std::string path = Path("lin48.aif");
+    WriteFile(path, Noise(48000 * 2), 2, 48000);
+    CAudioFile* file = OpenFile(path);
+    ASSERT_NE(file, nullptr);
+    CAudioSelection all(kChannelBoth, 0, 48000);
+    CEPrmsResample prms;
+    prms.mSelection = &all;
+    prms.mNewSampleRate = 24000.0f;
+    ASSERT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeLinearResample, &prms), 0);
+    EXPECT_EQ(file->GetSamplingFreq(), 24000.0f);
+    EXPECT_EQ(file->GetNumOfFrames(), 24000u);
+    EXPECT_EQ(prms.mScalePositions, 1);
+    file->Release(nullptr);
+}
 
 TEST_F(ProcessingTest, MixDownExportAndJoiningEqualSox)
 {

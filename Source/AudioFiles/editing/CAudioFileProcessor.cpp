@@ -19,10 +19,16 @@
 #include "CPhysicalFile.h"
 #include "CRegionManager.h"
 #include "CSampleRateConverter.h"
+#include "CXAlert.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
 namespace {
+
+// Region-list exports keep to CD sectors and warn of tracks shorter than 4 s.
+bool gRedBookCompatible = true;
+constexpr std::uint32_t kRedBookSectorFrames = 588;
+constexpr std::uint32_t kRedBookMinimumTrackFrames = 176400;
 
 OSStatus Failed(const char* inReport, ExceptionCode inCode)
 {
@@ -913,8 +919,29 @@ OSStatus CAudioFileProcessor::DoExportRegionList(CAudioFile* inSource, CRegionMa
         for (std::uint32_t order = 1; order <= inRegions->GetNumOfRegions(); ++order) {
             CAudioRegion* region = inRegions->GetAudioRegionByPlayOrder(order);
             if (region != nullptr) {
-                const std::uint32_t start = std::min(region->GetRegionStart(), sourceFrames);
-                const std::uint32_t end = std::min(region->GetRegionEnd(), sourceFrames);
+                std::uint32_t start = std::min(region->GetRegionStart(), sourceFrames);
+                std::uint32_t end = std::min(region->GetRegionEnd(), sourceFrames);
+                bool skip = false;
+                if (gRedBookCompatible) {
+                    // Whole CD sectors, and a warning below the shortest track.
+                    start -= start % kRedBookSectorFrames;
+                    end -= end % kRedBookSectorFrames;
+                    if (end - start < kRedBookMinimumTrackFrames) {
+                        const std::int16_t answer = DoWarningConfirmByID(
+                            "AudioProcessor",
+                            "WARNING: region too short to be exported according to RedBook specification. Do you "
+                            "wish to export it as it is, to skip this region and to continue or to Abort the "
+                            "process?",
+                            0, nullptr, "Proceed", "Abort", "Skip");
+                        if (answer == 2)
+                            LException::Throw(kStatusUserCanceled);
+                        skip = answer == 3;
+                    }
+                }
+                if (skip) {
+                    progress.Update(order);
+                    continue;
+                }
                 CAudioSelection range(kChannelBoth, start, end);
                 std::uint32_t written = 0;
                 ExportRange(inSource, &range, inDest, &written, inIntoEdit, inMix, position, false, inDither);
