@@ -16,6 +16,8 @@
 #include "CFileBuffer.h"
 #include "CPhEditableFile.h"
 #include "EditingTestSupport.h"
+#include "CRegionManager.h"
+#include "ScriptedAlertPresenter.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -171,6 +173,70 @@ TEST_F(ProcessingTest, SwapAndCopyOnTheOtherChannel)
     swap.mSelection = &all;
     EXPECT_EQ(mono->DoEdit(CAudioFileProcessor::kOpCodeSwapLRChannels, &swap), ToShortStatus(kErrAssertion));
     mono->Release(nullptr);
+}
+
+// A region list of its own for an export.
+class Regions : public CRegionManager {
+public:
+    explicit Regions(std::uint32_t inFrames) : mFrames(inFrames) {}
+    ~Regions() override { ReleaseAllRegions(); }
+    OSStatus IssueCommand(std::int32_t, void*) override { return 0; }
+    std::uint32_t GetNumOfFrames() override { return mFrames; }
+
+private:
+    std::uint32_t mFrames;
+};
+
+TEST_F(ProcessingTest, RegionListExportKeepsToCDSectorsAndAsksAboutShortTracks)
+{
+    const std::uint32_t frames = 600000;
+    const std::string path = Path("regions.aif");
+    WriteFile(path, Noise(frames, 5), 1);
+    const std::vector<float> source = ReadFile(path);
+    CAudioFile* file = OpenFile(path);
+    ASSERT_NE(file, nullptr);
+    Regions regions(frames);
+    for (auto [start, end] : {std::pair{1000u, 200000u}, std::pair{250000u, 350000u}, std::pair{400000u, 590000u}}) {
+        AudioRegionParams params;
+        params.start = start;
+        params.end = end;
+        ASSERT_EQ(regions.DoAddRegion(&params), 0);
+    }
+    CAudioFilePrms* prms = file->GetAudioFilePrms();
+    prms->SetNumOfFrames(0);
+    CAudioFile* dest = nullptr;
+    ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetNewEmptyAudioFile(&dest, Path("tracks.aif"), prms, 0, 7, 0,
+                                                                            0, 0, nullptr),
+              0);
+    prms->Release(nullptr);
+    ScriptedAlertPresenter alerts;
+    AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
+    alerts.QueueAnswer(3); // skip the 100000-frame region
+    std::uint32_t written = 0;
+    ASSERT_EQ(file->GetProcessor()->DoExportRegionList(file, &regions, dest, &written, 0, 0, 0), 0);
+    AlertPresenter::SetCurrent(previous);
+    EXPECT_EQ(alerts.GetCount(), 1u);
+    // 588..199920 and 399840..589764 back to back.
+    EXPECT_EQ(written, (199920u - 588u) + (589764u - 399840u));
+    EXPECT_EQ(dest->GetNumOfFrames(), written);
+    const auto result = Planar(*dest);
+    EXPECT_EQ(result[0][0], source[588]);
+    EXPECT_EQ(result[0][199920 - 588], source[399840]);
+    dest->Release(nullptr);
+
+    // Abort stops the export with -128.
+    CAudioFile* again = nullptr;
+    CAudioFilePrms* prms2 = file->GetAudioFilePrms();
+    ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetNewEmptyAudioFile(&again, Path("aborted.aif"), prms2, 0, 7,
+                                                                            0, 0, 0, nullptr),
+              0);
+    prms2->Release(nullptr);
+    alerts.QueueAnswer(2);
+    previous = AlertPresenter::SetCurrent(&alerts);
+    EXPECT_EQ(file->GetProcessor()->DoExportRegionList(file, &regions, again, &written, 0, 0, 0), kStatusUserCanceled);
+    AlertPresenter::SetCurrent(previous);
+    again->Release(nullptr);
+    file->Release(nullptr);
 }
 
 TEST_F(ProcessingTest, LinearConversionHalvesTheRateWithHalfTheFrames)
