@@ -1210,6 +1210,85 @@ bool CAudioFilePlayer::IsAutoZeroLookingForward()
     return gAutoZeroLookingForward != 0;
 }
 
+// ---- Undo and project data: the lists --------------------------------------------------------------------------
+
+namespace {
+
+// Markers and regions read from a stream, released with the holder.
+struct ReadLists {
+    ReadLists() = default;
+    ReadLists(const ReadLists&) = delete;
+    ReadLists& operator=(const ReadLists&) = delete;
+    ~ReadLists()
+    {
+        for (CAudioMarker* marker : markers)
+            marker->Release(nullptr);
+        for (CAudioRegion* region : regions)
+            region->Release(nullptr);
+    }
+    std::vector<CAudioMarker*> markers;
+    std::vector<CAudioRegion*> regions;
+    std::uint32_t regionNameCounter = 0;
+};
+
+} // namespace
+
+void CAudioFilePlayer::WriteLists(CXStream* inStream)
+{
+    *inStream << GetNumOfGenericMarkers();
+    for (std::uint32_t i = 0; i < GetNumOfGenericMarkers(); ++i)
+        LException::ThrowIfError(GetGenericMarkerAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(inStream));
+    *inStream << GetRegionNameCounter() << GetNumOfRegions();
+    for (std::uint32_t i = 0; i < GetNumOfRegions(); ++i)
+        LException::ThrowIfError(GetAudioRegionAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(inStream));
+}
+
+// Reads the generic markers and the regions completely before anything is
+// applied, so that a damaged record changes no list. Throws on failure.
+static void ReadListsFromStream(CXStream* inStream, ReadLists& outLists)
+{
+    std::uint32_t markerCount = 0;
+    *inStream >> markerCount;
+    for (std::uint32_t i = 0; i < markerCount; ++i) {
+        auto* marker = LException::ThrowIfNil(new (std::nothrow) CAudioMarker());
+        outLists.markers.push_back(marker);
+        LException::ThrowIfError(marker->ReadFromStream(inStream));
+    }
+    std::uint32_t regionCount = 0;
+    *inStream >> outLists.regionNameCounter >> regionCount;
+    for (std::uint32_t i = 0; i < regionCount; ++i) {
+        auto* region = LException::ThrowIfNil(new (std::nothrow) CAudioRegion());
+        outLists.regions.push_back(region);
+        LException::ThrowIfError(region->ReadFromStream(inStream));
+    }
+}
+
+void CAudioFilePlayer::ReplaceLists(const std::vector<CAudioMarker*>& inMarkers,
+                                    const std::vector<CAudioRegion*>& inRegions, std::uint32_t inMarkerCounter,
+                                    std::uint32_t inRegionNameCounter)
+{
+    DoCommand(kCmdRemoveAllGenericMarkers, nullptr);
+    // The record's regions replace those the player held (a file's
+    // application chunk brings the same ones on every load).
+    DisableUndoRedo();
+    const bool broadcasting = StopBroadcasting();
+    DoRemoveAllRegions();
+    if (broadcasting)
+        StartBroadcasting();
+    EnableUndoRedo();
+    for (CAudioMarker* marker : inMarkers) {
+        MarkerReferenceParams add{marker, nullptr};
+        DoCommand(kCmdAddAudioMarker, &add);
+    }
+    SetGenericMarkerCounter(inMarkerCounter);
+    for (CAudioRegion* region : inRegions) {
+        AudioRegionParams insert;
+        insert.region = region;
+        DoCommand(kCmdInsertRegion, &insert);
+    }
+    SetRegionNameCounter(inRegionNameCounter);
+}
+
 // ---- Undo ------------------------------------------------------------------------------------------------------------
 
 OSStatus CAudioFilePlayer::PrepareUndoSelf(CUndoRedoAction* inAction)
@@ -1240,12 +1319,7 @@ OSStatus CAudioFilePlayer::PrepareFullDataUndoSelf(CUndoRedoAction* inAction, CX
     *inStream << static_cast<int>(GetGenericMarkerCounter()) << IsLoopLengthLocked();
     for (CAudioMarker* marker : {GetPlaybackMarker(), GetEditMarker(), GetLoopStartMarker(), GetLoopEndMarker()})
         LException::ThrowIfError(LException::ThrowIfNil(marker)->WriteToStream(inStream));
-    *inStream << GetNumOfGenericMarkers();
-    for (std::uint32_t i = 0; i < GetNumOfGenericMarkers(); ++i)
-        LException::ThrowIfError(GetGenericMarkerAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(inStream));
-    *inStream << GetRegionNameCounter() << GetNumOfRegions();
-    for (std::uint32_t i = 0; i < GetNumOfRegions(); ++i)
-        LException::ThrowIfError(GetAudioRegionAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(inStream));
+    WriteLists(inStream);
     return kStatusNoErr;
 }
 
@@ -1291,55 +1365,10 @@ OSStatus CAudioFilePlayer::DoFullDataUndoSelf(CUndoRedoAction* inAction, CXStrea
     SetLoopLengthLocked(locked);
     for (CAudioMarker* marker : {GetPlaybackMarker(), GetEditMarker(), GetLoopStartMarker(), GetLoopEndMarker()})
         LException::ThrowIfError(LException::ThrowIfNil(marker)->ReadFromStream(inStream));
-    std::uint32_t markerCount = 0;
-    *inStream >> markerCount;
-    DoCommand(kCmdRemoveAllGenericMarkers, nullptr);
-    std::vector<CAudioMarker*> markers;
-    std::vector<CAudioRegion*> regions;
-    const auto releaseAll = [&] {
-        for (CAudioMarker* marker : markers)
-            if (marker != nullptr)
-                marker->Release(nullptr);
-        for (CAudioRegion* region : regions)
-            if (region != nullptr)
-                region->Release(nullptr);
-    };
-    try {
-        for (std::uint32_t i = 0; i < markerCount; ++i) {
-            auto* marker = LException::ThrowIfNil(new (std::nothrow) CAudioMarker());
-            markers.push_back(marker);
-            LException::ThrowIfError(marker->ReadFromStream(inStream));
-        }
-        const bool broadcasting = StopBroadcasting();
-        DoCommand(kCmdRemoveAllRegions, nullptr);
-        if (broadcasting)
-            StartBroadcasting();
-        std::uint32_t nameCounter = 0;
-        std::uint32_t regionCount = 0;
-        *inStream >> nameCounter >> regionCount;
-        for (std::uint32_t i = 0; i < regionCount; ++i) {
-            auto* region = LException::ThrowIfNil(new (std::nothrow) CAudioRegion());
-            regions.push_back(region);
-            LException::ThrowIfError(region->ReadFromStream(inStream));
-        }
-        LException::ThrowIfError(mAudioFile->DoUndo(inAction));
-        for (CAudioMarker* marker : markers) {
-            MarkerReferenceParams params{marker, nullptr};
-            DoCommand(kCmdAddAudioMarker, &params);
-        }
-        SetRegionNameCounter(nameCounter);
-        SetGenericMarkerCounter(static_cast<std::uint32_t>(counter));
-        for (CAudioRegion* region : regions) {
-            AudioRegionParams params;
-            params.region = region;
-            DoCommand(kCmdInsertRegion, &params);
-        }
-        SetRegionNameCounter(nameCounter);
-    } catch (...) {
-        releaseAll();
-        throw;
-    }
-    releaseAll();
+    ReadLists lists;
+    ReadListsFromStream(inStream, lists);
+    LException::ThrowIfError(mAudioFile->DoUndo(inAction));
+    ReplaceLists(lists.markers, lists.regions, static_cast<std::uint32_t>(counter), lists.regionNameCounter);
     BroadcastMessageToGUI(kAGMsgAfterUndo, inAction, 0, 0);
     return kStatusNoErr;
 }
@@ -1374,12 +1403,8 @@ OSStatus CAudioFilePlayer::WriteProjectData(CXStream* inStream, std::uint32_t* o
                   << static_cast<std::uint32_t>(IsCycleON() ? 1 : 0);
         LException::ThrowIfError(mSelection->WriteToStream(inStream));
         *inStream << static_cast<int>(GetGenericMarkerCounter()) << static_cast<std::uint8_t>(IsLoopLengthLocked())
-                  << GetPlaybackPosition() << GetEditPosition() << GetNumOfGenericMarkers();
-        for (std::uint32_t i = 0; i < GetNumOfGenericMarkers(); ++i)
-            LException::ThrowIfError(GetGenericMarkerAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(inStream));
-        *inStream << GetRegionNameCounter() << GetNumOfRegions();
-        for (std::uint32_t i = 0; i < GetNumOfRegions(); ++i)
-            LException::ThrowIfError(GetAudioRegionAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(inStream));
+                  << GetPlaybackPosition() << GetEditPosition();
+        WriteLists(inStream);
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
         return kStatusNoErr;
@@ -1390,16 +1415,6 @@ OSStatus CAudioFilePlayer::WriteProjectData(CXStream* inStream, std::uint32_t* o
 
 OSStatus CAudioFilePlayer::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
-    std::vector<CAudioMarker*> markers;
-    std::vector<CAudioRegion*> regions;
-    const auto releaseAll = [&] {
-        for (CAudioMarker* marker : markers)
-            marker->Release(nullptr);
-        for (CAudioRegion* region : regions)
-            region->Release(nullptr);
-        markers.clear();
-        regions.clear();
-    };
     try {
         LException::ThrowIfNil(inStream);
         const std::int64_t start = inStream->GetMarker();
@@ -1424,23 +1439,9 @@ OSStatus CAudioFilePlayer::ReadProjectData(CXStream* inStream, std::uint32_t* ou
         std::uint8_t locked = 0;
         std::uint32_t playback = 0;
         std::uint32_t edit = 0;
-        std::uint32_t markerCount = 0;
-        *inStream >> counter >> locked >> playback >> edit >> markerCount;
-        // Every marker and region is read before any of them is applied, so a
-        // damaged record changes nothing of the lists.
-        for (std::uint32_t i = 0; i < markerCount; ++i) {
-            auto* marker = LException::ThrowIfNil(new (std::nothrow) CAudioMarker());
-            markers.push_back(marker);
-            LException::ThrowIfError(marker->ReadFromStream(inStream));
-        }
-        std::uint32_t nameCounter = 0;
-        std::uint32_t regionCount = 0;
-        *inStream >> nameCounter >> regionCount;
-        for (std::uint32_t i = 0; i < regionCount; ++i) {
-            auto* region = LException::ThrowIfNil(new (std::nothrow) CAudioRegion());
-            regions.push_back(region);
-            LException::ThrowIfError(region->ReadFromStream(inStream));
-        }
+        *inStream >> counter >> locked >> playback >> edit;
+        ReadLists lists;
+        ReadListsFromStream(inStream, lists);
 
         DoCommand(kTransportCmdGoTo, &position);
         DoCommand(sync == 0 ? kPlayerCmdSyncOff : kPlayerCmdSyncOn, nullptr);
@@ -1452,35 +1453,13 @@ OSStatus CAudioFilePlayer::ReadProjectData(CXStream* inStream, std::uint32_t* ou
         SetLoopLengthLocked(locked != 0);
         DoCommand(kCmdUpdatePlaybackPosition, &playback);
         DoCommand(kCmdSetEditPosition, &edit);
-        DoCommand(kCmdRemoveAllGenericMarkers, nullptr);
-        for (CAudioMarker* marker : markers) {
-            MarkerReferenceParams add{marker, nullptr};
-            DoCommand(kCmdAddAudioMarker, &add);
-        }
-        SetGenericMarkerCounter(static_cast<std::uint32_t>(counter));
-        // The record's regions replace those the player held (the file's
-        // application chunk brings the same ones on every load).
-        DisableUndoRedo();
-        const bool broadcasting = StopBroadcasting();
-        DoRemoveAllRegions();
-        if (broadcasting)
-            StartBroadcasting();
-        EnableUndoRedo();
-        for (CAudioRegion* region : regions) {
-            AudioRegionParams insert;
-            insert.region = region;
-            DoCommand(kCmdInsertRegion, &insert);
-        }
-        SetRegionNameCounter(nameCounter);
-        releaseAll();
+        ReplaceLists(lists.markers, lists.regions, static_cast<std::uint32_t>(counter), lists.regionNameCounter);
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
         return kStatusNoErr;
     } catch (const LException& e) {
-        releaseAll();
         return Caught("Error in CAudioFilePlayer::ReadProjectData()", e.GetErrorCode());
     } catch (const std::bad_alloc&) {
-        releaseAll();
         return Caught("Error in CAudioFilePlayer::ReadProjectData()", kStatusMemFull);
     }
 }

@@ -230,6 +230,10 @@ protected:
     CAudioSelection* mPrevSelection = nullptr;
 
 private:
+    // The generic markers and regions of the undo block and the project record.
+    void WriteLists(CXStream* inStream);
+    void ReplaceLists(const std::vector<CAudioMarker*>& inMarkers, const std::vector<CAudioRegion*>& inRegions,
+                      std::uint32_t inMarkerCounter, std::uint32_t inRegionNameCounter);
     OSStatus MarkerRegionCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
     void StoreSelectionChannel();
 

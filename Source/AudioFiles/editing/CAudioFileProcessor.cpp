@@ -198,15 +198,24 @@ std::uint32_t SourceChannels(CAudioFile* inSource, CAudioFile* inDest)
     return src->GetNumOfChannels();
 }
 
+// Runs inChange over the samples of each channel the selection's code picks.
+template <class Change>
+void ForSelectedChannels(const CAudioSelection& inSelection, FloatBlock& ioBlock, Change inChange)
+{
+    for (std::uint32_t c = 0; c < ioBlock.channels; ++c)
+        if (Selected(inSelection, c))
+            inChange(ioBlock[c]);
+}
+
 // The common block loop: each full block and then the remainder is read
 // exactly from the selection start, changed by inChange (block, frames,
 // index of its first frame from the selection start) and written from 0.
+// A second pass passes the first pass's progress and its block count.
 // Answers the frames written.
 template <class Change>
 std::uint32_t RunBlockLoop(CAudioFileProcessor& inProcessor, CAudioFile* inSource, CAudioFile* inDest,
                            const CAudioSelection& inSelection, std::uint8_t inIntoEdit, const char* inTitle,
-                           std::uint32_t inProgressBase, std::uint32_t inProgressTotal, ProgressRun* inProgress,
-                           Change inChange)
+                           std::uint32_t inProgressBase, ProgressRun* inProgress, Change inChange)
 {
     const std::uint32_t channels = SourceChannels(inSource, inDest);
     const std::uint32_t length = inSelection.GetSelectionLength();
@@ -218,7 +227,7 @@ std::uint32_t RunBlockLoop(CAudioFileProcessor& inProcessor, CAudioFile* inSourc
     BlockWriter writer(inDest, block, inIntoEdit, 0);
     std::unique_ptr<ProgressRun> own;
     if (inProgress == nullptr) {
-        own = std::make_unique<ProgressRun>(inProcessor, inProgressTotal, inTitle, "Blocks to process:");
+        own = std::make_unique<ProgressRun>(inProcessor, length / block, inTitle, "Blocks to process:");
         inProgress = own.get();
     }
     std::uint64_t readAt = inSelection.GetStart();
@@ -429,24 +438,20 @@ OSStatus CAudioFileProcessor::DoFade(CAudioFile* inSource, CAudioFile* inDest, C
         const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
         const std::uint32_t length = selection.GetSelectionLength();
         const float step = static_cast<float>(length > 0 ? 1.0 / static_cast<double>(length) : 0.0);
-        const std::uint32_t total = length / BlockFrames(inSource != nullptr ? inSource->GetNumOfChannels() : 1);
-        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Applying the Fading...", 0, total,
-                                  nullptr, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t inFirst) {
-                                      if (inFadeType != 0 && inFadeType != 1)
-                                          return;
-                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
-                                          if (!Selected(selection, c))
-                                              continue;
-                                          float* samples = ioBlock[c];
-                                          for (std::uint32_t i = 0; i < inFrames; ++i) {
-                                              const std::uint32_t n = inFirst + i;
-                                              const float factor = inFadeType == 0
-                                                                       ? step * static_cast<float>(n)
-                                                                       : step * static_cast<float>(length - n);
-                                              samples[i] *= factor;
-                                          }
-                                      }
-                                  });
+        const bool known = inFadeType == 0 || inFadeType == 1;
+        *outFrames = RunBlockLoop(
+            *this, inSource, inDest, selection, inIntoEdit, "Applying the Fading...", 0, nullptr,
+            [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t inFirst) {
+                if (!known)
+                    return;
+                ForSelectedChannels(selection, ioBlock, [&](float* ioSamples) {
+                    for (std::uint32_t i = 0; i < inFrames; ++i) {
+                        const std::uint32_t n = inFirst + i;
+                        ioSamples[i] *= inFadeType == 0 ? step * static_cast<float>(n)
+                                                        : step * static_cast<float>(length - n);
+                    }
+                });
+            });
         return kStatusNoErr;
     });
 }
@@ -457,26 +462,42 @@ OSStatus CAudioFileProcessor::DoApplyGain(CAudioFile* inSource, CAudioFile* inDe
     return Guarded("CAudioFileProcessor::DoApplyGain failed", [&] {
         LException::ThrowIfNil(outFrames);
         const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
-        const std::uint32_t total =
-            selection.GetSelectionLength() / BlockFrames(inSource != nullptr ? inSource->GetNumOfChannels() : 1);
-        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Applying the Gain...", 0, total,
-                                  nullptr, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
-                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
-                                          if (!Selected(selection, c))
-                                              continue;
-                                          float* samples = ioBlock[c];
-                                          if (inGain == 0.0f) {
-                                              std::fill(samples, samples + inFrames, 0.0f);
-                                              continue;
-                                          }
-                                          const double gain = inGain;
+        const double gain = inGain;
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Applying the Gain...", 0, nullptr,
+                                  [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+                                      ForSelectedChannels(selection, ioBlock, [&](float* ioSamples) {
                                           for (std::uint32_t i = 0; i < inFrames; ++i)
-                                              samples[i] = static_cast<float>(gain * samples[i]);
-                                      }
+                                              ioSamples[i] = inGain == 0.0f ? 0.0f
+                                                                            : static_cast<float>(gain * ioSamples[i]);
+                                      });
                                   });
         return kStatusNoErr;
     });
 }
+
+namespace {
+
+// The measuring pass of a two-pass operation: every block of the selection
+// read exactly and handed to inMeasure (block, frames).
+template <class Measure>
+void MeasurePass(CAudioFile* inSource, const CAudioSelection& inSelection, std::uint32_t inChannels,
+                 ProgressRun& ioProgress, Measure inMeasure)
+{
+    const std::uint32_t length = inSelection.GetSelectionLength();
+    const std::uint32_t block = CAudioFileProcessor::BlockFrames(inChannels);
+    FloatBlock buffers(inChannels, block);
+    BlockReader reader(inSource, block);
+    std::uint32_t index = 0;
+    for (std::uint32_t done = 0; done < length;) {
+        const std::uint32_t frames = std::min(block, length - done);
+        reader.ReadExact(static_cast<std::uint64_t>(inSelection.GetStart()) + done, frames, buffers.Get());
+        inMeasure(buffers, frames);
+        done += frames;
+        ioProgress.Update(++index);
+    }
+}
+
+} // namespace
 
 OSStatus CAudioFileProcessor::DoNormalize(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
                                           std::uint32_t* outFrames, std::uint8_t inIntoEdit, float inLevel)
@@ -493,42 +514,27 @@ OSStatus CAudioFileProcessor::DoNormalize(CAudioFile* inSource, CAudioFile* inDe
         // Pass 1: the extremes of the selected channels.
         float maximum = -1.0f;
         float minimum = 1.0f;
-        {
-            const std::uint32_t block = BlockFrames(channels);
-            FloatBlock buffers(channels, block);
-            BlockReader reader(inSource, block);
-            std::uint32_t index = 0;
-            for (std::uint32_t done = 0; done < length;) {
-                const std::uint32_t frames = std::min(block, length - done);
-                reader.ReadExact(static_cast<std::uint64_t>(selection.GetStart()) + done, frames, buffers.Get());
-                for (std::uint32_t c = 0; c < channels; ++c) {
-                    if (!Selected(selection, c))
-                        continue;
-                    float hi = 0.0f;
-                    float lo = 0.0f;
-                    CNumericalUtilities::CalcMaxMin(buffers[c], frames, &hi, &lo);
-                    maximum = std::max(maximum, hi);
-                    minimum = std::min(minimum, lo);
-                }
-                done += frames;
-                progress.Update(++index);
-            }
-        }
+        MeasurePass(inSource, selection, channels, progress, [&](FloatBlock& inBlock, std::uint32_t inFrames) {
+            ForSelectedChannels(selection, inBlock, [&](float* inSamples) {
+                float hi = 0.0f;
+                float lo = 0.0f;
+                CNumericalUtilities::CalcMaxMin(inSamples, inFrames, &hi, &lo);
+                maximum = std::max(maximum, hi);
+                minimum = std::min(minimum, lo);
+            });
+        });
         const float peak = std::max(std::fabs(maximum), std::fabs(minimum));
         if (peak == 0.0f) {
             DoErrorByID(12003, 2, kStatusNothingToNormalize);
             LException::Throw(kStatusNothingToNormalize);
         }
         const float gain = inLevel / peak;
-        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Normalizing...", blocks, 0,
-                                  &progress, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
-                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
-                                          if (!Selected(selection, c))
-                                              continue;
-                                          float* samples = ioBlock[c];
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Normalizing...", blocks, &progress,
+                                  [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+                                      ForSelectedChannels(selection, ioBlock, [&](float* ioSamples) {
                                           for (std::uint32_t i = 0; i < inFrames; ++i)
-                                              samples[i] *= gain;
-                                      }
+                                              ioSamples[i] *= gain;
+                                      });
                                   });
         return kStatusNoErr;
     });
@@ -550,28 +556,16 @@ OSStatus CAudioFileProcessor::DoDCSuppression(CAudioFile* inSource, CAudioFile* 
             LException::Throw(kStatusEmptyRange);
         const std::uint32_t blocks = length / BlockFrames(channels);
         ProgressRun progress(*this, blocks * 2, "Removing DC...", "Blocks to process:");
-        std::vector<double> sums(channels, 0.0);
-        {
-            const std::uint32_t block = BlockFrames(channels);
-            FloatBlock buffers(channels, block);
-            BlockReader reader(inSource, block);
-            std::uint32_t index = 0;
-            for (std::uint32_t done = 0; done < length;) {
-                const std::uint32_t frames = std::min(block, length - done);
-                reader.ReadExact(static_cast<std::uint64_t>(selection.GetStart()) + done, frames, buffers.Get());
-                for (std::uint32_t c = 0; c < channels; ++c)
-                    if (Selected(selection, c))
-                        for (std::uint32_t i = 0; i < frames; ++i)
-                            sums[c] += buffers[c][i];
-                done += frames;
-                progress.Update(++index);
-            }
-        }
         std::vector<double> means(channels, 0.0);
-        for (std::uint32_t c = 0; c < channels; ++c)
-            means[c] = sums[c] / static_cast<double>(length);
-        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Removing DC...", blocks, 0,
-                                  &progress, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
+        MeasurePass(inSource, selection, channels, progress, [&](FloatBlock& inBlock, std::uint32_t inFrames) {
+            for (std::uint32_t c = 0; c < channels; ++c)
+                for (std::uint32_t i = 0; i < inFrames; ++i)
+                    means[c] += inBlock[c][i];
+        });
+        for (double& mean : means)
+            mean /= static_cast<double>(length);
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Removing DC...", blocks, &progress,
+                                  [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
                                       for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
                                           if (!Selected(selection, c) || means[c] == 0.0)
                                               continue;
@@ -590,17 +584,12 @@ OSStatus CAudioFileProcessor::DoInvert(CAudioFile* inSource, CAudioFile* inDest,
     return Guarded("CAudioFileProcessor::DoInvert failed", [&] {
         LException::ThrowIfNil(outFrames);
         const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
-        const std::uint32_t total =
-            selection.GetSelectionLength() / BlockFrames(inSource != nullptr ? inSource->GetNumOfChannels() : 1);
-        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Inverting...", 0, total, nullptr,
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Inverting...", 0, nullptr,
                                   [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
-                                      for (std::uint32_t c = 0; c < ioBlock.channels; ++c) {
-                                          if (!Selected(selection, c))
-                                              continue;
-                                          float* samples = ioBlock[c];
+                                      ForSelectedChannels(selection, ioBlock, [&](float* ioSamples) {
                                           for (std::uint32_t i = 0; i < inFrames; ++i)
-                                              samples[i] = -samples[i];
-                                      }
+                                              ioSamples[i] = -ioSamples[i];
+                                      });
                                   });
         return kStatusNoErr;
     });
@@ -659,8 +648,7 @@ OSStatus CAudioFileProcessor::DoSwapLRChannels(CAudioFile* inSource, CAudioFile*
         const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
         if (SourceChannels(inSource, inDest) < 2)
             LException::Throw(kErrAssertion);
-        const std::uint32_t total = selection.GetSelectionLength() / BlockFrames(inSource->GetNumOfChannels());
-        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Swaping L&R Channels...", 0, total,
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Swaping L&R Channels...", 0,
                                   nullptr, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
                                       if (selection.GetChannel() == kChannelBoth)
                                           std::swap_ranges(ioBlock[0], ioBlock[0] + inFrames, ioBlock[1]);
@@ -678,8 +666,7 @@ OSStatus CAudioFileProcessor::DoCopyOnOtherChannel(CAudioFile* inSource, CAudioF
         const CAudioSelection& selection = *LException::ThrowIfNil(inSelection);
         if (SourceChannels(inSource, inDest) < 2)
             LException::Throw(kErrAssertion);
-        const std::uint32_t total = selection.GetSelectionLength() / BlockFrames(inSource->GetNumOfChannels());
-        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Copying channel...", 0, total,
+        *outFrames = RunBlockLoop(*this, inSource, inDest, selection, inIntoEdit, "Copying channel...", 0,
                                   nullptr, [&](FloatBlock& ioBlock, std::uint32_t inFrames, std::uint32_t) {
                                       if (inSourceChannel == 0)
                                           std::copy(ioBlock[0], ioBlock[0] + inFrames, ioBlock[1]);
