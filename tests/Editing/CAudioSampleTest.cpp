@@ -159,6 +159,70 @@ TEST_F(SamplePlaybackTest, A48kFileOnA44kOutputAdvancesByTheRateRatio)
     sample->Release(nullptr);
 }
 
+TEST_F(SamplePlaybackTest, SpeedDirectionAndListeningToOneChannel)
+{
+    const std::string path = Path("speed.aif");
+    WriteFile(path, Noise(40000 * 2, 9), 2);
+    const std::vector<float> expected = ReadFile(path);
+    struct Case {
+        const char* name;
+        float tune;
+        std::int32_t command;     // transport command after play
+        std::uint16_t channel;    // selection channel code (a selection over the whole file)
+        std::int64_t advance;     // frames the position moves in one 512-frame cycle
+    };
+    const Case cases[] = {
+        {"still at tune 0", 0.0f, 0, kChannelBoth, 0},
+        {"fast forward reads twice the frames", 1.0f, kTransportCmdStartFastForward, kChannelBoth, 1024},
+        {"scrub at 0.8 plays backward at 0.2", 0.8f, kTransportCmdScrub, kChannelBoth, -102},
+        {"left channel on both outputs", 1.0f, 0, kChannelLeft, 512},
+    };
+    for (const Case& c : cases) {
+        CAudioSample* sample = Open(path);
+        ASSERT_NE(sample, nullptr);
+        CAudioSelection all(c.channel, 0, 40000);
+        SelectionCmdParams select{&all, 0};
+        sample->DoCommand(kPlayerCmdSetSelection, &select);
+        std::uint32_t at = 20000;
+        sample->DoCommand(kTransportCmdGoTo, &at);
+        float tune = c.tune;
+        sample->DoCommand(kPlayerCmdSetTune, &tune);
+        sample->GetAudioFile()->PreLoadSync(20000);
+        sample->DoCommand(kTransportCmdPlay, nullptr);
+        if (c.command != 0)
+            sample->DoCommand(c.command, nullptr);
+        const std::vector<float> out = RunCycle(*sample, 44100.0f);
+        EXPECT_EQ(static_cast<std::int64_t>(sample->GetCurrentRelativePosition()) - 20000, c.advance) << c.name;
+        if (c.tune == 0.0f) {
+            for (float v : out)
+                ASSERT_EQ(v, 0.0f) << c.name;
+        }
+        if (c.channel == kChannelLeft) {
+            for (std::size_t f = 0; f < 512; ++f) {
+                ASSERT_EQ(out[2 * f], expected[2 * (20000 + f)]) << c.name << f;
+                ASSERT_EQ(out[2 * f + 1], expected[2 * (20000 + f)]) << c.name << f;
+            }
+        }
+        sample->Release(nullptr);
+    }
+}
+
+TEST_F(SamplePlaybackTest, RequestsAboveTheStreamingBuffersArePlayedInPieces)
+{
+    const std::string path = Path("pieces.aif");
+    WriteFile(path, Noise(8000, 4), 1);
+    const std::vector<float> expected = ReadFile(path);
+    CAudioSample* sample = Open(path, 256);
+    ASSERT_NE(sample, nullptr);
+    sample->GetAudioFile()->PreLoadSync(0);
+    sample->DoCommand(kTransportCmdPlay, nullptr);
+    const std::vector<float> out = RunCycle(*sample, 44100.0f, 1000);
+    EXPECT_EQ(sample->GetCurrentRelativePosition(), 1000u);
+    for (std::size_t f = 0; f < 1000; ++f)
+        ASSERT_EQ(out[2 * f], expected[f]) << f;
+    sample->Release(nullptr);
+}
+
 TEST_F(SamplePlaybackTest, ALockedOrStoppedSampleRendersNothing)
 {
     const std::string path = Path("locked.aif");
@@ -339,6 +403,62 @@ TEST_F(SampleEditTest, CutAndSingleChannelCutGoThroughTheClipboard)
         const float right = f < 1000 ? source[2 * f + 1] : (f < 3500 ? source[2 * (f + 500) + 1] : 0.0f);
         ASSERT_EQ(after[4000 + f], right) << f;
     }
+    sample->Release(nullptr);
+}
+
+TEST_F(SampleEditTest, TheClipboardKeepsItsContentWhenACopyFailsAndTakesMarkersInTheRange)
+{
+    const std::string path = Path("clip.aif");
+    WriteFile(path, Noise(10000 * 2, 5), 2);
+    const std::vector<float> source = ReadFile(path);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    for (std::uint32_t at : {2000u, 3000u, 3001u}) {
+        MarkerPositionParams marker;
+        marker.position = at;
+        ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+    }
+    CAudioSelection right(kChannelRight, 1000, 3000);
+    CEditParameters copy;
+    copy.mSelection = &right;
+    copy.mMarkerManager = sample;
+    ASSERT_EQ(Edit(*sample, kOpCodeCopy, &copy), 0);
+    CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
+    ASSERT_EQ(clipboard->GetClipboardLength(), 2000u);
+    EXPECT_EQ(clipboard->GetNumOfChannels(), 1u);
+    ASSERT_EQ(clipboard->GetNumOfGenericMarkers(), 2u);
+    EXPECT_EQ(clipboard->GetGenericMarkerAtIndex(1)->GetPosition(), 1000u);
+    EXPECT_EQ(clipboard->GetGenericMarkerAtIndex(2)->GetPosition(), 2000u);
+    std::vector<float> held(2000);
+    float* out[1] = {held.data()};
+    unsigned long got = 0;
+    ASSERT_EQ(clipboard->GetClipboardAudioFile()->ReadSync(out, 1, 2000, &got, 0, 0, 1), 0);
+    for (std::size_t f = 0; f < 2000; ++f)
+        ASSERT_EQ(held[f], source[2 * (1000 + f) + 1]) << f;
+
+    // A copy that fails (the right channel of a mono file) keeps the content.
+    const std::string monoPath = Path("clipmono.aif");
+    WriteFile(monoPath, Noise(500, 6), 1);
+    CAudioSample* mono = Open(monoPath);
+    ASSERT_NE(mono, nullptr);
+    CAudioSelection monoRight(kChannelRight, 0, 100);
+    EXPECT_EQ(clipboard->FillClipboardWith(mono->GetAudioFile(), &monoRight, nullptr), 11232);
+    EXPECT_EQ(clipboard->GetClipboardLength(), 2000u);
+    EXPECT_EQ(clipboard->GetNumOfGenericMarkers(), 2u);
+    // An empty selection leaves it too.
+    CAudioSelection empty(kChannelBoth, 10, 10);
+    EXPECT_EQ(clipboard->FillClipboardWith(mono->GetAudioFile(), &empty, nullptr), 0);
+    EXPECT_EQ(clipboard->GetClipboardLength(), 2000u);
+    mono->Release(nullptr);
+
+    // A full cut (edit code 1) copies, then removes the range.
+    CAudioSelection both(kChannelBoth, 0, 4000);
+    CEditParameters cut;
+    cut.mSelection = &both;
+    ASSERT_EQ(Edit(*sample, kOpCodeCut, &cut), 0);
+    EXPECT_EQ(clipboard->GetClipboardLength(), 4000u);
+    EXPECT_EQ(clipboard->GetNumOfChannels(), 2u);
+    EXPECT_EQ(sample->GetNumOfFrames(), 6000u);
     sample->Release(nullptr);
 }
 
