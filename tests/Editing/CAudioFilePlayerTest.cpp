@@ -5,6 +5,7 @@
 #include "CAudioMarker.h"
 #include "CAudioRegion.h"
 #include "CAudioSelection.h"
+#include "CEditParameters.h"
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManager.h"
 #include "CXStream.h"
@@ -183,6 +184,78 @@ TEST_F(PlayerTest, MarkerAndRegionChangesAreNamedUndoStepsAndClippedOnesCountToo
     // Marker IDs continue from the restored counter.
     ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
     EXPECT_EQ(sample->GetGenericMarkerAtIndex(1)->GetMarkerID(), 1);
+    undo.RemoveAllUndoRedoClients();
+    sample->Release(nullptr);
+}
+
+TEST_F(PlayerTest, AMarkerDragIsOneUndoStepOnlyWhenTheMarkerMoved)
+{
+    CAudioSample* sample = OpenFixture("drag.aif", 8000, 1);
+    ASSERT_NE(sample, nullptr);
+    MarkerPositionParams add;
+    add.position = 1000;
+    ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &add), 0);
+    CUndoRedoManager undo;
+    ASSERT_EQ(undo.AddUndoRedoClient(sample), 0);
+    CAudioMarker* marker = sample->GetGenericMarkerAtIndex(1);
+    ASSERT_EQ(sample->DoCommand(kPlayerCmdStartMarkerDrag, marker), 0);
+    ASSERT_EQ(sample->DoCommand(kPlayerCmdEndMarkerDrag, marker), 0);
+    EXPECT_EQ(undo.GetActionCount(), 0u);
+    ASSERT_EQ(sample->DoCommand(kPlayerCmdStartMarkerDrag, marker), 0);
+    MarkerPositionParams move;
+    move.markerID = marker->GetMarkerID();
+    move.position = 3000;
+    sample->DoCommand(kCmdSetGenericMarkerPosition, &move);
+    ASSERT_EQ(sample->DoCommand(kPlayerCmdEndMarkerDrag, marker), 0);
+    ASSERT_EQ(undo.GetActionCount(), 1u);
+    EXPECT_EQ(undo.GetAction(1)->GetUndoActionID(), 1000u);
+    ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdUndo, nullptr), 0);
+    EXPECT_EQ(sample->GetGenericMarkerAtIndex(1)->GetPosition(), 1000u);
+    undo.RemoveAllUndoRedoClients();
+    sample->Release(nullptr);
+}
+
+TEST_F(PlayerTest, TheEditRecordsStartWithTheirDefaults)
+{
+    CEPrmsProcessEffx effect;
+    EXPECT_EQ(effect.mEffxKind, 34);
+    effect.mBufferLength = 4096;
+    effect.SaveDefaultValues();
+    CEPrmsProcessEffx next;
+    EXPECT_EQ(next.mBufferLength, 4096u);
+    next.mBufferLength = 512;
+    next.SaveDefaultValues();
+    CEPrmsExport exportPrms;
+    EXPECT_EQ(exportPrms.mExportMode, 1);
+    EXPECT_EQ(exportPrms.mDestination, nullptr);
+    CEPrmsResample resample;
+    EXPECT_EQ(resample.mNewSampleRate, 44100.0f);
+    EXPECT_EQ(resample.mAttenuation, 60.0f);
+    CEPrmsMultiAudioFileEffx multi;
+    EXPECT_EQ(multi.GetAudioFileAt(0), nullptr);
+}
+
+TEST_F(PlayerTest, AnEditAddsTheMarkersItsRecordAsksFor)
+{
+    CAudioSample* sample = OpenFixture("newmarkers.aif", 8000, 1);
+    ASSERT_NE(sample, nullptr);
+    CUndoRedoManager undo;
+    ASSERT_EQ(undo.AddUndoRedoClient(sample), 0);
+    CAudioSelection all(kChannelBoth, 0, 8000);
+    CEPrmsApplyGain gain;
+    gain.mSelection = &all;
+    gain.mGain = 0.5;
+    gain.AddNewMarkerData(kChannelBoth, 100, nullptr);
+    gain.AddNewMarkerData(kChannelBoth, 200, nullptr);
+    CAudioSample::EditCmdStruct command{14, &gain};
+    AnsweringReceiver listener(0, 0);
+    sample->AddReceiver(&listener);
+    ASSERT_EQ(sample->DoCommand(kSampleCmdEdit, &command), 0);
+    EXPECT_EQ(sample->GetNumOfGenericMarkers(), 2u);
+    EXPECT_EQ(undo.GetActionCount(), 0u);
+    EXPECT_EQ(listener.Count(kSampleMsgWillEdit), 1);
+    EXPECT_EQ(listener.Count(kSampleMsgEditDone), 1);
+    sample->RemoveReceiver(&listener);
     undo.RemoveAllUndoRedoClients();
     sample->Release(nullptr);
 }

@@ -191,16 +191,20 @@ TEST_F(SamplePlaybackTest, SpeedDirectionAndListeningToOneChannel)
         sample->DoCommand(kTransportCmdPlay, nullptr);
         if (c.command != 0)
             sample->DoCommand(c.command, nullptr);
+        // The first cycle asks for the blocks a backward read needs; the
+        // second is measured.
+        RunCycle(*sample, 44100.0f);
+        const auto before = static_cast<std::int64_t>(sample->GetCurrentRelativePosition());
         const std::vector<float> out = RunCycle(*sample, 44100.0f);
-        EXPECT_EQ(static_cast<std::int64_t>(sample->GetCurrentRelativePosition()) - 20000, c.advance) << c.name;
+        EXPECT_EQ(static_cast<std::int64_t>(sample->GetCurrentRelativePosition()) - before, c.advance) << c.name;
         if (c.tune == 0.0f) {
             for (float v : out)
                 ASSERT_EQ(v, 0.0f) << c.name;
         }
         if (c.channel == kChannelLeft) {
             for (std::size_t f = 0; f < 512; ++f) {
-                ASSERT_EQ(out[2 * f], expected[2 * (20000 + f)]) << c.name << f;
-                ASSERT_EQ(out[2 * f + 1], expected[2 * (20000 + f)]) << c.name << f;
+                ASSERT_EQ(out[2 * f], expected[2 * (20512 + f)]) << c.name << f;
+                ASSERT_EQ(out[2 * f + 1], expected[2 * (20512 + f)]) << c.name << f;
             }
         }
         sample->Release(nullptr);
