@@ -728,7 +728,11 @@ OSStatus CAudioFilePlayer::DoSetSamplingFreq(std::uint32_t inHz)
         return ToShortStatus(kErrNilPointer);
     if (inHz == 0)
         return kStatusBadArgument;
-    mAudioFile->SetSamplingFreq(static_cast<float>(inHz));
+    {
+        // The render path reads the rate.
+        StLockableLocker locker(*this);
+        mAudioFile->SetSamplingFreq(static_cast<float>(inHz));
+    }
     DoSetDirty(1);
     return kStatusNoErr;
 }
