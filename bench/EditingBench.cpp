@@ -1,8 +1,9 @@
 // The editing model's hot paths. Sixteen audio samples playing a 48 kHz file
 // into a 44.1 kHz mix at tune 0.7 in 512-frame cycles, reported as the share
 // of one core (the cycle's time over its real-time length, floor 0). Gain,
-// normalisation, reversal and peak statistics of a minute of 16-bit stereo,
-// each beside sox doing the same in the same run ("vs_sox": ours / sox).
+// normalisation, reversal and peak statistics of 16-bit stereo, a minute long
+// (VELMORA_BENCH_EDIT_SECONDS sets another length, 3600 for an hour), each
+// beside sox doing the same in the same run ("vs_sox": ours / sox).
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -109,7 +110,9 @@ double Seconds(std::chrono::steady_clock::time_point inStart)
 // One operation of ours on a minute of 16-bit stereo beside the sox command.
 void BesideSox(benchmark::State& ioState, std::int32_t inCode, const char* inSox)
 {
-    const std::string path = MakeFile("minute.aif", 44100, 60);
+    const char* seconds = std::getenv("VELMORA_BENCH_EDIT_SECONDS");
+    const int length = seconds != nullptr && std::atoi(seconds) > 0 ? std::atoi(seconds) : 60;
+    const std::string path = MakeFile("stereo" + std::to_string(length) + "s.aif", 44100, length);
     double ours = 0.0;
     double theirs = 0.0;
     for (auto _ : ioState) {
@@ -157,9 +160,9 @@ void PeakStatistics(benchmark::State& ioState)
 {
     BesideSox(ioState, 0, "-n stats");
 }
-BENCHMARK(Gain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Normalize)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Reverse)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(PeakStatistics)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Gain)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Normalize)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reverse)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeakStatistics)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
