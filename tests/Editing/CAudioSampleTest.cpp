@@ -6,6 +6,7 @@
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "../AudioEngine/NullAudioTestSupport.h"
 #include "CAudioOutputManager.h"
+#include "CAudioSamplePlayer.h"
 
 #include "CAudioMarker.h"
 #include "CAudioSelection.h"
@@ -137,6 +138,24 @@ TEST_F(SamplePlaybackTest, ThroughTheNullDeviceTheRangeArrivesUnchanged)
     EXPECT_EQ(sample->GetPlayingState(), kPlayStateStopped);
     sample->SetAudioManager(nullptr, 0);
     sample->Release(nullptr);
+}
+
+// The engine's preview player makes its sample through the factory the
+// editing library installs.
+TEST_F(SamplePlaybackTest, ThePreviewPlayerPlaysThroughTheInstalledSample)
+{
+    const std::string path = Path("preview.aif");
+    WriteFile(path, Noise(4000, 8), 1);
+    MixHolder master(8192);
+    CAudioSamplePlayer preview;
+    ASSERT_EQ(preview.Initialize(master.mix), 0);
+    ASSERT_TRUE(preview.HasSample());
+    const FSRef ref{path};
+    ASSERT_EQ(preview.DoStartPlay(&ref), 0);
+    EXPECT_TRUE(preview.IsPlaying());
+    const FSRef missing{Path("missing.aif")};
+    EXPECT_NE(preview.DoStartPlay(&missing), 0);
+    EXPECT_EQ(preview.DoStopPlay(), kStatusPreviewWithoutSample);
 }
 
 TEST_F(SamplePlaybackTest, A48kFileOnA44kOutputAdvancesByTheRateRatio)
