@@ -2,6 +2,7 @@
 // the receivers' consent.
 
 #include <functional>
+#include <thread>
 
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "../AudioEngine/NullAudioTestSupport.h"
@@ -9,6 +10,7 @@
 #include "CAudioSamplePlayer.h"
 
 #include "CAudioMarker.h"
+#include "CAudioFileProcessor.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
 #include "CUndoRedoManager.h"
@@ -482,6 +484,57 @@ TEST_F(SampleEditTest, TheClipboardKeepsItsContentWhenACopyFailsAndTakesMarkersI
     EXPECT_EQ(clipboard->GetClipboardLength(), 4000u);
     EXPECT_EQ(clipboard->GetNumOfChannels(), 2u);
     EXPECT_EQ(sample->GetNumOfFrames(), 6000u);
+    sample->Release(nullptr);
+}
+
+// The Null device's clock renders the sample in real time while the main
+// thread edits it: every edit runs under the generator lock and the mix goes
+// on rendering.
+TEST_F(SampleEditTest, EditsWhileTheNullClockPlaysTheSample)
+{
+    const std::string path = Path("live.aif");
+    WriteFile(path, Noise(20000 * 2, 13), 2);
+    NullAudioDeviceConfig config;
+    config.uid = "Live";
+    config.name = "Live";
+    config.inputStreams = {};
+    config.outputStreams = {2};
+    config.bufferFrames = 64;
+    config.minBufferFrames = 16;
+    config.sampleRate = 192000.0;
+    NullAudioSetup audio({config}, false);
+    ASSERT_EQ(audio.Open(), 0);
+    MixHolder master(1024);
+    CAudioOutputManager output;
+    ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
+    ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
+    output.SetAudioManager(master.mix);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    std::uint32_t cycle = 1;
+    sample->DoCommand(kTransportCmdSetCycle, &cycle);
+    ASSERT_EQ(sample->SetAudioManager(master.mix, 0), 0);
+    sample->DoCommand(kTransportCmdPlay, nullptr);
+    const auto waitForCycles = [&](std::uint64_t inCount) {
+        const std::uint64_t from = audio.Device().GetCyclesRun();
+        while (audio.Device().GetCyclesRun() < from + inCount)
+            std::this_thread::yield();
+    };
+    waitForCycles(4);
+    for (int round = 0; round < 10; ++round) {
+        CAudioSelection range(kChannelBoth, 1000, 9000);
+        CEditParameters invert;
+        invert.mSelection = &range;
+        ASSERT_EQ(Edit(*sample, CAudioFileProcessor::kOpCodeInvert, &invert), 0) << round;
+        CAudioSelection cut(kChannelBoth, 100, 200);
+        CEditParameters clear;
+        clear.mSelection = &cut;
+        ASSERT_EQ(Edit(*sample, kOpCodeClear, &clear), 0) << round;
+        waitForCycles(2);
+    }
+    EXPECT_EQ(sample->GetNumOfFrames(), 20000u - 10 * 100);
+    ASSERT_EQ(sample->SetAudioManager(nullptr, 0), 0);
+    CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&output);
     sample->Release(nullptr);
 }
 
