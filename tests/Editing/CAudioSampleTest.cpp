@@ -42,6 +42,28 @@ std::vector<float> RunCycle(CAudioSample& ioSample, float inRate, std::uint32_t 
     return interleaved;
 }
 
+// A stereo Null device with one output stream.
+NullAudioDeviceConfig StereoDevice(std::uint32_t inFrames, double inRate)
+{
+    NullAudioDeviceConfig config;
+    config.uid = "Stereo";
+    config.name = "Stereo";
+    config.inputStreams = {};
+    config.outputStreams = {2};
+    config.bufferFrames = inFrames;
+    config.minBufferFrames = 16;
+    config.sampleRate = inRate;
+    return config;
+}
+
+// An output manager signed to the router, pulling the mix.
+void SignOutput(CAudioOutputManager& ioOutput, NullAudioSetup& inAudio, CAudioManager* inMix)
+{
+    ASSERT_EQ(ioOutput.SignToAudioDriverRouter(), 0);
+    ASSERT_EQ(ioOutput.DoCommand(kIOMgrCmdDriverChanged, inAudio.Driver()), 0);
+    ioOutput.SetAudioManager(inMix);
+}
+
 class SamplePlaybackTest : public EditingTest {};
 
 TEST_F(SamplePlaybackTest, ARangePlaysFrameForFrameThenStopsOrCycles)
@@ -94,21 +116,11 @@ TEST_F(SamplePlaybackTest, ThroughTheNullDeviceTheRangeArrivesUnchanged)
     const std::string path = Path("device.aif");
     WriteFile(path, Noise(4096 * 2, 21), 2);
     const std::vector<float> expected = ReadFile(path);
-    NullAudioDeviceConfig config;
-    config.uid = "Two";
-    config.name = "Two";
-    config.inputStreams = {};
-    config.outputStreams = {2};
-    config.bufferFrames = kCycle;
-    config.minBufferFrames = 16;
-    config.sampleRate = 44100.0;
-    NullAudioSetup audio({config});
+    NullAudioSetup audio({StereoDevice(kCycle, 44100.0)});
     ASSERT_EQ(audio.Open(), 0);
     MixHolder master(8192);
     CAudioOutputManager output;
-    ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
-    ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
-    output.SetAudioManager(master.mix);
+    SignOutput(output, audio, master.mix);
 
     CAudioSample* sample = Open(path);
     ASSERT_NE(sample, nullptr);
@@ -494,21 +506,11 @@ TEST_F(SampleEditTest, EditsWhileTheNullClockPlaysTheSample)
 {
     const std::string path = Path("live.aif");
     WriteFile(path, Noise(20000 * 2, 13), 2);
-    NullAudioDeviceConfig config;
-    config.uid = "Live";
-    config.name = "Live";
-    config.inputStreams = {};
-    config.outputStreams = {2};
-    config.bufferFrames = 64;
-    config.minBufferFrames = 16;
-    config.sampleRate = 192000.0;
-    NullAudioSetup audio({config}, false);
+    NullAudioSetup audio({StereoDevice(64, 192000.0)}, false);
     ASSERT_EQ(audio.Open(), 0);
     MixHolder master(1024);
     CAudioOutputManager output;
-    ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
-    ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
-    output.SetAudioManager(master.mix);
+    SignOutput(output, audio, master.mix);
     CAudioSample* sample = Open(path);
     ASSERT_NE(sample, nullptr);
     std::uint32_t cycle = 1;
