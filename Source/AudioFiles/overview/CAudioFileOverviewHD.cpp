@@ -1,7 +1,9 @@
 #include "CAudioFileOverviewHD.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <limits>
@@ -37,7 +39,8 @@ constexpr std::int32_t kProgressInterval = 20;
 constexpr const char* kRebuildTitleKey = "Rebuilding the Graphic overview...";
 constexpr const char* kLoadTitleKey = "Loading the Graphic overview...";
 constexpr const char* kSamplesTextKey = "Samples to process:";
-constexpr std::uint64_t kCopyPieceBytes = 65536;
+// Copies and scans of the cache data move this many bytes per transfer.
+constexpr std::uint64_t kCopyPieceBytes = 1 << 20;
 
 OSStatus Failed(const char* inReport, OSStatus inCode)
 {
@@ -52,13 +55,6 @@ void StoreBigEndian16(std::int16_t inValue, char* outBytes)
     outBytes[1] = static_cast<char>(value & 0xFF);
 }
 
-std::int16_t LoadBigEndian16(const char* inBytes)
-{
-    const auto high = static_cast<std::uint8_t>(inBytes[0]);
-    const auto low = static_cast<std::uint8_t>(inBytes[1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>((high << 8) | low));
-}
-
 // Group records (host order) to their stored form.
 void StoreRecords(const std::int16_t* inRecords, std::uint64_t inValues, char* outBytes)
 {
@@ -68,8 +64,14 @@ void StoreRecords(const std::int16_t* inRecords, std::uint64_t inValues, char* o
 
 void LoadRecords(const char* inBytes, std::uint64_t inValues, std::int16_t* outRecords)
 {
-    for (std::uint64_t i = 0; i < inValues; ++i)
-        outRecords[i] = LoadBigEndian16(inBytes + 2 * i);
+    // A loop the compiler turns into vector byte swaps.
+    for (std::uint64_t i = 0; i < inValues; ++i) {
+        std::uint16_t value = 0;
+        std::memcpy(&value, inBytes + 2 * i, 2);
+        if constexpr (std::endian::native == std::endian::little)
+            value = static_cast<std::uint16_t>((value >> 8) | (value << 8));
+        outRecords[i] = static_cast<std::int16_t>(value);
+    }
 }
 
 // Combines two records: the lower minimum and the higher maximum per channel.
@@ -91,7 +93,8 @@ OSStatus WriteAt(CFile* inFile, std::uint64_t inPosition, const void* inBytes, s
     return status;
 }
 
-// Aligned scratch memory freed with its scope.
+// Aligned scratch memory freed with its scope; its bytes are not cleared
+// (every user writes what it reads back).
 class AlignedBlock {
 public:
     explicit AlignedBlock(std::size_t inBytes)
@@ -99,7 +102,6 @@ public:
     {
         if (mBytes == nullptr)
             LException::Throw(kStatusMemFull);
-        std::fill(mBytes, mBytes + inBytes, 0);
     }
     ~AlignedBlock() { CUtilities::AlignedFree(mBytes); }
     AlignedBlock(const AlignedBlock&) = delete;
@@ -209,13 +211,28 @@ OSStatus CAudioFileOverviewHD::PrepareAll()
 
 OSStatus CAudioFileOverviewHD::PrepareRAMOvrw()
 {
+    return RefreshRAMLevel(0, 1);
+}
+
+OSStatus CAudioFileOverviewHD::RefreshRAMLevel(std::uint32_t inFirstBlock, std::uint8_t inProgress)
+{
     if (mRAMOverview == nullptr)
         return kStatusMissingObject;
-    // Entries the file level does not reach stay empty.
+    const std::uint32_t length = mRAMOverview->GetBufferLength();
+    const std::uint32_t channels = mRAMOverview->GetNumOfChannels();
     std::int16_t** arrays = mRAMOverview->GetBufferArray();
-    for (std::uint32_t a = 0; arrays != nullptr && a < 2 * mRAMOverview->GetNumOfChannels(); ++a)
-        std::fill(arrays[a], arrays[a] + mRAMOverview->GetBufferLength(), std::int16_t{0});
-    return GetOverviewsFromFileOvrw(mRAMOverview, mRAMOverview->GetBufferLength(), 1);
+    if (arrays == nullptr || inFirstBlock >= length)
+        return kStatusNoErr;
+    // Entries the file level does not reach stay empty.
+    std::int16_t* from[2 * kChannelsMax] = {};
+    for (std::uint32_t a = 0; a < 2 * channels && a < 2 * kChannelsMax; ++a) {
+        std::fill(arrays[a] + inFirstBlock, arrays[a] + length, std::int16_t{0});
+        from[a] = arrays[a] + inFirstBlock;
+    }
+    if (channels > kChannelsMax)
+        return GetOverviewsFromFileOvrw(mRAMOverview, length, inProgress);
+    return GetOverviewsFromFileOvrw(from, length - inFirstBlock, static_cast<float>(mRAMOverview->GetFramesPerPixel()),
+                                    mRAMOverview->GetFrom() + inFirstBlock * kBlockFrames, channels, inProgress);
 }
 
 OSStatus CAudioFileOverviewHD::ResizeRAMLevel(bool inGrowOnly)
@@ -582,11 +599,15 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
     }
     CFile* file = GetOverviewFile();
     const std::uint64_t end = static_cast<std::uint64_t>(mDataOffset) + GetOverviewFileLength();
+    // The pixels are read many at a time; the scan stops at the first pixel
+    // that the valid data do not fill.
+    const std::uint64_t pixelBytes = values * 2;
+    const std::uint64_t batch = std::min<std::uint64_t>(std::max<std::uint64_t>(1, kCopyPieceBytes / pixelBytes), inCount);
     std::vector<char> bytes;
     std::vector<std::int16_t> records;
     try {
-        bytes.resize(static_cast<std::size_t>(values * 2));
-        records.resize(static_cast<std::size_t>(values));
+        bytes.resize(static_cast<std::size_t>(batch * pixelBytes));
+        records.resize(static_cast<std::size_t>(batch * values));
     } catch (const std::bad_alloc&) {
         return kStatusMemFull;
     }
@@ -595,24 +616,30 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
     std::unique_ptr<ProgressScope> progress;
     if (inProgress != 0)
         progress = std::make_unique<ProgressScope>(*this, static_cast<std::int32_t>(inCount), kLoadTitleKey);
-    for (std::uint32_t pixel = 0; pixel < inCount; ++pixel) {
-        unsigned long count = static_cast<unsigned long>(bytes.size());
+    for (std::uint32_t pixel = 0; pixel < inCount;) {
+        const auto pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(batch, inCount - pixel));
+        unsigned long count = static_cast<unsigned long>(pixels * pixelBytes);
         const OSStatus status = ReadClamped(file, position, end, bytes.data(), &count);
         const std::uint64_t groups = count / groupBytes;
-        if (groups > 0) {
-            LoadRecords(bytes.data(), groups * inChannels * 2, records.data());
+        LoadRecords(bytes.data(), groups * inChannels * 2, records.data());
+        std::uint32_t done = 0;
+        for (; done < pixels && std::uint64_t{done} * groupsPerPixel < groups; ++done) {
+            const std::uint64_t first = std::uint64_t{done} * groupsPerPixel;
+            const std::uint64_t take = std::min(groupsPerPixel, groups - first);
             std::int16_t record[kRecordValues] = {};
-            CXDataUtilities::GetMinMaxData(records.data(), static_cast<unsigned long>(groups), inChannels, record);
+            CXDataUtilities::GetMinMaxData(records.data() + first * inChannels * 2, static_cast<unsigned long>(take),
+                                           inChannels, record);
             for (std::uint32_t c = 0; c < inChannels; ++c) {
-                outArrays[2 * c][pixel] = record[2 * c + 1];
-                outArrays[2 * c + 1][pixel] = record[2 * c];
+                outArrays[2 * c][pixel + done] = record[2 * c + 1];
+                outArrays[2 * c + 1][pixel + done] = record[2 * c];
             }
+            if (progress)
+                progress->Update(pixel + done + 1);
         }
-        if (progress)
-            progress->Update(pixel + 1);
-        if (status != kStatusNoErr || groups == 0)
+        if (status != kStatusNoErr || done < pixels || count < pixels * pixelBytes)
             break;
-        position += values * 2;
+        position += pixels * pixelBytes;
+        pixel += pixels;
     }
     return kStatusNoErr;
 }
@@ -732,9 +759,11 @@ struct BlockResult {
 // The samples are held in a file buffer, so that a streaming audio file's
 // physical file can read them in place.
 struct Chunk {
-    Chunk(std::size_t inRawBytes, std::size_t inStoredBytes)
-        : raw(static_cast<unsigned long>(inRawBytes), -1), stored(inStoredBytes)
+    // The samples are read over the buffer before they are looked at: it is
+    // not cleared.
+    Chunk(std::size_t inRawBytes, std::size_t inStoredBytes) : raw(0, -1), stored(inStoredBytes)
     {
+        LException::ThrowIfError(raw.Initialize(static_cast<unsigned long>(inRawBytes), 0));
     }
     CFileBuffer raw;
     AlignedBlock stored;
@@ -1187,7 +1216,9 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
     mAudioFile->ResetSyncAudioBuffers(0);
     if (const OSStatus resized = ResizeRAMLevel(false); resized != kStatusNoErr)
         return resized;
-    return PrepareRAMOvrw();
+    // The memory level changes from the block of the group before the edit
+    // (a short piece may have joined that group).
+    return RefreshRAMLevel(inStart >= kGroupFrames ? (inStart - kGroupFrames) / kBlockFrames : 0, 1);
 }
 
 // ---- Saving --------------------------------------------------------------------------------------
@@ -1230,6 +1261,7 @@ OSStatus CAudioFileOverviewHD::PrepareUndoSelf(CUndoRedoAction* inAction)
         *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mOverviewFile));
         *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mWorkingCopy));
         *stream << static_cast<unsigned char>(mUseWorkingCopy);
+        WriteRAMLevel(stream);
         LException::ThrowIfError(UpdateBlockLength(stream, lengthAt));
         if (mOverviewFile != nullptr)
             mOverviewFile->AddRef(inAction);
@@ -1248,6 +1280,9 @@ struct StoredOverviewFiles {
     CFile* workingCopy = nullptr;
     std::uint8_t useWorkingCopy = 0;
 };
+
+// The bytes of the files and the flag in the undo block.
+constexpr std::uint32_t kStoredFilesBytes = 17;
 
 StoredOverviewFiles ReadStoredFiles(CXStream* inStream)
 {
@@ -1274,6 +1309,11 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
 {
     try {
         CXStream* stream = LException::ThrowIfNil(LException::ThrowIfNil(inAction)->GetDataStream());
+        // The block's length stands before its data.
+        const std::int64_t dataAt = stream->GetMarker();
+        LException::ThrowIfError(stream->SetMarker(dataAt - 4, CXStream::kFromStart));
+        std::uint32_t blockLength = 0;
+        *stream >> blockLength;
         const StoredOverviewFiles stored = ReadStoredFiles(stream);
         if (stored.overviewFile != nullptr) {
             stored.overviewFile->AddRef(this);
@@ -1292,11 +1332,48 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
         mUseWorkingCopy = stored.useWorkingCopy;
         if (mAudioFile != nullptr)
             mAudioFile->ResetSyncAudioBuffers(0);
-        if (inAction->GetUserData() == 0)
-            LException::ThrowIfError(InitializeOverviews(1));
+        if (inAction->GetUserData() == 0) {
+            // The memory level saved with the block is the one of the files
+            // restored; without it (or when it does not fit the audio file)
+            // it is loaded from the file level.
+            if (blockLength <= kStoredFilesBytes || !ReadRAMLevel(stream))
+                LException::ThrowIfError(InitializeOverviews(1));
+        }
         return kStatusNoErr;
     } catch (const LException& inException) {
         return Failed("Error in CAudioFileOverviewHD::DoUndoSelf()", inException.GetErrorCode());
+    }
+}
+
+void CAudioFileOverviewHD::WriteRAMLevel(CXStream* inStream) const
+{
+    const std::uint32_t channels = mRAMOverview != nullptr && mRAMOverview->GetBufferArray() != nullptr
+                                       ? mRAMOverview->GetNumOfChannels()
+                                       : 0;
+    const std::uint32_t length = channels != 0 ? mRAMOverview->GetBufferLength() : 0;
+    *inStream << channels << length;
+    for (std::uint32_t a = 0; a < 2 * channels; ++a)
+        inStream->WriteBlock(mRAMOverview->GetBufferArray()[a], std::int64_t{length} * 2);
+}
+
+bool CAudioFileOverviewHD::ReadRAMLevel(CXStream* inStream)
+{
+    if (mRAMOverview == nullptr || mAudioFile == nullptr)
+        return false;
+    try {
+        std::uint32_t channels = 0;
+        std::uint32_t length = 0;
+        *inStream >> channels >> length;
+        if (channels == 0 || channels != mAudioFile->GetNumOfChannels() ||
+            length != mAudioFile->GetNumOfFrames() / kBlockFrames + 1)
+            return false;
+        if (mRAMOverview->Initialize(channels, length, 0, static_cast<std::int32_t>(kBlockFrames)) != kStatusNoErr)
+            return false;
+        for (std::uint32_t a = 0; a < 2 * channels; ++a)
+            inStream->ReadBlock(mRAMOverview->GetBufferArray()[a], std::int64_t{length} * 2);
+        return true;
+    } catch (const LException&) {
+        return false;
     }
 }
 

@@ -34,6 +34,7 @@
 #include "FSRef.h"
 
 class CFile;
+class CXStream;
 
 // No "afOh" chunk in the cache file.
 constexpr OSStatus kStatusOverviewNoHeader = 11230;
@@ -135,6 +136,11 @@ protected:
     OSStatus PrepareUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DoUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DisposeUndoRedoActionSelf(CUndoRedoAction* inAction) override;
+    // The memory level in an undo block (channels, entries, then the arrays
+    // in host order) and back; ReadRAMLevel answers false when the level
+    // saved does not fit the audio file as it is now.
+    void WriteRAMLevel(CXStream* inStream) const;
+    bool ReadRAMLevel(CXStream* inStream);
 
 private:
     struct SampleFormat {
@@ -162,6 +168,9 @@ private:
                               std::uint64_t inCount, std::uint64_t* outCopied);
     OSStatus PatchRange(std::uint32_t inStart, std::uint32_t inEnd, std::uint32_t inNewLength);
     OSStatus ResizeRAMLevel(bool inGrowOnly);
+    // Fills the memory level's entries from inFirstBlock on from the file
+    // level; the entries before it are kept.
+    OSStatus RefreshRAMLevel(std::uint32_t inFirstBlock, std::uint8_t inProgress);
 
     CFile* mOverviewFile = nullptr;
     CFile* mWorkingCopy = nullptr;

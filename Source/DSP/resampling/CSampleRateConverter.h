@@ -9,6 +9,7 @@
 
 #include "CAlgorithmNotInPlace.h"
 #include "CBlockCircularBuffer.h"
+#include "CDSPUtilities.h"
 #include "CSampleGiver.h"
 
 class CSampleRateConverter : public CAlgorithmNotInPlace, public CSampleGiver {
@@ -79,4 +80,6 @@ private:
     std::uint32_t mPhase = 0;
     std::uint32_t mUnprocessed = 0;
     std::uint64_t mProduced = 0;        // outputs since the history was cleared
+    CDSPUtilities::PreciseDot mDot = nullptr;
+    CDSPUtilities::PreciseDot2 mDot2 = nullptr;
 };
