@@ -136,10 +136,18 @@ VELMORA_DOT_TARGET inline double Fold4(__m256d inSum)
     return _mm_cvtsd_f64(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
 }
 
-VELMORA_DOT_TARGET inline double Fold8(__m256 inSum)
+VELMORA_DOT_TARGET inline __m256d Widen(__m256 inSum)
 {
-    return Fold4(_mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(inSum)),
-                               _mm256_cvtps_pd(_mm256_extractf128_ps(inSum, 1))));
+    return _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(inSum)),
+                         _mm256_cvtps_pd(_mm256_extractf128_ps(inSum, 1)));
+}
+
+// The four partial-sum registers (and the last four products) in double.
+VELMORA_DOT_TARGET inline double Fold(__m256 inS0, __m256 inS1, __m256 inS2, __m256 inS3, __m128 inRest)
+{
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(Widen(inS0), Widen(inS1)),
+                                      _mm256_add_pd(_mm256_add_pd(Widen(inS2), Widen(inS3)), _mm256_cvtps_pd(inRest)));
+    return Fold4(sum);
 }
 
 VELMORA_DOT_TARGET float PreciseDotWide(const float* inA, const float* inB, std::uint32_t inCount)
@@ -155,10 +163,8 @@ VELMORA_DOT_TARGET float PreciseDotWide(const float* inA, const float* inB, std:
     }
     for (; k + 8 <= count; k += 8)
         s0 = _mm256_fmadd_ps(Load8(inA + k), Load8(inB + k), s0);
-    double rest = 0.0;
-    for (; k < count; ++k)
-        rest += static_cast<double>(inA[k]) * inB[k];
-    return static_cast<float>(((Fold8(s0) + Fold8(s1)) + (Fold8(s2) + Fold8(s3))) + rest);
+    const __m128 rest = k < count ? _mm_mul_ps(_mm_loadu_ps(inA + k), _mm_loadu_ps(inB + k)) : _mm_setzero_ps();
+    return static_cast<float>(Fold(s0, s1, s2, s3, rest));
 }
 
 VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, const float* inB1, float* outResult0,
@@ -183,14 +189,15 @@ VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, con
         a0 = _mm256_fmadd_ps(w, Load8(inB0 + k), a0);
         b0 = _mm256_fmadd_ps(w, Load8(inB1 + k), b0);
     }
-    double restA = 0.0;
-    double restB = 0.0;
-    for (; k < count; ++k) {
-        restA += static_cast<double>(inA[k]) * inB0[k];
-        restB += static_cast<double>(inA[k]) * inB1[k];
+    __m128 restA = _mm_setzero_ps();
+    __m128 restB = _mm_setzero_ps();
+    if (k < count) {
+        const __m128 w = _mm_loadu_ps(inA + k);
+        restA = _mm_mul_ps(w, _mm_loadu_ps(inB0 + k));
+        restB = _mm_mul_ps(w, _mm_loadu_ps(inB1 + k));
     }
-    *outResult0 = static_cast<float>(((Fold8(a0) + Fold8(a1)) + (Fold8(a2) + Fold8(a3))) + restA);
-    *outResult1 = static_cast<float>(((Fold8(b0) + Fold8(b1)) + (Fold8(b2) + Fold8(b3))) + restB);
+    *outResult0 = static_cast<float>(Fold(a0, a1, a2, a3, restA));
+    *outResult1 = static_cast<float>(Fold(b0, b1, b2, b3, restB));
 }
 
 bool HaveWideDot()
