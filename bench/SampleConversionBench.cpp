@@ -167,6 +167,18 @@ int SndfileSubtype(long inFormat, long inEndian)
     }
 }
 
+// The stored stereo samples as a raw libsndfile file in memory.
+SNDFILE* OpenInMemory(int inMode, long inFormat, long inEndian, MemoryFile* inFile)
+{
+    static SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = static_cast<int>(kChannels);
+    info.format = SF_FORMAT_RAW | SndfileSubtype(inFormat, inEndian) |
+                  (inEndian == CXDataUtilities::kLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+    return sf_open_virtual(&io, inMode, &info, inFile);
+}
+
 // libsndfile delivers interleaved floats. LibsndfileFloatRead leaves out the
 // de-interleaving into the program's planar buffers, in libsndfile's favour;
 // LibsndfileFloatReadPlanar adds it, so that it does the same job as
@@ -177,13 +189,7 @@ void LibsndfileRead(benchmark::State& state, bool inPlanar)
     const long endian = state.range(1);
     const auto bytes = StoredStereo(format, endian);
     MemoryFile file{&bytes};
-    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = static_cast<int>(kChannels);
-    info.format = SF_FORMAT_RAW | SndfileSubtype(format, endian) |
-                  (endian == CXDataUtilities::kLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
-    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+    SNDFILE* sf = OpenInMemory(SFM_READ, format, endian, &file);
     if (sf == nullptr) {
         state.SkipWithError(sf_strerror(nullptr));
         return;
@@ -218,13 +224,7 @@ void LibsndfileWrite(benchmark::State& state, bool inPlanar)
     const long endian = state.range(1);
     auto bytes = StoredStereo(format, endian);
     MemoryFile file{&bytes, 0, &bytes};
-    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = static_cast<int>(kChannels);
-    info.format = SF_FORMAT_RAW | SndfileSubtype(format, endian) |
-                  (endian == CXDataUtilities::kLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
-    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &file);
+    SNDFILE* sf = OpenInMemory(SFM_WRITE, format, endian, &file);
     if (sf == nullptr) {
         state.SkipWithError(sf_strerror(nullptr));
         return;
