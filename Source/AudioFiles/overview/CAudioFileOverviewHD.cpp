@@ -138,6 +138,59 @@ std::int32_t ProgressTotal(std::uint64_t inFrames)
 
 } // namespace
 
+// Patched cache data: pieces, each a range of a cache file's data (the file
+// referenced while the pieces live) or of bytes in memory. Never changed
+// once made; undo blocks share it.
+struct CAudioFileOverviewHD::PatchedData {
+    struct Piece {
+        CFile* file = nullptr;
+        std::shared_ptr<const std::vector<char>> bytes;
+        std::uint64_t from = 0; // in the file's data or in the bytes
+        std::uint64_t count = 0;
+    };
+
+    PatchedData() = default;
+    PatchedData(const PatchedData&) = delete;
+    PatchedData& operator=(const PatchedData&) = delete;
+    ~PatchedData()
+    {
+        for (Piece& piece : pieces) {
+            if (piece.file != nullptr)
+                piece.file->Release(this);
+        }
+    }
+
+    void Append(CFile* inFile, const std::shared_ptr<const std::vector<char>>& inBytes, std::uint64_t inFrom,
+                std::uint64_t inCount)
+    {
+        if (inCount == 0)
+            return;
+        if (!pieces.empty()) {
+            Piece& last = pieces.back();
+            if (last.file == inFile && last.bytes == inBytes && last.from + last.count == inFrom) {
+                last.count += inCount;
+                length += inCount;
+                return;
+            }
+        }
+        pieces.push_back(Piece{inFile, inBytes, inFrom, inCount});
+        starts.push_back(length);
+        if (inFile != nullptr)
+            inFile->AddRef(this);
+        length += inCount;
+    }
+
+    // The piece holding data byte inAt (inAt < length).
+    std::size_t Find(std::uint64_t inAt) const
+    {
+        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), inAt) - starts.begin()) - 1;
+    }
+
+    std::vector<Piece> pieces;
+    std::vector<std::uint64_t> starts; // each piece's place in the data
+    std::uint64_t length = 0;
+};
+
 CAudioFileOverviewHD::~CAudioFileOverviewHD()
 {
     delete mRAMOverview;
@@ -155,6 +208,7 @@ OSStatus CAudioFileOverviewHD::Initialize(CAudioFile* inAudioFile, CFile* inCach
         mRAMOverview = nullptr;
         DisposeOverviewFile();
         mDataOffset = 0;
+        mRAMStaleFrom = kRAMValid;
         LException::ThrowIfError(CAudioFileOverview::Initialize(inAudioFile));
         LException::ThrowIfNil(mAudioFile);
         bool writeHeader = true;
@@ -195,6 +249,7 @@ OSStatus CAudioFileOverviewHD::InitializeOverviews(std::uint8_t inLoad)
     const std::uint32_t channels = mAudioFile->GetNumOfChannels();
     const std::uint32_t entries = mAudioFile->GetNumOfFrames() / kBlockFrames + 1;
     OSStatus status = mRAMOverview->Initialize(channels, entries, 0, static_cast<std::int32_t>(kBlockFrames));
+    mRAMStaleFrom = kRAMValid;
     if (status == kStatusNoErr)
         status = inLoad != 0 ? PrepareRAMOvrw() : PrepareAll();
     if (status != kStatusNoErr)
@@ -221,18 +276,28 @@ OSStatus CAudioFileOverviewHD::RefreshRAMLevel(std::uint32_t inFirstBlock, std::
     const std::uint32_t length = mRAMOverview->GetBufferLength();
     const std::uint32_t channels = mRAMOverview->GetNumOfChannels();
     std::int16_t** arrays = mRAMOverview->GetBufferArray();
-    if (arrays == nullptr || inFirstBlock >= length)
+    if (arrays == nullptr || inFirstBlock >= length) {
+        mRAMStaleFrom = kRAMValid;
         return kStatusNoErr;
+    }
     // Entries the file level does not reach stay empty.
     std::int16_t* from[2 * kChannelsMax] = {};
     for (std::uint32_t a = 0; a < 2 * channels && a < 2 * kChannelsMax; ++a) {
         std::fill(arrays[a] + inFirstBlock, arrays[a] + length, std::int16_t{0});
         from[a] = arrays[a] + inFirstBlock;
     }
+    mRAMStaleFrom = kRAMValid;
     if (channels > kChannelsMax)
         return GetOverviewsFromFileOvrw(mRAMOverview, length, inProgress);
     return GetOverviewsFromFileOvrw(from, length - inFirstBlock, static_cast<float>(mRAMOverview->GetFramesPerPixel()),
                                     mRAMOverview->GetFrom() + inFirstBlock * kBlockFrames, channels, inProgress);
+}
+
+COverviewBuffer* CAudioFileOverviewHD::GetRAMOverview() const
+{
+    if (mRAMStaleFrom != kRAMValid && mRAMOverview != nullptr)
+        const_cast<CAudioFileOverviewHD*>(this)->RefreshRAMLevel(mRAMStaleFrom, 0);
+    return mRAMOverview;
 }
 
 OSStatus CAudioFileOverviewHD::ResizeRAMLevel(bool inGrowOnly)
@@ -251,9 +316,16 @@ OSStatus CAudioFileOverviewHD::ResizeRAMLevel(bool inGrowOnly)
 
 // ---- Files ---------------------------------------------------------------------------------
 
-CFile* CAudioFileOverviewHD::GetOverviewFile() const
+CFile* CAudioFileOverviewHD::CurrentFile() const
 {
     return mUseWorkingCopy != 0 && mWorkingCopy != nullptr ? mWorkingCopy : mOverviewFile;
+}
+
+CFile* CAudioFileOverviewHD::GetOverviewFile() const
+{
+    if (mPatched != nullptr && const_cast<CAudioFileOverviewHD*>(this)->WritePatchedData() != kStatusNoErr)
+        return nullptr;
+    return CurrentFile();
 }
 
 CFile* CAudioFileOverviewHD::GetSourceFile() const
@@ -271,6 +343,7 @@ OSStatus CAudioFileOverviewHD::GetOverviewSpecifier(FSRef* outFileRef)
 
 OSStatus CAudioFileOverviewHD::DisposeOverviewFile()
 {
+    mPatched.reset();
     mUseWorkingCopy = 0;
     if (mWorkingCopy != nullptr)
         mWorkingCopy->Release(this);
@@ -318,6 +391,8 @@ void CAudioFileOverviewHD::CommitWorkingCopy(CFile* inCopy)
 
 OSStatus CAudioFileOverviewHD::InitializeTempOverviewFile(std::uint8_t inFromOverview)
 {
+    if (const OSStatus status = WritePatchedData(); status != kStatusNoErr)
+        return status;
     CFile* source = inFromOverview == 0 && mWorkingCopy != nullptr ? mWorkingCopy : mOverviewFile;
     if (source == nullptr)
         return ToShortStatus(kErrNilPointer);
@@ -478,7 +553,7 @@ std::uint32_t CAudioFileOverviewHD::GetOverviewFileLength()
 {
     if (mDataOffset == 0 && SetDataOffset() != kStatusNoErr)
         return 0;
-    return ReadDataLength(GetOverviewFile(), mDataOffset);
+    return static_cast<std::uint32_t>(CurrentDataLength());
 }
 
 OSStatus CAudioFileOverviewHD::SetOverviewFileLength(std::uint32_t inLength)
@@ -565,8 +640,112 @@ OSStatus CAudioFileOverviewHD::GetBytesFromFileOvrw(std::uint64_t inPosition, ch
 {
     if (outBytes == nullptr || ioCount == nullptr)
         return ToShortStatus(kErrNilPointer);
-    const std::uint64_t end = static_cast<std::uint64_t>(mDataOffset) + GetOverviewFileLength();
-    return ReadClamped(GetOverviewFile(), inPosition, end, outBytes, ioCount);
+    if (mDataOffset == 0 && SetDataOffset() != kStatusNoErr) {
+        *ioCount = 0;
+        return kStatusEndOfFile;
+    }
+    return ReadCurrent(inPosition, outBytes, ioCount);
+}
+
+std::uint64_t CAudioFileOverviewHD::CurrentDataLength() const
+{
+    if (mPatched != nullptr)
+        return mPatched->length;
+    return ReadDataLength(CurrentFile(), mDataOffset);
+}
+
+OSStatus CAudioFileOverviewHD::ReadCurrent(std::uint64_t inPosition, char* outBytes, unsigned long* ioCount) const
+{
+    if (mPatched == nullptr)
+        return ReadClamped(CurrentFile(), inPosition, mDataOffset + CurrentDataLength(), outBytes, ioCount);
+    const std::uint64_t wanted = *ioCount;
+    *ioCount = 0;
+    const PatchedData& data = *mPatched;
+    std::uint64_t at = inPosition >= mDataOffset ? inPosition - mDataOffset : data.length;
+    const std::uint64_t count = at < data.length ? std::min(wanted, data.length - at) : 0;
+    std::uint64_t done = 0;
+    for (std::size_t index = count > 0 ? data.Find(at) : 0; done < count; ++index) {
+        const PatchedData::Piece& piece = data.pieces[index];
+        const std::uint64_t within = at - data.starts[index];
+        const std::uint64_t take = std::min(count - done, piece.count - within);
+        if (piece.file != nullptr) {
+            std::int64_t got = static_cast<std::int64_t>(take);
+            const OSStatus status = piece.file->GetBytesAt(
+                static_cast<std::int64_t>(mDataOffset + piece.from + within), outBytes + done, got);
+            done += got > 0 ? static_cast<std::uint64_t>(got) : 0;
+            if (status != kStatusNoErr || got != static_cast<std::int64_t>(take)) {
+                *ioCount = static_cast<unsigned long>(done);
+                return status != kStatusNoErr ? status : kStatusEndOfFile;
+            }
+        } else {
+            std::memcpy(outBytes + done, piece.bytes->data() + piece.from + within, static_cast<std::size_t>(take));
+            done += take;
+        }
+        at += take;
+    }
+    *ioCount = static_cast<unsigned long>(done);
+    return done < wanted ? kStatusEndOfFile : kStatusNoErr;
+}
+
+void CAudioFileOverviewHD::AppendCurrent(PatchedData& ioData, std::uint64_t inFrom, std::uint64_t inCount) const
+{
+    if (mPatched == nullptr) {
+        ioData.Append(CurrentFile(), nullptr, inFrom, inCount);
+        return;
+    }
+    const PatchedData& data = *mPatched;
+    const std::uint64_t end = std::min(inFrom + inCount, data.length);
+    for (std::size_t index = inFrom < end ? data.Find(inFrom) : data.pieces.size(); index < data.pieces.size();
+         ++index) {
+        const std::uint64_t start = data.starts[index];
+        if (start >= end)
+            break;
+        const PatchedData::Piece& piece = data.pieces[index];
+        const std::uint64_t first = std::max(inFrom, start);
+        const std::uint64_t last = std::min(end, start + piece.count);
+        ioData.Append(piece.file, piece.bytes, piece.from + (first - start), last - first);
+    }
+}
+
+OSStatus CAudioFileOverviewHD::WritePatchedData()
+{
+    if (mPatched == nullptr)
+        return kStatusNoErr;
+    CFile* copy = nullptr;
+    OSStatus status = kStatusNoErr;
+    try {
+        std::uint64_t created = 0;
+        std::uint64_t size = 0;
+        GetAudioInfo(&created, &size);
+        LException::ThrowIfError(NewCacheFile(&copy));
+        LException::ThrowIfNil(copy);
+        LException::ThrowIfError(WriteOverviewFileHeader(copy, created, size, 0));
+        std::uint64_t written = 0;
+        for (const PatchedData::Piece& piece : mPatched->pieces) {
+            if (piece.file != nullptr) {
+                std::uint64_t copied = 0;
+                const OSStatus copiedStatus = CopyBytes(piece.file, mDataOffset + piece.from, copy,
+                                                        mDataOffset + written, piece.count, &copied);
+                if (copiedStatus != kStatusNoErr)
+                    LException::Throw(copiedStatus);
+            } else {
+                LException::ThrowIfError(
+                    WriteAt(copy, mDataOffset + written, piece.bytes->data() + piece.from, piece.count));
+            }
+            written += piece.count;
+        }
+        LException::ThrowIfError(WriteDataLength(copy, mDataOffset, static_cast<std::uint32_t>(written)));
+    } catch (const LException& inException) {
+        status = ToShortStatus(inException.GetErrorCode());
+    }
+    if (status != kStatusNoErr) {
+        if (copy != nullptr)
+            copy->Release(this);
+        return Failed("CAudioFileOverviewHD: writing the patched data failed", status);
+    }
+    mPatched.reset();
+    CommitWorkingCopy(copy);
+    return kStatusNoErr;
 }
 
 OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(COverviewBuffer* outBuffer, std::uint32_t inCount,
@@ -597,8 +776,6 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
         if (const OSStatus status = SetDataOffset(); status != kStatusNoErr)
             return status;
     }
-    CFile* file = GetOverviewFile();
-    const std::uint64_t end = static_cast<std::uint64_t>(mDataOffset) + GetOverviewFileLength();
     // The pixels are read many at a time; the scan stops at the first pixel
     // that the valid data do not fill.
     const std::uint64_t pixelBytes = values * 2;
@@ -619,7 +796,7 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
     for (std::uint32_t pixel = 0; pixel < inCount;) {
         const auto pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(batch, inCount - pixel));
         unsigned long count = static_cast<unsigned long>(pixels * pixelBytes);
-        const OSStatus status = ReadClamped(file, position, end, bytes.data(), &count);
+        const OSStatus status = ReadCurrent(position, bytes.data(), &count);
         const std::uint64_t groups = count / groupBytes;
         LoadRecords(bytes.data(), groups * inChannels * 2, records.data());
         std::uint32_t done = 0;
@@ -648,6 +825,10 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromRAMOvrw(COverviewBuffer* outBuffe
 {
     if (outBuffer == nullptr || mRAMOverview == nullptr)
         return kStatusMissingObject;
+    if (mRAMStaleFrom != kRAMValid) {
+        if (const OSStatus status = RefreshRAMLevel(mRAMStaleFrom, 0); status != kStatusNoErr)
+            return status;
+    }
     const std::uint32_t channels = outBuffer->GetNumOfChannels();
     if (channels > mRAMOverview->GetNumOfChannels())
         return kStatusOverviewChannelMismatch;
@@ -958,6 +1139,11 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
     OSStatus status = kStatusNoErr;
     std::unique_ptr<Chunk> chunks[2];
     try {
+        // The rebuild starts from a file, and the entries of the RAM level
+        // it does not reach must be right.
+        LException::ThrowIfError(WritePatchedData());
+        if (mRAMStaleFrom != kRAMValid)
+            LException::ThrowIfError(RefreshRAMLevel(mRAMStaleFrom, 0));
         CFile* source = GetSourceFile();
         LException::ThrowIfNil(source);
         LException::ThrowIfError(CopyCacheFile(source, &copy));
@@ -1048,8 +1234,10 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         // The earlier data stay current.
         if (copy != nullptr)
             copy->Release(this);
-        if (mRAMOverview != nullptr && GetSourceFile() != nullptr)
+        if (mRAMOverview != nullptr && GetSourceFile() != nullptr) {
             GetOverviewsFromFileOvrw(mRAMOverview, mRAMOverview->GetBufferLength(), 0);
+            mRAMStaleFrom = kRAMValid;
+        }
         return Failed("CAudioFileOverviewHD::RebuildGraphicOverview failed", status);
     }
     CommitWorkingCopy(copy);
@@ -1087,38 +1275,32 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
         return kStatusBadArgument;
     if (inEnd < inStart)
         return kStatusBadArgument;
-    CFile* copy = nullptr;
     OSStatus status = kStatusNoErr;
+    auto patched = std::make_shared<PatchedData>();
     try {
-        CFile* source = LException::ThrowIfNil(GetSourceFile());
+        LException::ThrowIfNil(CurrentFile());
         if (mDataOffset == 0)
             LException::ThrowIfError(SetDataOffset());
-        const std::uint64_t oldLength = ReadDataLength(source, mDataOffset);
-        std::uint64_t created = 0;
-        std::uint64_t size = 0;
-        GetAudioInfo(&created, &size);
-        LException::ThrowIfError(NewCacheFile(&copy));
-        LException::ThrowIfNil(copy);
-        LException::ThrowIfError(WriteOverviewFileHeader(copy, created, size, 0));
-
+        const std::uint64_t oldLength = CurrentDataLength();
         const std::uint32_t groupBytes = format.channels * 4;
         const std::uint32_t recordValues = format.channels * 2;
-        std::uint64_t written = 0;
+        // The groups computed again, in stored form.
+        auto middle = std::make_shared<std::vector<char>>();
         const auto writeRecord = [&](const std::int16_t* inRecord) {
             char bytes[2 * kRecordValues];
             StoreRecords(inRecord, recordValues, bytes);
-            LException::ThrowIfError(WriteAt(copy, mDataOffset + written, bytes, groupBytes));
-            written += groupBytes;
+            middle->insert(middle->end(), bytes, bytes + groupBytes);
+        };
+        const auto readRecord = [&](std::uint64_t inAt, std::int16_t* outRecord) {
+            char bytes[2 * kRecordValues];
+            unsigned long count = groupBytes;
+            LException::ThrowIfError(ReadCurrent(mDataOffset + inAt, bytes, &count));
+            LoadRecords(bytes, recordValues, outRecord);
         };
 
         // The whole groups before the edit.
-        const std::uint64_t headBytes = std::min<std::uint64_t>(oldLength, std::uint64_t{groupBytes} * (inStart / kGroupFrames));
-        std::uint64_t copied = 0;
-        status = CopyBytes(source, mDataOffset, copy, mDataOffset, headBytes, &copied);
-        if (status != kStatusNoErr && status != kStatusEndOfFile)
-            LException::Throw(status);
-        status = kStatusNoErr;
-        written = copied;
+        std::uint64_t headBytes =
+            std::min<std::uint64_t>(oldLength, std::uint64_t{groupBytes} * (inStart / kGroupFrames));
 
         // The frames between the group boundaries around the edit.
         const std::uint64_t newFrames = mAudioFile->GetNumOfFrames();
@@ -1129,6 +1311,7 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
         std::int16_t pending[kRecordValues] = {};
         std::uint64_t pendingFrames = 0;
         if (last > first) {
+            middle->reserve(static_cast<std::size_t>((last - first + kGroupFrames - 1) / kGroupFrames * groupBytes));
             AlignedBlock raw(static_cast<std::size_t>(format.bytesPerFrame) * kBlockFrames);
             ProgressScope progress(*this, ProgressTotal(inNewLength), kRebuildTitleKey);
             mAudioFile->ResetSyncAudioBuffers(0);
@@ -1171,22 +1354,20 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
         std::uint64_t rest = oldLength > resume ? oldLength - resume : 0;
         std::uint64_t from = resume;
         const bool mergePiece = pendingFrames > 0 && pendingFrames < kGroupFrames / 2 && rest >= groupBytes;
-        if (mergePiece && written >= groupBytes) {
-            char bytes[2 * kRecordValues];
+        if (mergePiece && headBytes + middle->size() >= groupBytes) {
             std::int16_t record[kRecordValues] = {};
-            unsigned long count = groupBytes;
-            LException::ThrowIfError(ReadClamped(copy, mDataOffset + written - groupBytes, mDataOffset + written,
-                                                 bytes, &count));
-            LoadRecords(bytes, recordValues, record);
+            if (!middle->empty()) {
+                LoadRecords(middle->data() + middle->size() - groupBytes, recordValues, record);
+                middle->resize(middle->size() - groupBytes);
+            } else {
+                headBytes -= groupBytes;
+                readRecord(headBytes, record);
+            }
             MergeRecord(pending, format.channels, record);
-            written -= groupBytes;
             writeRecord(record);
         } else if (mergePiece) {
-            char bytes[2 * kRecordValues];
             std::int16_t record[kRecordValues] = {};
-            unsigned long count = groupBytes;
-            LException::ThrowIfError(ReadClamped(source, mDataOffset + from, mDataOffset + oldLength, bytes, &count));
-            LoadRecords(bytes, recordValues, record);
+            readRecord(from, record);
             MergeRecord(pending, format.channels, record);
             writeRecord(record);
             from += groupBytes;
@@ -1195,36 +1376,36 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
             writeRecord(pending);
         }
 
-        // The old groups after the edit.
-        status = CopyBytes(source, mDataOffset + from, copy, mDataOffset + written, rest, &copied);
-        written += copied;
-        if (status != kStatusNoErr && status != kStatusEndOfFile)
-            LException::Throw(status);
-        status = kStatusNoErr;
-        if (written > std::numeric_limits<std::uint32_t>::max())
+        // The old groups before and after the edit stay where they are.
+        AppendCurrent(*patched, 0, headBytes);
+        patched->Append(nullptr, middle, 0, middle->size());
+        AppendCurrent(*patched, from, rest);
+        if (patched->length > std::numeric_limits<std::uint32_t>::max())
             LException::Throw(kStatusBadArgument);
-        LException::ThrowIfError(WriteDataLength(copy, mDataOffset, static_cast<std::uint32_t>(written)));
     } catch (const LException& inException) {
         status = ToShortStatus(inException.GetErrorCode());
     }
-    if (status != kStatusNoErr) {
-        if (copy != nullptr)
-            copy->Release(this);
+    if (status != kStatusNoErr)
         return Failed("CAudioFileOverviewHD patch failed", status);
-    }
-    CommitWorkingCopy(copy);
+    mPatched = std::move(patched);
+    mUseWorkingCopy = 1;
     mAudioFile->ResetSyncAudioBuffers(0);
     if (const OSStatus resized = ResizeRAMLevel(false); resized != kStatusNoErr)
         return resized;
-    // The memory level changes from the block of the group before the edit
-    // (a short piece may have joined that group).
-    return RefreshRAMLevel(inStart >= kGroupFrames ? (inStart - kGroupFrames) / kBlockFrames : 0, 1);
+    // The RAM level changes from the block of the group before the edit (a
+    // short piece may have joined that group); those entries are made again
+    // when first read.
+    const std::uint32_t firstBlock = inStart >= kGroupFrames ? (inStart - kGroupFrames) / kBlockFrames : 0;
+    mRAMStaleFrom = std::min(mRAMStaleFrom, firstBlock);
+    return kStatusNoErr;
 }
 
 // ---- Saving --------------------------------------------------------------------------------------
 
 OSStatus CAudioFileOverviewHD::DoSave()
 {
+    if (const OSStatus status = WritePatchedData(); status != kStatusNoErr)
+        return status;
     if (mWorkingCopy == nullptr)
         return kStatusNoErr;
     if (mOverviewFile == nullptr)
@@ -1261,8 +1442,16 @@ OSStatus CAudioFileOverviewHD::PrepareUndoSelf(CUndoRedoAction* inAction)
         *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mOverviewFile));
         *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mWorkingCopy));
         *stream << static_cast<unsigned char>(mUseWorkingCopy);
-        WriteRAMLevel(stream);
-        LException::ThrowIfError(UpdateBlockLength(stream, lengthAt));
+        // Patched data: a reference the action owns, by its address.
+        auto* patched = mPatched != nullptr ? new std::shared_ptr<const PatchedData>(mPatched) : nullptr;
+        try {
+            *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(patched));
+            WriteRAMLevel(stream);
+            LException::ThrowIfError(UpdateBlockLength(stream, lengthAt));
+        } catch (const LException&) {
+            delete patched;
+            throw;
+        }
         if (mOverviewFile != nullptr)
             mOverviewFile->AddRef(inAction);
         if (mWorkingCopy != nullptr)
@@ -1279,10 +1468,12 @@ struct StoredOverviewFiles {
     CFile* overviewFile = nullptr;
     CFile* workingCopy = nullptr;
     std::uint8_t useWorkingCopy = 0;
+    // The holder of the patched data's reference (opaque here).
+    void* patched = nullptr;
 };
 
-// The bytes of the files and the flag in the undo block.
-constexpr std::uint32_t kStoredFilesBytes = 17;
+// The bytes of the files, the flag and the patched data in the undo block.
+constexpr std::uint32_t kStoredFilesBytes = 25;
 
 StoredOverviewFiles ReadStoredFiles(CXStream* inStream)
 {
@@ -1290,10 +1481,12 @@ StoredOverviewFiles ReadStoredFiles(CXStream* inStream)
     unsigned long long overview = 0;
     unsigned long long working = 0;
     unsigned char flag = 0;
-    *inStream >> overview >> working >> flag;
+    unsigned long long patched = 0;
+    *inStream >> overview >> working >> flag >> patched;
     stored.overviewFile = reinterpret_cast<CFile*>(static_cast<std::uintptr_t>(overview));
     stored.workingCopy = reinterpret_cast<CFile*>(static_cast<std::uintptr_t>(working));
     stored.useWorkingCopy = flag;
+    stored.patched = reinterpret_cast<void*>(static_cast<std::uintptr_t>(patched));
     return stored;
 }
 
@@ -1330,6 +1523,10 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
             EnsureOpen(mWorkingCopy);
         }
         mUseWorkingCopy = stored.useWorkingCopy;
+        if (stored.patched != nullptr)
+            mPatched = *static_cast<std::shared_ptr<const PatchedData>*>(stored.patched);
+        else
+            mPatched.reset();
         if (mAudioFile != nullptr)
             mAudioFile->ResetSyncAudioBuffers(0);
         if (inAction->GetUserData() == 0) {
@@ -1351,7 +1548,7 @@ void CAudioFileOverviewHD::WriteRAMLevel(CXStream* inStream) const
                                        ? mRAMOverview->GetNumOfChannels()
                                        : 0;
     const std::uint32_t length = channels != 0 ? mRAMOverview->GetBufferLength() : 0;
-    *inStream << channels << length;
+    *inStream << channels << length << mRAMStaleFrom;
     for (std::uint32_t a = 0; a < 2 * channels; ++a)
         inStream->WriteBlock(mRAMOverview->GetBufferArray()[a], std::int64_t{length} * 2);
 }
@@ -1363,7 +1560,8 @@ bool CAudioFileOverviewHD::ReadRAMLevel(CXStream* inStream)
     try {
         std::uint32_t channels = 0;
         std::uint32_t length = 0;
-        *inStream >> channels >> length;
+        std::uint32_t staleFrom = kRAMValid;
+        *inStream >> channels >> length >> staleFrom;
         if (channels == 0 || channels != mAudioFile->GetNumOfChannels() ||
             length != mAudioFile->GetNumOfFrames() / kBlockFrames + 1)
             return false;
@@ -1371,6 +1569,7 @@ bool CAudioFileOverviewHD::ReadRAMLevel(CXStream* inStream)
             return false;
         for (std::uint32_t a = 0; a < 2 * channels; ++a)
             inStream->ReadBlock(mRAMOverview->GetBufferArray()[a], std::int64_t{length} * 2);
+        mRAMStaleFrom = staleFrom;
         return true;
     } catch (const LException&) {
         return false;
@@ -1386,6 +1585,7 @@ OSStatus CAudioFileOverviewHD::DisposeUndoRedoActionSelf(CUndoRedoAction* inActi
             stored.overviewFile->Release(inAction);
         if (stored.workingCopy != nullptr)
             stored.workingCopy->Release(inAction);
+        delete static_cast<std::shared_ptr<const PatchedData>*>(stored.patched);
         return kStatusNoErr;
     } catch (const LException& inException) {
         return Failed("Error in CAudioFileOverviewHD::DisposeUndoRedoActionSelf()", inException.GetErrorCode());
