@@ -1,5 +1,6 @@
 // Opening a one-hour 16-bit stereo WAVE file as the editor opens it, until
-// its waveform overview is ready, beside reading the same bytes once (the
+// its waveform overview is ready (and a one-second one: the cost of an open
+// whatever the file), beside reading the same bytes once (the
 // floor: what `cat` does), both with the file's pages in the page cache
 // (warm) and with them dropped from it first (cold: posix_fadvise, for this
 // file only). The peak memory of the open is reported as a counter: MB of
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,6 @@
 
 namespace {
 
-constexpr std::uint64_t kOneHourFrames = 3600ull * 44100;
 constexpr std::uint64_t kFrameBytes = 4;
 
 std::string BenchFolder()
@@ -47,41 +48,47 @@ void PutLittle(std::ofstream& ioOut, std::uint32_t inValue, int inBytes)
         ioOut.put(static_cast<char>((inValue >> (8 * i)) & 0xFF));
 }
 
-// The one-hour file, made once per run: a 16-bit stereo 44.1 kHz WAVE file
-// written in large pieces.
-const std::string& OneHourFile()
+// A file of the seconds, made once per run: a 16-bit stereo 44.1 kHz WAVE
+// file written in large pieces.
+std::string MakeWaveFile(std::uint64_t inSeconds)
 {
-    static const std::string path = [] {
-        const std::string file = BenchFolder() + "/one-hour.wav";
-        const std::uint64_t total = kOneHourFrames * kFrameBytes;
-        FileSystem::CatalogInfo info;
-        if (FileSystem::GetCatalogInfo(file, info) == 0 &&
-            static_cast<std::uint64_t>(info.dataLogicalSize) == total + kWaveHeaderBytes)
-            return file;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write("RIFF", 4);
-        PutLittle(out, static_cast<std::uint32_t>(total + kWaveHeaderBytes - 8), 4);
-        out.write("WAVEfmt ", 8);
-        PutLittle(out, 16, 4);
-        PutLittle(out, 1, 2);
-        PutLittle(out, 2, 2);
-        PutLittle(out, 44100, 4);
-        PutLittle(out, 44100 * 4, 4);
-        PutLittle(out, 4, 2);
-        PutLittle(out, 16, 2);
-        out.write("data", 4);
-        PutLittle(out, static_cast<std::uint32_t>(total), 4);
-        std::vector<char> block(1 << 22);
-        std::uint32_t state = 1;
-        for (char& byte : block) {
-            state = state * 1664525u + 1013904223u;
-            byte = static_cast<char>(state >> 24);
-        }
-        for (std::uint64_t written = 0; written < total; written += block.size())
-            out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), total - written)));
+    const std::string file = BenchFolder() + "/" + std::to_string(inSeconds) + "s.wav";
+    const std::uint64_t total = inSeconds * 44100 * kFrameBytes;
+    FileSystem::CatalogInfo info;
+    if (FileSystem::GetCatalogInfo(file, info) == 0 &&
+        static_cast<std::uint64_t>(info.dataLogicalSize) == total + kWaveHeaderBytes)
         return file;
-    }();
-    return path;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write("RIFF", 4);
+    PutLittle(out, static_cast<std::uint32_t>(total + kWaveHeaderBytes - 8), 4);
+    out.write("WAVEfmt ", 8);
+    PutLittle(out, 16, 4);
+    PutLittle(out, 1, 2);
+    PutLittle(out, 2, 2);
+    PutLittle(out, 44100, 4);
+    PutLittle(out, 44100 * 4, 4);
+    PutLittle(out, 4, 2);
+    PutLittle(out, 16, 2);
+    out.write("data", 4);
+    PutLittle(out, static_cast<std::uint32_t>(total), 4);
+    std::vector<char> block(1 << 22);
+    std::uint32_t state = 1;
+    for (char& byte : block) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    for (std::uint64_t written = 0; written < total; written += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), total - written)));
+    return file;
+}
+
+const std::string& WaveFile(std::uint64_t inSeconds)
+{
+    static std::map<std::uint64_t, std::string> files;
+    auto found = files.find(inSeconds);
+    if (found == files.end())
+        found = files.emplace(inSeconds, MakeWaveFile(inSeconds)).first;
+    return found->second;
 }
 
 long ProcStatusKB(const char* inField)
@@ -114,10 +121,11 @@ void DropFromPageCache(const std::string& inPath)
     }
 }
 
-void BM_ReadOneHourFileOnce(benchmark::State& ioState)
+void BM_ReadFileOnce(benchmark::State& ioState)
 {
-    const std::string& path = OneHourFile();
-    const bool cold = ioState.range(0) != 0;
+    const std::uint64_t seconds = static_cast<std::uint64_t>(ioState.range(0));
+    const std::string& path = WaveFile(seconds);
+    const bool cold = ioState.range(1) != 0;
     std::vector<char> buffer(1 << 20);
     for (auto _ : ioState) {
         if (cold) {
@@ -136,14 +144,22 @@ void BM_ReadOneHourFileOnce(benchmark::State& ioState)
         ::close(descriptor);
         benchmark::DoNotOptimize(total);
     }
-    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * kOneHourFrames * kFrameBytes));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * seconds * 44100 * kFrameBytes));
 }
-BENCHMARK(BM_ReadOneHourFileOnce)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_OpenOneHourFileToOverviewReady(benchmark::State& ioState)
+// Seconds and cold: one hour warm and cold, and one second warm (what an
+// open costs whatever the file).
+void Files(benchmark::internal::Benchmark* inBenchmark)
 {
-    const std::string& path = OneHourFile();
-    const bool cold = ioState.range(0) != 0;
+    inBenchmark->ArgNames({"seconds", "cold"})->Args({3600, 0})->Args({3600, 1})->Args({1, 0});
+}
+
+BENCHMARK(BM_ReadFileOnce)->Apply(Files)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenFileToOverviewReady(benchmark::State& ioState)
+{
+    const std::uint64_t seconds = static_cast<std::uint64_t>(ioState.range(0));
+    const std::string& path = WaveFile(seconds);
+    const bool cold = ioState.range(1) != 0;
     CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
     FSRef ref{path};
     double peakAboveStartMB = 0;
@@ -168,14 +184,9 @@ void BM_OpenOneHourFileToOverviewReady(benchmark::State& ioState)
         ioState.ResumeTiming();
     }
     ioState.counters["peak_MB_above_start"] = peakAboveStartMB;
-    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * kOneHourFrames * kFrameBytes));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * seconds * 44100 * kFrameBytes));
     CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
 }
-BENCHMARK(BM_OpenOneHourFileToOverviewReady)
-    ->ArgName("cold")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_OpenFileToOverviewReady)->Apply(Files)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CAudioFileOverviewHD.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -1030,17 +1031,22 @@ OSStatus ReadChunkSamples(CAudioFile* inFile, CFileBuffer& ioBuffer, unsigned lo
     return status;
 }
 
-// The worker threads of one rebuild: each takes its share of every chunk
-// handed to it. Made once per rebuild, so that a chunk costs one wake-up.
+// The worker threads of one rebuild and the thread that reads: the blocks
+// of a chunk are taken one at a time by whichever is free, so that the
+// reading thread reduces what the workers have not taken when it has read
+// the next chunk, and a worker late to start (a busy machine) delays
+// nothing. Made once per rebuild, and only for more than one chunk.
 class ReductionCrew {
 public:
-    explicit ReductionCrew(const ReduceFormat& inFormat) : mFormat(inFormat)
+    ReductionCrew(const ReduceFormat& inFormat, bool inWithWorkers) : mFormat(inFormat)
     {
+        if (!inWithWorkers)
+            return;
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
         const unsigned count = std::min(kMaxReduceTasks, std::max(1u, hardware - 1));
         try {
             for (unsigned t = 0; t < count; ++t)
-                mThreads.emplace_back([this, t] { Work(t); });
+                mThreads.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
             // Fewer threads (or none: the chunks are then reduced here).
         }
@@ -1068,22 +1074,54 @@ public:
         }
         {
             std::lock_guard<std::mutex> guard(mMutex);
+            ++mEpoch;
             mChunk = &ioChunk;
             mBlocks = blocks;
-            mDone = 0;
-            ++mEpoch;
+            mCompleted.store(0, std::memory_order_relaxed);
+            mNext.store(mEpoch << 32, std::memory_order_release);
         }
         mWake.notify_all();
     }
     void Finish()
     {
+        Chunk* chunk = nullptr;
+        std::uint64_t epoch = 0;
+        std::uint32_t blocks = 0;
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            chunk = mChunk;
+            epoch = mEpoch;
+            blocks = mBlocks;
+        }
+        if (chunk == nullptr)
+            return;
+        Take(*chunk, epoch, blocks);
         std::unique_lock<std::mutex> lock(mMutex);
-        mFinished.wait(lock, [this] { return mChunk == nullptr || mDone == mThreads.size(); });
+        mFinished.wait(lock, [&] { return mCompleted.load(std::memory_order_acquire) == blocks; });
         mChunk = nullptr;
     }
 
 private:
-    void Work(unsigned inIndex)
+    // Reduces blocks of the chunk of inEpoch until none is left to take.
+    void Take(Chunk& ioChunk, std::uint64_t inEpoch, std::uint32_t inBlocks)
+    {
+        for (;;) {
+            std::uint64_t next = mNext.load(std::memory_order_acquire);
+            std::uint32_t block = 0;
+            do {
+                block = static_cast<std::uint32_t>(next & 0xFFFFFFFFu);
+                if ((next >> 32) != inEpoch || block >= inBlocks)
+                    return;
+            } while (!mNext.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel));
+            ReduceBlocks(ioChunk, mFormat, block, block + 1);
+            if (mCompleted.fetch_add(1, std::memory_order_acq_rel) + 1 == inBlocks) {
+                std::lock_guard<std::mutex> guard(mMutex);
+                mFinished.notify_all();
+            }
+        }
+    }
+
+    void Work()
     {
         std::uint64_t seen = 0;
         for (;;) {
@@ -1091,20 +1129,14 @@ private:
             std::uint32_t blocks = 0;
             {
                 std::unique_lock<std::mutex> lock(mMutex);
-                mWake.wait(lock, [&] { return mStop || mEpoch != seen; });
+                mWake.wait(lock, [&] { return mStop || (mEpoch != seen && mChunk != nullptr); });
                 if (mStop)
                     return;
                 seen = mEpoch;
                 chunk = mChunk;
                 blocks = mBlocks;
             }
-            const auto count = static_cast<std::uint32_t>(mThreads.size());
-            ReduceBlocks(*chunk, mFormat, blocks * inIndex / count, blocks * (inIndex + 1) / count);
-            {
-                std::lock_guard<std::mutex> guard(mMutex);
-                ++mDone;
-            }
-            mFinished.notify_one();
+            Take(*chunk, seen, blocks);
         }
     }
 
@@ -1115,8 +1147,10 @@ private:
     std::condition_variable mFinished;
     Chunk* mChunk = nullptr;
     std::uint32_t mBlocks = 0;
-    std::size_t mDone = 0;
     std::uint64_t mEpoch = 0;
+    // The epoch (high half) and the next block to take (low half).
+    std::atomic<std::uint64_t> mNext{0};
+    std::atomic<std::uint32_t> mCompleted{0};
     bool mStop = false;
 };
 
@@ -1171,7 +1205,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         const std::uint32_t firstBlock = block;
 
         // Writes a reduced chunk's groups and its blocks' records.
-        ReductionCrew crew(reduce);
+        // Workers only where a chunk can be reduced while the next is read.
+        ReductionCrew crew(reduce, inTo > position && inTo - position > chunkFrames);
         const auto complete = [&](Chunk& ioChunk) {
             crew.Finish();
             std::uint64_t groups = 0;
