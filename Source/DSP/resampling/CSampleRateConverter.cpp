@@ -270,6 +270,46 @@ bool CSampleRateConverter::ProduceFrame(float** outOutput, std::uint32_t inIndex
     return true;
 }
 
+std::uint32_t CSampleRateConverter::ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd,
+                                              bool inAdd)
+{
+    CBlockCircularBuffer& buffer = *mBuffer;
+    const std::uint32_t taps = mTaps;
+    std::uint32_t phaseIndex = mPhase;
+    std::uint32_t toAdvance = mToAdvance;
+    std::uint32_t index = inIndex;
+    const auto next = [&](const Phase& inPhase) {
+        toAdvance = inPhase.advance;
+        if (++phaseIndex == mL)
+            phaseIndex = 0;
+        ++index;
+    };
+    if (mChannels == 1) {
+        float* out = outOutput[0];
+        while (index < inEnd && buffer.TryAdvance(toAdvance)) {
+            const Phase& phase = mPhases[phaseIndex];
+            const float y = mDot(phase.row, buffer.Window(0), taps);
+            out[index] = inAdd ? out[index] + y : y;
+            next(phase);
+        }
+    } else if (mChannels == 2) {
+        float* left = outOutput[0];
+        float* right = outOutput[1];
+        while (index < inEnd && buffer.TryAdvance(toAdvance)) {
+            const Phase& phase = mPhases[phaseIndex];
+            float y0 = 0.0f, y1 = 0.0f;
+            mDot2(phase.row, buffer.Window(0), buffer.Window(1), &y0, &y1, taps);
+            left[index] = inAdd ? left[index] + y0 : y0;
+            right[index] = inAdd ? right[index] + y1 : y1;
+            next(phase);
+        }
+    }
+    mPhase = phaseIndex;
+    mToAdvance = toAdvance;
+    mProduced += index - inIndex;
+    return index - inIndex;
+}
+
 OSStatus CSampleRateConverter::Process(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
                                        float** outOutput, std::uint32_t inOutCapacity, std::uint32_t* outFrames,
                                        std::uint8_t inAdd, void*)
@@ -283,6 +323,9 @@ OSStatus CSampleRateConverter::Process(float** inInput, std::uint16_t inChannels
     std::uint32_t position = 0;
     OSStatus status = kStatusNoErr;
     for (std::uint32_t produced = 0; produced < inOutCapacity; ++produced) {
+        produced += ProduceRun(outOutput, produced, inOutCapacity, inAdd != 0);
+        if (produced == inOutCapacity)
+            break;
         if (!ProduceFrame(outOutput, produced, inAdd != 0, inInput, inInputFrames, &position, &status)) {
             if (outFrames != nullptr)
                 *outFrames = produced;
@@ -311,9 +354,12 @@ OSStatus CSampleRateConverter::Give(float** outOutput, std::uint16_t inChannels,
         return kStatusBadArgument;
     OSStatus status = kStatusNoErr;
     std::uint32_t produced = 0;
-    while (produced < inFrames &&
-           ProduceFrame(outOutput, inOffset + produced, false, nullptr, 0, nullptr, &status))
+    for (;;) {
+        produced += ProduceRun(outOutput, inOffset + produced, inOffset + inFrames, false);
+        if (produced >= inFrames || !ProduceFrame(outOutput, inOffset + produced, false, nullptr, 0, nullptr, &status))
+            break;
         ++produced;
+    }
     if (outGiven != nullptr)
         *outGiven = produced;
     return status;

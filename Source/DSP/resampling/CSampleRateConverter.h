@@ -63,6 +63,10 @@ private:
     // is exhausted for now (the status says why).
     // After the end of data: whether output mProduced still lies inside the input.
     bool InsideInput() const;
+    // Output frames from inIndex on (before inEnd) for as long as their
+    // windows are in the buffer before the end of the data, one or two
+    // channels; answers how many.
+    std::uint32_t ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd, bool inAdd);
     bool ProduceFrame(float** outOutput, std::uint32_t inIndex, bool inAdd, float** inInput,
                       std::uint32_t inInputFrames, std::uint32_t* ioInputPosition, OSStatus* outStatus);
 
