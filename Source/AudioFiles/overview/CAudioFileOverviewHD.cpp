@@ -927,8 +927,9 @@ OSStatus CAudioFileOverviewHD::GetOverviews(COverviewBuffer* outBuffer, std::uin
 
 namespace {
 
-// Blocks read and reduced at a time while the rebuild scans the samples.
-constexpr std::uint32_t kChunkBlocks = 64;
+// Blocks read and reduced at a time while the rebuild scans the samples: a
+// chunk small enough that it is read into the cache it is reduced from.
+constexpr std::uint32_t kChunkBlocks = 16;
 // Reducing a chunk is shared by at most this many threads.
 constexpr unsigned kMaxReduceTasks = 4;
 
