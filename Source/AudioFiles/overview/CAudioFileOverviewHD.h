@@ -29,8 +29,8 @@
 // The file is never shortened; bytes beyond the data length are stale.
 //
 // Main thread only. A rebuild reduces the samples to groups on worker
-// threads of its own while it reads the next ones, and joins them before it
-// returns.
+// threads of its own while it reads the next ones (and takes what they have
+// not reduced when it has read them), and joins them before it returns.
 
 #include <cstdint>
 #include <memory>
@@ -149,8 +149,9 @@ protected:
     OSStatus DoUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DisposeUndoRedoActionSelf(CUndoRedoAction* inAction) override;
     // The memory level in an undo block (channels, entries, the first entry
-    // waiting to be filled, then the arrays in host order) and back; ReadRAMLevel answers false when the level
-    // saved does not fit the audio file as it is now.
+    // waiting to be filled, then the arrays in host order) and back;
+    // ReadRAMLevel answers false when the level saved does not fit the
+    // audio file as it is now.
     void WriteRAMLevel(CXStream* inStream) const;
     bool ReadRAMLevel(CXStream* inStream);
 
