@@ -192,6 +192,16 @@ struct CAudioFileOverviewHD::PatchedData {
     std::uint64_t length = 0;
 };
 
+// What an undo block holds beside the files: the patched data and the RAM
+// level of the moment it was recorded.
+struct CAudioFileOverviewHD::UndoState {
+    std::shared_ptr<const PatchedData> patched;
+    std::uint32_t channels = 0; // 0: no RAM level
+    std::uint32_t length = 0;
+    std::uint32_t staleFrom = kRAMValid;
+    std::vector<std::int16_t> ram; // the arrays one after the other
+};
+
 CAudioFileOverviewHD::~CAudioFileOverviewHD()
 {
     delete mRAMOverview;
@@ -1478,14 +1488,21 @@ OSStatus CAudioFileOverviewHD::PrepareUndoSelf(CUndoRedoAction* inAction)
         *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mOverviewFile));
         *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mWorkingCopy));
         *stream << static_cast<unsigned char>(mUseWorkingCopy);
-        // Patched data: a reference the action owns, by its address.
-        auto* patched = mPatched != nullptr ? new std::shared_ptr<const PatchedData>(mPatched) : nullptr;
+        // The patched data and the RAM level, held for the action, by address.
+        UndoState* state = nullptr;
         try {
-            *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(patched));
-            WriteRAMLevel(stream);
+            state = new UndoState;
+            state->patched = mPatched;
+            CaptureRAMLevel(*state);
+        } catch (const std::bad_alloc&) {
+            delete state;
+            LException::Throw(kStatusMemFull);
+        }
+        try {
+            *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(state));
             LException::ThrowIfError(UpdateBlockLength(stream, lengthAt));
         } catch (const LException&) {
-            delete patched;
+            delete state;
             throw;
         }
         if (mOverviewFile != nullptr)
@@ -1504,12 +1521,9 @@ struct StoredOverviewFiles {
     CFile* overviewFile = nullptr;
     CFile* workingCopy = nullptr;
     std::uint8_t useWorkingCopy = 0;
-    // The holder of the patched data's reference (opaque here).
-    void* patched = nullptr;
+    // The action's UndoState (opaque here).
+    void* state = nullptr;
 };
-
-// The bytes of the files, the flag and the patched data in the undo block.
-constexpr std::uint32_t kStoredFilesBytes = 25;
 
 StoredOverviewFiles ReadStoredFiles(CXStream* inStream)
 {
@@ -1517,12 +1531,12 @@ StoredOverviewFiles ReadStoredFiles(CXStream* inStream)
     unsigned long long overview = 0;
     unsigned long long working = 0;
     unsigned char flag = 0;
-    unsigned long long patched = 0;
-    *inStream >> overview >> working >> flag >> patched;
+    unsigned long long state = 0;
+    *inStream >> overview >> working >> flag >> state;
     stored.overviewFile = reinterpret_cast<CFile*>(static_cast<std::uintptr_t>(overview));
     stored.workingCopy = reinterpret_cast<CFile*>(static_cast<std::uintptr_t>(working));
     stored.useWorkingCopy = flag;
-    stored.patched = reinterpret_cast<void*>(static_cast<std::uintptr_t>(patched));
+    stored.state = reinterpret_cast<void*>(static_cast<std::uintptr_t>(state));
     return stored;
 }
 
@@ -1538,12 +1552,8 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
 {
     try {
         CXStream* stream = LException::ThrowIfNil(LException::ThrowIfNil(inAction)->GetDataStream());
-        // The block's length stands before its data.
-        const std::int64_t dataAt = stream->GetMarker();
-        LException::ThrowIfError(stream->SetMarker(dataAt - 4, CXStream::kFromStart));
-        std::uint32_t blockLength = 0;
-        *stream >> blockLength;
         const StoredOverviewFiles stored = ReadStoredFiles(stream);
+        const auto* state = static_cast<const UndoState*>(stored.state);
         if (stored.overviewFile != nullptr) {
             stored.overviewFile->AddRef(this);
             if (mOverviewFile != nullptr)
@@ -1559,8 +1569,8 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
             EnsureOpen(mWorkingCopy);
         }
         mUseWorkingCopy = stored.useWorkingCopy;
-        if (stored.patched != nullptr)
-            mPatched = *static_cast<std::shared_ptr<const PatchedData>*>(stored.patched);
+        if (state != nullptr)
+            mPatched = state->patched;
         else
             mPatched.reset();
         if (mAudioFile != nullptr)
@@ -1569,7 +1579,7 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
             // The memory level saved with the block is the one of the files
             // restored; without it (or when it does not fit the audio file)
             // it is loaded from the file level.
-            if (blockLength <= kStoredFilesBytes || !ReadRAMLevel(stream))
+            if (state == nullptr || !RestoreRAMLevel(*state))
                 LException::ThrowIfError(InitializeOverviews(1));
         }
         return kStatusNoErr;
@@ -1578,38 +1588,38 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
     }
 }
 
-void CAudioFileOverviewHD::WriteRAMLevel(CXStream* inStream) const
+void CAudioFileOverviewHD::CaptureRAMLevel(UndoState& outState) const
 {
-    const std::uint32_t channels = mRAMOverview != nullptr && mRAMOverview->GetBufferArray() != nullptr
-                                       ? mRAMOverview->GetNumOfChannels()
-                                       : 0;
-    const std::uint32_t length = channels != 0 ? mRAMOverview->GetBufferLength() : 0;
-    *inStream << channels << length << mRAMStaleFrom;
-    for (std::uint32_t a = 0; a < 2 * channels; ++a)
-        inStream->WriteBlock(mRAMOverview->GetBufferArray()[a], std::int64_t{length} * 2);
+    if (mRAMOverview == nullptr || mRAMOverview->GetBufferArray() == nullptr)
+        return;
+    outState.channels = mRAMOverview->GetNumOfChannels();
+    outState.length = mRAMOverview->GetBufferLength();
+    outState.staleFrom = mRAMStaleFrom;
+    outState.ram.resize(std::size_t{2} * outState.channels * outState.length);
+    for (std::uint32_t a = 0; a < 2 * outState.channels; ++a)
+        std::copy(mRAMOverview->GetBufferArray()[a], mRAMOverview->GetBufferArray()[a] + outState.length,
+                  outState.ram.begin() + std::ptrdiff_t{a} * outState.length);
 }
 
-bool CAudioFileOverviewHD::ReadRAMLevel(CXStream* inStream)
+bool CAudioFileOverviewHD::RestoreRAMLevel(const UndoState& inState)
 {
     if (mRAMOverview == nullptr || mAudioFile == nullptr)
         return false;
-    try {
-        std::uint32_t channels = 0;
-        std::uint32_t length = 0;
-        std::uint32_t staleFrom = kRAMValid;
-        *inStream >> channels >> length >> staleFrom;
-        if (channels == 0 || channels != mAudioFile->GetNumOfChannels() ||
-            length != mAudioFile->GetNumOfFrames() / kBlockFrames + 1)
-            return false;
-        if (mRAMOverview->Initialize(channels, length, 0, static_cast<std::int32_t>(kBlockFrames)) != kStatusNoErr)
-            return false;
-        for (std::uint32_t a = 0; a < 2 * channels; ++a)
-            inStream->ReadBlock(mRAMOverview->GetBufferArray()[a], std::int64_t{length} * 2);
-        mRAMStaleFrom = staleFrom;
-        return true;
-    } catch (const LException&) {
+    if (inState.channels == 0 || inState.channels != mAudioFile->GetNumOfChannels() ||
+        inState.length != mAudioFile->GetNumOfFrames() / kBlockFrames + 1)
         return false;
+    if (mRAMOverview->GetNumOfChannels() != inState.channels || mRAMOverview->GetBufferLength() != inState.length ||
+        mRAMOverview->GetBufferArray() == nullptr) {
+        if (mRAMOverview->Initialize(inState.channels, inState.length, 0, static_cast<std::int32_t>(kBlockFrames)) !=
+            kStatusNoErr)
+            return false;
     }
+    for (std::uint32_t a = 0; a < 2 * inState.channels; ++a) {
+        const auto from = inState.ram.begin() + std::ptrdiff_t{a} * inState.length;
+        std::copy(from, from + inState.length, mRAMOverview->GetBufferArray()[a]);
+    }
+    mRAMStaleFrom = inState.staleFrom;
+    return true;
 }
 
 OSStatus CAudioFileOverviewHD::DisposeUndoRedoActionSelf(CUndoRedoAction* inAction)
@@ -1621,7 +1631,7 @@ OSStatus CAudioFileOverviewHD::DisposeUndoRedoActionSelf(CUndoRedoAction* inActi
             stored.overviewFile->Release(inAction);
         if (stored.workingCopy != nullptr)
             stored.workingCopy->Release(inAction);
-        delete static_cast<std::shared_ptr<const PatchedData>*>(stored.patched);
+        delete static_cast<UndoState*>(stored.state);
         return kStatusNoErr;
     } catch (const LException& inException) {
         return Failed("Error in CAudioFileOverviewHD::DisposeUndoRedoActionSelf()", inException.GetErrorCode());

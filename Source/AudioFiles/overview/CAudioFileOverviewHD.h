@@ -39,7 +39,6 @@
 #include "FSRef.h"
 
 class CFile;
-class CXStream;
 
 // No "afOh" chunk in the cache file.
 constexpr OSStatus kStatusOverviewNoHeader = 11230;
@@ -142,18 +141,11 @@ public:
 protected:
     // The undo block after the client ID: length, the cache file and the
     // working copy (as this run's object addresses, each carrying one
-    // reference the action owns), the working-copy flag, the patched data
-    // (the address of a holder of one reference the action owns, or 0) and
-    // the RAM level.
+    // reference the action owns), the working-copy flag and the address of
+    // the action's own UndoState (the patched data and the RAM level).
     OSStatus PrepareUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DoUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DisposeUndoRedoActionSelf(CUndoRedoAction* inAction) override;
-    // The memory level in an undo block (channels, entries, the first entry
-    // waiting to be filled, then the arrays in host order) and back;
-    // ReadRAMLevel answers false when the level saved does not fit the
-    // audio file as it is now.
-    void WriteRAMLevel(CXStream* inStream) const;
-    bool ReadRAMLevel(CXStream* inStream);
 
 private:
     struct SampleFormat {
@@ -164,6 +156,7 @@ private:
     };
 
     struct PatchedData;
+    struct UndoState;
 
     SampleFormat GetSampleFormat() const;
     // The file holding the current data when they are not patched pieces.
@@ -178,6 +171,10 @@ private:
     void AppendCurrent(PatchedData& ioData, std::uint64_t inFrom, std::uint64_t inCount) const;
     // Writes patched data to a new working copy and makes it current.
     OSStatus WritePatchedData();
+    // The RAM level into an undo state and back; RestoreRAMLevel answers
+    // false when the level saved does not fit the audio file as it is now.
+    void CaptureRAMLevel(UndoState& outState) const;
+    bool RestoreRAMLevel(const UndoState& inState);
     std::uint32_t GroupBytes() const;
     CFile* GetSourceFile() const;
     // A new temporary cache file (not registered).
