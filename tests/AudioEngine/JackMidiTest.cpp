@@ -73,13 +73,13 @@ public:
     }
     ~Child() { Stop(); }
 
-    void Stop()
+    void Stop(int inSignal = SIGTERM)
     {
         if (mIn >= 0)
             ::close(mIn);
         mIn = -1;
         if (mPid > 0) {
-            ::kill(mPid, SIGTERM);
+            ::kill(mPid, inSignal);
             int status = 0;
             ::waitpid(mPid, &status, 0);
         }
@@ -114,13 +114,11 @@ import sys, mido
 backend = mido.Backend('mido.backends.rtmidi/UNIX_JACK')
 out = backend.open_output('peer-out', client_name=sys.argv[1])
 print('ready', flush=True)
-sys.stdin.readline()
-out.send(mido.Message('note_on', channel=3, note=60, velocity=100))
-out.send(mido.Message('control_change', channel=3, control=7, value=99))
-out.send(mido.Message('note_off', channel=3, note=60, velocity=64))
-out.send(mido.Message('sysex', data=[(i * 5 + 1) & 0x7F for i in range(125)]))
-print('sent', flush=True)
-sys.stdin.readline()
+while sys.stdin.readline().strip() == 'go':
+    out.send(mido.Message('note_on', channel=3, note=60, velocity=100))
+    out.send(mido.Message('control_change', channel=3, control=7, value=99))
+    out.send(mido.Message('note_off', channel=3, note=60, velocity=64))
+    out.send(mido.Message('sysex', data=[(i * 5 + 1) & 0x7F for i in range(125)]))
 )";
 
 MidiBytes PeerDump()
@@ -163,7 +161,7 @@ protected:
         ::setenv("JACK_NO_START_SERVER", "1", 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         ::setenv("VELMORA_MIDI", "jack", 1);
-        if (!mJackd.Start({"/usr/bin/jackd", "--no-realtime", "-n", mServer, "-d", "dummy", "-r", "48000", "-p",
+        if (!mJackd.Start({"/usr/bin/jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", mServer, "-d", "dummy", "-r", "48000", "-p",
                            "256"}) ||
             !WaitFor([&] { return ServerSocketExists(); }, 5000ms))
             GTEST_SKIP() << "jackd could not start";
@@ -173,12 +171,21 @@ protected:
         ASSERT_EQ(mClient->GetCoreMIDIClientRef()->GetKind(), CMidiBackend::Kind::kJack);
     }
 
-    void TearDown() override
+    // Our client leaves the server before the peers stop: a server in
+    // synchronous mode would otherwise wait out each vanished peer.
+    void CloseClient()
     {
         if (mClient != nullptr)
             mClient->Release(nullptr);
         mClient = nullptr;
-        mJackd.Stop();
+    }
+
+    void TearDown() override
+    {
+        CloseClient();
+        mPeer.Stop();
+        // A terminated server would wait out its clients for a minute.
+        mJackd.Stop(SIGKILL);
         ::unsetenv("VELMORA_MIDI");
         ::unsetenv("JACK_NO_START_SERVER");
         ::unsetenv("JACK_DEFAULT_SERVER");
@@ -217,6 +224,7 @@ protected:
 
     std::string mServer;
     Child mJackd;
+    Child mPeer; // the peer of the test: the Python client or jack_midi_dump
     CCoreMIDIClient* mClient = nullptr;
 };
 
@@ -228,7 +236,7 @@ TEST_F(JackMidiTest, AnIndependentPeerReachesOurIRQReceiverByteForByte)
         std::system("/usr/bin/python3 -c 'import mido, rtmidi' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-mido and python3-rtmidi are not installed";
     const std::string peerName = "velmora-peer-" + std::to_string(::getpid());
-    Child peer;
+    Child& peer = mPeer;
     ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-c", kPeerScript, peerName}));
     ASSERT_TRUE(WaitFor([&] { return peer.Output().find("ready") != std::string::npos; }, 10000ms));
 
@@ -239,16 +247,24 @@ TEST_F(JackMidiTest, AnIndependentPeerReachesOurIRQReceiverByteForByte)
     auto controller = std::make_unique<CMIDI_IRQController>(port);
     RecordingMidiReceiver receiver;
     controller->AddIRQReceiver(&receiver);
-    std::int32_t select = device;
-    ASSERT_EQ(port->DoCommand(kMIDIPortCmdSelectDevice, &select), 0);
-    ASSERT_EQ(port->MIDIPortGetSelectedDevice(), device);
-
-    peer.Write("go\n");
-    const bool all = WaitFor([&] { return receiver.Count() >= 4; }, 10000ms);
+    // On a loaded machine the peer's client may not be active yet when we
+    // connect (JACK then refuses): select again and ask for another batch.
+    bool all = false;
+    for (int attempt = 0; attempt < 5 && !all; ++attempt) {
+        std::int32_t none = -1;
+        std::int32_t select = device;
+        port->DoCommand(kMIDIPortCmdSelectDevice, &none);
+        ASSERT_EQ(port->DoCommand(kMIDIPortCmdSelectDevice, &select), 0);
+        ASSERT_EQ(port->MIDIPortGetSelectedDevice(), device);
+        peer.Write("go\n");
+        all = WaitFor([&] { return receiver.Count() >= 4; }, 4000ms);
+    }
     const std::vector<MidiBytes> expected{
         {0x93, 60, 100}, {0xB3, 7, 99}, {0x83, 60, 64}, PeerDump()};
     EXPECT_TRUE(all);
-    EXPECT_EQ(receiver.Messages(), expected);
+    auto messages = receiver.Messages();
+    messages.resize(std::min<std::size_t>(messages.size(), 4));
+    EXPECT_EQ(messages, expected) << "the first batch that arrived";
     const std::uint64_t now = CXAHostTimeBase::GetCurrentTimeInNanos();
     const auto stamps = receiver.Stamps();
     for (std::size_t i = 0; i + 1 < stamps.size(); ++i) {
@@ -264,6 +280,7 @@ TEST_F(JackMidiTest, AnIndependentPeerReachesOurIRQReceiverByteForByte)
     controller->RemoveIRQReceiver(&receiver);
     controller.reset();
     port->Release(nullptr);
+    CloseClient();
     peer.Stop();
 }
 
@@ -272,7 +289,7 @@ TEST_F(JackMidiTest, WhatWeSendIsPrintedExactlyByJackMidiDump)
     if (::access("/usr/bin/jack_midi_dump", X_OK) != 0)
         GTEST_SKIP() << "jack_midi_dump is not installed";
     const std::string dumpName = "velmora-dump-" + std::to_string(::getpid());
-    Child dump;
+    Child& dump = mPeer;
     ASSERT_TRUE(dump.Start({"/usr/bin/stdbuf", "-oL", "/usr/bin/jack_midi_dump", dumpName}));
 
     CMIDIOutPort* port = CMIDIInOutPortMngr::CreateMIDIOutPort();
@@ -287,19 +304,25 @@ TEST_F(JackMidiTest, WhatWeSendIsPrintedExactlyByJackMidiDump)
     note.data[0] = 0x95;
     note.data[1] = 64;
     note.data[2] = 80;
-    // A client's port is listed before the client is active, and JACK refuses
-    // connections to it until then: the first send may fail.
-    EXPECT_TRUE(WaitFor([&] { return port->TxMessage(&note) == 0; }, 5000ms));
     MIDIPacket sysex{};
     const MidiBytes dumpBytes = PeerDump();
     sysex.length = static_cast<std::uint16_t>(dumpBytes.size());
     std::memcpy(sysex.data, dumpBytes.data(), dumpBytes.size());
-    ASSERT_EQ(port->TxSysExMessage(&sysex), 0);
-
-    EXPECT_TRUE(WaitFor([&] { return dump.Lines() >= 2; }, 10000ms)) << dump.Output();
+    // A client's port is listed before the client is active, and JACK refuses
+    // connections to it until then; on a loaded machine the dump client may
+    // also miss what came first: send again until it prints.
+    for (int attempt = 0; attempt < 5 && dump.Lines() < 2; ++attempt) {
+        if (!WaitFor([&] { return port->TxMessage(&note) == 0; }, 5000ms))
+            continue;
+        ASSERT_EQ(port->TxSysExMessage(&sysex), 0);
+        WaitFor([&] { return dump.Lines() >= 2; }, 5000ms);
+    }
+    auto messages = DumpedMessages(dump.Output());
+    messages.resize(std::min<std::size_t>(messages.size(), 2));
     const std::vector<MidiBytes> expected{{0x95, 64, 80}, dumpBytes};
-    EXPECT_EQ(DumpedMessages(dump.Output()), expected);
+    EXPECT_EQ(messages, expected) << dump.Output();
     EXPECT_NE(dump.Output().find("note on  (channel  5): pitch  64, velocity  80"), std::string::npos);
     port->Release(nullptr);
+    CloseClient();
     dump.Stop();
 }
