@@ -24,23 +24,12 @@
 #include "CMIDIInOutPortMngr.h"
 #include "CMIDI_IRQController.h"
 #include "CXAHostTimeBase.h"
+#include "JackTestServer.h"
 #include "MidiTestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool WaitFor(Condition inCondition, std::chrono::milliseconds inLimit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + inLimit;
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 // A child process with its standard input and output on pipes.
 class Child {
@@ -161,9 +150,7 @@ protected:
         ::setenv("JACK_NO_START_SERVER", "1", 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         ::setenv("VELMORA_MIDI", "jack", 1);
-        if (!mJackd.Start({"/usr/bin/jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", mServer, "-d", "dummy", "-r", "48000", "-p",
-                           "256"}) ||
-            !WaitFor([&] { return ServerSocketExists(); }, 5000ms))
+        if (!mJackd.Start(mServer))
             GTEST_SKIP() << "jackd could not start";
         mClient = new CCoreMIDIClient;
         ASSERT_EQ(mClient->Initialize(TypeCode("Vlmr"), LStr255("Velmora")), 0);
@@ -186,20 +173,10 @@ protected:
         mPeer.Stop();
         // A terminated server would wait out its clients for a minute.
         mJackd.Stop(SIGKILL);
+        mJackd.RemoveLeftovers();
         ::unsetenv("VELMORA_MIDI");
         ::unsetenv("JACK_NO_START_SERVER");
         ::unsetenv("JACK_DEFAULT_SERVER");
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
-            if (entry.path().filename().string().find("_" + mServer + "_") != std::string::npos)
-                std::filesystem::remove(entry.path(), ignored);
-    }
-
-    bool ServerSocketExists() const
-    {
-        struct stat info {};
-        const std::string socket = "jack_" + mServer + "_" + std::to_string(::getuid()) + "_0";
-        return ::stat(("/dev/shm/" + socket).c_str(), &info) == 0 || ::stat(("/tmp/" + socket).c_str(), &info) == 0;
     }
 
     // The index of the endpoint with this display name, once it appears.
@@ -223,7 +200,7 @@ protected:
     }
 
     std::string mServer;
-    Child mJackd;
+    JackTestServer mJackd;
     Child mPeer; // the peer of the test: the Python client or jack_midi_dump
     CCoreMIDIClient* mClient = nullptr;
 };

@@ -8,63 +8,40 @@
 
 CCoreMIDIInPort::~CCoreMIDIInPort()
 {
-    DisposePort();
+    DisposeBackendPort();
 }
 
-CMidiBackend* CCoreMIDIInPort::Backend() const
+void CCoreMIDIInPort::DisposeBackendPort()
 {
-    auto* client = dynamic_cast<CCoreMIDIClient*>(mClient);
-    return client != nullptr ? client->GetCoreMIDIClientRef() : nullptr;
-}
-
-void CCoreMIDIInPort::DisposePort()
-{
-    // The backend the port was made on, if the client still has it open.
-    if (mBackendPort != 0 && mPortBackend != nullptr && mPortBackend == Backend())
+    // Returns once the MIDI input thread has left the read procedure.
+    if (HasBackendPort())
         mPortBackend->DisposeInputPort(mBackendPort);
-    mBackendPort = 0;
-    mPortBackend = nullptr;
     mSourceConnected = false;
+    CMIDIInPort::DisposeBackendPort();
 }
 
 OSStatus CCoreMIDIInPort::Initialize(CMIDIClient* inClient, std::uint32_t inInputQueueSize,
                                      std::uint32_t inSysExQueueSize, std::uint32_t inDeviceIndex)
 {
-    DisposePort();
-    if (mClient != nullptr)
-        mClient->DetachMIDIPort(this);
-    OSStatus status = CMIDIInPort::Initialize(inClient, inInputQueueSize, inSysExQueueSize, inDeviceIndex);
-    if (status != kStatusNoErr)
-        return status;
-    status = AddPort();
-    if (status != kStatusNoErr)
-        return status;
-    DoSelectDevice(inDeviceIndex < MIDIPortGetNumOfDevices() ? static_cast<std::int16_t>(inDeviceIndex)
-                                                             : static_cast<std::int16_t>(-1));
-    return kStatusNoErr;
+    return InitializeOnBackend(inClient, inInputQueueSize, inSysExQueueSize, inDeviceIndex);
 }
 
 OSStatus CCoreMIDIInPort::AddPort()
 {
     if (mClient == nullptr)
         return kStatusNoErr;
-    CMidiBackend* backend = Backend();
-    const OSStatus status = backend != nullptr ? backend->CreateInputPort(&CoreMIDIReadHook, this, mBackendPort)
+    CMidiBackend* backend = ClientBackend();
+    std::uint32_t port = 0;
+    const OSStatus status = backend != nullptr ? backend->CreateInputPort(&CoreMIDIReadHook, this, port)
                                                : kStatusMissingObject;
-    if (status != kStatusNoErr) {
-        mBackendPort = 0;
-        DoErrorDebug("CCoreMIDIInPort::AddPort FAILED.", status);
-        return status;
-    }
-    mPortBackend = backend;
-    return mClient->AttachMIDIPort(this);
+    return AttachBackendPort(status, port, backend, "CCoreMIDIInPort::AddPort FAILED.");
 }
 
 OSStatus CCoreMIDIInPort::OpenOrCloseConnection(std::uint8_t inOpen)
 {
-    CMidiBackend* backend = Backend();
-    if (mBackendPort == 0 || backend == nullptr || backend != mPortBackend || mSource.uniqueID == 0)
+    if (!HasBackendPort() || mSource.uniqueID == 0)
         return kStatusMissingObject;
+    CMidiBackend* backend = mPortBackend;
     if (inOpen != 0) {
         const OSStatus status = backend->ConnectSource(mBackendPort, mSource);
         mSourceConnected = status == kStatusNoErr;

@@ -6,8 +6,6 @@
 #include "CMIDIInPort.h"
 #include "MidiEndpoint.h"
 
-class CMidiBackend;
-
 class CCoreMIDIInPort : public CMIDIInPort {
 public:
     CCoreMIDIInPort() = default;
@@ -28,12 +26,10 @@ public:
     // The read procedure handed to the backend; inRefCon is the port.
     static void CoreMIDIReadHook(const MIDIPacketList* inList, void* inRefCon);
 
-private:
-    CMidiBackend* Backend() const;
-    void DisposePort();
+protected:
+    void DisposeBackendPort() override;
 
-    std::uint32_t mBackendPort = 0; // 0 until AddPort
-    CMidiBackend* mPortBackend = nullptr;
+private:
     MidiEndpoint mSource;
     bool mSourceConnected = false;
 };

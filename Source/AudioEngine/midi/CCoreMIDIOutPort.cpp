@@ -8,54 +8,33 @@
 
 CCoreMIDIOutPort::~CCoreMIDIOutPort()
 {
-    DisposePort();
+    DisposeBackendPort();
 }
 
-CMidiBackend* CCoreMIDIOutPort::Backend() const
+void CCoreMIDIOutPort::DisposeBackendPort()
 {
-    auto* client = dynamic_cast<CCoreMIDIClient*>(mClient);
-    return client != nullptr ? client->GetCoreMIDIClientRef() : nullptr;
-}
-
-void CCoreMIDIOutPort::DisposePort()
-{
-    if (mBackendPort != 0 && mPortBackend != nullptr && mPortBackend == Backend())
+    if (HasBackendPort())
         mPortBackend->DisposeOutputPort(mBackendPort);
-    mBackendPort = 0;
-    mPortBackend = nullptr;
+    CMIDIOutPort::DisposeBackendPort();
 }
 
 OSStatus CCoreMIDIOutPort::Initialize(CMIDIClient* inClient, std::uint32_t inInputQueueSize,
                                       std::uint32_t inSysExQueueSize, std::uint32_t inDeviceIndex)
 {
-    DisposePort();
-    if (mClient != nullptr)
-        mClient->DetachMIDIPort(this);
-    OSStatus status = CMIDIOutPort::Initialize(inClient, inInputQueueSize, inSysExQueueSize, inDeviceIndex);
-    if (status != kStatusNoErr)
-        return status;
-    status = AddPort();
-    if (status != kStatusNoErr)
-        return status;
-    DoSelectDevice(inDeviceIndex < MIDIPortGetNumOfDevices() ? static_cast<std::int16_t>(inDeviceIndex)
-                                                             : static_cast<std::int16_t>(-1));
-    mConnected = 1;
-    return kStatusNoErr;
+    const OSStatus status = InitializeOnBackend(inClient, inInputQueueSize, inSysExQueueSize, inDeviceIndex);
+    if (status == kStatusNoErr)
+        mConnected = 1;
+    return status;
 }
 
 OSStatus CCoreMIDIOutPort::AddPort()
 {
     if (mClient == nullptr)
         return kStatusNoErr;
-    CMidiBackend* backend = Backend();
-    const OSStatus status = backend != nullptr ? backend->CreateOutputPort(mBackendPort) : kStatusMissingObject;
-    if (status != kStatusNoErr) {
-        mBackendPort = 0;
-        DoErrorDebug("CCoreMIDIOutPort::AddPort FAILED.", status);
-        return status;
-    }
-    mPortBackend = backend;
-    return mClient->AttachMIDIPort(this);
+    CMidiBackend* backend = ClientBackend();
+    std::uint32_t port = 0;
+    const OSStatus status = backend != nullptr ? backend->CreateOutputPort(port) : kStatusMissingObject;
+    return AttachBackendPort(status, port, backend, "CCoreMIDIOutPort::AddPort FAILED.");
 }
 
 OSStatus CCoreMIDIOutPort::MIDIPortUpdate(const MidiEndpoint* inEndpoint)
@@ -65,11 +44,9 @@ OSStatus CCoreMIDIOutPort::MIDIPortUpdate(const MidiEndpoint* inEndpoint)
 
 OSStatus CCoreMIDIOutPort::Send(const std::uint8_t* inData, std::size_t inLength, MIDITimeStamp inTime)
 {
-    CMidiBackend* backend = Backend();
-    if (mConnected == 0 || mBackendPort == 0 || backend == nullptr || backend != mPortBackend ||
-        mDestination.uniqueID == 0 || inLength == 0)
+    if (mConnected == 0 || !HasBackendPort() || mDestination.uniqueID == 0 || inLength == 0)
         return kStatusNoErr;
-    const OSStatus status = backend->Send(mBackendPort, mDestination, inData, inLength, inTime);
+    const OSStatus status = mPortBackend->Send(mBackendPort, mDestination, inData, inLength, inTime);
     if (status != kStatusNoErr)
         DoErrorDebug("Error into CCoreMIDIOutPort::TxMessage", status);
     return status;

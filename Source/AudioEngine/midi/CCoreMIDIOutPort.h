@@ -6,8 +6,6 @@
 #include "CMIDIOutPort.h"
 #include "MidiEndpoint.h"
 
-class CMidiBackend;
-
 class CCoreMIDIOutPort : public CMIDIOutPort {
 public:
     CCoreMIDIOutPort() = default;
@@ -25,12 +23,11 @@ public:
 
     const MidiEndpoint& GetDestination() const { return mDestination; }
 
-private:
-    CMidiBackend* Backend() const;
-    OSStatus Send(const std::uint8_t* inData, std::size_t inLength, MIDITimeStamp inTime);
-    void DisposePort();
+protected:
+    void DisposeBackendPort() override;
 
-    std::uint32_t mBackendPort = 0;
-    CMidiBackend* mPortBackend = nullptr;
+private:
+    OSStatus Send(const std::uint8_t* inData, std::size_t inLength, MIDITimeStamp inTime);
+
     MidiEndpoint mDestination;
 };

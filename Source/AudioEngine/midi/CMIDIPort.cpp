@@ -4,6 +4,7 @@
 
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
+#include "CCoreMIDIClient.h"
 #include "CMIDIClient.h"
 #include "CMIDIQueue.h"
 #include "CXStream.h"
@@ -75,6 +76,53 @@ OSStatus CMIDIPort::Initialize(CMIDIClient* inClient, std::uint32_t inInputQueue
         return kStatusMemFull;
     }
     return kStatusNoErr;
+}
+
+CMidiBackend* CMIDIPort::ClientBackend() const
+{
+    auto* client = dynamic_cast<CCoreMIDIClient*>(mClient);
+    return client != nullptr ? client->GetCoreMIDIClientRef() : nullptr;
+}
+
+bool CMIDIPort::HasBackendPort() const
+{
+    return mBackendPort != 0 && mPortBackend != nullptr && mPortBackend == ClientBackend();
+}
+
+void CMIDIPort::DisposeBackendPort()
+{
+    mBackendPort = 0;
+    mPortBackend = nullptr;
+}
+
+OSStatus CMIDIPort::InitializeOnBackend(CMIDIClient* inClient, std::uint32_t inInputQueueSize,
+                                        std::uint32_t inSysExQueueSize, std::uint32_t inDeviceIndex)
+{
+    DisposeBackendPort();
+    if (mClient != nullptr)
+        mClient->DetachMIDIPort(this);
+    OSStatus status = CMIDIPort::Initialize(inClient, inInputQueueSize, inSysExQueueSize, inDeviceIndex);
+    if (status == kStatusNoErr)
+        status = AddPort();
+    if (status != kStatusNoErr)
+        return status;
+    DoSelectDevice(inDeviceIndex < MIDIPortGetNumOfDevices() ? static_cast<std::int16_t>(inDeviceIndex)
+                                                             : static_cast<std::int16_t>(-1));
+    return kStatusNoErr;
+}
+
+OSStatus CMIDIPort::AttachBackendPort(OSStatus inStatus, std::uint32_t inPort, CMidiBackend* inBackend,
+                                      const char* inFailure)
+{
+    if (inStatus != kStatusNoErr) {
+        mBackendPort = 0;
+        mPortBackend = nullptr;
+        DoErrorDebug(inFailure, inStatus);
+        return inStatus;
+    }
+    mBackendPort = inPort;
+    mPortBackend = inBackend;
+    return mClient->AttachMIDIPort(this);
 }
 
 OSStatus CMIDIPort::MidiFlush()

@@ -26,6 +26,7 @@
 
 class CMIDIClient;
 class CMIDIQueue;
+class CMidiBackend;
 class CXStream;
 
 // Commands of a port (DoCommand); the parameter points to a 32-bit integer
@@ -86,6 +87,24 @@ public:
     CMIDIQueue* GetSysExQueue() const { return mSysExQueue.get(); }
 
 protected:
+    // The open backend of the client (a CCoreMIDIClient), or null.
+    CMidiBackend* ClientBackend() const;
+    // True when the port's backend port was made on the client's open backend.
+    bool HasBackendPort() const;
+    // Initialize of the ports over the backend: the backend port made before
+    // goes, the base's Initialize, AddPort, then the device of that index
+    // when present (otherwise none).
+    OSStatus InitializeOnBackend(CMIDIClient* inClient, std::uint32_t inInputQueueSize,
+                                 std::uint32_t inSysExQueueSize, std::uint32_t inDeviceIndex);
+    // Gives up the backend port; the subclasses dispose of it in the backend.
+    virtual void DisposeBackendPort();
+    // Records a backend port made by AddPort and joins the client's port list.
+    OSStatus AttachBackendPort(OSStatus inStatus, std::uint32_t inPort, CMidiBackend* inBackend,
+                               const char* inFailure);
+
+    std::uint32_t mBackendPort = 0; // 0 until AddPort
+    CMidiBackend* mPortBackend = nullptr;
+
     // The common part of MIDIPortUpdate: closes the connection, stores the
     // endpoint into ioStored and its unique ID, opens the connection again.
     OSStatus UpdateEndpoint(const MidiEndpoint* inEndpoint, MidiEndpoint& ioStored);
