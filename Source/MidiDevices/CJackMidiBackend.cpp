@@ -2,12 +2,13 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
-#include <jack/ringbuffer.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+
+#include "CByteRing.h"
 
 
 namespace {
@@ -35,12 +36,12 @@ std::unique_ptr<CJackMidiBackend> CJackMidiBackend::Open(const std::string& inCl
     std::unique_ptr<CJackMidiBackend> backend(new CJackMidiBackend);
     backend->mClient = client;
     backend->mCurrent = std::make_unique<Ports>();
-    backend->mInputRing = jack_ringbuffer_create(kInputRingBytes);
+    backend->mInputRing = std::make_unique<CByteRing>(kInputRingBytes);
     ::sem_init(&backend->mInputReady, 0, 0);
     backend->mThread = std::thread([raw = backend.get()] { raw->Run(); });
     jack_set_process_callback(client, &CJackMidiBackend::Process, backend.get());
     jack_on_shutdown(client, &CJackMidiBackend::Shutdown, backend.get());
-    if (backend->mInputRing == nullptr || jack_activate(client) != 0) {
+    if (jack_activate(client) != 0) {
         outStatus = kStatusMidiSystemFailure;
         return nullptr;
     }
@@ -65,8 +66,6 @@ CJackMidiBackend::~CJackMidiBackend()
     if (mClient != nullptr)
         jack_client_close(mClient);
     delete mPublished.exchange(nullptr);
-    if (mInputRing != nullptr)
-        jack_ringbuffer_free(mInputRing);
     ::sem_destroy(&mInputReady);
 }
 
@@ -163,13 +162,10 @@ std::shared_ptr<CJackMidiBackend::OutPort> CJackMidiBackend::FindOrMakeOutput(co
         outStatus = kStatusMidiSystemFailure;
         return nullptr;
     }
-    auto output = std::shared_ptr<OutPort>(new OutPort{port, inDestination.systemName,
-                                                       jack_ringbuffer_create(kOutputRingBytes)},
-                                           [](OutPort* p) {
-                                               if (p->ring != nullptr)
-                                                   jack_ringbuffer_free(p->ring);
-                                               delete p;
-                                           });
+    auto output = std::make_shared<OutPort>();
+    output->port = port;
+    output->destination = inDestination.systemName;
+    output->ring = std::make_unique<CByteRing>(kOutputRingBytes);
     auto ports = std::make_unique<Ports>(*mCurrent);
     ports->outputs.push_back(output);
     PublishPorts(std::move(ports));
@@ -189,11 +185,11 @@ OSStatus CJackMidiBackend::Send(std::uint32_t, const MidiEndpoint& inDestination
         return status;
     std::lock_guard<std::mutex> lock(mSendMutex);
     const auto length = static_cast<std::uint32_t>(inLength);
-    if (jack_ringbuffer_write_space(output->ring) < sizeof length + inLength)
-        return kStatusMidiSystemFailure;
-    jack_ringbuffer_write(output->ring, reinterpret_cast<const char*>(&length), sizeof length);
-    jack_ringbuffer_write(output->ring, reinterpret_cast<const char*>(inData), inLength);
-    return kMidiNoErr;
+    // Length and bytes go in as one record, so the callback never sees half.
+    std::uint8_t record[sizeof length + 0x10000];
+    std::memcpy(record, &length, sizeof length);
+    std::memcpy(record + sizeof length, inData, inLength);
+    return output->ring->Write(record, sizeof length + inLength) ? kMidiNoErr : kStatusMidiSystemFailure;
 }
 
 int CJackMidiBackend::Process(std::uint32_t inFrames, void* inSelf)
@@ -218,10 +214,10 @@ int CJackMidiBackend::Process(std::uint32_t inFrames, void* inSelf)
                                             1000u,
                                         static_cast<std::uint32_t>(event.size)};
             // A full ring drops the event whole.
-            if (jack_ringbuffer_write_space(self->mInputRing) < sizeof header + event.size)
+            if (self->mInputRing->WriteSpace() < sizeof header + event.size)
                 continue;
-            jack_ringbuffer_write(self->mInputRing, reinterpret_cast<const char*>(&header), sizeof header);
-            jack_ringbuffer_write(self->mInputRing, reinterpret_cast<const char*>(event.buffer), event.size);
+            self->mInputRing->Write(&header, sizeof header);
+            self->mInputRing->Write(event.buffer, event.size);
             received = true;
         }
     }
@@ -229,13 +225,12 @@ int CJackMidiBackend::Process(std::uint32_t inFrames, void* inSelf)
         void* buffer = jack_port_get_buffer(output->port, inFrames);
         jack_midi_clear_buffer(buffer);
         std::uint32_t length = 0;
-        while (jack_ringbuffer_read_space(output->ring) >= sizeof length) {
-            jack_ringbuffer_peek(output->ring, reinterpret_cast<char*>(&length), sizeof length);
+        while (output->ring->Peek(&length, sizeof length)) {
             jack_midi_data_t* space = jack_midi_event_reserve(buffer, 0, length);
             if (space == nullptr)
                 break; // the rest goes out in the next cycle
-            jack_ringbuffer_read_advance(output->ring, sizeof length);
-            jack_ringbuffer_read(output->ring, reinterpret_cast<char*>(space), length);
+            output->ring->Skip(sizeof length);
+            output->ring->Read(space, length);
         }
     }
     if (received)
@@ -262,10 +257,12 @@ void CJackMidiBackend::Run()
         }
         ::sem_timedwait(&mInputReady, &deadline);
         RawEventHeader header{};
-        while (!mStop.load() && jack_ringbuffer_read_space(mInputRing) >= sizeof header) {
-            jack_ringbuffer_read(mInputRing, reinterpret_cast<char*>(&header), sizeof header);
+        // An event is taken once its bytes are in too.
+        while (!mStop.load() && mInputRing->Peek(&header, sizeof header) &&
+               mInputRing->ReadSpace() >= sizeof header + header.length) {
+            mInputRing->Skip(sizeof header);
             bytes.resize(header.length);
-            jack_ringbuffer_read(mInputRing, reinterpret_cast<char*>(bytes.data()), header.length);
+            mInputRing->Read(bytes.data(), header.length);
             Deliver(header.address, bytes.data(), bytes.size(), header.time);
         }
     }

@@ -20,7 +20,7 @@
 
 struct _jack_client;
 struct _jack_port;
-#include <jack/ringbuffer.h>
+class CByteRing;
 
 class CJackMidiBackend : public CMidiBackend {
 public:
@@ -49,7 +49,7 @@ private:
     struct OutPort {
         _jack_port* port = nullptr;
         std::string destination;
-        jack_ringbuffer_t* ring = nullptr;
+        std::unique_ptr<CByteRing> ring;
     };
     struct Ports {
         std::vector<InPort> inputs;
@@ -73,7 +73,7 @@ private:
     std::uint64_t mNextInput = 1;
     std::uint32_t mNextOutput = 1;
 
-    jack_ringbuffer_t* mInputRing = nullptr;
+    std::unique_ptr<CByteRing> mInputRing;
     sem_t mInputReady;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mServerGone{false};

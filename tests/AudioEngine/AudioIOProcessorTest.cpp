@@ -16,6 +16,9 @@ namespace {
 // Counts history clears and keeps the MIDI messages it receives.
 class ProbeProcessor : public CAudioIOProcessor {
 public:
+    // Its receiver uses its own members: it unlinks before they go.
+    ~ProbeProcessor() override { UnsignToMIDIIn(); }
+
     OSStatus DoClearProcessorHistorySelf() override
     {
         ++clears;

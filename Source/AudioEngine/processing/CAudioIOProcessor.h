@@ -9,6 +9,10 @@
 // message 37870), the operations that fit mono and one-channel selections to
 // a two-channel effect, and its share of the project file. The base processes
 // nothing.
+//
+// A subclass whose DoReceiveMIDIPacket uses its own members unlinks
+// (UnsignToMIDIIn) in its own destructor: the base unlinks only after the
+// subclass's part is gone.
 
 #include <atomic>
 #include <cstdint>
