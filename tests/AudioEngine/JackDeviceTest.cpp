@@ -136,7 +136,7 @@ protected:
     {
         CAudioDriverRouter::DisposeAudioDriverRouterStaticInstance();
         CloseRecorder();
-        mJackd.Stop(SIGKILL);
+        mJackd.Stop(SIGTERM);
         CAudioHardware::RemoveAllBackends();
         CCoreAudioDriver::SetDefaults(1, "", "");
         ::unsetenv("JACK_DEFAULT_SERVER");

@@ -62,15 +62,19 @@ public:
     }
     ~Child() { Stop(); }
 
-    void Stop(int inSignal = SIGTERM)
+    // Closes its input (the Python peer then ends by itself), then sends the
+    // signal to a child still running after 2 s.
+    void Stop(int inSignal = SIGINT)
     {
         if (mIn >= 0)
             ::close(mIn);
         mIn = -1;
         if (mPid > 0) {
-            ::kill(mPid, inSignal);
             int status = 0;
-            ::waitpid(mPid, &status, 0);
+            if (!WaitFor([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; }, 2000ms)) {
+                ::kill(mPid, inSignal);
+                ::waitpid(mPid, &status, 0);
+            }
         }
         mPid = -1;
         if (mOut >= 0)
@@ -171,8 +175,7 @@ protected:
     {
         CloseClient();
         mPeer.Stop();
-        // A terminated server would wait out its clients for a minute.
-        mJackd.Stop(SIGKILL);
+        mJackd.Stop(SIGTERM);
         mJackd.RemoveLeftovers();
         ::unsetenv("VELMORA_MIDI");
         ::unsetenv("JACK_NO_START_SERVER");

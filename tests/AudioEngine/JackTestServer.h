@@ -36,25 +36,22 @@ public:
     JackTestServer& operator=(const JackTestServer&) = delete;
     ~JackTestServer()
     {
-        Stop(SIGKILL);
+        Stop(SIGTERM);
         RemoveLeftovers();
     }
 
     // Starts the server; true once it listens, false when it cannot start.
+    // Servers of other tests starting at the same moment can make one fail
+    // (they share JACK's registry), so a failed start is tried again.
     bool Start(const std::string& inName)
     {
-        mName = inName;
-        mPid = ::fork();
-        if (mPid == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execl("/usr/bin/jackd", "jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", mName.c_str(),
-                    "-d", "dummy", "-r", "48000", "-p", "256", static_cast<char*>(nullptr));
-            ::_exit(127);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (StartOnce(inName))
+                return true;
+            Stop(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 + 200 * attempt));
         }
-        return mPid > 0 && WaitFor([&] { return SocketExists() || !IsAlive(); }, std::chrono::milliseconds(5000)) &&
-               SocketExists();
+        return false;
     }
 
     bool IsAlive()
@@ -69,7 +66,10 @@ public:
         return true;
     }
 
-    // Sends the signal and waits for the server (killing it after 5 s).
+    // Sends the signal and waits for the server (killing it after 5 s). A
+    // server that is killed leaves its entry in JACK's registry of servers,
+    // which other servers of the machine need: stop the clients first and
+    // the server with SIGTERM.
     void Stop(int inSignal)
     {
         if (mPid <= 0)
@@ -101,6 +101,22 @@ public:
     }
 
 private:
+    bool StartOnce(const std::string& inName)
+    {
+        mName = inName;
+        mPid = ::fork();
+        if (mPid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl("/usr/bin/jackd", "jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", mName.c_str(),
+                    "-d", "dummy", "-r", "48000", "-p", "256", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return mPid > 0 && WaitFor([&] { return SocketExists() || !IsAlive(); }, std::chrono::milliseconds(5000)) &&
+               SocketExists();
+    }
+
     std::string mName;
     pid_t mPid = -1;
 };
