@@ -1,5 +1,7 @@
 #include "CMacKeyboardUtilities.h"
 
+#include "KeyModifiers.h"
+
 namespace {
 
 constexpr std::uint8_t kHomeChar = 1;
@@ -29,9 +31,9 @@ std::uint8_t KeyCodeOf(std::uint16_t inKey)
 
 } // namespace
 
-bool CMacKeyboardUtilities::IsKeyModifiersPressed(std::uint32_t)
+bool CMacKeyboardUtilities::IsKeyModifiersPressed(std::uint32_t inModifierMask)
 {
-    return false;
+    return (CurrentKeyModifiers() & inModifierMask) != 0;
 }
 
 bool CMacKeyboardUtilities::IsExtraEditKey(std::uint16_t inKey)

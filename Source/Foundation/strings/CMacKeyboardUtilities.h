@@ -7,8 +7,8 @@
 
 class CMacKeyboardUtilities {
 public:
-    // Whether any of the modifier bits is held in the current event. The
-    // models have no event stream, so this answers false.
+    // Whether any of the modifier bits is held in the current event (the
+    // layer's modifier source; nothing is held without one).
     static bool IsKeyModifiersPressed(std::uint32_t inModifierMask);
 
     // Home, end, backspace, page up, page down, forward delete, or clear.

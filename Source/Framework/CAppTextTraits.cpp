@@ -1,0 +1,196 @@
+#include "CAppTextTraits.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include <QFontDatabase>
+
+#include "AppResources.h"
+#include "StatusCodes.h"
+#include "ThemeFonts.h"
+
+namespace {
+
+struct StyleRow {
+    std::vector<std::string> fonts; // one or two names; empty for a theme font
+    int themeFont = -1;
+    float size = 13.0f;
+    float spacing = 0.0f;
+    RGBColor colour;
+    std::int16_t just = 1;
+    bool smallFontRule = false;
+};
+
+using StyleTable = std::map<std::pair<std::string, std::int32_t>, StyleRow>;
+
+StyleTable ReadTable()
+{
+    StyleTable table;
+    std::ifstream file(AppResources::GetResourcesFolder() + "/TextStyles.txt");
+    std::string line;
+    const std::regex columns(R"(\s{2,})");
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells(std::sregex_token_iterator(line.begin(), line.end(), columns, -1),
+                                       std::sregex_token_iterator());
+        if (cells.size() < 8)
+            continue;
+        try {
+            StyleRow row;
+            const std::string& font = cells[2];
+            if (font.rfind("theme:", 0) == 0) {
+                row.themeFont = std::stoi(font.substr(6));
+            } else {
+                std::stringstream names(font);
+                std::string name;
+                while (std::getline(names, name, '|'))
+                    row.fonts.push_back(name);
+            }
+            const QFont theme = ThemeFonts::FontForThemeID(static_cast<std::uint16_t>(std::max(0, row.themeFont)));
+            row.size = cells[3] == "theme" ? static_cast<float>(theme.pixelSize()) : std::stof(cells[3]);
+            row.spacing = cells[4] == "theme" ? 0.0f : std::stof(cells[4]);
+            std::stringstream colour(cells[5]);
+            unsigned red = 0, green = 0, blue = 0;
+            colour >> std::hex >> red >> green >> blue;
+            row.colour = {static_cast<std::uint16_t>(red), static_cast<std::uint16_t>(green),
+                          static_cast<std::uint16_t>(blue)};
+            row.just = static_cast<std::int16_t>(std::stoi(cells[6]));
+            row.smallFontRule = std::stoi(cells[7]) != 0;
+            table[{cells[0], std::stoi(cells[1])}] = row;
+        } catch (const std::exception&) {
+            // A malformed row defines no style.
+        }
+    }
+    return table;
+}
+
+const StyleTable& Table()
+{
+    static const StyleTable table = ReadTable();
+    return table;
+}
+
+std::unique_ptr<CAppTextTraits>& Installed()
+{
+    static std::unique_ptr<CAppTextTraits> installed;
+    return installed;
+}
+
+} // namespace
+
+const char* CAppTextTraits::SystemFontName()
+{
+    return ThemeFonts::kFamily;
+}
+
+OSStatus CAppTextTraits::CheckFontName(std::string& ioName)
+{
+    if (QFontDatabase::hasFamily(QString::fromStdString(ioName)))
+        return kStatusNoErr;
+    ioName = SystemFontName();
+    return -66;
+}
+
+CAppTextTraits* CAppTextTraits::CreateFromTable(const std::string& inTable, std::int32_t inStyleID)
+{
+    const auto found = Table().find({inTable, inStyleID});
+    if (found == Table().end())
+        return nullptr;
+    const StyleRow& row = found->second;
+    auto style = std::make_unique<CAppTextTraits>();
+    std::string name;
+    if (row.themeFont >= 0) {
+        name = SystemFontName();
+    } else {
+        name = row.fonts.empty() ? std::string() : row.fonts[0];
+        if (CheckFontName(name) != kStatusNoErr && row.fonts.size() > 1) {
+            name = row.fonts[1];
+            CheckFontName(name);
+        }
+    }
+    style->Initialize(name, row.size, 0.0f, 1, 0, {1, 0, 0, 1, 0, 0}, nullptr, 1, true);
+    style->SetRGBColor(&row.colour);
+    style->SetSpacing(row.spacing);
+    style->SetJust(row.just);
+    if (row.smallFontRule && style->GetSize() <= 10.0f && style->GetAllowAntiAliasing())
+        style->SetAllowAntiAliasing(AllowAntiAliasingForSmallFonts());
+    return style.release();
+}
+
+CAppTextTraits* CAppTextTraits::CreateCAppTextTraitsByID(std::int32_t inStyleID) const
+{
+    return CreateFromTable("base", inStyleID);
+}
+
+OSStatus CAppTextTraits::Initialize(const std::string& inName, float inSize, float inSpacing,
+                                    std::uint32_t inEncoding, std::int32_t inDrawingMode,
+                                    const std::array<float, 6>& inTransform, const RGBColor* inColor,
+                                    std::int16_t inJust, bool inAllowAntiAliasing)
+{
+    mName = inName.substr(0, 255);
+    mSize = inSize;
+    mSpacing = inSpacing;
+    mEncoding = inEncoding;
+    mDrawingMode = inDrawingMode;
+    mTransform = inTransform;
+    if (inColor != nullptr)
+        mColor = *inColor;
+    mJust = inJust;
+    mAllowAntiAliasing = inAllowAntiAliasing;
+    return kStatusNoErr;
+}
+
+OSStatus CAppTextTraits::SetName(const std::string& inName) { mName = inName.substr(0, 255); return kStatusNoErr; }
+OSStatus CAppTextTraits::SetSize(float inSize) { mSize = inSize; return kStatusNoErr; }
+OSStatus CAppTextTraits::SetSpacing(float inSpacing) { mSpacing = inSpacing; return kStatusNoErr; }
+OSStatus CAppTextTraits::SetTextEncoding(std::uint32_t inEncoding) { mEncoding = inEncoding; return kStatusNoErr; }
+OSStatus CAppTextTraits::SetTextAffineTransform(const std::array<float, 6>& inTransform)
+{
+    mTransform = inTransform;
+    return kStatusNoErr;
+}
+OSStatus CAppTextTraits::SetJust(std::int16_t inJust) { mJust = inJust; return kStatusNoErr; }
+OSStatus CAppTextTraits::SetAllowAntiAliasing(bool inAllow) { mAllowAntiAliasing = inAllow; return kStatusNoErr; }
+
+OSStatus CAppTextTraits::SetRGBColor(const RGBColor* inColor)
+{
+    if (inColor == nullptr)
+        return kStatusBadArgument;
+    mColor = *inColor;
+    return kStatusNoErr;
+}
+
+OSStatus CAppTextTraits::GetRGBColor(RGBColor* outColor) const
+{
+    if (outColor == nullptr)
+        return kStatusBadArgument;
+    *outColor = mColor;
+    return kStatusNoErr;
+}
+
+CAppTextTraits* CAppTextTraits::GetCAppTextTraits()
+{
+    return Installed().get();
+}
+
+OSStatus CAppTextTraits::AssignCAppTextTraitsStaticInstance(CAppTextTraits* inTable)
+{
+    Installed().reset(inTable);
+    return kStatusNoErr;
+}
+
+void CAppTextTraits::DisposeCAppTextTraitsStaticInstance()
+{
+    Installed().reset();
+}
+
+CAppTextTraits* CreateCAppTextTraitsByID(std::int32_t inStyleID)
+{
+    const CAppTextTraits* table = CAppTextTraits::GetCAppTextTraits();
+    return table != nullptr ? table->CreateCAppTextTraitsByID(inStyleID) : nullptr;
+}

@@ -1,0 +1,173 @@
+#include "CXCommandActions.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "CXDocWindow.h"
+#include "CXWindowedApplication.h"
+#include "ControlID.h"
+#include "MacTypes.h"
+
+namespace {
+
+constexpr std::int32_t C(const char (&inCode)[5])
+{
+    return static_cast<std::int32_t>(TypeCode(inCode));
+}
+
+// The window commands go to: the active window, or the window behind the
+// active sheet.
+CXWindow* TargetWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr)
+        return nullptr;
+    if (auto* window = dynamic_cast<CXWindow*>(active))
+        return window;
+    if (active->parentWidget() != nullptr)
+        return dynamic_cast<CXWindow*>(active->parentWidget()->window());
+    return nullptr;
+}
+
+} // namespace
+
+CXCommandActions::CXCommandActions(QObject* inParent) : QObject(inParent)
+{
+    Add(C("new "), "New", QKeySequence::New);
+    Add(C("open"), "Open...", QKeySequence::Open);
+    Add(C("clos"), "Close", QKeySequence(Qt::CTRL | Qt::Key_W));
+    Add(C("save"), "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    Add(C("svas"), "Save As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Add(1110, "Save a Copy As...", QKeySequence());
+    Add(C("rvrt"), "Revert to Saved", QKeySequence());
+    Add(C("pref"), "Preferences...", QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    Add(C("abou"), "About Velmora", QKeySequence());
+    Add(C("quit"), "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+CXCommandActions::~CXCommandActions()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeEventFilter(this);
+    for (QAction* action : mActions)
+        delete action;
+}
+
+std::int32_t CXCommandActions::CommandOf(const QAction* inAction)
+{
+    if (inAction == nullptr)
+        return 0;
+    const QVariant command = inAction->property("command");
+    bool isNumber = false;
+    const int number = command.toInt(&isNumber);
+    if (isNumber)
+        return number;
+    const std::string text = command.toString().toStdString();
+    if (text.size() != 4)
+        return 0;
+    std::uint32_t code = 0;
+    for (char each : text)
+        code = (code << 8) | static_cast<unsigned char>(each);
+    return static_cast<std::int32_t>(code);
+}
+
+QAction* CXCommandActions::Find(std::int32_t inCommand) const
+{
+    for (QAction* action : mActions)
+        if (CommandOf(action) == inCommand)
+            return action;
+    return nullptr;
+}
+
+QAction* CXCommandActions::Add(std::int32_t inCommand, const std::string& inText, const QKeySequence& inShortcut)
+{
+    auto* action = new QAction(QString::fromStdString(inText));
+    const std::string code = ControlID::SignatureText(static_cast<OSType>(inCommand));
+    const bool printable = std::all_of(code.begin(), code.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (inCommand > 0xFFFFFF && printable)
+        action->setProperty("command", QString::fromStdString(code));
+    else
+        action->setProperty("command", inCommand);
+    action->setShortcut(inShortcut);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(action, &QAction::triggered, action, [inCommand] { Route(inCommand); });
+    mActions.push_back(action);
+    return action;
+}
+
+QMenu* CXCommandActions::BuildFileMenu(QMenuBar* inMenuBar)
+{
+    QMenu* menu = inMenuBar->addMenu(QStringLiteral("File"));
+    for (QAction* action : mActions)
+        menu->addAction(action);
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateStatus(); });
+    return menu;
+}
+
+bool CXCommandActions::Route(std::int32_t inCommand)
+{
+    CXWindow* window = TargetWindow();
+    if (window != nullptr && window->HasOpenSheet())
+        return false;
+    if (window != nullptr && window->HandleCommand(inCommand))
+        return true;
+    if (CXWindowedApplication* application = CXWindowedApplication::GetWindowedApplication())
+        return application->HandleCommand(inCommand);
+    return false;
+}
+
+void CXCommandActions::UpdateStatus(QAction* ioAction)
+{
+    const std::int32_t command = CommandOf(ioAction);
+    bool enabled = false;
+    bool mark = false;
+    std::string text;
+    bool answered = false;
+    CXWindow* window = TargetWindow();
+    if (window != nullptr && window->HasOpenSheet()) {
+        answered = true; // everything off behind a sheet
+    } else if (window != nullptr) {
+        enabled = ioAction->isEnabled();
+        answered = window->UpdateCommandStatus(command, enabled, mark, text);
+        if (answered && dynamic_cast<CXDocWindow*>(window) != nullptr &&
+            static_cast<CXDocWindow*>(window)->GetCommandHandler() == nullptr)
+            return; // a window without a handler leaves the item as it is
+    }
+    if (!answered) {
+        enabled = false;
+        mark = false;
+        text.clear();
+        if (CXWindowedApplication* application = CXWindowedApplication::GetWindowedApplication())
+            answered = application->UpdateCommandStatus(command, enabled, mark, text);
+    }
+    if (!answered)
+        return;
+    ioAction->setEnabled(enabled);
+    ioAction->setCheckable(mark || ioAction->isCheckable());
+    ioAction->setChecked(mark);
+    if (!text.empty())
+        ioAction->setText(QString::fromStdString(text));
+}
+
+void CXCommandActions::UpdateStatus()
+{
+    for (QAction* action : mActions)
+        UpdateStatus(action);
+}
+
+bool CXCommandActions::eventFilter(QObject*, QEvent* inEvent)
+{
+    if (inEvent->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(inEvent);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+            UpdateStatus();
+    }
+    return false;
+}

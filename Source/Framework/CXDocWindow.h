@@ -1,0 +1,43 @@
+#pragma once
+// The window of a document: it hands its commands, menu status requests,
+// keys, activation and close box to its command handler (the document).
+// The close box sends the document command 4 (close) when windows are
+// disposed on closing (the default) and 1209 (hide) otherwise.
+
+#include <cstdint>
+#include <string>
+
+#include "CXWindow.h"
+
+class CCommandHandler;
+
+constexpr std::int32_t kCmdCloseDocument = 4;
+constexpr std::int32_t kCmdHideDocumentWindow = 1209;
+
+class CXDocWindow : public CXWindow {
+public:
+    CXDocWindow(const std::string& inWindowName, const std::string& inFileName, CCommandHandler* inHandler,
+                QWidget* inParent = nullptr);
+    ~CXDocWindow() override;
+
+    virtual OSStatus SetCommandHandler(CCommandHandler* inHandler);
+    CCommandHandler* GetCommandHandler() const { return mHandler; }
+
+    static void SetDisposeOnClosingWndFlag(bool inDispose);
+    static bool GetDisposeOnClosingWndFlag();
+
+    bool HandleCommand(std::int32_t inCommand) override;
+    bool UpdateCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
+    OSStatus HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                            std::uint32_t inKeyboard) override;
+    OSStatus HandleKeyDown(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                           std::uint32_t inKeyboard) override;
+    OSStatus HandleKeyUp(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                         std::uint32_t inKeyboard) override;
+    void Close() override;
+    OSStatus Activated() override;
+    OSStatus Deactivated() override;
+
+private:
+    CCommandHandler* mHandler = nullptr;
+};

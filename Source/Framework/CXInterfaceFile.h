@@ -1,0 +1,29 @@
+#pragma once
+// Interface files: Qt Designer files Resources/ui/<file>/<window>.ui. Classes
+// of the view registry named in a file are made by the registry; after the
+// file is loaded each of them is initialised from its own dynamic properties
+// (its creation record) and finished with no placeholder. A class that is
+// neither registered nor a Qt class fails the load. Placeholders (plain
+// widgets with controlID and control properties) stay for the code to
+// replace. The content view is the top widget, or a main window's central
+// widget.
+
+#include <string>
+
+#include "MacTypes.h"
+
+class QWidget;
+
+class CXInterfaceFile {
+public:
+    // The path of a window's file; empty when there is no Resources folder.
+    static std::string PathOf(const std::string& inFile, const std::string& inWindow);
+    // The loaded top widget (owned by the caller, parented to inParent when
+    // given), or null with the status: kStatusFileNotFound for a missing
+    // file, kStatusUnsupported for an unknown class, the failing view's
+    // status otherwise. The text of the failure is CXViewCreator's.
+    static QWidget* Load(const std::string& inFile, const std::string& inWindow, QWidget* inParent,
+                         OSStatus* outStatus);
+    // The content view of a loaded top widget.
+    static QWidget* ContentView(QWidget* inTop);
+};

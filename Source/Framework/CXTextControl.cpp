@@ -1,0 +1,170 @@
+#include "CXTextControl.h"
+
+#include <memory>
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "CAppTextTraits.h"
+#include "CGraphicUtilities.h"
+#include "ModalRunner.h"
+#include "ParamBag.h"
+#include "PlaceholderProperties.h"
+#include "StatusCodes.h"
+
+namespace {
+constexpr OSType kCreator = TypeCode("TxCT");
+}
+
+OSStatus CXTextControlPrms::GetProperties(const QObject* inPlaceholder)
+{
+    OSStatus status = CXViewPrms::GetProperties(inPlaceholder);
+    if (status == kStatusNoErr)
+        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C002"), mTextStyleID);
+    if (status == kStatusNoErr)
+        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C003"), mTextOffset);
+    if (status == kStatusNoErr)
+        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C004"), mEditingKind);
+    if (status == kStatusNoErr)
+        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C001"), mBackImage);
+    if (status == kStatusNoErr)
+        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C005"), mBackImageKind);
+    if (status == kStatusNoErr)
+        status = PlaceholderProperties::ReadBool(inPlaceholder, kCreator, TypeCode("C006"), mTransparentBack);
+    return status;
+}
+
+void CXTextControlPrms::PrepareInitialize(ParamBag& ioParams) const
+{
+    CXViewPrms::PrepareInitialize(ioParams);
+    ioParams.SetPStr(TypeCode("C001"), mBackImage);
+    ioParams.SetLong(TypeCode("C002"), mTextStyleID);
+    ioParams.SetLong(TypeCode("C003"), mTextOffset);
+    ioParams.SetLong(TypeCode("C004"), mEditingKind);
+    ioParams.SetLong(TypeCode("C005"), mBackImageKind);
+    ioParams.SetBool(TypeCode("C006"), mTransparentBack);
+}
+
+CXTextControl::CXTextControl(QWidget* inParent) : CXControl(inParent)
+{
+    SetMinimum(INT32_MIN);
+    SetMaximum(INT32_MAX);
+}
+
+OSStatus CXTextControl::Initialize(const ParamBag& inParams)
+{
+    const OSStatus status = CXControl::Initialize(inParams);
+    if (status != kStatusNoErr)
+        return status;
+    const auto image = inParams.GetPStr(TypeCode("C001"));
+    const auto kind = inParams.GetLong(TypeCode("C005"));
+    if (image && kind && !image->empty())
+        SetGraphics(*image, *kind);
+    if (const auto style = inParams.GetLong(TypeCode("C002")))
+        mTextStyleID = *style;
+    if (const auto offset = inParams.GetLong(TypeCode("C003")))
+        mTextOffset = static_cast<float>(*offset);
+    if (const auto editing = inParams.GetLong(TypeCode("C004")))
+        mEditingKind = *editing;
+    if (const auto transparent = inParams.GetBool(TypeCode("C006")))
+        mTransparentBack = *transparent;
+    static const std::string kHelp[] = {"Click&drag or double click to edit", "Click&drag to edit",
+                                        "Double click to edit"};
+    if (mEditingKind >= 1 && mEditingKind <= 3)
+        SetHelpStrings(&kHelp[mEditingKind - 1], nullptr);
+    update();
+    return kStatusNoErr;
+}
+
+void CXTextControl::SetValue(std::int32_t inValue, bool inForce)
+{
+    const std::int32_t before = GetValue();
+    CXControl::SetValue(inValue, inForce);
+    if (GetValue() != before || inForce)
+        SetText(std::to_string(GetValue()));
+}
+
+void CXTextControl::SetTextTraitsID(std::int32_t inID)
+{
+    if (inID != mTextStyleID) {
+        mTextStyleID = inID;
+        update();
+    }
+}
+
+OSStatus CXTextControl::SetGraphics(const std::string& inName, std::int32_t inKind)
+{
+    mBackImage = QImage();
+    const OSStatus status = LoadCGImageFromMainBundle(inName, mBackImage, inKind);
+    update();
+    return status;
+}
+
+void CXTextControl::Draw(QPainter& ioPainter)
+{
+    ioPainter.save();
+    const QRectF bounds = rect();
+    if (!mTransparentBack) {
+        if (mBackImage.isNull()) {
+            ioPainter.fillRect(bounds, QColor::fromRgbF(0.99611f, 0.99611f, 0.99611f));
+            ioPainter.setPen(QColor(128, 128, 128));
+            ioPainter.drawRect(bounds.adjusted(1.0, 1.0, -2.0, -2.0));
+        } else {
+            ioPainter.drawImage(bounds, mBackImage);
+        }
+    }
+    const std::string text = DisplayText();
+    if (mTextStyleID == 0) {
+        DrawText(ioPainter, &text);
+    } else {
+        std::unique_ptr<CAppTextTraits> style(CreateCAppTextTraitsByID(mTextStyleID));
+        Rect box{0, 0, static_cast<std::int16_t>(height()), static_cast<std::int16_t>(width())};
+        if (width() > mTextOffset) {
+            if (style)
+                box.bottom = static_cast<std::int16_t>(box.bottom - mTextOffset);
+            else
+                box.top = static_cast<std::int16_t>(box.top + mTextOffset);
+        }
+        if (style)
+            CGraphicUtilities::DrawText(style.get(), &text, &box, &ioPainter);
+        else
+            CGraphicUtilities::DrawText(static_cast<std::int16_t>(mTextStyleID), &text, &box, &ioPainter);
+    }
+    ioPainter.restore();
+}
+
+void CXTextControl::Track(const QPointF& inPoint, int inClickCount)
+{
+    if (mEditingKind == 0)
+        return;
+    if (inClickCount == 1 && mEditingKind != 3) {
+        CXControl::Track(inPoint, inClickCount);
+    } else if (inClickCount == 2 && mEditingKind != 2) {
+        std::string text = GetDescriptor();
+        if (EditText(text) && text.size() <= 255) {
+            SetText(text);
+            BroadcastValueMessage();
+        }
+    }
+}
+
+bool CXTextControl::EditText(std::string& ioText)
+{
+    QDialog dialog(window());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* field = new QLineEdit(QString::fromStdString(ioText), &dialog);
+    field->setMaxLength(255);
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.move(mapToGlobal(QPoint(0, 0)));
+    if (ModalRunner::Get().RunAppModal(dialog) != QDialog::Accepted)
+        return false;
+    ioText = field->text().toStdString();
+    return true;
+}

@@ -1,0 +1,409 @@
+#include "CXView.h"
+
+#include <cmath>
+
+#include <QFile>
+#include <QHelpEvent>
+#include <QImageReader>
+#include <QPainter>
+#include <QToolTip>
+
+#include "AppResources.h"
+#include "KeyModifiers.h"
+#include "ParamBag.h"
+#include "StatusCodes.h"
+#include "ThemeFonts.h"
+#include "CXViewPrms.h"
+
+CXView::CXView(QWidget* inParent) : QWidget(inParent)
+{
+    setFont(ThemeFonts::ApplicationFont());
+}
+
+CXView::~CXView() = default;
+
+OSStatus CXView::Initialize(const ParamBag& inParams)
+{
+    if (const auto message = inParams.GetLong(kTagA001))
+        SetValueMessage(*message);
+    if (const auto fontID = inParams.GetLong(kTagA003))
+        SetFontID(*fontID);
+    if (const auto justID = inParams.GetLong(kTagA004))
+        SetFontHJustID(*justID);
+    if (const auto title = inParams.GetPStr(kTagA002))
+        SetDescriptor(*title);
+    return kStatusNoErr;
+}
+
+OSStatus CXView::FinishCreate(QWidget*)
+{
+    return kStatusNoErr;
+}
+
+OSStatus CXView::FinishCreateByCreator(CXView* inView, QWidget* inPlaceholder)
+{
+    return inView != nullptr ? inView->FinishCreate(inPlaceholder) : kErrNilPointer;
+}
+
+CXView* CXView::GetXViewRef(QWidget* inWidget)
+{
+    return dynamic_cast<CXView*>(inWidget);
+}
+
+CXView* CXView::GetSuperCXView() const
+{
+    return GetXViewRef(parentWidget());
+}
+
+void CXView::SetValue(std::int32_t inValue, bool)
+{
+    if (inValue != mValue) {
+        mValue = inValue;
+        update();
+    }
+}
+
+void CXView::IncrementValue(float inStep)
+{
+    SetValue(static_cast<std::int32_t>(std::trunc(static_cast<float>(GetValue()) + inStep)), false);
+}
+
+void CXView::BroadcastValueMessage()
+{
+    if (mValueMessage == 0)
+        return;
+    std::int32_t value = GetValue();
+    BroadcastMessageToReceivers(mValueMessage, &value);
+}
+
+OSStatus CXView::SetDescriptor(const std::string& inTitle)
+{
+    mTitle = ParamBag::CutText(inTitle);
+    update();
+    return kStatusNoErr;
+}
+
+OSStatus CXView::SetTextColor(const RGBColor* inColor)
+{
+    if (inColor == nullptr)
+        return kStatusBadArgument;
+    mTextColor = *inColor;
+    return kStatusNoErr;
+}
+
+OSStatus CXView::SetTextThemeInfo(const ThemeTextInfo* inInfo)
+{
+    if (inInfo == nullptr)
+        return kStatusBadArgument;
+    const bool happened = mThemeTextInfo.truncationHappened;
+    mThemeTextInfo = *inInfo;
+    mThemeTextInfo.truncationHappened = happened;
+    return kStatusNoErr;
+}
+
+OSStatus CXView::GetTextThemeInfo(ThemeTextInfo* outInfo) const
+{
+    if (outInfo == nullptr)
+        return kStatusBadArgument;
+    *outInfo = mThemeTextInfo;
+    return kStatusNoErr;
+}
+
+std::uint16_t CXView::FontIDToThemeFontID(std::int32_t inFontID)
+{
+    static constexpr std::uint16_t kThemeFonts[] = {0,   1,   2,   3,   4,   5,   6, 100, 101, 102,
+                                                    103, 104, 105, 106, 107, 7,   8, 200, 108, 109};
+    if (inFontID < 0 || inFontID > 19)
+        return 0;
+    return kThemeFonts[inFontID];
+}
+
+std::uint32_t CXView::FontHJustIDToThemeFontHJustID(std::int32_t inJustID)
+{
+    return inJustID == 0 ? 0 : (inJustID == 2 ? 2 : 1);
+}
+
+OSStatus CXView::SetFontID(std::int32_t inFontID)
+{
+    if (static_cast<std::uint32_t>(inFontID) > 19)
+        return kStatusBadArgument;
+    mThemeTextInfo.fontID = FontIDToThemeFontID(inFontID);
+    update();
+    return kStatusNoErr;
+}
+
+OSStatus CXView::SetFontHJustID(std::int32_t inJustID)
+{
+    if (static_cast<std::uint32_t>(inJustID) > 2)
+        return kStatusBadArgument;
+    mThemeTextInfo.horizontalFlush = FontHJustIDToThemeFontHJustID(inJustID);
+    update();
+    return kStatusNoErr;
+}
+
+OSStatus CXView::SetHelpStrings(const std::string* inMain, const std::string* inExtended)
+{
+    if (inMain != nullptr)
+        mHelpMain = *inMain;
+    if (inExtended != nullptr)
+        mHelpExtended = *inExtended;
+    setToolTip(QString::fromStdString(mHelpMain));
+    return kStatusNoErr;
+}
+
+OSStatus CXView::GetHelpStrings(std::string* outMain, std::string* outExtended) const
+{
+    if (outMain != nullptr)
+        *outMain = mHelpMain;
+    if (outExtended != nullptr)
+        *outExtended = mHelpExtended;
+    return kStatusNoErr;
+}
+
+void CXView::Draw(QPainter&) {}
+
+void CXView::DrawText(QPainter& ioPainter, const std::string* inText) const
+{
+    const std::string& text = inText != nullptr ? *inText : mTitle;
+    if (text.empty())
+        return;
+    ioPainter.save();
+    QRectF box = rect();
+    if (mThemeTextInfo.horizontalFlush != 1)
+        box.adjust(4.0, 0.0, -4.0, 0.0);
+    ioPainter.setFont(ThemeFonts::FontForThemeID(mThemeTextInfo.fontID));
+    ioPainter.setPen(QColor::fromRgbF(mTextColor.red / 65535.0f, mTextColor.green / 65535.0f,
+                                      mTextColor.blue / 65535.0f));
+    int flags = Qt::TextSingleLine;
+    flags |= mThemeTextInfo.horizontalFlush == 0 ? Qt::AlignLeft
+             : mThemeTextInfo.horizontalFlush == 2 ? Qt::AlignRight
+                                                   : Qt::AlignHCenter;
+    flags |= mThemeTextInfo.verticalFlush == 0 ? Qt::AlignTop
+             : mThemeTextInfo.verticalFlush == 2 ? Qt::AlignBottom
+                                                 : Qt::AlignVCenter;
+    ioPainter.drawText(box, flags, QString::fromStdString(text));
+    ioPainter.restore();
+}
+
+std::int16_t CXView::HitTest(const QPointF& inPoint) const
+{
+    return QRectF(rect()).contains(inPoint) ? 1 : 0;
+}
+
+OSStatus CXView::AdjustMouse()
+{
+    unsetCursor();
+    return kStatusNoErr;
+}
+
+bool CXView::PointIsInFrame(float inX, float inY) const
+{
+    return QRectF(geometry()).contains(QPointF(inX, inY));
+}
+
+void CXView::MoveBy(float inDX, float inDY, bool inRedraw)
+{
+    if (inDX == 0.0f && inDY == 0.0f)
+        return;
+    move(x() + static_cast<int>(std::lround(inDX)), y() + static_cast<int>(std::lround(inDY)));
+    if (inRedraw)
+        update();
+}
+
+void CXView::ResizeFrameBy(float inDWidth, float inDHeight, bool inRedraw)
+{
+    if (inDWidth == 0.0f && inDHeight == 0.0f)
+        return;
+    resize(width() + static_cast<int>(std::lround(inDWidth)), height() + static_cast<int>(std::lround(inDHeight)));
+    if (inRedraw)
+        update();
+}
+
+void CXView::ResizeFrameTo(float inWidth, float inHeight, bool inRedraw)
+{
+    ResizeFrameBy(inWidth - GetWidth(), inHeight - GetHeight(), inRedraw);
+}
+
+OSStatus CXView::PlaceInSuperviewAt(float inX, float inY, bool inRedraw)
+{
+    move(static_cast<int>(std::lround(inX)), static_cast<int>(std::lround(inY)));
+    if (inRedraw)
+        update();
+    return kStatusNoErr;
+}
+
+OSStatus CXView::AdaptToSuperScroll(float inDX, float inDY)
+{
+    MoveBy(inDX, inDY, true);
+    return kStatusNoErr;
+}
+
+OSStatus CXView::LocalToWindowCoord(QPointF* ioPoint) const
+{
+    if (ioPoint == nullptr)
+        return kErrNilPointer;
+    *ioPoint = mapTo(window(), *ioPoint);
+    return kStatusNoErr;
+}
+
+OSStatus CXView::LocalToGlobalCoord(QPointF* ioPoint) const
+{
+    if (ioPoint == nullptr)
+        return kErrNilPointer;
+    *ioPoint = mapToGlobal(*ioPoint);
+    return kStatusNoErr;
+}
+
+ControlID CXView::WidgetID(const QWidget* inWidget)
+{
+    ControlID id;
+    if (inWidget == nullptr)
+        return id;
+    const QVariant property = inWidget->property("controlID");
+    if (property.isValid() && ControlID::Parse(property.toString().toStdString(), id))
+        return id;
+    ControlID::Parse(inWidget->objectName().toStdString(), id);
+    return id;
+}
+
+bool CXView::WidgetHasID(const QWidget* inWidget, const ControlID& inID)
+{
+    if (inWidget == nullptr)
+        return false;
+    const QVariant property = inWidget->property("controlID");
+    if (property.isValid() && property.toString().toStdString() == inID.ToString())
+        return true;
+    return inWidget->objectName().toStdString() == inID.ToObjectName();
+}
+
+OSStatus CXView::GetHIViewID(ControlID& outID) const
+{
+    outID = WidgetID(this);
+    return kStatusNoErr;
+}
+
+OSStatus CXView::SetHIViewID(const ControlID& inID)
+{
+    setProperty("controlID", QString::fromStdString(inID.ToString()));
+    setObjectName(QString::fromStdString(inID.ToObjectName()));
+    return kStatusNoErr;
+}
+
+QWidget* CXView::FindHIViewByID(QWidget* inRoot, const ControlID& inID, bool inMove, QWidget* inNewParent)
+{
+    if (inRoot == nullptr)
+        return nullptr;
+    QWidget* found = nullptr;
+    // Placeholders come before the views that replace them; a custom view
+    // answers before its placeholder.
+    for (QWidget* child : inRoot->findChildren<QWidget*>()) {
+        if (!WidgetHasID(child, inID))
+            continue;
+        if (GetXViewRef(child) != nullptr) {
+            found = child;
+            break;
+        }
+        if (found == nullptr)
+            found = child;
+    }
+    if (found != nullptr && inMove && inNewParent != nullptr && found->parentWidget() != inNewParent) {
+        const QPoint topLeft = found->parentWidget() != nullptr
+                                   ? inNewParent->mapFrom(found->window(), found->parentWidget()->mapTo(found->window(), found->pos()))
+                                   : found->pos();
+        found->setParent(inNewParent);
+        found->move(topLeft);
+        found->show();
+    }
+    return found;
+}
+
+QWidget* CXView::FindControlByID(const ControlID& inID, bool inMove)
+{
+    return FindHIViewByID(window(), inID, inMove, this);
+}
+
+OSStatus CXView::AddSubviewsByID(OSType inSignature, std::uint32_t inFirst, std::uint32_t inLast)
+{
+    for (std::uint64_t id = inFirst; id <= inLast; ++id)
+        FindControlByID({inSignature, static_cast<std::int32_t>(id)}, true);
+    return kStatusNoErr;
+}
+
+OSStatus CXView::AddAllSubviewsFromView(QWidget* inSource)
+{
+    if (inSource == nullptr)
+        return kErrNilPointer;
+    const QList<QWidget*> children = inSource->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        (*it)->setParent(this);
+        (*it)->show();
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CXView::GetBindings(ViewBindings& outBindings) const
+{
+    outBindings = LayoutBindings::Get(this);
+    return kStatusNoErr;
+}
+
+OSStatus CXView::SetBindingsKind(std::uint16_t inTop, std::uint16_t inBottom, std::uint16_t inLeft,
+                                 std::uint16_t inRight)
+{
+    LayoutBindings::Set(this, {inTop, inLeft, inBottom, inRight});
+    return kStatusNoErr;
+}
+
+OSStatus CXView::CopyBindingsKind(const QWidget* inOther)
+{
+    if (inOther == nullptr)
+        return kErrNilPointer;
+    const ViewBindings other = LayoutBindings::Get(inOther);
+    return SetBindingsKind(other.top, other.bottom, other.left, other.right);
+}
+
+OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& outImage, std::int32_t inKind)
+{
+    if (inName.empty())
+        return kStatusNoErr;
+    const std::string folder = AppResources::GetResourcesFolder();
+    if (folder.empty())
+        return kStatusNoErr;
+    // Names are resource names, never paths.
+    if (inName.find('/') != std::string::npos || inName == "." || inName == "..")
+        return kStatusParamErr;
+    const QString path = QString::fromStdString(folder + "/Images/" + inName);
+    if (!QFile::exists(path))
+        return kStatusParamErr;
+    QImageReader reader(path);
+    if (inKind == 0)
+        reader.setFormat("jpeg");
+    else if (inKind == 1)
+        reader.setFormat("png");
+    QImage image = reader.read();
+    if (image.isNull())
+        return (inKind == 0 || inKind == 1) ? kStatusParamErr : kStatusMemFull;
+    outImage = std::move(image);
+    return kStatusNoErr;
+}
+
+void CXView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    Draw(painter);
+}
+
+bool CXView::event(QEvent* inEvent)
+{
+    if (inEvent->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(inEvent);
+        const bool extended = (CurrentKeyModifiers() & kModifierCtrl) != 0 && !mHelpExtended.empty();
+        const std::string& text = extended ? mHelpExtended : mHelpMain;
+        if (text.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), this);
+        return true;
+    }
+    return QWidget::event(inEvent);
+}

@@ -1,0 +1,73 @@
+#include "CXViewRegistry.h"
+
+#include <map>
+
+#include "CXButton.h"
+#include "CXCaption.h"
+#include "CXColorCaption.h"
+#include "CXFloatEditCntrl.h"
+#include "CXPictureSlider.h"
+#include "CXTextControl.h"
+#include "CXToggleButton.h"
+#include "CXVMeter.h"
+#include "CXVMeterPeak.h"
+#include "CXVMeterPeakValue.h"
+#include "CXViewPrms.h"
+
+namespace {
+std::map<std::string, CXViewRegistry::Entry>& Entries()
+{
+    static std::map<std::string, CXViewRegistry::Entry> entries;
+    return entries;
+}
+} // namespace
+
+bool CXViewRegistry::Register(const std::string& inClassName, OSType inKind, Factory inFactory,
+                              RecordFactory inRecordFactory)
+{
+    if (IsRegistered(inClassName))
+        return false;
+    Entries()[inClassName] = {inClassName, inKind, std::move(inFactory), std::move(inRecordFactory)};
+    return true;
+}
+
+bool CXViewRegistry::IsRegistered(const std::string& inClassName)
+{
+    return Entries().count(inClassName) != 0;
+}
+
+const CXViewRegistry::Entry* CXViewRegistry::Find(const std::string& inClassName)
+{
+    const auto found = Entries().find(inClassName);
+    return found != Entries().end() ? &found->second : nullptr;
+}
+
+const CXViewRegistry::Entry* CXViewRegistry::FindByKind(OSType inKind)
+{
+    for (const auto& [name, entry] : Entries())
+        if (entry.kind == inKind)
+            return &entry;
+    return nullptr;
+}
+
+std::vector<std::string> CXViewRegistry::ClassNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : Entries())
+        names.push_back(name);
+    return names;
+}
+
+void CXViewRegistry::RegisterFrameworkClasses()
+{
+    RegisterClass<CXButton>();
+    RegisterClass<CXToggleButton>();
+    RegisterClass<CXCaption>();
+    RegisterClass<CXColorCaption>();
+    RegisterClass<CXTextControl>();
+    RegisterClass<CXFloatEditCntrl>();
+    RegisterClass<CXPictureSlider>();
+    RegisterClass<CXVMeter>();
+    RegisterClass<CXVMeterPeak>();
+    RegisterClass<CXVMeterPeakValue>();
+}

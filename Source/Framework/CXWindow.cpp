@@ -1,0 +1,272 @@
+#include "CXWindow.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "CXInterfaceFile.h"
+#include "CXView.h"
+#include "KeyModifiers.h"
+#include "StatusCodes.h"
+
+CXWindow::CXWindow(const std::string& inWindowName, const std::string& inFileName, QWidget* inParent)
+    : QWidget(inParent, Qt::Window)
+{
+    QWidget* top = CXInterfaceFile::Load(inFileName, inWindowName, nullptr, &mLoadStatus);
+    if (top == nullptr)
+        return;
+    QWidget* content = CXInterfaceFile::ContentView(top);
+    const QSize size = content->size().isEmpty() ? top->size() : content->size();
+    setWindowTitle(top->windowTitle());
+    content->setParent(this);
+    content->move(0, 0);
+    content->setProperty("controlID", QString::fromStdString(kContentViewID.ToString()));
+    if (content != top)
+        delete top;
+    mContent = content;
+    resize(size);
+    content->resize(size);
+    content->show();
+}
+
+CXWindow::~CXWindow() = default;
+
+CXWindow* CXWindow::GetCXWindowFromWindowRef(QWidget* inWidget)
+{
+    return inWidget != nullptr ? dynamic_cast<CXWindow*>(inWidget->window()) : nullptr;
+}
+
+void CXWindow::SetDescriptor(const std::string& inTitle)
+{
+    setWindowTitle(QString::fromStdString(inTitle));
+}
+
+std::string CXWindow::GetDescriptor() const
+{
+    return windowTitle().toStdString();
+}
+
+bool CXWindow::IsSelected() const
+{
+    return QApplication::activeWindow() == this;
+}
+
+OSStatus CXWindow::ResizeWindowTo(std::int16_t inWidth, std::int16_t inHeight)
+{
+    const int right = std::min<int>(x() + inWidth, 32767);
+    const int bottom = std::min<int>(y() + inHeight, 32767);
+    return SetContentSize(static_cast<std::int16_t>(std::max(0, right - x())),
+                          static_cast<std::int16_t>(std::max(0, bottom - y())));
+}
+
+OSStatus CXWindow::MoveWindowBy(std::int16_t inDX, std::int16_t inDY)
+{
+    move(frameGeometry().topLeft() + QPoint(inDX, inDY));
+    return kStatusNoErr;
+}
+
+OSStatus CXWindow::MoveTopLeftOfContentTo(std::int16_t inH, std::int16_t inV)
+{
+    move(inH, inV);
+    return kStatusNoErr;
+}
+
+OSStatus CXWindow::SetContentSize(std::int16_t inWidth, std::int16_t inHeight)
+{
+    resize(std::max<int>(0, inWidth), std::max<int>(0, inHeight));
+    if (mContent != nullptr)
+        mContent->resize(size());
+    return kStatusNoErr;
+}
+
+OSStatus CXWindow::GetBounds(Rect* outBounds) const
+{
+    if (outBounds == nullptr)
+        return kStatusMissingObject;
+    const QRect frame = frameGeometry();
+    *outBounds = {static_cast<std::int16_t>(frame.top()), static_cast<std::int16_t>(frame.left()),
+                  static_cast<std::int16_t>(frame.bottom() + 1), static_cast<std::int16_t>(frame.right() + 1)};
+    return kStatusNoErr;
+}
+
+Rect CXWindow::GetMinMaxSize() const
+{
+    auto limit = [](int inValue) { return static_cast<std::int16_t>(std::min(inValue, 32767)); };
+    return {limit(minimumHeight()), limit(minimumWidth()), limit(maximumHeight()), limit(maximumWidth())};
+}
+
+void CXWindow::SetMinMaxSize(const Rect& inLimits)
+{
+    setMinimumSize(inLimits.left, inLimits.top);
+    setMaximumSize(inLimits.right, inLimits.bottom);
+}
+
+QWidget* CXWindow::FindControlByID(const ControlID& inID) const
+{
+    if (inID == kContentViewID)
+        return mContent;
+    return CXView::FindHIViewByID(const_cast<CXWindow*>(this), inID);
+}
+
+OSStatus CXWindow::EnableControlByID(const ControlID& inID)
+{
+    QWidget* control = FindControlByID(inID);
+    if (control == nullptr)
+        return kStatusMissingObject;
+    control->setEnabled(true);
+    return kStatusNoErr;
+}
+
+OSStatus CXWindow::DisableControlByID(const ControlID& inID)
+{
+    QWidget* control = FindControlByID(inID);
+    if (control == nullptr)
+        return kStatusMissingObject;
+    control->setEnabled(false);
+    return kStatusNoErr;
+}
+
+OSStatus CXWindow::ShowControlByID(const ControlID& inID)
+{
+    QWidget* control = FindControlByID(inID);
+    if (control == nullptr)
+        return kStatusMissingObject;
+    control->show();
+    return kStatusNoErr;
+}
+
+OSStatus CXWindow::HideControlByID(const ControlID& inID)
+{
+    QWidget* control = FindControlByID(inID);
+    if (control == nullptr)
+        return kStatusMissingObject;
+    control->hide();
+    return kStatusNoErr;
+}
+
+bool CXWindow::SetHideOnDeactivated(bool inHide)
+{
+    const bool previous = mHideOnDeactivated;
+    mHideOnDeactivated = inHide;
+    return previous;
+}
+
+bool CXWindow::HasOpenSheet() const
+{
+    for (QDialog* dialog : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible() && dialog->windowModality() == Qt::WindowModal)
+            return true;
+    return false;
+}
+
+OSStatus CXWindow::HandleKeyPress(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+    return kStatusCommandNotTaken;
+}
+
+OSStatus CXWindow::HandleKeyDown(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+    return kStatusCommandNotTaken;
+}
+
+OSStatus CXWindow::HandleKeyUp(std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+    return kStatusCommandNotTaken;
+}
+
+bool CXWindow::HandleCommand(std::int32_t)
+{
+    return false;
+}
+
+bool CXWindow::UpdateCommandStatus(std::int32_t inCommand, bool& outEnabled, bool&, std::string&)
+{
+    if (inCommand == static_cast<std::int32_t>(TypeCode("clos"))) {
+        outEnabled = true;
+        return true;
+    }
+    return false;
+}
+
+void CXWindow::Close()
+{
+    mClosingByBase = true;
+    close();
+    mClosingByBase = false;
+}
+
+std::uint32_t CXWindow::ModifierBits(Qt::KeyboardModifiers inModifiers)
+{
+    std::uint32_t bits = 0;
+    if (inModifiers & Qt::ControlModifier)
+        bits |= kModifierCtrl;
+    if (inModifiers & Qt::ShiftModifier)
+        bits |= kModifierShift;
+    if (inModifiers & Qt::AltModifier)
+        bits |= kModifierAlt;
+    if (inModifiers & Qt::MetaModifier)
+        bits |= kModifierMeta;
+    return bits;
+}
+
+void CXWindow::closeEvent(QCloseEvent* inEvent)
+{
+    if (mClosingByBase) {
+        inEvent->accept();
+        return;
+    }
+    // The close box: the window decides (a document window asks its document).
+    inEvent->ignore();
+    Close();
+}
+
+namespace {
+std::uint8_t CharOf(const QKeyEvent* inEvent)
+{
+    const QString text = inEvent->text();
+    return text.isEmpty() ? 0 : static_cast<std::uint8_t>(text.at(0).unicode() & 0xFF);
+}
+} // namespace
+
+void CXWindow::keyPressEvent(QKeyEvent* inEvent)
+{
+    if (HasOpenSheet()) {
+        inEvent->accept();
+        return;
+    }
+    const std::uint32_t modifiers = ModifierBits(inEvent->modifiers());
+    const auto key = static_cast<std::uint32_t>(inEvent->key());
+    OSStatus status = HandleKeyDown(CharOf(inEvent), key, modifiers, 0);
+    if (status == kStatusCommandNotTaken && !inEvent->text().isEmpty())
+        status = HandleKeyPress(CharOf(inEvent), key, modifiers, 0);
+    if (status == kStatusCommandNotTaken)
+        QWidget::keyPressEvent(inEvent);
+}
+
+void CXWindow::keyReleaseEvent(QKeyEvent* inEvent)
+{
+    if (HasOpenSheet())
+        return;
+    if (HandleKeyUp(CharOf(inEvent), static_cast<std::uint32_t>(inEvent->key()), ModifierBits(inEvent->modifiers()),
+                    0) == kStatusCommandNotTaken)
+        QWidget::keyReleaseEvent(inEvent);
+}
+
+void CXWindow::changeEvent(QEvent* inEvent)
+{
+    if (inEvent->type() == QEvent::ActivationChange) {
+        const bool active = isActiveWindow();
+        if (active != mWasActive) {
+            mWasActive = active;
+            if (active)
+                Activated();
+            else
+                Deactivated();
+        }
+    }
+    QWidget::changeEvent(inEvent);
+}

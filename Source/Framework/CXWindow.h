@@ -1,0 +1,92 @@
+#pragma once
+// The program's window: a top-level widget whose content view (ID 'wind' 1)
+// is loaded from an interface file, with sizing and placement, access to
+// controls by ID, keys and activation hooks. A window that cannot be loaded
+// exists without content (IsLoaded answers false) and callers check it.
+
+#include <cstdint>
+#include <string>
+
+#include <QWidget>
+
+#include "ControlID.h"
+#include "MacTypes.h"
+
+class CXWindow : public QWidget {
+public:
+    static constexpr ControlID kContentViewID{TypeCode("wind"), 1};
+
+    CXWindow(const std::string& inWindowName, const std::string& inFileName, QWidget* inParent = nullptr);
+    ~CXWindow() override;
+
+    bool IsLoaded() const { return mContent != nullptr; }
+    OSStatus GetLoadStatus() const { return mLoadStatus; }
+    static CXWindow* GetCXWindowFromWindowRef(QWidget* inWidget);
+
+    void SetDescriptor(const std::string& inTitle);
+    std::string GetDescriptor() const;
+    bool IsSelected() const;
+    bool IsActive() const { return isActiveWindow(); }
+
+    // Content size, each edge at most 32767.
+    OSStatus ResizeWindowTo(std::int16_t inWidth, std::int16_t inHeight);
+    OSStatus MoveWindowBy(std::int16_t inDX, std::int16_t inDY);
+    OSStatus MoveTopLeftOfContentTo(std::int16_t inH, std::int16_t inV);
+    OSStatus SetContentSize(std::int16_t inWidth, std::int16_t inHeight);
+    void Invalidate() { update(); }
+    void UpdateNow() { repaint(); }
+    OSStatus GetBounds(Rect* outBounds) const;
+    // top = minimum height, left = minimum width, bottom = maximum height,
+    // right = maximum width.
+    Rect GetMinMaxSize() const;
+    void SetMinMaxSize(const Rect& inLimits);
+
+    QWidget* GetRootControl() const { return mContent; }
+    QWidget* FindControlByID(const ControlID& inID) const;
+    QWidget* FindControlByID(OSType inSignature, std::int32_t inID) const { return FindControlByID({inSignature, inID}); }
+    OSStatus EnableControlByID(const ControlID& inID);
+    OSStatus DisableControlByID(const ControlID& inID);
+    OSStatus ShowControlByID(const ControlID& inID);
+    OSStatus HideControlByID(const ControlID& inID);
+
+    bool SetHideOnDeactivated(bool inHide);
+    bool ShouldHideOnDeactivated() const { return mHideOnDeactivated; }
+
+    // A window-modal dialog of this window is open.
+    bool HasOpenSheet() const;
+
+    // Keys: character, key code, modifiers, keyboard type; kStatusCommandNotTaken
+    // lets the widget's own handling run.
+    virtual OSStatus HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                                    std::uint32_t inKeyboard);
+    virtual OSStatus HandleKeyDown(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                                   std::uint32_t inKeyboard);
+    virtual OSStatus HandleKeyUp(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                                 std::uint32_t inKeyboard);
+    // Commands and menu status for this window; the base declines commands
+    // and enables only 'clos'.
+    virtual bool HandleCommand(std::int32_t inCommand);
+    virtual bool UpdateCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText);
+    // The close box or a close request; the base closes the window.
+    virtual void Close();
+    virtual OSStatus Activated() { return 0; }
+    virtual OSStatus Deactivated() { return 0; }
+    virtual OSStatus FinishCreateSelf() { return 0; }
+
+    // Modifier bits of a Qt key or mouse event.
+    static std::uint32_t ModifierBits(Qt::KeyboardModifiers inModifiers);
+
+protected:
+    void closeEvent(QCloseEvent* inEvent) override;
+    void keyPressEvent(QKeyEvent* inEvent) override;
+    void keyReleaseEvent(QKeyEvent* inEvent) override;
+    void changeEvent(QEvent* inEvent) override;
+    // Set while Close runs the base's closing.
+    bool mClosingByBase = false;
+
+private:
+    QWidget* mContent = nullptr;
+    OSStatus mLoadStatus = 0;
+    bool mHideOnDeactivated = false;
+    bool mWasActive = false;
+};

@@ -1,0 +1,216 @@
+#include "CXWindowedApplication.h"
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include "AlertPresenter.h"
+#include "CAppTextTraits.h"
+#include "CDocument.h"
+#include "CTimePoller.h"
+#include "CVLMATextTraits.h"
+#include "CXViewRegistry.h"
+#include "KeyModifiers.h"
+#include "ModalRunner.h"
+#include "QtAlertPresenter.h"
+#include "QtTimerHost.h"
+#include "StatusCodes.h"
+#include "ThemeFonts.h"
+
+namespace {
+
+constexpr std::int32_t C(const char (&inCode)[5])
+{
+    return static_cast<std::int32_t>(TypeCode(inCode));
+}
+
+int sSignalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(sSignalPipe[1], &byte, 1);
+}
+
+std::uint32_t QtModifiers()
+{
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    std::uint32_t bits = 0;
+    if (held & Qt::ControlModifier)
+        bits |= kModifierCtrl;
+    if (held & Qt::ShiftModifier)
+        bits |= kModifierShift;
+    if (held & Qt::AltModifier)
+        bits |= kModifierAlt;
+    if (held & Qt::MetaModifier)
+        bits |= kModifierMeta;
+    return bits;
+}
+
+QtAlertPresenter sAlertPresenter;
+
+} // namespace
+
+CXWindowedApplication::CXWindowedApplication() = default;
+
+CXWindowedApplication::~CXWindowedApplication()
+{
+    if (AlertPresenter::GetCurrent() == &sAlertPresenter)
+        AlertPresenter::SetCurrent(nullptr);
+    Uninitialize();
+    if (CTimerHost::GetMainTimerHost() == mTimerHost.get())
+        CTimerHost::SetMainTimerHost(nullptr);
+    CAppTextTraits::DisposeCAppTextTraitsStaticInstance();
+}
+
+CXWindowedApplication* CXWindowedApplication::GetWindowedApplication()
+{
+    return dynamic_cast<CXWindowedApplication*>(GetApplication());
+}
+
+OSStatus CXWindowedApplication::InitApplication()
+{
+    QApplication::setFont(ThemeFonts::ApplicationFont());
+    KeyModifiers::SetSource(&QtModifiers);
+    CAppTextTraits::AssignCAppTextTraitsStaticInstance(new CVLMATextTraits);
+    CXViewRegistry::RegisterFrameworkClasses();
+    AlertPresenter::SetCurrent(&sAlertPresenter);
+    mTimerHost = std::make_unique<QtTimerHost>();
+    CTimerHost::SetMainTimerHost(mTimerHost.get());
+    const OSStatus status = CHeadlessApplication::InitApplication();
+    if (status != kStatusNoErr)
+        return status;
+    InstallSignalHandlers();
+    mState = kRunning;
+    return kStatusNoErr;
+}
+
+void CXWindowedApplication::InstallSignalHandlers()
+{
+    if (sSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, sSignalPipe) != 0)
+        return;
+    mSignalNotifier = new QSocketNotifier(sSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(mSignalNotifier, &QSocketNotifier::activated, [this] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(sSignalPipe[0], &byte, 1);
+        DoQuit(C("ask "));
+    });
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int CXWindowedApplication::Run()
+{
+    if (mState != kRunning)
+        return 1;
+    return QApplication::exec();
+}
+
+bool CXWindowedApplication::HandleCommand(std::int32_t inCommand)
+{
+    if (ObeyCommand(inCommand, nullptr))
+        return true;
+    if (inCommand == C("abou")) {
+        DoShowAboutBox();
+        return true;
+    }
+    if (inCommand == C("pref")) {
+        DoPreferences();
+        return true;
+    }
+    if (inCommand == C("quit")) {
+        DoQuit(C("ask "));
+        return true;
+    }
+    return false;
+}
+
+bool CXWindowedApplication::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark,
+                                                std::string& outText)
+{
+    struct Row {
+        std::int32_t command;
+        const char* text;
+    };
+    static const Row kRows[] = {
+        {C("save"), "Save"}, {C("svas"), "Save As..."}, {1110, "Save a Copy As..."}, {C("rvrt"), "Revert to Saved"}};
+    for (const Row& row : kRows) {
+        if (row.command == inCommand) {
+            outText = CDocument::MenuText(row.text);
+            outEnabled = false;
+            return true;
+        }
+    }
+    return CHeadlessApplication::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
+}
+
+bool CXWindowedApplication::UpdateCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark,
+                                                std::string& outText)
+{
+    if (AskForCommandStatus(inCommand, outEnabled, outMark, outText))
+        return true;
+    if (inCommand == C("pref") || inCommand == C("abou")) {
+        outEnabled = true;
+        return true;
+    }
+    if (inCommand == C("quit")) {
+        outEnabled = !AreCmdsLocked() && !CDocument::DoExistDocumentWithCmdsLocked();
+        return true;
+    }
+    return false;
+}
+
+OSStatus CXWindowedApplication::DoShowAboutBox()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("About Velmora"),
+                    QString::fromStdString("Velmora" + GetAppVersionText()));
+    return ModalRunner::Get().RunAppModal(box) >= 0 ? kStatusNoErr : kStatusUserCanceled;
+}
+
+OSStatus CXWindowedApplication::DoAttemptQuit(OSType)
+{
+    return kStatusNoErr;
+}
+
+OSStatus CXWindowedApplication::DoQuit(OSType inSaveOption)
+{
+    const OSStatus status = DoAttemptQuit(inSaveOption);
+    if (status != kStatusNoErr)
+        return status;
+    mState = kQuitting;
+    QCoreApplication::quit();
+    return kStatusNoErr;
+}
+
+OSStatus CXWindowedApplication::OpenDocument(const std::string&)
+{
+    return kStatusUnsupported;
+}
+
+OSStatus CXWindowedApplication::InitAppVersion(std::uint32_t inMajor, std::uint32_t inMinor, std::uint32_t inPatch,
+                                               std::uint32_t inBuild, std::uint32_t inStage)
+{
+    mVersion[0] = inMajor;
+    mVersion[1] = inMinor;
+    mVersion[2] = inPatch;
+    mVersion[3] = inBuild;
+    mVersion[4] = inStage;
+    return kStatusNoErr;
+}
+
+std::string CXWindowedApplication::GetAppVersionText() const
+{
+    std::string text = " " + std::to_string(mVersion[0]) + "." + std::to_string(mVersion[1]);
+    if (mVersion[2] != 0)
+        text += "." + std::to_string(mVersion[2]);
+    return text + " build " + std::to_string(mVersion[3]);
+}

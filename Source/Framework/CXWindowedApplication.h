@@ -1,0 +1,62 @@
+#pragma once
+// The application base with windows: it runs Qt's event loop (Run), carries
+// the application timer on a precise 33 ms QTimer that posts the tick
+// command 12000, answers the application's part of command routing and menu
+// status (About, Preferences, Quit; Save and Revert off without a
+// document), quits on SIGINT and SIGTERM as the Quit command does, and
+// installs the Qt alert and progress windows, the window system's modifier
+// keys and the application font (DejaVu Sans). The concrete application
+// derives from it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CHeadlessApplication.h"
+
+class QtTimerHost;
+class QSocketNotifier;
+
+class CXWindowedApplication : public CHeadlessApplication {
+public:
+    enum State : std::int32_t { kStarting = 0, kRunning = 1, kQuitting = 2 };
+
+    CXWindowedApplication();
+    ~CXWindowedApplication() override;
+
+    // Sets up the timer and the Qt services; state 1 on success.
+    OSStatus InitApplication();
+    // QApplication::exec; answers its result.
+    virtual int Run();
+    State GetState() const { return mState; }
+
+    // Commands that reached the application: its own ObeyCommand first,
+    // then About and Preferences. True when taken.
+    virtual bool HandleCommand(std::int32_t inCommand);
+    // The application's menu status: its own AskForCommandStatus first,
+    // then Preferences (on) and Quit (off while any document is locked).
+    virtual bool UpdateCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText);
+    bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
+
+    virtual OSStatus DoShowAboutBox();
+    virtual OSStatus DoPreferences() { return 0; }
+    // DoAttemptQuit; on 0 the state becomes kQuitting and the event loop ends.
+    virtual OSStatus DoQuit(OSType inSaveOption);
+    virtual OSStatus DoAttemptQuit(OSType inSaveOption);
+    virtual OSStatus OpenDocument(const std::string& inPath);
+
+    OSStatus InitAppVersion(std::uint32_t inMajor, std::uint32_t inMinor, std::uint32_t inPatch,
+                            std::uint32_t inBuild, std::uint32_t inStage);
+    // " 3.0 build 12", " 3.0.2 build 12".
+    std::string GetAppVersionText() const;
+
+    static CXWindowedApplication* GetWindowedApplication();
+
+private:
+    void InstallSignalHandlers();
+
+    State mState = kStarting;
+    std::uint32_t mVersion[5] = {1, 0, 0, 0, 0x20};
+    std::unique_ptr<QtTimerHost> mTimerHost;
+    QSocketNotifier* mSignalNotifier = nullptr;
+};

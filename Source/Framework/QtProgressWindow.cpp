@@ -1,0 +1,104 @@
+#include "QtProgressWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+
+#include "CXProgressDLG.h"
+#include "CXWindow.h"
+
+QtProgressWindow::QtProgressWindow()
+    : mWindow(std::make_unique<CXWindow>(CXProgressDLG::kWindowName, CXProgressDLG::kInterfaceFile))
+{
+    if (auto* stop = dynamic_cast<QAbstractButton*>(Control(kStopButtonID)))
+        QObject::connect(stop, &QAbstractButton::clicked, stop, [this] { SendCommand(kStopCommand); });
+}
+
+QtProgressWindow::~QtProgressWindow() = default;
+
+bool QtProgressWindow::IsLoaded() const
+{
+    return mWindow->IsLoaded();
+}
+
+QWidget* QtProgressWindow::Control(std::int32_t inControlID) const
+{
+    return mWindow->FindControlByID(kControlSignature, inControlID);
+}
+
+bool QtProgressWindow::HasControl(std::int32_t inControlID) const
+{
+    return Control(inControlID) != nullptr;
+}
+
+void QtProgressWindow::SetControlText(std::int32_t inControlID, const std::string& inText)
+{
+    if (auto* label = dynamic_cast<QLabel*>(Control(inControlID)))
+        label->setText(QString::fromStdString(inText));
+    else if (inControlID == kTitleTextID)
+        mWindow->setWindowTitle(QString::fromStdString(inText));
+}
+
+void QtProgressWindow::SetControlVisible(std::int32_t inControlID, bool inVisible)
+{
+    if (QWidget* control = Control(inControlID))
+        control->setVisible(inVisible);
+}
+
+void QtProgressWindow::SetControlActive(std::int32_t inControlID, bool inActive)
+{
+    if (QWidget* control = Control(inControlID))
+        control->setEnabled(inActive);
+}
+
+void QtProgressWindow::SetBarMaximum(std::int32_t inMaximum)
+{
+    if (auto* bar = dynamic_cast<QProgressBar*>(Control(kProgressBarID)))
+        bar->setMaximum(inMaximum);
+}
+
+void QtProgressWindow::SetBarValue(std::int32_t inValue)
+{
+    if (auto* bar = dynamic_cast<QProgressBar*>(Control(kProgressBarID)))
+        bar->setValue(inValue);
+}
+
+bool QtProgressWindow::IsVisible() const { return mWindow->isVisible(); }
+void QtProgressWindow::Show() { mWindow->show(); }
+void QtProgressWindow::Hide() { mWindow->hide(); }
+void QtProgressWindow::BringToFront() { mWindow->raise(); }
+bool QtProgressWindow::IsActive() const { return mWindow->isActiveWindow(); }
+void QtProgressWindow::Activate() { mWindow->activateWindow(); }
+void QtProgressWindow::Deactivate() {}
+void QtProgressWindow::Invalidate() { mWindow->update(); }
+void QtProgressWindow::UpdateNow() { mWindow->repaint(); }
+void QtProgressWindow::FlushPortBuffer() { QApplication::sync(); }
+
+void QtProgressWindow::RememberActiveWindow()
+{
+    mRemembered = QApplication::activeWindow();
+}
+
+void QtProgressWindow::ReactivateRememberedWindow()
+{
+    if (mRemembered != nullptr && QApplication::topLevelWidgets().contains(mRemembered))
+        mRemembered->activateWindow();
+    mRemembered = nullptr;
+}
+
+void QtProgressWindow::BeginAppModal()
+{
+    mWindow->setWindowModality(Qt::ApplicationModal);
+}
+
+void QtProgressWindow::EndAppModal()
+{
+    mWindow->setWindowModality(Qt::NonModal);
+}
+
+void QtProgressWindow::DispatchOnePendingEvent()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
