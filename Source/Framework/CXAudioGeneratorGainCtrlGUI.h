@@ -23,6 +23,10 @@ public:
         {TypeCode("Vmtr"), 10150}, {TypeCode("Vmtr"), 10151}, {TypeCode("VmpV"), 10156}, {TypeCode("VmpV"), 10157},
         {TypeCode("VmtP"), 10160}, {TypeCode("VmtP"), 10161}};
 
+    // The interface file of the standard panel of these placeholders.
+    static constexpr const char* kPanelFile = "Generator";
+    static constexpr const char* kPanelWindow = "GainControl";
+
     // Builds the controls inside the container; a missing placeholder leaves
     // that control out.
     virtual OSStatus FinishCreate(QWidget* inContainer);

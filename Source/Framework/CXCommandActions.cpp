@@ -34,7 +34,22 @@ CXWindow* TargetWindow()
     return nullptr;
 }
 
+CXCommandActions* sCurrent = nullptr;
+
 } // namespace
+
+CXCommandActions* CXCommandActions::GetCurrent()
+{
+    return sCurrent;
+}
+
+void CXCommandActions::AttachTo(QWidget* ioWindow)
+{
+    if (sCurrent == nullptr || ioWindow == nullptr)
+        return;
+    for (QAction* action : sCurrent->mActions)
+        ioWindow->addAction(action);
+}
 
 CXCommandActions::CXCommandActions(QObject* inParent) : QObject(inParent)
 {
@@ -50,10 +65,16 @@ CXCommandActions::CXCommandActions(QObject* inParent) : QObject(inParent)
     Add(C("quit"), "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->installEventFilter(this);
+    sCurrent = this;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (dynamic_cast<CXWindow*>(window) != nullptr)
+            AttachTo(window);
 }
 
 CXCommandActions::~CXCommandActions()
 {
+    if (sCurrent == this)
+        sCurrent = nullptr;
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->removeEventFilter(this);
     for (QAction* action : mActions)

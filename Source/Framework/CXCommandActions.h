@@ -30,6 +30,11 @@ public:
     // Adds a command; the shortcut may be empty.
     QAction* Add(std::int32_t inCommand, const std::string& inText, const QKeySequence& inShortcut);
 
+    // Gives a window the keys of the current action set (every CXWindow
+    // takes them when made).
+    static void AttachTo(QWidget* ioWindow);
+    static CXCommandActions* GetCurrent();
+
     // A File menu with the framework's commands, status asked on aboutToShow.
     QMenu* BuildFileMenu(QMenuBar* inMenuBar);
 

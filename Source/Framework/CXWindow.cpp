@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "CXCommandActions.h"
 #include "CXInterfaceFile.h"
 #include "CXView.h"
 #include "KeyModifiers.h"
@@ -31,6 +32,7 @@ CXWindow::CXWindow(const std::string& inWindowName, const std::string& inFileNam
     resize(size);
     content->resize(size);
     content->show();
+    CXCommandActions::AttachTo(this);
 }
 
 CXWindow::~CXWindow() = default;
@@ -194,6 +196,10 @@ bool CXWindow::UpdateCommandStatus(std::int32_t inCommand, bool& outEnabled, boo
 
 void CXWindow::Close()
 {
+    if (mInCloseEvent) {
+        mAcceptClose = true;
+        return;
+    }
     mClosingByBase = true;
     close();
     mClosingByBase = false;
@@ -220,8 +226,14 @@ void CXWindow::closeEvent(QCloseEvent* inEvent)
         return;
     }
     // The close box: the window decides (a document window asks its document).
-    inEvent->ignore();
+    mInCloseEvent = true;
+    mAcceptClose = false;
     Close();
+    mInCloseEvent = false;
+    if (mAcceptClose)
+        inEvent->accept();
+    else
+        inEvent->ignore();
 }
 
 namespace {

@@ -83,6 +83,8 @@ protected:
     void changeEvent(QEvent* inEvent) override;
     // Set while Close runs the base's closing.
     bool mClosingByBase = false;
+    bool mInCloseEvent = false;
+    bool mAcceptClose = false;
 
 private:
     QWidget* mContent = nullptr;
