@@ -383,7 +383,9 @@ OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& ou
     QImage image = reader.read();
     if (image.isNull())
         return (inKind == 0 || inKind == 1) ? kStatusParamErr : kStatusMemFull;
-    outImage = std::move(image);
+    // Premultiplied pixels draw without a conversion at every paint.
+    outImage = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                             : QImage::Format_RGB32);
     return kStatusNoErr;
 }
 

@@ -1,5 +1,7 @@
 #include "ThemeFonts.h"
 
+#include <map>
+
 namespace {
 QFont Make(int inPixels, bool inBold)
 {
@@ -11,6 +13,16 @@ QFont Make(int inPixels, bool inBold)
 } // namespace
 
 QFont ThemeFonts::FontForThemeID(std::uint16_t inThemeFontID)
+{
+    // Fonts are made once per ID: views ask at every paint.
+    static std::map<std::uint16_t, QFont> made;
+    const auto found = made.find(inThemeFontID);
+    if (found != made.end())
+        return found->second;
+    return made.emplace(inThemeFontID, MakeThemeFont(inThemeFontID)).first->second;
+}
+
+QFont ThemeFonts::MakeThemeFont(std::uint16_t inThemeFontID)
 {
     switch (inThemeFontID) {
     case 1: return Make(11, false);   // small system

@@ -15,4 +15,7 @@ public:
     static QFont FontForThemeID(std::uint16_t inThemeFontID);
     // The application's default font.
     static QFont ApplicationFont();
+
+private:
+    static QFont MakeThemeFont(std::uint16_t inThemeFontID);
 };
