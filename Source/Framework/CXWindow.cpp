@@ -29,6 +29,8 @@ CXWindow::CXWindow(const std::string& inWindowName, const std::string& inFileNam
     if (content != top)
         delete top;
     mContent = content;
+    mLoadedSize = size;
+    setMinimumSize(size);
     resize(size);
     content->resize(size);
     content->show();

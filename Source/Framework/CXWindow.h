@@ -52,6 +52,9 @@ public:
     bool SetHideOnDeactivated(bool inHide);
     bool ShouldHideOnDeactivated() const { return mHideOnDeactivated; }
 
+    // The size of the window as its interface file lays it out.
+    QSize sizeHint() const override { return mLoadedSize; }
+
     // A window-modal dialog of this window is open.
     bool HasOpenSheet() const;
 
@@ -88,6 +91,7 @@ protected:
 
 private:
     QWidget* mContent = nullptr;
+    QSize mLoadedSize;
     OSStatus mLoadStatus = 0;
     bool mHideOnDeactivated = false;
     bool mWasActive = false;

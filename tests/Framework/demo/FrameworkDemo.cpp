@@ -1,0 +1,78 @@
+// A window with a transport bar and the gain section of a generator, for
+// looking at the views as a user sees them: the meters show levels, the
+// right channel clipped, the sliders stand at the generator's gains.
+#include <QApplication>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+#include "CAudioGenerator.h"
+#include "CXAudioGeneratorGainCtrlGUI.h"
+#include "CXButton.h"
+#include "CXCommandActions.h"
+#include "CXInterfaceFile.h"
+#include "CXToggleButton.h"
+#include "CXVMeter.h"
+#include "CXViewCreator.h"
+#include "CXWindow.h"
+#include "CXWindowedApplication.h"
+
+int main(int argc, char** argv)
+{
+    ::setenv("VELMORA_RESOURCES", VELMORA_RESOURCES, 0);
+    QApplication qtApplication(argc, argv);
+    CXWindowedApplication application;
+    if (application.InitApplication() != 0)
+        return 1;
+    CXCommandActions actions;
+
+    CXWindow transport("Transport", "Generator");
+    CXWindow levels(CXAudioGeneratorGainCtrlGUI::kPanelWindow, CXAudioGeneratorGainCtrlGUI::kPanelFile);
+    for (QWidget* placeholder : transport.GetRootControl()->findChildren<QWidget*>())
+        if (std::string(placeholder->metaObject()->className()) == "QWidget")
+            CXViewCreator::CreateForPlaceholder(placeholder, nullptr);
+
+    CAudioGenerator generator;
+    CAudioGenerator::SetGainMsg left{1.0f};
+    CAudioGenerator::SetGainMsg right{0.5f};
+    generator.DoSetChannelGain(&left, 0);
+    generator.DoSetChannelGain(&right, 1);
+    CXAudioGeneratorGainCtrlGUI gain;
+    gain.FinishCreate(levels.GetRootControl());
+    gain.SetManager(&generator);
+    // A signal of its own: the left channel around -6 dB, the right one
+    // clipping now and then.
+    QTimer signal;
+    int step = 0;
+    QObject::connect(&signal, &QTimer::timeout, [&generator, &step] {
+        VMeterLevelsMsg meterLevels;
+        meterLevels.peakLeft = 0.45f + 0.05f * static_cast<float>(step % 3);
+        meterLevels.peakRight = step % 8 == 0 ? 1.0f : 0.7f;
+        meterLevels.clipRunRight = step % 8 == 0 ? 4 : 0;
+        ++step;
+        generator.BroadcastMessageToGUI(kAGMsgVMeterLevels, &meterLevels, 0, 0);
+    });
+    signal.start(100);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Velmora views"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* menus = new QMenuBar(&window);
+    actions.BuildFileMenu(menus);
+    layout->setMenuBar(menus);
+    transport.setParent(&window, Qt::Widget);
+    levels.setParent(&window, Qt::Widget);
+    layout->addWidget(&transport);
+    layout->addWidget(&levels);
+    window.move(40, 40);
+    window.show();
+    if (argc > 1)
+        QTimer::singleShot(std::atoi(argv[1]), &qtApplication, &QCoreApplication::quit);
+    const int result = application.Run();
+    transport.setParent(nullptr);
+    levels.setParent(nullptr);
+    gain.SetManager(nullptr);
+    return result;
+}
