@@ -22,6 +22,9 @@ packages=(
   libsoxr-dev libsamplerate0-dev sndfile-programs sox lame
   # other formats (MP3, FLAC, Ogg Vorbis, Opus) are converted on opening through libsndfile
   libsndfile1-dev
+  # the windows: Qt 6 Widgets and UiTools (whose CMake package needs the
+  # OpenGL widgets, a Recommends skipped here), and the application font
+  qt6-base-dev qt6-tools-dev libqt6opengl6-dev fonts-dejavu-core
 )
 
 missing=()
