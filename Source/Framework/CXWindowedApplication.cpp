@@ -60,6 +60,11 @@ CXWindowedApplication::CXWindowedApplication() = default;
 
 CXWindowedApplication::~CXWindowedApplication()
 {
+    if (mSignalNotifier != nullptr) {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        delete mSignalNotifier;
+    }
     if (AlertPresenter::GetCurrent() == &sAlertPresenter)
         AlertPresenter::SetCurrent(nullptr);
     Uninitialize();
@@ -92,9 +97,10 @@ OSStatus CXWindowedApplication::InitApplication()
 
 void CXWindowedApplication::InstallSignalHandlers()
 {
-    if (sSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, sSignalPipe) != 0)
+    if (mSignalNotifier != nullptr ||
+        (sSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sSignalPipe) != 0))
         return;
-    mSignalNotifier = new QSocketNotifier(sSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    mSignalNotifier = new QSocketNotifier(sSignalPipe[0], QSocketNotifier::Read);
     QObject::connect(mSignalNotifier, &QSocketNotifier::activated, [this] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(sSignalPipe[0], &byte, 1);

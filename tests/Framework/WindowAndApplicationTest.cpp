@@ -1,0 +1,102 @@
+// Window sizing and lookups, help tags, and the windowed application's tick
+// and signal handling on Qt's event loop.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+
+#include "CTimePoller.h"
+#include "CXView.h"
+#include "CXWindow.h"
+#include "CXWindowedApplication.h"
+#include "FrameworkTestSupport.h"
+#include "StatusCodes.h"
+
+namespace {
+
+class TickCounter : public CTimePollReceiver {
+public:
+    int mTicks = 0;
+    void DoTimePoll(EventRecord*) override { ++mTicks; }
+};
+
+} // namespace
+
+TEST(WindowTest, SizesAndLimits)
+{
+    CXWindow window("Transport", "Generator");
+    ASSERT_TRUE(window.IsLoaded());
+    EXPECT_EQ(window.GetBounds(nullptr), kStatusMissingObject);
+    window.move(100, 50);
+    window.ResizeWindowTo(32767, 200);
+    EXPECT_EQ(window.x() + window.width(), 32767) << "the right edge stops at 32767";
+    window.SetMinMaxSize({20, 30, 400, 500});
+    const Rect limits = window.GetMinMaxSize();
+    EXPECT_EQ(limits, (Rect{20, 30, 400, 500}));
+    window.SetMinMaxSize(limits);
+    EXPECT_EQ(window.GetMinMaxSize(), limits);
+}
+
+TEST(WindowTest, ControlsByID)
+{
+    CXWindow window("Transport", "Generator");
+    const ControlID play{TypeCode("cBtn"), 10100};
+    ASSERT_NE(window.FindControlByID(play), nullptr);
+    EXPECT_EQ(window.FindControlByID(CXWindow::kContentViewID), window.GetRootControl());
+    EXPECT_EQ(window.DisableControlByID(play), kStatusNoErr);
+    EXPECT_FALSE(window.FindControlByID(play)->isEnabled());
+    EXPECT_EQ(window.HideControlByID({TypeCode("cBtn"), 1}), kStatusMissingObject);
+    CXWindow missing("NoSuchWindow", "Generator");
+    EXPECT_FALSE(missing.IsLoaded());
+    EXPECT_EQ(missing.GetLoadStatus(), kStatusFileNotFound);
+}
+
+TEST(ViewHelpTest, ExtendedTextWhileCtrlIsHeld)
+{
+    TestClock clock;
+    QWidget parent;
+    parent.resize(100, 100);
+    auto* view = new CXView(&parent);
+    view->setGeometry(10, 10, 40, 20);
+    parent.show();
+    const std::string main = "Play";
+    const std::string extended = "Play from the cursor";
+    view->SetHelpStrings(&main, &extended);
+    const auto help = [view] {
+        QHelpEvent event(QEvent::ToolTip, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view, &event);
+        return QToolTip::text().toStdString();
+    };
+    EXPECT_EQ(help(), "Play");
+    TestClock::sModifiers = kModifierCtrl;
+    EXPECT_EQ(help(), "Play from the cursor");
+    view->SetHelpStrings(nullptr, nullptr);
+    std::string got;
+    view->GetHelpStrings(&got, nullptr);
+    EXPECT_EQ(got, "Play") << "null leaves a text as it was";
+    QToolTip::hideText();
+}
+
+TEST(WindowedApplicationTest, TicksRunOnTheEventLoopAndSIGTERMQuits)
+{
+    CXWindowedApplication application;
+    ASSERT_EQ(application.InitApplication(), kStatusNoErr);
+    TickCounter counter;
+    CTimePoller::AddReceiverToTimePoller(&counter);
+    QTimer::singleShot(300, [] { std::raise(SIGTERM); });
+    bool timedOut = false;
+    QTimer::singleShot(10000, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    application.Run();
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(application.GetState(), CXWindowedApplication::kQuitting);
+    EXPECT_GT(counter.mTicks, 0) << "the 33 ms tick reached its receivers";
+    CTimePoller::RemoveReceiverToTimePoller(&counter);
+}
