@@ -12,20 +12,14 @@ constexpr OSType kCreator = TypeCode("cBtn");
 
 OSStatus CXButtonPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXViewPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C003"), mFirstMessage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C005"), mLastMessage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C002"), mDownImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C001"), mUpImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C006"), mIconImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C004"), mImageKind);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXViewPrms::GetProperties(inPlaceholder))
+        .Long(TypeCode("C003"), mFirstMessage)
+        .Long(TypeCode("C005"), mLastMessage)
+        .Text(TypeCode("C002"), mDownImage)
+        .Text(TypeCode("C001"), mUpImage)
+        .Text(TypeCode("C006"), mIconImage)
+        .Long(TypeCode("C004"), mImageKind)
+        .Status();
 }
 
 void CXButtonPrms::PrepareInitialize(ParamBag& ioParams) const
@@ -69,11 +63,7 @@ OSStatus CXButton::Initialize(const ParamBag& inParams)
 
 OSStatus CXButton::SetGraphics(const std::string& inDownName, const std::string& inUpName, std::int32_t inKind)
 {
-    mDownImage = QImage();
-    mUpImage = QImage();
-    OSStatus status = LoadCGImageFromMainBundle(inDownName, mDownImage, inKind);
-    if (status == kStatusNoErr)
-        status = LoadCGImageFromMainBundle(inUpName, mUpImage, inKind);
+    const OSStatus status = LoadImagePair(inDownName, inUpName, inKind, mDownImage, mUpImage);
     update();
     return status;
 }

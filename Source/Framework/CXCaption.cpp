@@ -15,12 +15,10 @@ constexpr OSType kCreator = TypeCode("Capt");
 
 OSStatus CXCaptionPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXViewPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C001"), mTextTraitsID);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C002"), mBaselineOffset);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXViewPrms::GetProperties(inPlaceholder))
+        .Long(TypeCode("C001"), mTextTraitsID)
+        .Long(TypeCode("C002"), mBaselineOffset)
+        .Status();
 }
 
 void CXCaptionPrms::PrepareInitialize(ParamBag& ioParams) const

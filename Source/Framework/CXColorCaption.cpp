@@ -12,16 +12,12 @@ constexpr OSType kCreator = TypeCode("Ccap");
 
 OSStatus CXColorCaptionPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXCaptionPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("D002"), mRed);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("D003"), mGreen);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("D004"), mBlue);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("D001"), mUseBackground);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXCaptionPrms::GetProperties(inPlaceholder))
+        .Long(TypeCode("D002"), mRed)
+        .Long(TypeCode("D003"), mGreen)
+        .Long(TypeCode("D004"), mBlue)
+        .Long(TypeCode("D001"), mUseBackground)
+        .Status();
 }
 
 void CXColorCaptionPrms::PrepareInitialize(ParamBag& ioParams) const

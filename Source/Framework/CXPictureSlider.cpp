@@ -12,14 +12,11 @@ constexpr OSType kCreator = TypeCode("PctS");
 
 OSStatus CXPictureSliderPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXViewPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C001"), mTrackImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C002"), mThumbImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C003"), mImageKind);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXViewPrms::GetProperties(inPlaceholder))
+        .Text(TypeCode("C001"), mTrackImage)
+        .Text(TypeCode("C002"), mThumbImage)
+        .Long(TypeCode("C003"), mImageKind)
+        .Status();
 }
 
 void CXPictureSliderPrms::PrepareInitialize(ParamBag& ioParams) const

@@ -21,20 +21,14 @@ constexpr OSType kCreator = TypeCode("TxCT");
 
 OSStatus CXTextControlPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXViewPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C002"), mTextStyleID);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C003"), mTextOffset);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C004"), mEditingKind);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C001"), mBackImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C005"), mBackImageKind);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadBool(inPlaceholder, kCreator, TypeCode("C006"), mTransparentBack);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXViewPrms::GetProperties(inPlaceholder))
+        .Long(TypeCode("C002"), mTextStyleID)
+        .Long(TypeCode("C003"), mTextOffset)
+        .Long(TypeCode("C004"), mEditingKind)
+        .Text(TypeCode("C001"), mBackImage)
+        .Long(TypeCode("C005"), mBackImageKind)
+        .Bool(TypeCode("C006"), mTransparentBack)
+        .Status();
 }
 
 void CXTextControlPrms::PrepareInitialize(ParamBag& ioParams) const

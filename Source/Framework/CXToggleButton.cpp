@@ -12,12 +12,10 @@ constexpr OSType kCreator = TypeCode("tBtn");
 
 OSStatus CXToggleButtonPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXButtonPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("D001"), mOnImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("D002"), mOffClickImage);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXButtonPrms::GetProperties(inPlaceholder))
+        .Text(TypeCode("D001"), mOnImage)
+        .Text(TypeCode("D002"), mOffClickImage)
+        .Status();
 }
 
 void CXToggleButtonPrms::PrepareInitialize(ParamBag& ioParams) const

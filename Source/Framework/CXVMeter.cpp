@@ -18,16 +18,12 @@ constexpr OSType kCreator = TypeCode("Vmtr");
 
 OSStatus CXVMeterPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXViewPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C001"), mLitImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C002"), mUnlitImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadBool(inPlaceholder, kCreator, TypeCode("C003"), mVertical);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C004"), mImageKind);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXViewPrms::GetProperties(inPlaceholder))
+        .Text(TypeCode("C001"), mLitImage)
+        .Text(TypeCode("C002"), mUnlitImage)
+        .Bool(TypeCode("C003"), mVertical)
+        .Long(TypeCode("C004"), mImageKind)
+        .Status();
 }
 
 void CXVMeterPrms::PrepareInitialize(ParamBag& ioParams) const
@@ -64,11 +60,7 @@ OSStatus CXVMeter::Initialize(const ParamBag& inParams)
 
 OSStatus CXVMeter::SetGraphics(const std::string& inLitName, const std::string& inUnlitName, std::int32_t inKind)
 {
-    mLit = QImage();
-    mUnlit = QImage();
-    OSStatus status = LoadCGImageFromMainBundle(inLitName, mLit, inKind);
-    if (status == kStatusNoErr)
-        status = LoadCGImageFromMainBundle(inUnlitName, mUnlit, inKind);
+    const OSStatus status = LoadImagePair(inLitName, inUnlitName, inKind, mLit, mUnlit);
     update();
     return status;
 }

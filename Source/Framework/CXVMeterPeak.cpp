@@ -17,14 +17,11 @@ constexpr OSType kCreator = TypeCode("VmtP");
 
 OSStatus CXVMeterPeakPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXViewPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C001"), mLitImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C002"), mUnlitImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C003"), mImageKind);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXViewPrms::GetProperties(inPlaceholder))
+        .Text(TypeCode("C001"), mLitImage)
+        .Text(TypeCode("C002"), mUnlitImage)
+        .Long(TypeCode("C003"), mImageKind)
+        .Status();
 }
 
 void CXVMeterPeakPrms::PrepareInitialize(ParamBag& ioParams) const
@@ -67,11 +64,7 @@ OSStatus CXVMeterPeak::Initialize(const ParamBag& inParams)
 OSStatus CXVMeterPeak::SetGraphics(const std::string& inLitName, const std::string& inUnlitName,
                                    std::int32_t inKind)
 {
-    mLit = QImage();
-    mUnlit = QImage();
-    OSStatus status = LoadCGImageFromMainBundle(inLitName, mLit, inKind);
-    if (status == kStatusNoErr)
-        status = LoadCGImageFromMainBundle(inUnlitName, mUnlit, inKind);
+    const OSStatus status = LoadImagePair(inLitName, inUnlitName, inKind, mLit, mUnlit);
     update();
     return status;
 }

@@ -22,18 +22,13 @@ std::int32_t Now()
 
 OSStatus CXVMeterPeakValuePrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = CXViewPrms::GetProperties(inPlaceholder);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreator, TypeCode("C001"), mBackImage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C002"), mTextStyleID);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C003"), mTextOffset);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C004"), mFourth);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreator, TypeCode("C005"), mImageKind);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreator, CXViewPrms::GetProperties(inPlaceholder))
+        .Text(TypeCode("C001"), mBackImage)
+        .Long(TypeCode("C002"), mTextStyleID)
+        .Long(TypeCode("C003"), mTextOffset)
+        .Long(TypeCode("C004"), mFourth)
+        .Long(TypeCode("C005"), mImageKind)
+        .Status();
 }
 
 void CXVMeterPeakValuePrms::PrepareInitialize(ParamBag& ioParams) const

@@ -389,6 +389,16 @@ OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& ou
     return kStatusNoErr;
 }
 
+OSStatus CXView::LoadImagePair(const std::string& inFirstName, const std::string& inSecondName, std::int32_t inKind,
+                              QImage& outFirst, QImage& outSecond)
+{
+    outFirst = QImage();
+    outSecond = QImage();
+    const OSStatus first = LoadCGImageFromMainBundle(inFirstName, outFirst, inKind);
+    const OSStatus second = LoadCGImageFromMainBundle(inSecondName, outSecond, inKind);
+    return first != kStatusNoErr ? first : second;
+}
+
 void CXView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -137,6 +137,10 @@ public:
     // there or does not decode (kind 0, 1); kStatusMemFull for other kinds
     // that do not decode. An empty name answers 0 and leaves the image.
     static OSStatus LoadCGImageFromMainBundle(const std::string& inName, QImage& outImage, std::int32_t inKind);
+    // The two images of a state pair (lit and unlit, down and up), both
+    // emptied first; the first failure is answered, what loaded stays.
+    static OSStatus LoadImagePair(const std::string& inFirstName, const std::string& inSecondName,
+                                  std::int32_t inKind, QImage& outFirst, QImage& outSecond);
 
 protected:
     void paintEvent(QPaintEvent* inEvent) override;

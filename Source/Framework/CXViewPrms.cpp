@@ -6,14 +6,12 @@
 
 OSStatus CXViewPrms::GetProperties(const QObject* inPlaceholder)
 {
-    OSStatus status = PlaceholderProperties::ReadLong(inPlaceholder, kCreatorView, kTagA001, mValueMessage);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadText(inPlaceholder, kCreatorView, kTagA002, mTitle);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreatorView, kTagA003, mFontID);
-    if (status == kStatusNoErr)
-        status = PlaceholderProperties::ReadLong(inPlaceholder, kCreatorView, kTagA004, mJustID);
-    return status;
+    return PlaceholderProperties(inPlaceholder, kCreatorView)
+        .Long(kTagA001, mValueMessage)
+        .Text(kTagA002, mTitle)
+        .Long(kTagA003, mFontID)
+        .Long(kTagA004, mJustID)
+        .Status();
 }
 
 void CXViewPrms::PrepareInitialize(ParamBag& ioParams) const

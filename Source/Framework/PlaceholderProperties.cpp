@@ -21,64 +21,66 @@ const std::string& PlaceholderProperties::GetLastFailure()
     return sLastFailure;
 }
 
-OSStatus PlaceholderProperties::Fail(const QObject* inPlaceholder, const std::string& inName, const std::string& inWhy)
+bool PlaceholderProperties::Find(OSType inTag, QVariant& outValue, std::string& outName) const
 {
-    sLastFailure = "property " + inName + " of " + inPlaceholder->objectName().toStdString() + " " + inWhy;
-    DoErrorDebug(sLastFailure.c_str(), kStatusBadArgument);
-    return kStatusBadArgument;
+    if (mStatus != kStatusNoErr || mPlaceholder == nullptr)
+        return false;
+    outName = PropertyName(mCreator, inTag);
+    outValue = mPlaceholder->property(outName.c_str());
+    return outValue.isValid();
 }
 
-OSStatus PlaceholderProperties::ReadLong(const QObject* inPlaceholder, OSType inCreator, OSType inTag,
-                                         std::int32_t& ioValue)
+void PlaceholderProperties::Fail(const std::string& inName, const std::string& inWhy)
 {
-    if (inPlaceholder == nullptr)
-        return kStatusNoErr;
-    const std::string name = PropertyName(inCreator, inTag);
-    const QVariant value = inPlaceholder->property(name.c_str());
-    if (!value.isValid())
-        return kStatusNoErr;
+    sLastFailure = "property " + inName + " of " + mPlaceholder->objectName().toStdString() + " " + inWhy;
+    DoErrorDebug(sLastFailure.c_str(), kStatusBadArgument);
+    mStatus = kStatusBadArgument;
+}
+
+PlaceholderProperties& PlaceholderProperties::Long(OSType inTag, std::int32_t& ioValue)
+{
+    QVariant value;
+    std::string name;
+    if (!Find(inTag, value, name))
+        return *this;
     bool ok = false;
     const qlonglong number = value.toLongLong(&ok);
     if (!ok || value.typeId() == QMetaType::Bool || number < INT32_MIN || number > INT32_MAX)
-        return Fail(inPlaceholder, name, "must be a whole 32-bit number");
-    ioValue = static_cast<std::int32_t>(number);
-    return kStatusNoErr;
+        Fail(name, "must be a whole 32-bit number");
+    else
+        ioValue = static_cast<std::int32_t>(number);
+    return *this;
 }
 
-OSStatus PlaceholderProperties::ReadBool(const QObject* inPlaceholder, OSType inCreator, OSType inTag, bool& ioValue)
+PlaceholderProperties& PlaceholderProperties::Bool(OSType inTag, bool& ioValue)
 {
-    if (inPlaceholder == nullptr)
-        return kStatusNoErr;
-    const std::string name = PropertyName(inCreator, inTag);
-    const QVariant value = inPlaceholder->property(name.c_str());
-    if (!value.isValid())
-        return kStatusNoErr;
-    if (value.typeId() == QMetaType::Bool) {
-        ioValue = value.toBool();
-        return kStatusNoErr;
-    }
-    bool ok = false;
-    const qlonglong number = value.toLongLong(&ok);
+    QVariant value;
+    std::string name;
+    if (!Find(inTag, value, name))
+        return *this;
+    bool ok = value.typeId() == QMetaType::Bool;
+    const bool flag = ok ? value.toBool() : value.toLongLong(&ok) != 0;
     if (!ok)
-        return Fail(inPlaceholder, name, "must be true, false or a number");
-    ioValue = number != 0;
-    return kStatusNoErr;
+        Fail(name, "must be true, false or a number");
+    else
+        ioValue = flag;
+    return *this;
 }
 
-OSStatus PlaceholderProperties::ReadText(const QObject* inPlaceholder, OSType inCreator, OSType inTag,
-                                         std::string& ioValue)
+PlaceholderProperties& PlaceholderProperties::Text(OSType inTag, std::string& ioValue)
 {
-    if (inPlaceholder == nullptr)
-        return kStatusNoErr;
-    const std::string name = PropertyName(inCreator, inTag);
-    const QVariant value = inPlaceholder->property(name.c_str());
-    if (!value.isValid())
-        return kStatusNoErr;
-    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
-        return Fail(inPlaceholder, name, "must be a text");
+    QVariant value;
+    std::string name;
+    if (!Find(inTag, value, name))
+        return *this;
+    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray) {
+        Fail(name, "must be a text");
+        return *this;
+    }
     const std::string text = value.toString().toStdString();
     if (text.size() > 255)
-        return Fail(inPlaceholder, name, "is " + std::to_string(text.size()) + " bytes long, at most 255 fit");
-    ioValue = text;
-    return kStatusNoErr;
+        Fail(name, "is " + std::to_string(text.size()) + " bytes long, at most 255 fit");
+    else
+        ioValue = text;
+    return *this;
 }

@@ -3,7 +3,9 @@
 // properties named creator_tag ("Cxvw_A001", "cBtn_C003"). An absent property
 // leaves the field as it is; a property of the wrong type (text where a
 // number belongs) or a text longer than 255 bytes answers kStatusBadArgument
-// and names the property in the failure text.
+// and names the property in the failure text. Reads chain; after the first
+// failure the rest are skipped:
+//   return PlaceholderProperties(placeholder, 'cBtn').Long('C003', first).Text('C001', up).Status();
 
 #include <cstdint>
 #include <string>
@@ -11,12 +13,19 @@
 #include "MacTypes.h"
 
 class QObject;
+class QVariant;
 
 class PlaceholderProperties {
 public:
-    static OSStatus ReadLong(const QObject* inPlaceholder, OSType inCreator, OSType inTag, std::int32_t& ioValue);
-    static OSStatus ReadBool(const QObject* inPlaceholder, OSType inCreator, OSType inTag, bool& ioValue);
-    static OSStatus ReadText(const QObject* inPlaceholder, OSType inCreator, OSType inTag, std::string& ioValue);
+    PlaceholderProperties(const QObject* inPlaceholder, OSType inCreator, OSStatus inStatus = 0)
+        : mPlaceholder(inPlaceholder), mCreator(inCreator), mStatus(inStatus)
+    {
+    }
+
+    PlaceholderProperties& Long(OSType inTag, std::int32_t& ioValue);
+    PlaceholderProperties& Bool(OSType inTag, bool& ioValue);
+    PlaceholderProperties& Text(OSType inTag, std::string& ioValue);
+    OSStatus Status() const { return mStatus; }
 
     // "Cxvw_A001".
     static std::string PropertyName(OSType inCreator, OSType inTag);
@@ -24,5 +33,11 @@ public:
     static const std::string& GetLastFailure();
 
 private:
-    static OSStatus Fail(const QObject* inPlaceholder, const std::string& inName, const std::string& inWhy);
+    // The property's value when the chain goes on and the property is there.
+    bool Find(OSType inTag, QVariant& outValue, std::string& outName) const;
+    void Fail(const std::string& inName, const std::string& inWhy);
+
+    const QObject* mPlaceholder;
+    OSType mCreator;
+    OSStatus mStatus;
 };
