@@ -3,7 +3,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -27,17 +26,34 @@ struct StyleRow {
 
 using StyleTable = std::map<std::pair<std::string, std::int32_t>, StyleRow>;
 
+// Columns are separated by two or more blanks (a font name holds single ones).
+std::vector<std::string> SplitColumns(const std::string& inLine)
+{
+    std::vector<std::string> cells;
+    std::size_t at = 0;
+    while (at < inLine.size()) {
+        const std::size_t gap = inLine.find("  ", at);
+        const std::string cell = inLine.substr(at, gap == std::string::npos ? std::string::npos : gap - at);
+        if (!cell.empty())
+            cells.push_back(cell);
+        if (gap == std::string::npos)
+            break;
+        at = inLine.find_first_not_of(' ', gap);
+        if (at == std::string::npos)
+            break;
+    }
+    return cells;
+}
+
 StyleTable ReadTable()
 {
     StyleTable table;
     std::ifstream file(AppResources::GetResourcesFolder() + "/TextStyles.txt");
     std::string line;
-    const std::regex columns(R"(\s{2,})");
     while (std::getline(file, line)) {
         if (line.empty() || line[0] == '#')
             continue;
-        std::vector<std::string> cells(std::sregex_token_iterator(line.begin(), line.end(), columns, -1),
-                                       std::sregex_token_iterator());
+        const std::vector<std::string> cells = SplitColumns(line);
         if (cells.size() < 8)
             continue;
         try {
