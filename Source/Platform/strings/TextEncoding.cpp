@@ -128,10 +128,40 @@ std::string UTF8ToMacRoman(std::string_view inText)
     return result;
 }
 
+std::string Latin1ToUTF8(std::string_view inLatin1)
+{
+    std::string result;
+    result.reserve(inLatin1.size());
+    for (char c : inLatin1)
+        AppendCodePoint(result, static_cast<unsigned char>(c));
+    return result;
+}
+
+std::string UTF8ToLatin1(std::string_view inText)
+{
+    std::string result;
+    result.reserve(inText.size());
+    std::size_t pos = 0;
+    while (pos < inText.size()) {
+        char32_t code = 0;
+        const std::size_t length = DecodeSequence(inText, pos, code);
+        if (length == 0) {
+            result += inText[pos];
+            ++pos;
+        } else {
+            result += static_cast<char>(code <= 0xFF ? code : kMacRomanSubstitute);
+            pos += length;
+        }
+    }
+    return result;
+}
+
 std::string DecodeToUTF8(std::string_view inBytes, CFStringEncoding inEncoding)
 {
     if (inEncoding == kCFStringEncodingMacRoman)
         return MacRomanToUTF8(inBytes);
+    if (inEncoding == kCFStringEncodingISOLatin1)
+        return Latin1ToUTF8(inBytes);
 
     std::string result;
     result.reserve(inBytes.size());
@@ -154,6 +184,8 @@ std::string EncodeFromUTF8(std::string_view inText, CFStringEncoding inEncoding)
 {
     if (inEncoding == kCFStringEncodingMacRoman)
         return UTF8ToMacRoman(inText);
+    if (inEncoding == kCFStringEncodingISOLatin1)
+        return UTF8ToLatin1(inText);
     return std::string(inText);
 }
 
