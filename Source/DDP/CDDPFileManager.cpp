@@ -882,6 +882,8 @@ OSStatus CDDPFileManager::ReadDDPFiles(const std::string& inFolder, CAudioCDTrac
             Log_Message(kLogWarning, "The DDP image's CD-Text could not be read (%d).", static_cast<int>(mCDTextStatus));
             mCDTextManager.Reset();
         }
+        if (FileSystem::IsAlias(FileSystem::Join(inFolder, GetAudioFileName())))
+            return kStatusDDPBadName;
         std::string imagePath;
         if (!AudioFileImageExists(inFolder, &imagePath))
             return kStatusAssertion;
