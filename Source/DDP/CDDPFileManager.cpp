@@ -826,7 +826,11 @@ OSStatus CDDPFileManager::FillAudioCDTrackInfoArray(const std::string& inImagePa
         mark.main = &mark.entries[mainAt];
         mark.start = mark.main->position;
         mark.pauseStart = hasPause ? mark.entries[0].position : mark.start;
+        if (mark.pauseStart > mark.start || (track > 1 && mark.pauseStart < marks[track - 2].start))
+            return kStatusDDPTimeOrder;
     }
+    if (count > 0 && GetAudioCDLength() < marks[count - 1].start)
+        return kStatusDDPTimeOrder;
 
     const FSRef image{inImagePath};
     const std::uint64_t leadOut = GetAudioCDLength();

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "CAudioCDTrackInfo.h"
+#include "CCDTextEncoder.h"
 #include "CCDTextItem.h"
 #include "CDCodeCheck.h"
 #include "CDDPFileManager.h"
@@ -191,7 +192,12 @@ OSStatus CDDPImageWriter::BuildRecords(CDDPFileManager& ioManager, const CAudioC
     std::vector<CDDPFileManager::TOC_INFORecord> toc;
     for (std::uint32_t i = 1; i <= count; ++i)
         toc.push_back(TOCRecord(i, tracks[i - 1].start));
-    return ioManager.AddCDTextTOC_INFORecords(TOCRecord(count, mImageSectors), toc);
+    status = ioManager.AddCDTextTOC_INFORecords(TOCRecord(count, mImageSectors), toc);
+    if (status != kStatusNoErr)
+        return status;
+    // Texts too long for the packs are found before any file is written.
+    CCDTextEncoder encoder;
+    return encoder.Encode(ioManager.CDTextManager());
 }
 
 OSStatus CDDPImageWriter::WriteAudio(const std::string& inPath, CXStream* inAudio, std::uint64_t inAudioFrames) const

@@ -16,6 +16,7 @@
 #include "DDPTestSupport.h"
 #include "StatusCodes.h"
 #include "TPPArray.h"
+#include "TextEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -157,6 +158,21 @@ TEST_F(DDPImageTest, ChecksumFileListsTheMd5sumOfEveryFile)
     EXPECT_EQ(DDPTest::ReadText(mFolder / "CHECKSUM.MD5"), expected);
 }
 
+TEST_F(DDPImageTest, CdrskinReadsTheImagesCDText)
+{
+    if (!DDPTest::HaveCommand("cdrskin"))
+        GTEST_SKIP() << "cdrskin missing";
+    CDDPImageWriter writer;
+    ASSERT_EQ(Write(writer), kStatusNoErr);
+    const std::string sheet = Latin1ToUTF8(
+        DDPTest::CommandOutput("cdrskin textfile_to_v07t='" + (mFolder / "CDTEXT.BIN").string() + "' 2>/dev/null"));
+    for (const char* line : {"Album Title         = Chansons d'été", "Artist Name         = Zoë Brûlé",
+                             "UPC / EAN           = 3760123456789", "Last Track Number   = 3",
+                             "Track 01 Title      = Ouverture", "Track 02 Title      = Café noir",
+                             "Track 03 Title      = À bientôt", "ISRC 03             = FRZ039800214"})
+        EXPECT_NE(sheet.find(line), std::string::npos) << line << "\n" << sheet;
+}
+
 TEST_F(DDPImageTest, ReadingBackGivesTheSameDescriptions)
 {
     CDDPImageWriter writer;
@@ -249,6 +265,17 @@ TEST_F(DDPImageTest, LayoutsThatCannotBeWrittenAreRefused)
     EXPECT_EQ(writer.BuildRecords(manager, *mDisc, mTracks, 100ull * 60 * 44100, true), kStatusDDPBadTime);
     TPPArray<CAudioCDTrackInfo*> none;
     EXPECT_EQ(writer.BuildRecords(manager, *mDisc, none, kAudioFrames, true), kStatusDDPTooManyTracks);
+    // CD-Text that needs more than 253 packs (twenty tracks with six texts of
+    // 79 characters): refused before any file is written.
+    TPPArray<CAudioCDTrackInfo*> wordy;
+    const CXString text(std::string(79, 'x'));
+    for (std::uint64_t i = 0; i < 20; ++i)
+        wordy.AddItem(new CAudioCDTrackInfo(nullptr, 0, i * 44100, 0, nullptr, 0, 1, &text, &text, &text, &text, &text,
+                                            &text, 1));
+    EXPECT_EQ(writer.WriteImage(mFolder.string(), mAudio.get(), *mDisc, wordy, kAudioFrames, true),
+              kStatusCDTextTooManyPacks);
+    EXPECT_TRUE(fs::is_empty(mFolder));
+    CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&wordy);
     // An audio source shorter than it claims.
     MemoryStream shortAudio(std::vector<unsigned char>(1000));
     EXPECT_EQ(writer.WriteImage(mFolder.string(), &shortAudio, *mDisc, mTracks, kAudioFrames, true), kStatusEndOfFile);
