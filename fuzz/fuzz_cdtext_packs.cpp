@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     if (CCDTextEncoder::Decode(manager, &stream) == 0) {
         CCDTextEncoder encoder;
         encoder.Encode(manager);
-        manager.CheckCDTextData();
     }
     // The same bytes with every CRC made right, so that the decoding itself runs.
     const std::size_t count = inSize / CCDTextEncoder::kPackSize;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../Foundation/MemoryStream.h"
+#include "CAudioCDTrackInfo.h"
 #include "CCDTextItem.h"
 #include "CDDPFileManager.h"
 #include "StatusCodes.h"
@@ -84,4 +85,22 @@ TEST(CDDPFileManager, CDTextIsWrittenOnlyWithTracksAndTheTableOfContentsNeedsOne
     EXPECT_EQ(std::vector<std::uint8_t>(disc->data(), disc->data() + disc->dataLen()),
               (std::vector<std::uint8_t>{1, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(manager.SetMainDDPMSRecordStreamLength(5), kStatusAssertion);
+}
+
+TEST(CDDPFileManager, TrackTextsTakeTheGenreCodeOnlyWhenItIsKnown)
+{
+    const struct {
+        std::uint8_t high, low;
+        std::int32_t genre;
+    } cases[] = {{0, 0, 1}, {0, 29, 1}, {0, 5, 5}, {1, 5, 1}, {0, 28, 28}};
+    for (const auto& c : cases) {
+        CDDPFileManager manager;
+        const std::uint8_t bytes[] = {c.high, c.low, 'J', 'a', 'z', 'z', 0};
+        ASSERT_EQ(manager.AddCDTextRecord(0, CCDTextItem(CCDTextItem::kGenre, 0, bytes, sizeof bytes)), kStatusNoErr);
+        ASSERT_EQ(manager.AddCDTextRecord("Titre", 0, CCDTextItem::kTitle), kStatusNoErr);
+        CAudioCDTrackInfo info;
+        manager.GetTrackCDTexts(0, info);
+        EXPECT_EQ(info.GetCDTextRecord()->genreCode, c.genre) << int(c.low);
+        EXPECT_EQ(info.GetCDTextRecord()->title, "Titre");
+    }
 }
