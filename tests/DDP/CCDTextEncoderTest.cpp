@@ -32,6 +32,15 @@ std::string TextOf(const CDDPCDTextManager& inManager, std::uint32_t inTrack, st
     return item != nullptr ? item->UTF8Text() : "<none>";
 }
 
+// The pack with its CRC made right.
+Pack Sealed(Pack inPack)
+{
+    const std::uint16_t crc = CCDTextEncoder::PackCRC(inPack.data());
+    inPack[16] = static_cast<std::uint8_t>(crc >> 8);
+    inPack[17] = static_cast<std::uint8_t>(crc);
+    return inPack;
+}
+
 std::vector<Pack> Encoded(const CDDPCDTextManager& inManager)
 {
     CCDTextEncoder encoder;
@@ -145,10 +154,7 @@ TEST(CCDTextEncoder, DecodingUsesPackTrackNumbersNotTheOrderOfStrings)
         pack[1] = inTrack;
         pack[2] = inSequence;
         std::copy(inPayload.begin(), inPayload.end(), pack.begin() + 4);
-        const std::uint16_t crc = CCDTextEncoder::PackCRC(pack.data());
-        pack[16] = static_cast<std::uint8_t>(crc >> 8);
-        pack[17] = static_cast<std::uint8_t>(crc);
-        return pack;
+        return Sealed(pack);
     };
     const std::vector<Pack> packs = {makePack(0, 0, std::string("Disc\0One\0\0\0\0", 12)),
                                      makePack(7, 1, std::string("Seven\0", 6))};
@@ -182,9 +188,7 @@ TEST(CCDTextEncoder, MoreThan253PacksInABlockIsRefusedBothWays)
         pack[0] = 0x80;
         pack[2] = static_cast<std::uint8_t>(i);
         std::fill(pack.begin() + 4, pack.begin() + 16, 'x');
-        const std::uint16_t crc = CCDTextEncoder::PackCRC(pack.data());
-        pack[16] = static_cast<std::uint8_t>(crc >> 8);
-        pack[17] = static_cast<std::uint8_t>(crc);
+        pack = Sealed(pack);
         bytes.insert(bytes.end(), pack.begin(), pack.end());
     }
     MemoryStream hostile(bytes);
@@ -219,11 +223,8 @@ TEST(CCDTextEncoder, DamagedPacksAreRefusedBeforeAnythingIsAdded)
         std::vector<Pack> packs = good;
         Pack& pack = packs[c.pack];
         pack[c.byte] = c.byte == 5 ? static_cast<std::uint8_t>(pack[c.byte] ^ c.value) : c.value;
-        if (c.fixCRC) {
-            const std::uint16_t crc = CCDTextEncoder::PackCRC(pack.data());
-            pack[16] = static_cast<std::uint8_t>(crc >> 8);
-            pack[17] = static_cast<std::uint8_t>(crc);
-        }
+        if (c.fixCRC)
+            pack = Sealed(pack);
         CDDPCDTextManager decoded;
         EXPECT_EQ(CCDTextEncoder::Decode(packs.data(), packs.size(), decoded), c.expected) << c.what;
         EXPECT_EQ(decoded.GetCDTextItem(0, 0, CCDTextItem::kTitle), nullptr) << c.what;
