@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "CAudioCDTrackInfo.h"
 #include "CCDTextEncoder.h"
@@ -11,6 +14,7 @@
 #include "CDCodeCheck.h"
 #include "CDDPFileManager.h"
 #include "CFile.h"
+#include "CMD5Encoder.h"
 #include "DDPStatus.h"
 #include "DeveloperLog.h"
 #include "FileSystem.h"
@@ -80,6 +84,71 @@ OSStatus WriteFile(const std::string& inPath, Write inWrite, std::int64_t* outLe
     }
     return status;
 }
+
+// MD5 of a stream of blocks on a worker thread, one block behind the writer,
+// so that digesting the audio image overlaps its copying. A block handed over
+// stays untouched until the next Submit returns.
+class BackgroundDigest {
+public:
+    BackgroundDigest() : mWorker([this] { Run(); }) {}
+    ~BackgroundDigest() { Stop(); }
+
+    void Submit(const std::uint8_t* inBytes, std::size_t inCount)
+    {
+        std::unique_lock lock(mMutex);
+        mIdle.wait(lock, [&] { return mPending == nullptr; });
+        mPending = inBytes;
+        mPendingCount = inCount;
+        mWork.notify_one();
+    }
+
+    CMD5Encoder::Digest Finish()
+    {
+        Stop();
+        mEncoder.MD5Finalize();
+        return mEncoder.GetDigest();
+    }
+
+private:
+    void Stop()
+    {
+        if (!mWorker.joinable())
+            return;
+        {
+            std::unique_lock lock(mMutex);
+            mIdle.wait(lock, [&] { return mPending == nullptr; });
+            mStopping = true;
+        }
+        mWork.notify_one();
+        mWorker.join();
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(mMutex);
+        for (;;) {
+            mWork.wait(lock, [&] { return mPending != nullptr || mStopping; });
+            if (mPending == nullptr)
+                return;
+            const std::uint8_t* bytes = mPending;
+            const std::size_t count = mPendingCount;
+            lock.unlock();
+            mEncoder.MD5Update(bytes, count);
+            lock.lock();
+            mPending = nullptr;
+            mIdle.notify_one();
+        }
+    }
+
+    CMD5Encoder mEncoder;
+    std::mutex mMutex;
+    std::condition_variable mWork;
+    std::condition_variable mIdle;
+    const std::uint8_t* mPending = nullptr;
+    std::size_t mPendingCount = 0;
+    bool mStopping = false;
+    std::thread mWorker;
+};
 
 } // namespace
 
@@ -200,34 +269,40 @@ OSStatus CDDPImageWriter::BuildRecords(CDDPFileManager& ioManager, const CAudioC
     return encoder.Encode(ioManager.CDTextManager());
 }
 
-OSStatus CDDPImageWriter::WriteAudio(const std::string& inPath, CXStream* inAudio, std::uint64_t inAudioFrames) const
+OSStatus CDDPImageWriter::WriteAudio(const std::string& inPath, CXStream* inAudio, std::uint64_t inAudioFrames,
+                                     CMD5Encoder::Digest& outDigest) const
 {
     return WriteFile(
         inPath,
         [&](CFile* inFile) -> OSStatus {
             try {
-                const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kCopyChunk]);
-                std::memset(buffer.get(), 0, kCopyChunk);
+                // Two copy buffers: one is digested while the other is filled.
+                const std::unique_ptr<std::uint8_t[]> zeros(new std::uint8_t[kCopyChunk]());
+                const std::unique_ptr<std::uint8_t[]> buffers[2] = {std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kCopyChunk]),
+                                                                    std::unique_ptr<std::uint8_t[]>(new std::uint8_t[kCopyChunk])};
+                BackgroundDigest digest;
                 const auto writeZeros = [&](std::uint64_t inBytes) {
                     while (inBytes > 0) {
                         const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(inBytes, kCopyChunk));
-                        inFile->WriteBlock(buffer.get(), count);
+                        inFile->WriteBlock(zeros.get(), count);
+                        digest.Submit(zeros.get(), static_cast<std::size_t>(count));
                         inBytes -= static_cast<std::uint64_t>(count);
                     }
                 };
                 writeZeros(mLeadInSectors * kBytesPerSector);
                 if (OSStatus status = inAudio->SetMarker(0, CXStream::kFromStart); status != kStatusNoErr)
                     return status;
-                std::uint64_t remaining = inAudioFrames * CDDPFileManager::kBytesPerFrame;
-                while (remaining > 0) {
+                const std::uint64_t audioBytes = inAudioFrames * CDDPFileManager::kBytesPerFrame;
+                std::uint64_t remaining = audioBytes;
+                for (int which = 0; remaining > 0; which ^= 1) {
                     const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(remaining, kCopyChunk));
-                    inAudio->ReadBlock(buffer.get(), count);
-                    inFile->WriteBlock(buffer.get(), count);
+                    inAudio->ReadBlock(buffers[which].get(), count);
+                    inFile->WriteBlock(buffers[which].get(), count);
+                    digest.Submit(buffers[which].get(), static_cast<std::size_t>(count));
                     remaining -= static_cast<std::uint64_t>(count);
                 }
-                std::memset(buffer.get(), 0, kCopyChunk);
-                const std::uint64_t written = inAudioFrames * CDDPFileManager::kBytesPerFrame;
-                writeZeros((kBytesPerSector - written % kBytesPerSector) % kBytesPerSector);
+                writeZeros((kBytesPerSector - audioBytes % kBytesPerSector) % kBytesPerSector);
+                outDigest = digest.Finish();
                 return kStatusNoErr;
             } catch (const LException& error) {
                 return error.GetErrorCode();
@@ -252,7 +327,9 @@ OSStatus CDDPImageWriter::WriteImage(const std::string& inFolder, CXStream* inAu
                 return status;
         const auto path = [&](const char* inName) { return FileSystem::Join(inFolder, inName); };
 
-        if (status = WriteAudio(path(CDDPFileManager::kImageFileName), inAudio, inAudioFrames); status != kStatusNoErr)
+        CMD5Encoder::Digest imageDigest{};
+        status = WriteAudio(path(CDDPFileManager::kImageFileName), inAudio, inAudioFrames, imageDigest);
+        if (status != kStatusNoErr)
             return status;
         std::int64_t pqLength = 0;
         status = WriteFile(path(CDDPFileManager::kPQFileName),
@@ -296,27 +373,31 @@ OSStatus CDDPImageWriter::WriteImage(const std::string& inFolder, CXStream* inAu
         if (status != kStatusNoErr)
             return status;
 
-        // The checksum text over every file of the image.
-        std::vector<std::unique_ptr<CFile>> files;
-        std::vector<CXStream*> streams;
-        for (const char* name : {CDDPFileManager::kImageFileName, CDDPFileManager::kPQFileName,
-                                 CDDPFileManager::kCDTextFileName, CDDPFileManager::kDDPMSFileName,
-                                 CDDPFileManager::kDDPIDFileName}) {
-            if (name == CDDPFileManager::kCDTextFileName && !inWithCDText)
-                continue;
-            files.push_back(std::make_unique<CFile>(FSRef{path(name)}));
-            if (status = files.back()->OpenDataFork(1); status != kStatusNoErr)
-                return status;
-            streams.push_back(files.back().get());
-        }
-        status = WriteFile(path(CDDPFileManager::kChecksumFileName),
-                           [&](CFile* inFile) {
-                               return CDDPFileManager::WriteMD5ToFile(streams.data(), streams.size(), inFile);
-                           },
-                           nullptr);
-        for (auto& file : files)
-            file->CloseDataFork();
-        return status;
+        // The checksum text over every file of the image, one line each; the
+        // audio image's digest was made while it was written.
+        return WriteFile(
+            path(CDDPFileManager::kChecksumFileName),
+            [&](CFile* inFile) -> OSStatus {
+                const std::string imageLine =
+                    CMD5Encoder::ToHex(imageDigest) + " - " + CDDPFileManager::kImageFileName;
+                inFile->WriteBlock(imageLine.data(), static_cast<std::int64_t>(imageLine.size()));
+                for (const char* name : {CDDPFileManager::kPQFileName, CDDPFileManager::kCDTextFileName,
+                                         CDDPFileManager::kDDPMSFileName, CDDPFileManager::kDDPIDFileName}) {
+                    if (name == CDDPFileManager::kCDTextFileName && !inWithCDText)
+                        continue;
+                    CFile file(FSRef{path(name)});
+                    OSStatus result = file.OpenDataFork(1);
+                    if (result == kStatusNoErr) {
+                        CMD5Encoder encoder;
+                        result = encoder.AppendEncode(&file, inFile);
+                        file.CloseDataFork();
+                    }
+                    if (result != kStatusNoErr)
+                        return result;
+                }
+                return kStatusNoErr;
+            },
+            nullptr);
     } catch (const LException& error) {
         return error.GetErrorCode();
     } catch (const std::bad_alloc&) {

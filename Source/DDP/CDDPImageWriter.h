@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "CMD5Encoder.h"
 #include "MacTypes.h"
 #include "TPPArray.h"
 
@@ -57,7 +58,9 @@ public:
 
 private:
     void Warn(std::string inText);
-    OSStatus WriteAudio(const std::string& inPath, CXStream* inAudio, std::uint64_t inAudioFrames) const;
+    // Writes the audio image and digests it on the way.
+    OSStatus WriteAudio(const std::string& inPath, CXStream* inAudio, std::uint64_t inAudioFrames,
+                        CMD5Encoder::Digest& outDigest) const;
 
     std::vector<std::string> mWarnings;
     std::uint64_t mLeadInSectors = 0;
