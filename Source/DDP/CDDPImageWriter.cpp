@@ -203,6 +203,8 @@ OSStatus CDDPImageWriter::BuildRecords(CDDPFileManager& ioManager, const CAudioC
         tracks[0].pauseStart = 0;
     }
     mFirstIndexSectors = tracks[0].start;
+    if (mFirstIndexSectors > kMaxMapPreGapSectors)
+        return kStatusDDPBadTime;
     // The audio is never cut: its last partial sector is padded.
     mImageSectors = mLeadInSectors + (inAudioFrames + CDDPFileManager::kFramesPerSector - 1) / CDDPFileManager::kFramesPerSector;
     if (mImageSectors > kMaxSectors)

@@ -33,12 +33,14 @@ public:
     // 99:59:74, the last time a PQ record can hold, in sectors.
     static constexpr std::uint64_t kMaxSectors = (99 * 60 + 59) * 75 + 74;
     static constexpr std::int64_t kCopyChunk = 1 << 20;
+    // The map holds the first track's index 01 in four digits.
+    static constexpr std::uint64_t kMaxMapPreGapSectors = 9999;
 
     // Fills a reset manager with the DDPID record, the PQ records and the
     // CD-Text of the layout (the CD-Text only when inWithCDText is set).
     // kStatusDDPTooManyTracks for no track or more than 99, kStatusDDPTimeOrder
     // for indices out of order or past the audio, kStatusDDPBadTime when the
-    // image would run past 99:59:74.
+    // image would run past 99:59:74 or the first track start after 9999 sectors.
     OSStatus BuildRecords(CDDPFileManager& ioManager, const CAudioCDTrackInfo& inDisc,
                           const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint64_t inAudioFrames,
                           bool inWithCDText);
