@@ -383,3 +383,26 @@ TEST_F(DDPImageTest, MissingDDPIDIsReportedAndABadCDTextLeavesTheRestReadable)
     EXPECT_EQ(mAlerts.GetLast().request.message,
               "ERROR: it was not possible to locate the DDPID file in the given folder.");
 }
+
+TEST_F(DDPImageTest, TheControlDigitAndAnOldProtectedMarkGiveTheFlags)
+{
+    CDDPImageWriter writer;
+    ASSERT_EQ(Write(writer), kStatusNoErr);
+    fs::remove(mFolder / "CHECKSUM.MD5");
+    const struct {
+        const char* field; // offsets 16 and 17 of track 1's index 01 record
+        std::uint8_t preEmphasis, copyPermitted;
+    } cases[] = {{"21", 0, 1}, {"01", 0, 0}, {"31", 1, 1}, {"11", 1, 0}, {"2S", 0, 0}, {"0S", 0, 0}, {"b1", 1, 1}};
+    for (const auto& c : cases) {
+        ReplaceInFile(mFolder / "PQDESCR", 2 * 64 + 16, c.field);
+        CDDPFileManager reader;
+        TPPArray<CAudioCDTrackInfo*> tracks;
+        ASSERT_EQ(reader.ReadDDPFiles(mFolder.string(), nullptr, &tracks), kStatusNoErr) << c.field;
+        EXPECT_EQ(tracks[1]->GetPreEmphasis(), c.preEmphasis) << c.field;
+        EXPECT_EQ(tracks[1]->GetCopyPermitted(), c.copyPermitted) << c.field;
+        CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
+    }
+    ReplaceInFile(mFolder / "PQDESCR", 2 * 64 + 16, "G1");
+    CDDPFileManager reader;
+    EXPECT_EQ(reader.ReadDDPFiles(mFolder.string(), nullptr, nullptr), kStatusDDPBadRecord);
+}
