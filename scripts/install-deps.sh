@@ -20,6 +20,8 @@ packages=(
   # test-only peers: other tools' sample-rate converters and file writers that
   # the tests compare against; never linked into the program itself
   libsoxr-dev libsamplerate0-dev sndfile-programs sox lame
+  # CD-Text packs decoded by an independent reader in the DDP tests
+  cdrskin
   # other formats (MP3, FLAC, Ogg Vorbis, Opus) are converted on opening through libsndfile
   libsndfile1-dev
   # the windows: Qt 6 Widgets and UiTools (whose CMake package needs the

@@ -29,7 +29,8 @@ public:
     OSStatus GetBytes(void* outBuffer, std::int64_t& ioCount) override
     {
         const std::int64_t available = std::min<std::int64_t>(ioCount, mLength - mMarker);
-        std::memcpy(outBuffer, mBytes.data() + mMarker, static_cast<std::size_t>(available));
+        if (available > 0)
+            std::memcpy(outBuffer, mBytes.data() + mMarker, static_cast<std::size_t>(available));
         mMarker += available;
         const bool complete = available == ioCount;
         ioCount = available;

@@ -98,6 +98,28 @@ unsigned char MacRomanByteOf(char32_t inCode)
     return kMacRomanSubstitute;
 }
 
+// UTF-8 as the bytes of a single-byte encoding: each code point through the
+// mapping; a byte that does not start a valid UTF-8 sequence is kept as it is.
+template <typename ByteOf>
+std::string UTF8ToSingleByte(std::string_view inText, ByteOf inByteOf)
+{
+    std::string result;
+    result.reserve(inText.size());
+    std::size_t pos = 0;
+    while (pos < inText.size()) {
+        char32_t code = 0;
+        const std::size_t length = DecodeSequence(inText, pos, code);
+        if (length == 0) {
+            result += inText[pos];
+            ++pos;
+        } else {
+            result += static_cast<char>(inByteOf(code));
+            pos += length;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 std::string MacRomanToUTF8(std::string_view inMacRoman)
@@ -111,27 +133,31 @@ std::string MacRomanToUTF8(std::string_view inMacRoman)
 
 std::string UTF8ToMacRoman(std::string_view inText)
 {
+    return UTF8ToSingleByte(inText, MacRomanByteOf);
+}
+
+std::string Latin1ToUTF8(std::string_view inLatin1)
+{
     std::string result;
-    result.reserve(inText.size());
-    std::size_t pos = 0;
-    while (pos < inText.size()) {
-        char32_t code = 0;
-        const std::size_t length = DecodeSequence(inText, pos, code);
-        if (length == 0) {
-            result += inText[pos];
-            ++pos;
-        } else {
-            result += static_cast<char>(MacRomanByteOf(code));
-            pos += length;
-        }
-    }
+    result.reserve(inLatin1.size());
+    for (char c : inLatin1)
+        AppendCodePoint(result, static_cast<unsigned char>(c));
     return result;
+}
+
+std::string UTF8ToLatin1(std::string_view inText)
+{
+    return UTF8ToSingleByte(inText, [](char32_t inCode) {
+        return static_cast<unsigned char>(inCode <= 0xFF ? inCode : kMacRomanSubstitute);
+    });
 }
 
 std::string DecodeToUTF8(std::string_view inBytes, CFStringEncoding inEncoding)
 {
     if (inEncoding == kCFStringEncodingMacRoman)
         return MacRomanToUTF8(inBytes);
+    if (inEncoding == kCFStringEncodingISOLatin1)
+        return Latin1ToUTF8(inBytes);
 
     std::string result;
     result.reserve(inBytes.size());
@@ -154,6 +180,8 @@ std::string EncodeFromUTF8(std::string_view inText, CFStringEncoding inEncoding)
 {
     if (inEncoding == kCFStringEncodingMacRoman)
         return UTF8ToMacRoman(inText);
+    if (inEncoding == kCFStringEncodingISOLatin1)
+        return UTF8ToLatin1(inText);
     return std::string(inText);
 }
 

@@ -13,6 +13,7 @@ using CFStringEncoding = std::uint32_t;
 // The encodings the program names.
 constexpr CFStringEncoding kCFStringEncodingMacRoman = 0;
 constexpr CFStringEncoding kCFStringEncodingUTF8 = 0x08000100;
+constexpr CFStringEncoding kCFStringEncodingISOLatin1 = 0x0201;
 
 // The character written for a code point that Mac Roman cannot hold.
 constexpr unsigned char kMacRomanSubstitute = '?';
@@ -24,11 +25,18 @@ std::string MacRomanToUTF8(std::string_view inMacRoman);
 // that does not start a valid UTF-8 sequence is taken as a Mac Roman byte.
 std::string UTF8ToMacRoman(std::string_view inText);
 
+// ISO-8859-1 bytes as UTF-8 (every byte is the code point of its value).
+std::string Latin1ToUTF8(std::string_view inLatin1);
+
+// UTF-8 as ISO-8859-1 bytes: code points above U+00FF become '?'; a byte that
+// does not start a valid UTF-8 sequence is taken as an ISO-8859-1 byte.
+std::string UTF8ToLatin1(std::string_view inText);
+
 // Text in a given encoding as UTF-8. UTF-8 input keeps its valid sequences and
 // reads each invalid byte as Mac Roman, so that the result is always valid.
 std::string DecodeToUTF8(std::string_view inBytes, CFStringEncoding inEncoding);
 
-// UTF-8 text in a given encoding (UTF-8 or Mac Roman).
+// UTF-8 text in a given encoding (UTF-8, Mac Roman or ISO-8859-1).
 std::string EncodeFromUTF8(std::string_view inText, CFStringEncoding inEncoding);
 
 // True when the bytes are well-formed UTF-8.
