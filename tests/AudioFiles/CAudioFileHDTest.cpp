@@ -326,7 +326,7 @@ TEST_F(StreamingFileTest, RecordingFillsTheTwoBuffersInTurnAndStoresTheLength)
 
 // ---- Playback while the main thread edits ---------------------------------------------------------------
 
-TEST_F(StreamingFileTest, PlaybackWhileTheMainThreadEditsStaysOnTheAudioPath)
+TEST_F(StreamingFileTest, TwoStreamsPlayWhileTheMainThreadEditsAndStayOnTheAudioPath)
 {
     ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
     const fs::path path = WriteRaw("edited.raw", mSamples);
@@ -340,15 +340,18 @@ TEST_F(StreamingFileTest, PlaybackWhileTheMainThreadEditsStaysOnTheAudioPath)
     auto* file = dynamic_cast<CAudioFileHD*>(opened);
     ASSERT_NE(file, nullptr);
 
+    // Two threads stand in for an output and an input device, each on a
+    // stream of its own, reading the file while the main thread edits it.
     std::atomic<bool> stop{false};
     std::atomic<int> unexpected{0};
     std::atomic<long> cycles{0};
-    std::thread audio([&] {
+    auto play = [&] {
         std::vector<float> left(kCycle);
         std::vector<float> right(kCycle);
         float* buffers[2] = {left.data(), right.data()};
         unsigned long position = 0;
         short direction = 1;
+        long own = 0;
         while (!stop.load()) {
             unsigned long delivered = 0;
             const OSStatus status = file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, direction);
@@ -368,11 +371,14 @@ TEST_F(StreamingFileTest, PlaybackWhileTheMainThreadEditsStaysOnTheAudioPath)
                 unexpected.fetch_add(1);
             }
             position = direction > 0 ? position + delivered : position - std::min(position, delivered);
-            if (++cycles % 50 == 0)
+            cycles.fetch_add(1);
+            if (++own % 50 == 0)
                 direction = static_cast<short>(-direction);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-    });
+    };
+    std::thread output(play);
+    std::thread input(play);
 
     Samples model = mSamples;
     for (int edit = 0; edit < 12; ++edit) {
@@ -386,7 +392,8 @@ TEST_F(StreamingFileTest, PlaybackWhileTheMainThreadEditsStaysOnTheAudioPath)
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     stop.store(true);
-    audio.join();
+    output.join();
+    input.join();
     EXPECT_EQ(unexpected.load(), 0);
     EXPECT_GT(cycles.load(), 0);
 
