@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -208,18 +209,21 @@ public:
     // Whole passes over the 200 generators.
     std::uint64_t GetRounds() const { return mRounds.load(); }
     std::uint64_t GetCalls() const { return mCalls; }
-    std::chrono::nanoseconds GetWorstWait() const { return mWorst; }
+    // The kinds of edit calls, and the worst wait of each.
+    enum Kind { kAttach, kDetach, kGain, kReroute, kKindCount };
+    std::chrono::nanoseconds GetWorstWait() const { return *std::max_element(mWorst, mWorst + kKindCount); }
+    std::chrono::nanoseconds GetWorstWait(Kind inKind) const { return mWorst[inKind]; }
 
     static constexpr int kSilentCount = 200;
 
 private:
     template <typename Call>
-    void Timed(Call inCall)
+    void Timed(Kind inKind, Call inCall)
     {
         const auto start = std::chrono::steady_clock::now();
         inCall();
         const auto waited = std::chrono::steady_clock::now() - start;
-        mWorst = std::max(mWorst, std::chrono::duration_cast<std::chrono::nanoseconds>(waited));
+        mWorst[inKind] = std::max(mWorst[inKind], std::chrono::duration_cast<std::chrono::nanoseconds>(waited));
         ++mCalls;
     }
 
@@ -231,19 +235,19 @@ private:
             ConstantGenerator* attach = mSilent[static_cast<std::size_t>(index)].get();
             ConstantGenerator* detach = mSilent[static_cast<std::size_t>((index + kSilentCount / 2) % kSilentCount)].get();
             CAudioManager* mix = i % 3 == 0 ? mSecond : mMaster;
-            Timed([&] { attach->SetAudioManager(mix, static_cast<std::uint8_t>(i % 2)); });
-            Timed([&] { detach->SetAudioManager(nullptr, 0); });
+            Timed(kAttach, [&] { attach->SetAudioManager(mix, static_cast<std::uint8_t>(i % 2)); });
+            Timed(kDetach, [&] { detach->SetAudioManager(nullptr, 0); });
             CAudioGenerator::SetGainMsg gain{kGains[i % 4]};
-            Timed([&] { attach->DoSetChannelGain(&gain, static_cast<std::uint16_t>(i % 2)); });
+            Timed(kGain, [&] { attach->DoSetChannelGain(&gain, static_cast<std::uint16_t>(i % 2)); });
             if (i % 7 == 0) {
                 CAudioGenerator::SetGainMsg rampGain{kGains[(i / 7) % 4]};
-                Timed([&] { mRamp->DoSetChannelGain(&rampGain, 0); });
+                Timed(kGain, [&] { mRamp->DoSetChannelGain(&rampGain, 0); });
             }
             if (i % 5 == 0) {
-                Timed([&] { mMainOutput->DoRedirectOutputTo(0, 0); });
-                Timed([&] { mMainOutput->DoRedirectOutputTo(1, 1); });
-                Timed([&] { mSecondOutput->DoRedirectOutputTo(0, static_cast<std::int32_t>((i / 5) % 2)); });
-                Timed([&] { mSecondOutput->DoRedirectOutputTo(1, static_cast<std::int32_t>((i / 5 + 1) % 2)); });
+                Timed(kReroute, [&] { mMainOutput->DoRedirectOutputTo(0, 0); });
+                Timed(kReroute, [&] { mMainOutput->DoRedirectOutputTo(1, 1); });
+                Timed(kReroute, [&] { mSecondOutput->DoRedirectOutputTo(0, static_cast<std::int32_t>((i / 5) % 2)); });
+                Timed(kReroute, [&] { mSecondOutput->DoRedirectOutputTo(1, static_cast<std::int32_t>((i / 5 + 1) % 2)); });
             }
             if (index == kSilentCount - 1)
                 mRounds.fetch_add(1);
@@ -259,7 +263,7 @@ private:
     std::atomic<bool> mRunning{true};
     std::atomic<std::uint64_t> mRounds{0};
     std::uint64_t mCalls = 0;
-    std::chrono::nanoseconds mWorst{0};
+    std::chrono::nanoseconds mWorst[kKindCount] = {};
     std::thread mThread;
 };
 
@@ -293,3 +297,21 @@ struct PlayingEngine {
     CAudioOutputManager secondOutput;
     EditingLoad load;
 };
+
+// One line for the test log: what the recording showed and the worst wait of
+// each kind of edit call, in microseconds and in device periods. A store of
+// a gain is an atomic store: its worst is what the scheduler alone costs.
+inline void ReportEditing(const char* inName, const RecordingCheck& inCheck, const EditingLoad& inLoad,
+                          double inPeriodMicros)
+{
+    auto micros = [&](EditingLoad::Kind inKind) {
+        return static_cast<double>(inLoad.GetWorstWait(inKind).count()) / 1000.0;
+    };
+    const double worst = static_cast<double>(inLoad.GetWorstWait().count()) / 1000.0;
+    std::printf("[%s] %zu frames compared, %zu differ, %zu silent cycles; %llu edit calls, worst wait %.1f us "
+                "(%.3f device periods); attach %.1f, detach %.1f, gain %.1f, re-route %.1f us\n",
+                inName, inCheck.compared, inCheck.mismatches, inCheck.silentBlocks,
+                static_cast<unsigned long long>(inLoad.GetCalls()), worst, worst / inPeriodMicros,
+                micros(EditingLoad::kAttach), micros(EditingLoad::kDetach), micros(EditingLoad::kGain),
+                micros(EditingLoad::kReroute));
+}

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "EditWhilePlayingSupport.h"
 #include "NullAudioTestSupport.h"
 
@@ -25,15 +23,6 @@ NullAudioDeviceConfig StereoDevice(double inRate)
     config.bufferFrames = kFrames;
     config.sampleRate = inRate;
     return config;
-}
-
-void Report(const char* inName, const RecordingCheck& inCheck, const EditingLoad& inLoad, double inPeriodMicros)
-{
-    const double worst = static_cast<double>(inLoad.GetWorstWait().count()) / 1000.0;
-    std::printf("[%s] %zu frames compared, %zu differ, %zu silent cycles; %llu edit calls, worst wait %.1f us "
-                "(%.3f device periods)\n",
-                inName, inCheck.compared, inCheck.mismatches, inCheck.silentBlocks,
-                static_cast<unsigned long long>(inLoad.GetCalls()), worst, worst / inPeriodMicros);
 }
 
 // Synchronous device: the test thread runs the cycles back to back, at least
@@ -55,7 +44,7 @@ TEST(EditWhilePlaying, EverySynchronousCycleEqualsTheModel)
     engine.load.Stop();
 
     const RecordingCheck check = CheckRecording(kept, engine.ramp.Expected(), kFrames);
-    Report("synchronous", check, engine.load, 1.0e6 * kFrames / 44100.0);
+    ReportEditing("synchronous", check, engine.load, 1.0e6 * kFrames / 44100.0);
     EXPECT_EQ(check.start, 0u);
     EXPECT_EQ(check.compared, std::size_t{cycles} * kFrames);
     EXPECT_EQ(check.silentBlocks, 0u);
@@ -83,7 +72,7 @@ TEST(EditWhilePlaying, TheNullClockPlaysEveryFrameOfTheModel)
     CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&engine.mainOutput);
 
     const RecordingCheck check = CheckRecording(tap->Kept(), engine.ramp.Expected(), kFrames);
-    Report("Null clock", check, engine.load, 1.0e6 * kFrames / kRate);
+    ReportEditing("Null clock", check, engine.load, 1.0e6 * kFrames / kRate);
     EXPECT_GE(check.compared, kRecordCycles * kFrames);
     EXPECT_EQ(check.silentBlocks, 0u);
     EXPECT_EQ(check.mismatches, 0u);

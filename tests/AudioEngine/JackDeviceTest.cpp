@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -28,6 +28,7 @@
 #include "CAudioOutputManager.h"
 #include "CCoreAudioDriver.h"
 #include "CPortAudioBackend.h"
+#include "CPortAudioDevice.h"
 #include "EditWhilePlayingSupport.h"
 #include "ScriptedAlertPresenter.h"
 
@@ -138,6 +139,33 @@ bool WaitFor(Condition inCondition, std::chrono::milliseconds inLimit)
     return true;
 }
 
+// JACK keeps its servers in a shared-memory registry of eight slots and frees
+// a slot only when a server of the same name starts again; servers that were
+// killed (every test server has a name of its own) keep theirs for good, and
+// once eight are taken no server starts ("Too many servers already active").
+// Frees the slots of servers whose process no longer exists.
+void ReleaseDeadServerSlots()
+{
+    constexpr std::size_t kHeader = 24;     // magic, protocol, type, sizes
+    constexpr std::size_t kSlot = 264;      // pid and a 257-byte name, aligned
+    constexpr std::size_t kSlots = 8;
+    const int file = ::open("/dev/shm/jack-shm-registry", O_RDWR);
+    if (file < 0)
+        return;
+    for (std::size_t slot = 0; slot < kSlots; ++slot) {
+        pid_t pid = 0;
+        const off_t at = static_cast<off_t>(kHeader + slot * kSlot);
+        if (::pread(file, &pid, sizeof pid, at) != static_cast<ssize_t>(sizeof pid) || pid <= 0)
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            const pid_t none = 0;
+            if (::pwrite(file, &none, sizeof none, at) != static_cast<ssize_t>(sizeof none))
+                break;
+        }
+    }
+    ::close(file);
+}
+
 class JackDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,6 +174,7 @@ protected:
             GTEST_SKIP() << "jackd is not installed";
         if (!mJack.Load())
             GTEST_SKIP() << "libjack cannot be loaded";
+        ReleaseDeadServerSlots();
         mServer = "velmora-test-" + std::to_string(::getpid());
         ::setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
@@ -170,7 +199,7 @@ protected:
     {
         CAudioDriverRouter::DisposeAudioDriverRouterStaticInstance();
         CloseRecorder();
-        StopJackd(SIGKILL);
+        StopJackd(SIGTERM); // a server that ends itself frees its registry slot
         CAudioHardware::RemoveAllBackends();
         CCoreAudioDriver::SetDefaults(1, "", "");
         ::unsetenv("JACK_DEFAULT_SERVER");
@@ -329,6 +358,8 @@ TEST_F(JackDeviceTest, EditsWhilePlayingLeaveNoDropoutInTheRecording)
 {
     constexpr std::size_t kFrames = 48000 * 5;
     constexpr std::uint32_t kPeriod = 256;
+    if (CPortAudioDevice::GetAbandonedStreamCount() > 0)
+        GTEST_SKIP() << "an earlier test of this process left PortAudio with an abandoned stream";
     CAudioHardware::RemoveAllBackends();
     auto backend = std::make_shared<CPortAudioBackend>();
     ASSERT_EQ(backend->Initialize(), 0);
@@ -361,15 +392,13 @@ TEST_F(JackDeviceTest, EditsWhilePlayingLeaveNoDropoutInTheRecording)
             recorded[2 * f + 1] = mRecorder.channels[1][f];
         }
         const RecordingCheck check = CheckRecording(recorded, engine.ramp.Expected(), kPeriod);
-        const double worst = static_cast<double>(engine.load.GetWorstWait().count()) / 1000.0;
-        const double period = 1.0e6 * kPeriod / 48000.0;
-        std::printf("[JACK] %zu frames compared, %zu differ, %zu silent periods; %llu edit calls, worst wait %.1f us "
-                    "(%.3f device periods)\n",
-                    check.compared, check.mismatches, check.silentBlocks,
-                    static_cast<unsigned long long>(engine.load.GetCalls()), worst, worst / period);
+        ReportEditing("JACK", check, engine.load, 1.0e6 * kPeriod / 48000.0);
         ASSERT_LT(check.start, kFrames / 2);
         EXPECT_GE(check.compared, kFrames / 2);
         EXPECT_EQ(check.silentBlocks, 0u);
         EXPECT_EQ(check.mismatches, 0u);
     }
+    // PortAudio leaves the server while it still runs.
+    CAudioDriverRouter::DisposeAudioDriverRouterStaticInstance();
+    CAudioHardware::RemoveAllBackends();
 }

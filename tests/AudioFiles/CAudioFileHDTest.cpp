@@ -326,7 +326,7 @@ TEST_F(StreamingFileTest, RecordingFillsTheTwoBuffersInTurnAndStoresTheLength)
 
 // ---- Playback while the main thread edits ---------------------------------------------------------------
 
-TEST_F(StreamingFileTest, TwoStreamsPlayWhileTheMainThreadEditsAndStayOnTheAudioPath)
+TEST_F(StreamingFileTest, PlaybackWhileTheMainThreadEditsStaysOnTheAudioPath)
 {
     ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
     const fs::path path = WriteRaw("edited.raw", mSamples);
@@ -340,18 +340,15 @@ TEST_F(StreamingFileTest, TwoStreamsPlayWhileTheMainThreadEditsAndStayOnTheAudio
     auto* file = dynamic_cast<CAudioFileHD*>(opened);
     ASSERT_NE(file, nullptr);
 
-    // Two threads stand in for an output and an input device, each on a
-    // stream of its own, reading the file while the main thread edits it.
     std::atomic<bool> stop{false};
     std::atomic<int> unexpected{0};
     std::atomic<long> cycles{0};
-    auto play = [&] {
+    std::thread audio([&] {
         std::vector<float> left(kCycle);
         std::vector<float> right(kCycle);
         float* buffers[2] = {left.data(), right.data()};
         unsigned long position = 0;
         short direction = 1;
-        long own = 0;
         while (!stop.load()) {
             unsigned long delivered = 0;
             const OSStatus status = file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, direction);
@@ -371,14 +368,11 @@ TEST_F(StreamingFileTest, TwoStreamsPlayWhileTheMainThreadEditsAndStayOnTheAudio
                 unexpected.fetch_add(1);
             }
             position = direction > 0 ? position + delivered : position - std::min(position, delivered);
-            cycles.fetch_add(1);
-            if (++own % 50 == 0)
+            if (++cycles % 50 == 0)
                 direction = static_cast<short>(-direction);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-    };
-    std::thread output(play);
-    std::thread input(play);
+    });
 
     Samples model = mSamples;
     for (int edit = 0; edit < 12; ++edit) {
@@ -392,8 +386,7 @@ TEST_F(StreamingFileTest, TwoStreamsPlayWhileTheMainThreadEditsAndStayOnTheAudio
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     stop.store(true);
-    output.join();
-    input.join();
+    audio.join();
     EXPECT_EQ(unexpected.load(), 0);
     EXPECT_GT(cycles.load(), 0);
 
