@@ -64,36 +64,41 @@ OSStatus CAudioDriver::RemoveAudioOutputManager(CAudioOutputManager* inManager)
 
 namespace {
 
-// Publishes the list with inManager added (true) or removed (false); answers
-// whether the list changed.
+// Publishes the list with inManager added (true) or removed (false).
 template <typename Manager>
-bool PublishManagerList(TPublishedSnapshot<TPPArray<Manager*>>& ioList, Manager* inManager, bool inAdd)
+void PublishManagerList(TPublishedSnapshot<TPPArray<Manager*>>& ioList, Manager* inManager, bool inAdd)
 {
     if (ioList.Get().ContainsItem(inManager) == inAdd)
-        return false;
+        return;
     std::unique_ptr<TPPArray<Manager*>> next = ioList.Copy();
     if (inAdd)
         next->AddItem(inManager);
     else
         next->Remove(inManager);
     ioList.Publish(std::move(next));
-    return true;
 }
 
 } // namespace
+
+OSStatus CAudioDriver::ChangeIOManagers(CAudioIOManager* inManager, std::uint8_t inInput, bool inAdd)
+{
+    try {
+        if (inInput != 0)
+            PublishManagerList(mInputManagers, static_cast<CAudioInputManager*>(inManager), inAdd);
+        else
+            PublishManagerList(mOutputManagers, static_cast<CAudioOutputManager*>(inManager), inAdd);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
+    }
+}
 
 OSStatus CAudioDriver::AddAudioIOManager(CAudioIOManager* inManager, std::uint8_t inInput)
 {
     if (inManager == nullptr)
         return 0;
-    try {
-        if (inInput != 0)
-            PublishManagerList(mInputManagers, static_cast<CAudioInputManager*>(inManager), true);
-        else
-            PublishManagerList(mOutputManagers, static_cast<CAudioOutputManager*>(inManager), true);
-    } catch (const std::bad_alloc&) {
-        return kStatusMemFull;
-    }
+    if (const OSStatus status = ChangeIOManagers(inManager, inInput, true); status != 0)
+        return status;
     CController::AddReceiver(inManager);
     return 0;
 }
@@ -103,14 +108,8 @@ OSStatus CAudioDriver::RemoveAudioIOManager(CAudioIOManager* inManager, std::uin
 {
     if (inManager == nullptr)
         return 0;
-    try {
-        if (inInput != 0)
-            PublishManagerList(mInputManagers, static_cast<CAudioInputManager*>(inManager), false);
-        else
-            PublishManagerList(mOutputManagers, static_cast<CAudioOutputManager*>(inManager), false);
-    } catch (const std::bad_alloc&) {
-        return kStatusMemFull;
-    }
+    if (const OSStatus status = ChangeIOManagers(inManager, inInput, false); status != 0)
+        return status;
     mInputManagers.Collect();
     mOutputManagers.Collect();
     CController::RemoveReceiver(inManager);

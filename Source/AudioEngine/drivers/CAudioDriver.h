@@ -161,6 +161,9 @@ protected:
     // time). *ioStatus is shared by every manager of the cycle.
     void FillOutputManagers(float** inBuffers, std::uint32_t inFrames, std::uint32_t* ioStatus);
     void FillInputManagers(float** inBuffers, std::uint32_t inFrames);
+    // Publishes the input (inInput non-zero) or output manager list with
+    // inManager added or removed.
+    OSStatus ChangeIOManagers(CAudioIOManager* inManager, std::uint8_t inInput, bool inAdd);
 
     TPublishedSnapshot<TPPArray<CAudioInputManager*>> mInputManagers;
     TPublishedSnapshot<TPPArray<CAudioOutputManager*>> mOutputManagers;
