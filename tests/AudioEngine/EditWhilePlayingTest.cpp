@@ -13,24 +13,12 @@ namespace {
 
 constexpr std::uint32_t kFrames = 256;
 
-NullAudioDeviceConfig StereoDevice(double inRate)
-{
-    NullAudioDeviceConfig config;
-    config.uid = "Stereo";
-    config.name = "Stereo";
-    config.inputStreams = {};
-    config.outputStreams = {2};
-    config.bufferFrames = kFrames;
-    config.sampleRate = inRate;
-    return config;
-}
-
 // Synchronous device: the test thread runs the cycles back to back, at least
 // 20,000 and until the editing thread has made 400 passes over the silent
 // generators.
 TEST(EditWhilePlaying, EverySynchronousCycleEqualsTheModel)
 {
-    NullAudioSetup audio({StereoDevice(44100.0)});
+    NullAudioSetup audio({StereoNullDevice(kFrames, 44100.0)});
     ASSERT_EQ(audio.Open(), 0);
     CAudioDriver::SetPlayUsingIRQFlag(true);
     PlayingEngine engine(audio.Driver(), 400000);
@@ -58,7 +46,7 @@ TEST(EditWhilePlaying, TheNullClockPlaysEveryFrameOfTheModel)
 {
     constexpr double kRate = 192000.0;
     constexpr std::size_t kRecordCycles = 4000;
-    NullAudioSetup audio({StereoDevice(kRate)}, false);
+    NullAudioSetup audio({StereoNullDevice(kFrames, kRate)}, false);
     ASSERT_EQ(audio.Open(), 0);
     CAudioDriver::SetPlayUsingIRQFlag(true);
     auto* tap = new PreallocatedTap(2, (kRecordCycles + 64) * kFrames);

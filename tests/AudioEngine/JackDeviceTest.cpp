@@ -282,6 +282,24 @@ protected:
         return connected == 2;
     }
 
+    // The PortAudio backend alone, and the router's driver opened on the
+    // server's "system" device for input and output; outID receives it.
+    void OpenDriverOnTheServer(AudioDeviceID& outID)
+    {
+        CAudioHardware::RemoveAllBackends();
+        auto backend = std::make_shared<CPortAudioBackend>();
+        ASSERT_EQ(backend->Initialize(), 0);
+        CAudioHardware::AddBackend(backend);
+        const std::string uid = "JACK:" + mServer + ":system";
+        CAudioHardware::GetDeviceForUID(uid, outID);
+        ASSERT_NE(outID, 0u) << "no JACK device " << uid;
+        CCoreAudioDriver::SetDefaults(0, uid, uid);
+        ASSERT_EQ(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance(), 0);
+        CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
+        router->PreInitialize();
+        ASSERT_EQ(router->Initialize(nullptr), 0);
+    }
+
     JackApi mJack;
     std::string mServer;
     pid_t mPid = -1;
@@ -295,20 +313,9 @@ protected:
 
 TEST_F(JackDeviceTest, KnownSignalArrivesUnchangedAndStoppingTheServerIsShownOnTheNextTick)
 {
-    CAudioHardware::RemoveAllBackends();
-    auto backend = std::make_shared<CPortAudioBackend>();
-    ASSERT_EQ(backend->Initialize(), 0);
-    CAudioHardware::AddBackend(backend);
-    const std::string uid = "JACK:" + mServer + ":system";
     AudioDeviceID id = 0;
-    CAudioHardware::GetDeviceForUID(uid, id);
-    ASSERT_NE(id, 0u) << "no JACK device " << uid;
-    CCoreAudioDriver::SetDefaults(0, uid, uid);
-
-    ASSERT_EQ(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenDriverOnTheServer(id));
     CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
-    router->PreInitialize();
-    ASSERT_EQ(router->Initialize(nullptr), 0);
     CCoreAudioDriver* driver = CCoreAudioDriver::GetCoreAudioDriver();
     ASSERT_EQ(driver->GetOutputAudioDeviceID(), id);
     EXPECT_EQ(driver->GetOutputSampleRate(), 48000.0f);
@@ -360,19 +367,9 @@ TEST_F(JackDeviceTest, EditsWhilePlayingLeaveNoDropoutInTheRecording)
     constexpr std::uint32_t kPeriod = 256;
     if (CPortAudioDevice::GetAbandonedStreamCount() > 0)
         GTEST_SKIP() << "an earlier test of this process left PortAudio with an abandoned stream";
-    CAudioHardware::RemoveAllBackends();
-    auto backend = std::make_shared<CPortAudioBackend>();
-    ASSERT_EQ(backend->Initialize(), 0);
-    CAudioHardware::AddBackend(backend);
-    const std::string uid = "JACK:" + mServer + ":system";
     AudioDeviceID id = 0;
-    CAudioHardware::GetDeviceForUID(uid, id);
-    ASSERT_NE(id, 0u) << "no JACK device " << uid;
-    CCoreAudioDriver::SetDefaults(0, uid, uid);
-    ASSERT_EQ(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenDriverOnTheServer(id));
     CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
-    router->PreInitialize();
-    ASSERT_EQ(router->Initialize(nullptr), 0);
     CAudioDriver::SetPlayUsingIRQFlag(true);
 
     mRecorder.Resize(kFrames);
