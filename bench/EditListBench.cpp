@@ -1,7 +1,9 @@
-// Cut, paste and undo of an editable file: they change only the edit list
-// (and write the undo blocks), so their time must not grow with the length
-// of the file. Files of one minute and one hour of 16-bit stereo at 44.1 kHz
-// (sparse on disk: their samples are never read here).
+// Cut, paste and undo of an editable file: they change only the edit list,
+// the undo blocks and the groups of the overview around the edit, so their
+// time must not grow with the length of the file. WAVE files of one minute
+// and one hour of 16-bit stereo at 44.1 kHz (sparse on disk), opened as the
+// editor opens them: with their overview. The cases without the overview
+// stand beside them as the floor of the edit list alone.
 
 #include <benchmark/benchmark.h>
 
@@ -44,18 +46,18 @@ std::string BenchFolder()
     return folder;
 }
 
-// An AIFF file of the length whose sample data is a hole.
+// A WAVE file of the length whose sample data is a hole.
 std::string MakeSparseFile(std::uint32_t inMinutes)
 {
-    const std::string path = BenchFolder() + "/" + std::to_string(inMinutes) + "min.aif";
+    const std::string path = BenchFolder() + "/" + std::to_string(inMinutes) + "min.wav";
     if (std::filesystem::exists(path))
         return path;
     CAudioFilePrms prms;
-    prms.SetFileType(kAudioFileTypeAIFF);
+    prms.SetFileType(kAudioFileTypeWAVE);
     prms.SetNumOfFrames(inMinutes * 60 * kRate);
     FSRef ref;
-    CFile::CreateFileUsingCFURL(&ref, path, kAudioFileTypeAIFF, kAudioFileCreator, false);
-    CAudioFileHeader* header = CPhysicalFile::NewAudioFileHeader(kAudioFileTypeAIFF);
+    CFile::CreateFileUsingCFURL(&ref, path, kAudioFileTypeWAVE, kAudioFileCreator, false);
+    CAudioFileHeader* header = CPhysicalFile::NewAudioFileHeader(kAudioFileTypeWAVE);
     header->Initialize(&prms, nullptr);
     CFile* file = new CFile(ref);
     file->OpenDataFork(3);
@@ -67,24 +69,27 @@ std::string MakeSparseFile(std::uint32_t inMinutes)
     return path;
 }
 
-CPhEditableFile* Open(std::uint32_t inMinutes)
+// The file as the editor opens it: with its overview, unless inBare.
+CPhEditableFile* Open(std::uint32_t inMinutes, bool inBare = false)
 {
     auto* file = new CPhEditableFile();
     const FSRef ref{MakeSparseFile(inMinutes)};
     std::int16_t permission = 1;
     if (file->Prepare(&ref, false, &permission, false, nullptr) != 0 ||
-        file->Initialize(false, false, nullptr, false) != 0) {
+        file->Initialize(false, false, nullptr, false) != 0 ||
+        (!inBare && file->InitializeGraphicOverview(nullptr, false) != 0)) {
         file->Release(nullptr);
         return nullptr;
     }
     return file;
 }
 
-// One cut of a second in the middle with its undo block, then the undo.
+// One cut of a second in the middle with its undo block, then the undo;
+// the second argument 0 opens the file without its overview.
 void BM_EditableFile_CutAndUndo(benchmark::State& state)
 {
     const auto minutes = static_cast<std::uint32_t>(state.range(0));
-    CPhEditableFile* file = Open(minutes);
+    CPhEditableFile* file = Open(minutes, state.range(1) == 0);
     if (file == nullptr) {
         state.SkipWithError("cannot open");
         return;
@@ -101,14 +106,20 @@ void BM_EditableFile_CutAndUndo(benchmark::State& state)
     }
     file->Release(nullptr);
 }
-BENCHMARK(BM_EditableFile_CutAndUndo)->Arg(1)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditableFile_CutAndUndo)
+    ->ArgNames({"minutes", "overview"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // One paste of a one-minute file at the middle with its undo block, then the undo.
 void BM_EditableFile_PasteAndUndo(benchmark::State& state)
 {
     const auto minutes = static_cast<std::uint32_t>(state.range(0));
     CPhEditableFile* file = Open(minutes);
-    CPhEditableFile* clip = Open(1);
+    CPhEditableFile* clip = Open(1, true);
     if (file == nullptr || clip == nullptr) {
         state.SkipWithError("cannot open");
         return;
@@ -131,7 +142,7 @@ BENCHMARK(BM_EditableFile_PasteAndUndo)->Arg(1)->Arg(60)->Unit(benchmark::kMicro
 void BM_EditableFile_CutOnly(benchmark::State& state)
 {
     const auto minutes = static_cast<std::uint32_t>(state.range(0));
-    CPhEditableFile* file = Open(minutes);
+    CPhEditableFile* file = Open(minutes, true);
     if (file == nullptr) {
         state.SkipWithError("cannot open");
         return;

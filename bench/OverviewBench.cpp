@@ -1,25 +1,30 @@
-// Opening a one-hour 16-bit stereo file until its waveform overview is
-// ready, beside reading the same bytes once; the peak memory of the open is
-// reported as a counter (MB above the resident size before the open).
+// Opening a one-hour 16-bit stereo WAVE file as the editor opens it, until
+// its waveform overview is ready (and a one-second one: the cost of an open
+// whatever the file), beside reading the same bytes once (the
+// floor: what `cat` does), both with the file's pages in the page cache
+// (warm) and with them dropped from it first (cold: posix_fadvise, for this
+// file only). The peak memory of the open is reported as a counter: MB of
+// resident size above the size before the open, after the allocator gave
+// back what it held free.
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
-#include "CAudioFilePrms.h"
 #include "FileSystem.h"
 
 namespace {
 
-constexpr std::uint64_t kOneHourFrames = 3600ull * 44100;
 constexpr std::uint64_t kFrameBytes = 4;
 
 std::string BenchFolder()
@@ -35,27 +40,55 @@ std::string BenchFolder()
     return folder;
 }
 
-// The one-hour file, made once per run: raw 16-bit big-endian stereo.
-const std::string& OneHourFile()
+constexpr std::uint64_t kWaveHeaderBytes = 44;
+
+void PutLittle(std::ofstream& ioOut, std::uint32_t inValue, int inBytes)
 {
-    static const std::string path = [] {
-        const std::string file = BenchFolder() + "/one-hour.raw";
-        const std::uint64_t total = kOneHourFrames * kFrameBytes;
-        FileSystem::CatalogInfo info;
-        if (FileSystem::GetCatalogInfo(file, info) == 0 && static_cast<std::uint64_t>(info.dataLogicalSize) == total)
-            return file;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        std::vector<char> block(1 << 22);
-        std::uint32_t state = 1;
-        for (char& byte : block) {
-            state = state * 1664525u + 1013904223u;
-            byte = static_cast<char>(state >> 24);
-        }
-        for (std::uint64_t written = 0; written < total; written += block.size())
-            out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), total - written)));
+    for (int i = 0; i < inBytes; ++i)
+        ioOut.put(static_cast<char>((inValue >> (8 * i)) & 0xFF));
+}
+
+// A file of the seconds, made once per run: a 16-bit stereo 44.1 kHz WAVE
+// file written in large pieces.
+std::string MakeWaveFile(std::uint64_t inSeconds)
+{
+    const std::string file = BenchFolder() + "/" + std::to_string(inSeconds) + "s.wav";
+    const std::uint64_t total = inSeconds * 44100 * kFrameBytes;
+    FileSystem::CatalogInfo info;
+    if (FileSystem::GetCatalogInfo(file, info) == 0 &&
+        static_cast<std::uint64_t>(info.dataLogicalSize) == total + kWaveHeaderBytes)
         return file;
-    }();
-    return path;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write("RIFF", 4);
+    PutLittle(out, static_cast<std::uint32_t>(total + kWaveHeaderBytes - 8), 4);
+    out.write("WAVEfmt ", 8);
+    PutLittle(out, 16, 4);
+    PutLittle(out, 1, 2);
+    PutLittle(out, 2, 2);
+    PutLittle(out, 44100, 4);
+    PutLittle(out, 44100 * 4, 4);
+    PutLittle(out, 4, 2);
+    PutLittle(out, 16, 2);
+    out.write("data", 4);
+    PutLittle(out, static_cast<std::uint32_t>(total), 4);
+    std::vector<char> block(1 << 22);
+    std::uint32_t state = 1;
+    for (char& byte : block) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    for (std::uint64_t written = 0; written < total; written += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), total - written)));
+    return file;
+}
+
+const std::string& WaveFile(std::uint64_t inSeconds)
+{
+    static std::map<std::uint64_t, std::string> files;
+    auto found = files.find(inSeconds);
+    if (found == files.end())
+        found = files.emplace(inSeconds, MakeWaveFile(inSeconds)).first;
+    return found->second;
 }
 
 long ProcStatusKB(const char* inField)
@@ -72,14 +105,34 @@ long ProcStatusKB(const char* inField)
 
 void ResetPeakResidentSize()
 {
+    // Memory freed earlier would otherwise be reused without showing.
+    ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void BM_ReadOneHourFileOnce(benchmark::State& ioState)
+// Drops the file's pages from the page cache (cold runs).
+void DropFromPageCache(const std::string& inPath)
 {
-    const std::string& path = OneHourFile();
+    const int descriptor = ::open(inPath.c_str(), O_RDONLY);
+    if (descriptor >= 0) {
+        ::fdatasync(descriptor);
+        ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(descriptor);
+    }
+}
+
+void BM_ReadFileOnce(benchmark::State& ioState)
+{
+    const std::uint64_t seconds = static_cast<std::uint64_t>(ioState.range(0));
+    const std::string& path = WaveFile(seconds);
+    const bool cold = ioState.range(1) != 0;
     std::vector<char> buffer(1 << 20);
     for (auto _ : ioState) {
+        if (cold) {
+            ioState.PauseTiming();
+            DropFromPageCache(path);
+            ioState.ResumeTiming();
+        }
         const int descriptor = ::open(path.c_str(), O_RDONLY);
         std::uint64_t total = 0;
         for (;;) {
@@ -91,28 +144,36 @@ void BM_ReadOneHourFileOnce(benchmark::State& ioState)
         ::close(descriptor);
         benchmark::DoNotOptimize(total);
     }
-    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * kOneHourFrames * kFrameBytes));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * seconds * 44100 * kFrameBytes));
 }
-BENCHMARK(BM_ReadOneHourFileOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_OpenOneHourFileToOverviewReady(benchmark::State& ioState)
+// Seconds and cold: one hour warm and cold, and one second warm (what an
+// open costs whatever the file).
+void Files(benchmark::internal::Benchmark* inBenchmark)
 {
-    const std::string& path = OneHourFile();
+    inBenchmark->ArgNames({"seconds", "cold"})->Args({3600, 0})->Args({3600, 1})->Args({1, 0});
+}
+
+BENCHMARK(BM_ReadFileOnce)->Apply(Files)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenFileToOverviewReady(benchmark::State& ioState)
+{
+    const std::uint64_t seconds = static_cast<std::uint64_t>(ioState.range(0));
+    const std::string& path = WaveFile(seconds);
+    const bool cold = ioState.range(1) != 0;
     CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
-    CAudioFilePrms prms;
-    prms.SetNumOfChannels(2);
-    prms.SetBitPerSample(16);
-    prms.SetByteOrder(1);
     FSRef ref{path};
     double peakAboveStartMB = 0;
     for (auto _ : ioState) {
         ioState.PauseTiming();
-        const long before = ProcStatusKB("VmRSS");
+        if (cold)
+            DropFromPageCache(path);
         ResetPeakResidentSize();
+        const long before = ProcStatusKB("VmRSS");
         ioState.ResumeTiming();
         CAudioFile* file = nullptr;
+        // As the editor opens a document: with its overview, editable.
         const OSStatus status =
-            CAudioFileFactory::GetAudioFileFactory()->GetAudioFileFromFile(&file, &ref, 1, 3, 0, 1, 1, &prms);
+            CAudioFileFactory::GetAudioFileFactory()->GetAudioFileFromFile(&file, &ref, 1, 3, 0, 1, 0, nullptr);
         ioState.PauseTiming();
         if (status != 0 || file == nullptr || !file->HasGraphicOverview()) {
             ioState.SkipWithError("the file did not open with its overview");
@@ -123,9 +184,9 @@ void BM_OpenOneHourFileToOverviewReady(benchmark::State& ioState)
         ioState.ResumeTiming();
     }
     ioState.counters["peak_MB_above_start"] = peakAboveStartMB;
-    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * kOneHourFrames * kFrameBytes));
+    ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * seconds * 44100 * kFrameBytes));
     CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
 }
-BENCHMARK(BM_OpenOneHourFileToOverviewReady)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFileToOverviewReady)->Apply(Files)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,6 +1,6 @@
 // Stored samples to planar floats and back, for every width and byte order,
-// beside memcpy of the same bytes and libsndfile's float reading of the same
-// raw data from memory. Items processed are samples (frames x channels).
+// beside memcpy of the same bytes and libsndfile's float reading and
+// writing of the same raw data in memory. Items processed are samples (frames x channels).
 
 #include "CXDataUtilities.h"
 
@@ -117,6 +117,8 @@ void MemcpyOfTheSameBytes(benchmark::State& state)
 struct MemoryFile {
     const std::vector<unsigned char>* bytes;
     sf_count_t position = 0;
+    // Where writes go; none for a file only read.
+    std::vector<unsigned char>* written = nullptr;
 };
 
 sf_count_t MemLength(void* inUser)
@@ -139,9 +141,15 @@ sf_count_t MemRead(void* outPtr, sf_count_t inCount, void* inUser)
     file->position += count;
     return count;
 }
-sf_count_t MemWrite(const void*, sf_count_t, void*)
+sf_count_t MemWrite(const void* inPtr, sf_count_t inCount, void* inUser)
 {
-    return 0;
+    auto* file = static_cast<MemoryFile*>(inUser);
+    if (file->written == nullptr)
+        return 0;
+    const sf_count_t count = std::min(inCount, static_cast<sf_count_t>(file->written->size()) - file->position);
+    std::memcpy(file->written->data() + file->position, inPtr, static_cast<size_t>(count));
+    file->position += count;
+    return count;
 }
 sf_count_t MemTell(void* inUser)
 {
@@ -159,6 +167,18 @@ int SndfileSubtype(long inFormat, long inEndian)
     }
 }
 
+// The stored stereo samples as a raw libsndfile file in memory.
+SNDFILE* OpenInMemory(int inMode, long inFormat, long inEndian, MemoryFile* inFile)
+{
+    static SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = static_cast<int>(kChannels);
+    info.format = SF_FORMAT_RAW | SndfileSubtype(inFormat, inEndian) |
+                  (inEndian == CXDataUtilities::kLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+    return sf_open_virtual(&io, inMode, &info, inFile);
+}
+
 // libsndfile delivers interleaved floats. LibsndfileFloatRead leaves out the
 // de-interleaving into the program's planar buffers, in libsndfile's favour;
 // LibsndfileFloatReadPlanar adds it, so that it does the same job as
@@ -169,13 +189,7 @@ void LibsndfileRead(benchmark::State& state, bool inPlanar)
     const long endian = state.range(1);
     const auto bytes = StoredStereo(format, endian);
     MemoryFile file{&bytes};
-    SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = static_cast<int>(kChannels);
-    info.format = SF_FORMAT_RAW | SndfileSubtype(format, endian) |
-                  (endian == CXDataUtilities::kLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
-    SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+    SNDFILE* sf = OpenInMemory(SFM_READ, format, endian, &file);
     if (sf == nullptr) {
         state.SkipWithError(sf_strerror(nullptr));
         return;
@@ -199,6 +213,53 @@ void LibsndfileRead(benchmark::State& state, bool inPlanar)
     sf_close(sf);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFrames * kChannels));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+// libsndfile's write of floats into memory. LibsndfileFloatWrite starts
+// from interleaved floats, in libsndfile's favour; LibsndfileFloatWritePlanar
+// interleaves the planar buffers first, the same job as WriteFromPlanar.
+void LibsndfileWrite(benchmark::State& state, bool inPlanar)
+{
+    const long format = state.range(0);
+    const long endian = state.range(1);
+    auto bytes = StoredStereo(format, endian);
+    MemoryFile file{&bytes, 0, &bytes};
+    SNDFILE* sf = OpenInMemory(SFM_WRITE, format, endian, &file);
+    if (sf == nullptr) {
+        state.SkipWithError(sf_strerror(nullptr));
+        return;
+    }
+    std::vector<float> interleaved(kFrames * kChannels);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (auto& v : interleaved)
+        v = uniform(random);
+    std::vector<float> left(interleaved.begin(), interleaved.begin() + kFrames);
+    std::vector<float> right(interleaved.begin() + kFrames, interleaved.end());
+    for (auto _ : state) {
+        if (inPlanar) {
+            for (unsigned long i = 0; i < kFrames; ++i) {
+                interleaved[2 * i] = left[i];
+                interleaved[2 * i + 1] = right[i];
+            }
+        }
+        sf_seek(sf, 0, SEEK_SET);
+        benchmark::DoNotOptimize(sf_writef_float(sf, interleaved.data(), kFrames));
+        benchmark::ClobberMemory();
+    }
+    sf_close(sf);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFrames * kChannels));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void LibsndfileFloatWrite(benchmark::State& state)
+{
+    LibsndfileWrite(state, false);
+}
+
+void LibsndfileFloatWritePlanar(benchmark::State& state)
+{
+    LibsndfileWrite(state, true);
 }
 
 void LibsndfileFloatRead(benchmark::State& state)
@@ -236,4 +297,6 @@ BENCHMARK(MemcpyOfTheSameBytes)->Apply(EveryWidth);
 #ifdef VELMORA_HAVE_SNDFILE
 BENCHMARK(LibsndfileFloatRead)->Apply(EveryWidthAndOrder);
 BENCHMARK(LibsndfileFloatReadPlanar)->Apply(EveryWidthAndOrder);
+BENCHMARK(LibsndfileFloatWrite)->Apply(EveryWidthAndOrder);
+BENCHMARK(LibsndfileFloatWritePlanar)->Apply(EveryWidthAndOrder);
 #endif

@@ -15,6 +15,8 @@ packages=(
   # audio devices: PortAudio over ALSA and JACK; a JACK server with its dummy
   # backend gives the tests a real device on machines without sound hardware
   portaudio19-dev libasound2-dev jackd2 libjack-jackd2-dev
+  # test-only MIDI peer: an independent JACK MIDI client in Python
+  python3-mido python3-rtmidi
   # test-only peers: other tools' sample-rate converters and file writers that
   # the tests compare against; never linked into the program itself
   libsoxr-dev libsamplerate0-dev sndfile-programs sox lame

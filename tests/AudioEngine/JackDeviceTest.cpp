@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +29,7 @@
 #include "CPortAudioBackend.h"
 #include "CPortAudioDevice.h"
 #include "EditWhilePlayingSupport.h"
+#include "JackTestServer.h"
 #include "ScriptedAlertPresenter.h"
 
 namespace {
@@ -127,45 +127,6 @@ private:
     std::atomic<std::uint64_t> mFrame{0};
 };
 
-template <typename Condition>
-bool WaitFor(Condition inCondition, std::chrono::milliseconds inLimit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + inLimit;
-    while (!inCondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-// JACK keeps its servers in a shared-memory registry of eight slots and frees
-// a slot only when a server of the same name starts again; servers that were
-// killed (every test server has a name of its own) keep theirs for good, and
-// once eight are taken no server starts ("Too many servers already active").
-// Frees the slots of servers whose process no longer exists.
-void ReleaseDeadServerSlots()
-{
-    constexpr std::size_t kHeader = 24;     // magic, protocol, type, sizes
-    constexpr std::size_t kSlot = 264;      // pid and a 257-byte name, aligned
-    constexpr std::size_t kSlots = 8;
-    const int file = ::open("/dev/shm/jack-shm-registry", O_RDWR);
-    if (file < 0)
-        return;
-    for (std::size_t slot = 0; slot < kSlots; ++slot) {
-        pid_t pid = 0;
-        const off_t at = static_cast<off_t>(kHeader + slot * kSlot);
-        if (::pread(file, &pid, sizeof pid, at) != static_cast<ssize_t>(sizeof pid) || pid <= 0)
-            continue;
-        if (::kill(pid, 0) != 0 && errno == ESRCH) {
-            const pid_t none = 0;
-            if (::pwrite(file, &none, sizeof none, at) != static_cast<ssize_t>(sizeof none))
-                break;
-        }
-    }
-    ::close(file);
-}
-
 class JackDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -174,24 +135,10 @@ protected:
             GTEST_SKIP() << "jackd is not installed";
         if (!mJack.Load())
             GTEST_SKIP() << "libjack cannot be loaded";
-        ReleaseDeadServerSlots();
         mServer = "velmora-test-" + std::to_string(::getpid());
         ::setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        mPid = ::fork();
-        if (mPid == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            // Synchronous mode with a long client time-out: the server waits
-            // for every client's cycle, so a loaded machine delays the
-            // recording instead of dropping or repeating our buffers.
-            ::execl("/usr/bin/jackd", "jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", mServer.c_str(),
-                    "-d", "dummy", "-r", "48000", "-p", "256", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        if (mPid < 0 || !WaitFor([&] { return ServerSocketExists() || !JackdAlive(); }, 5000ms) ||
-            !ServerSocketExists())
+        if (!mJackd.Start(mServer))
             GTEST_SKIP() << "jackd could not start";
     }
 
@@ -199,53 +146,11 @@ protected:
     {
         CAudioDriverRouter::DisposeAudioDriverRouterStaticInstance();
         CloseRecorder();
-        StopJackd(SIGTERM); // a server that ends itself frees its registry slot
+        mJackd.Stop(SIGTERM);
         CAudioHardware::RemoveAllBackends();
         CCoreAudioDriver::SetDefaults(1, "", "");
         ::unsetenv("JACK_DEFAULT_SERVER");
-        RemoveServerLeftovers();
-    }
-
-    // The semaphores a killed server's clients leave in /dev/shm.
-    void RemoveServerLeftovers() const
-    {
-        if (mServer.empty())
-            return;
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
-            if (entry.path().filename().string().find("_" + mServer + "_") != std::string::npos)
-                std::filesystem::remove(entry.path(), ignored);
-    }
-
-    bool ServerSocketExists() const
-    {
-        struct stat info {};
-        const std::string socket = "jack_" + mServer + "_" + std::to_string(::getuid()) + "_0";
-        return ::stat(("/dev/shm/" + socket).c_str(), &info) == 0 || ::stat(("/tmp/" + socket).c_str(), &info) == 0;
-    }
-
-    bool JackdAlive()
-    {
-        if (mPid <= 0)
-            return false;
-        int status = 0;
-        if (::waitpid(mPid, &status, WNOHANG) == mPid) {
-            mPid = -1;
-            return false;
-        }
-        return true;
-    }
-
-    void StopJackd(int inSignal)
-    {
-        if (mPid <= 0)
-            return;
-        ::kill(mPid, inSignal);
-        if (!WaitFor([&] { return !JackdAlive(); }, 5000ms)) {
-            ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-        }
-        mPid = -1;
+        mJackd.RemoveLeftovers();
     }
 
     bool OpenRecorder()
@@ -302,7 +207,7 @@ protected:
 
     JackApi mJack;
     std::string mServer;
-    pid_t mPid = -1;
+    JackTestServer mJackd;
     void* mClient = nullptr;
     Recorder mRecorder;
     ScriptedAlertPresenter mAlerts;
@@ -342,7 +247,7 @@ TEST_F(JackDeviceTest, KnownSignalArrivesUnchangedAndStoppingTheServerIsShownOnT
             mismatches += mRecorder.channels[c][f] == Signal(start + (f - at), c) ? 0 : 1;
     EXPECT_EQ(mismatches, 0u) << "signal found from frame " << at;
 
-    StopJackd(SIGTERM);
+    mJackd.Stop(SIGTERM);
     driver->DoTimePoll(nullptr);
     ScriptedAlertPresenter expected;
     {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "CAudioFileFactory.h"
 #include "CAudioFileOverview.h"
@@ -279,6 +280,74 @@ TEST(OverviewCacheFile, PatchesEqualARebuild)
                                    patchedRAM->GetBufferArray()[a] + patchedRAM->GetBufferLength(),
                                    rebuiltRAM->GetBufferArray()[a]))
                 << c.name << " array " << a;
+    }
+}
+
+// Patches on patches that no file was asked for in between, each undone
+// and redone: the data and the memory level equal a rebuild's at each step.
+TEST(OverviewCacheFile, StackedPatchesUndoneAndRedoneEqualARebuild)
+{
+    const std::uint64_t frames = kBlock * 4 + 3000;
+    const Samples original = MakeSamples(frames, 2);
+    const Samples inserted = MakeSamples(128 * 37, 2, 9);
+    const Samples first = Cut(original, 2, 1000, 1000 + 128 * 20);
+    const Samples second = Cut(first, 2, 128 * 5 + 30, 128 * 9 + 30);
+    const Samples third = Replace(second, 2, 40000, 40000 + 128 * 3, inserted);
+    OverviewOnFile fixture("stacked.raw", original, 2);
+    ASSERT_EQ(fixture.status, 0);
+    CAudioFileOverviewHD& overview = *fixture.overview;
+
+    // Each step: the samples after it, the patch, and the action that undoes it.
+    struct Step {
+        const Samples* after;
+        std::function<OSStatus()> patch;
+        CUndoRedoAction undo;
+        CUndoRedoAction redo;
+    };
+    Step steps[] = {
+        {&first, [&] { return overview.CutGraphicOverview(1000, 1000 + 128 * 20); }, {}, {}},
+        {&second, [&] { return overview.CutGraphicOverview(128 * 5 + 30, 128 * 9 + 30); }, {}, {}},
+        {&third, [&] { return overview.ReplaceGraphicOverview(40000, 40000 + 128 * 3, 128 * 37); }, {}, {}},
+    };
+    const auto expectRebuilt = [&](const Samples& inSamples, const char* inWhen) {
+        OverviewOnFile rebuilt("stacked-rebuilt.raw", inSamples, 2);
+        ASSERT_EQ(rebuilt.status, 0);
+        COverviewBuffer* ram = overview.GetRAMOverview();
+        COverviewBuffer* rebuiltRAM = rebuilt.overview->GetRAMOverview();
+        ASSERT_EQ(ram->GetBufferLength(), rebuiltRAM->GetBufferLength()) << inWhen;
+        for (std::uint32_t a = 0; a < 4; ++a)
+            EXPECT_TRUE(std::equal(ram->GetBufferArray()[a], ram->GetBufferArray()[a] + ram->GetBufferLength(),
+                                   rebuiltRAM->GetBufferArray()[a]))
+                << inWhen << " array " << a;
+        // Asking for the file writes the pieces out.
+        EXPECT_EQ(StoredGroups(overview), ReduceGroups(inSamples, 2)) << inWhen;
+    };
+
+    for (Step& step : steps) {
+        ASSERT_EQ(step.undo.Initialize(), 0);
+        ASSERT_EQ(overview.PrepareUndo(&step.undo), 0);
+        fixture.Rewrite(*step.after);
+        ASSERT_EQ(step.patch(), 0);
+        EXPECT_TRUE(overview.HasPatchedData());
+    }
+    expectRebuilt(third, "after the three patches");
+
+    const Samples* before[] = {&original, &first, &second};
+    for (int s = 2; s >= 0; --s) {
+        ASSERT_EQ(steps[s].redo.Initialize(), 0);
+        ASSERT_EQ(overview.PrepareUndo(&steps[s].redo), 0);
+        fixture.Rewrite(*before[s]);
+        ASSERT_EQ(overview.DoUndo(&steps[s].undo), 0);
+        expectRebuilt(*before[s], "undone");
+    }
+    for (Step& step : steps) {
+        fixture.Rewrite(*step.after);
+        ASSERT_EQ(overview.DoUndo(&step.redo), 0);
+    }
+    expectRebuilt(third, "redone");
+    for (Step& step : steps) {
+        EXPECT_EQ(overview.DisposeUndoRedoAction(&step.undo), 0);
+        EXPECT_EQ(overview.DisposeUndoRedoAction(&step.redo), 0);
     }
 }
 

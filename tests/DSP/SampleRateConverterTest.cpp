@@ -3,6 +3,8 @@
 // beside libsoxr (very high quality) and libsamplerate (best sinc).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -227,6 +229,16 @@ TEST(CSampleRateConverterTest, ScalarAndVectorDotProductsAgree)
         EXPECT_NEAR(v0, e0, 1e-4);
         EXPECT_NEAR(v1, e1, 1e-4);
         EXPECT_NEAR(d, e0, 1e-4);
+        // The converter's forms: within a rounding of the exact sums.
+        float p0, p1, q0, q1;
+        PreciseDot2Portable(a.data(), b0.data(), b1.data(), &p0, &p1, n + 3);
+        CDSPUtilities::GetPreciseDot2()(a.data(), b0.data(), b1.data(), &q0, &q1, n + 3);
+        for (const double got : {static_cast<double>(p0), static_cast<double>(q0),
+                                 static_cast<double>(PreciseDotPortable(a.data(), b0.data(), n + 3)),
+                                 static_cast<double>(CDSPUtilities::GetPreciseDot()(a.data(), b0.data(), n + 3))})
+            EXPECT_NEAR(got, e0, 1e-6 * std::max(1.0, std::abs(e0))) << n;
+        for (const double got : {static_cast<double>(p1), static_cast<double>(q1)})
+            EXPECT_NEAR(got, e1, 1e-6 * std::max(1.0, std::abs(e1))) << n;
     }
 }
 
@@ -271,8 +283,8 @@ TEST(CSampleRateConverterTest, RoundTripSignalToNoiseBesideSoxrAndLibsamplerate)
                 soxrUp, srcUp);
     std::printf("SNR 1 kHz 44.1->48->44.1 kHz: ours %.1f dB, soxr VHQ %.1f dB, libsamplerate best %.1f dB\n",
                 oursRound, soxrRound, srcRound);
-    EXPECT_GT(oursUp, 110.0);
-    EXPECT_GT(oursRound, 110.0);
+    EXPECT_GT(oursUp, 140.0);
+    EXPECT_GT(oursRound, 140.0);
     // The sine keeps its level and position: no gain error, no lost frames.
     EXPECT_EQ(ours.size(), sine.size());
 }

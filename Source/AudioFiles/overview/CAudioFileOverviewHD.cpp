@@ -1,7 +1,10 @@
 #include "CAudioFileOverviewHD.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <limits>
@@ -37,7 +40,8 @@ constexpr std::int32_t kProgressInterval = 20;
 constexpr const char* kRebuildTitleKey = "Rebuilding the Graphic overview...";
 constexpr const char* kLoadTitleKey = "Loading the Graphic overview...";
 constexpr const char* kSamplesTextKey = "Samples to process:";
-constexpr std::uint64_t kCopyPieceBytes = 65536;
+// Copies and scans of the cache data move this many bytes per transfer.
+constexpr std::uint64_t kCopyPieceBytes = 1 << 20;
 
 OSStatus Failed(const char* inReport, OSStatus inCode)
 {
@@ -52,13 +56,6 @@ void StoreBigEndian16(std::int16_t inValue, char* outBytes)
     outBytes[1] = static_cast<char>(value & 0xFF);
 }
 
-std::int16_t LoadBigEndian16(const char* inBytes)
-{
-    const auto high = static_cast<std::uint8_t>(inBytes[0]);
-    const auto low = static_cast<std::uint8_t>(inBytes[1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>((high << 8) | low));
-}
-
 // Group records (host order) to their stored form.
 void StoreRecords(const std::int16_t* inRecords, std::uint64_t inValues, char* outBytes)
 {
@@ -68,8 +65,14 @@ void StoreRecords(const std::int16_t* inRecords, std::uint64_t inValues, char* o
 
 void LoadRecords(const char* inBytes, std::uint64_t inValues, std::int16_t* outRecords)
 {
-    for (std::uint64_t i = 0; i < inValues; ++i)
-        outRecords[i] = LoadBigEndian16(inBytes + 2 * i);
+    // A loop the compiler turns into vector byte swaps.
+    for (std::uint64_t i = 0; i < inValues; ++i) {
+        std::uint16_t value = 0;
+        std::memcpy(&value, inBytes + 2 * i, 2);
+        if constexpr (std::endian::native == std::endian::little)
+            value = static_cast<std::uint16_t>((value >> 8) | (value << 8));
+        outRecords[i] = static_cast<std::int16_t>(value);
+    }
 }
 
 // Combines two records: the lower minimum and the higher maximum per channel.
@@ -91,7 +94,8 @@ OSStatus WriteAt(CFile* inFile, std::uint64_t inPosition, const void* inBytes, s
     return status;
 }
 
-// Aligned scratch memory freed with its scope.
+// Aligned scratch memory freed with its scope; its bytes are not cleared
+// (every user writes what it reads back).
 class AlignedBlock {
 public:
     explicit AlignedBlock(std::size_t inBytes)
@@ -99,7 +103,6 @@ public:
     {
         if (mBytes == nullptr)
             LException::Throw(kStatusMemFull);
-        std::fill(mBytes, mBytes + inBytes, 0);
     }
     ~AlignedBlock() { CUtilities::AlignedFree(mBytes); }
     AlignedBlock(const AlignedBlock&) = delete;
@@ -136,6 +139,69 @@ std::int32_t ProgressTotal(std::uint64_t inFrames)
 
 } // namespace
 
+// Patched cache data: pieces, each a range of a cache file's data (the file
+// referenced while the pieces live) or of bytes in memory. Never changed
+// once made; undo blocks share it.
+struct CAudioFileOverviewHD::PatchedData {
+    struct Piece {
+        CFile* file = nullptr;
+        std::shared_ptr<const std::vector<char>> bytes;
+        std::uint64_t from = 0; // in the file's data or in the bytes
+        std::uint64_t count = 0;
+    };
+
+    PatchedData() = default;
+    PatchedData(const PatchedData&) = delete;
+    PatchedData& operator=(const PatchedData&) = delete;
+    ~PatchedData()
+    {
+        for (Piece& piece : pieces) {
+            if (piece.file != nullptr)
+                piece.file->Release(this);
+        }
+    }
+
+    void Append(CFile* inFile, const std::shared_ptr<const std::vector<char>>& inBytes, std::uint64_t inFrom,
+                std::uint64_t inCount)
+    {
+        if (inCount == 0)
+            return;
+        if (!pieces.empty()) {
+            Piece& last = pieces.back();
+            if (last.file == inFile && last.bytes == inBytes && last.from + last.count == inFrom) {
+                last.count += inCount;
+                length += inCount;
+                return;
+            }
+        }
+        pieces.push_back(Piece{inFile, inBytes, inFrom, inCount});
+        starts.push_back(length);
+        if (inFile != nullptr)
+            inFile->AddRef(this);
+        length += inCount;
+    }
+
+    // The piece holding data byte inAt (inAt < length).
+    std::size_t Find(std::uint64_t inAt) const
+    {
+        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), inAt) - starts.begin()) - 1;
+    }
+
+    std::vector<Piece> pieces;
+    std::vector<std::uint64_t> starts; // each piece's place in the data
+    std::uint64_t length = 0;
+};
+
+// What an undo block holds beside the files: the patched data and the RAM
+// level of the moment it was recorded.
+struct CAudioFileOverviewHD::UndoState {
+    std::shared_ptr<const PatchedData> patched;
+    std::uint32_t channels = 0; // 0: no RAM level
+    std::uint32_t length = 0;
+    std::uint32_t staleFrom = kRAMValid;
+    std::vector<std::int16_t> ram; // the arrays one after the other
+};
+
 CAudioFileOverviewHD::~CAudioFileOverviewHD()
 {
     delete mRAMOverview;
@@ -153,6 +219,7 @@ OSStatus CAudioFileOverviewHD::Initialize(CAudioFile* inAudioFile, CFile* inCach
         mRAMOverview = nullptr;
         DisposeOverviewFile();
         mDataOffset = 0;
+        mRAMStaleFrom = kRAMValid;
         LException::ThrowIfError(CAudioFileOverview::Initialize(inAudioFile));
         LException::ThrowIfNil(mAudioFile);
         bool writeHeader = true;
@@ -193,6 +260,7 @@ OSStatus CAudioFileOverviewHD::InitializeOverviews(std::uint8_t inLoad)
     const std::uint32_t channels = mAudioFile->GetNumOfChannels();
     const std::uint32_t entries = mAudioFile->GetNumOfFrames() / kBlockFrames + 1;
     OSStatus status = mRAMOverview->Initialize(channels, entries, 0, static_cast<std::int32_t>(kBlockFrames));
+    mRAMStaleFrom = kRAMValid;
     if (status == kStatusNoErr)
         status = inLoad != 0 ? PrepareRAMOvrw() : PrepareAll();
     if (status != kStatusNoErr)
@@ -209,13 +277,38 @@ OSStatus CAudioFileOverviewHD::PrepareAll()
 
 OSStatus CAudioFileOverviewHD::PrepareRAMOvrw()
 {
+    return RefreshRAMLevel(0, 1);
+}
+
+OSStatus CAudioFileOverviewHD::RefreshRAMLevel(std::uint32_t inFirstBlock, std::uint8_t inProgress)
+{
     if (mRAMOverview == nullptr)
         return kStatusMissingObject;
-    // Entries the file level does not reach stay empty.
+    const std::uint32_t length = mRAMOverview->GetBufferLength();
+    const std::uint32_t channels = mRAMOverview->GetNumOfChannels();
     std::int16_t** arrays = mRAMOverview->GetBufferArray();
-    for (std::uint32_t a = 0; arrays != nullptr && a < 2 * mRAMOverview->GetNumOfChannels(); ++a)
-        std::fill(arrays[a], arrays[a] + mRAMOverview->GetBufferLength(), std::int16_t{0});
-    return GetOverviewsFromFileOvrw(mRAMOverview, mRAMOverview->GetBufferLength(), 1);
+    if (arrays == nullptr || inFirstBlock >= length) {
+        mRAMStaleFrom = kRAMValid;
+        return kStatusNoErr;
+    }
+    // Entries the file level does not reach stay empty.
+    std::int16_t* from[2 * kChannelsMax] = {};
+    for (std::uint32_t a = 0; a < 2 * channels && a < 2 * kChannelsMax; ++a) {
+        std::fill(arrays[a] + inFirstBlock, arrays[a] + length, std::int16_t{0});
+        from[a] = arrays[a] + inFirstBlock;
+    }
+    mRAMStaleFrom = kRAMValid;
+    if (channels > kChannelsMax)
+        return GetOverviewsFromFileOvrw(mRAMOverview, length, inProgress);
+    return GetOverviewsFromFileOvrw(from, length - inFirstBlock, static_cast<float>(mRAMOverview->GetFramesPerPixel()),
+                                    mRAMOverview->GetFrom() + inFirstBlock * kBlockFrames, channels, inProgress);
+}
+
+COverviewBuffer* CAudioFileOverviewHD::GetRAMOverview() const
+{
+    if (mRAMStaleFrom != kRAMValid && mRAMOverview != nullptr)
+        const_cast<CAudioFileOverviewHD*>(this)->RefreshRAMLevel(mRAMStaleFrom, 0);
+    return mRAMOverview;
 }
 
 OSStatus CAudioFileOverviewHD::ResizeRAMLevel(bool inGrowOnly)
@@ -234,9 +327,16 @@ OSStatus CAudioFileOverviewHD::ResizeRAMLevel(bool inGrowOnly)
 
 // ---- Files ---------------------------------------------------------------------------------
 
-CFile* CAudioFileOverviewHD::GetOverviewFile() const
+CFile* CAudioFileOverviewHD::CurrentFile() const
 {
     return mUseWorkingCopy != 0 && mWorkingCopy != nullptr ? mWorkingCopy : mOverviewFile;
+}
+
+CFile* CAudioFileOverviewHD::GetOverviewFile() const
+{
+    if (mPatched != nullptr && const_cast<CAudioFileOverviewHD*>(this)->WritePatchedData() != kStatusNoErr)
+        return nullptr;
+    return CurrentFile();
 }
 
 CFile* CAudioFileOverviewHD::GetSourceFile() const
@@ -254,6 +354,7 @@ OSStatus CAudioFileOverviewHD::GetOverviewSpecifier(FSRef* outFileRef)
 
 OSStatus CAudioFileOverviewHD::DisposeOverviewFile()
 {
+    mPatched.reset();
     mUseWorkingCopy = 0;
     if (mWorkingCopy != nullptr)
         mWorkingCopy->Release(this);
@@ -301,6 +402,8 @@ void CAudioFileOverviewHD::CommitWorkingCopy(CFile* inCopy)
 
 OSStatus CAudioFileOverviewHD::InitializeTempOverviewFile(std::uint8_t inFromOverview)
 {
+    if (const OSStatus status = WritePatchedData(); status != kStatusNoErr)
+        return status;
     CFile* source = inFromOverview == 0 && mWorkingCopy != nullptr ? mWorkingCopy : mOverviewFile;
     if (source == nullptr)
         return ToShortStatus(kErrNilPointer);
@@ -461,7 +564,7 @@ std::uint32_t CAudioFileOverviewHD::GetOverviewFileLength()
 {
     if (mDataOffset == 0 && SetDataOffset() != kStatusNoErr)
         return 0;
-    return ReadDataLength(GetOverviewFile(), mDataOffset);
+    return static_cast<std::uint32_t>(CurrentDataLength());
 }
 
 OSStatus CAudioFileOverviewHD::SetOverviewFileLength(std::uint32_t inLength)
@@ -548,8 +651,112 @@ OSStatus CAudioFileOverviewHD::GetBytesFromFileOvrw(std::uint64_t inPosition, ch
 {
     if (outBytes == nullptr || ioCount == nullptr)
         return ToShortStatus(kErrNilPointer);
-    const std::uint64_t end = static_cast<std::uint64_t>(mDataOffset) + GetOverviewFileLength();
-    return ReadClamped(GetOverviewFile(), inPosition, end, outBytes, ioCount);
+    if (mDataOffset == 0 && SetDataOffset() != kStatusNoErr) {
+        *ioCount = 0;
+        return kStatusEndOfFile;
+    }
+    return ReadCurrent(inPosition, outBytes, ioCount);
+}
+
+std::uint64_t CAudioFileOverviewHD::CurrentDataLength() const
+{
+    if (mPatched != nullptr)
+        return mPatched->length;
+    return ReadDataLength(CurrentFile(), mDataOffset);
+}
+
+OSStatus CAudioFileOverviewHD::ReadCurrent(std::uint64_t inPosition, char* outBytes, unsigned long* ioCount) const
+{
+    if (mPatched == nullptr)
+        return ReadClamped(CurrentFile(), inPosition, mDataOffset + CurrentDataLength(), outBytes, ioCount);
+    const std::uint64_t wanted = *ioCount;
+    *ioCount = 0;
+    const PatchedData& data = *mPatched;
+    std::uint64_t at = inPosition >= mDataOffset ? inPosition - mDataOffset : data.length;
+    const std::uint64_t count = at < data.length ? std::min(wanted, data.length - at) : 0;
+    std::uint64_t done = 0;
+    for (std::size_t index = count > 0 ? data.Find(at) : 0; done < count; ++index) {
+        const PatchedData::Piece& piece = data.pieces[index];
+        const std::uint64_t within = at - data.starts[index];
+        const std::uint64_t take = std::min(count - done, piece.count - within);
+        if (piece.file != nullptr) {
+            std::int64_t got = static_cast<std::int64_t>(take);
+            const OSStatus status = piece.file->GetBytesAt(
+                static_cast<std::int64_t>(mDataOffset + piece.from + within), outBytes + done, got);
+            done += got > 0 ? static_cast<std::uint64_t>(got) : 0;
+            if (status != kStatusNoErr || got != static_cast<std::int64_t>(take)) {
+                *ioCount = static_cast<unsigned long>(done);
+                return status != kStatusNoErr ? status : kStatusEndOfFile;
+            }
+        } else {
+            std::memcpy(outBytes + done, piece.bytes->data() + piece.from + within, static_cast<std::size_t>(take));
+            done += take;
+        }
+        at += take;
+    }
+    *ioCount = static_cast<unsigned long>(done);
+    return done < wanted ? kStatusEndOfFile : kStatusNoErr;
+}
+
+void CAudioFileOverviewHD::AppendCurrent(PatchedData& ioData, std::uint64_t inFrom, std::uint64_t inCount) const
+{
+    if (mPatched == nullptr) {
+        ioData.Append(CurrentFile(), nullptr, inFrom, inCount);
+        return;
+    }
+    const PatchedData& data = *mPatched;
+    const std::uint64_t end = std::min(inFrom + inCount, data.length);
+    for (std::size_t index = inFrom < end ? data.Find(inFrom) : data.pieces.size(); index < data.pieces.size();
+         ++index) {
+        const std::uint64_t start = data.starts[index];
+        if (start >= end)
+            break;
+        const PatchedData::Piece& piece = data.pieces[index];
+        const std::uint64_t first = std::max(inFrom, start);
+        const std::uint64_t last = std::min(end, start + piece.count);
+        ioData.Append(piece.file, piece.bytes, piece.from + (first - start), last - first);
+    }
+}
+
+OSStatus CAudioFileOverviewHD::WritePatchedData()
+{
+    if (mPatched == nullptr)
+        return kStatusNoErr;
+    CFile* copy = nullptr;
+    OSStatus status = kStatusNoErr;
+    try {
+        std::uint64_t created = 0;
+        std::uint64_t size = 0;
+        GetAudioInfo(&created, &size);
+        LException::ThrowIfError(NewCacheFile(&copy));
+        LException::ThrowIfNil(copy);
+        LException::ThrowIfError(WriteOverviewFileHeader(copy, created, size, 0));
+        std::uint64_t written = 0;
+        for (const PatchedData::Piece& piece : mPatched->pieces) {
+            if (piece.file != nullptr) {
+                std::uint64_t copied = 0;
+                const OSStatus copiedStatus = CopyBytes(piece.file, mDataOffset + piece.from, copy,
+                                                        mDataOffset + written, piece.count, &copied);
+                if (copiedStatus != kStatusNoErr)
+                    LException::Throw(copiedStatus);
+            } else {
+                LException::ThrowIfError(
+                    WriteAt(copy, mDataOffset + written, piece.bytes->data() + piece.from, piece.count));
+            }
+            written += piece.count;
+        }
+        LException::ThrowIfError(WriteDataLength(copy, mDataOffset, static_cast<std::uint32_t>(written)));
+    } catch (const LException& inException) {
+        status = ToShortStatus(inException.GetErrorCode());
+    }
+    if (status != kStatusNoErr) {
+        if (copy != nullptr)
+            copy->Release(this);
+        return Failed("CAudioFileOverviewHD: writing the patched data failed", status);
+    }
+    mPatched.reset();
+    CommitWorkingCopy(copy);
+    return kStatusNoErr;
 }
 
 OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(COverviewBuffer* outBuffer, std::uint32_t inCount,
@@ -580,13 +787,15 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
         if (const OSStatus status = SetDataOffset(); status != kStatusNoErr)
             return status;
     }
-    CFile* file = GetOverviewFile();
-    const std::uint64_t end = static_cast<std::uint64_t>(mDataOffset) + GetOverviewFileLength();
+    // The pixels are read many at a time; the scan stops at the first pixel
+    // that the valid data do not fill.
+    const std::uint64_t pixelBytes = values * 2;
+    const std::uint64_t batch = std::min<std::uint64_t>(std::max<std::uint64_t>(1, kCopyPieceBytes / pixelBytes), inCount);
     std::vector<char> bytes;
     std::vector<std::int16_t> records;
     try {
-        bytes.resize(static_cast<std::size_t>(values * 2));
-        records.resize(static_cast<std::size_t>(values));
+        bytes.resize(static_cast<std::size_t>(batch * pixelBytes));
+        records.resize(static_cast<std::size_t>(batch * values));
     } catch (const std::bad_alloc&) {
         return kStatusMemFull;
     }
@@ -595,24 +804,30 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
     std::unique_ptr<ProgressScope> progress;
     if (inProgress != 0)
         progress = std::make_unique<ProgressScope>(*this, static_cast<std::int32_t>(inCount), kLoadTitleKey);
-    for (std::uint32_t pixel = 0; pixel < inCount; ++pixel) {
-        unsigned long count = static_cast<unsigned long>(bytes.size());
-        const OSStatus status = ReadClamped(file, position, end, bytes.data(), &count);
+    for (std::uint32_t pixel = 0; pixel < inCount;) {
+        const auto pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(batch, inCount - pixel));
+        unsigned long count = static_cast<unsigned long>(pixels * pixelBytes);
+        const OSStatus status = ReadCurrent(position, bytes.data(), &count);
         const std::uint64_t groups = count / groupBytes;
-        if (groups > 0) {
-            LoadRecords(bytes.data(), groups * inChannels * 2, records.data());
+        LoadRecords(bytes.data(), groups * inChannels * 2, records.data());
+        std::uint32_t done = 0;
+        for (; done < pixels && std::uint64_t{done} * groupsPerPixel < groups; ++done) {
+            const std::uint64_t first = std::uint64_t{done} * groupsPerPixel;
+            const std::uint64_t take = std::min(groupsPerPixel, groups - first);
             std::int16_t record[kRecordValues] = {};
-            CXDataUtilities::GetMinMaxData(records.data(), static_cast<unsigned long>(groups), inChannels, record);
+            CXDataUtilities::GetMinMaxData(records.data() + first * inChannels * 2, static_cast<unsigned long>(take),
+                                           inChannels, record);
             for (std::uint32_t c = 0; c < inChannels; ++c) {
-                outArrays[2 * c][pixel] = record[2 * c + 1];
-                outArrays[2 * c + 1][pixel] = record[2 * c];
+                outArrays[2 * c][pixel + done] = record[2 * c + 1];
+                outArrays[2 * c + 1][pixel + done] = record[2 * c];
             }
+            if (progress)
+                progress->Update(pixel + done + 1);
         }
-        if (progress)
-            progress->Update(pixel + 1);
-        if (status != kStatusNoErr || groups == 0)
+        if (status != kStatusNoErr || done < pixels || count < pixels * pixelBytes)
             break;
-        position += values * 2;
+        position += pixels * pixelBytes;
+        pixel += pixels;
     }
     return kStatusNoErr;
 }
@@ -621,6 +836,10 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromRAMOvrw(COverviewBuffer* outBuffe
 {
     if (outBuffer == nullptr || mRAMOverview == nullptr)
         return kStatusMissingObject;
+    if (mRAMStaleFrom != kRAMValid) {
+        if (const OSStatus status = RefreshRAMLevel(mRAMStaleFrom, 0); status != kStatusNoErr)
+            return status;
+    }
     const std::uint32_t channels = outBuffer->GetNumOfChannels();
     if (channels > mRAMOverview->GetNumOfChannels())
         return kStatusOverviewChannelMismatch;
@@ -718,8 +937,9 @@ OSStatus CAudioFileOverviewHD::GetOverviews(COverviewBuffer* outBuffer, std::uin
 
 namespace {
 
-// Blocks read and reduced at a time while the rebuild scans the samples.
-constexpr std::uint32_t kChunkBlocks = 64;
+// Blocks read and reduced at a time while the rebuild scans the samples: a
+// chunk small enough that it is read into the cache it is reduced from.
+constexpr std::uint32_t kChunkBlocks = 16;
 // Reducing a chunk is shared by at most this many threads.
 constexpr unsigned kMaxReduceTasks = 4;
 
@@ -732,9 +952,11 @@ struct BlockResult {
 // The samples are held in a file buffer, so that a streaming audio file's
 // physical file can read them in place.
 struct Chunk {
-    Chunk(std::size_t inRawBytes, std::size_t inStoredBytes)
-        : raw(static_cast<unsigned long>(inRawBytes), -1), stored(inStoredBytes)
+    // The samples are read over the buffer before they are looked at: it is
+    // not cleared.
+    Chunk(std::size_t inRawBytes, std::size_t inStoredBytes) : raw(0, -1), stored(inStoredBytes)
     {
+        LException::ThrowIfError(raw.Initialize(static_cast<unsigned long>(inRawBytes), 0));
     }
     CFileBuffer raw;
     AlignedBlock stored;
@@ -820,17 +1042,22 @@ OSStatus ReadChunkSamples(CAudioFile* inFile, CFileBuffer& ioBuffer, unsigned lo
     return status;
 }
 
-// The worker threads of one rebuild: each takes its share of every chunk
-// handed to it. Made once per rebuild, so that a chunk costs one wake-up.
+// The worker threads of one rebuild and the thread that reads: the blocks
+// of a chunk are taken one at a time by whichever is free, so that the
+// reading thread reduces what the workers have not taken when it has read
+// the next chunk, and a worker late to start (a busy machine) delays
+// nothing. Made once per rebuild, and only for more than one chunk.
 class ReductionCrew {
 public:
-    explicit ReductionCrew(const ReduceFormat& inFormat) : mFormat(inFormat)
+    ReductionCrew(const ReduceFormat& inFormat, bool inWithWorkers) : mFormat(inFormat)
     {
+        if (!inWithWorkers)
+            return;
         const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
         const unsigned count = std::min(kMaxReduceTasks, std::max(1u, hardware - 1));
         try {
             for (unsigned t = 0; t < count; ++t)
-                mThreads.emplace_back([this, t] { Work(t); });
+                mThreads.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
             // Fewer threads (or none: the chunks are then reduced here).
         }
@@ -858,22 +1085,54 @@ public:
         }
         {
             std::lock_guard<std::mutex> guard(mMutex);
+            ++mEpoch;
             mChunk = &ioChunk;
             mBlocks = blocks;
-            mDone = 0;
-            ++mEpoch;
+            mCompleted.store(0, std::memory_order_relaxed);
+            mNext.store(mEpoch << 32, std::memory_order_release);
         }
         mWake.notify_all();
     }
     void Finish()
     {
+        Chunk* chunk = nullptr;
+        std::uint64_t epoch = 0;
+        std::uint32_t blocks = 0;
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            chunk = mChunk;
+            epoch = mEpoch;
+            blocks = mBlocks;
+        }
+        if (chunk == nullptr)
+            return;
+        Take(*chunk, epoch, blocks);
         std::unique_lock<std::mutex> lock(mMutex);
-        mFinished.wait(lock, [this] { return mChunk == nullptr || mDone == mThreads.size(); });
+        mFinished.wait(lock, [&] { return mCompleted.load(std::memory_order_acquire) == blocks; });
         mChunk = nullptr;
     }
 
 private:
-    void Work(unsigned inIndex)
+    // Reduces blocks of the chunk of inEpoch until none is left to take.
+    void Take(Chunk& ioChunk, std::uint64_t inEpoch, std::uint32_t inBlocks)
+    {
+        for (;;) {
+            std::uint64_t next = mNext.load(std::memory_order_acquire);
+            std::uint32_t block = 0;
+            do {
+                block = static_cast<std::uint32_t>(next & 0xFFFFFFFFu);
+                if ((next >> 32) != inEpoch || block >= inBlocks)
+                    return;
+            } while (!mNext.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel));
+            ReduceBlocks(ioChunk, mFormat, block, block + 1);
+            if (mCompleted.fetch_add(1, std::memory_order_acq_rel) + 1 == inBlocks) {
+                std::lock_guard<std::mutex> guard(mMutex);
+                mFinished.notify_all();
+            }
+        }
+    }
+
+    void Work()
     {
         std::uint64_t seen = 0;
         for (;;) {
@@ -881,20 +1140,14 @@ private:
             std::uint32_t blocks = 0;
             {
                 std::unique_lock<std::mutex> lock(mMutex);
-                mWake.wait(lock, [&] { return mStop || mEpoch != seen; });
+                mWake.wait(lock, [&] { return mStop || (mEpoch != seen && mChunk != nullptr); });
                 if (mStop)
                     return;
                 seen = mEpoch;
                 chunk = mChunk;
                 blocks = mBlocks;
             }
-            const auto count = static_cast<std::uint32_t>(mThreads.size());
-            ReduceBlocks(*chunk, mFormat, blocks * inIndex / count, blocks * (inIndex + 1) / count);
-            {
-                std::lock_guard<std::mutex> guard(mMutex);
-                ++mDone;
-            }
-            mFinished.notify_one();
+            Take(*chunk, seen, blocks);
         }
     }
 
@@ -905,8 +1158,10 @@ private:
     std::condition_variable mFinished;
     Chunk* mChunk = nullptr;
     std::uint32_t mBlocks = 0;
-    std::size_t mDone = 0;
     std::uint64_t mEpoch = 0;
+    // The epoch (high half) and the next block to take (low half).
+    std::atomic<std::uint64_t> mNext{0};
+    std::atomic<std::uint32_t> mCompleted{0};
     bool mStop = false;
 };
 
@@ -929,6 +1184,11 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
     OSStatus status = kStatusNoErr;
     std::unique_ptr<Chunk> chunks[2];
     try {
+        // The rebuild starts from a file, and the entries of the RAM level
+        // it does not reach must be right.
+        LException::ThrowIfError(WritePatchedData());
+        if (mRAMStaleFrom != kRAMValid)
+            LException::ThrowIfError(RefreshRAMLevel(mRAMStaleFrom, 0));
         CFile* source = GetSourceFile();
         LException::ThrowIfNil(source);
         LException::ThrowIfError(CopyCacheFile(source, &copy));
@@ -956,7 +1216,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         const std::uint32_t firstBlock = block;
 
         // Writes a reduced chunk's groups and its blocks' records.
-        ReductionCrew crew(reduce);
+        // Workers only where a chunk can be reduced while the next is read.
+        ReductionCrew crew(reduce, inTo > position && inTo - position > chunkFrames);
         const auto complete = [&](Chunk& ioChunk) {
             crew.Finish();
             std::uint64_t groups = 0;
@@ -1019,8 +1280,10 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         // The earlier data stay current.
         if (copy != nullptr)
             copy->Release(this);
-        if (mRAMOverview != nullptr && GetSourceFile() != nullptr)
+        if (mRAMOverview != nullptr && GetSourceFile() != nullptr) {
             GetOverviewsFromFileOvrw(mRAMOverview, mRAMOverview->GetBufferLength(), 0);
+            mRAMStaleFrom = kRAMValid;
+        }
         return Failed("CAudioFileOverviewHD::RebuildGraphicOverview failed", status);
     }
     CommitWorkingCopy(copy);
@@ -1058,38 +1321,32 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
         return kStatusBadArgument;
     if (inEnd < inStart)
         return kStatusBadArgument;
-    CFile* copy = nullptr;
     OSStatus status = kStatusNoErr;
+    auto patched = std::make_shared<PatchedData>();
     try {
-        CFile* source = LException::ThrowIfNil(GetSourceFile());
+        LException::ThrowIfNil(CurrentFile());
         if (mDataOffset == 0)
             LException::ThrowIfError(SetDataOffset());
-        const std::uint64_t oldLength = ReadDataLength(source, mDataOffset);
-        std::uint64_t created = 0;
-        std::uint64_t size = 0;
-        GetAudioInfo(&created, &size);
-        LException::ThrowIfError(NewCacheFile(&copy));
-        LException::ThrowIfNil(copy);
-        LException::ThrowIfError(WriteOverviewFileHeader(copy, created, size, 0));
-
+        const std::uint64_t oldLength = CurrentDataLength();
         const std::uint32_t groupBytes = format.channels * 4;
         const std::uint32_t recordValues = format.channels * 2;
-        std::uint64_t written = 0;
+        // The groups computed again, in stored form.
+        auto middle = std::make_shared<std::vector<char>>();
         const auto writeRecord = [&](const std::int16_t* inRecord) {
             char bytes[2 * kRecordValues];
             StoreRecords(inRecord, recordValues, bytes);
-            LException::ThrowIfError(WriteAt(copy, mDataOffset + written, bytes, groupBytes));
-            written += groupBytes;
+            middle->insert(middle->end(), bytes, bytes + groupBytes);
+        };
+        const auto readRecord = [&](std::uint64_t inAt, std::int16_t* outRecord) {
+            char bytes[2 * kRecordValues];
+            unsigned long count = groupBytes;
+            LException::ThrowIfError(ReadCurrent(mDataOffset + inAt, bytes, &count));
+            LoadRecords(bytes, recordValues, outRecord);
         };
 
         // The whole groups before the edit.
-        const std::uint64_t headBytes = std::min<std::uint64_t>(oldLength, std::uint64_t{groupBytes} * (inStart / kGroupFrames));
-        std::uint64_t copied = 0;
-        status = CopyBytes(source, mDataOffset, copy, mDataOffset, headBytes, &copied);
-        if (status != kStatusNoErr && status != kStatusEndOfFile)
-            LException::Throw(status);
-        status = kStatusNoErr;
-        written = copied;
+        std::uint64_t headBytes =
+            std::min<std::uint64_t>(oldLength, std::uint64_t{groupBytes} * (inStart / kGroupFrames));
 
         // The frames between the group boundaries around the edit.
         const std::uint64_t newFrames = mAudioFile->GetNumOfFrames();
@@ -1100,6 +1357,7 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
         std::int16_t pending[kRecordValues] = {};
         std::uint64_t pendingFrames = 0;
         if (last > first) {
+            middle->reserve(static_cast<std::size_t>((last - first + kGroupFrames - 1) / kGroupFrames * groupBytes));
             AlignedBlock raw(static_cast<std::size_t>(format.bytesPerFrame) * kBlockFrames);
             ProgressScope progress(*this, ProgressTotal(inNewLength), kRebuildTitleKey);
             mAudioFile->ResetSyncAudioBuffers(0);
@@ -1142,22 +1400,20 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
         std::uint64_t rest = oldLength > resume ? oldLength - resume : 0;
         std::uint64_t from = resume;
         const bool mergePiece = pendingFrames > 0 && pendingFrames < kGroupFrames / 2 && rest >= groupBytes;
-        if (mergePiece && written >= groupBytes) {
-            char bytes[2 * kRecordValues];
+        if (mergePiece && headBytes + middle->size() >= groupBytes) {
             std::int16_t record[kRecordValues] = {};
-            unsigned long count = groupBytes;
-            LException::ThrowIfError(ReadClamped(copy, mDataOffset + written - groupBytes, mDataOffset + written,
-                                                 bytes, &count));
-            LoadRecords(bytes, recordValues, record);
+            if (!middle->empty()) {
+                LoadRecords(middle->data() + middle->size() - groupBytes, recordValues, record);
+                middle->resize(middle->size() - groupBytes);
+            } else {
+                headBytes -= groupBytes;
+                readRecord(headBytes, record);
+            }
             MergeRecord(pending, format.channels, record);
-            written -= groupBytes;
             writeRecord(record);
         } else if (mergePiece) {
-            char bytes[2 * kRecordValues];
             std::int16_t record[kRecordValues] = {};
-            unsigned long count = groupBytes;
-            LException::ThrowIfError(ReadClamped(source, mDataOffset + from, mDataOffset + oldLength, bytes, &count));
-            LoadRecords(bytes, recordValues, record);
+            readRecord(from, record);
             MergeRecord(pending, format.channels, record);
             writeRecord(record);
             from += groupBytes;
@@ -1166,34 +1422,36 @@ OSStatus CAudioFileOverviewHD::PatchRange(std::uint32_t inStart, std::uint32_t i
             writeRecord(pending);
         }
 
-        // The old groups after the edit.
-        status = CopyBytes(source, mDataOffset + from, copy, mDataOffset + written, rest, &copied);
-        written += copied;
-        if (status != kStatusNoErr && status != kStatusEndOfFile)
-            LException::Throw(status);
-        status = kStatusNoErr;
-        if (written > std::numeric_limits<std::uint32_t>::max())
+        // The old groups before and after the edit stay where they are.
+        AppendCurrent(*patched, 0, headBytes);
+        patched->Append(nullptr, middle, 0, middle->size());
+        AppendCurrent(*patched, from, rest);
+        if (patched->length > std::numeric_limits<std::uint32_t>::max())
             LException::Throw(kStatusBadArgument);
-        LException::ThrowIfError(WriteDataLength(copy, mDataOffset, static_cast<std::uint32_t>(written)));
     } catch (const LException& inException) {
         status = ToShortStatus(inException.GetErrorCode());
     }
-    if (status != kStatusNoErr) {
-        if (copy != nullptr)
-            copy->Release(this);
+    if (status != kStatusNoErr)
         return Failed("CAudioFileOverviewHD patch failed", status);
-    }
-    CommitWorkingCopy(copy);
+    mPatched = std::move(patched);
+    mUseWorkingCopy = 1;
     mAudioFile->ResetSyncAudioBuffers(0);
     if (const OSStatus resized = ResizeRAMLevel(false); resized != kStatusNoErr)
         return resized;
-    return PrepareRAMOvrw();
+    // The RAM level changes from the block of the group before the edit (a
+    // short piece may have joined that group); those entries are made again
+    // when first read.
+    const std::uint32_t firstBlock = inStart >= kGroupFrames ? (inStart - kGroupFrames) / kBlockFrames : 0;
+    mRAMStaleFrom = std::min(mRAMStaleFrom, firstBlock);
+    return kStatusNoErr;
 }
 
 // ---- Saving --------------------------------------------------------------------------------------
 
 OSStatus CAudioFileOverviewHD::DoSave()
 {
+    if (const OSStatus status = WritePatchedData(); status != kStatusNoErr)
+        return status;
     if (mWorkingCopy == nullptr)
         return kStatusNoErr;
     if (mOverviewFile == nullptr)
@@ -1230,7 +1488,23 @@ OSStatus CAudioFileOverviewHD::PrepareUndoSelf(CUndoRedoAction* inAction)
         *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mOverviewFile));
         *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(mWorkingCopy));
         *stream << static_cast<unsigned char>(mUseWorkingCopy);
-        LException::ThrowIfError(UpdateBlockLength(stream, lengthAt));
+        // The patched data and the RAM level, held for the action, by address.
+        UndoState* state = nullptr;
+        try {
+            state = new UndoState;
+            state->patched = mPatched;
+            CaptureRAMLevel(*state);
+        } catch (const std::bad_alloc&) {
+            delete state;
+            LException::Throw(kStatusMemFull);
+        }
+        try {
+            *stream << static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(state));
+            LException::ThrowIfError(UpdateBlockLength(stream, lengthAt));
+        } catch (const LException&) {
+            delete state;
+            throw;
+        }
         if (mOverviewFile != nullptr)
             mOverviewFile->AddRef(inAction);
         if (mWorkingCopy != nullptr)
@@ -1247,6 +1521,8 @@ struct StoredOverviewFiles {
     CFile* overviewFile = nullptr;
     CFile* workingCopy = nullptr;
     std::uint8_t useWorkingCopy = 0;
+    // The action's UndoState (opaque here).
+    void* state = nullptr;
 };
 
 StoredOverviewFiles ReadStoredFiles(CXStream* inStream)
@@ -1255,10 +1531,12 @@ StoredOverviewFiles ReadStoredFiles(CXStream* inStream)
     unsigned long long overview = 0;
     unsigned long long working = 0;
     unsigned char flag = 0;
-    *inStream >> overview >> working >> flag;
+    unsigned long long state = 0;
+    *inStream >> overview >> working >> flag >> state;
     stored.overviewFile = reinterpret_cast<CFile*>(static_cast<std::uintptr_t>(overview));
     stored.workingCopy = reinterpret_cast<CFile*>(static_cast<std::uintptr_t>(working));
     stored.useWorkingCopy = flag;
+    stored.state = reinterpret_cast<void*>(static_cast<std::uintptr_t>(state));
     return stored;
 }
 
@@ -1275,6 +1553,7 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
     try {
         CXStream* stream = LException::ThrowIfNil(LException::ThrowIfNil(inAction)->GetDataStream());
         const StoredOverviewFiles stored = ReadStoredFiles(stream);
+        const auto* state = static_cast<const UndoState*>(stored.state);
         if (stored.overviewFile != nullptr) {
             stored.overviewFile->AddRef(this);
             if (mOverviewFile != nullptr)
@@ -1290,14 +1569,57 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
             EnsureOpen(mWorkingCopy);
         }
         mUseWorkingCopy = stored.useWorkingCopy;
+        if (state != nullptr)
+            mPatched = state->patched;
+        else
+            mPatched.reset();
         if (mAudioFile != nullptr)
             mAudioFile->ResetSyncAudioBuffers(0);
-        if (inAction->GetUserData() == 0)
-            LException::ThrowIfError(InitializeOverviews(1));
+        if (inAction->GetUserData() == 0) {
+            // The memory level saved with the block is the one of the files
+            // restored; without it (or when it does not fit the audio file)
+            // it is loaded from the file level.
+            if (state == nullptr || !RestoreRAMLevel(*state))
+                LException::ThrowIfError(InitializeOverviews(1));
+        }
         return kStatusNoErr;
     } catch (const LException& inException) {
         return Failed("Error in CAudioFileOverviewHD::DoUndoSelf()", inException.GetErrorCode());
     }
+}
+
+void CAudioFileOverviewHD::CaptureRAMLevel(UndoState& outState) const
+{
+    if (mRAMOverview == nullptr || mRAMOverview->GetBufferArray() == nullptr)
+        return;
+    outState.channels = mRAMOverview->GetNumOfChannels();
+    outState.length = mRAMOverview->GetBufferLength();
+    outState.staleFrom = mRAMStaleFrom;
+    outState.ram.resize(std::size_t{2} * outState.channels * outState.length);
+    for (std::uint32_t a = 0; a < 2 * outState.channels; ++a)
+        std::copy(mRAMOverview->GetBufferArray()[a], mRAMOverview->GetBufferArray()[a] + outState.length,
+                  outState.ram.begin() + std::ptrdiff_t{a} * outState.length);
+}
+
+bool CAudioFileOverviewHD::RestoreRAMLevel(const UndoState& inState)
+{
+    if (mRAMOverview == nullptr || mAudioFile == nullptr)
+        return false;
+    if (inState.channels == 0 || inState.channels != mAudioFile->GetNumOfChannels() ||
+        inState.length != mAudioFile->GetNumOfFrames() / kBlockFrames + 1)
+        return false;
+    if (mRAMOverview->GetNumOfChannels() != inState.channels || mRAMOverview->GetBufferLength() != inState.length ||
+        mRAMOverview->GetBufferArray() == nullptr) {
+        if (mRAMOverview->Initialize(inState.channels, inState.length, 0, static_cast<std::int32_t>(kBlockFrames)) !=
+            kStatusNoErr)
+            return false;
+    }
+    for (std::uint32_t a = 0; a < 2 * inState.channels; ++a) {
+        const auto from = inState.ram.begin() + std::ptrdiff_t{a} * inState.length;
+        std::copy(from, from + inState.length, mRAMOverview->GetBufferArray()[a]);
+    }
+    mRAMStaleFrom = inState.staleFrom;
+    return true;
 }
 
 OSStatus CAudioFileOverviewHD::DisposeUndoRedoActionSelf(CUndoRedoAction* inAction)
@@ -1309,6 +1631,7 @@ OSStatus CAudioFileOverviewHD::DisposeUndoRedoActionSelf(CUndoRedoAction* inActi
             stored.overviewFile->Release(inAction);
         if (stored.workingCopy != nullptr)
             stored.workingCopy->Release(inAction);
+        delete static_cast<UndoState*>(stored.state);
         return kStatusNoErr;
     } catch (const LException& inException) {
         return Failed("Error in CAudioFileOverviewHD::DisposeUndoRedoActionSelf()", inException.GetErrorCode());

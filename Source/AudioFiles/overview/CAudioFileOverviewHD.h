@@ -12,7 +12,11 @@
 // depending on the frames per pixel asked for. Edits patch or rebuild the
 // cache into a fresh temporary working copy, so that undo can hand the
 // earlier copy back; saving the audio file swaps the working copy into the
-// cache file. Every physical file owns one; the physical file forwards the
+// cache file. A patch costs what the edit changes, not the length of the
+// file: the patched data are kept as pieces (ranges of the earlier cache
+// files and the groups made again, in memory) until a file is asked for,
+// and the RAM level entries after the edit are made again when they are
+// first read. Every physical file owns one; the physical file forwards the
 // waveform views' requests and its edits here.
 //
 // Cache file layout:
@@ -25,10 +29,11 @@
 // The file is never shortened; bytes beyond the data length are stale.
 //
 // Main thread only. A rebuild reduces the samples to groups on worker
-// threads of its own while it reads the next ones, and joins them before it
-// returns.
+// threads of its own while it reads the next ones (and takes what they have
+// not reduced when it has read them), and joins them before it returns.
 
 #include <cstdint>
+#include <memory>
 
 #include "CAudioFileOverview.h"
 #include "FSRef.h"
@@ -92,6 +97,8 @@ public:
     virtual OSStatus InitializeOverviews(std::uint8_t inLoad);
     virtual OSStatus GetOverviewSpecifier(FSRef* outFileRef);
     // The current file: the working copy while it holds the current data.
+    // Patched data are written to a new working copy first (null when that
+    // fails).
     virtual CFile* GetOverviewFile() const;
     virtual OSStatus DisposeOverviewFile();
     // Fills the whole RAM level from the file level.
@@ -124,14 +131,18 @@ public:
     // present) or of the cache file, made the current data.
     virtual OSStatus InitializeTempOverviewFile(std::uint8_t inFromOverview);
 
-    COverviewBuffer* GetRAMOverview() const { return mRAMOverview; }
+    // The RAM level, with the entries an edit left waiting filled first.
+    COverviewBuffer* GetRAMOverview() const;
     bool IsUsingWorkingCopy() const { return mUseWorkingCopy != 0; }
     std::uint32_t GetDataOffset() const { return mDataOffset; }
+    // Whether the current data are patched pieces not yet in a file.
+    bool HasPatchedData() const { return mPatched != nullptr; }
 
 protected:
     // The undo block after the client ID: length, the cache file and the
     // working copy (as this run's object addresses, each carrying one
-    // reference the action owns) and the working-copy flag.
+    // reference the action owns), the working-copy flag and the address of
+    // the action's own UndoState (the patched data and the RAM level).
     OSStatus PrepareUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DoUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DisposeUndoRedoActionSelf(CUndoRedoAction* inAction) override;
@@ -144,7 +155,26 @@ private:
         long endianCode = 0;
     };
 
+    struct PatchedData;
+    struct UndoState;
+
     SampleFormat GetSampleFormat() const;
+    // The file holding the current data when they are not patched pieces.
+    CFile* CurrentFile() const;
+    // The valid bytes of the current data.
+    std::uint64_t CurrentDataLength() const;
+    // Reads up to *ioCount bytes of the current data at file position
+    // inPosition, not beyond the valid data (-39 with the bytes before it).
+    OSStatus ReadCurrent(std::uint64_t inPosition, char* outBytes, unsigned long* ioCount) const;
+    // Appends bytes [inFrom, inFrom + inCount) of the current data's valid
+    // bytes to ioData.
+    void AppendCurrent(PatchedData& ioData, std::uint64_t inFrom, std::uint64_t inCount) const;
+    // Writes patched data to a new working copy and makes it current.
+    OSStatus WritePatchedData();
+    // The RAM level into an undo state and back; RestoreRAMLevel answers
+    // false when the level saved does not fit the audio file as it is now.
+    void CaptureRAMLevel(UndoState& outState) const;
+    bool RestoreRAMLevel(const UndoState& inState);
     std::uint32_t GroupBytes() const;
     CFile* GetSourceFile() const;
     // A new temporary cache file (not registered).
@@ -162,10 +192,20 @@ private:
                               std::uint64_t inCount, std::uint64_t* outCopied);
     OSStatus PatchRange(std::uint32_t inStart, std::uint32_t inEnd, std::uint32_t inNewLength);
     OSStatus ResizeRAMLevel(bool inGrowOnly);
+    // Fills the memory level's entries from inFirstBlock on from the file
+    // level; the entries before it are kept.
+    OSStatus RefreshRAMLevel(std::uint32_t inFirstBlock, std::uint8_t inProgress);
 
     CFile* mOverviewFile = nullptr;
     CFile* mWorkingCopy = nullptr;
     std::uint8_t mUseWorkingCopy = 0;
+    // The current data while they are patched pieces; shared with the undo
+    // blocks that recorded them.
+    std::shared_ptr<const PatchedData> mPatched;
+    // RAM level entries from this one on wait to be filled from the file
+    // level; kRAMValid when none.
+    static constexpr std::uint32_t kRAMValid = 0xFFFFFFFF;
+    std::uint32_t mRAMStaleFrom = kRAMValid;
     COverviewBuffer* mRAMOverview = nullptr;
     std::uint32_t mDataOffset = 0;
 };

@@ -36,6 +36,20 @@ public:
     virtual void Dispose();
     virtual void UpdatePadding() { mPad = (kCopies - (mRead % kCopies)) % kCopies; }
 
+    // Move's quick case, without a call: advances the window by inFrames
+    // when they are all in the buffer and the data have not ended; false
+    // leaves everything as it was.
+    bool TryAdvance(std::uint32_t inFrames)
+    {
+        if (mEndOfData || inFrames > mEnd - mRead)
+            return false;
+        mRead += inFrames;
+        mPad = (kCopies - (mRead % kCopies)) % kCopies;
+        return true;
+    }
+    // GetBlock without a call.
+    const float* Window(std::uint16_t inChannel) const { return Copy(mPad, inChannel) + mRead + mPad; }
+
     std::uint32_t GetCapacity() const { return mCapacity; }
     bool IsEndOfData() const { return mEndOfData; }
     // Frames of real data taken in since the history was cleared (zeros not counted).

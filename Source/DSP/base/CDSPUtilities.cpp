@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VELMORA_DOT_WIDE 1
+#endif
+
 namespace {
 
 typedef float Lanes __attribute__((vector_size(16)));
@@ -91,4 +96,135 @@ void DotProduct2Altivec(const float* inA, const float* inB0, const float* inB1, 
     }
     *outResult0 = Fold(a0 + a1);
     *outResult1 = Fold(b0 + b1);
+}
+
+// ---- Precise dot products --------------------------------------------------
+
+float PreciseDotPortable(const float* inA, const float* inB, std::uint32_t inCount)
+{
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    const std::uint32_t count = inCount & ~3u;
+    for (std::uint32_t k = 0; k < count; k += 4)
+        for (std::uint32_t j = 0; j < 4; ++j)
+            s[j] += static_cast<double>(inA[k + j]) * inB[k + j];
+    return static_cast<float>((s[0] + s[2]) + (s[1] + s[3]));
+}
+
+void PreciseDot2Portable(const float* inA, const float* inB0, const float* inB1, float* outResult0,
+                         float* outResult1, std::uint32_t inCount)
+{
+    *outResult0 = PreciseDotPortable(inA, inB0, inCount);
+    *outResult1 = PreciseDotPortable(inA, inB1, inCount);
+}
+
+namespace {
+
+#ifdef VELMORA_DOT_WIDE
+// Fused multiply-adds into 32 single-precision partial sums (four registers
+// of eight lanes; each holds about an eighth of a row's terms, so that the
+// large central products are spread over many sums), folded in double.
+#define VELMORA_DOT_TARGET __attribute__((target("avx2,fma")))
+
+VELMORA_DOT_TARGET inline __m256 Load8(const float* inAddress)
+{
+    return _mm256_loadu_ps(inAddress);
+}
+
+VELMORA_DOT_TARGET inline double Fold4(__m256d inSum)
+{
+    const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(inSum), _mm256_extractf128_pd(inSum, 1));
+    return _mm_cvtsd_f64(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
+}
+
+VELMORA_DOT_TARGET inline __m256d Widen(__m256 inSum)
+{
+    return _mm256_add_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(inSum)),
+                         _mm256_cvtps_pd(_mm256_extractf128_ps(inSum, 1)));
+}
+
+// The four partial-sum registers (and the last four products) in double.
+VELMORA_DOT_TARGET inline double Fold(__m256 inS0, __m256 inS1, __m256 inS2, __m256 inS3, __m128 inRest)
+{
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(Widen(inS0), Widen(inS1)),
+                                      _mm256_add_pd(_mm256_add_pd(Widen(inS2), Widen(inS3)), _mm256_cvtps_pd(inRest)));
+    return Fold4(sum);
+}
+
+VELMORA_DOT_TARGET float PreciseDotWide(const float* inA, const float* inB, std::uint32_t inCount)
+{
+    __m256 s0 = _mm256_setzero_ps(), s1 = s0, s2 = s0, s3 = s0;
+    const std::uint32_t count = inCount & ~3u;
+    std::uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        s0 = _mm256_fmadd_ps(Load8(inA + k), Load8(inB + k), s0);
+        s1 = _mm256_fmadd_ps(Load8(inA + k + 8), Load8(inB + k + 8), s1);
+        s2 = _mm256_fmadd_ps(Load8(inA + k + 16), Load8(inB + k + 16), s2);
+        s3 = _mm256_fmadd_ps(Load8(inA + k + 24), Load8(inB + k + 24), s3);
+    }
+    for (; k + 8 <= count; k += 8)
+        s0 = _mm256_fmadd_ps(Load8(inA + k), Load8(inB + k), s0);
+    const __m128 rest = k < count ? _mm_mul_ps(_mm_loadu_ps(inA + k), _mm_loadu_ps(inB + k)) : _mm_setzero_ps();
+    return static_cast<float>(Fold(s0, s1, s2, s3, rest));
+}
+
+VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, const float* inB1, float* outResult0,
+                                        float* outResult1, std::uint32_t inCount)
+{
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+    const std::uint32_t count = inCount & ~3u;
+    std::uint32_t k = 0;
+    for (; k + 32 <= count; k += 32) {
+        const __m256 w = Load8(inA + k), x = Load8(inA + k + 8), y = Load8(inA + k + 16), z = Load8(inA + k + 24);
+        a0 = _mm256_fmadd_ps(w, Load8(inB0 + k), a0);
+        b0 = _mm256_fmadd_ps(w, Load8(inB1 + k), b0);
+        a1 = _mm256_fmadd_ps(x, Load8(inB0 + k + 8), a1);
+        b1 = _mm256_fmadd_ps(x, Load8(inB1 + k + 8), b1);
+        a2 = _mm256_fmadd_ps(y, Load8(inB0 + k + 16), a2);
+        b2 = _mm256_fmadd_ps(y, Load8(inB1 + k + 16), b2);
+        a3 = _mm256_fmadd_ps(z, Load8(inB0 + k + 24), a3);
+        b3 = _mm256_fmadd_ps(z, Load8(inB1 + k + 24), b3);
+    }
+    for (; k + 8 <= count; k += 8) {
+        const __m256 w = Load8(inA + k);
+        a0 = _mm256_fmadd_ps(w, Load8(inB0 + k), a0);
+        b0 = _mm256_fmadd_ps(w, Load8(inB1 + k), b0);
+    }
+    __m128 restA = _mm_setzero_ps();
+    __m128 restB = _mm_setzero_ps();
+    if (k < count) {
+        const __m128 w = _mm_loadu_ps(inA + k);
+        restA = _mm_mul_ps(w, _mm_loadu_ps(inB0 + k));
+        restB = _mm_mul_ps(w, _mm_loadu_ps(inB1 + k));
+    }
+    *outResult0 = static_cast<float>(Fold(a0, a1, a2, a3, restA));
+    *outResult1 = static_cast<float>(Fold(b0, b1, b2, b3, restB));
+}
+
+bool HaveWideDot()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+}
+#endif
+
+} // namespace
+
+CDSPUtilities::PreciseDot CDSPUtilities::GetPreciseDot()
+{
+#ifdef VELMORA_DOT_WIDE
+    static const PreciseDot chosen = HaveWideDot() ? PreciseDotWide : PreciseDotPortable;
+    return chosen;
+#else
+    return PreciseDotPortable;
+#endif
+}
+
+CDSPUtilities::PreciseDot2 CDSPUtilities::GetPreciseDot2()
+{
+#ifdef VELMORA_DOT_WIDE
+    static const PreciseDot2 chosen = HaveWideDot() ? PreciseDot2Wide : PreciseDot2Portable;
+    return chosen;
+#else
+    return PreciseDot2Portable;
+#endif
 }

@@ -8,6 +8,19 @@ class CDSPUtilities {
 public:
     CDSPUtilities() = delete;
 
+    // One coefficient row against one window, and against two channels'
+    // windows, as the converter runs them: the products go into many
+    // partial sums (fused multiply-adds where the processor has them) that
+    // are added in double precision, so that the rounding stays below the
+    // filter's stop-band.
+    using PreciseDot = float (*)(const float* inA, const float* inB, std::uint32_t inCount);
+    using PreciseDot2 = void (*)(const float* inA, const float* inB0, const float* inB1, float* outResult0,
+                                 float* outResult1, std::uint32_t inCount);
+    // The forms this processor runs best (AVX2 with FMA where present),
+    // chosen once at start.
+    static PreciseDot GetPreciseDot();
+    static PreciseDot2 GetPreciseDot2();
+
     static void DotProduct(const float* inA, const float* inB, float* outResult, std::uint32_t inCount);
     // Both sums of one coefficient row against two channels' windows.
     static void DotProduct2(const float* inA, const float* inB0, const float* inB1, float* outResult0,
@@ -22,3 +35,9 @@ void DotProduct2Scalar(const float* inA, const float* inB0, const float* inB1, f
 // One four-lane sum per output, folded at the end; the vector unit's form.
 void DotProduct2Altivec(const float* inA, const float* inB0, const float* inB1, float* outResult0, float* outResult1,
                         std::uint32_t inCount);
+
+// The portable forms of the precise dot products (products and sums in
+// double precision), the reference of the dispatched ones.
+float PreciseDotPortable(const float* inA, const float* inB, std::uint32_t inCount);
+void PreciseDot2Portable(const float* inA, const float* inB0, const float* inB1, float* outResult0,
+                         float* outResult1, std::uint32_t inCount);

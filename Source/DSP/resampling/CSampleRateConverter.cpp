@@ -13,6 +13,35 @@ namespace {
 
 constexpr std::align_val_t kAlignment{16};
 
+// The modified Bessel function of order 0 by its series, in double
+// precision: the window's values must hold far below the stop-band.
+double BesselI0Precise(double inX)
+{
+    const double h = inX / 2.0;
+    double sum = 1.0;
+    double term = 1.0;
+    for (int k = 1; k < 500; ++k) {
+        term *= (h / k) * (h / k);
+        sum += term;
+        if (term < sum * 1.0e-17)
+            break;
+    }
+    return sum;
+}
+
+double KaiserWindowPrecise(double inT, double inHalf, double inBeta, double inI0Beta)
+{
+    const double ratio = inT / inHalf;
+    const double inside = 1.0 - ratio * ratio;
+    const double argument = inside > 0.0 ? inBeta * std::sqrt(inside) : 0.0;
+    return BesselI0Precise(argument) / inI0Beta;
+}
+
+double SincPrecise(double inX)
+{
+    return inX == 0.0 ? 1.0 : std::sin(inX) / inX;
+}
+
 } // namespace
 
 void CSampleRateConverter::AlignedFree::operator()(float* inPointer) const
@@ -46,29 +75,30 @@ OSStatus CSampleRateConverter::KaiserFilter(std::uint32_t inL, std::uint32_t inM
         return kStatusBadArgument;
     const auto half = static_cast<std::uint32_t>(halfDouble);
     const std::uint32_t taps = 2 * half + 1;
-    float beta = 0.0f;
-    if (inAttenuation >= 50.0f)
-        beta = 0.1102f * (inAttenuation - 8.7f);
-    else if (inAttenuation > 21.0f)
-        beta = 0.5842f * std::pow(inAttenuation - 21.0f, 0.4f) + 0.07886f * (inAttenuation - 21.0f);
+    // The taps are worked out in double precision and rounded once.
+    const double attenuation = inAttenuation;
+    double beta = 0.0;
+    if (attenuation >= 50.0)
+        beta = 0.1102 * (attenuation - 8.7);
+    else if (attenuation > 21.0)
+        beta = 0.5842 * std::pow(attenuation - 21.0, 0.4) + 0.07886 * (attenuation - 21.0);
     const double pi = 3.141592653589793;
-    const float omega =
-        static_cast<float>(2.0 * pi * (upRate / (2.0 * std::max(inL, inM))) / upRate);
-    const float i0Beta = CNumericalUtilities::BesselI0(beta);
-    outFilter->assign(taps, 0.0f);
-    std::vector<float>& h = *outFilter;
+    const double omega = 2.0 * pi * (upRate / (2.0 * std::max(inL, inM))) / upRate;
+    const double i0Beta = BesselI0Precise(beta);
+    std::vector<double> exact(taps, 0.0);
     for (std::uint32_t i = 0; i <= half; ++i) {
-        const float t = static_cast<float>(i) - static_cast<float>(half);
-        const float value = CNumericalUtilities::Sinc(omega * t) * KaiserWindow(t, static_cast<float>(half), beta, i0Beta);
-        h[i] = value;
-        h[taps - 1 - i] = value;
+        const double t = static_cast<double>(i) - static_cast<double>(half);
+        const double value = SincPrecise(omega * t) * KaiserWindowPrecise(t, static_cast<double>(half), beta, i0Beta);
+        exact[i] = value;
+        exact[taps - 1 - i] = value;
     }
     double sum = 0.0;
-    for (float tap : h)
+    for (double tap : exact)
         sum += tap;
-    const float scale = static_cast<float>(static_cast<double>(inL) / sum);
-    for (float& tap : h)
-        tap *= scale;
+    const double scale = static_cast<double>(inL) / sum;
+    outFilter->assign(taps, 0.0f);
+    for (std::uint32_t i = 0; i < taps; ++i)
+        (*outFilter)[i] = static_cast<float>(exact[i] * scale);
     return kStatusNoErr;
 }
 
@@ -108,6 +138,8 @@ OSStatus CSampleRateConverter::Initialize(std::uint16_t inChannels, std::uint32_
         mM = inM;
         mLength = inLength;
         mTaps = (inLength / inL + 4) & ~3u;
+        mDot = CDSPUtilities::GetPreciseDot();
+        mDot2 = CDSPUtilities::GetPreciseDot2();
         const std::uint32_t centre = (inLength - 1) / 2;
         mInitialAdvance = centre / inL + 1;
 
@@ -184,24 +216,37 @@ bool CSampleRateConverter::ProduceFrame(float** outOutput, std::uint32_t inIndex
                                         OSStatus* outStatus)
 {
     const Phase& phase = mPhases[mPhase];
-    if (!InsideInput()) {
-        *outStatus = kStatusEndOfFile;
-        return false;
+    // Before the end of the data with the frames at hand, the window just
+    // moves on.
+    if (mBuffer->TryAdvance(mToAdvance)) {
+        mToAdvance = 0;
+        *outStatus = kStatusNoErr;
+    } else {
+        if (!InsideInput()) {
+            *outStatus = kStatusEndOfFile;
+            return false;
+        }
+        // Zeros are appended past the end for as long as outputs inside the
+        // input need them; InsideInput decides where the stream ends.
+        std::uint32_t moved = 0;
+        *outStatus = mBuffer->Move(mToAdvance, &moved, UINT32_MAX, inInput, inInputFrames, ioInputPosition);
+        mToAdvance -= std::min(moved, mToAdvance);
+        if (mToAdvance > 0 || *outStatus == kStatusEndOfFile)
+            return false;
+        if (!InsideInput()) {
+            *outStatus = kStatusEndOfFile;
+            return false;
+        }
     }
-    // Zeros are appended past the end for as long as outputs inside the input
-    // need them; InsideInput decides where the stream ends.
-    std::uint32_t moved = 0;
-    *outStatus = mBuffer->Move(mToAdvance, &moved, UINT32_MAX, inInput, inInputFrames, ioInputPosition);
-    mToAdvance -= std::min(moved, mToAdvance);
-    if (mToAdvance > 0 || *outStatus == kStatusEndOfFile)
-        return false;
-    if (!InsideInput()) {
-        *outStatus = kStatusEndOfFile;
-        return false;
-    }
-    if (mChannels == 2) {
+    if (mChannels == 1) {
+        const float y = mDot(phase.row, mBuffer->Window(0), mTaps);
+        if (inAdd)
+            outOutput[0][inIndex] += y;
+        else
+            outOutput[0][inIndex] = y;
+    } else if (mChannels == 2) {
         float y0 = 0.0f, y1 = 0.0f;
-        CDSPUtilities::DotProduct2(phase.row, mBuffer->GetBlock(0), mBuffer->GetBlock(1), &y0, &y1, mTaps);
+        mDot2(phase.row, mBuffer->Window(0), mBuffer->Window(1), &y0, &y1, mTaps);
         if (inAdd) {
             outOutput[0][inIndex] += y0;
             outOutput[1][inIndex] += y1;
@@ -211,8 +256,7 @@ bool CSampleRateConverter::ProduceFrame(float** outOutput, std::uint32_t inIndex
         }
     } else {
         for (std::uint16_t c = 0; c < mChannels; ++c) {
-            float y = 0.0f;
-            CDSPUtilities::DotProduct(phase.row, mBuffer->GetBlock(c), &y, mTaps);
+            const float y = mDot(phase.row, mBuffer->Window(c), mTaps);
             if (inAdd)
                 outOutput[c][inIndex] += y;
             else
@@ -224,6 +268,46 @@ bool CSampleRateConverter::ProduceFrame(float** outOutput, std::uint32_t inIndex
     if (++mPhase == mL)
         mPhase = 0;
     return true;
+}
+
+std::uint32_t CSampleRateConverter::ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd,
+                                              bool inAdd)
+{
+    CBlockCircularBuffer& buffer = *mBuffer;
+    const std::uint32_t taps = mTaps;
+    std::uint32_t phaseIndex = mPhase;
+    std::uint32_t toAdvance = mToAdvance;
+    std::uint32_t index = inIndex;
+    const auto next = [&](const Phase& inPhase) {
+        toAdvance = inPhase.advance;
+        if (++phaseIndex == mL)
+            phaseIndex = 0;
+        ++index;
+    };
+    if (mChannels == 1) {
+        float* out = outOutput[0];
+        while (index < inEnd && buffer.TryAdvance(toAdvance)) {
+            const Phase& phase = mPhases[phaseIndex];
+            const float y = mDot(phase.row, buffer.Window(0), taps);
+            out[index] = inAdd ? out[index] + y : y;
+            next(phase);
+        }
+    } else if (mChannels == 2) {
+        float* left = outOutput[0];
+        float* right = outOutput[1];
+        while (index < inEnd && buffer.TryAdvance(toAdvance)) {
+            const Phase& phase = mPhases[phaseIndex];
+            float y0 = 0.0f, y1 = 0.0f;
+            mDot2(phase.row, buffer.Window(0), buffer.Window(1), &y0, &y1, taps);
+            left[index] = inAdd ? left[index] + y0 : y0;
+            right[index] = inAdd ? right[index] + y1 : y1;
+            next(phase);
+        }
+    }
+    mPhase = phaseIndex;
+    mToAdvance = toAdvance;
+    mProduced += index - inIndex;
+    return index - inIndex;
 }
 
 OSStatus CSampleRateConverter::Process(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
@@ -239,6 +323,9 @@ OSStatus CSampleRateConverter::Process(float** inInput, std::uint16_t inChannels
     std::uint32_t position = 0;
     OSStatus status = kStatusNoErr;
     for (std::uint32_t produced = 0; produced < inOutCapacity; ++produced) {
+        produced += ProduceRun(outOutput, produced, inOutCapacity, inAdd != 0);
+        if (produced == inOutCapacity)
+            break;
         if (!ProduceFrame(outOutput, produced, inAdd != 0, inInput, inInputFrames, &position, &status)) {
             if (outFrames != nullptr)
                 *outFrames = produced;
@@ -267,9 +354,12 @@ OSStatus CSampleRateConverter::Give(float** outOutput, std::uint16_t inChannels,
         return kStatusBadArgument;
     OSStatus status = kStatusNoErr;
     std::uint32_t produced = 0;
-    while (produced < inFrames &&
-           ProduceFrame(outOutput, inOffset + produced, false, nullptr, 0, nullptr, &status))
+    for (;;) {
+        produced += ProduceRun(outOutput, inOffset + produced, inOffset + inFrames, false);
+        if (produced >= inFrames || !ProduceFrame(outOutput, inOffset + produced, false, nullptr, 0, nullptr, &status))
+            break;
         ++produced;
+    }
     if (outGiven != nullptr)
         *outGiven = produced;
     return status;

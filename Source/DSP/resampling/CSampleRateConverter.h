@@ -9,6 +9,7 @@
 
 #include "CAlgorithmNotInPlace.h"
 #include "CBlockCircularBuffer.h"
+#include "CDSPUtilities.h"
 #include "CSampleGiver.h"
 
 class CSampleRateConverter : public CAlgorithmNotInPlace, public CSampleGiver {
@@ -62,6 +63,10 @@ private:
     // is exhausted for now (the status says why).
     // After the end of data: whether output mProduced still lies inside the input.
     bool InsideInput() const;
+    // Output frames from inIndex on (before inEnd) for as long as their
+    // windows are in the buffer before the end of the data, one or two
+    // channels; answers how many.
+    std::uint32_t ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd, bool inAdd);
     bool ProduceFrame(float** outOutput, std::uint32_t inIndex, bool inAdd, float** inInput,
                       std::uint32_t inInputFrames, std::uint32_t* ioInputPosition, OSStatus* outStatus);
 
@@ -79,4 +84,6 @@ private:
     std::uint32_t mPhase = 0;
     std::uint32_t mUnprocessed = 0;
     std::uint64_t mProduced = 0;        // outputs since the history was cleared
+    CDSPUtilities::PreciseDot mDot = nullptr;
+    CDSPUtilities::PreciseDot2 mDot2 = nullptr;
 };

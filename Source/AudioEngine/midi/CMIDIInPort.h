@@ -1,0 +1,59 @@
+#pragma once
+// An input port: parses what its source sends, on the MIDI input thread.
+// Channel-voice messages (filtered by the input channel) and real-time
+// messages go into the input queue; system-exclusive messages are collected
+// from F0 to F7 into one record for the system-exclusive queue; every message
+// kept is also handed at once to the port's IRQ controller, which broadcasts
+// it to the objects that play MIDI in real time. A port without an input
+// queue (the ports of audio processors and plug-in instruments) drops
+// real-time messages without telling its controller.
+//
+// A system-exclusive message longer than 256 bytes is dropped whole: no
+// record is made of its first 256 bytes.
+
+#include <atomic>
+#include <cstdint>
+
+#include "CMIDIPort.h"
+#include "MidiPackets.h"
+
+class CMIDI_IRQController;
+class CMidiMessage;
+
+class CMIDIInPort : public CMIDIPort {
+public:
+    CMIDIInPort();
+    // Detaches its IRQ controller.
+    ~CMIDIInPort() override;
+
+    OSStatus MidiFlush() override;
+    std::int16_t GetMidiInputChannel() const override { return mInputChannel; }
+    OSStatus DoSetMidiInputChannel(std::uint16_t inChannel) override;
+
+    // The oldest packet of the input / system-exclusive queue: 1, or 0 when
+    // none waits or the port has no such queue.
+    virtual std::int32_t RxMessage(MIDIPacket* outPacket);
+    virtual std::int32_t RxSysExMessage(MIDIPacket* outPacket);
+    // Main thread: waits up to inTicks for a message of the queue (with
+    // inCheckType, of the message's kind) and gives it to ioMessage: 1, or 0.
+    virtual std::int32_t WaitForMIDIMessage(CMidiMessage* ioMessage, std::uint8_t inCheckType,
+                                            std::uint8_t inSysEx, std::uint32_t inTicks);
+    // The controller registers itself; null unregisters. Returns once a read
+    // procedure that might still tell the old controller has left.
+    virtual void SetMIDI_IRQController(CMIDI_IRQController* inController);
+    CMIDI_IRQController* GetMIDI_IRQController() const { return mIRQController.load(); }
+
+    // The read procedure's work on one packet list (MIDI input thread).
+    void ReadPacketList(const MIDIPacketList* inList);
+
+private:
+    void HandleSysExByte(std::uint8_t inByte);
+    void Broadcast(MIDIPacket* inPacket);
+
+    std::atomic<CMIDI_IRQController*> mIRQController{nullptr};
+    MIDIPacket mCurrentPacket{};
+    MIDIPacket mSysExBuffer{};
+    std::uint32_t mSysExWriteIndex = 0;
+    bool mSysExOverflow = false;
+    std::atomic<std::int16_t> mInputChannel{16};
+};

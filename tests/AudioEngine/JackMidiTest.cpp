@@ -1,0 +1,308 @@
+// JACK MIDI on a real JACK server (its dummy backend): an independent peer
+// (Python's mido on its rtmidi JACK backend) sends notes, a controller and a
+// 127-byte dump that must reach an IRQ receiver of ours byte for byte, and a
+// note and a dump we send must be printed exactly by jack_midi_dump listening
+// on our output. Skipped when jackd, jack_midi_dump or the Python peer is
+// missing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "CCoreMIDIInPort.h"
+#include "CCoreMIDIOutPort.h"
+#include "CMIDIInOutPortMngr.h"
+#include "CMIDI_IRQController.h"
+#include "CXAHostTimeBase.h"
+#include "JackTestServer.h"
+#include "MidiTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A child process with its standard input and output on pipes.
+class Child {
+public:
+    bool Start(const std::vector<std::string>& inArguments)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+            return false;
+        mPid = ::fork();
+        if (mPid == 0) {
+            ::dup2(toChild[0], 0);
+            ::dup2(fromChild[1], 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            std::vector<char*> argv;
+            for (const std::string& argument : inArguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        mIn = toChild[1];
+        mOut = fromChild[0];
+        ::fcntl(mOut, F_SETFL, O_NONBLOCK);
+        return mPid > 0;
+    }
+    ~Child() { Stop(); }
+
+    // Closes its input (the Python peer then ends by itself), then sends the
+    // signal to a child still running after 2 s.
+    void Stop(int inSignal = SIGINT)
+    {
+        if (mIn >= 0)
+            ::close(mIn);
+        mIn = -1;
+        if (mPid > 0) {
+            int status = 0;
+            if (!WaitFor([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; }, 2000ms)) {
+                ::kill(mPid, inSignal);
+                ::waitpid(mPid, &status, 0);
+            }
+        }
+        mPid = -1;
+        if (mOut >= 0)
+            ::close(mOut);
+        mOut = -1;
+    }
+
+    void Write(const std::string& inText) { [[maybe_unused]] auto n = ::write(mIn, inText.data(), inText.size()); }
+
+    // Everything printed so far.
+    const std::string& Output()
+    {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(mOut, buffer, sizeof buffer)) > 0)
+            mText.append(buffer, static_cast<std::size_t>(n));
+        return mText;
+    }
+    std::size_t Lines() { return static_cast<std::size_t>(std::count(Output().begin(), Output().end(), '\n')); }
+
+private:
+    pid_t mPid = -1;
+    int mIn = -1;
+    int mOut = -1;
+    std::string mText;
+};
+
+const char kPeerScript[] = R"(
+import sys, mido
+backend = mido.Backend('mido.backends.rtmidi/UNIX_JACK')
+out = backend.open_output('peer-out', client_name=sys.argv[1])
+print('ready', flush=True)
+while sys.stdin.readline().strip() == 'go':
+    out.send(mido.Message('note_on', channel=3, note=60, velocity=100))
+    out.send(mido.Message('control_change', channel=3, control=7, value=99))
+    out.send(mido.Message('note_off', channel=3, note=60, velocity=64))
+    out.send(mido.Message('sysex', data=[(i * 5 + 1) & 0x7F for i in range(125)]))
+)";
+
+MidiBytes PeerDump()
+{
+    MidiBytes bytes{0xF0};
+    for (int i = 0; i < 125; ++i)
+        bytes.push_back(static_cast<std::uint8_t>((i * 5 + 1) & 0x7F));
+    bytes.push_back(0xF7);
+    return bytes;
+}
+
+// The hexadecimal bytes of each line jack_midi_dump printed ("   0: 90 3c 64 note on ...").
+std::vector<MidiBytes> DumpedMessages(const std::string& inOutput)
+{
+    std::vector<MidiBytes> messages;
+    std::istringstream lines(inOutput);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream tokens(line.substr(colon + 1));
+        std::string token;
+        MidiBytes bytes;
+        while (tokens >> token && token.size() == 2 && std::isxdigit(token[0]) && std::isxdigit(token[1]))
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
+        messages.push_back(bytes);
+    }
+    return messages;
+}
+
+class JackMidiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::access("/usr/bin/jackd", X_OK) != 0)
+            GTEST_SKIP() << "jackd is not installed";
+        mServer = "velmora-midi-" + std::to_string(::getpid());
+        ::setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        ::setenv("VELMORA_MIDI", "jack", 1);
+        if (!mJackd.Start(mServer))
+            GTEST_SKIP() << "jackd could not start";
+        mClient = new CCoreMIDIClient;
+        ASSERT_EQ(mClient->Initialize(TypeCode("Vlmr"), LStr255("Velmora")), 0);
+        ASSERT_EQ(mClient->SignInToMidi(), 0);
+        ASSERT_EQ(mClient->GetCoreMIDIClientRef()->GetKind(), CMidiBackend::Kind::kJack);
+    }
+
+    // Our client leaves the server before the peers stop: a server in
+    // synchronous mode would otherwise wait out each vanished peer.
+    void CloseClient()
+    {
+        if (mClient != nullptr)
+            mClient->Release(nullptr);
+        mClient = nullptr;
+    }
+
+    void TearDown() override
+    {
+        CloseClient();
+        mPeer.Stop();
+        mJackd.Stop(SIGTERM);
+        mJackd.RemoveLeftovers();
+        ::unsetenv("VELMORA_MIDI");
+        ::unsetenv("JACK_NO_START_SERVER");
+        ::unsetenv("JACK_DEFAULT_SERVER");
+    }
+
+    // The index of the endpoint with this display name, once it appears.
+    std::int32_t WaitForDevice(CMIDIPort& inPort, const std::string& inName)
+    {
+        std::int32_t found = -1;
+        WaitFor(
+            [&] {
+                for (std::uint32_t i = 0; i < inPort.MIDIPortGetNumOfDevices(); ++i) {
+                    Str255 name;
+                    inPort.MIDIPortGetDeviceName(name, i);
+                    if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == inName) {
+                        found = static_cast<std::int32_t>(i);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5000ms);
+        return found;
+    }
+
+    std::string mServer;
+    JackTestServer mJackd;
+    Child mPeer; // the peer of the test: the Python client or jack_midi_dump
+    CCoreMIDIClient* mClient = nullptr;
+};
+
+} // namespace
+
+TEST_F(JackMidiTest, AnIndependentPeerReachesOurIRQReceiverByteForByte)
+{
+    if (::access("/usr/bin/python3", X_OK) != 0 ||
+        std::system("/usr/bin/python3 -c 'import mido, rtmidi' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-mido and python3-rtmidi are not installed";
+    const std::string peerName = "velmora-peer-" + std::to_string(::getpid());
+    Child& peer = mPeer;
+    ASSERT_TRUE(peer.Start({"/usr/bin/python3", "-c", kPeerScript, peerName}));
+    ASSERT_TRUE(WaitFor([&] { return peer.Output().find("ready") != std::string::npos; }, 10000ms));
+
+    CMIDIInPort* port = CMIDIInOutPortMngr::CreateMIDIInPort();
+    ASSERT_EQ(port->Initialize(mClient, 128, 128, 0xFFFFFFFFu), 0);
+    const std::int32_t device = WaitForDevice(*port, peerName + " - peer-out");
+    ASSERT_GE(device, 0);
+    auto controller = std::make_unique<CMIDI_IRQController>(port);
+    RecordingMidiReceiver receiver;
+    controller->AddIRQReceiver(&receiver);
+    // On a loaded machine the peer's client may not be active yet when we
+    // connect (JACK then refuses): select again and ask for another batch.
+    bool all = false;
+    for (int attempt = 0; attempt < 5 && !all; ++attempt) {
+        std::int32_t none = -1;
+        std::int32_t select = device;
+        port->DoCommand(kMIDIPortCmdSelectDevice, &none);
+        ASSERT_EQ(port->DoCommand(kMIDIPortCmdSelectDevice, &select), 0);
+        ASSERT_EQ(port->MIDIPortGetSelectedDevice(), device);
+        peer.Write("go\n");
+        all = WaitFor([&] { return receiver.Count() >= 4; }, 4000ms);
+    }
+    const std::vector<MidiBytes> expected{
+        {0x93, 60, 100}, {0xB3, 7, 99}, {0x83, 60, 64}, PeerDump()};
+    EXPECT_TRUE(all);
+    auto messages = receiver.Messages();
+    messages.resize(std::min<std::size_t>(messages.size(), 4));
+    EXPECT_EQ(messages, expected) << "the first batch that arrived";
+    const std::uint64_t now = CXAHostTimeBase::GetCurrentTimeInNanos();
+    const auto stamps = receiver.Stamps();
+    for (std::size_t i = 0; i + 1 < stamps.size(); ++i) {
+        EXPECT_GT(stamps[i], now - 10'000'000'000ull) << "stamped in host nanoseconds";
+        EXPECT_LE(stamps[i], now + 1'000'000'000ull);
+    }
+    MIDIPacket packet{};
+    ASSERT_EQ(port->RxSysExMessage(&packet), 1);
+    EXPECT_EQ(MidiBytes(packet.data, packet.data + packet.length), PeerDump());
+    ASSERT_EQ(port->RxMessage(&packet), 1);
+    EXPECT_EQ(MidiBytes(packet.data, packet.data + packet.length), (MidiBytes{0x93, 60, 100}));
+
+    controller->RemoveIRQReceiver(&receiver);
+    controller.reset();
+    port->Release(nullptr);
+    CloseClient();
+    peer.Stop();
+}
+
+TEST_F(JackMidiTest, WhatWeSendIsPrintedExactlyByJackMidiDump)
+{
+    if (::access("/usr/bin/jack_midi_dump", X_OK) != 0)
+        GTEST_SKIP() << "jack_midi_dump is not installed";
+    const std::string dumpName = "velmora-dump-" + std::to_string(::getpid());
+    Child& dump = mPeer;
+    ASSERT_TRUE(dump.Start({"/usr/bin/stdbuf", "-oL", "/usr/bin/jack_midi_dump", dumpName}));
+
+    CMIDIOutPort* port = CMIDIInOutPortMngr::CreateMIDIOutPort();
+    ASSERT_EQ(port->Initialize(mClient, 0, 0, 0xFFFFFFFFu), 0);
+    const std::int32_t device = WaitForDevice(*port, dumpName + " - input");
+    ASSERT_GE(device, 0);
+    std::int32_t select = device;
+    ASSERT_EQ(port->DoCommand(kMIDIPortCmdSelectDevice, &select), 0);
+
+    MIDIPacket note{};
+    note.length = 3;
+    note.data[0] = 0x95;
+    note.data[1] = 64;
+    note.data[2] = 80;
+    MIDIPacket sysex{};
+    const MidiBytes dumpBytes = PeerDump();
+    sysex.length = static_cast<std::uint16_t>(dumpBytes.size());
+    std::memcpy(sysex.data, dumpBytes.data(), dumpBytes.size());
+    // A client's port is listed before the client is active, and JACK refuses
+    // connections to it until then; on a loaded machine the dump client may
+    // also miss what came first: send again until it prints.
+    for (int attempt = 0; attempt < 5 && dump.Lines() < 2; ++attempt) {
+        if (!WaitFor([&] { return port->TxMessage(&note) == 0; }, 5000ms))
+            continue;
+        ASSERT_EQ(port->TxSysExMessage(&sysex), 0);
+        WaitFor([&] { return dump.Lines() >= 2; }, 5000ms);
+    }
+    auto messages = DumpedMessages(dump.Output());
+    messages.resize(std::min<std::size_t>(messages.size(), 2));
+    const std::vector<MidiBytes> expected{{0x95, 64, 80}, dumpBytes};
+    EXPECT_EQ(messages, expected) << dump.Output();
+    EXPECT_NE(dump.Output().find("note on  (channel  5): pitch  64, velocity  80"), std::string::npos);
+    port->Release(nullptr);
+    CloseClient();
+    dump.Stop();
+}

@@ -1,0 +1,122 @@
+#pragma once
+// A JACK server with its dummy backend that a test starts under its own name
+// (so it never meets another test's server or a user's), in synchronous mode
+// with a long client time-out: the server waits for every client's cycle, so
+// a loaded machine delays the test's clients instead of dropping their data.
+// Its output is discarded.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+// Polls the condition every 10 ms until it holds (true) or the time is up (false).
+template <typename Condition>
+bool WaitFor(Condition inCondition, std::chrono::milliseconds inLimit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + inLimit;
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class JackTestServer {
+public:
+    JackTestServer() = default;
+    JackTestServer(const JackTestServer&) = delete;
+    JackTestServer& operator=(const JackTestServer&) = delete;
+    ~JackTestServer()
+    {
+        Stop(SIGTERM);
+        RemoveLeftovers();
+    }
+
+    // Starts the server; true once it listens, false when it cannot start.
+    // Servers of other tests starting at the same moment can make one fail
+    // (they share JACK's registry), so a failed start is tried again.
+    bool Start(const std::string& inName)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (StartOnce(inName))
+                return true;
+            Stop(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 + 200 * attempt));
+        }
+        return false;
+    }
+
+    bool IsAlive()
+    {
+        if (mPid <= 0)
+            return false;
+        int status = 0;
+        if (::waitpid(mPid, &status, WNOHANG) == mPid) {
+            mPid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // Sends the signal and waits for the server (killing it after 5 s). A
+    // server that is killed leaves its entry in JACK's registry of servers,
+    // which other servers of the machine need: stop the clients first and
+    // the server with SIGTERM.
+    void Stop(int inSignal)
+    {
+        if (mPid <= 0)
+            return;
+        ::kill(mPid, inSignal);
+        if (!WaitFor([&] { return !IsAlive(); }, std::chrono::milliseconds(5000))) {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+        mPid = -1;
+    }
+
+    bool SocketExists() const
+    {
+        struct stat info {};
+        const std::string socket = "jack_" + mName + "_" + std::to_string(::getuid()) + "_0";
+        return ::stat(("/dev/shm/" + socket).c_str(), &info) == 0 || ::stat(("/tmp/" + socket).c_str(), &info) == 0;
+    }
+
+    // The semaphores a killed server's clients leave in /dev/shm.
+    void RemoveLeftovers() const
+    {
+        if (mName.empty())
+            return;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored))
+            if (entry.path().filename().string().find("_" + mName + "_") != std::string::npos)
+                std::filesystem::remove(entry.path(), ignored);
+    }
+
+private:
+    bool StartOnce(const std::string& inName)
+    {
+        mName = inName;
+        mPid = ::fork();
+        if (mPid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl("/usr/bin/jackd", "jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", mName.c_str(),
+                    "-d", "dummy", "-r", "48000", "-p", "256", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return mPid > 0 && WaitFor([&] { return SocketExists() || !IsAlive(); }, std::chrono::milliseconds(5000)) &&
+               SocketExists();
+    }
+
+    std::string mName;
+    pid_t mPid = -1;
+};
