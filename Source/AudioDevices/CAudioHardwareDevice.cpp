@@ -1,6 +1,5 @@
 #include "CAudioHardwareDevice.h"
 
-#include <thread>
 
 namespace {
 
@@ -221,24 +220,19 @@ OSStatus CAudioHardwareDevice::StopIOProc(AudioDeviceIOProc inProc)
 
 void CAudioHardwareDevice::WaitForIOToLeave() const
 {
-    int spins = 0;
-    while (mIOInside.load() > 0) {
-        if (++spins > 64)
-            std::this_thread::yield();
-    }
+    mIOGuard.WaitForReadersToLeave();
 }
 
 void CAudioHardwareDevice::RunIOProcs(const AudioTimeStamp& inNow, const AudioBufferList* inInput,
                                       AudioBufferList* outOutput)
 {
-    mIOInside.fetch_add(1);
+    StRealTimeReader inside(mIOGuard);
     for (IOProcSlot& slot : mIOProcs) {
         const AudioDeviceIOProc proc = slot.proc.load();
         if (proc == nullptr || !slot.started.load())
             continue;
         proc(GetID(), &inNow, inInput, &inNow, outOutput, &inNow, slot.client.load());
     }
-    mIOInside.fetch_sub(1);
 }
 
 OSStatus CAudioHardwareDevice::AddPropertyListener(AudioDevicePropertyListenerProc inProc, void* inClientData)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AudioHardwareTypes.h"
+#include "CRealTimeGuard.h"
 #include "MacTypes.h"
 
 class CAudioHardwareDevice {
@@ -132,7 +133,8 @@ private:
     std::atomic<bool> mAlive{true};
     std::atomic<bool> mHardwareRunning{false};
     IOProcSlot mIOProcs[kMaxIOProcs];
-    std::atomic<std::int32_t> mIOInside{0};
+    // The I/O cycles are its readers.
+    CRealTimeGuard mIOGuard;
     std::recursive_mutex mListenersMutex;
     std::vector<Listener> mListeners;
 };

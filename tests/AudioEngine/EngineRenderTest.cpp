@@ -211,7 +211,7 @@ TEST(EngineRender, StructuralChangesWhileTheNullClockRenders)
             std::this_thread::yield();
     };
     waitForCycles(2);
-    const std::uint32_t before = master->GetRenderPosition();
+    const std::uint64_t before = master->GetRenderPosition();
     ChurnGeneratorsAndMixes(master.mix);
     waitForCycles(5);
     EXPECT_GT(master->GetRenderPosition(), before); // the clock rendered the mix throughout

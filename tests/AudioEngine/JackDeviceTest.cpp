@@ -27,6 +27,8 @@
 #include "CAudioOutputManager.h"
 #include "CCoreAudioDriver.h"
 #include "CPortAudioBackend.h"
+#include "CPortAudioDevice.h"
+#include "EditWhilePlayingSupport.h"
 #include "JackTestServer.h"
 #include "ScriptedAlertPresenter.h"
 
@@ -70,18 +72,26 @@ constexpr unsigned long kJackPortIsInput = 0x1;
 constexpr unsigned long kJackPortIsOutput = 0x2;
 constexpr std::size_t kRecordFrames = 48000;
 
-// Records its two input ports into preallocated buffers.
+// Records its two input ports into preallocated buffers (kRecordFrames
+// unless Resize is called before the client is activated).
 struct Recorder {
     JackApi* api = nullptr;
     void* ports[2] = {};
     std::vector<float> channels[2] = {std::vector<float>(kRecordFrames), std::vector<float>(kRecordFrames)};
     std::atomic<std::size_t> written{0};
 
+    void Resize(std::size_t inFrames)
+    {
+        for (std::vector<float>& channel : channels)
+            channel.assign(inFrames, 0.0f);
+    }
+    bool IsFull() const { return written.load() == channels[0].size(); }
+
     static int Process(std::uint32_t inFrames, void* inSelf)
     {
         auto* self = static_cast<Recorder*>(inSelf);
         const std::size_t at = self->written.load();
-        const std::size_t count = std::min<std::size_t>(inFrames, kRecordFrames - at);
+        const std::size_t count = std::min<std::size_t>(inFrames, self->channels[0].size() - at);
         for (int c = 0; c < 2; ++c) {
             const float* source = static_cast<const float*>(self->api->port_get_buffer(self->ports[c], inFrames));
             std::copy(source, source + count, self->channels[c].begin() + static_cast<std::ptrdiff_t>(at));
@@ -177,6 +187,24 @@ protected:
         return connected == 2;
     }
 
+    // The PortAudio backend alone, and the router's driver opened on the
+    // server's "system" device for input and output; outID receives it.
+    void OpenDriverOnTheServer(AudioDeviceID& outID)
+    {
+        CAudioHardware::RemoveAllBackends();
+        auto backend = std::make_shared<CPortAudioBackend>();
+        ASSERT_EQ(backend->Initialize(), 0);
+        CAudioHardware::AddBackend(backend);
+        const std::string uid = "JACK:" + mServer + ":system";
+        CAudioHardware::GetDeviceForUID(uid, outID);
+        ASSERT_NE(outID, 0u) << "no JACK device " << uid;
+        CCoreAudioDriver::SetDefaults(0, uid, uid);
+        ASSERT_EQ(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance(), 0);
+        CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
+        router->PreInitialize();
+        ASSERT_EQ(router->Initialize(nullptr), 0);
+    }
+
     JackApi mJack;
     std::string mServer;
     JackTestServer mJackd;
@@ -190,20 +218,9 @@ protected:
 
 TEST_F(JackDeviceTest, KnownSignalArrivesUnchangedAndStoppingTheServerIsShownOnTheNextTick)
 {
-    CAudioHardware::RemoveAllBackends();
-    auto backend = std::make_shared<CPortAudioBackend>();
-    ASSERT_EQ(backend->Initialize(), 0);
-    CAudioHardware::AddBackend(backend);
-    const std::string uid = "JACK:" + mServer + ":system";
     AudioDeviceID id = 0;
-    CAudioHardware::GetDeviceForUID(uid, id);
-    ASSERT_NE(id, 0u) << "no JACK device " << uid;
-    CCoreAudioDriver::SetDefaults(0, uid, uid);
-
-    ASSERT_EQ(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance(), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenDriverOnTheServer(id));
     CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
-    router->PreInitialize();
-    ASSERT_EQ(router->Initialize(nullptr), 0);
     CCoreAudioDriver* driver = CCoreAudioDriver::GetCoreAudioDriver();
     ASSERT_EQ(driver->GetOutputAudioDeviceID(), id);
     EXPECT_EQ(driver->GetOutputSampleRate(), 48000.0f);
@@ -243,4 +260,47 @@ TEST_F(JackDeviceTest, KnownSignalArrivesUnchangedAndStoppingTheServerIsShownOnT
     std::vector<AudioDeviceID> ids;
     CAudioHardware::GetDeviceIDs(ids);
     EXPECT_TRUE(std::find(ids.begin(), ids.end(), id) == ids.end());
+}
+
+// The engine plays a ramp through the PortAudio JACK device while the main
+// thread edits (attaches and detaches 200 silent generators, moves gains,
+// re-routes): the recording holds every frame of the model, with no dropout.
+// The worst time one edit call waited is printed.
+TEST_F(JackDeviceTest, EditsWhilePlayingLeaveNoDropoutInTheRecording)
+{
+    constexpr std::size_t kFrames = 48000 * 5;
+    constexpr std::uint32_t kPeriod = 256;
+    if (CPortAudioDevice::GetAbandonedStreamCount() > 0)
+        GTEST_SKIP() << "an earlier test of this process left PortAudio with an abandoned stream";
+    AudioDeviceID id = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenDriverOnTheServer(id));
+    CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
+    CAudioDriver::SetPlayUsingIRQFlag(true);
+
+    mRecorder.Resize(kFrames);
+    ASSERT_TRUE(OpenRecorder());
+    ASSERT_TRUE(ConnectOurOutputs());
+    {
+        PlayingEngine engine(CCoreAudioDriver::GetCoreAudioDriver(), kFrames / 64);
+        engine.load.Start();
+        ASSERT_TRUE(WaitFor([&] { return mRecorder.IsFull(); }, 60000ms));
+        engine.load.Stop();
+        router->RemoveAudioOutputManager(&engine.mainOutput);
+        CloseRecorder();
+
+        std::vector<float> recorded(kFrames * 2);
+        for (std::size_t f = 0; f < kFrames; ++f) {
+            recorded[2 * f] = mRecorder.channels[0][f];
+            recorded[2 * f + 1] = mRecorder.channels[1][f];
+        }
+        const RecordingCheck check = CheckRecording(recorded, engine.ramp.Expected(), kPeriod);
+        ReportEditing("JACK", check, engine.load, 1.0e6 * kPeriod / 48000.0);
+        ASSERT_LT(check.start, kFrames / 2);
+        EXPECT_GE(check.compared, kFrames / 2);
+        EXPECT_EQ(check.silentBlocks, 0u);
+        EXPECT_EQ(check.mismatches, 0u);
+    }
+    // PortAudio leaves the server while it still runs.
+    CAudioDriverRouter::DisposeAudioDriverRouterStaticInstance();
+    CAudioHardware::RemoveAllBackends();
 }

@@ -43,6 +43,20 @@ public:
     std::vector<float> frames;
 };
 
+// A stereo Null device with one output stream and no input.
+inline NullAudioDeviceConfig StereoNullDevice(std::uint32_t inFrames, double inRate)
+{
+    NullAudioDeviceConfig config;
+    config.uid = "Stereo";
+    config.name = "Stereo";
+    config.inputStreams = {};
+    config.outputStreams = {2};
+    config.bufferFrames = inFrames;
+    config.minBufferFrames = 16;
+    config.sampleRate = inRate;
+    return config;
+}
+
 class NullAudioSetup {
 public:
     explicit NullAudioSetup(std::vector<NullAudioDeviceConfig> inDevices = {NullAudioDeviceConfig{}},

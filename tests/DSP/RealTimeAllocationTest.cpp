@@ -1,6 +1,7 @@
 // Every algorithm processes without touching the heap once it is prepared.
-// This file replaces the global allocation functions of the DSP test binary
-// with counting ones; the count is read only around processing calls.
+// The global allocation functions of the DSP test binary are replaced by
+// counting ones (RealTimeCounters); the count is read only around processing
+// calls.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,117 +24,22 @@
 #include "CSampleRateConverter.h"
 #include "CStateVariableFilter.h"
 #include "CTestGenerator.h"
+#include "RealTimeCounters.h"
 
 namespace {
 
-std::atomic<long> gAllocations{0};
-
-void* CountedAlloc(std::size_t inSize)
+long Allocations()
 {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(inSize == 0 ? 1 : inSize);
+    return RealTimeCounters::Get().allocations;
 }
 
-void* CountedAlignedAlloc(std::size_t inSize, std::align_val_t inAlign)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t align = static_cast<std::size_t>(inAlign);
-    const std::size_t size = (inSize + align - 1) / align * align;
-    return std::aligned_alloc(align, size == 0 ? align : size);
-}
-
-// Kept out of line so that the compiler does not pair an inlined new with free.
-[[gnu::noinline]] void Release(void* inPointer) noexcept
-{
-    std::free(inPointer);
-}
+// Counts on the test's thread for the lifetime of a scope.
+struct CountingScope {
+    CountingScope() { RealTimeCounters::CountOnThisThread(true); }
+    ~CountingScope() { RealTimeCounters::CountOnThisThread(false); }
+};
 
 } // namespace
-
-void* operator new(std::size_t inSize)
-{
-    if (void* p = CountedAlloc(inSize))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t inSize)
-{
-    return operator new(inSize);
-}
-void* operator new(std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    return CountedAlloc(inSize);
-}
-void* operator new[](std::size_t inSize, const std::nothrow_t&) noexcept
-{
-    return CountedAlloc(inSize);
-}
-void* operator new(std::size_t inSize, std::align_val_t inAlign)
-{
-    if (void* p = CountedAlignedAlloc(inSize, inAlign))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t inSize, std::align_val_t inAlign)
-{
-    return operator new(inSize, inAlign);
-}
-void* operator new(std::size_t inSize, std::align_val_t inAlign, const std::nothrow_t&) noexcept
-{
-    return CountedAlignedAlloc(inSize, inAlign);
-}
-void* operator new[](std::size_t inSize, std::align_val_t inAlign, const std::nothrow_t&) noexcept
-{
-    return CountedAlignedAlloc(inSize, inAlign);
-}
-void operator delete(void* inPointer) noexcept
-{
-    Release(inPointer);
-}
-void operator delete[](void* inPointer) noexcept
-{
-    Release(inPointer);
-}
-void operator delete(void* inPointer, std::size_t) noexcept
-{
-    Release(inPointer);
-}
-void operator delete[](void* inPointer, std::size_t) noexcept
-{
-    Release(inPointer);
-}
-void operator delete(void* inPointer, std::align_val_t) noexcept
-{
-    Release(inPointer);
-}
-void operator delete[](void* inPointer, std::align_val_t) noexcept
-{
-    Release(inPointer);
-}
-void operator delete(void* inPointer, std::size_t, std::align_val_t) noexcept
-{
-    Release(inPointer);
-}
-void operator delete[](void* inPointer, std::size_t, std::align_val_t) noexcept
-{
-    Release(inPointer);
-}
-void operator delete(void* inPointer, const std::nothrow_t&) noexcept
-{
-    Release(inPointer);
-}
-void operator delete[](void* inPointer, const std::nothrow_t&) noexcept
-{
-    Release(inPointer);
-}
-void operator delete(void* inPointer, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    Release(inPointer);
-}
-void operator delete[](void* inPointer, std::align_val_t, const std::nothrow_t&) noexcept
-{
-    Release(inPointer);
-}
 
 namespace {
 
@@ -230,11 +136,12 @@ TEST(RealTimeAllocationTest, ProcessingAllocatesNothingAfterPreparation)
     Stereo io;
     std::vector<Case> cases = MakeCases(io);
     std::vector<long> counts(cases.size(), 0);
+    CountingScope counting;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const long before = gAllocations.load();
+        const long before = Allocations();
         for (int call = 0; call < 40; ++call)
             cases[i].process();
-        counts[i] = gAllocations.load() - before;
+        counts[i] = Allocations() - before;
     }
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(counts[i], 0) << cases[i].name;
@@ -242,8 +149,9 @@ TEST(RealTimeAllocationTest, ProcessingAllocatesNothingAfterPreparation)
 
 TEST(RealTimeAllocationTest, TheHookCountsAllocations)
 {
-    const long before = gAllocations.load();
+    CountingScope counting;
+    const long before = Allocations();
     auto* p = new std::vector<float>(10);
     delete p;
-    EXPECT_GE(gAllocations.load() - before, 2);
+    EXPECT_GE(Allocations() - before, 2);
 }

@@ -42,20 +42,6 @@ std::vector<float> RunCycle(CAudioSample& ioSample, float inRate, std::uint32_t 
     return interleaved;
 }
 
-// A stereo Null device with one output stream.
-NullAudioDeviceConfig StereoDevice(std::uint32_t inFrames, double inRate)
-{
-    NullAudioDeviceConfig config;
-    config.uid = "Stereo";
-    config.name = "Stereo";
-    config.inputStreams = {};
-    config.outputStreams = {2};
-    config.bufferFrames = inFrames;
-    config.minBufferFrames = 16;
-    config.sampleRate = inRate;
-    return config;
-}
-
 // An output manager signed to the router, pulling the mix.
 void SignOutput(CAudioOutputManager& ioOutput, NullAudioSetup& inAudio, CAudioManager* inMix)
 {
@@ -116,7 +102,7 @@ TEST_F(SamplePlaybackTest, ThroughTheNullDeviceTheRangeArrivesUnchanged)
     const std::string path = Path("device.aif");
     WriteFile(path, Noise(4096 * 2, 21), 2);
     const std::vector<float> expected = ReadFile(path);
-    NullAudioSetup audio({StereoDevice(kCycle, 44100.0)});
+    NullAudioSetup audio({StereoNullDevice(kCycle, 44100.0)});
     ASSERT_EQ(audio.Open(), 0);
     MixHolder master(8192);
     CAudioOutputManager output;
@@ -506,7 +492,7 @@ TEST_F(SampleEditTest, EditsWhileTheNullClockPlaysTheSample)
 {
     const std::string path = Path("live.aif");
     WriteFile(path, Noise(20000 * 2, 13), 2);
-    NullAudioSetup audio({StereoDevice(64, 192000.0)}, false);
+    NullAudioSetup audio({StereoNullDevice(64, 192000.0)}, false);
     ASSERT_EQ(audio.Open(), 0);
     MixHolder master(1024);
     CAudioOutputManager output;

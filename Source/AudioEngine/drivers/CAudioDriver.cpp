@@ -13,17 +13,13 @@
 std::atomic<std::uint8_t> CAudioDriver::sUsingIRQ{1};
 
 CAudioDriver::CAudioDriver()
+    : mInputManagers(CAudioRenderEpoch::GetGuard()), mOutputManagers(CAudioRenderEpoch::GetGuard())
 {
-    // The lists are pinned except while the driver is locked.
-    mInputManagers.Lock();
-    mOutputManagers.Lock();
 }
 
 CAudioDriver::~CAudioDriver()
 {
     RemoveAllAudioIOManagers();
-    mInputManagers.Unlock();
-    mOutputManagers.Unlock();
     if (mMasterOutRecorder != nullptr)
         mMasterOutRecorder->Release(this);
     mMasterOutRecorder = nullptr;
@@ -34,15 +30,6 @@ void CAudioDriver::Lock()
 {
     CController::Lock();
     CAudioRenderEpoch::WaitForCyclesToLeave();
-    mInputManagers.Unlock();
-    mOutputManagers.Unlock();
-}
-
-void CAudioDriver::Unlock()
-{
-    mInputManagers.Lock();
-    mOutputManagers.Lock();
-    CController::Unlock();
 }
 
 bool CAudioDriver::IsUsingIRQ()
@@ -75,45 +62,66 @@ OSStatus CAudioDriver::RemoveAudioOutputManager(CAudioOutputManager* inManager)
     return RemoveAudioIOManager(inManager, 0);
 }
 
+namespace {
+
+// Publishes the list with inManager added (true) or removed (false).
+template <typename Manager>
+void PublishManagerList(TPublishedSnapshot<TPPArray<Manager*>>& ioList, Manager* inManager, bool inAdd)
+{
+    if (ioList.Get().ContainsItem(inManager) == inAdd)
+        return;
+    std::unique_ptr<TPPArray<Manager*>> next = ioList.Copy();
+    if (inAdd)
+        next->AddItem(inManager);
+    else
+        next->Remove(inManager);
+    ioList.Publish(std::move(next));
+}
+
+} // namespace
+
+OSStatus CAudioDriver::ChangeIOManagers(CAudioIOManager* inManager, std::uint8_t inInput, bool inAdd)
+{
+    try {
+        if (inInput != 0)
+            PublishManagerList(mInputManagers, static_cast<CAudioInputManager*>(inManager), inAdd);
+        else
+            PublishManagerList(mOutputManagers, static_cast<CAudioOutputManager*>(inManager), inAdd);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
+    }
+}
+
 OSStatus CAudioDriver::AddAudioIOManager(CAudioIOManager* inManager, std::uint8_t inInput)
 {
     if (inManager == nullptr)
         return 0;
-    Lock();
-    if (inInput != 0) {
-        auto* manager = static_cast<CAudioInputManager*>(inManager);
-        if (!mInputManagers.ContainsItem(manager))
-            mInputManagers.AddItem(manager);
-    } else {
-        auto* manager = static_cast<CAudioOutputManager*>(inManager);
-        if (!mOutputManagers.ContainsItem(manager))
-            mOutputManagers.AddItem(manager);
-    }
-    Unlock();
+    if (const OSStatus status = ChangeIOManagers(inManager, inInput, true); status != 0)
+        return status;
     CController::AddReceiver(inManager);
     return 0;
 }
 
+// Returns once no cycle holds a list with the manager: it may be freed then.
 OSStatus CAudioDriver::RemoveAudioIOManager(CAudioIOManager* inManager, std::uint8_t inInput)
 {
     if (inManager == nullptr)
         return 0;
-    Lock();
-    if (inInput != 0)
-        mInputManagers.Remove(static_cast<CAudioInputManager*>(inManager));
-    else
-        mOutputManagers.Remove(static_cast<CAudioOutputManager*>(inManager));
-    Unlock();
+    if (const OSStatus status = ChangeIOManagers(inManager, inInput, false); status != 0)
+        return status;
+    mInputManagers.Collect();
+    mOutputManagers.Collect();
     CController::RemoveReceiver(inManager);
     return 0;
 }
 
 OSStatus CAudioDriver::RemoveAllAudioIOManagers()
 {
-    while (mInputManagers.GetCount() > 0)
-        RemoveAudioIOManager(mInputManagers[1], 1);
-    while (mOutputManagers.GetCount() > 0)
-        RemoveAudioIOManager(mOutputManagers[1], 0);
+    while (mInputManagers.Get().GetCount() > 0)
+        RemoveAudioIOManager(mInputManagers.Get()[1], 1);
+    while (mOutputManagers.Get().GetCount() > 0)
+        RemoveAudioIOManager(mOutputManagers.Get()[1], 0);
     return 0;
 }
 
@@ -213,7 +221,7 @@ void CAudioDriver::FillOutputManagers(float** inBuffers, std::uint32_t inFrames,
 {
     const std::uint32_t channels = mOutputChannels.load();
     const float rate = mOutputSampleRate.load();
-    for (CAudioOutputManager* manager : mOutputManagers)
+    for (CAudioOutputManager* manager : mOutputManagers.Read())
         if (manager != nullptr)
             manager->FillOutAudioBuffers(inBuffers, channels, inFrames, ioStatus, rate);
 }
@@ -221,7 +229,7 @@ void CAudioDriver::FillOutputManagers(float** inBuffers, std::uint32_t inFrames,
 void CAudioDriver::FillInputManagers(float** inBuffers, std::uint32_t inFrames)
 {
     const std::uint32_t channels = mInputChannels.load();
-    for (CAudioInputManager* manager : mInputManagers)
+    for (CAudioInputManager* manager : mInputManagers.Read())
         if (manager != nullptr)
             manager->FillInAudioBuffers(inBuffers, channels, inFrames);
 }

@@ -7,11 +7,14 @@
 // through the kind's CAudioDriverManager.
 //
 // Threads: commands and queries run on the main thread. The manager lists and
-// the buffers are read on the audio I/O thread; the main thread changes them
-// only between Lock and Unlock. Lock raises the lock count (a cycle that finds
-// it raised is skipped) and then waits until every audio cycle under way has
-// left (CAudioRenderEpoch), so nothing the audio thread may be reading is
-// changed or freed under it. Sizes, rates, counts and the state are atomics.
+// the buffers are read on the audio I/O thread. The lists are published
+// snapshots: adding or removing a manager publishes a changed list and never
+// makes a cycle skip (a removal returns once no cycle holds the old list).
+// The buffers change only between Lock and Unlock: Lock raises the lock count
+// (a cycle that finds it raised is skipped) and then waits until every audio
+// cycle under way has left (CAudioRenderEpoch), so nothing the audio thread
+// may be reading is reallocated or freed under it. Sizes, rates, counts and
+// the state are atomics.
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include "FSRef.h"
 #include "MacTypes.h"
 #include "TPPArray.h"
+#include "TPublishedSnapshot.h"
 
 class CAudioIOManager;
 class CAudioInputManager;
@@ -60,10 +64,8 @@ public:
     ~CAudioDriver() override;
 
     // ---- Lock (main thread) ----------------------------------------------------
-    // Raises the count, waits for the audio cycles to leave, then unpins the
-    // manager lists; Unlock pins them again and lowers the count.
+    // Raises the count and waits for the audio cycles under way to leave.
     void Lock() override;
-    void Unlock() override;
 
     // ---- I/O managers --------------------------------------------------------------
     virtual OSStatus AddAudioInputManager(CAudioInputManager* inManager);
@@ -71,8 +73,8 @@ public:
     virtual OSStatus RemoveAudioInputManager(CAudioInputManager* inManager);
     virtual OSStatus RemoveAudioOutputManager(CAudioOutputManager* inManager);
     virtual OSStatus RemoveAllAudioIOManagers();
-    std::uint32_t GetNumOfInputManagers() const { return mInputManagers.GetCount(); }
-    std::uint32_t GetNumOfOutputManagers() const { return mOutputManagers.GetCount(); }
+    std::uint32_t GetNumOfInputManagers() const { return mInputManagers.Get().GetCount(); }
+    std::uint32_t GetNumOfOutputManagers() const { return mOutputManagers.Get().GetCount(); }
 
     // ---- Queries -------------------------------------------------------------------
     virtual OSStatus GetNumOfAudioChannels(std::uint32_t* outInputs, std::uint32_t* outOutputs) const;
@@ -159,9 +161,12 @@ protected:
     // time). *ioStatus is shared by every manager of the cycle.
     void FillOutputManagers(float** inBuffers, std::uint32_t inFrames, std::uint32_t* ioStatus);
     void FillInputManagers(float** inBuffers, std::uint32_t inFrames);
+    // Publishes the input (inInput non-zero) or output manager list with
+    // inManager added or removed.
+    OSStatus ChangeIOManagers(CAudioIOManager* inManager, std::uint8_t inInput, bool inAdd);
 
-    TPPArray<CAudioInputManager*> mInputManagers;
-    TPPArray<CAudioOutputManager*> mOutputManagers;
+    TPublishedSnapshot<TPPArray<CAudioInputManager*>> mInputManagers;
+    TPublishedSnapshot<TPPArray<CAudioOutputManager*>> mOutputManagers;
     std::atomic<std::uint32_t> mInputChannels{0};
     std::atomic<std::uint32_t> mOutputChannels{0};
     std::atomic<std::int32_t> mInputLatency{-1};

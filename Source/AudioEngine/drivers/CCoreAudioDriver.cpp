@@ -219,13 +219,13 @@ OSStatus CCoreAudioDriver::FillIOAudioBuffers(AudioDeviceID inDevice, const Audi
         return kStatusLocked;
     if (mState.load() < kAudioDriverStateRunning)
         return 0;
-    if (inDevice == mInputDeviceID.load() && mInputsActive.load() != 0 && mInputManagers.GetCount() > 0 &&
+    if (inDevice == mInputDeviceID.load() && mInputsActive.load() != 0 && mInputManagers.Read().GetCount() > 0 &&
         inInput != nullptr && inInput->mNumberBuffers > 0 && mInputBuffers != nullptr) {
         if (AudioBufferListToInputBuffers(inInput) == 0)
             FillInputManagers(mInputBuffers, mInSizes.current.load());
     }
     if (inDevice == mOutputDeviceID.load() && IsUsingIRQ()) {
-        if (mOutputManagers.GetCount() == 0 || mOutputBuffers == nullptr)
+        if (mOutputManagers.Read().GetCount() == 0 || mOutputBuffers == nullptr)
             return 0;
         const std::uint32_t frames = std::min(mOutSizes.current.load(), mOutSizes.maximum.load());
         const std::uint32_t channels = mAllocatedOutputChannels;

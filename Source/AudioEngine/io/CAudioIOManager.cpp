@@ -1,5 +1,7 @@
 #include "CAudioIOManager.h"
 
+#include <new>
+
 #include "CAudioDriver.h"
 #include "CAudioDriverRouter.h"
 #include "CAudioRenderEpoch.h"
@@ -9,7 +11,7 @@
 #include "LException.h"
 #include "StatusCodes.h"
 
-CAudioIOManager::CAudioIOManager() = default;
+CAudioIOManager::CAudioIOManager() : mRouting(CAudioRenderEpoch::GetGuard()) {}
 
 CAudioIOManager::~CAudioIOManager() = default;
 
@@ -62,9 +64,36 @@ OSStatus CAudioIOManager::DoCommandSelf(std::int32_t inMessage, void* inParam)
     return CManager::DoCommandSelf(inMessage, inParam);
 }
 
-OSStatus CAudioIOManager::WriteRedirectionData(CXStream* inStream, const std::vector<std::int32_t>& inTable,
-                                               std::uint32_t* outLength, const char* inDebugText)
+OSStatus CAudioIOManager::PublishRoutingEntry(std::uint32_t inChannel, std::int32_t inValue)
 {
+    if (inChannel >= mRouting.Get().size())
+        return kStatusNoErr;
+    try {
+        std::unique_ptr<RoutingTable> next = mRouting.Copy();
+        (*next)[inChannel] = inValue;
+        mRouting.Publish(std::move(next));
+        return kStatusNoErr;
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
+    }
+}
+
+OSStatus CAudioIOManager::PublishIdentityRouting(std::size_t inChannels)
+{
+    try {
+        auto next = std::make_unique<RoutingTable>(inChannels);
+        for (std::size_t c = 0; c < inChannels; ++c)
+            (*next)[c] = static_cast<std::int32_t>(c);
+        mRouting.Publish(std::move(next));
+        return kStatusNoErr;
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
+    }
+}
+
+OSStatus CAudioIOManager::WriteRedirectionData(CXStream* inStream, std::uint32_t* outLength, const char* inDebugText)
+{
+    const RoutingTable& inTable = mRouting.Get();
     try {
         LException::ThrowIfNil(inStream);
         const std::int64_t start = inStream->GetMarker();
@@ -81,8 +110,7 @@ OSStatus CAudioIOManager::WriteRedirectionData(CXStream* inStream, const std::ve
     }
 }
 
-OSStatus CAudioIOManager::ReadRedirectionData(CXStream* inStream, std::vector<std::int32_t>& ioTable,
-                                              std::uint32_t inChannels, std::int16_t inAlertItem,
+OSStatus CAudioIOManager::ReadRedirectionData(CXStream* inStream, std::uint32_t inChannels, std::int16_t inAlertItem,
                                               std::uint32_t* outLength, const char* inDebugText)
 {
     try {
@@ -112,13 +140,14 @@ OSStatus CAudioIOManager::ReadRedirectionData(CXStream* inStream, std::vector<st
                 inStream->SetMarker(static_cast<std::int64_t>(count) * 4, CXStream::kFromMarker));
         }
         {
-            StLockableLocker locker(*this);
-            for (std::uint32_t c = 0; c < ioTable.size(); ++c) {
+            std::unique_ptr<RoutingTable> next = mRouting.Copy();
+            for (std::uint32_t c = 0; c < next->size(); ++c) {
                 // Entries are indexes on the audio thread: one that names no
                 // channel of this manager keeps the identity routing.
                 const bool usable = c < stored.size() && stored[c] < static_cast<std::int64_t>(inChannels);
-                ioTable[c] = usable ? stored[c] : static_cast<std::int32_t>(c);
+                (*next)[c] = usable ? stored[c] : static_cast<std::int32_t>(c);
             }
+            mRouting.Publish(std::move(next));
         }
         BroadcastMessageToGUI(kIOMgrCmdDeviceChanged, nullptr, 0, 0);
         if (outLength != nullptr)
@@ -127,5 +156,7 @@ OSStatus CAudioIOManager::ReadRedirectionData(CXStream* inStream, std::vector<st
     } catch (const LException& e) {
         DoErrorDebug(inDebugText, e.GetErrorCode());
         return StatusFromException(e.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
     }
 }

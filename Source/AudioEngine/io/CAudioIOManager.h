@@ -6,9 +6,11 @@
 // its routing views refresh; it stores its routing in the project file
 // through its subclasses.
 //
-// Lock raises the lock count and waits until the audio threads have left any
-// cycle under way: buffers and routing tables change or are freed only then,
-// and the audio paths skip a locked manager.
+// The routing table is a published snapshot: a re-route builds the changed
+// table and publishes it, so the audio paths always route by a whole table
+// and never skip a cycle for it. Lock raises the lock count and waits until
+// the audio threads have left any cycle under way: only a reallocation of the
+// buffers does that, and the audio paths skip a locked manager.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "CProjectClient.h"
 #include "CReceiver.h"
 #include "MacTypes.h"
+#include "TPublishedSnapshot.h"
 
 // Commands of the I/O managers.
 constexpr std::int32_t kIOMgrCmdDriverChanged = 3500;   // CAudioDriver*
@@ -61,19 +64,28 @@ public:
     bool IsSigned() const { return mSigned != 0; }
 
 protected:
+    // One entry per channel: the device channel (or a negative "none").
+    using RoutingTable = std::vector<std::int32_t>;
+
     // The routing record shared by both kinds: ID code, version, channel
     // count, one signed 32-bit entry per channel.
-    OSStatus WriteRedirectionData(CXStream* inStream, const std::vector<std::int32_t>& inTable,
-                                  std::uint32_t* outLength, const char* inDebugText);
-    // Reads the record into ioTable (under the lock). A record of another
-    // channel count shows alert inAlertItem of the routing alert list and
-    // leaves the identity routing; an entry that names no channel of this
-    // manager keeps its identity entry. The views are told 3501 at the end.
-    OSStatus ReadRedirectionData(CXStream* inStream, std::vector<std::int32_t>& ioTable, std::uint32_t inChannels,
-                                 std::int16_t inAlertItem, std::uint32_t* outLength, const char* inDebugText);
+    OSStatus WriteRedirectionData(CXStream* inStream, std::uint32_t* outLength, const char* inDebugText);
+    // Reads the record and publishes it. A record of another channel count
+    // shows alert inAlertItem of the routing alert list and leaves the
+    // identity routing; an entry that names no channel of this manager keeps
+    // its identity entry. The views are told 3501 at the end.
+    OSStatus ReadRedirectionData(CXStream* inStream, std::uint32_t inChannels, std::int16_t inAlertItem,
+                                 std::uint32_t* outLength, const char* inDebugText);
+    // Main thread: publishes the table with entry inChannel set (nothing
+    // when the table has no such entry), or the identity routing of
+    // inChannels channels.
+    OSStatus PublishRoutingEntry(std::uint32_t inChannel, std::int32_t inValue);
+    OSStatus PublishIdentityRouting(std::size_t inChannels);
 
     static constexpr std::int16_t kRoutingAlertList = 12020;
 
     std::atomic<std::uint8_t> mAllocated{0};
     std::uint8_t mSigned = 0;
+    // Read by the audio paths inside their cycle.
+    TPublishedSnapshot<RoutingTable> mRouting;
 };

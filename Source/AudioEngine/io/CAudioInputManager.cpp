@@ -68,7 +68,7 @@ OSStatus CAudioInputManager::GetInputRedirection(std::uint32_t inChannel, std::i
     if (inChannel >= mChannels)
         return kStatusBadInputRouting;
     if (outSource != nullptr)
-        *outSource = inChannel < mRedirection.size() ? mRedirection[inChannel] : 0;
+        *outSource = inChannel < mRouting.Get().size() ? mRouting.Get()[inChannel] : 0;
     return kStatusNoErr;
 }
 
@@ -76,19 +76,12 @@ OSStatus CAudioInputManager::DoRedirectInputTo(std::uint32_t inChannel, std::int
 {
     if (inChannel >= mChannels || (inSource >= 0 && static_cast<std::uint32_t>(inSource) >= mChannels))
         return kStatusBadInputRouting;
-    if (inChannel >= mRedirection.size())
-        return kStatusNoErr;
-    StLockableLocker locker(*this);
-    mRedirection[inChannel] = inSource;
-    return kStatusNoErr;
+    return PublishRoutingEntry(inChannel, inSource);
 }
 
 OSStatus CAudioInputManager::DoResetIORedirection()
 {
-    StLockableLocker locker(*this);
-    for (std::size_t c = 0; c < mRedirection.size(); ++c)
-        mRedirection[c] = static_cast<std::int32_t>(c);
-    return kStatusNoErr;
+    return PublishIdentityRouting(mRouting.Get().size());
 }
 
 OSStatus CAudioInputManager::AllocateBuffers(std::uint32_t inChannels, std::uint32_t inFrames)
@@ -105,10 +98,8 @@ OSStatus CAudioInputManager::AllocateBuffers(std::uint32_t inChannels, std::uint
             for (auto& buffer : *set)
                 buffer.reset(new float[inFrames]());
         }
-        mRedirection.resize(inChannels);
-        for (std::uint32_t c = 0; c < inChannels; ++c)
-            mRedirection[c] = static_cast<std::int32_t>(c);
-    } catch (const std::bad_alloc&) {
+        LException::ThrowIfError(PublishIdentityRouting(inChannels));
+    } catch (const std::exception&) {
         DoErrorDebug("CAudioInputManager::InitInputAudioBuffers FAILED!!", kStatusMemFull);
         DeallocateBuffers();
         return kStatusMemFull;
@@ -128,7 +119,8 @@ void CAudioInputManager::DeallocateBuffers()
     mAllocated.store(0);
     mSet1.clear();
     mSet2.clear();
-    mRedirection.clear();
+    PublishIdentityRouting(0);
+    mRouting.Collect(); // the lock waited for the cycles
     mChannels = 0;
     mFrames = 0;
 }
@@ -198,10 +190,11 @@ OSStatus CAudioInputManager::FillOutAudioBuffers(float** outBuffers, std::uint16
         return kStatusNoErr;
     }
     const BufferSet& set = SetByID(id);
+    const RoutingTable& routing = mRouting.Read();
     for (std::uint32_t c = 0; c < channels; ++c) {
         if (outBuffers[c] == nullptr)
             continue;
-        const std::int32_t source = mRedirection[c];
+        const std::int32_t source = c < routing.size() ? routing[c] : -1;
         if (source < 0 || static_cast<std::uint32_t>(source) >= set.size())
             std::memset(outBuffers[c], 0, sizeof(float) * frames);
         else
@@ -238,12 +231,12 @@ OSStatus CAudioInputManager::DoCommandSelf(std::int32_t inMessage, void* inParam
 
 OSStatus CAudioInputManager::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
-    return WriteRedirectionData(inStream, mRedirection, outLength, "Error into CAudioInput::WriteProjectData");
+    return WriteRedirectionData(inStream, outLength, "Error into CAudioInput::WriteProjectData");
 }
 
 OSStatus CAudioInputManager::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
-    return ReadRedirectionData(inStream, mRedirection, mChannels, kRoutingAlertItem, outLength,
+    return ReadRedirectionData(inStream, mChannels, kRoutingAlertItem, outLength,
                                "Error into CAudioInput::ReadProjectData");
 }
 

@@ -61,7 +61,6 @@ private:
     std::atomic<std::uint32_t> mCurrentBufferID{0};
     // The set the consumer is copying from (0: none).
     std::atomic<std::uint32_t> mReadingBufferID{0};
-    std::vector<std::int32_t> mRedirection;
     BufferSet mSet1;
     BufferSet mSet2;
     std::uint32_t mChannels = 0;

@@ -67,24 +67,23 @@ OSStatus CAudioOutputManager::GetOutputRedirection(std::uint32_t inChannel, std:
     if (outDestination == nullptr)
         return kStatusBadArgument;
     *outDestination = -1;
-    if (inChannel >= mChannels || inChannel >= mRedirection.size())
+    const RoutingTable& routing = mRouting.Get();
+    if (inChannel >= mChannels || inChannel >= routing.size())
         return kStatusBadOutputRouting;
-    *outDestination = mRedirection[inChannel];
+    *outDestination = routing[inChannel];
     return kStatusNoErr;
 }
 
 OSStatus CAudioOutputManager::SetAudioManager(CAudioManager* inMix)
 {
-    CAudioManager* old = nullptr;
-    {
-        StLockableLocker locker(*this);
-        old = mMix;
-        mMix = inMix;
-        if (inMix != nullptr)
-            inMix->AddRef(nullptr);
-    }
-    if (old != nullptr)
+    if (inMix != nullptr)
+        inMix->AddRef(nullptr);
+    CAudioManager* old = mMix.exchange(inMix);
+    if (old != nullptr) {
+        // No cycle pulls the old mix once those under way have left.
+        CAudioRenderEpoch::WaitForCyclesToLeave();
         old->Release(nullptr);
+    }
     return kStatusNoErr;
 }
 
@@ -92,19 +91,12 @@ OSStatus CAudioOutputManager::DoRedirectOutputTo(std::uint32_t inChannel, std::i
 {
     if (inChannel >= mChannels || (inDestination >= 0 && static_cast<std::uint32_t>(inDestination) >= mChannels))
         return kStatusBadOutputRouting;
-    if (inChannel >= mRedirection.size())
-        return kStatusNoErr;
-    StLockableLocker locker(*this);
-    mRedirection[inChannel] = inDestination;
-    return kStatusNoErr;
+    return PublishRoutingEntry(inChannel, inDestination);
 }
 
 OSStatus CAudioOutputManager::DoResetIORedirection()
 {
-    StLockableLocker locker(*this);
-    for (std::size_t c = 0; c < mRedirection.size(); ++c)
-        mRedirection[c] = static_cast<std::int32_t>(c);
-    return kStatusNoErr;
+    return PublishIdentityRouting(mRouting.Get().size());
 }
 
 OSStatus CAudioOutputManager::AllocateBuffers(std::uint32_t inChannels, std::uint32_t inFrames)
@@ -117,11 +109,9 @@ OSStatus CAudioOutputManager::AllocateBuffers(std::uint32_t inChannels, std::uin
     try {
         mScratch.reset(new float[inFrames]());
         mScratchFrames = inFrames;
-        mRedirection.resize(inChannels);
-        for (std::uint32_t c = 0; c < inChannels; ++c)
-            mRedirection[c] = static_cast<std::int32_t>(c);
         mChannelTable.assign(inChannels, nullptr);
-    } catch (const std::bad_alloc&) {
+        LException::ThrowIfError(PublishIdentityRouting(inChannels));
+    } catch (const std::exception&) {
         DoErrorDebug("CAudioOutputManager::AllocateBuffers FAILED!!", kStatusMemFull);
         DeallocateBuffers();
         return kStatusMemFull;
@@ -142,7 +132,8 @@ void CAudioOutputManager::DeallocateBuffers()
     mScratch.reset();
     mScratchFrames = 0;
     mChannelTable.clear();
-    mRedirection.clear();
+    PublishIdentityRouting(0);
+    mRouting.Collect(); // the lock waited for the cycles
     mChannels = 0;
 }
 
@@ -178,13 +169,15 @@ OSStatus CAudioOutputManager::FillOutAudioBuffers(float** ioDeviceBuffers, std::
         return kStatusNoErr;
     if (mChannelTable.empty() || !mScratch)
         return kStatusBuffersNotReady;
-    if (mMix == nullptr)
+    CAudioManager* mix = mMix.load();
+    if (mix == nullptr)
         return kStatusMissingObject;
+    const RoutingTable& routing = mRouting.Read();
     const std::uint32_t channels = std::min(inChannels, mChannels);
     std::uint32_t frames = inFrames;
     std::memset(mScratch.get(), 0, sizeof(float) * mScratchFrames);
     for (std::uint32_t c = 0; c < channels; ++c) {
-        const std::int32_t destination = mRedirection[c];
+        const std::int32_t destination = c < routing.size() ? routing[c] : -1;
         // The routing is checked against the device buffers of this cycle:
         // a device with fewer channels than the routing names sends the mix
         // channel to the scratch buffer.
@@ -196,7 +189,7 @@ OSStatus CAudioOutputManager::FillOutAudioBuffers(float** ioDeviceBuffers, std::
             frames = std::min(frames, mScratchFrames);
         }
     }
-    return mMix->FillAudioBuffers(0, mChannelTable.data(), static_cast<std::uint16_t>(std::min<std::uint32_t>(channels, 0xFFFFu)),
+    return mix->FillAudioBuffers(0, mChannelTable.data(), static_cast<std::uint16_t>(std::min<std::uint32_t>(channels, 0xFFFFu)),
                                   frames, producedOut, 1, inSampleRate);
 }
 
@@ -228,12 +221,12 @@ OSStatus CAudioOutputManager::DoCommandSelf(std::int32_t inMessage, void* inPara
 
 OSStatus CAudioOutputManager::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
-    return WriteRedirectionData(inStream, mRedirection, outLength, "Error into CAudioOutput::WriteProjectData");
+    return WriteRedirectionData(inStream, outLength, "Error into CAudioOutput::WriteProjectData");
 }
 
 OSStatus CAudioOutputManager::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
-    return ReadRedirectionData(inStream, mRedirection, mChannels, kRoutingAlertItem, outLength,
+    return ReadRedirectionData(inStream, mChannels, kRoutingAlertItem, outLength,
                                "Error into CAudioOutput::ReadProjectData");
 }
 

@@ -7,6 +7,7 @@
 // channel count and buffer size (reallocating on the driver's parameter
 // broadcast) and stores its routing in the project file.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     virtual OSStatus GetOutputRedirection(std::uint32_t inChannel, std::int32_t* outDestination) const;
     // Drops the reference on the current mix and takes one on inMix.
     virtual OSStatus SetAudioManager(CAudioManager* inMix);
-    virtual CAudioManager* GetAudioManager() const { return mMix; }
+    virtual CAudioManager* GetAudioManager() const { return mMix.load(); }
     // Audio thread: lets the mix add into the device buffers (cleared by the
     // driver before). inChannels is the number of device buffers.
     virtual OSStatus FillOutAudioBuffers(float** ioDeviceBuffers, std::uint32_t inChannels, std::uint32_t inFrames,
@@ -57,8 +58,9 @@ public:
     static void SetDefaultAssignedOutputR(std::int32_t inChannel);
 
 private:
-    CAudioManager* mMix = nullptr;
-    std::vector<std::int32_t> mRedirection;
+    // Pulled by the output cycles; a change waits for the cycles under way
+    // before it drops the old mix.
+    std::atomic<CAudioManager*> mMix{nullptr};
     std::uint32_t mChannels = 0;
     std::vector<float*> mChannelTable;
     std::unique_ptr<float[]> mScratch;

@@ -32,12 +32,10 @@ std::uint8_t LowByte(const void* inParam)
 } // namespace
 
 CAudioManager::CAudioManager()
+    : mAudioGeneratorList(CAudioRenderEpoch::GetGuard()), mAudioGeneratorAuxList(CAudioRenderEpoch::GetGuard())
 {
     mIDCode = kMixProjectIDCode;
     mProjectVersion = kMixProjectVersion;
-    // Pinned: the lists change only while the mix is locked.
-    mAudioGeneratorList.Lock();
-    mAudioGeneratorAuxList.Lock();
 }
 
 // The lock stays raised for good: the parent's cycles skip the mix while it
@@ -47,41 +45,24 @@ CAudioManager::~CAudioManager()
     Lock();
     SetAudioManager(nullptr, 0);
     SetAudioSendsManager(nullptr);
-    if (!mAudioGeneratorList.IsEmpty())
+    if (!GetGeneratorList().IsEmpty())
         DoErrorDebug("mAudioGeneratorList is not empty in ~CAudioManager()", kStatusGeneralFailure);
-    if (!mAudioGeneratorAuxList.IsEmpty())
+    if (!GetAuxList().IsEmpty())
         DoErrorDebug("mAudioGeneratorAuxList is not empty in ~CAudioManager()", kStatusGeneralFailure);
     DeleteBuffers();
-}
-
-// The pin follows the outermost Lock and Unlock only, so nested locks keep
-// the lists free until the last Unlock.
-void CAudioManager::Lock()
-{
-    CAudioGenerator::Lock();
-    if (GetLocksCount() == 1) {
-        mAudioGeneratorList.Unlock();
-        mAudioGeneratorAuxList.Unlock();
-    }
-}
-
-void CAudioManager::Unlock()
-{
-    if (GetLocksCount() == 1) {
-        mAudioGeneratorList.Lock();
-        mAudioGeneratorAuxList.Lock();
-    }
-    CAudioGenerator::Unlock();
+    // Lock waited for the cycles: no one holds a replaced list.
+    mAudioGeneratorList.Collect();
+    mAudioGeneratorAuxList.Collect();
 }
 
 OSStatus CAudioManager::AttachAudioGenerator(CAudioGenerator* inGenerator, std::uint8_t inAux)
 {
-    return AttachGenerator(inGenerator, inAux != 0 ? mAudioGeneratorAuxList : mAudioGeneratorList);
+    return AttachGenerator(inGenerator, inAux);
 }
 
 OSStatus CAudioManager::DetachAudioGenerator(CAudioGenerator* inGenerator, std::uint8_t inAux)
 {
-    return DetachGenerator(inGenerator, inAux != 0 ? mAudioGeneratorAuxList : mAudioGeneratorList);
+    return DetachGenerator(inGenerator, inAux);
 }
 
 void CAudioManager::DeleteBuffers()
@@ -94,26 +75,46 @@ void CAudioManager::DeleteBuffers()
     mCapacity = 0;
 }
 
-OSStatus CAudioManager::AttachGenerator(CAudioGenerator* inGenerator, TPPArray<CAudioGenerator*>& ioList)
+OSStatus CAudioManager::AttachGenerator(CAudioGenerator* inGenerator, std::uint8_t inAux)
 {
-    StLockableLocker locker(*this);
     try {
-        return ioList.AddItem(inGenerator) == kIndex_Bad ? kStatusGeneralFailure : kStatusNoErr;
+        TPublishedSnapshot<GeneratorList>& list = ListOf(inAux);
+        std::unique_ptr<GeneratorList> next = list.Copy();
+        if (next->AddItem(inGenerator) == kIndex_Bad)
+            return kStatusGeneralFailure;
+        list.Publish(std::move(next));
+        return kStatusNoErr;
     } catch (const std::bad_alloc&) {
         return kStatusGeneralFailure;
     }
 }
 
-OSStatus CAudioManager::DetachGenerator(CAudioGenerator* inGenerator, TPPArray<CAudioGenerator*>& ioList)
+// Returns once no cycle holds a list with the generator: its owner may free
+// it right after.
+OSStatus CAudioManager::DetachGenerator(CAudioGenerator* inGenerator, std::uint8_t inAux)
 {
-    StLockableLocker locker(*this);
-    if (ioList.IsEmpty())
+    TPublishedSnapshot<GeneratorList>& list = ListOf(inAux);
+    if (list.Get().IsEmpty())
         return kStatusDetachFromEmptyList;
-    const ArrayIndex index = ioList.FetchIndexOf(inGenerator);
+    const ArrayIndex index = list.Get().FetchIndexOf(inGenerator);
     if (index == kIndex_Bad)
         return kStatusDetachNotInList;
-    ioList.RemoveItemsAt(1, index);
+    try {
+        std::unique_ptr<GeneratorList> next = list.Copy();
+        next->RemoveItemsAt(1, index);
+        list.Publish(std::move(next));
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
+    }
+    list.Collect();
     return kStatusNoErr;
+}
+
+void CAudioManager::DoTimePoll(EventRecord* inEvent)
+{
+    mAudioGeneratorList.Collect();
+    mAudioGeneratorAuxList.Collect();
+    CAudioGenerator::DoTimePoll(inEvent);
 }
 
 OSStatus CAudioManager::DoSetOnOffSoloAuxChannel(std::uint8_t inSolo)
@@ -166,21 +167,23 @@ OSStatus CAudioManager::Initialize(std::uint32_t inFrames, std::uint32_t inSlots
 
 void CAudioManager::SendCommandToAudioGenerator(std::int32_t inCommand, void* inParam)
 {
-    const ArrayIndex count = mAudioGeneratorList.GetCount();
-    for (ArrayIndex index = 1; index <= count && index <= mAudioGeneratorList.GetCount(); ++index) {
-        if (CAudioGenerator* generator = mAudioGeneratorList[index])
+    // A copy: a generator told may leave the list.
+    const GeneratorList generators = GetGeneratorList();
+    for (CAudioGenerator* generator : generators) {
+        if (generator != nullptr)
             generator->DoCommand(inCommand, inParam);
     }
 }
 
-std::uint32_t CAudioManager::PullList(TPPArray<CAudioGenerator*>& inList, float** ioBus, std::uint16_t inChannels,
+std::uint32_t CAudioManager::PullList(const GeneratorList& inList, float** ioBus, std::uint16_t inChannels,
                                       std::uint32_t inFrames, float inSampleRate)
 {
-    const std::uint32_t position = mRenderPosition.load(std::memory_order_relaxed);
+    // The generators' position argument is 32 bits wide: they get the low
+    // half of the 64-bit render position.
+    const auto position = static_cast<std::uint32_t>(mRenderPosition.load(std::memory_order_relaxed));
     std::uint32_t produced = 0;
-    const ArrayIndex count = inList.GetCount();
-    for (ArrayIndex index = 1; index <= count; ++index) {
-        CAudioGenerator* generator = inList[index];
+    for (CAudioGenerator* generator : inList) {
+        // A locked generator is being taken apart or given a new chain.
         if (generator == nullptr || generator->IsLocked())
             continue;
         std::uint32_t frames = 0;
@@ -242,17 +245,18 @@ OSStatus CAudioManager::FillAudioBuffers(std::uint32_t, float** ioBuffers, std::
     std::uint32_t produced = 0;
     const bool generatorListOn = mGeneratorListOn.load(std::memory_order_relaxed) != 0;
     if (generatorListOn)
-        produced = PullList(mAudioGeneratorList, busA, channels, frames, inSampleRate);
+        produced = PullList(mAudioGeneratorList.Read(), busA, channels, frames, inSampleRate);
 
     CAudioInsertChain* chain = GetAudioSendsManager();
     if (generatorListOn && chain != nullptr && chain->WillProcessAudioBuffers()) {
         std::uint32_t chainProduced = produced;
-        if (chain->ProcessAudioBuffersASync(mRenderPosition.load(std::memory_order_relaxed), busA, busB, channels,
-                                            frames, frames, &chainProduced, 0, inSampleRate) == kStatusNoErr)
+        const auto position = static_cast<std::uint32_t>(mRenderPosition.load(std::memory_order_relaxed));
+        if (chain->ProcessAudioBuffersASync(position, busA, busB, channels, frames, frames, &chainProduced, 0,
+                                            inSampleRate) == kStatusNoErr)
             bus = busB;
     }
     if (mAuxListOn.load(std::memory_order_relaxed) != 0)
-        produced = std::max(produced, PullList(mAudioGeneratorAuxList, bus, channels, frames, inSampleRate));
+        produced = std::max(produced, PullList(mAudioGeneratorAuxList.Read(), bus, channels, frames, inSampleRate));
 
     mRenderPosition.fetch_add(produced, std::memory_order_relaxed);
     if (produced == 0 || IsMuted()) {

@@ -8,10 +8,14 @@
 // preview channel. A mix may itself be attached to a parent mix.
 //
 // Shared: every generator attached to the mix and every output manager that
-// pulls it holds one reference. Lists change only between Lock and Unlock on
-// the main thread; Lock waits until the audio threads have left the mix, so a
-// cycle never sees a list change under way (a cycle that finds the mix locked
-// answers 3290 and renders nothing).
+// pulls it holds one reference. The two lists are published snapshots: an
+// attach or detach on the main thread builds the changed list and publishes
+// it in one store, so every cycle renders a whole list, the old or the new,
+// and never skips because the main thread edits. A detach returns once no
+// cycle holds a list with the generator any more; the lists an attach
+// replaced are freed on the tick. Only a change of the mix's buses (Initialize,
+// DeleteBuffers) raises the lock: a cycle that finds the mix locked answers
+// 3290 and renders nothing.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +23,7 @@
 #include "CAudioGenerator.h"
 #include "CReferenceable.h"
 #include "TPPArray.h"
+#include "TPublishedSnapshot.h"
 
 // Commands of the mix.
 constexpr std::int32_t kAMCmdSetMono = 125;      // std::uint32_t* flag
@@ -39,18 +44,14 @@ public:
     CAudioManager();
     ~CAudioManager() override;
 
-    // Lock waits for the audio threads, then unpins the lists so they may
-    // change; Unlock pins them again.
-    void Lock() override;
-    void Unlock() override;
-
     virtual bool IsMuted() const { return mMute.load(std::memory_order_relaxed) != 0; }
     virtual bool IsMonoModeON() const { return mMono.load(std::memory_order_relaxed) != 0; }
     virtual OSStatus AttachAudioGenerator(CAudioGenerator* inGenerator, std::uint8_t inAux);
     virtual OSStatus DetachAudioGenerator(CAudioGenerator* inGenerator, std::uint8_t inAux);
     virtual void DeleteBuffers();
-    virtual OSStatus AttachGenerator(CAudioGenerator* inGenerator, TPPArray<CAudioGenerator*>& ioList);
-    virtual OSStatus DetachGenerator(CAudioGenerator* inGenerator, TPPArray<CAudioGenerator*>& ioList);
+    // The generator list, or the aux list when inAux is non-zero.
+    virtual OSStatus AttachGenerator(CAudioGenerator* inGenerator, std::uint8_t inAux);
+    virtual OSStatus DetachGenerator(CAudioGenerator* inGenerator, std::uint8_t inAux);
     virtual OSStatus DoSetOnOffSoloAuxChannel(std::uint8_t inSolo);
     virtual OSStatus DoMuteUnmute(std::uint8_t inMute);
 
@@ -70,20 +71,29 @@ public:
     OSStatus DoResetToDefaults() override;
 
     std::uint32_t GetCapacity() const { return mCapacity; }
-    std::uint32_t GetRenderPosition() const { return mRenderPosition.load(std::memory_order_relaxed); }
-    // Main thread; the lists are read only while nothing changes them.
-    const TPPArray<CAudioGenerator*>& GetGeneratorList() const { return mAudioGeneratorList; }
-    const TPPArray<CAudioGenerator*>& GetAuxList() const { return mAudioGeneratorAuxList; }
+    // Frames rendered since the mix was made (64-bit: no wrap).
+    std::uint64_t GetRenderPosition() const { return mRenderPosition.load(std::memory_order_relaxed); }
+    // Main thread: the lists as last published.
+    const TPPArray<CAudioGenerator*>& GetGeneratorList() const { return mAudioGeneratorList.Get(); }
+    const TPPArray<CAudioGenerator*>& GetAuxList() const { return mAudioGeneratorAuxList.Get(); }
+
+    // Tick: frees the lists replaced since the last tick.
+    void DoTimePoll(EventRecord* inEvent) override;
 
 private:
     // One pull of the lists into the bus; answers produced frames.
-    std::uint32_t PullList(TPPArray<CAudioGenerator*>& inList, float** ioBus, std::uint16_t inChannels,
+    using GeneratorList = TPPArray<CAudioGenerator*>;
+    TPublishedSnapshot<GeneratorList>& ListOf(std::uint8_t inAux)
+    {
+        return inAux != 0 ? mAudioGeneratorAuxList : mAudioGeneratorList;
+    }
+    std::uint32_t PullList(const GeneratorList& inList, float** ioBus, std::uint16_t inChannels,
                            std::uint32_t inFrames, float inSampleRate);
     void ApplyGainsAndMono(float** ioBus, std::uint16_t inChannels, std::uint32_t inFrames);
 
-    TPPArray<CAudioGenerator*> mAudioGeneratorList;
-    TPPArray<CAudioGenerator*> mAudioGeneratorAuxList;
-    std::atomic<std::uint32_t> mRenderPosition{0};
+    TPublishedSnapshot<GeneratorList> mAudioGeneratorList;
+    TPublishedSnapshot<GeneratorList> mAudioGeneratorAuxList;
+    std::atomic<std::uint64_t> mRenderPosition{0};
     std::unique_ptr<float[]> mBusALeft;
     std::unique_ptr<float[]> mBusARight;
     std::unique_ptr<float[]> mBusBLeft;

@@ -1,13 +1,13 @@
 #pragma once
 // The render epoch of the audio threads: every audio cycle (an output pass, an
 // input pass, or a render on the main thread when the driver does not render
-// in its I/O callback) is bracketed by EnterCycle and LeaveCycle, which bump
-// the epoch of a slot the cycle holds while it runs. The main thread, after
-// raising the lock count of a generator, mix, I/O manager or driver, calls
-// WaitForCyclesToLeave: it returns once every cycle that was under way has
-// left, so that no audio thread still walks the structure the main thread is
-// about to change or free. Cycles that start afterwards see the raised lock
-// count and skip the object.
+// in its I/O callback) is one reader of the engine's real-time guard, entered
+// by EnterCycle and left by LeaveCycle. The main thread, after publishing a
+// new copy of what the cycles walk (or raising the lock count of an object
+// whose buffers it reallocates), calls WaitForCyclesToLeave: it returns once
+// every cycle that was under way has left, so no audio thread still holds
+// what the main thread is about to free. Cycles that start afterwards see the
+// new copy (or the raised count).
 //
 // Enter and Leave never allocate, lock or wait; nested brackets on one thread
 // count once. The outermost bracket also flushes denormals (flush-to-zero and
@@ -15,12 +15,10 @@
 
 #include <cstdint>
 
+class CRealTimeGuard;
+
 class CAudioRenderEpoch {
 public:
-    // Number of cycles that may run at the same time on different threads
-    // before further ones share an overflow count.
-    static constexpr int kSlotCount = 16;
-
     static void EnterCycle() noexcept;
     static void LeaveCycle() noexcept;
     // True while the calling thread is inside a cycle.
@@ -30,6 +28,8 @@ public:
     static void WaitForCyclesToLeave() noexcept;
     // Cycles completed since the start of the process (all threads).
     static std::uint64_t GetCompletedCycles() noexcept;
+    // The guard the cycles are readers of (for published snapshots).
+    static CRealTimeGuard& GetGuard() noexcept;
 };
 
 // One audio cycle for the lifetime of a scope.

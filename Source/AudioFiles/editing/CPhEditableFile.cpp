@@ -1,9 +1,7 @@
 #include "CPhEditableFile.h"
 
-#include <chrono>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CAppError.h"
@@ -36,18 +34,6 @@ OSStatus Failed(const char* inReport, ExceptionCode inCode)
     return ToShortStatus(inCode);
 }
 
-// Marks the calling thread as inside the object's transfers.
-class StIOInside {
-public:
-    explicit StIOInside(std::atomic<std::int32_t>& inCount) : mCount(inCount) { mCount.fetch_add(1); }
-    ~StIOInside() { mCount.fetch_sub(1); }
-    StIOInside(const StIOInside&) = delete;
-    StIOInside& operator=(const StIOInside&) = delete;
-
-private:
-    std::atomic<std::int32_t>& mCount;
-};
-
 std::uint32_t ClampFrames(std::uint64_t inFrames)
 {
     return inFrames > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(inFrames);
@@ -68,8 +54,7 @@ CPhEditableFile::~CPhEditableFile()
 void CPhEditableFile::LockAndWaitForIO()
 {
     Lock();
-    while (mIOInside.load() > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    WaitForReadersToLeave();
 }
 
 // ---- Lifecycle -------------------------------------------------------------------------
@@ -136,7 +121,7 @@ OSStatus CPhEditableFile::IOFunc(CFileBuffer* ioBuffer, std::int16_t inOperation
 {
     if (inOperation < kIOReadASync || inOperation > kIOWriteSync)
         return kStatusNoErr;
-    StIOInside inside(mIOInside);
+    StRealTimeReader inside(GetGuard());
     const bool async = inOperation == kIOReadASync || inOperation == kIOWriteASync;
     if (async && IsLocked()) {
         if (ioBuffer != nullptr && inOperation == kIOReadASync) {

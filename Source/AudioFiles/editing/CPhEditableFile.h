@@ -90,13 +90,12 @@ private:
     // A new empty temporary AIFF file with the parameters, in the program's
     // temporary folder.
     static OSStatus MakeEmptyEditFile(CAudioFilePrms* inPrms, FSRef* outFileRef);
-    // Raises the lock counter and waits until the I/O thread has left IOFunc.
+    // Raises the lock counter and waits until the transfers that entered
+    // IOFunc before have left.
     void LockAndWaitForIO();
     // Overview steps, only while the overview is in use.
     OSStatus PatchOverview(std::uint32_t inFrom, std::uint32_t inTo, std::uint32_t inNewLength, bool inCut);
 
     std::atomic<CMultiAudioFileManager*> mEditList{nullptr};
     CPhDirectFile* mEditFile = nullptr;
-    // Threads inside the asynchronous transfers right now.
-    std::atomic<std::int32_t> mIOInside{0};
 };

@@ -51,27 +51,6 @@ void CopyFirstChannel(float** ioBuffers, unsigned long inFrames)
 
 } // namespace
 
-class CAudioFileHD::AudioCallScope {
-public:
-    explicit AudioCallScope(const CAudioFileHD& inFile) : mFile(inFile)
-    {
-        // Sequentially consistent, as the main thread's raising of the lock
-        // count or loading mark and its look at this count: either the main
-        // thread sees this call inside, or this call sees the lock or mark.
-        mFile.mAudioCallsInside.fetch_add(1, std::memory_order_seq_cst);
-    }
-    ~AudioCallScope()
-    {
-        mFile.mAudioCallsLeft.fetch_add(1, std::memory_order_release);
-        mFile.mAudioCallsInside.fetch_sub(1, std::memory_order_release);
-    }
-    AudioCallScope(const AudioCallScope&) = delete;
-    AudioCallScope& operator=(const AudioCallScope&) = delete;
-
-private:
-    const CAudioFileHD& mFile;
-};
-
 CAudioFileHD::CAudioFileHD()
 {
     mEditable = 1;
@@ -86,12 +65,7 @@ CAudioFileHD::~CAudioFileHD()
 
 void CAudioFileHD::WaitForAudioThreadToLeave() const
 {
-    if (mAudioCallsInside.load(std::memory_order_seq_cst) == 0)
-        return;
-    const std::uint32_t left = mAudioCallsLeft.load(std::memory_order_acquire);
-    while (mAudioCallsInside.load(std::memory_order_acquire) != 0 &&
-           mAudioCallsLeft.load(std::memory_order_acquire) == left)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    WaitForReadersToLeave();
 }
 
 void CAudioFileHD::Lock()
@@ -551,7 +525,9 @@ OSStatus CAudioFileHD::ReadASync(float** outBuffers, unsigned short inChannels, 
     unsigned long delivered = 0;
     if (outDelivered != nullptr)
         *outDelivered = 0;
-    AudioCallScope scope(*this);
+    // Enter first, then test the lock count and the loading mark: the main
+    // thread stores them first and then waits for the calls inside.
+    StRealTimeReader inside(GetGuard());
     if (IsLocked())
         return kStatusLocked;
     if (inChannels != 1 && inChannels != 2)
@@ -858,7 +834,9 @@ OSStatus CAudioFileHD::SaveASync(float** inBuffers, unsigned short inChannels, u
         *outTaken = 0;
     if (inFrames == 0)
         return kStatusNoErr;
-    AudioCallScope scope(*this);
+    // Enter first, then test the lock count and the loading mark: the main
+    // thread stores them first and then waits for the calls inside.
+    StRealTimeReader inside(GetGuard());
     if (IsLocked())
         return kStatusLocked;
     if ((mPropertiesFlag & kPropRecording) == 0)
@@ -895,7 +873,7 @@ OSStatus CAudioFileHD::SaveASync(float** inBuffers, unsigned short inChannels, u
             status != kStatusNoErr)
             return status;
         const OSStatus status = WriteBuffer(inBuffer, inEdit, true);
-        mWritePosition.store(static_cast<std::uint32_t>(position + capacity), std::memory_order_relaxed);
+        mWritePosition.store(std::uint64_t{position} + capacity, std::memory_order_relaxed);
         SwapCurrentDataBufferToWrite();
         return status;
     };

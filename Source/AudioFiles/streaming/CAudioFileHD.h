@@ -129,8 +129,8 @@ public:
     short GetCurrentWriteBufferID() const { return static_cast<short>(mCurrentWriteBuffer.load()); }
 
 private:
-    // Marks a call on the audio thread for the main thread's waits.
-    class AudioCallScope;
+    // Returns once the calls of other threads (ReadASync, SaveASync) that
+    // entered before have left.
     void WaitForAudioThreadToLeave() const;
     // Any buffer, the loop buffer included, with a request in flight.
     bool AnyRequestInFlight() const;
@@ -165,12 +165,8 @@ private:
     std::atomic<std::int32_t> mCurrentReadBuffer{0};
     std::atomic<std::int32_t> mCurrentWriteBuffer{kRecBuffer0};
     std::atomic<std::uint32_t> mFramesInWriteBuffer{0};
-    std::atomic<std::uint32_t> mWritePosition{0};
+    std::atomic<std::uint64_t> mWritePosition{0};
     std::atomic<std::uint8_t> mLoopBufferLoading{0};
     // Which data buffer 2 holds: 1 the edit file's, 0 the sample data's.
     std::uint8_t mSyncBufferHoldsEdit = 0;
-    // Calls of the audio thread inside ReadASync or SaveASync, and how many
-    // have left (so that the main thread can tell a call has ended).
-    mutable std::atomic<std::int32_t> mAudioCallsInside{0};
-    mutable std::atomic<std::uint32_t> mAudioCallsLeft{0};
 };

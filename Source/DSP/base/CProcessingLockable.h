@@ -1,39 +1,25 @@
 #pragma once
 // The lock counter of an algorithm that the audio thread runs while the main
-// thread may rebuild it. The processing call enters (and skips the buffer
-// while the object is locked); a structural change raises the lock count and
-// then waits until a processing call already inside has left, so the two never
+// thread may rebuild it (reallocate its lines and buffers). The processing
+// call enters the object's real-time guard (and skips the buffer while the
+// object is locked); a structural change raises the lock count and then waits
+// until processing calls that entered before have left, so the two never
 // overlap.
-
-#include <atomic>
-#include <thread>
 
 #include "CLockable.h"
 
 class CProcessingLockable : public CLockable {
 public:
     // Audio side: false (and nothing entered) while the object is locked.
-    bool EnterProcessing()
-    {
-        mInProcessing.fetch_add(1);
-        if (IsLocked()) {
-            mInProcessing.fetch_sub(1);
-            return false;
-        }
-        return true;
-    }
-    void LeaveProcessing() { mInProcessing.fetch_sub(1); }
+    bool EnterProcessing() { return GetGuard().TryEnter(); }
+    void LeaveProcessing() { GetGuard().Leave(); }
 
     // Main side: raise the count and wait for a running processing call.
     void LockForChange()
     {
         Lock();
-        while (mInProcessing.load() != 0)
-            std::this_thread::yield();
+        WaitForReadersToLeave();
     }
-
-private:
-    std::atomic<int> mInProcessing{0};
 };
 
 // Holds the lock of a structural change for a scope, on every path out.
@@ -51,17 +37,9 @@ private:
 // Holds a processing call inside for a scope.
 class StProcessingEntry {
 public:
-    explicit StProcessingEntry(CProcessingLockable& inObject) : mObject(inObject), mEntered(inObject.EnterProcessing()) {}
-    ~StProcessingEntry()
-    {
-        if (mEntered)
-            mObject.LeaveProcessing();
-    }
-    bool Entered() const { return mEntered; }
-    StProcessingEntry(const StProcessingEntry&) = delete;
-    StProcessingEntry& operator=(const StProcessingEntry&) = delete;
+    explicit StProcessingEntry(CProcessingLockable& inObject) : mEntry(inObject.GetGuard()) {}
+    bool Entered() const { return mEntry.Entered(); }
 
 private:
-    CProcessingLockable& mObject;
-    bool mEntered;
+    StRealTimeTryReader mEntry;
 };

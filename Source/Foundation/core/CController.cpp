@@ -1,35 +1,11 @@
 #include "CController.h"
 
-#include <thread>
-
 #include "CReceiver.h"
-
-namespace {
-
-// The interrupt-time broadcasts under way on this thread, innermost last, so
-// that a receiver told at interrupt time may leave or join the IRQ list of the
-// controller that tells it without waiting for itself. Fixed size: nothing is
-// allocated on an interrupt-time thread.
-constexpr int kMaxNestedIRQBroadcasts = 8;
-thread_local const CController* tIRQBroadcasts[kMaxNestedIRQBroadcasts];
-thread_local int tIRQBroadcastDepth = 0;
-
-int CountOwnIRQBroadcasts(const CController* inController)
-{
-    int count = 0;
-    for (int i = 0; i < tIRQBroadcastDepth; ++i) {
-        if (tIRQBroadcasts[i] == inController)
-            ++count;
-    }
-    return count;
-}
-
-} // namespace
 
 CController::~CController()
 {
     Lock(); // for good: interrupt-time broadcasts stop here
-    WaitForIRQBroadcastsToLeave();
+    WaitForReadersToLeave();
     mReceivers.Lock();
     mIRQReceivers.Lock();
     for (TPPArray<CReceiver*>* list : {&mReceivers, &mIRQReceivers}) {
@@ -84,7 +60,7 @@ void CController::AddIRQReceiver(CReceiver* inReceiver)
     if (inReceiver == nullptr)
         return;
     StLockableLocker locker(*this);
-    WaitForIRQBroadcastsToLeave();
+    WaitForReadersToLeave();
     if (!HasReceiver(inReceiver, 1) && mIRQReceivers.AddItem(inReceiver) != kIndex_Bad) {
         inReceiver->AddController(this);
         AddIRQReceiverSelf(inReceiver);
@@ -96,7 +72,7 @@ void CController::RemoveIRQReceiver(CReceiver* inReceiver)
     if (inReceiver == nullptr)
         return;
     StLockableLocker locker(*this);
-    WaitForIRQBroadcastsToLeave();
+    WaitForReadersToLeave();
     RemoveIRQReceiverSelf(inReceiver);
     mIRQReceivers.Remove(inReceiver);
     inReceiver->RemoveController(this);
@@ -148,18 +124,15 @@ OSStatus CController::BroadcastMessageToReceiversWErr(std::int32_t inMessage, vo
 
 void CController::BroadcastIRQMessageToReceivers(std::int32_t inMessage, void* inParam)
 {
-    if (!IsBroadcasting() || tIRQBroadcastDepth >= kMaxNestedIRQBroadcasts)
+    if (!IsBroadcasting())
         return;
 
     // Enter first, then test the lock count: a main-thread change raises the
-    // count first and then waits for those inside, so one of the two always
-    // sees the other.
-    mIRQBroadcastsInside.fetch_add(1);
-    if (IsLocked()) {
-        mIRQBroadcastsInside.fetch_sub(1);
+    // count first and then waits for the readers inside, so one of the two
+    // always sees the other.
+    StRealTimeTryReader inside(GetGuard());
+    if (!inside.Entered())
         return;
-    }
-    tIRQBroadcasts[tIRQBroadcastDepth++] = this;
 
     // Only receivers told here, on this thread, can change the list now.
     ArrayIndex count = mIRQReceivers.GetCount();
@@ -179,9 +152,6 @@ void CController::BroadcastIRQMessageToReceivers(std::int32_t inMessage, void* i
         else if (count > 0)
             --count;
     }
-
-    --tIRQBroadcastDepth;
-    mIRQBroadcastsInside.fetch_sub(1);
 }
 
 bool CController::HasReceiver(CReceiver* inReceiver, std::uint8_t inIRQ) const
@@ -202,11 +172,4 @@ bool CController::StopBroadcasting()
 bool CController::IsBroadcasting() const
 {
     return mBroadcasting.load() != 0;
-}
-
-void CController::WaitForIRQBroadcastsToLeave() const
-{
-    const int own = CountOwnIRQBroadcasts(this);
-    while (mIRQBroadcastsInside.load() > own)
-        std::this_thread::yield();
 }

@@ -72,13 +72,7 @@ protected:
     virtual void RemoveIRQReceiverSelf(CReceiver*) {}
 
 private:
-    // With the lock count raised: waits until interrupt-time broadcasts of
-    // other threads have left, so the IRQ list may be changed.
-    void WaitForIRQBroadcastsToLeave() const;
-
     TPPArray<CReceiver*> mReceivers;
     TPPArray<CReceiver*> mIRQReceivers;
     std::atomic<std::uint8_t> mBroadcasting{1};
-    // Interrupt-time broadcasts under way (all threads).
-    mutable std::atomic<std::int32_t> mIRQBroadcastsInside{0};
 };

@@ -3,11 +3,16 @@
 // for the duration of the change, and code on other threads (the audio and
 // MIDI callbacks, the interrupt-time broadcast of CController) skips its work
 // on the object while the count is above 0. Calls come in pairs and may nest;
-// the count never goes below 0. The count is atomic: the main thread raises
-// and lowers it while the audio and MIDI threads read it.
+// the count never goes below 0.
+//
+// The count lives in the object's real-time guard (CRealTimeGuard), which
+// also tells when the readers of other threads that entered before a change
+// have left: GetGuard gives the readers their side, WaitForReadersToLeave is
+// the writer's.
 
-#include <atomic>
 #include <cstdint>
+
+#include "CRealTimeGuard.h"
 
 class CLockable {
 public:
@@ -23,8 +28,14 @@ public:
     virtual bool IsLocked() const;
     virtual std::int32_t GetLocksCount() const;
 
+    // The readers' side of the object.
+    const CRealTimeGuard& GetGuard() const { return mGuard; }
+    // Returns once every reader of another thread that entered the object's
+    // guard before the call has left.
+    void WaitForReadersToLeave() const { mGuard.WaitForReadersToLeave(); }
+
 private:
-    std::atomic<std::int32_t> mLockCount{0};
+    CRealTimeGuard mGuard;
 };
 
 // Holds an object's lock count raised for the lifetime of a scope.
