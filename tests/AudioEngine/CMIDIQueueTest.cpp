@@ -83,7 +83,8 @@ TEST(CMIDIQueueTest, RefusalsStampsAndLimits)
     const std::uint64_t before = CXAHostTimeBase::GetCurrentTime();
     ASSERT_EQ(queue.WriteMidiPacket(&note, 1), 0);
     ASSERT_EQ(queue.ReadMidiPacket(&out), 1);
-    EXPECT_GE(out.timeStamp, before) << "stamp-now stores the host time of the write";
+    const MIDITimeStamp stamp = out.timeStamp;
+    EXPECT_GE(stamp, before) << "stamp-now stores the host time of the write";
 
     // A packet list may carry a longer packet: the queue keeps 256 bytes of it.
     std::vector<std::uint8_t> storage(16 + 300);

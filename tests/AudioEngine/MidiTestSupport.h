@@ -29,7 +29,8 @@ public:
         const auto* packet = static_cast<const MIDIPacket*>(inParam);
         std::lock_guard<std::mutex> lock(mMutex);
         mMessages.emplace_back(packet->data, packet->data + packet->length);
-        mStamps.push_back(packet->timeStamp);
+        const MIDITimeStamp stamp = packet->timeStamp; // packed: no reference to it
+        mStamps.push_back(stamp);
         return 0;
     }
     std::vector<MidiBytes> Messages()
