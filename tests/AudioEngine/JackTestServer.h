@@ -3,14 +3,19 @@
 // (so it never meets another test's server or a user's), in synchronous mode
 // with a long client time-out: the server waits for every client's cycle, so
 // a loaded machine delays the test's clients instead of dropping their data.
-// Its output is discarded.
+// Its output is discarded. JACK servers of one machine share a small registry
+// and start slowly under load, so the tests' servers run one at a time: a
+// server holds a lock on a file in the temporary folder from its start until
+// it has stopped, and the next test waits for it.
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -38,6 +43,8 @@ public:
     {
         Stop(SIGTERM);
         RemoveLeftovers();
+        if (mLock >= 0)
+            ::close(mLock); // releases the lock
     }
 
     // Starts the server; true once it listens, false when it cannot start.
@@ -45,6 +52,7 @@ public:
     // (they share JACK's registry), so a failed start is tried again.
     bool Start(const std::string& inName)
     {
+        TakeMachineLock();
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (StartOnce(inName))
                 return true;
@@ -101,6 +109,16 @@ public:
     }
 
 private:
+    void TakeMachineLock()
+    {
+        if (mLock >= 0)
+            return;
+        mLock = ::open("/tmp/velmora-jack-tests.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (mLock >= 0)
+            while (::flock(mLock, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+
     bool StartOnce(const std::string& inName)
     {
         mName = inName;
@@ -119,4 +137,5 @@ private:
 
     std::string mName;
     pid_t mPid = -1;
+    int mLock = -1;
 };
