@@ -106,7 +106,7 @@ void CJackMidiBackend::PublishPorts(std::unique_ptr<Ports> inPorts)
 {
     const Ports* old = mPublished.exchange(new Ports(*inPorts), std::memory_order_acq_rel);
     mCurrent = std::move(inPorts);
-    mProcessGate.WaitForReaders();
+    mProcessGate.WaitForReadersToLeave();
     delete old;
 }
 
@@ -195,7 +195,7 @@ OSStatus CJackMidiBackend::Send(std::uint32_t, const MidiEndpoint& inDestination
 int CJackMidiBackend::Process(std::uint32_t inFrames, void* inSelf)
 {
     auto* self = static_cast<CJackMidiBackend*>(inSelf);
-    StReaderGate inside(self->mProcessGate);
+    StRealTimeReader inside(self->mProcessGate);
     const Ports* ports = self->mPublished.load(std::memory_order_acquire);
     if (ports == nullptr)
         return 0;

@@ -69,7 +69,7 @@ private:
     std::mutex mPortsMutex;
     std::unique_ptr<Ports> mCurrent; // the main thread's copy
     std::atomic<const Ports*> mPublished{nullptr};
-    CReaderGate mProcessGate;
+    CRealTimeGuard mProcessGate;
     std::uint64_t mNextInput = 1;
     std::uint32_t mNextOutput = 1;
 

@@ -146,7 +146,7 @@ void CMidiBackend::PublishRoutes()
                 table->push_back(Route{opened->second.address, id, port.proc, port.refCon});
         }
     const RouteTable* old = mRoutes.exchange(table, std::memory_order_acq_rel);
-    mGate.WaitForReaders();
+    mGate.WaitForReadersToLeave();
     delete old;
 }
 
@@ -193,7 +193,7 @@ void CMidiBackend::SendPacket(std::uint64_t inAddress, const std::uint8_t* inByt
 void CMidiBackend::Deliver(std::uint64_t inAddress, const std::uint8_t* inBytes, std::size_t inCount,
                            MIDITimeStamp inTime)
 {
-    StReaderGate inside(mGate);
+    StRealTimeReader inside(mGate);
     SplitMidiBytes(inBytes, inCount, [&](const std::uint8_t* inData, std::size_t inLength) {
         SendPacket(inAddress, inData, inLength, inTime);
     });
@@ -202,7 +202,7 @@ void CMidiBackend::Deliver(std::uint64_t inAddress, const std::uint8_t* inBytes,
 void CMidiBackend::DeliverPacket(std::uint64_t inAddress, const std::uint8_t* inBytes, std::size_t inCount,
                                  MIDITimeStamp inTime)
 {
-    StReaderGate inside(mGate);
+    StRealTimeReader inside(mGate);
     for (std::size_t at = 0; at < inCount; at += kMIDIPacketMaxData)
         SendPacket(inAddress, inBytes + at, std::min(kMIDIPacketMaxData, inCount - at), inTime);
 }

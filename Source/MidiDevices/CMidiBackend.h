@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "CReaderGate.h"
+#include "CRealTimeGuard.h"
 #include "MacTypes.h"
 #include "MidiEndpoint.h"
 #include "MidiPackets.h"
@@ -124,7 +124,7 @@ private:
     std::map<std::uint32_t, InputPort> mInputPorts;
     std::map<std::int32_t, OpenedSource> mSources;
     std::atomic<const RouteTable*> mRoutes{nullptr};
-    CReaderGate mGate;
+    CRealTimeGuard mGate;
 
 protected:
     std::uint32_t mNextOutputPort = 1;

@@ -69,7 +69,7 @@ void CMIDIInPort::SetMIDI_IRQController(CMIDI_IRQController* inController)
 {
     mIRQController.store(inController);
     // The old controller may be deleted after this: no read procedure still holds it.
-    mReadGate.WaitForReaders();
+    mReadGate.WaitForReadersToLeave();
 }
 
 void CMIDIInPort::Broadcast(MIDIPacket* inPacket)
@@ -112,7 +112,7 @@ void CMIDIInPort::ReadPacketList(const MIDIPacketList* inList)
 {
     if (inList == nullptr)
         return;
-    StReaderGate inside(mReadGate);
+    StRealTimeReader inside(mReadGate);
     if (IsLocked())
         return;
     const std::int16_t channel = mInputChannel.load(std::memory_order_relaxed);

@@ -40,7 +40,7 @@ CMIDIPort::~CMIDIPort()
 void CMIDIPort::Lock()
 {
     CLockable::Lock();
-    mReadGate.WaitForReaders();
+    mReadGate.WaitForReadersToLeave();
 }
 
 void CMIDIPort::DeleteQueues()

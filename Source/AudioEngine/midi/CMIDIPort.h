@@ -19,7 +19,7 @@
 #include "CLockable.h"
 #include "CManager.h"
 #include "CProjectClient.h"
-#include "CReaderGate.h"
+#include "CRealTimeGuard.h"
 #include "CReferenceable.h"
 #include "MacTypes.h"
 #include "MidiEndpoint.h"
@@ -118,5 +118,5 @@ protected:
     std::int32_t mEndpointUniqueID = 0;
     std::uint32_t mPortID = 0;
     // The read procedures under way (input ports).
-    CReaderGate mReadGate;
+    CRealTimeGuard mReadGate;
 };
