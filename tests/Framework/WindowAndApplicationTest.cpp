@@ -5,7 +5,9 @@
 #include <csignal>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -40,6 +42,27 @@ TEST(WindowTest, SizesAndLimits)
     EXPECT_EQ(limits, (Rect{20, 30, 400, 500}));
     window.SetMinMaxSize(limits);
     EXPECT_EQ(window.GetMinMaxSize(), limits);
+}
+
+TEST(WindowTest, MaximiseFillsTheScreenLessTheMarginsThatFit)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        std::int16_t left, top;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {0, 0, area},
+        {40, 22, area.adjusted(40, 22, 0, 0)},
+        {static_cast<std::int16_t>(area.width()), 10, area.adjusted(0, 10, 0, 0)}, // too wide: kept
+        {5, static_cast<std::int16_t>(area.height() + 1), area.adjusted(5, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        CXWindow window("Transport", "Generator");
+        ASSERT_TRUE(window.IsLoaded());
+        EXPECT_EQ(window.MaximazeWindowToMainDisplay(c.left, c.top), kStatusNoErr);
+        EXPECT_EQ(window.frameGeometry(), c.expected) << "margins " << c.left << ", " << c.top;
+    }
 }
 
 TEST(WindowTest, ControlsByID)

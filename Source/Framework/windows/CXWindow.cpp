@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "CXCommandActions.h"
@@ -70,6 +71,28 @@ OSStatus CXWindow::ResizeWindowTo(std::int16_t inWidth, std::int16_t inHeight)
 OSStatus CXWindow::MoveWindowBy(std::int16_t inDX, std::int16_t inDY)
 {
     move(frameGeometry().topLeft() + QPoint(inDX, inDY));
+    return kStatusNoErr;
+}
+
+OSStatus CXWindow::MaximazeWindowToMainDisplay(std::int16_t inLeftMargin, std::int16_t inTopMargin)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return kStatusParamErr;
+    QRect area = screen->availableGeometry();
+    if (area.width() > inLeftMargin)
+        area.setLeft(area.left() + inLeftMargin);
+    if (area.height() > inTopMargin)
+        area.setTop(area.top() + inTopMargin);
+    // The area is the whole window, frame included: place the frame there.
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const int frameLeft = inner.left() - frame.left();
+    const int frameTop = inner.top() - frame.top();
+    const int frameWidth = frame.width() - inner.width();
+    const int frameHeight = frame.height() - inner.height();
+    setGeometry(area.left() + frameLeft, area.top() + frameTop, std::max(0, area.width() - frameWidth),
+                std::max(0, area.height() - frameHeight));
     return kStatusNoErr;
 }
 
