@@ -16,6 +16,7 @@
 #include "FileForks.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
+#include "SaveTemporary.h"
 #include "UserFolders.h"
 
 namespace {
@@ -196,8 +197,9 @@ TEST_F(FileLayer, ExchangeKeepsEachNameAndModeAndSwapsData)
 {
     WriteText(Path("song.aif"), "old");
     ::chmod(Path("song.aif").c_str(), 0640);
-    std::string temporary;
-    ASSERT_EQ(FileSystem::CreateTempBeside(Path("song.aif"), temporary), 0);
+    SaveTemporary held;
+    ASSERT_EQ(held.Create(Path("song.aif"), nullptr), 0);
+    const std::string temporary = held.GetPath();
     EXPECT_EQ(FileSystem::GetParent(temporary), mFolder);
     struct stat info {};
     ::stat(temporary.c_str(), &info);

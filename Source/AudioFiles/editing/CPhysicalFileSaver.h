@@ -47,8 +47,9 @@ public:
                                            CAppSpecificChunk* inChunk);
 
 private:
-    // Writes the new file's complete content at inPath, which may exist
-    // empty. A failure deletes inPath.
+    // Writes the new file's complete content into the empty temporary at
+    // inPath, which already carries its type and creator. A failure deletes
+    // inPath.
     static OSStatus WriteNewFile(CPhysicalFile& inFile, const std::string& inPath, CAudioFilePrms* inPrms,
                                  CAudioSelection* inSelection, std::uint8_t inMixDown, CAppSpecificChunk* inChunk);
     // Reopens the object on its disk file after the content changed.
