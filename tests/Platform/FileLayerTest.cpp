@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -352,4 +354,73 @@ TEST(UserFolders, XdgRootsServeWithoutVelmoraHome)
     EXPECT_EQ(preferences, config);
     EXPECT_EQ(music, "/home/someone/Tunes");
     EXPECT_EQ(defaultData, "/home/someone/.local/share");
+}
+
+namespace {
+
+// Runs inBody in a child process that an alarm stops after a few seconds, so
+// a call that blocks fails the test instead of hanging it. The body answers
+// the child's exit code (0 for success).
+template <class Body>
+int InChildWithTimeout(Body inBody)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        ::_exit(inBody());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return 100 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST_F(FileLayer, NamedPipesAndOtherNonFilesAnswerAtOnce)
+{
+    ASSERT_EQ(::mkfifo(Path("take.wav").c_str(), 0600), 0);
+    WriteText(Path("song.sd2"), "data");
+    ASSERT_EQ(::mkfifo(Path("._song.sd2").c_str(), 0600), 0);
+    const std::string audio = Path("take.wav");
+    const std::string companioned = Path("song.sd2");
+    const int code = InChildWithTimeout([&] {
+        std::int16_t fork = -1;
+        if (FileForks::Open(audio, FileForks::kReadPermission, fork) != -1302)
+            return 1;
+        if (FileForks::Open(audio, FileForks::kReadWritePermission, fork) != -1302)
+            return 2;
+        std::vector<std::uint8_t> bytes;
+        if (AppleDouble::ReadWholeFile(AppleDouble::CompanionPath(companioned), bytes) != -1302)
+            return 3;
+        if (AppleDouble::ReadResourceFork(companioned, bytes) != -1302)
+            return 4;
+        FileInfo info;
+        if (FileSystem::GetFileInfo(companioned, info) != 0 || FileSystem::GetFileInfo(audio, info) != 0)
+            return 5;
+        if (FileForks::Open(companioned, FileForks::kReadPermission, fork) != 0)
+            return 6;
+        FileForks::Close(fork);
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "1-4: wrong status, 5-6: the plain file failed, 114: blocked until the alarm";
+}
+
+TEST_F(FileLayer, PathsTooLongAnswerTheirOwnStatus)
+{
+    // A name beyond the file system's limit, and a path beyond PATH_MAX.
+    const std::string longName = Path(std::string(300, 'n'));
+    std::string longPath = mFolder;
+    while (longPath.size() <= PATH_MAX)
+        longPath += "/" + std::string(200, 'p');
+    for (const std::string& path : {longName, longPath}) {
+        std::int16_t fork = -1;
+        EXPECT_EQ(FileForks::Open(path, FileForks::kReadPermission, fork), -37);
+        EXPECT_EQ(FileSystem::CheckExists(path), -37);
+        FileInfo info;
+        EXPECT_EQ(FileSystem::SetFileInfo(path, info), -37);
+        EXPECT_EQ(FileSystem::Rename(path, "short", nullptr), -37);
+    }
+    EXPECT_EQ(FileSystem::CheckExists(Path("missing")), -43);
 }
