@@ -243,6 +243,10 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
     if (header == nullptr)
         return kErrNilPointer;
 
+    // Temporaries that killed saves of this file left behind go first.
+    if (FSRef leftovers; ioFile.GetOrgFileSpecifier(&leftovers) == kStatusNoErr)
+        SaveTemporary::RemoveStale(leftovers.path);
+
     // Nothing changed: nothing is written.
     const bool chunkNeedsWriting = inChunk == nullptr || inChunk->IsDirtyFlagOn();
     if (!ioFile.AreAudioFileSamplesDirty() && !ioFile.AreAudioFilePrmsDirty() && inChunk != nullptr &&
