@@ -13,6 +13,7 @@
 #include "BigEndian.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
+#include "SaveTemporary.h"
 
 namespace {
 
@@ -32,20 +33,6 @@ std::uint64_t Checksum(const std::uint8_t* inBytes, std::size_t inCount, std::ui
         inHash *= 1099511628211ull;
     }
     return inHash;
-}
-
-OSStatus WriteAll(int inDescriptor, const std::uint8_t* inBytes, std::size_t inCount)
-{
-    std::size_t done = 0;
-    while (done < inCount) {
-        const ssize_t moved = ::write(inDescriptor, inBytes + done, inCount - done);
-        if (moved < 0 && errno == EINTR)
-            continue;
-        if (moved <= 0)
-            return moved < 0 ? Errno() : FileStatus::kIOError;
-        done += static_cast<std::size_t>(moved);
-    }
-    return FileStatus::kNoErr;
 }
 
 OSStatus PWriteAll(int inDescriptor, const std::uint8_t* inBytes, std::size_t inCount, std::int64_t inPosition)
@@ -174,12 +161,7 @@ FileJournal::~FileJournal()
 
 std::string FileJournal::JournalPath(const std::string& inPath)
 {
-    const std::string name = FileSystem::GetName(inPath);
-    const std::uint64_t key = Checksum(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
-    std::string hex;
-    for (int shift = 60; shift >= 0; shift -= 4)
-        hex.push_back("0123456789abcdef"[(key >> shift) & 0xF]);
-    return FileSystem::Join(FileSystem::GetParent(inPath), ".velmora-journal-" + hex);
+    return FileSystem::Join(FileSystem::GetParent(inPath), ".velmora-journal-" + SaveTemporary::NameKey(inPath));
 }
 
 OSStatus FileJournal::Begin(const std::string& inPath, int inDescriptor)
@@ -204,7 +186,7 @@ OSStatus FileJournal::Begin(const std::string& inPath, int inDescriptor)
     BigEndian::Append(head, Checksum(head.data(), head.size()), 8);
     OSStatus status = ::flock(journal, LOCK_EX) == 0 ? FileStatus::kNoErr : Errno();
     if (status == FileStatus::kNoErr)
-        status = WriteAll(journal, head.data(), head.size());
+        status = PWriteAll(journal, head.data(), head.size(), 0);
     if (status == FileStatus::kNoErr && ::fsync(journal) != 0)
         status = Errno();
     if (status != FileStatus::kNoErr) {
@@ -219,6 +201,7 @@ OSStatus FileJournal::Begin(const std::string& inPath, int inDescriptor)
     mFile = inDescriptor;
     mJournal = journal;
     mOldLength = info.st_size;
+    mJournalEnd = static_cast<std::int64_t>(head.size());
     return FileStatus::kNoErr;
 }
 
@@ -243,8 +226,10 @@ OSStatus FileJournal::SaveRange(std::int64_t inPosition, std::int64_t inCount)
         BigEndian::Put(record.data() + 4, static_cast<std::uint64_t>(from), 8);
         BigEndian::Put(record.data() + 12, got, 8);
         BigEndian::Put(record.data() + 20, Checksum(record.data() + kRecordHeaderSize, got, Checksum(record.data(), 20)), 8);
-        if (const OSStatus status = WriteAll(mJournal, record.data(), record.size()); status != FileStatus::kNoErr)
+        if (const OSStatus status = PWriteAll(mJournal, record.data(), record.size(), mJournalEnd);
+            status != FileStatus::kNoErr)
             return status;
+        mJournalEnd += static_cast<std::int64_t>(record.size());
         if (::fdatasync(mJournal) != 0)
             return Errno();
         if (got < static_cast<std::size_t>(count))

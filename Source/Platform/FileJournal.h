@@ -65,4 +65,5 @@ private:
     int mFile = -1;
     int mJournal = -1;
     std::int64_t mOldLength = 0;
+    std::int64_t mJournalEnd = 0;
 };

@@ -45,7 +45,7 @@ bool StillNames(int inDescriptor, const std::string& inPath)
 
 SaveTemporary::~SaveTemporary() { Delete(); }
 
-std::string SaveTemporary::NamePrefix(const std::string& inTargetPath)
+std::string SaveTemporary::NameKey(const std::string& inTargetPath)
 {
     // FNV-1a over the target's name: short, fixed length whatever the name's.
     std::uint64_t hash = 14695981039346656037ull;
@@ -53,7 +53,12 @@ std::string SaveTemporary::NamePrefix(const std::string& inTargetPath)
         hash ^= static_cast<unsigned char>(character);
         hash *= 1099511628211ull;
     }
-    return ".velmora-save-" + Hex64(hash) + "-";
+    return Hex64(hash);
+}
+
+std::string SaveTemporary::NamePrefix(const std::string& inTargetPath)
+{
+    return ".velmora-save-" + NameKey(inTargetPath) + "-";
 }
 
 OSStatus SaveTemporary::Create(const std::string& inTargetPath, const FileInfo* inInfo)

@@ -45,6 +45,9 @@ public:
     static void RemoveStale(const std::string& inTargetPath);
     // The name prefix of the file's temporaries (for tests and sweeps).
     static std::string NamePrefix(const std::string& inTargetPath);
+    // Sixteen hex digits made from the file's name, for the names of the
+    // files a save keeps beside it (temporaries, journal).
+    static std::string NameKey(const std::string& inTargetPath);
 
 private:
     std::string mPath;
