@@ -3,7 +3,9 @@
 // time must not grow with the length of the file. WAVE files of one minute
 // and one hour of 16-bit stereo at 44.1 kHz (sparse on disk), opened as the
 // editor opens them: with their overview. The cases without the overview
-// stand beside them as the floor of the edit list alone.
+// stand beside them as the floor of the edit list alone. Neither may the
+// quick save of markers grow with the length: it writes only the header and
+// the program's chunk (under its journal, flushed to the disk).
 
 #include <benchmark/benchmark.h>
 
@@ -13,12 +15,14 @@
 #include <filesystem>
 #include <string>
 
+#include "CAppSpecificChunk.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileHeader.h"
 #include "CAudioFilePrms.h"
 #include "CAudioSelection.h"
 #include "CFile.h"
 #include "CPhEditableFile.h"
+#include "CPhysicalFileSaver.h"
 #include "CUndoRedoAction.h"
 
 namespace {
@@ -70,11 +74,11 @@ std::string MakeSparseFile(std::uint32_t inMinutes)
 }
 
 // The file as the editor opens it: with its overview, unless inBare.
-CPhEditableFile* Open(std::uint32_t inMinutes, bool inBare = false)
+CPhEditableFile* Open(std::uint32_t inMinutes, bool inBare = false, std::int16_t inPermission = 1)
 {
     auto* file = new CPhEditableFile();
     const FSRef ref{MakeSparseFile(inMinutes)};
-    std::int16_t permission = 1;
+    std::int16_t permission = inPermission;
     if (file->Prepare(&ref, false, &permission, false, nullptr) != 0 ||
         file->Initialize(false, false, nullptr, false) != 0 ||
         (!inBare && file->InitializeGraphicOverview(nullptr, false) != 0)) {
@@ -156,5 +160,31 @@ void BM_EditableFile_CutOnly(benchmark::State& state)
     file->Release(nullptr);
 }
 BENCHMARK(BM_EditableFile_CutOnly)->Arg(1)->Arg(60)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+// A quick save of 100 markers, then of 101 (each save changes the file).
+void BM_EditableFile_QuickSaveOfMarkers(benchmark::State& state)
+{
+    const auto minutes = static_cast<std::uint32_t>(state.range(0));
+    CPhEditableFile* file = Open(minutes, true, 3);
+    if (file == nullptr) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    CAppSpecificChunk records[] = {CAppSpecificChunk(1), CAppSpecificChunk(1)};
+    for (std::uint32_t index = 0; index < 201; ++index) {
+        MarkerPositionParams marker;
+        marker.position = index * kRate;
+        records[index % 2].AddMarkerData(marker);
+    }
+    std::size_t save = 0;
+    for (auto _ : state) {
+        if (CPhysicalFileSaver::DoSave(*file, &records[save++ % 2]) != 0) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    file->Release(nullptr);
+}
+BENCHMARK(BM_EditableFile_QuickSaveOfMarkers)->Arg(1)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 } // namespace

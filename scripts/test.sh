@@ -3,16 +3,27 @@
 #   scripts/test.sh              optimised build with debug information (RelWithDebInfo:
 #                                assert() is compiled out), all tests
 #   scripts/test.sh --sanitize   the same tests built with ASan and UBSan
+#   scripts/test.sh --tsan       the threaded tests (I/O thread, edit list,
+#                                streaming, editable file, engine render,
+#                                mixer, driver) under ThreadSanitizer; only
+#                                their test binaries are built
 # Extra arguments after -- go to ctest (e.g. -- -R CXStream).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sanitize=OFF
+tsan=OFF
 builddir=build
+targets=()
 ctest_args=()
+# The tests that run threads against each other, for the ThreadSanitizer build.
+threaded='^(FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest)\.'
+
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; builddir=build-asan ;;
+    --tsan) tsan=ON; builddir=build-tsan; targets=(--target AudioFilesTests AudioEngineTests)
+            ctest_args=(-R "$threaded") ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -21,8 +32,10 @@ done
 
 scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=$sanitize
-cmake --build "$builddir" -j "$jobs"
+cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=$sanitize \
+  -DVELMORA_TSAN=$tsan
+cmake --build "$builddir" -j "$jobs" "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir "$builddir" --output-on-failure -j "$jobs" --timeout 600 "${ctest_args[@]}"

@@ -374,8 +374,9 @@ TEST(AudioFileInterchangeTest, WaveCuePointsAndLoopReachLibsndfile)
     ASSERT_EQ(instrument.loop_count, 1);
     EXPECT_EQ(instrument.loops[0].mode, SF_LOOP_FORWARD);
     EXPECT_EQ(instrument.loops[0].start, 40u);
-    // The 'smpl' end is the loop's last frame; libsndfile answers the frame after it.
-    EXPECT_EQ(instrument.loops[0].end, 261u);
+    // The 'smpl' end is the loop's last frame; libsndfile answers the frame
+    // after it, as the program counts its loop end.
+    EXPECT_EQ(instrument.loops[0].end, 260u);
     sf_close(file);
 
     const ByteVector onDisk = ReadFile(path);

@@ -116,7 +116,7 @@ TEST(CAudioFileWAVEHeaderTest, WritesTheFixedHeader)
         EXPECT_EQ(LE32(bytes, 88), 1u);
         EXPECT_EQ(LE32(bytes, 100), 1u);
         EXPECT_EQ(LE32(bytes, 104), 10u);
-        EXPECT_EQ(LE32(bytes, 108), 90u);
+        EXPECT_EQ(LE32(bytes, 108), 89u) << "the stored end is the loop's last frame";
         EXPECT_EQ(TextAt(bytes, 120, 4), "data");
         EXPECT_EQ(LE32(bytes, 124), dataLength);
     }
@@ -265,7 +265,7 @@ TEST(CAudioFileWAVEHeaderTest, SamplerChunksGiveTheLoopAndTheBaseNote)
         EXPECT_EQ(loaded.prms->GetLoopType(), c.typeRead);
         if (c.loops != 0) {
             EXPECT_EQ(loaded.prms->GetLoopStart(), 2u);
-            EXPECT_EQ(loaded.prms->GetLoopEnd(), 7u);
+            EXPECT_EQ(loaded.prms->GetLoopEnd(), 8u) << "the frame after the stored last frame";
         }
         CAudioMidiPrms midi;
         loaded.prms->GetAudioMidiPrms(&midi);

@@ -102,6 +102,9 @@ TEST_F(CFileTest, OpeningAMissingFileFails)
     EXPECT_EQ(file.OpenDataFork(1), -43);
     EXPECT_FALSE(file.IsFileOpen());
     EXPECT_FALSE(file.ExistsOnDisk());
+    // A name too long is not "not found".
+    CFile tooLong(FSRef{mFolder + "/" + std::string(300, 'n')});
+    EXPECT_EQ(tooLong.OpenDataFork(1), -37);
 }
 
 TEST_F(CFileTest, ReadingPastTheEndThrowsEndOfFileAndFullDiskReachesTheCaller)

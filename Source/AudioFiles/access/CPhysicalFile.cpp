@@ -28,6 +28,7 @@
 #include "CTempFile.h"
 #include "CXFileUtilities.h"
 #include "LException.h"
+#include "SaveTemporary.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -93,6 +94,9 @@ OSStatus CPhysicalFile::Prepare(const FSRef* inFileRef, bool inTemporary, std::i
         mWriteCompletion = &CPhysicalFile::PBReadIOCompletion;
         mFileAccess = LException::ThrowIfNil(new (std::nothrow) CMacOSFileAccessImp());
 
+        // Temporaries of earlier saves of this file that were killed go.
+        if (!inTemporary)
+            SaveTemporary::RemoveStale(inFileRef->path);
         mDiskFile = inTemporary ? LException::ThrowIfNil(new (std::nothrow) CTempFile(inFileRef))
                                 : LException::ThrowIfNil(new (std::nothrow) CFile(inFileRef));
         if (const OSStatus opened = mDiskFile->OpenDataFork(permission); opened != kStatusNoErr) {

@@ -16,7 +16,9 @@
 #include "CPhDirectFile.h"
 #include "CPhEditableFile.h"
 #include "CPhysicalFile.h"
+#include "FileForks.h"
 #include "FileSystem.h"
+#include "SaveTemporary.h"
 #include "LException.h"
 #include "StReleaser.h"
 #include "StatusCodes.h"
@@ -77,6 +79,15 @@ public:
     OSStatus EndSaveOrigASync() override { return kStatusUnsupported; }
 };
 
+// The Finder info a new file of these parameters starts with.
+FileInfo NewFileInfo(const CAudioFilePrms& inPrms)
+{
+    FileInfo info;
+    info.fileType = inPrms.GetAudioFileType();
+    info.fileCreator = kAudioFileCreator;
+    return info;
+}
+
 OSStatus Failed(const char* inReport, ExceptionCode inCode)
 {
     DoErrorDebug(inReport, inCode);
@@ -122,13 +133,7 @@ OSStatus CPhysicalFileSaver::WriteNewFile(CPhysicalFile& inFile, const std::stri
         inPrms->SetNumOfFrames(0);
         const OSType type = inPrms->GetAudioFileType();
 
-        // The empty file with its header.
-        if (!FileSystem::Exists(inPath)) {
-            FileInfo info;
-            info.fileType = type;
-            info.fileCreator = kAudioFileCreator;
-            LException::ThrowIfError(FileSystem::CreateFile(inPath, &info, false));
-        }
+        // The header into the empty temporary.
         const FSRef fileRef{inPath};
         header = LException::ThrowIfNil(CPhysicalFile::NewAudioFileHeader(type));
         LException::ThrowIfError(header->Initialize(inPrms, nullptr));
@@ -201,7 +206,8 @@ OSStatus CPhysicalFileSaver::DoSaveAudioSelectionAs(CPhysicalFile& inFile, const
         return kErrNilPointer;
     // Written beside the target and renamed over it once whole.
     AtomicReplace replacement(inURL);
-    if (const OSStatus status = replacement.Begin(); status != kStatusNoErr)
+    const FileInfo info = NewFileInfo(*inPrms);
+    if (const OSStatus status = replacement.Begin(&info); status != kStatusNoErr)
         return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", status);
     if (const OSStatus status =
             WriteNewFile(inFile, replacement.GetTempPath(), inPrms, inSelection, inMixDown, inChunk);
@@ -237,20 +243,34 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
     if (header == nullptr)
         return kErrNilPointer;
 
+    // Temporaries that killed saves of this file left behind go first.
+    if (FSRef leftovers; ioFile.GetOrgFileSpecifier(&leftovers) == kStatusNoErr)
+        SaveTemporary::RemoveStale(leftovers.path);
+
     // Nothing changed: nothing is written.
     const bool chunkNeedsWriting = inChunk == nullptr || inChunk->IsDirtyFlagOn();
     if (!ioFile.AreAudioFileSamplesDirty() && !ioFile.AreAudioFilePrmsDirty() && inChunk != nullptr &&
         !chunkNeedsWriting)
         return kStatusNoErr;
-    // Quick path: only the header and the program's chunk.
+    // Quick path: only the header and the program's chunk, written in place
+    // under a journal, so that a failure or a crash leaves the old file.
     if (!ioFile.AreAudioFileSamplesDirty() && header->IsOrgAudioFileHeaderCompatible() &&
         (!ioFile.AreAudioFilePrmsDirty() || ioFile.CanSaveIntoOriginal()) && header->IsOrgAppSpecificChunkCompatible()) {
-        if (inChunk != nullptr && chunkNeedsWriting) {
-            if (const OSStatus status = ioFile.SaveAppChunk(inChunk); status != kStatusNoErr)
-                return Failed("CPhysicalFile::DoSave() failed", status);
+        const std::int16_t fork = ioFile.GetOrgFileDataForkRefNum();
+        if (const OSStatus status = FileForks::BeginJournal(fork); status != kStatusNoErr)
+            return Failed("CPhysicalFile::DoSave() failed", status);
+        OSStatus status = kStatusNoErr;
+        if (inChunk != nullptr && chunkNeedsWriting)
+            status = ioFile.SaveAppChunk(inChunk);
+        if (status == kStatusNoErr) {
+            header->InitializeAudioFilePrms(nullptr);
+            status = ioFile.SaveAudioFileHeader();
         }
-        header->InitializeAudioFilePrms(nullptr);
-        if (const OSStatus status = ioFile.SaveAudioFileHeader(); status != kStatusNoErr)
+        if (status != kStatusNoErr) {
+            FileForks::EndJournal(fork, false);
+            return Failed("CPhysicalFile::DoSave() failed", status);
+        }
+        if (status = FileForks::EndJournal(fork, true); status != kStatusNoErr)
             return Failed("CPhysicalFile::DoSave() failed", status);
         ioFile.DoSetAudioFilePrmsDirty(false);
         return kStatusNoErr;
@@ -265,19 +285,19 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
         return Failed("CPhysicalFile::DoSave() failed", kErrNilPointer);
     const bool hadOverview = ioFile.HasGraphicOverview();
     const bool hadBuffer = ioFile.HasSampleDataBuffer();
-    std::string temp;
-    if (const OSStatus status = FileSystem::CreateTempBeside(fileRef.path, temp); status != kStatusNoErr)
+    SaveTemporary temporary;
+    const FileInfo info = NewFileInfo(*prms.object);
+    if (const OSStatus status = temporary.Create(fileRef.path, &info); status != kStatusNoErr)
         return Failed("CPhysicalFile::DoSave() failed", status);
+    const std::string temp = temporary.GetPath();
     CAudioSelection all(kChannelBoth, 0, ioFile.GetNumOfFrames());
     if (const OSStatus status = WriteNewFile(ioFile, temp, prms.object, &all, 0, inChunk); status != kStatusNoErr)
         return Failed("CPhysicalFile::DoSave() failed", status);
 
     // The names change places; the object's open forks still read the old
     // content until it is reopened.
-    if (const OSStatus status = FileSystem::Exchange(fileRef.path, temp); status != kStatusNoErr) {
-        FileSystem::Delete(temp);
+    if (const OSStatus status = FileSystem::Exchange(fileRef.path, temp); status != kStatusNoErr)
         return Failed("CPhysicalFile::DoSave() failed", status);
-    }
     std::int16_t permission = ioFile.GetFileDataPrivileges();
     if (!ioFile.IsAbleToUseEditFile() && permission != CPhysicalFile::kReadWritePermission)
         permission = CPhysicalFile::kReadWritePermission;
@@ -286,8 +306,7 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
 
     ioFile.Lock();
     OSStatus status = Reopen(ioFile, fileRef, permission, hadOverview, hadBuffer);
-    if (FileSystem::Delete(temp) != kStatusNoErr)
-        DoErrorDebug("[CPhysicalFile::DoSave] ::FSDeleteObject failed", kStatusIOErr);
+    temporary.Delete();
     if (status != kStatusNoErr && permission != CPhysicalFile::kReadPermission)
         status = Reopen(ioFile, fileRef, CPhysicalFile::kReadPermission, hadOverview, hadBuffer);
     ioFile.Unlock();

@@ -31,8 +31,12 @@ class CPhysicalFile;
 class CPhysicalFileSaver {
 public:
     // The quick path rewrites only the header and the program's chunk when
-    // the samples are clean and the file can take them in place; otherwise
-    // the whole file is rewritten and the object reopened on it.
+    // the samples are clean and the file can take them in place, under a
+    // journal (see FileJournal), so that a failure or a crash at any moment
+    // leaves the old header and chunk; its cost does not depend on the
+    // length of the sound. Otherwise the whole file is rewritten and the
+    // object reopened on it. Either way, temporaries that killed saves of
+    // the file left behind are removed.
     static OSStatus DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* inChunk);
     // Writes the file at the URL and continues on it.
     static OSStatus DoSaveAs(CPhysicalFile& ioFile, const std::string& inURL, CAudioFilePrms* inPrms,
@@ -47,8 +51,9 @@ public:
                                            CAppSpecificChunk* inChunk);
 
 private:
-    // Writes the new file's complete content at inPath, which may exist
-    // empty. A failure deletes inPath.
+    // Writes the new file's complete content into the empty temporary at
+    // inPath, which already carries its type and creator. A failure deletes
+    // inPath.
     static OSStatus WriteNewFile(CPhysicalFile& inFile, const std::string& inPath, CAudioFilePrms* inPrms,
                                  CAudioSelection* inSelection, std::uint8_t inMixDown, CAppSpecificChunk* inChunk);
     // Reopens the object on its disk file after the content changed.

@@ -58,6 +58,17 @@ std::uint32_t Clamp32(std::uint64_t inValue)
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(inValue, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// A 'smpl' loop stores the index of its last frame (as samplers and other
+// tools read it); our end is the frame after the loop. An empty loop keeps
+// its start frame, and no loop reaches past the last frame of the data.
+std::uint32_t StoredLoopEnd(std::uint32_t inStart, std::uint32_t inEnd, std::uint32_t inFrames)
+{
+    std::uint32_t last = inEnd > inStart ? inEnd - 1 : inStart;
+    if (inFrames > 0 && last >= inFrames)
+        last = inFrames - 1;
+    return last;
+}
+
 // A float as an unsigned 32-bit integer, cut toward zero; 0 for NaN and
 // negative values, the largest value beyond the range.
 std::uint32_t FloatToUInt32(double inValue)
@@ -173,7 +184,7 @@ OSStatus CAudioFileWAVEHeader::InitializeAudioFilePrms(CAudioFilePrms* inPrms)
         mLoopCueID = 0;
         mLoopType = (loopType == kLoopAlternate || loopType == kLoopReverse) ? static_cast<std::uint32_t>(loopType) : 0;
         mLoopStart = prms->GetLoopStart();
-        mLoopEnd = prms->GetLoopEnd();
+        mLoopEnd = StoredLoopEnd(mLoopStart, prms->GetLoopEnd(), prms->GetNumOfFrames());
     }
     mSamplerData = 0;
 
@@ -443,7 +454,8 @@ OSStatus CAudioFileWAVEHeader::TakeSmplChunk()
         prms->SetLoopType(static_cast<std::uint16_t>(kLoopNone));
     }
     prms->SetLoopStart(mLoopStart);
-    prms->SetLoopEnd(mLoopEnd);
+    // The stored end is the loop's last frame; ours is the frame after it.
+    prms->SetLoopEnd(hasLoop ? Clamp32(std::uint64_t{mLoopEnd} + 1) : 0);
     CAudioMidiPrms midi;
     prms->GetAudioMidiPrms(&midi);
     midi.mBaseNote = static_cast<std::uint8_t>(mUnityNote);

@@ -104,7 +104,7 @@ OSStatus CFileUtilities::ResolveFileAlias(FSSpec& ioSpec)
 {
     std::string path = GetPath(ioSpec);
     if (!FileSystem::IsAlias(path))
-        return FileSystem::Exists(path) ? kStatusNoErr : kStatusFileNotFound;
+        return FileSystem::CheckExists(path);
     if (const OSStatus status = FileSystem::ResolveAlias(path); status != kStatusNoErr)
         return status;
     ioSpec = SpecForPath(path);

@@ -88,8 +88,8 @@ OSStatus CXFileUtilities::GetApplicationDirFSRef(FSRef& outFolderRef)
 OSStatus CXFileUtilities::FSRefGetParentFSRef(const FSRef& inFileRef, FSRef& outParentRef)
 {
     outParentRef.Clear();
-    if (!FileSystem::Exists(inFileRef.path))
-        return kStatusFileNotFound;
+    if (const OSStatus status = FileSystem::CheckExists(inFileRef.path); status != kStatusNoErr)
+        return status;
     const std::string parent = FileSystem::GetParent(inFileRef.path);
     if (parent.empty())
         return kStatusDirNotFound;
@@ -110,8 +110,8 @@ OSStatus CXFileUtilities::FSRefResolveAlias(FSRef& ioFileRef)
 OSStatus CXFileUtilities::FSRefGetName(const FSRef& inFileRef, HFSUniStr255& outName)
 {
     outName.name.clear();
-    if (!FileSystem::Exists(inFileRef.path))
-        return kStatusFileNotFound;
+    if (const OSStatus status = FileSystem::CheckExists(inFileRef.path); status != kStatusNoErr)
+        return status;
     outName.name = FileSystem::GetName(inFileRef.path);
     return kStatusNoErr;
 }
@@ -149,8 +149,8 @@ CXString CXFileUtilities::FSRefGetFullPathName(const FSRef& inFileRef)
 OSStatus CXFileUtilities::FSRefGetFSSpec(const FSRef& inFileRef, FSSpec& outSpec)
 {
     outSpec = FSSpec{};
-    if (!FileSystem::Exists(inFileRef.path))
-        return kStatusFileNotFound;
+    if (const OSStatus status = FileSystem::CheckExists(inFileRef.path); status != kStatusNoErr)
+        return status;
     outSpec.vRefNum = FileSystem::GetVolumeRefNum(inFileRef.path);
     outSpec.parent = FileSystem::GetParent(inFileRef.path);
     outSpec.name = FileSystem::GetName(inFileRef.path);

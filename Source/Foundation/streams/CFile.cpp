@@ -147,9 +147,9 @@ OSStatus CFile::GetFileName(StringPtr outName) const
 OSStatus CFile::GetSpecifier(FSSpec& outSpec) const
 {
     outSpec = FSSpec{};
-    if (!FileSystem::Exists(mFileRef.path)) {
-        DoErrorDebug(" ERROR: CFile::GetSpecifier FAILED", kStatusFileNotFound);
-        return kStatusFileNotFound;
+    if (const OSStatus status = FileSystem::CheckExists(mFileRef.path); status != kStatusNoErr) {
+        DoErrorDebug(" ERROR: CFile::GetSpecifier FAILED", status);
+        return ToShortStatus(status);
     }
     outSpec.vRefNum = FileSystem::GetVolumeRefNum(mFileRef.path);
     outSpec.parent = FileSystem::GetParent(mFileRef.path);
@@ -239,7 +239,7 @@ OSStatus CFile::OpenDataFork(std::int16_t inPermission)
 {
     if (mDataForkRefNum != kClosed)
         return ToShortStatus(kErrAssertion);
-    OSStatus status = FileSystem::Exists(mFileRef.path) ? kStatusNoErr : kStatusFileNotFound;
+    OSStatus status = FileSystem::CheckExists(mFileRef.path);
     std::int16_t refNum = kClosed;
     if (status == kStatusNoErr)
         status = FileForks::Open(mFileRef.path, inPermission, refNum);

@@ -11,6 +11,8 @@
 
 #include "BigEndian.h"
 #include "FileStatus.h"
+#include "FileSystem.h"
+#include "FileSystem.h"
 
 namespace {
 
@@ -41,14 +43,14 @@ std::vector<std::uint8_t> EncodeFinderInfo(const FileInfo& inInfo, std::vector<s
 
 OSStatus AppleDouble::ReadWholeFile(const std::string& inPath, std::vector<std::uint8_t>& outBytes)
 {
-    const int descriptor = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return FileStatus::FromErrno(errno);
+    int descriptor = -1;
+    if (const OSStatus opened = FileSystem::OpenRegularFile(inPath, O_RDONLY, descriptor); opened != FileStatus::kNoErr)
+        return opened;
     struct stat info {};
     OSStatus status = FileStatus::kNoErr;
     if (::fstat(descriptor, &info) != 0)
         status = FileStatus::FromErrno(errno);
-    else if (!S_ISREG(info.st_mode) || info.st_size > AppleDouble::kMaxCompanionSize)
+    else if (info.st_size > AppleDouble::kMaxCompanionSize)
         status = FileStatus::kEndOfFile;
     if (status == FileStatus::kNoErr) {
         outBytes.resize(static_cast<std::size_t>(info.st_size));

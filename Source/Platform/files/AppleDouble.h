@@ -30,9 +30,9 @@ public:
     // "<folder>/._<name>" for "<folder>/<name>".
     static std::string CompanionPath(const std::string& inPath);
     static bool HasCompanion(const std::string& inPath);
-    // All bytes of a companion-sized file: a regular file of at most
-    // kMaxCompanionSize bytes, else -39; the file layer's status when it
-    // cannot be read.
+    // All bytes of a companion-sized file: a regular file (anything else
+    // answers -1302 without waiting on it) of at most kMaxCompanionSize
+    // bytes, else -39; the file layer's status when it cannot be read.
     static OSStatus ReadWholeFile(const std::string& inPath, std::vector<std::uint8_t>& outBytes);
 
     // Reads every entry of the file's companion: -43 without a companion, -39

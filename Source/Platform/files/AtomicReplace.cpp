@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <utility>
 
 #include "AppleDouble.h"
@@ -14,31 +13,7 @@
 
 namespace {
 
-constexpr int kMaxNameAttempts = 100;
-
 OSStatus Errno() { return FileStatus::FromErrno(errno); }
-
-// A new empty file with a unique name in inFolder (O_EXCL), for a target that
-// does not exist yet.
-OSStatus CreateTempInFolder(const std::string& inFolder, std::string& outPath)
-{
-    std::random_device seed;
-    std::mt19937 generator(seed());
-    for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        const std::string candidate = FileSystem::Join(
-            inFolder, ".velmora-save-" + std::to_string(::getpid()) + "-" + std::to_string(generator()));
-        const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            if (errno == EEXIST)
-                continue;
-            return Errno();
-        }
-        ::close(descriptor);
-        outPath = candidate;
-        return FileStatus::kNoErr;
-    }
-    return FileStatus::kDuplicateFile;
-}
 
 OSStatus SyncPath(const std::string& inPath, int inFlags)
 {
@@ -58,29 +33,23 @@ AtomicReplace::AtomicReplace(std::string inTargetPath) : mTargetPath(std::move(i
 
 AtomicReplace::~AtomicReplace() { Abandon(); }
 
-OSStatus AtomicReplace::Begin()
+OSStatus AtomicReplace::Begin(const FileInfo* inInfo)
 {
     Abandon();
     if (mTargetPath.empty())
         return FileStatus::kBadName;
     if (FileSystem::IsFolder(mTargetPath))
         return FileStatus::kNotAFile;
-    if (FileSystem::Exists(mTargetPath))
-        return FileSystem::CreateTempBeside(mTargetPath, mTempPath);
-    std::string folder = FileSystem::GetParent(mTargetPath);
-    if (folder.empty())
-        folder = ".";
-    if (!FileSystem::IsFolder(folder))
-        return FileStatus::kDirNotFound;
-    return CreateTempInFolder(folder, mTempPath);
+    return mTemp.Create(mTargetPath, inInfo);
 }
 
 OSStatus AtomicReplace::Commit()
 {
-    if (mTempPath.empty())
+    const std::string tempPath = mTemp.GetPath();
+    if (tempPath.empty())
         return FileStatus::kFileNotOpen;
-    OSStatus status = SyncFile(mTempPath);
-    if (status == FileStatus::kNoErr && ::rename(mTempPath.c_str(), mTargetPath.c_str()) != 0)
+    OSStatus status = SyncFile(tempPath);
+    if (status == FileStatus::kNoErr && ::rename(tempPath.c_str(), mTargetPath.c_str()) != 0)
         status = Errno();
     if (status != FileStatus::kNoErr) {
         Abandon();
@@ -88,13 +57,13 @@ OSStatus AtomicReplace::Commit()
     }
     // The companion follows the data. A crash between the two renames leaves
     // the new data with the old companion: the sound itself is never lost.
-    const std::string tempCompanion = AppleDouble::CompanionPath(mTempPath);
+    const std::string tempCompanion = AppleDouble::CompanionPath(tempPath);
     const std::string targetCompanion = AppleDouble::CompanionPath(mTargetPath);
     if (::rename(tempCompanion.c_str(), targetCompanion.c_str()) != 0) {
         ::unlink(targetCompanion.c_str());
         ::unlink(tempCompanion.c_str());
     }
-    mTempPath.clear();
+    mTemp.Release();
     std::string folder = FileSystem::GetParent(mTargetPath);
     // The rename is done; a folder that cannot be flushed only weakens its
     // durability against a power cut, so it is not a failure of the save.
@@ -102,13 +71,6 @@ OSStatus AtomicReplace::Commit()
     return FileStatus::kNoErr;
 }
 
-void AtomicReplace::Abandon()
-{
-    if (!mTempPath.empty()) {
-        ::unlink(mTempPath.c_str());
-        ::unlink(AppleDouble::CompanionPath(mTempPath).c_str());
-        mTempPath.clear();
-    }
-}
+void AtomicReplace::Abandon() { mTemp.Delete(); }
 
 OSStatus AtomicReplace::SyncFile(const std::string& inPath) { return SyncPath(inPath, O_RDONLY); }

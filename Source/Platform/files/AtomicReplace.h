@@ -11,11 +11,14 @@
 // import and export of foreign formats, whose files are rewritten as a whole.
 //
 // Use: Begin, write the temporary through GetTempPath, Commit. An object that
-// is destroyed without a successful Commit deletes its temporary.
+// is destroyed without a successful Commit deletes its temporary. The
+// temporary is a SaveTemporary: locked while in use, and the leftovers of
+// killed saves of the same target are removed when the next one begins.
 
 #include <string>
 
 #include "MacTypes.h"
+#include "SaveTemporary.h"
 
 class AtomicReplace {
 public:
@@ -26,8 +29,9 @@ public:
 
     // Creates the empty temporary beside the target. When the target exists
     // the temporary takes its mode; otherwise the target's folder must exist
-    // (-120). Answers 0 or the file layer's status.
-    OSStatus Begin();
+    // (-120). A Finder info gives the new file its type and creator from the
+    // start (see SaveTemporary). Answers 0 or the file layer's status.
+    OSStatus Begin(const FileInfo* inInfo = nullptr);
 
     // Flushes the temporary, renames it over the target (a new target is
     // simply created), lets the companion follow and flushes the folder. On failure the target is left as
@@ -39,12 +43,12 @@ public:
 
     const std::string& GetTargetPath() const { return mTargetPath; }
     // The temporary to write; empty before Begin and after Commit or Abandon.
-    const std::string& GetTempPath() const { return mTempPath; }
+    const std::string& GetTempPath() const { return mTemp.GetPath(); }
 
     // Writes a file's data to the disk (fsync); answers 0 or the status.
     static OSStatus SyncFile(const std::string& inPath);
 
 private:
     std::string mTargetPath;
-    std::string mTempPath;
+    SaveTemporary mTemp;
 };

@@ -13,7 +13,9 @@
 #include <mutex>
 
 #include "FileFaults.h"
+#include "FileJournal.h"
 #include "FileStatus.h"
+#include "FileSystem.h"
 
 namespace {
 
@@ -22,7 +24,23 @@ struct OpenFork {
     std::int16_t permission = 0;
     std::string path;
     std::atomic<std::int64_t> mark{0};
+    // The journal of a change in progress (see BeginJournal); the flag spares
+    // every other write the mutex.
+    std::atomic<bool> journaled{false};
+    std::mutex journalMutex;
+    std::unique_ptr<FileJournal> journal;
 };
+
+// Saves into the fork's journal, when it has one, the bytes a write or a cut
+// is about to replace.
+template <class Save>
+OSStatus SaveForJournal(OpenFork& ioFork, Save inSave)
+{
+    if (!ioFork.journaled.load(std::memory_order_acquire))
+        return FileStatus::kNoErr;
+    std::lock_guard lock(ioFork.journalMutex);
+    return ioFork.journal ? inSave(*ioFork.journal) : FileStatus::kNoErr;
+}
 
 std::mutex sTableMutex;
 std::map<std::int16_t, std::shared_ptr<OpenFork>> sTable;
@@ -123,16 +141,14 @@ OSStatus FileForks::Open(const std::string& inPath, std::int16_t inPermission, s
     if (const int fault = FileFaults::TakeOpenFault(); fault != 0)
         return FileStatus::FromErrno(fault);
 
-    const int flags = (inPermission == kReadPermission ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    const int descriptor = ::open(inPath.c_str(), flags);
-    if (descriptor < 0)
-        return FileStatus::FromErrno(errno);
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const OSStatus status = S_ISDIR(info.st_mode) ? FileStatus::kNotAFile : FileStatus::kIOError;
-        ::close(descriptor);
+    // A change in place that a crash cut short is undone before anyone reads.
+    if (const OSStatus status = FileJournal::Recover(inPath); status != FileStatus::kNoErr)
         return status;
-    }
+    int descriptor = -1;
+    if (const OSStatus status =
+            FileSystem::OpenRegularFile(inPath, inPermission == kReadPermission ? O_RDONLY : O_RDWR, descriptor);
+        status != FileStatus::kNoErr)
+        return status;
 
     auto fork = std::make_shared<OpenFork>();
     fork->descriptor = descriptor;
@@ -163,6 +179,13 @@ OSStatus FileForks::Close(std::int16_t inRefNum)
             return FileStatus::kRefNumErr;
         fork = std::move(found->second);
         sTable.erase(found);
+    }
+    {
+        // A change left unfinished goes back before the descriptor closes.
+        std::lock_guard lock(fork->journalMutex);
+        if (fork->journal)
+            fork->journal->RollBack();
+        fork->journal.reset();
     }
     if (::close(fork->descriptor) != 0)
         return FileStatus::FromErrno(errno);
@@ -210,6 +233,11 @@ OSStatus FileForks::Write(std::int16_t inRefNum, std::uint16_t inMode, std::int6
         return FileStatus::kParamErr;
     std::int64_t position = 0;
     if (const OSStatus status = ResolvePosition(*fork, inMode, inOffset, position); status != FileStatus::kNoErr)
+        return status;
+
+    if (const OSStatus status =
+            SaveForJournal(*fork, [&](FileJournal& inJournal) { return inJournal.SaveRange(position, inCount); });
+        status != FileStatus::kNoErr)
         return status;
 
     std::size_t limit = SIZE_MAX;
@@ -280,6 +308,9 @@ OSStatus FileForks::SetSize(std::int16_t inRefNum, std::uint16_t inMode, std::in
     std::int64_t length = 0;
     if (const OSStatus status = ResolvePosition(*fork, inMode, inOffset, length); status != FileStatus::kNoErr)
         return status;
+    if (const OSStatus status = SaveForJournal(*fork, [&](FileJournal& inJournal) { return inJournal.SaveCut(length); });
+        status != FileStatus::kNoErr)
+        return status;
     if (::ftruncate(fork->descriptor, length) != 0)
         return FileStatus::FromErrno(errno);
     if (fork->mark.load(std::memory_order_relaxed) > length)
@@ -295,6 +326,40 @@ OSStatus FileForks::Flush(std::int16_t inRefNum)
     if (::fsync(fork->descriptor) != 0)
         return FileStatus::FromErrno(errno);
     return FileStatus::kNoErr;
+}
+
+OSStatus FileForks::BeginJournal(std::int16_t inRefNum)
+{
+    const auto fork = Find(inRefNum);
+    if (!fork)
+        return FileStatus::kRefNumErr;
+    if (fork->permission == kReadPermission)
+        return FileStatus::kWritePermErr;
+    std::lock_guard lock(fork->journalMutex);
+    if (fork->journal)
+        return FileStatus::kFileBusy;
+    auto journal = std::make_unique<FileJournal>();
+    if (const OSStatus status = journal->Begin(fork->path, fork->descriptor); status != FileStatus::kNoErr)
+        return status;
+    fork->journal = std::move(journal);
+    fork->journaled.store(true, std::memory_order_release);
+    return FileStatus::kNoErr;
+}
+
+OSStatus FileForks::EndJournal(std::int16_t inRefNum, bool inCommit)
+{
+    const auto fork = Find(inRefNum);
+    if (!fork)
+        return FileStatus::kRefNumErr;
+    std::unique_ptr<FileJournal> journal;
+    {
+        std::lock_guard lock(fork->journalMutex);
+        journal = std::move(fork->journal);
+        fork->journaled.store(false, std::memory_order_release);
+    }
+    if (!journal)
+        return FileStatus::kFileNotOpen;
+    return inCommit ? journal->Commit() : journal->RollBack();
 }
 
 int FileForks::GetDescriptor(std::int16_t inRefNum)

@@ -26,7 +26,10 @@ public:
     static constexpr std::uint16_t kFromLEOF = 2;
     static constexpr std::uint16_t kFromMark = 3;
 
-    // Opens the file's data fork. A folder answers -1302, a missing file -43.
+    // Opens the file's data fork. Anything but a regular file (a folder, a
+    // named pipe, a device) answers -1302 at once, a missing file -43. A
+    // journal left beside the file by a change cut short is rolled back
+    // first (see FileJournal).
     static OSStatus Open(const std::string& inPath, std::int16_t inPermission, std::int16_t& outRefNum);
     // Closes the fork (without flushing to the disk; see Flush). Unknown: -51.
     static OSStatus Close(std::int16_t inRefNum);
@@ -51,6 +54,15 @@ public:
     static OSStatus SetSize(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset);
     // Writes the fork's data to the disk (fsync).
     static OSStatus Flush(std::int16_t inRefNum);
+
+    // A change made in place that must be all or nothing (see FileJournal):
+    // from BeginJournal on, each write and cut of the fork first saves the
+    // bytes it replaces in a journal beside the file. EndJournal with commit
+    // flushes the fork and removes the journal; without, it puts the old
+    // bytes and length back. A fork for reading only answers -61, a second
+    // BeginJournal -47, an EndJournal without a journal -38.
+    static OSStatus BeginJournal(std::int16_t inRefNum);
+    static OSStatus EndJournal(std::int16_t inRefNum, bool inCommit);
 
     // The open fork's descriptor, path and permission (-1, empty, 0 when unknown).
     static int GetDescriptor(std::int16_t inRefNum);

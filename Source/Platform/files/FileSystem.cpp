@@ -32,8 +32,8 @@ std::string Lowered(std::string inText)
 // The type that a file's first bytes announce; 0 when they announce none.
 OSType TypeFromHeader(const std::string& inPath)
 {
-    const int descriptor = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
+    int descriptor = -1;
+    if (FileSystem::OpenRegularFile(inPath, O_RDONLY, descriptor) != FileStatus::kNoErr)
         return 0;
     std::array<unsigned char, 12> bytes{};
     const ssize_t got = ::pread(descriptor, bytes.data(), bytes.size(), 0);
@@ -165,6 +165,38 @@ bool FileSystem::Exists(const std::string& inPath)
     return !inPath.empty() && ::lstat(inPath.c_str(), &info) == 0;
 }
 
+OSStatus FileSystem::CheckExists(const std::string& inPath)
+{
+    struct stat info {};
+    if (inPath.empty())
+        return FileStatus::kBadName;
+    return ::lstat(inPath.c_str(), &info) == 0 ? FileStatus::kNoErr : Errno();
+}
+
+OSStatus FileSystem::OpenRegularFile(const std::string& inPath, int inFlags, int& outDescriptor)
+{
+    outDescriptor = -1;
+    if (inPath.empty())
+        return FileStatus::kBadName;
+    const int descriptor = ::open(inPath.c_str(), inFlags | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return Errno();
+    struct stat info {};
+    OSStatus status = FileStatus::kNoErr;
+    if (::fstat(descriptor, &info) != 0)
+        status = Errno();
+    else if (!S_ISREG(info.st_mode))
+        status = FileStatus::kNotAFile;
+    else if (const int flags = ::fcntl(descriptor, F_GETFL); flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        status = Errno();
+    if (status != FileStatus::kNoErr) {
+        ::close(descriptor);
+        return status;
+    }
+    outDescriptor = descriptor;
+    return FileStatus::kNoErr;
+}
+
 bool FileSystem::IsFolder(const std::string& inPath)
 {
     struct stat info {};
@@ -254,10 +286,16 @@ OSStatus FileSystem::GetFileInfo(const std::string& inPath, FileInfo& outInfo)
     return FileStatus::kNoErr;
 }
 
+bool FileSystem::IsTypeInContent(OSType inType)
+{
+    return inType == TypeCode("AIFF") || inType == TypeCode("AIFC") || inType == TypeCode("WAVE") ||
+           inType == TypeCode("VMov");
+}
+
 OSStatus FileSystem::SetFileInfo(const std::string& inPath, const FileInfo& inInfo)
 {
-    if (!Exists(inPath))
-        return FileStatus::kFileNotFound;
+    if (const OSStatus status = CheckExists(inPath); status != FileStatus::kNoErr)
+        return status;
     return AppleDouble::WriteFinderInfo(inPath, inInfo);
 }
 
@@ -337,8 +375,8 @@ OSStatus FileSystem::Rename(const std::string& inPath, const std::string& inNewN
 {
     if (!IsValidName(inNewName))
         return FileStatus::kBadName;
-    if (!Exists(inPath))
-        return FileStatus::kFileNotFound;
+    if (const OSStatus status = CheckExists(inPath); status != FileStatus::kNoErr)
+        return status;
     const std::string newPath = Join(GetParent(inPath), inNewName);
     if (newPath != inPath) {
         if (const OSStatus status = RenameNoReplace(inPath, newPath); status != FileStatus::kNoErr)
@@ -379,37 +417,6 @@ OSStatus FileSystem::Exchange(const std::string& inPathA, const std::string& inP
     else if (hasB)
         ::rename(companionB.c_str(), companionA.c_str());
     return FileStatus::kNoErr;
-}
-
-OSStatus FileSystem::CreateTempBeside(const std::string& inTargetPath, std::string& outTempPath)
-{
-    outTempPath.clear();
-    struct stat target {};
-    if (::stat(inTargetPath.c_str(), &target) != 0)
-        return Errno();
-    std::string folder = GetParent(inTargetPath);
-    if (folder.empty())
-        folder = ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate =
-            Join(folder, ".velmora-save-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
-        const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (descriptor < 0) {
-            if (errno == EEXIST)
-                continue;
-            return Errno();
-        }
-        const bool moded = ::fchmod(descriptor, target.st_mode & 07777) == 0;
-        const int modeErrno = errno;
-        ::close(descriptor);
-        if (!moded) {
-            ::unlink(candidate.c_str());
-            return FileStatus::FromErrno(modeErrno);
-        }
-        outTempPath = candidate;
-        return FileStatus::kNoErr;
-    }
-    return FileStatus::kDuplicateFile;
 }
 
 OSStatus FileSystem::ResolveAlias(std::string& ioPath)

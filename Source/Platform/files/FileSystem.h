@@ -47,6 +47,13 @@ public:
 
     // The item exists (an alias whose target is gone exists too).
     static bool Exists(const std::string& inPath);
+    // 0 when the item exists, else why not: -43 when it is missing, -37 for a
+    // name or path too long, -120 for a parent that is no folder, and so on.
+    static OSStatus CheckExists(const std::string& inPath);
+    // Opens a regular file (inFlags: open()'s access flags) without ever
+    // waiting: a named pipe, device or socket answers -1302 at once, as a
+    // folder does, instead of blocking the open or later reads.
+    static OSStatus OpenRegularFile(const std::string& inPath, int inFlags, int& outDescriptor);
     static bool IsFolder(const std::string& inPath);
     static bool IsAlias(const std::string& inPath);
 
@@ -57,6 +64,9 @@ public:
     static OSStatus GetFileInfo(const std::string& inPath, FileInfo& outInfo);
     // Type and creator are stored only into an existing companion.
     static OSStatus SetFileInfo(const std::string& inPath, const FileInfo& inInfo);
+    // The file's own first bytes announce this type (AIFF, AIFC, WAVE, the
+    // overview cache), so it needs no companion to be known.
+    static bool IsTypeInContent(OSType inType);
     // The type for a name's extension alone; 0 when it has none we know.
     static OSType GetTypeFromExtension(const std::string& inName);
 
@@ -76,9 +86,6 @@ public:
     // Exchanges the contents of two files (and of their companions): each path
     // keeps its name, place and mode and now holds the other's data.
     static OSStatus Exchange(const std::string& inPathA, const std::string& inPathB);
-    // Creates a new empty file with a unique name beside the target (O_EXCL),
-    // given the target's mode, for writing a copy that is then exchanged.
-    static OSStatus CreateTempBeside(const std::string& inTargetPath, std::string& outTempPath);
 
     // Follows an alias (symbolic link) chain in place: the path then names the
     // final target. A path that is no alias is left alone. A missing target

@@ -27,8 +27,8 @@ std::int16_t sNextRefNum = kFirstRefNum;
 OSStatus ResourceForks::Open(const std::string& inPath, std::int16_t inPermission, std::int16_t& outRefNum)
 {
     outRefNum = -1;
-    if (!FileSystem::Exists(inPath))
-        return FileStatus::kFileNotFound;
+    if (const OSStatus status = FileSystem::CheckExists(inPath); status != FileStatus::kNoErr)
+        return status;
     OpenResourceFork fork;
     if (const OSStatus status = AppleDouble::ReadResourceFork(inPath, fork.bytes); status != FileStatus::kNoErr)
         return status;
