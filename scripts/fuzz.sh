@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh [seconds-per-target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 seconds=${1:-20}
 
 if ! command -v clang++ >/dev/null 2>&1; then

@@ -5,11 +5,14 @@
 #   scripts/test.sh --sanitize   the same tests built with ASan and UBSan
 #   scripts/test.sh --tsan       the threaded tests (I/O thread, edit list,
 #                                streaming, editable file, engine render,
-#                                mixer, driver) under ThreadSanitizer; only
+#                                mixer, driver, real-time guard, MIDI queue,
+#                                edits while playing) under ThreadSanitizer; only
 #                                their test binaries are built
 # Extra arguments after -- go to ctest (e.g. -- -R CXStream).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache: paths inside the checkout hash the same wherever it lies.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 sanitize=OFF
 tsan=OFF
@@ -17,12 +20,12 @@ builddir=build
 targets=()
 ctest_args=()
 # The tests that run threads against each other, for the ThreadSanitizer build.
-threaded='^(FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest)\.'
+threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest)\.'
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; builddir=build-asan ;;
-    --tsan) tsan=ON; builddir=build-tsan; targets=(--target AudioFilesTests AudioEngineTests)
+    --tsan) tsan=ON; builddir=build-tsan; targets=(--target PlatformTests AudioFilesTests AudioEngineTests)
             ctest_args=(-R "$threaded") ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
