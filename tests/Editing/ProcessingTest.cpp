@@ -567,3 +567,76 @@ TEST_F(ProcessingTest, BadInputAbortsTheEditAndLeavesTheSamples)
 }
 
 } // namespace
+
+// A result of W frames brought to T frames: cross-faded into the source that
+// ends at the selection end E, cut (long result) or completed from the source
+// (short result); refused when the fade cannot cover the difference.
+TEST_F(ProcessingTest, AResultIsCrossFadedToItsTargetLength)
+{
+    const std::string sourcePath = Path("xfade-source.aif");
+    WriteFile(sourcePath, Noise(kFrames, 21), 1, 44100, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+    const std::vector<float> source = ReadFile(sourcePath);
+    struct Case {
+        std::uint32_t written, selectionEnd, xfade, target;
+        OSStatus status;
+    };
+    const Case cases[] = {
+        {12000, 15000, 2000, 10000, 0},            // long: cut at the target, last 2000 frames faded
+        {9000, 15000, 3000, 10000, 0},             // short: 2000-frame fade, then 1000 source frames
+        {10000, 15000, 0, 10000, 0},               // no fade: the result stays as it is
+        {9000, 1500, 2000, 10000, kStatusBadArgument},  // the fade would start before the file
+        {5000, 15000, 3000, 10000, kStatusBadArgument}, // the fade cannot cover 5000 missing frames
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "W " << c.written << " E " << c.selectionEnd << " X " << c.xfade);
+        CAudioFile* file = OpenFile(sourcePath);
+        ASSERT_NE(file, nullptr);
+        CAudioFilePrms* prms = file->GetAudioFilePrms();
+        prms->SetNumOfFrames(0);
+        CAudioFile* dest = nullptr;
+        ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetNewEmptyAudioFile(&dest, Path("xfade-result.aif"), prms,
+                                                                                0, 7, 0, 0, 0, nullptr),
+                  0);
+        prms->Release(nullptr);
+        // The "processed" result: a constant, so the fade's weights show.
+        std::vector<float> written(std::max(c.written, c.target), 0.25f);
+        std::fill(written.begin() + c.written, written.end(), 0.0f);
+        float* buffers[1] = {written.data()};
+        unsigned long taken = 0;
+        ASSERT_EQ(dest->SaveSync(buffers, 1, written.size(), &taken, 0, 0, 0), 0);
+        CAudioFilePrms* destPrms = dest->GetAudioFilePrms();
+        destPrms->SetNumOfFrames(static_cast<std::uint32_t>(written.size()));
+        ASSERT_EQ(dest->SetAudioFilePrms(destPrms), 0);
+        destPrms->Release(nullptr);
+
+        std::uint32_t out = 0;
+        const OSStatus status =
+            file->GetProcessor()->ApplyOutXFade(file, dest, c.written, c.selectionEnd, c.xfade, c.target, &out, 0);
+        ASSERT_EQ(status, c.status);
+        if (status == 0) {
+            EXPECT_EQ(out, c.target);
+            std::vector<float> expected(written.begin(), written.begin() + c.target);
+            const std::uint32_t missing = c.target > c.written ? c.target - c.written : 0;
+            const std::uint32_t fade = missing > 0 ? c.xfade - missing : std::min(c.xfade, c.target);
+            const std::uint32_t destStart = missing > 0 ? c.target - c.xfade : c.target - fade;
+            const std::uint32_t sourceStart = c.selectionEnd - (missing > 0 ? c.xfade : fade);
+            for (std::uint32_t i = 0; i < fade; ++i) {
+                const float in = static_cast<float>(i) / static_cast<float>(fade);
+                const float outWeight = static_cast<float>(fade - i) / static_cast<float>(fade);
+                expected[destStart + i] = in * source[sourceStart + i] + outWeight * written[destStart + i];
+            }
+            for (std::uint32_t i = destStart + fade; i < c.target; ++i)
+                expected[i] = source[sourceStart + (i - destStart)];
+            std::vector<float> result(c.target);
+            float* resultBuffers[1] = {result.data()};
+            unsigned long got = 0;
+            dest->ResetSyncAudioBuffers(1);
+            ASSERT_EQ(dest->ReadSync(resultBuffers, 1, c.target, &got, 0, 0, 1), 0);
+            ASSERT_EQ(got, c.target);
+            for (std::uint32_t i = 0; i < c.target; ++i)
+                ASSERT_NEAR(result[i], expected[i], 1e-6f) << "frame " << i;
+        }
+        dest->Release(nullptr);
+        file->Release(nullptr);
+    }
+}

@@ -58,9 +58,12 @@ struct FloatBlock {
 // when it has one), converted to planar floats.
 class BlockReader {
 public:
-    BlockReader(CAudioFile* inFile, std::uint32_t inMaxFrames)
+    // inFromEdit: read what an operation has written so far into the file's
+    // open edit file instead of the file's samples.
+    BlockReader(CAudioFile* inFile, std::uint32_t inMaxFrames, bool inFromEdit = false)
         : mFile(*LException::ThrowIfNil(LException::ThrowIfNil(inFile)->GetPhysicalFile())),
-          mBuffer(static_cast<unsigned long>(mFile.Frames2Bytes(std::max<std::uint32_t>(inMaxFrames, 1))), 0)
+          mBuffer(static_cast<unsigned long>(mFile.Frames2Bytes(std::max<std::uint32_t>(inMaxFrames, 1))), 0),
+          mFromEdit(inFromEdit)
     {
     }
     std::uint32_t Channels() const { return mFile.GetNumOfChannels(); }
@@ -75,7 +78,7 @@ public:
         const std::uint64_t bytes = mFile.Frames2Bytes(inFrames);
         LException::ThrowIfError(mBuffer.Prepare(static_cast<unsigned long>(mFile.Frames2Bytes(inFrame)),
                                                  static_cast<long>(bytes)));
-        const OSStatus status = mFile.ReadSync(&mBuffer);
+        const OSStatus status = mFromEdit ? mFile.ReadEditSync(&mBuffer) : mFile.ReadSync(&mBuffer);
         const long got = mBuffer.GetioActCount();
         if (status != kStatusNoErr && !(status == kStatusEndOfFile && got >= 0))
             LException::Throw(status);
@@ -112,6 +115,7 @@ public:
 private:
     CPhysicalFile& mFile;
     CFileBuffer mBuffer;
+    bool mFromEdit;
 };
 
 // Synchronous block writes in a file's format: into its open edit file
@@ -591,6 +595,70 @@ OSStatus CAudioFileProcessor::DoInvert(CAudioFile* inSource, CAudioFile* inDest,
                                               ioSamples[i] = -ioSamples[i];
                                       });
                                   });
+        return kStatusNoErr;
+    });
+}
+
+// ---- Bringing a result to its target length ------------------------------------------------------------------
+
+OSStatus CAudioFileProcessor::ApplyOutXFade(CAudioFile* inSource, CAudioFile* inDest, std::uint32_t inWritten,
+                                            std::uint32_t inSelectionEnd, std::uint32_t inXFade,
+                                            std::uint32_t inTarget, std::uint32_t* outWritten,
+                                            std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFileProcessor::ApplyOutXFade failed", [&] {
+        LException::ThrowIfNil(outWritten);
+        const std::uint32_t channels = SourceChannels(inSource, inDest);
+        if (inSelectionEnd < inXFade)
+            LException::Throw(kStatusBadArgument);
+        // The cross-fade's length and where it starts in the result and in
+        // the source: a short result fades in before its end and is then
+        // completed from the source; a long one is cut at the target.
+        std::uint32_t fade = 0;
+        std::uint64_t destAt = 0;
+        std::uint64_t sourceAt = 0;
+        if (inTarget > inWritten) {
+            const std::uint32_t missing = inTarget - inWritten;
+            if (inXFade < missing || inTarget < inXFade)
+                LException::Throw(kStatusBadArgument);
+            fade = inXFade - missing;
+            destAt = inTarget - inXFade;
+            sourceAt = inSelectionEnd - inXFade;
+        } else {
+            fade = std::min(inXFade, inTarget);
+            destAt = inTarget - fade;
+            sourceAt = inSelectionEnd - fade;
+        }
+        const std::uint32_t block = BlockFrames(channels);
+        FloatBlock source(channels, block);
+        FloatBlock result(channels, block);
+        BlockReader sourceReader(inSource, block);
+        BlockReader resultReader(inDest, block, inIntoEdit != 0);
+        BlockWriter writer(inDest, block, inIntoEdit, 0);
+        for (std::uint32_t i = 0; i < fade;) {
+            const std::uint32_t frames = std::min(block, fade - i);
+            sourceReader.ReadExact(sourceAt, frames, source.Get());
+            resultReader.ReadExact(destAt, frames, result.Get());
+            for (std::uint32_t c = 0; c < channels; ++c)
+                for (std::uint32_t k = 0; k < frames; ++k) {
+                    const float in = static_cast<float>(i + k) / static_cast<float>(fade);
+                    const float out = static_cast<float>(fade - (i + k)) / static_cast<float>(fade);
+                    result[c][k] = in * source[c][k] + out * result[c][k];
+                }
+            writer.Write(destAt, frames, result.Get());
+            sourceAt += frames;
+            destAt += frames;
+            i += frames;
+        }
+        // A short result goes on with the source up to the selection end.
+        while (sourceAt < inSelectionEnd) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(block, inSelectionEnd - sourceAt));
+            sourceReader.ReadExact(sourceAt, frames, source.Get());
+            writer.Write(destAt, frames, source.Get());
+            sourceAt += frames;
+            destAt += frames;
+        }
+        *outWritten = inTarget;
         return kStatusNoErr;
     });
 }

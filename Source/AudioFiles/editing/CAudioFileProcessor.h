@@ -82,6 +82,14 @@ public:
     OSStatus DoProcess(std::int32_t inCode, CAFProcessorOpPrms* inBlock, std::uint32_t* outFrames);
     // Peak (value and frame), RMS and clipping of the selected channels.
     // An empty selection: 2397, the record untouched.
+    // Brings a result of inWritten frames in inDest to exactly inTarget
+    // frames, ending it with a cross-fade of at most inXFade frames into the
+    // unprocessed source audio that ends at inSelectionEnd; a result that was
+    // too short is completed from the source. 2397 when the cross-fade cannot
+    // cover the difference or runs before the file's start.
+    OSStatus ApplyOutXFade(CAudioFile* inSource, CAudioFile* inDest, std::uint32_t inWritten,
+                           std::uint32_t inSelectionEnd, std::uint32_t inXFade, std::uint32_t inTarget,
+                           std::uint32_t* outWritten, std::uint8_t inIntoEdit);
     OSStatus GetAudioFilePeakStatistic(CAudioFile* inFile, CAudioSelection* inSelection,
                                        CAudioFile::PeakStatistics* outStatistics);
 
