@@ -108,11 +108,7 @@ OSStatus CAudioEffectBnk::Load(CXStream* inStream)
         return kStatusNilPointer;
     mNumPrograms = 0;
     try {
-        const std::int64_t start = inStream->GetMarker();
-        unsigned int magic = 0;
-        *inStream >> magic;
-        inStream->SetMarker(start, CXStream::kFromStart);
-        if (magic == kFxChunkMagic)
+        if (CAudioEffectPrg::IsVSTRecordAt(inStream))
             return LoadVST(inStream);
         ReadOldLayout(inStream);
     } catch (const LException& e) {
@@ -136,14 +132,8 @@ void CAudioEffectBnk::ReadOldLayout(CXStream* inStream)
     *inStream >> count;
     if (chunk != 0) {
         mChunkFlag = 1;
-        mChunk.clear();
-        mChunkLength = 0;
-        if (count > 0) {
-            CAudioEffectPrg::RequireBytes(inStream, count, 1);
-            mChunk.resize(static_cast<std::size_t>(count));
-            inStream->ReadBlock(mChunk.data(), count);
-            mChunkLength = count;
-        }
+        CAudioEffectPrg::ReadCheckedBytes(inStream, count, mChunk);
+        mChunkLength = std::max(count, 0);
         return;
     }
     mChunkFlag = 0;
@@ -192,12 +182,8 @@ OSStatus CAudioEffectBnk::LoadVST(CXStream* inStream)
             mChunkLength = 0;
             if (length < 0)
                 return kStatusFxBadRecord;
-            if (length > 0) {
-                CAudioEffectPrg::RequireBytes(inStream, length, 1);
-                mChunk.resize(static_cast<std::size_t>(length));
-                inStream->ReadBlock(mChunk.data(), length);
-                mChunkLength = length;
-            }
+            CAudioEffectPrg::ReadCheckedBytes(inStream, length, mChunk);
+            mChunkLength = length;
             return 0;
         }
         mPrograms.clear();

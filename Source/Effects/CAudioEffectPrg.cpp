@@ -26,6 +26,25 @@ void CAudioEffectPrg::RequireBytes(CXStream* inStream, std::int64_t inCount, std
         LException::Throw(kStatusEndOfFile);
 }
 
+bool CAudioEffectPrg::IsVSTRecordAt(CXStream* inStream)
+{
+    const std::int64_t start = inStream->GetMarker();
+    unsigned int magic = 0;
+    *inStream >> magic;
+    inStream->SetMarker(start, CXStream::kFromStart);
+    return magic == kFxChunkMagic;
+}
+
+void CAudioEffectPrg::ReadCheckedBytes(CXStream* inStream, std::int32_t inLength, std::vector<std::uint8_t>& outBytes)
+{
+    outBytes.clear();
+    if (inLength <= 0)
+        return;
+    RequireBytes(inStream, inLength, 1);
+    outBytes.resize(static_cast<std::size_t>(inLength));
+    inStream->ReadBlock(outBytes.data(), inLength);
+}
+
 void CAudioEffectPrg::WriteNameField(CXStream* inStream, ConstStringPtr inName)
 {
     char field[kFileNameField] = {0};
@@ -171,11 +190,7 @@ OSStatus CAudioEffectPrg::Load(CXStream* inStream)
         return kStatusNilPointer;
     FreeData();
     try {
-        const std::int64_t start = inStream->GetMarker();
-        unsigned int magic = 0;
-        *inStream >> magic;
-        inStream->SetMarker(start, CXStream::kFromStart);
-        if (magic == kFxChunkMagic)
+        if (IsVSTRecordAt(inStream))
             return LoadVST(inStream);
         ReadOldLayout(inStream);
     } catch (const LException& e) {
@@ -212,11 +227,7 @@ void CAudioEffectPrg::ReadOldLayout(CXStream* inStream)
         mParameterCount = std::max(count, 0);
     } else {
         mChunkFlag = 1;
-        if (count > 0) {
-            RequireBytes(inStream, count, 1);
-            mChunk.resize(static_cast<std::size_t>(count));
-            inStream->ReadBlock(mChunk.data(), count);
-        }
+        ReadCheckedBytes(inStream, count, mChunk);
         mChunkLength = std::max(count, 0);
     }
 }
@@ -258,11 +269,7 @@ OSStatus CAudioEffectPrg::LoadVST(CXStream* inStream)
             *inStream >> length;
             if (length < 0)
                 return kStatusFxBadRecord;
-            if (length > 0) {
-                RequireBytes(inStream, length, 1);
-                mChunk.resize(static_cast<std::size_t>(length));
-                inStream->ReadBlock(mChunk.data(), length);
-            }
+            ReadCheckedBytes(inStream, length, mChunk);
             mChunkLength = length;
         }
     } catch (const LException& e) {

@@ -74,6 +74,10 @@ public:
     // Throws the end-of-file status when fewer than inCount × inSize bytes
     // are left in the stream, or kStatusFxBadRecord for a negative count.
     static void RequireBytes(CXStream* inStream, std::int64_t inCount, std::int64_t inSize);
+    // Whether the record at the marker begins with 'CcnK'; the marker stays.
+    static bool IsVSTRecordAt(CXStream* inStream);
+    // inLength bytes (none for 0) into outBytes, checked against what is left.
+    static void ReadCheckedBytes(CXStream* inStream, std::int32_t inLength, std::vector<std::uint8_t>& outBytes);
 
 private:
     void FreeData();

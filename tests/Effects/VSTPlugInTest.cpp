@@ -9,6 +9,8 @@
 
 #include "../Foundation/MemoryStream.h"
 #include "CAudioEffectPrg.h"
+#include "../AudioEngine/MidiTestSupport.h"
+#include "CLoopbackMidiNetwork.h"
 #include "CVSTPlugIn.h"
 
 namespace {
@@ -206,4 +208,30 @@ TEST(VSTPlugIn, BankOfChunksRestoresTheStateInAFreshInstance)
     stream.SetMarker(0, CXStream::kFromStart);
     ASSERT_EQ(target.DoLoadBank(&stream), 0);
     EXPECT_EQ(target.GetParameterValue(0), 0.125f);
+}
+
+class VSTPlugInMidiLinkTest : public LoopbackClientTest {};
+
+TEST_F(VSTPlugInMidiLinkTest, NotesFromTheMidiInputArriveBeforeTheNextProcessCall)
+{
+    CLoopbackMidiNetwork::SetSynchronous(true);
+    const std::uint32_t source = CLoopbackMidiNetwork::AddSource("Keys", "Out");
+    CVSTPlugIn plugIn;
+    ASSERT_EQ(plugIn.Load(VELMORA_TEST_GAIN_PLUGIN, 44100.0f), 0);
+    plugIn.DoTurnOn(1);
+    ASSERT_EQ(plugIn.SignToMIDIIn(), 0);
+    for (std::uint8_t note : {60, 64, 67}) {
+        const MidiBytes bytes{0x90, note, 100};
+        CLoopbackMidiNetwork::SendFromSource(source, bytes.data(), bytes.size());
+    }
+    float zero[16] = {0};
+    float out0[16], out1[16];
+    float* in[2] = {zero, zero};
+    float* out[2] = {out0, out1};
+    std::uint32_t produced = 0;
+    ASSERT_EQ(plugIn.ProcessAudioBuffers(0, in, out, 2, 16, &produced, 0, 44100.0f, 0), 0);
+    const GainState& state = StateOf(plugIn);
+    ASSERT_EQ(state.events, 3);
+    EXPECT_EQ(state.data[2][1], 67);
+    ASSERT_EQ(plugIn.UnsignToMIDIIn(), 0);
 }
