@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -208,6 +209,46 @@ TEST(VSTPlugIn, BankOfChunksRestoresTheStateInAFreshInstance)
     stream.SetMarker(0, CXStream::kFromStart);
     ASSERT_EQ(target.DoLoadBank(&stream), 0);
     EXPECT_EQ(target.GetParameterValue(0), 0.125f);
+}
+
+TEST(VSTPlugIn, ScanDescribesThePlugInAndItsRecordIsBigEndian)
+{
+    CVSTPlugIn scanner;
+    VSTPlugInDescription description;
+    ASSERT_EQ(scanner.GetPlugInInfo(VELMORA_TEST_GAIN_PLUGIN, &description), 0);
+    EXPECT_EQ(scanner.GetAEffect(), nullptr) << "a scan keeps no plug-in";
+    VSTPlugInDescription expected;
+    expected.numPrograms = 2;
+    expected.numParameters = 1;
+    expected.numInputs = 2;
+    expected.numOutputs = 2;
+    expected.uniqueID = TypeCode("VgaN");
+    expected.version = 3;
+    expected.vstVersion = 2400;
+    expected.isInstrument = 1;
+    expected.described = 1;
+    expected.createDate = description.createDate;
+    expected.modDate = description.modDate;
+    expected.effectName = "Test Gain";
+    expected.vendor = "Velmora Tests";
+    expected.product = "Gain";
+    EXPECT_EQ(description, expected);
+    EXPECT_NE(description.modDate.lowSeconds, 0u);
+
+    const auto bytes = description.ToBytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 96, bytes.begin() + 100),
+              (std::vector<std::uint8_t>{'V', 'g', 'a', 'N'}));
+    EXPECT_EQ(bytes[107], 0x60) << "2400 big-endian";
+    EXPECT_EQ(bytes[109], 1);
+    EXPECT_EQ(bytes[115], 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 388)), "Velmora Tests");
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + 80, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(VSTPlugInDescription::FromBytes(bytes.data()), description);
+
+    VSTPlugInDescription untouched;
+    EXPECT_EQ(scanner.GetPlugInInfo("libm.so.6", &untouched), CVSTPlugIn::kStatusNoEntryPoint);
+    EXPECT_EQ(scanner.GetPlugInInfo("/nonexistent.so", &untouched), CVSTPlugIn::kStatusNoEntryPoint);
+    EXPECT_EQ(untouched.described, 0u);
 }
 
 class VSTPlugInMidiLinkTest : public LoopbackClientTest {};

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "CAudioEffectPrg.h"
+#include "FileSystem.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -103,6 +104,60 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
         return status;
     if (IsAudioGeneratorOn())
         Dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+    return 0;
+}
+
+OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescription* outDescription)
+{
+    if (outDescription == nullptr)
+        return kStatusNilPointer;
+    if (inPath.empty())
+        return kStatusBadArgument;
+    void* library = dlopen(inPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return kStatusNoEntryPoint;
+    auto entry = reinterpret_cast<VSTPluginMainProc>(dlsym(library, "VSTPluginMain"));
+    if (entry == nullptr)
+        entry = reinterpret_cast<VSTPluginMainProc>(dlsym(library, "main"));
+    if (entry == nullptr)
+        return kStatusNoEntryPoint;
+    AEffect* effect = entry(&CVSTPlugIn::AudioMaster);
+    if (effect == nullptr || effect->magic != kEffectMagic || effect->dispatcher == nullptr)
+        return kStatusNoEntryPoint;
+    effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
+    auto dispatch = [effect](VstInt32 inOpcode, VstIntPtr inValue, void* inPtr, float inOpt) {
+        return effect->dispatcher(effect, inOpcode, 0, inValue, inPtr, inOpt);
+    };
+    dispatch(effOpen, 0, nullptr, 0.0f);
+    dispatch(effSetSampleRate, 0, nullptr, 44100.0f);
+    dispatch(effSetBlockSize, 512, nullptr, 0.0f);
+    VSTPlugInDescription description;
+    description.numPrograms = effect->numPrograms;
+    description.numParameters = effect->numParams;
+    description.numInputs = effect->numInputs;
+    description.numOutputs = effect->numOutputs;
+    description.uniqueID = static_cast<OSType>(effect->uniqueID);
+    description.version = effect->version;
+    description.vstVersion = static_cast<std::int32_t>(dispatch(effGetVstVersion, 0, nullptr, 0.0f));
+    description.hasEditor = (effect->flags & effFlagsHasEditor) != 0 ? 1 : 0;
+    description.isInstrument = (effect->flags & effFlagsIsSynth) != 0 ? 1 : 0;
+    const std::pair<VstInt32, std::string*> texts[] = {{effGetEffectName, &description.effectName},
+                                                       {effGetVendorString, &description.vendor},
+                                                       {effGetProductString, &description.product}};
+    for (const auto& [opcode, text] : texts) {
+        char buffer[kLongTextSize] = {0};
+        dispatch(opcode, 0, buffer, 0.0f);
+        buffer[kLongTextSize - 1] = 0;
+        *text = buffer;
+    }
+    dispatch(effClose, 0, nullptr, 0.0f);
+    FileSystem::CatalogInfo info;
+    if (FileSystem::GetCatalogInfo(inPath, info) == 0) {
+        description.createDate = info.createDate;
+        description.modDate = info.contentModDate;
+    }
+    description.described = 1;
+    *outDescription = description;
     return 0;
 }
 

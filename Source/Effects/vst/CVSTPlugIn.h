@@ -19,6 +19,7 @@
 #include "CAudioEffect.h"
 #include "CVSTMidiEventQueue.h"
 #include "MidiPackets.h"
+#include "VSTPlugInDescription.h"
 #include "VstInterface.h"
 
 class CVSTPlugIn : public CAudioEffect {
@@ -40,6 +41,10 @@ public:
     // when the executable cannot be loaded, -30200 without an entry point or
     // a valid effect record.
     virtual OSStatus Load(const std::string& inPath, float inSampleRate);
+    // Opens the plug-in at inPath once to describe it, then closes it; the
+    // object keeps no plug-in. -30200 when it cannot be loaded or has no
+    // entry point or valid effect record.
+    virtual OSStatus GetPlugInInfo(const std::string& inPath, VSTPlugInDescription* outDescription);
     AEffect* GetAEffect() const { return mEffect; }
     const std::string& GetPath() const { return mPath; }
 
