@@ -13,6 +13,7 @@
 #include "../AudioEngine/MidiTestSupport.h"
 #include "CLoopbackMidiNetwork.h"
 #include "CVSTPlugIn.h"
+#include "VSTPlugInValidator.h"
 
 namespace {
 
@@ -248,6 +249,21 @@ TEST(VSTPlugIn, ScanDescribesThePlugInAndItsRecordIsBigEndian)
     VSTPlugInDescription untouched;
     EXPECT_EQ(scanner.GetPlugInInfo("libm.so.6", &untouched), CVSTPlugIn::kStatusNoEntryPoint);
     EXPECT_EQ(scanner.GetPlugInInfo("/nonexistent.so", &untouched), CVSTPlugIn::kStatusNoEntryPoint);
+    EXPECT_EQ(untouched.described, 0u);
+}
+
+TEST(VSTPlugIn, ValidationInAChildSurvivesAPlugInThatAborts)
+{
+    VSTPlugInDescription description;
+    ASSERT_EQ(VSTPlugInValidator::Describe(VELMORA_TEST_GAIN_PLUGIN, 20000, &description), 0);
+    EXPECT_EQ(description.effectName, "Test Gain");
+    EXPECT_EQ(description.described, 1u);
+
+    VSTPlugInDescription untouched;
+    EXPECT_EQ(VSTPlugInValidator::Describe(VELMORA_TEST_ABORT_PLUGIN, 20000, &untouched),
+              VSTPlugInValidator::kStatusValidationFailed);
+    EXPECT_EQ(VSTPlugInValidator::Describe("/nonexistent.so", 20000, &untouched),
+              VSTPlugInValidator::kStatusValidationFailed);
     EXPECT_EQ(untouched.described, 0u);
 }
 

@@ -1,8 +1,10 @@
 // A small VST 2.4 plug-in for the host's tests: two programs of one gain
 // parameter, output = input × gain; it takes MIDI (declared an instrument)
 // and records the events it receives, and hands its state out as a chunk.
-// Built once exporting "VSTPluginMain" and once exporting only "main".
+// Built once exporting "VSTPluginMain", once exporting only "main" and once
+// aborting when it is opened.
 
+#include <cstdlib>
 #include <cstring>
 
 #include "VstInterface.h"
@@ -44,6 +46,9 @@ VstIntPtr Dispatch(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, VstIn
     State& state = plug->state;
     switch (inOpcode) {
     case effOpen:
+#ifdef VELMORA_TEST_ABORT_ON_OPEN
+        std::abort();
+#endif
         state.opened = 1;
         state.hostVersion = plug->host(inEffect, audioMasterVersion, 0, 0, nullptr, 0.0f);
         plug->host(inEffect, audioMasterGetVendorString, 0, 0, state.vendor, 0.0f);
