@@ -37,6 +37,20 @@ void CopyCText(const char* inText, std::size_t inMaxSize, StringPtr outText, std
     std::memcpy(outText + 1, inText, length);
 }
 
+// Loads the executable (never unloaded) and finds its entry point:
+// "VSTPluginMain", else "main". outLoaded tells whether dlopen succeeded.
+VSTPluginMainProc FindEntryPoint(const std::string& inPath, bool& outLoaded)
+{
+    void* library = dlopen(inPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    outLoaded = library != nullptr;
+    if (library == nullptr)
+        return nullptr;
+    auto entry = reinterpret_cast<VSTPluginMainProc>(dlsym(library, "VSTPluginMain"));
+    if (entry == nullptr)
+        entry = reinterpret_cast<VSTPluginMainProc>(dlsym(library, "main"));
+    return entry;
+}
+
 } // namespace
 
 CVSTPlugIn::CVSTPlugIn()
@@ -76,12 +90,10 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
         return status;
     if (inPath.empty())
         return kStatusBadArgument;
-    mLibrary = dlopen(inPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (mLibrary == nullptr)
+    bool loaded = false;
+    const VSTPluginMainProc entry = FindEntryPoint(inPath, loaded);
+    if (!loaded)
         return kStatusAlreadyReported;
-    auto entry = reinterpret_cast<VSTPluginMainProc>(dlsym(mLibrary, "VSTPluginMain"));
-    if (entry == nullptr)
-        entry = reinterpret_cast<VSTPluginMainProc>(dlsym(mLibrary, "main"));
     if (entry == nullptr)
         return kStatusNoEntryPoint;
     mPath = inPath;
@@ -113,12 +125,8 @@ OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescripti
         return kStatusNilPointer;
     if (inPath.empty())
         return kStatusBadArgument;
-    void* library = dlopen(inPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return kStatusNoEntryPoint;
-    auto entry = reinterpret_cast<VSTPluginMainProc>(dlsym(library, "VSTPluginMain"));
-    if (entry == nullptr)
-        entry = reinterpret_cast<VSTPluginMainProc>(dlsym(library, "main"));
+    bool loaded = false;
+    const VSTPluginMainProc entry = FindEntryPoint(inPath, loaded);
     if (entry == nullptr)
         return kStatusNoEntryPoint;
     AEffect* effect = entry(&CVSTPlugIn::AudioMaster);

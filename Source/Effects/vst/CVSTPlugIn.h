@@ -115,7 +115,6 @@ public:
 private:
     OSStatus GetParameterText(VstInt32 inOpcode, std::uint32_t inIndex, StringPtr outText) const;
 
-    void* mLibrary = nullptr;
     AEffect* mEffect = nullptr;
     std::string mPath;
     std::string mDirectory;
