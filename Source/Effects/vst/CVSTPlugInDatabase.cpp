@@ -1,0 +1,111 @@
+#include "CVSTPlugInDatabase.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "CXStream.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+bool Exists(const std::string& inPath)
+{
+    std::error_code error;
+    return !inPath.empty() && std::filesystem::exists(inPath, error);
+}
+
+} // namespace
+
+OSStatus CVSTPlugInDatabase::Load(CXStream* inStream)
+{
+    mRows.clear();
+    if (inStream == nullptr)
+        return kStatusNilPointer;
+    try {
+        inStream->SetMarker(0, CXStream::kFromStart);
+        unsigned int magic = 0;
+        float version = 0.0f;
+        unsigned int count = 0;
+        *inStream >> magic >> version >> count;
+        if (magic != kMagic || version != kVersion)
+            return kStatusAssertion;
+        for (unsigned int i = 0; i < count; ++i) {
+            Row row;
+            row.path = inStream->ReadLongCString(kMaxPathLength);
+            std::uint8_t bytes[VSTPlugInDescription::kSize];
+            inStream->ReadBlock(bytes, sizeof bytes);
+            if (!Exists(row.path))
+                continue;
+            row.description = VSTPlugInDescription::FromBytes(bytes);
+            mRows.push_back(std::move(row));
+        }
+    } catch (const LException& e) {
+        return static_cast<OSStatus>(e.GetErrorCode());
+    }
+    return 0;
+}
+
+OSStatus CVSTPlugInDatabase::Save(CXStream* inStream) const
+{
+    if (inStream == nullptr)
+        return kStatusNilPointer;
+    try {
+        inStream->SetMarker(0, CXStream::kFromStart);
+        std::uint32_t count = 0;
+        for (const Row& row : mRows)
+            if (Exists(row.path) && row.path.size() <= kMaxPathLength)
+                ++count;
+        *inStream << static_cast<unsigned int>(kMagic) << kVersion << static_cast<unsigned int>(count);
+        for (const Row& row : mRows) {
+            if (!Exists(row.path) || row.path.size() > kMaxPathLength)
+                continue;
+            inStream->WriteLongCString(row.path);
+            const auto bytes = row.description.ToBytes();
+            inStream->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        }
+    } catch (const LException& e) {
+        return static_cast<OSStatus>(e.GetErrorCode());
+    }
+    return 0;
+}
+
+OSStatus CVSTPlugInDatabase::Clear(CXStream* inStream)
+{
+    if (inStream == nullptr)
+        return kStatusNilPointer;
+    try {
+        inStream->SetMarker(0, CXStream::kFromStart);
+        *inStream << static_cast<unsigned int>(kMagic) << kVersion << 0u;
+    } catch (const LException& e) {
+        return static_cast<OSStatus>(e.GetErrorCode());
+    }
+    return 0;
+}
+
+std::size_t CVSTPlugInDatabase::Search(const std::string& inPath, const UTCDateTime& inCreateDate,
+                                       const UTCDateTime& inModDate) const
+{
+    for (std::size_t i = 0; i < mRows.size(); ++i) {
+        const Row& row = mRows[i];
+        if (row.path == inPath && row.description.createDate == inCreateDate && row.description.modDate == inModDate)
+            return i + 1;
+    }
+    return 0;
+}
+
+void CVSTPlugInDatabase::AddPending(const std::string& inPath, const UTCDateTime& inCreateDate,
+                                   const UTCDateTime& inModDate)
+{
+    Row row;
+    row.path = inPath;
+    row.description.createDate = inCreateDate;
+    row.description.modDate = inModDate;
+    mRows.push_back(std::move(row));
+}
+
+void CVSTPlugInDatabase::Replace(std::size_t inPosition, const VSTPlugInDescription& inDescription)
+{
+    if (inPosition >= 1 && inPosition <= mRows.size())
+        mRows[inPosition - 1].description = inDescription;
+}

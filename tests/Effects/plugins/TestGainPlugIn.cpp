@@ -1,0 +1,179 @@
+// A small VST 2.4 plug-in for the host's tests: two programs of one gain
+// parameter, output = input × gain; it takes MIDI (declared an instrument)
+// and records the events it receives, and hands its state out as a chunk.
+// Built once exporting "VSTPluginMain", once exporting only "main" and once
+// aborting when it is opened.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "VstInterface.h"
+
+namespace {
+
+struct State {
+    float gains[2] = {0.5f, 0.25f};
+    VstInt32 program = 0;
+    VstInt32 events = 0;
+    unsigned char data[16][4] = {};
+    VstInt32 mains = 0;
+    VstInt32 opened = 0;
+    float sampleRate = 0.0f;
+    VstInt32 blockSize = 0;
+    VstIntPtr hostVersion = 0;
+    char vendor[64] = {0};
+};
+
+struct Plug {
+    AEffect effect;
+    audioMasterCallback host;
+    State state;
+};
+
+Plug* Of(AEffect* inEffect)
+{
+    return static_cast<Plug*>(inEffect->object);
+}
+
+void CopyText(void* outText, const char* inText)
+{
+    std::strcpy(static_cast<char*>(outText), inText);
+}
+
+VstIntPtr Dispatch(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, VstIntPtr inValue, void* inPtr, float inOpt)
+{
+    Plug* plug = Of(inEffect);
+    State& state = plug->state;
+    switch (inOpcode) {
+    case effOpen:
+#ifdef VELMORA_TEST_ABORT_ON_OPEN
+        std::abort();
+#endif
+        state.opened = 1;
+        state.hostVersion = plug->host(inEffect, audioMasterVersion, 0, 0, nullptr, 0.0f);
+        plug->host(inEffect, audioMasterGetVendorString, 0, 0, state.vendor, 0.0f);
+        plug->host(inEffect, audioMasterIdle, 0, 0, nullptr, 0.0f);
+        return 0;
+    case effClose:
+        delete plug;
+        return 0;
+    case effSetProgram:
+        if (inValue >= 0 && inValue < 2)
+            state.program = static_cast<VstInt32>(inValue);
+        return 0;
+    case effGetProgram:
+        return state.program;
+    case effGetProgramName:
+        CopyText(inPtr, state.program == 0 ? "Gain One" : "Gain Two");
+        return 0;
+    case effGetProgramNameIndexed:
+        if (inIndex < 0 || inIndex > 1)
+            return 0;
+        CopyText(inPtr, inIndex == 0 ? "Gain One" : "Gain Two");
+        return 1;
+    case effGetParamName:
+        CopyText(inPtr, "Gain");
+        return 0;
+    case effGetParamLabel:
+        CopyText(inPtr, "x");
+        return 0;
+    case effSetSampleRate:
+        state.sampleRate = inOpt;
+        return 0;
+    case effSetBlockSize:
+        state.blockSize = static_cast<VstInt32>(inValue);
+        return 0;
+    case effMainsChanged:
+        state.mains = static_cast<VstInt32>(inValue);
+        return 0;
+    case effGetChunk:
+        *static_cast<void**>(inPtr) = &state;
+        return sizeof(State);
+    case effSetChunk:
+        if (inValue >= static_cast<VstIntPtr>(sizeof(float) * 2))
+            std::memcpy(state.gains, inPtr, sizeof state.gains);
+        return 0;
+    case effProcessEvents: {
+        const auto* list = static_cast<const VstEvents*>(inPtr);
+        for (VstInt32 i = 0; i < list->numEvents; ++i) {
+            const auto* event = reinterpret_cast<const VstMidiEvent*>(list->events[i]);
+            if (event->type != kVstMidiType)
+                continue;
+            if (state.events < 16)
+                std::memcpy(state.data[state.events], event->midiData, 4);
+            ++state.events;
+        }
+        return 1;
+    }
+    case effGetEffectName:
+        CopyText(inPtr, "Test Gain");
+        return 1;
+    case effGetVendorString:
+        CopyText(inPtr, "Velmora Tests");
+        return 1;
+    case effGetProductString:
+        CopyText(inPtr, "Gain");
+        return 1;
+    case effGetVstVersion:
+        return 2400;
+    default:
+        return 0;
+    }
+}
+
+void SetParameter(AEffect* inEffect, VstInt32 inIndex, float inValue)
+{
+    if (inIndex == 0)
+        Of(inEffect)->state.gains[Of(inEffect)->state.program] = inValue;
+}
+
+float GetParameter(AEffect* inEffect, VstInt32 inIndex)
+{
+    return inIndex == 0 ? Of(inEffect)->state.gains[Of(inEffect)->state.program] : 0.0f;
+}
+
+void ProcessReplacing(AEffect* inEffect, float** inInputs, float** outOutputs, VstInt32 inFrames)
+{
+    const float gain = Of(inEffect)->state.gains[Of(inEffect)->state.program];
+    for (int c = 0; c < 2; ++c)
+        for (VstInt32 i = 0; i < inFrames; ++i)
+            outOutputs[c][i] = inInputs[c][i] * gain;
+}
+
+AEffect* Create(audioMasterCallback inHost)
+{
+    if (inHost(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    auto* plug = new Plug{};
+    plug->host = inHost;
+    AEffect& effect = plug->effect;
+    effect.magic = kEffectMagic;
+    effect.dispatcher = Dispatch;
+    effect.setParameter = SetParameter;
+    effect.getParameter = GetParameter;
+    effect.numPrograms = 2;
+    effect.numParams = 1;
+    effect.numInputs = 2;
+    effect.numOutputs = 2;
+    effect.flags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth;
+    effect.object = plug;
+    effect.uniqueID = static_cast<VstInt32>(TypeCode("VgaN"));
+    effect.version = 3;
+    effect.processReplacing = ProcessReplacing;
+    return &effect;
+}
+
+} // namespace
+
+#ifdef VELMORA_TEST_ONLY_MAIN
+extern "C" __attribute__((visibility("default"))) AEffect* PlugInMain(audioMasterCallback inHost) __asm__("main");
+extern "C" AEffect* PlugInMain(audioMasterCallback inHost)
+{
+    return Create(inHost);
+}
+#else
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback inHost)
+{
+    return Create(inHost);
+}
+#endif
