@@ -594,8 +594,9 @@ TEST_F(ProcessingTest, AResultIsCrossFadedToItsTargetLength)
         CAudioFilePrms* prms = file->GetAudioFilePrms();
         prms->SetNumOfFrames(0);
         CAudioFile* dest = nullptr;
-        ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetNewEmptyAudioFile(&dest, Path("xfade-result.aif"), prms,
-                                                                                0, 7, 0, 0, 0, nullptr),
+        const std::string destPath = Path("xfade-result-" + std::to_string(&c - cases) + ".aif");
+        ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetNewEmptyAudioFile(&dest, destPath, prms, 0, 7, 0, 0, 0,
+                                                                                nullptr),
                   0);
         prms->Release(nullptr);
         // The "processed" result: a constant, so the fade's weights show.

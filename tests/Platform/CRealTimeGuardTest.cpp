@@ -53,6 +53,11 @@ TEST(CRealTimeGuard, NoReaderThatEnteredBeforeAChangeIsInsideWhenTheWaitReturns)
         });
     }
 
+    // Every reader is running before the first change (on a machine with
+    // few cores the writer could otherwise finish before any reader ran).
+    while (reads.load() < kReaders * 4)
+        std::this_thread::yield();
+
     long stillInside = 0;
     for (int change = 1; change <= kChanges; ++change) {
         Published* old = current.exchange(new Published{static_cast<std::uint64_t>(change),
