@@ -27,6 +27,14 @@ packages=(
   # the windows: Qt 6 Widgets and UiTools (whose CMake package needs the
   # OpenGL widgets, a Recommends skipped here), and the application font
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev fonts-dejavu-core
+  # plug-in editors open in X11 windows; tests and screenshots run them under Xvfb
+  libx11-dev xvfb x11-utils imagemagick
+  # VST 2.4 plug-ins the host is tested against
+  dpf-plugins-vst lsp-plugins-vst
+  # LV2 hosting through lilv, and LV2 plug-ins and tools the tests compare against
+  liblilv-dev lv2-dev lilv-utils serdi lv2-examples mda-lv2 dpf-plugins-lv2
+  # CD burning through libburn; test-only readers of cut points in a disc image
+  libburn-dev cuetools shntool
 )
 
 missing=()
