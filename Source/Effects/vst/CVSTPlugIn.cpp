@@ -119,6 +119,14 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
     return 0;
 }
 
+std::string CVSTPlugIn::GetBundleName(const std::string& inPath)
+{
+    std::string name = FileSystem::GetName(inPath);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+        name.resize(name.size() - 3);
+    return name;
+}
+
 OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescription* outDescription)
 {
     if (outDescription == nullptr)
@@ -157,6 +165,11 @@ OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescripti
         dispatch(opcode, 0, buffer, 0.0f);
         buffer[kLongTextSize - 1] = 0;
         *text = buffer;
+    }
+    if (description.effectName.empty()) {
+        // A plug-in that does not name itself goes by its file name.
+        const std::string name = GetBundleName(inPath);
+        description.effectName = name.empty() ? "Untitled Plug-in" : name;
     }
     dispatch(effClose, 0, nullptr, 0.0f);
     FileSystem::CatalogInfo info;

@@ -45,6 +45,8 @@ public:
     // object keeps no plug-in. -30200 when it cannot be loaded or has no
     // entry point or valid effect record.
     virtual OSStatus GetPlugInInfo(const std::string& inPath, VSTPlugInDescription* outDescription);
+    // The plug-in's file name without ".so" (its bundle name).
+    static std::string GetBundleName(const std::string& inPath);
     AEffect* GetAEffect() const { return mEffect; }
     const std::string& GetPath() const { return mPath; }
 

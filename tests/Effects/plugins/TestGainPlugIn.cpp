@@ -2,8 +2,9 @@
 // parameter, output = input × gain; it takes MIDI (declared an instrument)
 // and records the events it receives, and hands its state out as a chunk.
 // Built once exporting "VSTPluginMain", once exporting only "main" and once
-// aborting when it is opened.
+// aborting when it is opened (after leaving a marker file when asked to).
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +48,11 @@ VstIntPtr Dispatch(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, VstIn
     switch (inOpcode) {
     case effOpen:
 #ifdef VELMORA_TEST_ABORT_ON_OPEN
+        // Leaves a mark that it was opened, where the test asks for one.
+        if (const char* marker = std::getenv("VELMORA_TEST_OPEN_MARKER")) {
+            if (std::FILE* file = std::fopen(marker, "a"))
+                std::fclose(file);
+        }
         std::abort();
 #endif
         state.opened = 1;
