@@ -29,6 +29,8 @@ constexpr std::int32_t kEffCmdIdle = 136;
 // Notifications that only reach the views.
 constexpr std::int32_t kEffMsgChunkReplaced = 137;
 constexpr std::int32_t kEffMsgProgramsReplaced = 138;
+// The editor asked for a new size (const float[2]: width, height).
+constexpr std::int32_t kEffCmdEditorResize = 139;
 
 class CAudioEffect : public CAudioIOProcessor, public CReferenceable {
 public:
@@ -86,6 +88,18 @@ public:
     virtual bool HasCustomEditor() const { return false; }
     virtual bool IsNeedingEditorIdle() const { return mNeedsEditorIdle != 0; }
     virtual bool IsEditorOpen() const { return false; }
+    // The editor lives in the window the caller gives (an X11 window id on
+    // Linux); the base has none and answers 0 doing nothing.
+    virtual OSStatus GetEditorRect(Rect*) { return 0; }
+    virtual OSStatus EditorOpen(void*) { return 0; }
+    virtual OSStatus EditorClose() { return 0; }
+    virtual OSStatus EditorIdle() { return 0; }
+    virtual OSStatus EditorDraw(const Rect*) { return 0; }
+    virtual OSStatus EditorActivate() { return 0; }
+    virtual OSStatus EditorDeactivate() { return 0; }
+    virtual OSStatus EditorMouseClick(std::int16_t /*inV*/, std::int16_t /*inH*/) { return 0; }
+    virtual OSStatus EditorKeyDownEvent(std::uint32_t, std::uint8_t, std::uint8_t) { return 0; }
+    virtual OSStatus EditorKeyUpEvent(std::uint32_t, std::uint8_t, std::uint8_t) { return 0; }
     virtual bool ItIsLoopCompatible() const { return true; }
     virtual bool NeedsKeyStroke() const { return false; }
 

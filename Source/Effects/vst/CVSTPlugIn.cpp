@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "CAudioEffectPrg.h"
+#include "CTimePollerDoTaskDeactivator.h"
 #include "FileSystem.h"
 #include "StatusCodes.h"
 
@@ -67,6 +68,8 @@ CVSTPlugIn::~CVSTPlugIn()
     {
         StLockableLocker lock(*this);
         if (mEffect != nullptr) {
+            if (mEditorOpen != 0)
+                Dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
             Dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
             Dispatcher(effClose, 0, 0, nullptr, 0.0f);
             mEffect = nullptr;
@@ -281,7 +284,96 @@ bool CVSTPlugIn::AcceptsProgramChunks() const
 
 bool CVSTPlugIn::HasCustomEditor() const
 {
-    return mEffect != nullptr && (mEffect->flags & effFlagsHasEditor) != 0;
+    const char* display = std::getenv("DISPLAY");
+    return mEffect != nullptr && (mEffect->flags & effFlagsHasEditor) != 0 && display != nullptr && *display != 0;
+}
+
+// ---- Editor ---------------------------------------------------------------------------
+
+OSStatus CVSTPlugIn::GetEditorRect(Rect* outRect)
+{
+    if (!HasCustomEditor())
+        return kStatusEditorState;
+    struct ERect {
+        std::int16_t top, left, bottom, right;
+    }* rect = nullptr;
+    Dispatcher(effEditGetRect, 0, 0, &rect, 0.0f);
+    if (rect != nullptr && outRect != nullptr) {
+        outRect->top = rect->top;
+        outRect->left = rect->left;
+        outRect->bottom = rect->bottom;
+        outRect->right = rect->right;
+    }
+    return 0;
+}
+
+OSStatus CVSTPlugIn::EditorOpen(void* inWindow)
+{
+    if (mEffect == nullptr || inWindow == nullptr)
+        return kStatusNilPointer;
+    if (!HasCustomEditor() || mEditorOpen != 0)
+        return kStatusEditorState;
+    Dispatcher(effEditOpen, 0, 0, inWindow, 0.0f);
+    mEditorOpen = 1;
+    mNeedsEditorIdle = 1;
+    mEditorWindow = inWindow;
+    return 0;
+}
+
+OSStatus CVSTPlugIn::EditorClose()
+{
+    if (mEffect == nullptr)
+        return kStatusMissingObject;
+    if (!HasCustomEditor() || mEditorOpen == 0)
+        return kStatusEditorState;
+    Dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
+    mEditorOpen = 0;
+    mNeedsEditorIdle = 0;
+    mEditorWindow = nullptr;
+    return 0;
+}
+
+OSStatus CVSTPlugIn::EditorIdle()
+{
+    if (mEffect == nullptr)
+        return kStatusMissingObject;
+    if (mEditorOpen == 0 || IsLocked())
+        return kStatusEditorState;
+    CTimePollerDoTaskDeactivator noTicks;
+    Dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
+    return 0;
+}
+
+OSStatus CVSTPlugIn::EditorKeyDownEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey,
+                                        std::uint8_t inModifiers)
+{
+    if (mEditorOpen == 0)
+        return kStatusEditorState;
+    Dispatcher(effEditKeyDown, static_cast<VstInt32>(inCharacter), inVirtualKey, nullptr, inModifiers);
+    return 0;
+}
+
+OSStatus CVSTPlugIn::EditorKeyUpEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey, std::uint8_t inModifiers)
+{
+    if (mEditorOpen == 0)
+        return kStatusEditorState;
+    Dispatcher(effEditKeyUp, static_cast<VstInt32>(inCharacter), inVirtualKey, nullptr, inModifiers);
+    return 0;
+}
+
+void CVSTPlugIn::DoTimePoll(EventRecord* inEvent)
+{
+    if (mEditorOpen != 0)
+        EditorIdle();
+    if (mDisplayChangeRequested.exchange(0) != 0) {
+        BroadcastMessageToGUI(kEffMsgChunkReplaced, nullptr, 0, 0);
+        BroadcastMessage(kEffMsgChunkReplaced, nullptr);
+    }
+    if (mResizeRequested.exchange(0) != 0) {
+        float size[2] = {mRequestedWidth.load(), mRequestedHeight.load()};
+        DoCommand(kEffCmdEditorResize, size);
+    }
+    CAudioEffect::DoTimePoll(inEvent);
 }
 
 // ---- Programs and parameters ---------------------------------------------------------
@@ -617,11 +709,19 @@ VstIntPtr CVSTPlugIn::AudioMaster(AEffect* inEffect, VstInt32 inOpcode, VstInt32
                                                                                inOpt);
 }
 
-VstIntPtr CVSTPlugIn::PlugInAudioMaster(VstInt32 inOpcode, VstInt32, VstIntPtr, void*, float)
+VstIntPtr CVSTPlugIn::PlugInAudioMaster(VstInt32 inOpcode, VstInt32 inIndex, VstIntPtr inValue, void*, float)
 {
     switch (inOpcode) {
     case audioMasterIdle:
         mHostIdleRequested.store(1);
+        return 1;
+    case audioMasterSizeWindow:
+        mRequestedWidth.store(static_cast<float>(inIndex));
+        mRequestedHeight.store(static_cast<float>(inValue));
+        mResizeRequested.store(1);
+        return 1;
+    case audioMasterUpdateDisplay:
+        mDisplayChangeRequested.store(1);
         return 1;
     case audioMasterGetTime:
         return reinterpret_cast<VstIntPtr>(&mTimeInfo);

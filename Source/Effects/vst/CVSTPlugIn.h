@@ -79,7 +79,19 @@ public:
     bool AcceptsProgramChunks() const override;
     OSStatus GetChunk(void** outData, std::uint8_t inPreset, std::int32_t* outLength) override;
     OSStatus SetChunk(const void* inData, std::uint8_t inPreset, std::int32_t inLength) override;
+    // Only where an X11 display is named ($DISPLAY): the editors need one.
     bool HasCustomEditor() const override;
+    bool IsEditorOpen() const override { return mEditorOpen != 0; }
+    OSStatus GetEditorRect(Rect* outRect) override;
+    // inWindow carries the X11 window id the editor opens in.
+    OSStatus EditorOpen(void* inWindow) override;
+    OSStatus EditorClose() override;
+    OSStatus EditorIdle() override;
+    OSStatus EditorKeyDownEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey, std::uint8_t inModifiers) override;
+    OSStatus EditorKeyUpEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey, std::uint8_t inModifiers) override;
+    // The tick: editor idle, a changed display (137) and a size request
+    // (command 139, once) reach the views, then the meters.
+    void DoTimePoll(EventRecord* inEvent) override;
 
     OSStatus DoSetCurrentProgram(std::uint32_t inIndex) override;
     OSStatus DoSetProgramName(ConstStringPtr inName) override;
@@ -127,4 +139,9 @@ private:
     VstTimeInfo mTimeInfo{};
     std::atomic<std::uint8_t> mHostIdleRequested{0};
     std::atomic<std::uint8_t> mResizeRequested{0};
+    std::atomic<std::uint8_t> mDisplayChangeRequested{0};
+    std::atomic<float> mRequestedWidth{0.0f};
+    std::atomic<float> mRequestedHeight{0.0f};
+    std::uint8_t mEditorOpen = 0;
+    void* mEditorWindow = nullptr;
 };
