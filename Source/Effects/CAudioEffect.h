@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "CAudioIOProcessor.h"
+#include "CEffxPresetUser.h"
 #include "CReferenceable.h"
 #include "StatusCodes.h"
 
@@ -32,7 +33,7 @@ constexpr std::int32_t kEffMsgProgramsReplaced = 138;
 // The editor asked for a new size (const float[2]: width, height).
 constexpr std::int32_t kEffCmdEditorResize = 139;
 
-class CAudioEffect : public CAudioIOProcessor, public CReferenceable {
+class CAudioEffect : public CAudioIOProcessor, public CEffxPresetUser, public CReferenceable {
 public:
     static constexpr OSType kEffectIDCode = TypeCode("aEff");
     static constexpr float kEffectProjectVersion = 1.1f;
@@ -106,6 +107,17 @@ public:
     virtual float GetSampleRate() const { return mSampleRate; }
 
     // ---- Banks and programs (presets) ---------------------------------------
+    // Files: a save replaces the file as a whole (a failed save leaves the old
+    // one), programs with type 'AFxP', banks 'AFxB'; a failed load shows its
+    // alert (another effect, missing chunk, unreadable), -128 none.
+    using CEffxPresetUser::DoLoadBank;
+    using CEffxPresetUser::DoLoadPreset;
+    using CEffxPresetUser::DoSaveBank;
+    using CEffxPresetUser::DoSavePreset;
+    OSStatus DoSaveBank(const std::string& inURL, bool inReplacing) override;
+    OSStatus DoSavePreset(const std::string& inURL, bool inReplacing) override;
+    OSStatus DoLoadBank(const std::string& inURL) override;
+    OSStatus DoLoadPreset(const std::string& inURL) override;
     virtual OSStatus DoSaveBank(CXStream* inStream);
     virtual OSStatus DoSavePreset(CXStream* inStream);
     virtual OSStatus DoLoadBank(CXStream* inStream);
