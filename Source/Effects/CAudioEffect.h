@@ -17,6 +17,7 @@
 #include "CAudioIOProcessor.h"
 #include "CEffxPresetUser.h"
 #include "CReferenceable.h"
+#include "FSRef.h"
 #include "StatusCodes.h"
 
 class CAudioEffectBnk;
@@ -107,6 +108,18 @@ public:
     virtual float GetSampleRate() const { return mSampleRate; }
 
     // ---- Banks and programs (presets) ---------------------------------------
+    // The effect's default bank file: whether it has a location for one, and
+    // that file when it exists (2394 otherwise).
+    virtual bool UseDefaultBankFile() const { return false; }
+    virtual OSStatus GetDefaultBankFileFSRef(FSRef*) const { return kStatusUnsupported; }
+    // Loads the default bank file as a bank when there is one; else nothing.
+    virtual OSStatus DoLoadDefaultBank();
+    virtual OSStatus DoSaveBank(CXStream* inStream);
+    virtual OSStatus DoSavePreset(CXStream* inStream);
+    virtual OSStatus DoLoadBank(CXStream* inStream);
+    virtual OSStatus DoLoadBank(const CAudioEffectBnk* inBank);
+    virtual OSStatus DoLoadPreset(CXStream* inStream);
+    virtual OSStatus DoLoadPreset(const CAudioEffectPrg* inProgram);
     // Files: a save replaces the file as a whole (a failed save leaves the old
     // one), programs with type 'AFxP', banks 'AFxB'; a failed load shows its
     // alert (another effect, missing chunk, unreadable), -128 none.
@@ -118,12 +131,6 @@ public:
     OSStatus DoSavePreset(const std::string& inURL, bool inReplacing) override;
     OSStatus DoLoadBank(const std::string& inURL) override;
     OSStatus DoLoadPreset(const std::string& inURL) override;
-    virtual OSStatus DoSaveBank(CXStream* inStream);
-    virtual OSStatus DoSavePreset(CXStream* inStream);
-    virtual OSStatus DoLoadBank(CXStream* inStream);
-    virtual OSStatus DoLoadBank(const CAudioEffectBnk* inBank);
-    virtual OSStatus DoLoadPreset(CXStream* inStream);
-    virtual OSStatus DoLoadPreset(const CAudioEffectPrg* inProgram);
 
     // ---- Buffers ------------------------------------------------------------
     virtual void DeallocateAudioBuffers();
