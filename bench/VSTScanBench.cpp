@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "CAudioFileFactory.h"
 #include "CVSTPlugInManager.h"
@@ -26,8 +27,14 @@ std::string PrepareScan()
         return {};
     if (std::getenv("VELMORA_HOME") == nullptr) {
         char pattern[] = "/tmp/velmora-bench-XXXXXX";
-        if (const char* made = ::mkdtemp(pattern); made != nullptr)
+        if (const char* made = ::mkdtemp(pattern); made != nullptr) {
             ::setenv("VELMORA_HOME", made, 1);
+            // The private home goes when the run ends.
+            std::atexit([] {
+                std::error_code error;
+                std::filesystem::remove_all(std::getenv("VELMORA_HOME"), error);
+            });
+        }
     }
     ::setenv("VST_PATH", kSystemFolder, 1);
     FSRef folder;
