@@ -51,7 +51,9 @@ void Scan(benchmark::State& state)
     state.counters["validated"] = manager.GetValidatedCount();
 }
 
-void BM_VSTScanCold(benchmark::State& state)
+// Scans with a database kept warm or emptied before each scan; the question
+// about new plug-ins is answered "OK" by the scripted alerts.
+void ScanBenchmark(benchmark::State& state, bool inCold)
 {
     const std::string database = PrepareScan();
     if (database.empty()) {
@@ -60,30 +62,29 @@ void BM_VSTScanCold(benchmark::State& state)
     }
     ScriptedAlertPresenter alerts;
     AlertPresenter::Installer installer(alerts);
+    if (!inCold && !FileSystem::Exists(database)) {
+        CVSTPlugInManager first;
+        first.Initialize();
+    }
     for (auto _ : state) {
-        state.PauseTiming();
-        FileSystem::Delete(database);
-        state.ResumeTiming();
+        if (inCold) {
+            state.PauseTiming();
+            FileSystem::Delete(database);
+            state.ResumeTiming();
+        }
         Scan(state);
     }
+}
+
+void BM_VSTScanCold(benchmark::State& state)
+{
+    ScanBenchmark(state, true);
 }
 BENCHMARK(BM_VSTScanCold)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_VSTScanWarm(benchmark::State& state)
 {
-    const std::string database = PrepareScan();
-    if (database.empty()) {
-        state.SkipWithError("no VST folder");
-        return;
-    }
-    ScriptedAlertPresenter alerts;
-    AlertPresenter::Installer installer(alerts);
-    if (!FileSystem::Exists(database)) {
-        CVSTPlugInManager first;
-        first.Initialize();
-    }
-    for (auto _ : state)
-        Scan(state);
+    ScanBenchmark(state, false);
 }
 BENCHMARK(BM_VSTScanWarm)->Unit(benchmark::kMillisecond);
 

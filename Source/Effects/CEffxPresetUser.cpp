@@ -29,29 +29,26 @@ CXString DefaultName(const CXString* inDefaultName, const char* inExtension)
 
 OSStatus CEffxPresetUser::DoLoadPreset(DialogWindowRef inWindow)
 {
-    CXNavFileUtilities dialog;
-    return dialog.AskChooseOneFile(&NavDoLoadPresetCallback, &NavNavSupportPresetFileByOSTypeCallback,
-                                   &NavNavSupportPresetFileByDotExtCallback, inWindow, this);
+    return CXNavFileUtilities().AskChooseOneFile(&NavDoLoadPresetCallback, &NavNavSupportPresetFileByOSTypeCallback,
+                                                 &NavNavSupportPresetFileByDotExtCallback, inWindow, this);
 }
 
 OSStatus CEffxPresetUser::DoSavePreset(DialogWindowRef inWindow, const CXString* inDefaultName)
 {
-    CXNavFileUtilities dialog;
-    return dialog.AskPutFile(DefaultName(inDefaultName, ".prg"), kPresetFileType, &NavDoSavePresetAs, inWindow,
-                             this);
+    return CXNavFileUtilities().AskPutFile(DefaultName(inDefaultName, ".prg"), kPresetFileType, &NavDoSavePresetAs,
+                                           inWindow, this);
 }
 
 OSStatus CEffxPresetUser::DoLoadBank(DialogWindowRef inWindow)
 {
-    CXNavFileUtilities dialog;
-    return dialog.AskChooseOneFile(&NavDoLoadBankCallback, &NavNavSupportBankFileByOSTypeCallback,
-                                   &NavNavSupportBankFileByDotExtCallback, inWindow, this);
+    return CXNavFileUtilities().AskChooseOneFile(&NavDoLoadBankCallback, &NavNavSupportBankFileByOSTypeCallback,
+                                                 &NavNavSupportBankFileByDotExtCallback, inWindow, this);
 }
 
 OSStatus CEffxPresetUser::DoSaveBank(DialogWindowRef inWindow, const CXString* inDefaultName)
 {
-    CXNavFileUtilities dialog;
-    return dialog.AskPutFile(DefaultName(inDefaultName, ".bnk"), kBankFileType, &NavDoSaveBankAs, inWindow, this);
+    return CXNavFileUtilities().AskPutFile(DefaultName(inDefaultName, ".bnk"), kBankFileType, &NavDoSaveBankAs,
+                                           inWindow, this);
 }
 
 OSStatus CEffxPresetUser::DoSavePreset(const std::string&, bool)

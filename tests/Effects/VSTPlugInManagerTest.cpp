@@ -17,6 +17,7 @@
 #include "FileSystem.h"
 #include "ScriptedAlertPresenter.h"
 #include "StatusCodes.h"
+#include "TestGainDescription.h"
 #include "VSTPlugInManagerFixture.h"
 
 namespace fs = std::filesystem;
@@ -56,22 +57,7 @@ VSTPlugInDescription GainDescription(const fs::path& inFile)
 {
     FileSystem::CatalogInfo info;
     FileSystem::GetCatalogInfo(inFile.string(), info);
-    VSTPlugInDescription expected;
-    expected.numPrograms = 2;
-    expected.numParameters = 1;
-    expected.numInputs = 2;
-    expected.numOutputs = 2;
-    expected.uniqueID = TypeCode("VgaN");
-    expected.version = 3;
-    expected.vstVersion = 2400;
-    expected.isInstrument = 1;
-    expected.described = 1;
-    expected.createDate = info.createDate;
-    expected.modDate = info.contentModDate;
-    expected.effectName = "Test Gain";
-    expected.vendor = "Velmora Tests";
-    expected.product = "Gain";
-    return expected;
+    return TestGainDescription(info.createDate, info.contentModDate);
 }
 
 } // namespace

@@ -311,25 +311,25 @@ OSStatus CVSTPlugIn::EditorOpen(void* inWindow)
 {
     if (mEffect == nullptr || inWindow == nullptr)
         return kStatusNilPointer;
-    if (!HasCustomEditor() || mEditorOpen != 0)
-        return kStatusEditorState;
-    Dispatcher(effEditOpen, 0, 0, inWindow, 0.0f);
-    mEditorOpen = 1;
-    mNeedsEditorIdle = 1;
-    mEditorWindow = inWindow;
-    return 0;
+    return SwitchEditor(inWindow);
 }
 
 OSStatus CVSTPlugIn::EditorClose()
 {
     if (mEffect == nullptr)
         return kStatusMissingObject;
-    if (!HasCustomEditor() || mEditorOpen == 0)
+    return SwitchEditor(nullptr);
+}
+
+OSStatus CVSTPlugIn::SwitchEditor(void* inWindow)
+{
+    const bool open = inWindow != nullptr;
+    if (!HasCustomEditor() || (mEditorOpen != 0) == open)
         return kStatusEditorState;
-    Dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
-    mEditorOpen = 0;
-    mNeedsEditorIdle = 0;
-    mEditorWindow = nullptr;
+    Dispatcher(open ? effEditOpen : effEditClose, 0, 0, inWindow, 0.0f);
+    mEditorOpen = open ? 1 : 0;
+    mNeedsEditorIdle = mEditorOpen;
+    mEditorWindow = inWindow;
     return 0;
 }
 
@@ -347,17 +347,20 @@ OSStatus CVSTPlugIn::EditorIdle()
 OSStatus CVSTPlugIn::EditorKeyDownEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey,
                                         std::uint8_t inModifiers)
 {
-    if (mEditorOpen == 0)
-        return kStatusEditorState;
-    Dispatcher(effEditKeyDown, static_cast<VstInt32>(inCharacter), inVirtualKey, nullptr, inModifiers);
-    return 0;
+    return EditorKeyEvent(effEditKeyDown, inCharacter, inVirtualKey, inModifiers);
 }
 
 OSStatus CVSTPlugIn::EditorKeyUpEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey, std::uint8_t inModifiers)
 {
+    return EditorKeyEvent(effEditKeyUp, inCharacter, inVirtualKey, inModifiers);
+}
+
+OSStatus CVSTPlugIn::EditorKeyEvent(VstInt32 inOpcode, std::uint32_t inCharacter, std::uint8_t inVirtualKey,
+                                    std::uint8_t inModifiers)
+{
     if (mEditorOpen == 0)
         return kStatusEditorState;
-    Dispatcher(effEditKeyUp, static_cast<VstInt32>(inCharacter), inVirtualKey, nullptr, inModifiers);
+    Dispatcher(inOpcode, static_cast<VstInt32>(inCharacter), inVirtualKey, nullptr, inModifiers);
     return 0;
 }
 

@@ -127,6 +127,10 @@ public:
     bool TakeHostIdleRequest() { return mHostIdleRequested.exchange(0) != 0; }
 
 private:
+    // Opens the editor in inWindow, or closes it for null.
+    OSStatus SwitchEditor(void* inWindow);
+    OSStatus EditorKeyEvent(VstInt32 inOpcode, std::uint32_t inCharacter, std::uint8_t inVirtualKey,
+                            std::uint8_t inModifiers);
     OSStatus GetParameterText(VstInt32 inOpcode, std::uint32_t inIndex, StringPtr outText) const;
 
     AEffect* mEffect = nullptr;
