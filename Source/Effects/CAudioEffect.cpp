@@ -5,12 +5,12 @@
 #include "AtomicReplace.h"
 #include "CAppError.h"
 #include "CAudioEffectBnk.h"
-#include "CFile.h"
 #include "CAudioEffectPrg.h"
 #include "CFile.h"
 #include "CNumericalUtilities.h"
 #include "CUtilities.h"
 #include "CXStream.h"
+#include "EffectAlerts.h"
 #include "FileForks.h"
 #include "FileSystem.h"
 #include "LException.h"
@@ -364,12 +364,6 @@ OSStatus CAudioEffect::ReadProjectData(CXStream* inStream, std::uint32_t* outLen
 // ---- Program and bank files ---------------------------------------------------
 
 namespace {
-
-constexpr std::int16_t kEffectAlertsList = 12011;
-constexpr std::int16_t kAlertForeignEffect = 1;
-constexpr std::int16_t kAlertChunkMissing = 2;
-constexpr std::int16_t kAlertUnreadable = 4;
-constexpr std::int16_t kAlertBankNotSaved = 8;
 
 void ReportLoadFailure(OSStatus inStatus)
 {

@@ -153,6 +153,12 @@ TEST_F(VSTPlugInManagerTest, ListsNamesAndVendorTrees)
     manager.DisposeVSTPlugInInstance(&plugIn);
     EXPECT_EQ(plugIn, nullptr);
     EXPECT_EQ(manager.CreateVSTPlugInInstance(CVSTPlugInManager::kInstrumentKind, 3, 48000.0f), nullptr);
+
+    // A listed plug-in that has gone since the scan: nothing, and the user is told.
+    fs::remove(mFolder / "nested" / "gain_main.so");
+    mAlerts.ClearRecords();
+    EXPECT_EQ(manager.CreateVSTPlugInInstance(CVSTPlugInManager::kInstrumentKind, 2, 48000.0f), nullptr);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
 }
 
 TEST_F(VSTPlugInManagerTest, SkipListsNothingNewAndKeepsTheFile)

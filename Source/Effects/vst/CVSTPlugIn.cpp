@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CAppError.h"
 #include "CAudioEffectPrg.h"
 #include "CTimePollerDoTaskDeactivator.h"
+#include "EffectAlerts.h"
 #include "FileSystem.h"
 #include "StatusCodes.h"
 
@@ -95,8 +97,11 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
         return kStatusBadArgument;
     bool loaded = false;
     const VSTPluginMainProc entry = FindEntryPoint(inPath, loaded);
-    if (!loaded)
+    if (!loaded) {
+        // The user is told here; the answer says so.
+        DoErrorByID(kEffectAlertsList, kAlertPlugInNotLoaded, kStatusAlreadyReported);
         return kStatusAlreadyReported;
+    }
     if (entry == nullptr)
         return kStatusNoEntryPoint;
     mPath = inPath;

@@ -14,6 +14,7 @@
 #include "CXAlert.h"
 #include "CXApplication.h"
 #include "DeveloperLog.h"
+#include "EffectAlerts.h"
 #include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -414,7 +415,7 @@ CVSTPlugIn* CVSTPlugInManager::CreateVSTPlugInInstance(std::int16_t inKind, std:
     if (status != 0) {
         plugIn->Release(nullptr);
         if (!DoErrorByCode(status, 0))
-            DoErrorByID(kStringsTable, "The VST plug-in could not be loaded.", status);
+            DoErrorByID(kEffectAlertsList, kAlertPlugInNotLoaded, status);
         return nullptr;
     }
     CTimePoller::AddReceiverToTimePoller(plugIn);
