@@ -15,6 +15,7 @@
 
 #include "CManagerGUI.h"
 #include "CVSTPlugIn.h"
+#include "StForeignAllocations.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -111,6 +112,7 @@ TEST_F(VSTEditorTest, ADistrhoEditorOpensInTheWindow)
     const char* path = "/usr/lib/vst/3BandEQ-vst.so";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no 3 Band EQ";
+    StForeignAllocations foreign; // the editor's OpenGL and X11 libraries keep memory
     CVSTPlugIn plugIn;
     ASSERT_EQ(plugIn.Load(path, 44100.0f), 0);
     ASSERT_EQ(plugIn.DoTurnOn(1), 0);

@@ -15,6 +15,7 @@
 #include "../Foundation/MemoryStream.h"
 #include "CVSTPlugIn.h"
 #include "CVSTPlugInManager.h"
+#include "StForeignAllocations.h"
 #include "VSTPlugInManagerFixture.h"
 
 namespace fs = std::filesystem;
@@ -232,6 +233,7 @@ TEST_F(VSTSystemPlugInsTest, AnLSPChunkBankRestoresItsStateInAFreshInstance)
     const std::string path = SystemPlugIn("lsp-plugins/compressor-stereo.so");
     if (path.empty())
         GTEST_SKIP() << "no LSP compressor";
+    StForeignAllocations foreign; // LSP unloads its core library with memory still held
     CVSTPlugIn source;
     ASSERT_EQ(source.Load(path, 44100.0f), 0);
     ASSERT_TRUE(source.AcceptsProgramChunks());
