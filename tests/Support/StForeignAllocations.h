@@ -14,7 +14,8 @@ public:
     StForeignAllocations() { __lsan_disable(); }
     ~StForeignAllocations() { __lsan_enable(); }
 #else
-    StForeignAllocations() = default;
+    StForeignAllocations() {}
+    ~StForeignAllocations() {}
 #endif
     StForeignAllocations(const StForeignAllocations&) = delete;
     StForeignAllocations& operator=(const StForeignAllocations&) = delete;
