@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include "CUndoRedoAction.h"
+#include "CDocument.h"
 #include "CUndoRedoManager.h"
 #include "CXButton.h"
+#include "CXDocWindow.h"
 #include "CXScrollerView.h"
 #include "CXUndoRedoManagerGUI.h"
 #include "CXUndoRedoMgrWnd.h"
@@ -189,4 +191,33 @@ TEST_F(UndoDrawerTest, RebindingStartsOverAndNullManagersFail)
     EXPECT_EQ(RowIndex(*mTable, 1), 0u);
     mTable->SetManager(nullptr);
     EXPECT_EQ(CXUndoRedoMgrWnd(&mParent, 2).Initialize(nullptr), kErrNilPointer);
+}
+
+TEST(UndoDrawerDocumentTest, TheDocumentMakesItsDrawerOnceAndShowsAndHidesIt)
+{
+    class Document : public CDocument {
+    public:
+        Document() { SetDocWindow(new CXDocWindow("Transport", "Generator", this)); }
+    } document;
+    EXPECT_EQ(document.CreateUndoRedoWindow(), kStatusMissingObject) << "no undo manager yet";
+    ASSERT_EQ(document.InitUndoRedoManager(), kStatusNoErr);
+    document.GetDocWindow()->show();
+    document.ShowHideUndoRedoWnd();
+    ASSERT_NE(document.GetUndoRedoWindow(), nullptr);
+    EXPECT_TRUE(document.IsUndoRedoWindowVisible());
+    CXUndoRedoMgrWnd* drawer = document.GetUndoRedoWindow();
+    EXPECT_EQ(drawer->GetDrawerParent(), document.GetDocWindow());
+    float leading = -1.0f;
+    float trailing = -1.0f;
+    drawer->GetDrawerOffsets(&leading, &trailing);
+    EXPECT_EQ(trailing, 16.0f);
+    RecordAction(*document.GetUndoRedoManager(), "Cut");
+    std::uint32_t rows = 0;
+    std::uint32_t cols = 0;
+    drawer->GetTable()->GetTableSize(rows, cols);
+    EXPECT_EQ(rows, 2u);
+    document.ShowHideUndoRedoWnd();
+    EXPECT_FALSE(document.IsUndoRedoWindowVisible());
+    EXPECT_EQ(document.CreateUndoRedoWindow(), kStatusNoErr);
+    EXPECT_EQ(document.GetUndoRedoWindow(), drawer) << "made once";
 }
