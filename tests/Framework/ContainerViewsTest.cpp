@@ -15,11 +15,13 @@
 
 #include "AppResources.h"
 #include "CDragTask.h"
+#include "CReceiver.h"
 #include "CXBackSquareView.h"
 #include "CXDragMimeData.h"
 #include "CXHeaderImage.h"
 #include "CXImage.h"
 #include "CXInterfaceFile.h"
+#include "CXScrollableView.h"
 #include "CXSplitView.h"
 #include "CXTestDLG.h"
 #include "CXTextInputDLG.h"
@@ -292,4 +294,44 @@ TEST(ContainerInterfaceFilesTest, EveryWindowAndIDTheCodeAsksForExists)
         for (const ControlID& id : need.ids)
             EXPECT_NE(window.FindControlByID(id), nullptr) << id.ToString();
     }
+}
+
+TEST(ScrollableViewTest, ScrollsWithinTheImageAndTellsItsReceivers)
+{
+    class Counter : public CReceiver {
+    public:
+        int mResized = 0;
+        int mScrolled = 0;
+        ScrollPosition mLast;
+        OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override
+        {
+            if (inMessage == kMsgImageResized)
+                ++mResized;
+            if (inMessage == kMsgImageScrolled) {
+                ++mScrolled;
+                mLast = *static_cast<const ScrollPosition*>(inParam);
+            }
+            return 0;
+        }
+    } counter;
+    CXScrollableView view;
+    view.resize(300, 400);
+    view.show();
+    view.AddReceiver(&counter);
+    view.ResizeImageTo(1000, 400, false);
+    view.ResizeImageTo(1000, 400, false);
+    EXPECT_EQ(counter.mResized, 2) << "also when the size stays";
+    EXPECT_TRUE(view.ScrollTo(std::int64_t{900}, std::int64_t{50}, true));
+    EXPECT_FALSE(view.ScrollTo(std::int64_t{900}, std::int64_t{50}, true));
+    EXPECT_EQ(counter.mScrolled, 1);
+    EXPECT_EQ(counter.mLast.x, 700);
+    EXPECT_EQ(counter.mLast.y, 0);
+    EXPECT_TRUE(view.ScrollBy(50, 0, true));
+    EXPECT_EQ(view.GetOriginX(), 650) << "a positive delta moves the image right";
+    EXPECT_FALSE(view.ScrollBy(0, 0, true));
+    // A wider frame moves the position back within the image.
+    view.resize(800, 400);
+    EXPECT_EQ(view.GetOriginX(), 200);
+    EXPECT_EQ(counter.mLast.x, 200);
+    view.RemoveReceiver(&counter);
 }

@@ -4,58 +4,30 @@
 
 #include "CXWindow.h"
 
+namespace {
+struct KeyCodes {
+    int qtKey;
+    std::uint8_t charCode;
+    std::uint8_t keyCode;
+};
+constexpr KeyCodes kKeys[] = {
+    {Qt::Key_Return, 13, 36}, {Qt::Key_Enter, 3, 76},   {Qt::Key_Escape, 27, 53}, {Qt::Key_Backspace, 8, 0},
+    {Qt::Key_Delete, 127, 0}, {Qt::Key_Tab, 9, 0},      {Qt::Key_Home, 1, 0},     {Qt::Key_End, 4, 0},
+    {Qt::Key_PageUp, 11, 0},  {Qt::Key_PageDown, 12, 0}, {Qt::Key_Left, 28, 0},   {Qt::Key_Right, 29, 0},
+    {Qt::Key_Up, 30, 0},      {Qt::Key_Down, 31, 0},
+};
+} // namespace
+
 MacKeyEvent MacKeyEvent::From(const QKeyEvent& inEvent)
 {
     MacKeyEvent key;
     key.modifiers = CXWindow::ModifierBits(inEvent.modifiers());
-    switch (inEvent.key()) {
-    case Qt::Key_Return:
-        key.charCode = 13;
-        key.keyCode = 36;
-        return key;
-    case Qt::Key_Enter:
-        key.charCode = 3;
-        key.keyCode = 76;
-        return key;
-    case Qt::Key_Escape:
-        key.charCode = 27;
-        key.keyCode = 53;
-        return key;
-    case Qt::Key_Backspace:
-        key.charCode = 8;
-        return key;
-    case Qt::Key_Delete:
-        key.charCode = 127;
-        return key;
-    case Qt::Key_Tab:
-        key.charCode = 9;
-        return key;
-    case Qt::Key_Home:
-        key.charCode = 1;
-        return key;
-    case Qt::Key_End:
-        key.charCode = 4;
-        return key;
-    case Qt::Key_PageUp:
-        key.charCode = 11;
-        return key;
-    case Qt::Key_PageDown:
-        key.charCode = 12;
-        return key;
-    case Qt::Key_Left:
-        key.charCode = 28;
-        return key;
-    case Qt::Key_Right:
-        key.charCode = 29;
-        return key;
-    case Qt::Key_Up:
-        key.charCode = 30;
-        return key;
-    case Qt::Key_Down:
-        key.charCode = 31;
-        return key;
-    default:
-        break;
+    for (const KeyCodes& codes : kKeys) {
+        if (codes.qtKey == inEvent.key()) {
+            key.charCode = codes.charCode;
+            key.keyCode = codes.keyCode;
+            return key;
+        }
     }
     const QString text = inEvent.text();
     if (!text.isEmpty() && text.at(0).unicode() < 256)
