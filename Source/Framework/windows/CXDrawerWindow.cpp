@@ -18,7 +18,10 @@ CXDrawerWindow::CXDrawerWindow(const std::string& inWindowName, const std::strin
 
 CXDrawerWindow::~CXDrawerWindow()
 {
-    SetDrawerParent(nullptr);
+    // Detached from the parent first; Qt takes it out of the parent's children.
+    if (mDrawerParent)
+        mDrawerParent->removeEventFilter(this);
+    mDrawerParent = nullptr;
 }
 
 OSStatus CXDrawerWindow::SetDrawerParent(QWidget* inParentWindow)
