@@ -118,6 +118,11 @@ TEST_F(UndoDrawerTest, ThreeActionsOneUndoAndADoubleClick)
     EXPECT_EQ(mManager.GetCurrentActionIndex(), 2u);
     // The marker stands on row 3: the row whose index is the current one.
     EXPECT_EQ(RowIndex(*mTable, 3), mManager.GetCurrentActionIndex());
+    const QImage image = mTable->grab().toImage();
+    auto marked = [&](int inRow) { return image.pixelColor(9, (inRow - 1) * 16 + 8).lightness() < 80; };
+    EXPECT_TRUE(marked(3));
+    EXPECT_FALSE(marked(4));
+    EXPECT_FALSE(marked(2));
 
     // A click selects; a double click on row 1 goes to state 0.
     mManager.mSent.clear();
