@@ -12,6 +12,7 @@
 #include "CDocument.h"
 #include "CUndoRedoManager.h"
 #include "CXButton.h"
+#include "CXDocToolWindow.h"
 #include "CXDocWindow.h"
 #include "CXScrollerView.h"
 #include "CXUndoRedoManagerGUI.h"
@@ -225,4 +226,30 @@ TEST(UndoDrawerDocumentTest, TheDocumentMakesItsDrawerOnceAndShowsAndHidesIt)
     EXPECT_FALSE(document.IsUndoRedoWindowVisible());
     EXPECT_EQ(document.CreateUndoRedoWindow(), kStatusNoErr);
     EXPECT_EQ(document.GetUndoRedoWindow(), drawer) << "made once";
+}
+
+TEST(ToolWindowTest, AToolWindowNeitherActivatesNorDeactivatesItsDocument)
+{
+    class Handler : public CCommandHandler {
+    public:
+        int mActivations = 0;
+        OSStatus Activated() override
+        {
+            ++mActivations;
+            return 0;
+        }
+        OSStatus Deactivated() override
+        {
+            ++mActivations;
+            return 0;
+        }
+    } handler;
+    CXDocToolWindow tool("Transport", "Generator", &handler);
+    CXDocWindow document("Transport", "Generator", &handler);
+    EXPECT_TRUE(tool.ShouldHideOnDeactivated());
+    tool.Activated();
+    tool.Deactivated();
+    EXPECT_EQ(handler.mActivations, 0);
+    document.Activated();
+    EXPECT_EQ(handler.mActivations, 1) << "a document window does tell it";
 }
