@@ -100,10 +100,16 @@ OSStatus CVelmoEffect::InitializePrgNamesArray(std::uint32_t inNumOfPrograms)
         return kStatusMemFull;
     }
     mNumOfPrograms = inNumOfPrograms;
-    const std::string name = GetDefaultProgramName();
-    for (std::uint32_t i = 0; i < mNumOfPrograms; ++i)
-        CopyToStr255(name, mProgramNames[i]);
+    NameAllPrograms(GetDefaultProgramName());
     return 0;
+}
+
+void CVelmoEffect::NameAllPrograms(const std::string& inName)
+{
+    if (!mProgramNames)
+        return;
+    for (std::uint32_t i = 0; i < mNumOfPrograms; ++i)
+        CopyToStr255(inName, mProgramNames[i]);
 }
 
 OSStatus CVelmoEffect::InitDefaultBankRef()

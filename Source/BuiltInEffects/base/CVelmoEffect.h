@@ -107,6 +107,8 @@ protected:
     // The program balance mixed back after the kernel; 1.0 or more: none.
     virtual float GetKernelProgramBalance() const { return 1.0f; }
 
+    // Every program of the name table (when there is one) takes the name.
+    void NameAllPrograms(const std::string& inName);
     // Sends a replayed value to the effect itself; a gain command that changes
     // nothing still reaches the views.
     OSStatus ReplayCommand(std::int32_t inCommand, void* inValue);

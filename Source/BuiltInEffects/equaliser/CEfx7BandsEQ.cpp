@@ -60,14 +60,9 @@ OSStatus CEfx7BandsEQ::InitializePrgBank()
     }
     mBank = std::move(bank);
     mBankCount = kDefaultNumOfPrograms;
-    if (GetNumOfPrograms() != 0) {
-        Str255 name = {0};
-        GetListStringOrFallback(kBuiltInProgramNamesStringList, 1, "Flat EQ", name);
-        const std::uint32_t current = mCurrentProgram;
-        for (mCurrentProgram = 0; mCurrentProgram < GetNumOfPrograms(); ++mCurrentProgram)
-            DoSetProgramName(name);
-        mCurrentProgram = current;
-    }
+    Str255 name = {0};
+    GetListStringOrFallback(kBuiltInProgramNamesStringList, 1, "Flat EQ", name);
+    NameAllPrograms(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
     const OSStatus status = InitDefaultBankRef();
     if (status != 0)
         DoErrorDebug("Error: [CEfx7BandsEQ::InitializePrgBank] FAILED", status);
