@@ -10,6 +10,7 @@
 #include "CAudioEffectPrg.h"
 #include "AudioEngineStatus.h"
 #include "CNumericalUtilities.h"
+#include "CTimePoller.h"
 #include "FileSystem.h"
 #include "UserFolders.h"
 
@@ -102,6 +103,18 @@ OSStatus CVelmoEffect::InitializePrgNamesArray(std::uint32_t inNumOfPrograms)
     mNumOfPrograms = inNumOfPrograms;
     NameAllPrograms(GetDefaultProgramName());
     return 0;
+}
+
+OSStatus CVelmoEffect::InitializeProgramsAndBuffers()
+{
+    OSStatus status = InitializePrgNamesArray(kDefaultNumOfPrograms);
+    if (status == 0)
+        status = InitializePrgBank();
+    if (status == 0)
+        status = AllocateAudioBuffers(kDefaultFrameCapacity, kWorkChannels);
+    if (status == 0)
+        CTimePoller::AddReceiverToTimePoller(this);
+    return status;
 }
 
 void CVelmoEffect::NameAllPrograms(const std::string& inName)

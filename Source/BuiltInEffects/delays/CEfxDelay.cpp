@@ -3,7 +3,6 @@
 #include "CAppError.h"
 #include "CDigitalDelay.h"
 #include "CNumericalUtilities.h"
-#include "CTimePoller.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -79,18 +78,13 @@ OSStatus CEfxDelay::Initialize(std::uint32_t inSampleRate, std::int32_t inMaxDel
         status = CreateDelayLines(inMaxDelay);
     }
     if (status == 0)
-        status = InitializePrgNamesArray(kDefaultNumOfPrograms);
-    if (status == 0)
-        status = InitializePrgBank();
-    if (status == 0)
-        status = AllocateAudioBuffers(kDefaultFrameCapacity, kWorkChannels);
+        status = InitializeProgramsAndBuffers();
     if (status != 0) {
         DoErrorDebug("Error: [CEfxDelay::Initialize] FAILED", status);
         StLockableLocker lock(*this);
         DisposeDelayLines();
         return status;
     }
-    CTimePoller::AddReceiverToTimePoller(this);
     return 0;
 }
 

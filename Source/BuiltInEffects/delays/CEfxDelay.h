@@ -34,7 +34,7 @@ public:
     virtual OSStatus Initialize(std::uint32_t inSampleRate, std::int32_t inMaxDelay);
     // Every row from the default row, the default names, the default bank's
     // location, program 0 selected.
-    virtual OSStatus InitializePrgBank();
+    OSStatus InitializePrgBank() override;
 
     std::uint32_t GetMaxDelayMSecTime() const;
     std::uint32_t GetMaxDelaySampleTime() const { return mMaxDelay; }

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "CAppError.h"
-#include "CTimePoller.h"
 #include "StatusCodes.h"
 
 CEfx7BandsEQ::CEfx7BandsEQ() = default;
@@ -38,16 +37,11 @@ OSStatus CEfx7BandsEQ::Initialize()
         }
     }
     if (status == 0)
-        status = InitializePrgNamesArray(kDefaultNumOfPrograms);
-    if (status == 0)
-        status = InitializePrgBank();
-    if (status == 0)
-        status = AllocateAudioBuffers(kDefaultFrameCapacity, kWorkChannels);
+        status = InitializeProgramsAndBuffers();
     if (status != 0) {
         DoErrorDebug("Error: [CEfx7BandsEQ::Initialize] FAILED", status);
         return status;
     }
-    CTimePoller::AddReceiverToTimePoller(this);
     return 0;
 }
 
