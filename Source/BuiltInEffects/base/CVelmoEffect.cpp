@@ -117,6 +117,15 @@ OSStatus CVelmoEffect::InitializeProgramsAndBuffers()
     return status;
 }
 
+OSStatus CVelmoEffect::ClearAlgorithmHistories(std::initializer_list<CAlgorithmInPlace*> inAlgorithms)
+{
+    StLockableLocker lock(*this);
+    for (CAlgorithmInPlace* algorithm : inAlgorithms)
+        if (algorithm != nullptr)
+            algorithm->ClearHistory();
+    return 0;
+}
+
 void CVelmoEffect::NameAllPrograms(const std::string& inName)
 {
     if (!mProgramNames)

@@ -23,9 +23,11 @@
 // throws.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "CAlgorithmInPlace.h"
 #include "CAudioEffect.h"
 #include "FSRef.h"
 
@@ -112,6 +114,9 @@ protected:
     // The end of a built-in effect's Initialize: 16 programs, the bank,
     // work buffers of 8192 frames for 2 channels, then the time poller.
     OSStatus InitializeProgramsAndBuffers();
+    // Clears the history of each DSP object given (null ones are skipped) with
+    // the audio thread kept out; answers 0.
+    OSStatus ClearAlgorithmHistories(std::initializer_list<CAlgorithmInPlace*> inAlgorithms);
     // Every program of the name table (when there is one) takes the name.
     void NameAllPrograms(const std::string& inName);
     // Sends a replayed value to the effect itself; a gain command that changes

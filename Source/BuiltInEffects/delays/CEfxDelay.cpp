@@ -221,12 +221,7 @@ OSStatus CEfxDelay::DoCommandSelf(std::int32_t inMessage, void* inParam)
 
 OSStatus CEfxDelay::DoClearProcessorHistorySelf()
 {
-    StLockableLocker lock(*this);
-    if (mLeft)
-        mLeft->ClearHistory();
-    if (mRight)
-        mRight->ClearHistory();
-    return 0;
+    return ClearAlgorithmHistories({mLeft.get(), mRight.get()});
 }
 
 void CEfxDelay::ProcessKernel(float* const* inInput, float* const* ioWork, std::uint16_t inChannels,

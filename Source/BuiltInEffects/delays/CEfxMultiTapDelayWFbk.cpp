@@ -169,11 +169,7 @@ OSStatus CEfxMultiTapDelayWFbk::DoCommandSelf(std::int32_t inMessage, void* inPa
 
 OSStatus CEfxMultiTapDelayWFbk::DoClearProcessorHistorySelf()
 {
-    StLockableLocker lock(*this);
-    for (auto& tap : mTaps)
-        if (tap)
-            tap->ClearHistory();
-    return 0;
+    return ClearAlgorithmHistories({mTaps[0].get(), mTaps[1].get(), mTaps[2].get(), mTaps[3].get()});
 }
 
 void CEfxMultiTapDelayWFbk::ProcessKernel(float* const* inInput, float* const* ioWork, std::uint16_t inChannels,

@@ -217,12 +217,7 @@ OSStatus CEfx7BandsEQ::DoResetToDefaults()
 
 OSStatus CEfx7BandsEQ::DoClearProcessorHistorySelf()
 {
-    StLockableLocker lock(*this);
-    if (mLeft)
-        mLeft->ClearHistory();
-    if (mRight)
-        mRight->ClearHistory();
-    return 0;
+    return ClearAlgorithmHistories({mLeft.get(), mRight.get()});
 }
 
 OSStatus CEfx7BandsEQ::DoSetSampleRate(std::uint32_t inRate)
