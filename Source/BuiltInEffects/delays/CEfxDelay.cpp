@@ -123,7 +123,7 @@ OSStatus CEfxDelay::DoSetDelayTime(float inMSec)
         return 0;
     const double delay = MSecToDelay(inMSec);
     OSStatus status = 0;
-    if (delay > static_cast<double>(mRight->GetMaxDelay())) {
+    if (!IsDelayWithin(delay, *mRight)) {
         DoErrorDebug("ERROR into CEfxDelay::DoSetChorusDelayTime", kStatusBadArgument);
         status = kStatusBadArgument;
     } else {

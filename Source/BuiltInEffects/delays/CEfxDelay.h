@@ -78,6 +78,12 @@ protected:
     static OSStatus MakeLine(std::int32_t inMaxDelay, std::unique_ptr<CDigitalDelay>& outLine);
     // The delay in samples of a time in ms at the effect's rate.
     double MSecToDelay(float inMSec) const;
+    // Whether a line can take the delay: 0 up to its length (a negative or
+    // not-a-number time from a stored program is refused).
+    static bool IsDelayWithin(double inDelay, CDigitalDelay& inLine)
+    {
+        return inDelay >= 0.0 && inDelay <= static_cast<double>(inLine.GetMaxDelay());
+    }
 
     bool HasDSPObjects() const override { return mLeft != nullptr && mRight != nullptr; }
     void ProcessKernel(float* const* inInput, float* const* ioWork, std::uint16_t inChannels,

@@ -115,7 +115,7 @@ OSStatus CEfxMultiTapDelayWFbk::DoSetTapDelayTime(float inMSec, std::uint32_t in
     if (line == nullptr)
         return 0;
     const double delay = MSecToDelay(inMSec);
-    if (delay > static_cast<double>(line->GetMaxDelay())) {
+    if (!IsDelayWithin(delay, *line)) {
         DoErrorDebug("ERROR into CEfxMultiTapDelayWFbk::DoSetTapDelayTime", kStatusBadArgument);
         return kStatusBadArgument;
     }
