@@ -8,6 +8,7 @@
 
 #include "KeyModifiers.h"
 #include "StatusCodes.h"
+#include "Ticks.h"
 
 CXControl::CXControl(QWidget* inParent) : CXScrollableView(inParent), mTimer(new QTimer(this))
 {
@@ -24,6 +25,11 @@ void CXControl::SetValue(std::int32_t inValue, bool inForce)
         return;
     CXScrollableView::SetValue(value, inForce);
     update();
+}
+
+double CXControl::GetCurrentEventTime()
+{
+    return static_cast<double>(TickCount()) / 60.0;
 }
 
 void CXControl::SetMouseTrackingTimeOut(double inSeconds)

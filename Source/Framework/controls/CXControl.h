@@ -36,6 +36,11 @@ public:
     virtual OSStatus DoDoubleClick(std::int16_t inPart);
 
     bool IsTracking() const { return mTracking; }
+    // One step of a press held still, as the time-out timer runs it; tests
+    // call it to count steps without waiting.
+    void TrackingTimeOut() { TrackStep(mPoint); }
+    // The event time in seconds, from the tick clock (1/60 s).
+    static double GetCurrentEventTime();
 
 protected:
     // A press with its click count (1 or 2); the text control overrides it.

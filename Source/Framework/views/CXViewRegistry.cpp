@@ -6,11 +6,14 @@
 #include "CXButton.h"
 #include "CXCaption.h"
 #include "CXColorCaption.h"
+#include "CXEditNumCntrl.h"
 #include "CXFloatEditCntrl.h"
 #include "CXHeaderImage.h"
 #include "CXHierarchyTable.h"
 #include "CXImage.h"
+#include "CXMultiEditNumCntrl.h"
 #include "CXPictureSlider.h"
+#include "CXPressButton.h"
 #include "CXScrollerView.h"
 #include "CXSplitView.h"
 #include "CXTextControl.h"
@@ -72,7 +75,10 @@ void CXViewRegistry::RegisterFrameworkClasses()
     RegisterClass<CXCaption>();
     RegisterClass<CXColorCaption>();
     RegisterClass<CXTextControl>();
+    RegisterClass<CXEditNumCntrl>();
     RegisterClass<CXFloatEditCntrl>();
+    RegisterClass<CXMultiEditNumCntrl>();
+    RegisterClass<CXPressButton>();
     RegisterClass<CXPictureSlider>();
     RegisterClass<CXVMeter>();
     RegisterClass<CXVMeterPeak>();
