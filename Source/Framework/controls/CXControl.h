@@ -43,6 +43,9 @@ public:
     static double GetCurrentEventTime();
 
 protected:
+    // The point tracking works with for a mouse position in the view (the
+    // view's own coordinates unless a control tracks in others).
+    virtual QPointF TrackingPoint(const QPointF& inLocal) const { return inLocal; }
     // A press with its click count (1 or 2); the text control overrides it.
     virtual void Track(const QPointF& inPoint, int inClickCount);
     // The tracking steps; also usable by subclasses that track themselves.

@@ -139,19 +139,13 @@ OSStatus CXMessageSlider::SetSliderStepValue(std::uint32_t inStep, const std::st
     return SetSliderNormValue(static_cast<double>(step - 1U) / static_cast<double>(mStepsCount - 1), inText);
 }
 
-void CXMessageSlider::BroadcastSliderValue(double inNormValue, std::uint32_t inStep)
-{
-    SliderValueMsg message{inNormValue, Norm2TableValue(inNormValue), inStep};
-    BroadcastMessageToReceivers(GetValueMessage(), &message);
-}
-
 OSStatus CXMessageSlider::MoveSlider(double inValue)
 {
     double value = std::isnan(inValue) ? 0.0 : std::fmin(1.0, std::fmax(0.0, inValue));
     if (value == GetSliderNormValue())
         return kStatusAlreadyOpen;
     if (mStepsCount == 0) {
-        BroadcastSliderValue(value, 0);
+        BroadcastSliderValue(*this, GetValueMessage(), value, 0);
         return kStatusNoErr;
     }
     const std::uint32_t step = static_cast<std::uint32_t>(std::floor((mStepsCount - 1) * value + 0.5)) + 1;
@@ -160,7 +154,7 @@ OSStatus CXMessageSlider::MoveSlider(double inValue)
         return kStatusAlreadyOpen;
     }
     value = ConvertStepValue(step);
-    BroadcastSliderValue(value, step);
+    BroadcastSliderValue(*this, GetValueMessage(), value, step);
     return kStatusNoErr;
 }
 
@@ -172,7 +166,7 @@ bool CXMessageSlider::StartMoving(std::uint32_t inModifiers)
         const std::uint32_t step =
             mStepsCount == 0 ? 0
                              : static_cast<std::uint32_t>(std::floor((mStepsCount - 1) * mDefaultNormValue + 0.5)) + 1;
-        BroadcastSliderValue(mDefaultNormValue, step);
+        BroadcastSliderValue(*this, GetValueMessage(), mDefaultNormValue, step);
     }
     return true;
 }
@@ -198,7 +192,7 @@ OSStatus CXMessageSlider::ListenToMessageFromController(std::int32_t inMessage, 
 {
     if (inMessage != kMsgSliderDisplayValue)
         return kStatusNoErr;
-    const double value = GetValueDisplay() != nullptr ? GetValueDisplay()->GetDoubleValue() : 0.0;
+    const double value = DisplayedValue();
     if (MoveSlider(TableValue2Norm(value)) != kStatusNoErr)
         RefreshValueDisplay(nullptr, value);
     return kStatusNoErr;

@@ -84,8 +84,6 @@ public:
     OSStatus EndTracking(std::int16_t inStartPart, std::int16_t inFinalPart, std::uint32_t inModifiers) override;
 
 private:
-    void BroadcastSliderValue(double inNormValue, std::uint32_t inStep);
-
     double mDefaultNormValue = 0.0;
     std::int32_t mStartDragMessage = 0;
     std::int32_t mEndDragMessage = 0;

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include <QAbstractSlider>
+
 #include "CAppError.h"
+#include "CController.h"
+#include "CXControlWrapper.h"
 #include "CXFloatEditCntrl.h"
 #include "CXStaticTextWrapper.h"
 #include "CXViewCreator.h"
@@ -181,4 +185,34 @@ CXEditNumCntrl* CXSlider::MakeValueDisplay(std::int32_t inKind, QWidget* inPlace
     if (field == nullptr && outStatus == kStatusNoErr)
         outStatus = kErrNilPointer;
     return field;
+}
+
+double CXSlider::NormOfSliderPosition(const QAbstractSlider* inSlider)
+{
+    if (inSlider == nullptr)
+        return 0.0;
+    const double minimum = inSlider->minimum();
+    const double maximum = inSlider->maximum();
+    if (maximum <= minimum)
+        return 0.0;
+    return std::fmin(1.0, std::fmax(0.0, (inSlider->sliderPosition() - minimum) / (maximum - minimum)));
+}
+
+void CXSlider::MoveSystemSlider(CXControlWrapper& inSlider) const
+{
+    const double minimum = inSlider.GetMinValue();
+    const double maximum = inSlider.GetMaxValue();
+    inSlider.SetValue(static_cast<std::int32_t>(std::trunc(GetSliderNormValue() * (maximum - minimum) + minimum)));
+}
+
+void CXSlider::BroadcastSliderValue(CController& inBroadcaster, std::int32_t inMessage, double inNormValue,
+                                    std::uint32_t inStep) const
+{
+    SliderValueMsg message{inNormValue, Norm2TableValue(inNormValue), inStep};
+    inBroadcaster.BroadcastMessageToReceivers(inMessage, &message);
+}
+
+double CXSlider::DisplayedValue() const
+{
+    return mDisplay != nullptr ? mDisplay->GetDoubleValue() : 0.0;
 }

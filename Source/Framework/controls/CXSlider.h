@@ -20,7 +20,10 @@
 #include "CXEditNumCntrl.h"
 #include "MacTypes.h"
 
+class CController;
+class CXControlWrapper;
 class CXStaticTextWrapper;
+class QAbstractSlider;
 class QWidget;
 
 // The parameter of every slider's value message, valid during the broadcast.
@@ -83,6 +86,16 @@ protected:
     // display kind, initialised as value displays are.
     static CXEditNumCntrl* MakeValueDisplay(std::int32_t inKind, QWidget* inPlaceholder, QWidget* inParent,
                                             OSStatus& outStatus);
+    // A system slider's position (where a drag or an action moves it) as a
+    // normalised value; 0 when its range is empty.
+    static double NormOfSliderPosition(const QAbstractSlider* inSlider);
+    // Puts a system slider at the stored position (truncated).
+    void MoveSystemSlider(CXControlWrapper& inSlider) const;
+    // Broadcasts the value message with a SliderValueMsg of the position.
+    void BroadcastSliderValue(CController& inBroadcaster, std::int32_t inMessage, double inNormValue,
+                              std::uint32_t inStep) const;
+    // The value the display holds (0 without one).
+    double DisplayedValue() const;
 
 private:
     double mNormValue = 0.0;

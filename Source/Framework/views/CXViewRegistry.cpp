@@ -5,6 +5,7 @@
 #include "CXBackSquareView.h"
 #include "CXButton.h"
 #include "CXCaption.h"
+#include "CXColorSwatchControl.h"
 #include "CXColorCaption.h"
 #include "CXEditNumCntrl.h"
 #include "CXFloatEditCntrl.h"
@@ -14,14 +15,17 @@
 #include "CXMultiEditNumCntrl.h"
 #include "CXPictureSlider.h"
 #include "CXPressButton.h"
+#include "CXRotarySlider.h"
 #include "CXScrollerView.h"
 #include "CXSplitView.h"
+#include "CXStandardSlider.h"
 #include "CXTextControl.h"
 #include "CXToggleButton.h"
 #include "CXUndoRedoManagerGUI.h"
 #include "CXVMeter.h"
 #include "CXVMeterPeak.h"
 #include "CXVMeterPeakValue.h"
+#include "CX_XYController.h"
 #include "CXViewPrms.h"
 
 namespace {
@@ -80,6 +84,10 @@ void CXViewRegistry::RegisterFrameworkClasses()
     RegisterClass<CXMultiEditNumCntrl>();
     RegisterClass<CXPressButton>();
     RegisterClass<CXPictureSlider>();
+    RegisterClass<CXRotarySlider>();
+    RegisterClass<CXStandardSlider>();
+    RegisterClass<CXColorSwatchControl>();
+    RegisterClass<CX_XYController>();
     RegisterClass<CXVMeter>();
     RegisterClass<CXVMeterPeak>();
     RegisterClass<CXVMeterPeakValue>();
