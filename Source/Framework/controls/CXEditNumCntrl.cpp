@@ -53,6 +53,7 @@ OSStatus CXEditNumCntrl::Initialize(const ParamBag& inParams)
     mReserved2 = inParams.GetLong(TypeCode("D002")).value_or(mReserved2);
     mUpCursorID = inParams.GetLong(TypeCode("D003")).value_or(mUpCursorID);
     mDownCursorID = inParams.GetLong(TypeCode("D004")).value_or(mDownCursorID);
+    ShowValueText(); // the field shows its value, not a title
     return kStatusNoErr;
 }
 
@@ -91,6 +92,11 @@ void CXEditNumCntrl::SetValue(std::int32_t inValue, bool inForce)
     CXTextControl::SetValue(inValue, inForce);
     if (GetValue() == before && !inForce)
         return;
+    ShowValueText();
+}
+
+void CXEditNumCntrl::ShowValueText()
+{
     const std::string* special = SpecialText(GetValue() == GetMaximum(), GetValue() == GetMinimum());
     SetText(special != nullptr ? *special : std::to_string(GetValue()));
 }

@@ -114,6 +114,8 @@ protected:
     void Track(const QPointF& inPoint, int inClickCount) override;
     // What the little arrows do for a part (20 up, 21 down).
     virtual void LittleArrowsAction(std::int16_t inPart, std::int32_t inIncrement);
+    // Shows the value's text (or the special text at an end).
+    virtual void ShowValueText();
     // The special text for the value, or null to show the number.
     const std::string* SpecialText(bool inAtMaximum, bool inAtMinimum) const;
     void ShowCursor(std::int32_t inID);

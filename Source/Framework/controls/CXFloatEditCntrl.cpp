@@ -17,7 +17,7 @@ constexpr std::uint32_t kMostDecimals = 40;
 
 CXFloatEditCntrl::CXFloatEditCntrl(QWidget* inParent) : CXEditNumCntrl(inParent)
 {
-    ShowValue();
+    ShowValueText();
 }
 
 std::string CXFloatEditCntrl::Format(double inValue, std::uint32_t inIntegerDigits, std::uint32_t inDecimals,
@@ -43,7 +43,7 @@ std::string CXFloatEditCntrl::Format(double inValue, std::uint32_t inIntegerDigi
     return text.substr(0, 255);
 }
 
-void CXFloatEditCntrl::ShowValue()
+void CXFloatEditCntrl::ShowValueText()
 {
     const std::string* special = SpecialText(mValue == mMaximum, mValue == mMinimum);
     SetText(special != nullptr ? *special : Format(mValue, mIntegerDigits, mDecimals, mSign, mBlankPadding));
@@ -79,7 +79,7 @@ void CXFloatEditCntrl::SetValue(double inValue, bool inForce)
     mValue = value;
     mSettingValue = true;
     BroadcastValueMessage();
-    ShowValue();
+    ShowValueText();
     mSettingValue = false;
 }
 

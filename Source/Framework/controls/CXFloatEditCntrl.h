@@ -78,8 +78,9 @@ protected:
     void Track(const QPointF& inPoint, int inClickCount) override;
     void LittleArrowsAction(std::int16_t inPart, std::int32_t inIncrement) override;
 
+    void ShowValueText() override;
+
 private:
-    void ShowValue();
 
     double mMaximum = 0.0;
     double mMinimum = 0.0;

@@ -32,16 +32,14 @@ std::string CXMultiEditNumCntrl::FormatValue(std::int32_t inValue, std::int16_t 
     return text;
 }
 
-void CXMultiEditNumCntrl::SetValue(std::int32_t inValue, bool inForce)
+void CXMultiEditNumCntrl::ShowValueText()
 {
-    const std::int32_t before = GetValue();
-    CXEditNumCntrl::SetValue(inValue, inForce);
-    if (GetValue() == before && !inForce)
-        return;
     if (const std::string* special = SpecialText(GetValue() == GetMaximum(), GetValue() == GetMinimum()))
         SetText(*special);
     else if (mDisplayMode >= 0 && mDisplayMode <= 2)
         SetText(FormatValue(GetValue(), mDisplayMode));
+    else
+        CXEditNumCntrl::ShowValueText();
 }
 
 void CXMultiEditNumCntrl::SetDisplayMode(std::int16_t inMode)

@@ -22,8 +22,6 @@ public:
     explicit CXMultiEditNumCntrl(QWidget* inParent = nullptr);
     OSType GetKind() const override { return kKind; }
 
-    using CXEditNumCntrl::SetValue;
-    void SetValue(std::int32_t inValue, bool inForce = false) override;
     void SetDisplayMode(std::int16_t inMode);
     std::int16_t GetDisplayMode() const { return mDisplayMode; }
 
@@ -32,6 +30,7 @@ public:
 
 protected:
     void Track(const QPointF& inPoint, int inClickCount) override;
+    void ShowValueText() override;
 
 private:
     std::int16_t mDisplayMode = 2;
