@@ -110,10 +110,11 @@ void CXPictureSlider::AdjustBaseAndSliderRects()
         double bottom = mBaseRect.bottom();
         // A knob that fills the base (or a view without height) cannot move.
         if (length >= height) {
-            mFactor = 0.0f;
+            mFactor = mTravel = 0.0f;
         } else {
-            mFactor = 1.0f / (height - length);
-            bottom -= std::trunc(value / mFactor);
+            mTravel = height - length;
+            mFactor = 1.0f / mTravel;
+            bottom -= std::trunc(value * mTravel);
         }
         knob.setBottom(static_cast<std::int16_t>(bottom));
         knob.setTop(static_cast<std::int16_t>(knob.bottom() - std::trunc(length)));
@@ -123,10 +124,11 @@ void CXPictureSlider::AdjustBaseAndSliderRects()
                                  : std::min(width, static_cast<float>(mKnob.width()));
         double left = mBaseRect.left();
         if (length >= width) {
-            mFactor = 0.0f;
+            mFactor = mTravel = 0.0f;
         } else {
-            mFactor = 1.0f / (width - length);
-            left += std::trunc(value / mFactor);
+            mTravel = width - length;
+            mFactor = 1.0f / mTravel;
+            left += std::trunc(value * mTravel);
         }
         knob.setLeft(left);
         knob.setRight(left + std::trunc(length));
@@ -147,11 +149,11 @@ OSStatus CXPictureSlider::RefreshSlider()
     }
     const double value = GetSliderNormValue();
     if (!mHorizontal) {
-        const double bottom = mBaseRect.bottom() - static_cast<std::int16_t>(std::trunc(value / mFactor));
+        const double bottom = mBaseRect.bottom() - static_cast<std::int16_t>(std::trunc(value * mTravel));
         if (bottom != mKnobRect.bottom())
             mKnobRect.translate(0.0, bottom - mKnobRect.bottom());
     } else {
-        const double left = mBaseRect.left() + value / mFactor;
+        const double left = mBaseRect.left() + value * mTravel;
         if (left != mKnobRect.left())
             mKnobRect.translate(left - mKnobRect.left(), 0.0);
     }

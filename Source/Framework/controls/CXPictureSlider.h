@@ -76,6 +76,7 @@ private:
     QRectF mBaseRect;
     QRectF mKnobRect;
     float mFactor = 0.0f;
+    float mTravel = 0.0f; // 1 / factor: points the knob can move
     float mGrabOffset = 0.0f;
     bool mResizeKnob = true;
     bool mHorizontal = false;
