@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QTest>
 
+#include "CAppTextTraits.h"
+#include "CVLMATextTraits.h"
 #include "CXEditNumCntrl.h"
 #include "CXFloatEditCntrl.h"
 #include "CXLittleArrows.h"
@@ -408,4 +410,27 @@ TEST(MaxTextFieldTest, NotEditableSendsNothing)
     FieldFixture<CXEditCntrlWMaxValueSTR> fixture(0);
     QTest::mouseClick(fixture.mField, Qt::LeftButton, Qt::NoModifier, {30, 10});
     EXPECT_TRUE(fixture.mHeard.mMessages.empty());
+}
+
+TEST(FloatEditFieldTest, DigitsSitInsideTheBorder)
+{
+    if (CAppTextTraits::GetCAppTextTraits() == nullptr)
+        CAppTextTraits::AssignCAppTextTraitsStaticInstance(new CVLMATextTraits);
+    // As the meters' readouts and the gain fields: style 140, offset 2, 16 high.
+    QWidget host;
+    const CXFloatEditCntrlPrms record(0, "", 140, 2, 0, 0);
+    CXFloatEditCntrl* field = nullptr;
+    ASSERT_EQ(CXViewCreator::Create<CXFloatEditCntrl>(&record, QRect(0, 0, 44, 16), &host, &field), 0);
+    field->Initialize(1, 1, false, false, 200, true, 0.02);
+    field->SetMinMax(-96.0, 6.0);
+    field->SetValue(-6.0, false);
+    const QImage shown = field->grab().toImage();
+    int inked = 0;
+    for (int x = 3; x < 41; ++x) {
+        EXPECT_EQ(shown.pixel(x, 14), qRgb(128, 128, 128)) << "the bottom border at " << x;
+        EXPECT_GT(qGray(shown.pixel(x, 13)), 200) << "the row above the border at " << x;
+        for (int y = 2; y < 13; ++y)
+            inked += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 10) << "the digits are drawn";
 }
