@@ -220,8 +220,8 @@ void CXEditNumCntrl::SetCntrlZero()
 
 void CXEditNumCntrl::AdjustCurrentDistanceFromCntrlZero(const QPointF& inPoint)
 {
-    const std::int32_t distance =
-        std::clamp(mCenterLine - static_cast<std::int32_t>(std::trunc(inPoint.y())), -mDragRange, mDragRange);
+    const double y = std::clamp(std::trunc(inPoint.y()), -1.0e6, 1.0e6); // the pointer may be far outside
+    const std::int32_t distance = std::clamp(mCenterLine - static_cast<std::int32_t>(y), -mDragRange, mDragRange);
     mCurrentDistance = distance;
     float increment = 0.0f;
     if (mQuadratic) {
