@@ -383,3 +383,22 @@ TEST(BadPropertiesTest, AbsurdOrMistypedSliderPropertiesGiveDefaultsOrAStatus)
             view->grab();
     }
 }
+
+TEST_F(ControlsPanel, FieldWithArrowsMadeFromPlaceholders)
+{
+    auto* field = Make<CXEditNumCntrl>({TypeCode("Enct"), 100});
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValueMessage(), 600) << "from its Cxvw_A001 property";
+    QWidget* up = CXView::FindHIViewByID(mTop.get(), {TypeCode("pBtn"), 101});
+    QWidget* down = CXView::FindHIViewByID(mTop.get(), {TypeCode("pBtn"), 102});
+    EXPECT_EQ(field->SetUpDwArrowsControl(up, nullptr, nullptr), kErrNilPointer);
+    ASSERT_EQ(field->SetUpDwArrowsControl(up, down, nullptr), 0);
+    ASSERT_NE(field->GetUpArrow(), nullptr);
+    EXPECT_EQ(field->GetUpArrow()->geometry(), up->geometry());
+    RecordingReceiver heard;
+    field->AddListener(&heard);
+    QTest::mouseClick(field->GetDownArrow(), Qt::LeftButton, Qt::NoModifier, {7, 4});
+    EXPECT_EQ(field->GetValue(), -1);
+    ASSERT_EQ(heard.mMessages.size(), 1u);
+    EXPECT_EQ(heard.mMessages[0], std::make_pair(600, -1));
+}
