@@ -18,7 +18,6 @@
 #include "CXFloatEditCntrl.h"
 #include "CXLittleArrows.h"
 #include "CXMultiEditNumCntrl.h"
-#include "CXNumberEntry.h"
 #include "CXPressButton.h"
 #include "CXViewCreator.h"
 #include "FrameworkTestSupport.h"
@@ -32,10 +31,11 @@ std::string Printf(const char* inFormat, double inValue)
     return text;
 }
 
-// Types into the plain number dialog and ends it with a key.
+// Types (or pastes) into the number dialog's field and ends it with a key.
 class TypingRunner : public ModalRunner {
 public:
     std::string mText;
+    bool mPaste = false;
     Qt::Key mKey = Qt::Key_Return;
     int mRuns = 0;
     TypingRunner() { ModalRunner::Set(this); }
@@ -47,8 +47,13 @@ public:
         ++mRuns;
         ioDialog.show();
         auto* field = ioDialog.findChild<QLineEdit*>();
+        if (field == nullptr)
+            return QDialog::Rejected;
         field->selectAll();
-        QTest::keyClicks(field, QString::fromStdString(mText));
+        if (mPaste)
+            field->insert(QString::fromStdString(mText));
+        else
+            QTest::keyClicks(field, QString::fromStdString(mText));
         QTest::keyClick(field, mKey);
         return ioDialog.result();
     }
@@ -127,18 +132,23 @@ TEST(EditFieldTest, TypedEntryThroughTheDialog)
 {
     struct Case {
         const char* typed;
+        bool pasted;
         Qt::Key key;
         std::int32_t value;
         std::size_t broadcasts;
     };
-    const Case cases[] = {{"-12", Qt::Key_Return, -12, 1}, {"12abc", Qt::Key_Return, 12, 1},
-                          {"99", Qt::Key_Escape, 7, 0},    {"abc", Qt::Key_Return, 0, 1}};
+    const Case cases[] = {{"-12", false, Qt::Key_Return, -12, 1},
+                          {"12abc", true, Qt::Key_Return, 12, 1},
+                          {"1x2.", false, Qt::Key_Enter, 12, 1}, // letters and the point are refused
+                          {"99", false, Qt::Key_Escape, 7, 0},
+                          {"abc", true, Qt::Key_Return, 0, 1}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.typed);
         FieldFixture<CXEditNumCntrl> fixture;
         fixture.mField->SetValue(7, false);
         TypingRunner runner;
         runner.mText = each.typed;
+        runner.mPaste = each.pasted;
         runner.mKey = each.key;
         QTest::mouseDClick(fixture.mField, Qt::LeftButton, Qt::NoModifier, {30, 10});
         EXPECT_EQ(runner.mRuns, 1);
@@ -372,12 +382,11 @@ TEST(MultiEditFieldTest, ThousandthsDialogTruncates)
 {
     FieldFixture<CXMultiEditNumCntrl> fixture;
     fixture.mField->SetDisplayMode(1);
-    CXNumberEntry::SetFloatingDialog([](double& ioValue, const QPoint&) {
-        ioValue = 2.0009;
-        return true;
-    });
+    TypingRunner runner;
+    runner.mText = "2.0009";
+    runner.mPaste = true;
     QTest::mouseDClick(fixture.mField, Qt::LeftButton, Qt::NoModifier, {30, 10});
-    CXNumberEntry::SetFloatingDialog({});
+    EXPECT_EQ(runner.mRuns, 1);
     EXPECT_EQ(fixture.mField->GetValue(), 2000);
     EXPECT_EQ(fixture.mField->DisplayText(), "2.000");
 }

@@ -10,7 +10,7 @@
 
 #include "CAppError.h"
 #include "CXLittleArrows.h"
-#include "CXNumberEntry.h"
+#include "CXTextInputDLG.h"
 #include "CXPressButton.h"
 #include "CXViewCreator.h"
 #include "ParamBag.h"
@@ -287,11 +287,11 @@ OSStatus CXEditNumCntrl::EndTracking(std::int16_t, std::int16_t, std::uint32_t)
     return kStatusNoErr;
 }
 
-QPoint CXEditNumCntrl::DialogCorner() const
+QPointF CXEditNumCntrl::DialogCorner() const
 {
     QPointF corner(0.0, 0.0);
     LocalToGlobalCoord(&corner);
-    return corner.toPoint();
+    return corner;
 }
 
 void CXEditNumCntrl::Track(const QPointF& inPoint, int inClickCount)
@@ -305,7 +305,7 @@ void CXEditNumCntrl::Track(const QPointF& inPoint, int inClickCount)
         CXTextControl::Track(inPoint, inClickCount);
     } else if (inClickCount == 2 && mode != 2) {
         std::int32_t value = GetValue();
-        if (CXNumberEntry::EnterInteger(value, DialogCorner())) {
+        if (CXIntegerNumericalTextInputDLG::ExecuteDialog(value, DialogCorner()) != 0) {
             SetValue(value, false);
             BroadcastValueMessage();
         }

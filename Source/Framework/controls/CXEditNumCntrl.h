@@ -121,7 +121,7 @@ protected:
     void ShowCursor(std::int32_t inID);
     void SetDragIncrement(float inIncrement) { mDragIncrement = inIncrement; }
     // The top-left corner in global coordinates, where dialogs open.
-    QPoint DialogCorner() const;
+    QPointF DialogCorner() const;
 
 private:
     std::int32_t mUpCursorID = 1517;

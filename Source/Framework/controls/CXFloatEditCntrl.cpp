@@ -6,7 +6,7 @@
 
 #include "CAppError.h"
 #include "CXLittleArrows.h"
-#include "CXNumberEntry.h"
+#include "CXTextInputDLG.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -151,7 +151,7 @@ void CXFloatEditCntrl::Track(const QPointF& inPoint, int inClickCount)
     }
     if (inClickCount == 2 && mode != 2) {
         double value = mValue;
-        if (CXNumberEntry::EnterFloating(value, DialogCorner())) {
+        if (CXFloatingNumericalTextInputDLG::ExecuteDialog(value, DialogCorner()) != 0) {
             SetValue(value, false);
             BroadcastValueMessage();
         }

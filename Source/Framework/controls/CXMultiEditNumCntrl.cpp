@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "CAppError.h"
-#include "CXNumberEntry.h"
+#include "CXTextInputDLG.h"
 #include "StatusCodes.h"
 
 CXMultiEditNumCntrl::CXMultiEditNumCntrl(QWidget* inParent) : CXEditNumCntrl(inParent)
@@ -64,18 +64,18 @@ void CXMultiEditNumCntrl::Track(const QPointF& inPoint, int inClickCount)
     bool confirmed = false;
     switch (mDisplayMode) {
     case 0:
-        confirmed = CXNumberEntry::EnterInteger(value, DialogCorner());
+        confirmed = CXIntegerNumericalTextInputDLG::ExecuteDialog(value, DialogCorner()) != 0;
         break;
     case 1: {
         double thousandths = value / 1000.0;
-        confirmed = CXNumberEntry::EnterFloating(thousandths, DialogCorner());
+        confirmed = CXFloatingNumericalTextInputDLG::ExecuteDialog(thousandths, DialogCorner()) != 0;
         const double scaled = std::trunc(thousandths * 1000.0);
         value = static_cast<std::int32_t>(std::isfinite(scaled) ? std::fmax(INT32_MIN, std::fmin(INT32_MAX, scaled))
                                                                 : 0.0);
         break;
     }
     case 2:
-        confirmed = CXNumberEntry::EnterTime(value, DialogCorner());
+        confirmed = CXTimeTextInputDLG::ExecuteDialog(value, DialogCorner()) != 0;
         break;
     default:
         return;
