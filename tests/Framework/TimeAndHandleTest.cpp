@@ -5,12 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QTest>
 
 #include "CXColorSwatchControl.h"
 #include "CXRotarySlider.h"
+#include "CXTextInputDLG.h"
 #include "CXTimeControl.h"
 #include "CX_XYController.h"
 #include "CXViewCreator.h"
@@ -258,4 +260,25 @@ TEST(XYControllerTest, BroadcastsTheMotionOfEachStep)
         EXPECT_EQ(handle->grab().toImage().pixel(10, 10), qRgb(0x33, 0x33, 0x33)) << "the dark disc";
         EXPECT_EQ(handle->grab().toImage().pixel(10, 1), QColor::fromRgba64(0xBB00, 0xBB00, 0xBB00).rgb()) << "in a light ring";
     }
+}
+
+TEST(TimeControlTest, TheTimeDialogReadsItsFieldsThroughTheControl)
+{
+    struct FillingRunner : ModalRunner {
+        int RunAppModal(QDialog& ioDialog) override
+        {
+            const char* texts[4] = {"25", "75", "80", "1500"};
+            for (int index = 0; index < 4; ++index)
+                if (auto* field = ioDialog.findChild<QLineEdit*>(
+                        QString("txtI_%1").arg(CXTimeTextInputDLG::kFieldIDs[index])))
+                    field->setText(texts[index]);
+            ioDialog.findChild<QAbstractButton*>("cxDL_1000")->click();
+            return ioDialog.result();
+        }
+    } runner;
+    ModalRunner::Set(&runner);
+    std::int32_t time = 0;
+    EXPECT_EQ(CXTimeTextInputDLG::ExecuteDialog(time, QPointF()), 1);
+    ModalRunner::Set(nullptr);
+    EXPECT_EQ(time, Ms(24, 59, 59, 999));
 }
