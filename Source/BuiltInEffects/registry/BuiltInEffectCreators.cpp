@@ -1,0 +1,5 @@
+#include "BuiltInEffectCreators.h"
+
+void RegisterBuiltInEffectCreators(const BuiltInEffectRegistrar&)
+{
+}
