@@ -266,7 +266,7 @@ OSStatus CAudioEffectControl::DoNewIntEffect(std::int32_t inID)
     DoDisposeEffect();
     const std::uint32_t rate = CurrentSampleRate();
     CAudioEffect* effect = nullptr;
-    const OSStatus status = CBuiltInEffectCreators::Create(inID, rate, &effect);
+    const OSStatus status = CBuiltInEffectCreators::CreateEffect(inID, rate, &effect);
     if (status != kStatusNoErr) {
         DoErrorDebug("CAudioEffectController::DoNewEffect failed", status);
         return status;
@@ -281,6 +281,7 @@ OSStatus CAudioEffectControl::DoNewIntEffect(std::int32_t inID)
     if (effect->GetEffectName(name) != kStatusNoErr)
         name[0] = 0;
     MakeWindow(CEffectSlotWindow::Kind::kBuiltIn, PToString(name).c_str());
+    effect->DoLoadDefaultBank();
     return kStatusNoErr;
 }
 

@@ -1,51 +1,42 @@
 #include "CBuiltInEffectCreators.h"
 
-#include <array>
 #include <new>
 
 #include "CAudioEffect.h"
 #include "StatusCodes.h"
 
 namespace {
-std::array<CBuiltInEffectCreators::Creator, CBuiltInEffectCreators::kLastID + 1> gCreators{};
+CBuiltInEffectCreators::Create gTable = nullptr;
 }
 
 bool CBuiltInEffectCreators::IsBuiltInID(std::int32_t inID)
 {
-    if (inID < kFirstID || inID > kLastID)
+    if (inID < 6 || inID > 38)
         return false;
     return inID != 10 && (inID <= 20 || inID >= 37);
 }
 
-CBuiltInEffectCreators::Creator CBuiltInEffectCreators::SetCreator(std::int32_t inID, Creator inCreator)
+CBuiltInEffectCreators::Create CBuiltInEffectCreators::SetTable(Create inTable)
 {
-    if (!IsBuiltInID(inID))
-        return nullptr;
-    Creator previous = gCreators[static_cast<std::size_t>(inID)];
-    gCreators[static_cast<std::size_t>(inID)] = inCreator;
+    Create previous = gTable;
+    gTable = inTable;
     return previous;
 }
 
-CBuiltInEffectCreators::Creator CBuiltInEffectCreators::GetCreator(std::int32_t inID)
+CBuiltInEffectCreators::Create CBuiltInEffectCreators::GetTable()
 {
-    return IsBuiltInID(inID) ? gCreators[static_cast<std::size_t>(inID)] : nullptr;
+    return gTable;
 }
 
-void CBuiltInEffectCreators::ClearAll()
-{
-    gCreators.fill(nullptr);
-}
-
-OSStatus CBuiltInEffectCreators::Create(std::int32_t inID, std::uint32_t inSampleRate, CAudioEffect** outEffect)
+OSStatus CBuiltInEffectCreators::CreateEffect(std::int32_t inID, std::uint32_t inSampleRate, CAudioEffect** outEffect)
 {
     if (outEffect == nullptr)
         return kStatusBadArgument;
     *outEffect = nullptr;
-    Creator creator = GetCreator(inID);
-    if (creator == nullptr)
+    if (!IsBuiltInID(inID) || gTable == nullptr)
         return kStatusUnknownEffectID;
     try {
-        const OSStatus status = creator(inSampleRate, outEffect);
+        const OSStatus status = gTable(inID, inSampleRate, outEffect);
         if (status != kStatusNoErr) {
             if (*outEffect != nullptr)
                 (*outEffect)->Release(nullptr);

@@ -1,12 +1,12 @@
 #pragma once
-// The table through which an effect slot makes a built-in effect from its
-// built-in ID. The built-in effects live in a library above this one, so
-// each fills its row from there at start-up (SetCreator); the slot only
-// looks rows up. An ID that is not a built-in ID, or whose row is empty,
-// answers -9374 and makes nothing.
+// How an effect slot makes a built-in effect from its built-in ID. The
+// built-in effects live in a library above this one, so their table of
+// creators is installed from there at start-up (SetTable); the slot only
+// asks it. An ID that is not a built-in ID, or any ID while no table is
+// installed, answers -9374 and makes nothing; so does an ID the table has no
+// creator for.
 //
-// Rows are set on the main thread before effects are made; lookups come
-// from the main thread only.
+// Installed on the main thread before effects are made; main thread only.
 
 #include <cstdint>
 
@@ -17,24 +17,19 @@ class CAudioEffect;
 class CBuiltInEffectCreators {
 public:
     static constexpr OSStatus kStatusUnknownEffectID = -9374;
-    static constexpr std::int32_t kFirstID = 6;
-    static constexpr std::int32_t kLastID = 38;
 
-    // Makes and initialises the effect of the row for the sample rate; the
-    // new effect carries one reference, which the caller owns. Answers 0 or
-    // the failure (and then *outEffect stays null).
-    using Creator = OSStatus (*)(std::uint32_t inSampleRate, CAudioEffect** outEffect);
+    // Makes and initialises the effect of inID for the sample rate; the new
+    // effect carries one reference, which the caller owns. Answers 0 or the
+    // failure (and then *outEffect is null).
+    using Create = OSStatus (*)(std::int32_t inID, std::uint32_t inSampleRate, CAudioEffect** outEffect);
 
     // Whether inID names a built-in effect (6 to 9, 11 to 20, 37, 38).
     static bool IsBuiltInID(std::int32_t inID);
-    // Sets the row of inID (null empties it); answers the previous row. An ID
-    // that is not a built-in ID changes nothing and answers null.
-    static Creator SetCreator(std::int32_t inID, Creator inCreator);
-    static Creator GetCreator(std::int32_t inID);
-    // Empties every row.
-    static void ClearAll();
+    // Installs the table (null removes it); answers the previous one.
+    static Create SetTable(Create inTable);
+    static Create GetTable();
 
-    // The effect of inID: -9374 for an unknown ID or an empty row, the
-    // creator's failure otherwise.
-    static OSStatus Create(std::int32_t inID, std::uint32_t inSampleRate, CAudioEffect** outEffect);
+    // The effect of inID: -9374 for an unknown ID or without a table, the
+    // table's failure otherwise.
+    static OSStatus CreateEffect(std::int32_t inID, std::uint32_t inSampleRate, CAudioEffect** outEffect);
 };
