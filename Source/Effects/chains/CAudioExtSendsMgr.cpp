@@ -431,10 +431,12 @@ OSStatus CAudioExtSendsMgr::DoCommandSelf(std::int32_t inMessage, void* inParam)
     switch (inMessage) {
     case kChainCmdSetSndChGain: {
         const auto* msg = static_cast<const ComponentGainsMsg*>(inParam);
-        const OSStatus status = DoSetMixerComponentSndChGain(msg->component, &msg->gain0, 0);
-        if (status != kStatusNoErr)
-            return status;
-        return DoSetMixerComponentSndChGain(msg->component, &msg->gain1, 1);
+        // Both channels are set; an unchanged channel (2399) does not stop the other.
+        const OSStatus left = DoSetMixerComponentSndChGain(msg->component, &msg->gain0, 0);
+        const OSStatus right = DoSetMixerComponentSndChGain(msg->component, &msg->gain1, 1);
+        if (left == kStatusBadComponent)
+            return left;
+        return left == kStatusNoErr ? right : (right == kStatusNoErr ? right : left);
     }
     case kChainCmdSetSndChGainLeft: {
         const auto* msg = static_cast<const ComponentGainMsg*>(inParam);
