@@ -121,7 +121,8 @@ public:
         for (std::uint32_t f = 0; f < inFrames && silent; ++f)
             silent = inBuffers[0][f] == 0.0f && inBuffers[1][f] == 0.0f;
         if (silent) {
-            mSilent.fetch_add(1);
+            // Silence only before the input's first block arrives.
+            (mGood.load() != 0 ? mBad : mSilent).fetch_add(1);
             return 0;
         }
         const float start = inBuffers[0][0] / mGain;
