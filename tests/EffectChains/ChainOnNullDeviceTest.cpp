@@ -12,6 +12,7 @@
 #include "CAudioManager.h"
 #include "CAudioOutputManager.h"
 #include "CAudioRecorder.h"
+#include "CEfx7BandsEQ.h"
 #include "CEfxDelay.h"
 #include "CEfxDelayWFbk.h"
 #include "ChainTestSupport.h"
@@ -46,7 +47,83 @@ private:
     bool mFired = false;
 };
 
+// 0.5 × sin(2π·1000·n / rate) on every channel.
+class SineGenerator : public CAudioGenerator {
+public:
+    explicit SineGenerator(double inRate) : mRate(inRate)
+    {
+        std::uint32_t on = 1;
+        DoCommand(kAGCmdTurnOn, &on);
+    }
+    ~SineGenerator() override { SetAudioManager(nullptr, 0); }
+    OSStatus FillAudioBuffers(std::uint32_t, float** ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
+                              std::uint32_t* outProduced, std::uint8_t inAdd, float) override
+    {
+        for (std::uint32_t f = 0; f < inFrames; ++f, ++mFrame) {
+            const auto v = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(mFrame) / mRate));
+            for (std::uint16_t c = 0; c < inChannels; ++c)
+                ioBuffers[c][f] = inAdd != 0 ? ioBuffers[c][f] + v : v;
+        }
+        *outProduced = inFrames;
+        return 0;
+    }
+
+private:
+    double mRate;
+    std::uint64_t mFrame = 0;
+};
+
+// The amplitude of the 1 kHz component of interleaved channel inChannel
+// from frame inFrom on (a least-squares fit of sine and cosine).
+double Amplitude(const std::vector<float>& inKept, std::size_t inChannel, std::size_t inFrom, double inRate)
+{
+    double s = 0.0;
+    double c = 0.0;
+    std::size_t n = 0;
+    for (std::size_t f = inFrom; f * 2 + inChannel < inKept.size(); ++f, ++n) {
+        const double phase = 2.0 * M_PI * 1000.0 * static_cast<double>(f) / inRate;
+        s += inKept[f * 2 + inChannel] * std::sin(phase);
+        c += inKept[f * 2 + inChannel] * std::cos(phase);
+    }
+    return 2.0 * std::sqrt(s * s + c * c) / static_cast<double>(n);
+}
+
 class ChainOnNullDevice : public ChainTest {};
+
+TEST_F(ChainOnNullDevice, MasterChainEQBandThreeAtSixDecibelsDoublesAThousandHertzSine)
+{
+    for (double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        constexpr std::uint32_t kFrames = 512;
+        NullAudioSetup audio({StereoNullDevice(kFrames, rate)});
+        ASSERT_EQ(audio.Open(), 0);
+        CAudioDriver::SetPlayUsingIRQFlag(true);
+        MixHolder master(8192);
+        auto* chain = dynamic_cast<CAudioSendsMgr*>(master->GetAudioSendsManager());
+        ASSERT_NE(chain, nullptr);
+        std::uint32_t position = 1;
+        ASSERT_EQ(chain->DoCommand(kChainCmdAddSlot, &position), 0);
+        // The slot gives the effect the driver's rate.
+        ASSERT_EQ(Load(*chain, 1, 1, CBuiltInEffectTable::kID7BandsEQ), 0);
+        CAudioEffect* eq = chain->GetEffectControl(1)->GetAudioEffect();
+        for (std::uint32_t channel : {0u, 1u}) {
+            CEfx7BandsEQ::EQChannelGainMsg band{channel, 3, 6.0206f};
+            ASSERT_EQ(eq->DoCommand(kEfxEQCmdSetChannelGain, &band), 0);
+        }
+        SineGenerator sine(rate);
+        CAudioOutputManager output;
+        ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
+        ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
+        output.SetAudioManager(master.mix);
+        ASSERT_EQ(sine.SetAudioManager(master.mix, 0), 0);
+        std::vector<float> kept;
+        audio.Device().RunCycles(static_cast<std::uint32_t>(rate) / kFrames + 1, nullptr, &kept);
+        CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&output);
+        const auto settled = static_cast<std::size_t>(rate / 2);
+        EXPECT_NEAR(Amplitude(kept, 0, settled, rate) / 0.5, 2.0, 0.004);
+        EXPECT_NEAR(Amplitude(kept, 1, settled, rate) / 0.5, 2.0, 0.004);
+    }
+}
 
 TEST_F(ChainOnNullDevice, MasterChainFeedbackDelayRepeatsHalveEvery22050Frames)
 {

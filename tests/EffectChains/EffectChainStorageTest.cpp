@@ -86,10 +86,12 @@ protected:
         EXPECT_EQ(Load(*chain, 2, 2, 0), 0);
         EXPECT_EQ(Load(*chain, 3, 1, CBuiltInEffectTable::kIDDelayWFbk), 0);
         CAudioEffect* eq = chain->GetEffectControl(1)->GetAudioEffect();
-        for (CAudioEffect::SetParameterMsg change : {CAudioEffect::SetParameterMsg{2, 6.0f},
-                                                     CAudioEffect::SetParameterMsg{9, -4.5f},
-                                                     CAudioEffect::SetParameterMsg{5, 3.0f}})
-            EXPECT_EQ(eq->DoCommand(kEffCmdSetParameterValue, &change), 0);
+        std::uint32_t unlinked = 0;
+        EXPECT_EQ(eq->DoCommand(kEfxEQCmdSetLink, &unlinked), 0);
+        for (CEfx7BandsEQ::EQChannelGainMsg band : {CEfx7BandsEQ::EQChannelGainMsg{0, 2, 6.0f},
+                                                    CEfx7BandsEQ::EQChannelGainMsg{1, 2, -4.5f},
+                                                    CEfx7BandsEQ::EQChannelGainMsg{0, 5, 3.0f}})
+            EXPECT_EQ(eq->DoCommand(kEfxEQCmdSetChannelGain, &band), 0);
         CAudioEffect::SetParameterMsg gain{0, 0.25f};
         EXPECT_EQ(chain->GetEffectControl(2)->GetAudioEffect()->DoCommand(kEffCmdSetParameterValue, &gain), 0);
         float feedback = 0.5f;
@@ -121,6 +123,9 @@ TEST_F(ChainStorage, WrittenAndReadIntoAFreshChainSoundsBitIdentical)
     ASSERT_EQ(ReadBytes(*fresh, bytes), 0);
     ASSERT_EQ(fresh->GetNumOfAudioEffectControls(), 3u);
     EXPECT_EQ(fresh->GetEffectControl(2)->GetAudioEffectType(), 2);
+    CAudioEffect* eq = fresh->GetEffectControl(1)->GetAudioEffect();
+    EXPECT_EQ(eq->GetParameterValue(2), 6.0f);
+    EXPECT_EQ(eq->GetParameterValue(9), -4.5f);
 
     const std::vector<float> expected = Run(*written, 120);
     const std::vector<float> got = Run(*fresh, 120);
