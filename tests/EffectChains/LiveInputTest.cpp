@@ -45,6 +45,7 @@ TEST_F(LiveInput, RendersTheLastInputBlockThroughItsChainAtMostTwoChannels)
     ASSERT_EQ(input.Initialize(nullptr, 2, 8192, 0), 0);
     auto* chain = dynamic_cast<CAudioSendsMgr*>(input.GetAudioSendsManager());
     ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->GetOwner(), &input); // component 0 of the mixer views
     ASSERT_EQ(Load(*chain, 1, 1, kDoubleID), 0);
     FeedOneBlock();
 
