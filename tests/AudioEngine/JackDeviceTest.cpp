@@ -135,7 +135,7 @@ protected:
             GTEST_SKIP() << "jackd is not installed";
         if (!mJack.Load())
             GTEST_SKIP() << "libjack cannot be loaded";
-        mServer = "velmora-test-" + std::to_string(::getpid());
+        mServer = JackTestServer::kName;
         ::setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         if (!mJackd.Start(mServer))

@@ -149,7 +149,7 @@ protected:
     {
         if (::access("/usr/bin/jackd", X_OK) != 0)
             GTEST_SKIP() << "jackd is not installed";
-        mServer = "velmora-midi-" + std::to_string(::getpid());
+        mServer = JackTestServer::kName;
         ::setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
         ::setenv("JACK_NO_START_SERVER", "1", 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);

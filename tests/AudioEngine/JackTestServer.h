@@ -36,6 +36,10 @@ bool WaitFor(Condition inCondition, std::chrono::milliseconds inLimit)
 
 class JackTestServer {
 public:
+    // The tests' servers run one at a time (the machine lock), all under this
+    // name, so that JACK reclaims the entry of one that was killed.
+    static constexpr const char* kName = "velmora-test";
+
     JackTestServer() = default;
     JackTestServer(const JackTestServer&) = delete;
     JackTestServer& operator=(const JackTestServer&) = delete;
@@ -57,6 +61,8 @@ public:
             if (StartOnce(inName))
                 return true;
             Stop(SIGTERM);
+            if (attempt == 0)
+                ResetRegistryOfDeadServers();
             std::this_thread::sleep_for(std::chrono::milliseconds(300 + 200 * attempt));
         }
         return false;
@@ -109,6 +115,44 @@ public:
     }
 
 private:
+    static bool AnyJackServerRuns()
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            char comm[32] = {};
+            const int fd = ::open(("/proc/" + pid + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            const ssize_t got = ::read(fd, comm, sizeof(comm) - 1);
+            ::close(fd);
+            if (got > 0 && std::string(comm, static_cast<std::size_t>(got)).rfind("jackd", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // JACK reclaims a dead server's entry in its registry only for a server
+    // of the same name (the tests' servers all use kName, so theirs are
+    // reclaimed), and servers of other names killed before they could
+    // unregister fill its eight slots for good. When a start fails with the
+    // machine lock held and no JACK server running at all, nothing uses the
+    // registry, so it starts anew. (A process whose JACK library already
+    // read the old registry keeps reading it: this helps the next process.)
+    static void ResetRegistryOfDeadServers()
+    {
+        if (AnyJackServerRuns())
+            return;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "jack-shm-registry" || name.rfind("jack-" + std::to_string(::getuid()) + "-", 0) == 0)
+                std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+
     void TakeMachineLock()
     {
         if (mLock >= 0)
