@@ -1407,6 +1407,12 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
         if (ratio != 1.0) {
             produced = mResampler->Process(sum, channels, frames, converted, outFrames, 0);
             result = converted;
+            // The linear resampler may fall a frame short of the block: the
+            // last frame is held rather than leaving a frame of silence.
+            const std::uint32_t wantedOut = reachedEnd ? produced : outFrames;
+            for (std::uint16_t c = 0; c < channels && produced > 0; ++c)
+                std::fill(converted[c] + produced, converted[c] + wantedOut, converted[c][produced - 1]);
+            produced = std::max(produced, wantedOut);
         }
         SetLastVMeterLevels(result, channels, produced);
         for (std::uint16_t c = 0; c < channels; ++c) {
