@@ -670,14 +670,14 @@ OSStatus CPlayList::DoTrimTrack(std::uint32_t inSide, const TrackValueParams* in
         return kStatusAssertion;
     if (const OSStatus status = GetMaximunTrackTrimX(inSide, inParams->id, &delta); status != kStatusNoErr)
         return status;
-    const std::uint32_t offset = prms->GetTrackOffset();
     const std::uint32_t following = GetNextRegionStart(p);
     CPlayListRegion* region = prms->GetPlayListRegionRef();
     const OSStatus status = inSide == 0 ? region->DoTrimItemStart(&delta) : region->DoTrimItemEnd(&delta);
     if (status != kStatusNoErr || delta == 0)
         return status;
     const std::int32_t shift = inSide == 0 ? -delta : delta;
-    UpdatePlayListOffsetsBy(offset, shift);
+    // The regions after it in play order follow its end (one may share its start).
+    UpdatePlayListOffsetsByPlayOrder(p, shift);
     UpdatePlayListEnd();
     ShiftCDTracksAfterRegionEdit(following, shift);
     DoSetDirty(1);

@@ -39,7 +39,9 @@ OSStatus CPlayList::DoAddPlayListCDTrack(CPlayListCDTrackPrms* inRecord)
         mCDTracks.push_back(inRecord);
     } else {
         auto found = std::find_if(mCDTracks.begin(), mCDTracks.end(), [&](const CPlayListCDTrackPrms* t) {
-            return t->GetCDTrackFrom() >= inRecord->GetCDTrackStart();
+            // A track whose pause holds the new start comes after it too.
+            return t->GetCDTrackFrom() >= inRecord->GetCDTrackStart() ||
+                   t->GetCDTrackStart() > inRecord->GetCDTrackStart();
         });
         if (found == mCDTracks.end()) {
             mCDTracks.push_back(inRecord);
@@ -56,13 +58,12 @@ OSStatus CPlayList::DoAddPlayListCDTrack(CPlayListCDTrackPrms* inRecord)
                 const std::uint32_t pause = track->GetCDTrackPause();
                 track->SetCDTrackStart(track->GetCDTrackStart() + shift);
                 track->SetCDTrackPause(pause);
-                if (track->GetCDTrackTo() > GetTotalLength()) {
-                    DoErrorDebug("CPlayList::DoAddPlayListCDTrack: a track runs past the end", kStatusAssertion);
-                    return kStatusAssertion;
-                }
             }
         }
     }
+    // A track that held the new start now ends where the new track's pause
+    // begins; a track pushed past the PlayList's end is clipped to it.
+    UpdateAllCDTracksLengths();
     NotifyCDTracks(kPLMsgCDTracksChanged);
     DoSetDirty(1);
     return kStatusNoErr;
@@ -346,6 +347,9 @@ OSStatus CPlayList::DoUpdatePlayListCDTracksByRegionShift(std::int32_t inID, std
         pause = std::min(pause, ns);
         if (ns - pause < inLower)
             pause = ns - inLower;
+        // The pause never begins before the previous track does.
+        if (i > 0 && ns - pause < mCDTracks[i - 1]->GetCDTrackStart())
+            pause = ns - std::min(ns, mCDTracks[i - 1]->GetCDTrackStart());
         track->SetCDTrackStart(ns);
         track->SetCDTrackPause(pause);
         if (follows && ns != newStart)
@@ -386,8 +390,12 @@ OSStatus CPlayList::UpdateAllCDTracksLengths()
     for (std::size_t i = 1; i < mCDTracks.size(); ++i) {
         UpdateCDtrackByPlayListEnd(mCDTracks[i]);
         CPlayListCDTrackPrms* previous = mCDTracks[i - 1];
-        if (mCDTracks[i]->GetCDTrackFrom() < previous->GetCDTrackStart())
+        CPlayListCDTrackPrms* track = mCDTracks[i];
+        if (track->GetCDTrackStart() < previous->GetCDTrackStart())
             return kStatusAssertion;
+        // A pause pushed before the previous track's start is cut there.
+        if (track->GetCDTrackFrom() < previous->GetCDTrackStart())
+            track->SetCDTrackPause(track->GetCDTrackStart() - previous->GetCDTrackStart());
         previous->SetCDTrackLength(mCDTracks[i]->GetCDTrackFrom() - previous->GetCDTrackStart());
     }
     CPlayListCDTrackPrms* last = mCDTracks.back();
