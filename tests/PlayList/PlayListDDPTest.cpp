@@ -2,6 +2,7 @@
 // against records written by hand, md5sum, the image cut at its PQ points by
 // cuebreakpoints and shnsplit, read back; and the track listing.
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

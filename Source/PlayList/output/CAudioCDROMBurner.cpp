@@ -210,7 +210,7 @@ OSStatus CAudioCDROMBurner::MakeLayout(const TPPArray<CAudioCDTrackInfo*>& inTra
 
 void CAudioCDROMBurner::ShowFailure(OSStatus inStatus)
 {
-    if (mDialogs == nullptr || inStatus == kStatusUserCanceled || inStatus == kStatusBurnMediaReserved ||
+    if (mDialogs == nullptr || inStatus == kStatusNoErr || inStatus == kStatusUserCanceled || inStatus == kStatusBurnMediaReserved ||
         inStatus == kStatusBurnNoDevice)
         return;
     if (inStatus == kStatusBurnFailed)
