@@ -175,7 +175,9 @@ bool CLibburnDisc::Build(const CDBurnLayout& inLayout, std::shared_ptr<CDBurnIma
             }
         }
         burn_source* span = NewSpanSource(inImage, offset, size);
-        burn_source* fifo = span != nullptr ? burn_fifo_source_new(span, CDBurnerDevice::kSectorBytes, kFifoChunks, 0)
+        // Our source delivers any amount per call (flag bit 0): the fifo's
+        // worker then reads the image in large pieces.
+        burn_source* fifo = span != nullptr ? burn_fifo_source_new(span, CDBurnerDevice::kSectorBytes, kFifoChunks, 1)
                                             : nullptr;
         if (span != nullptr)
             burn_source_free(span);

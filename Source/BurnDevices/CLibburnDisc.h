@@ -23,7 +23,8 @@ struct burn_track;
 
 class CLibburnDisc {
 public:
-    static constexpr int kFifoChunks = 64;
+    // A ring of 4.6 MB a track (libburn sizes its buffer by this).
+    static constexpr int kFifoChunks = 2048;
 
     CLibburnDisc() = default;
     CLibburnDisc(const CLibburnDisc&) = delete;
