@@ -124,6 +124,8 @@ TEST_F(PlayListBurnTest, TheDeviceReceivesTheLayoutOfTheDDPImage)
     BuildDisc();
     ASSERT_EQ(mPlayList->DoBurnAudioCDROM(Path("image.cdr")), 0);
     EXPECT_EQ(mBurner->GetStatus(), CAudioCDROMBurner::kDone);
+    ASSERT_EQ(mBurner->GetWarnings().size(), 1u);
+    EXPECT_NE(mBurner->GetWarnings()[0].find("lengthened to 2 seconds"), std::string::npos);
     const CDBurnLayout& layout = gDevice->layout;
     ASSERT_EQ(layout.tracks.size(), 3u);
     struct Expected {

@@ -11,6 +11,7 @@
 #include "CDCodeCheck.h"
 #include "CDDPFileManager.h"
 #include "CDDPImageWriter.h"
+#include "DeveloperLog.h"
 #include "FileSystem.h"
 #include "LString.h"
 #include "StatusCodes.h"
@@ -141,13 +142,18 @@ CAudioCDTrackInfo* CAudioCDROMBurner::NewDiscDescription()
                                  &t.composer, &t.arranger, &t.message, t.genreCode);
 }
 
+void CAudioCDROMBurner::Warn(std::string inText)
+{
+    Log_Message(-1, "%s", inText.c_str());
+    mWarnings.push_back(std::move(inText));
+}
+
 // ---- Layout ---------------------------------------------------------------------------------------------------
 
 OSStatus CAudioCDROMBurner::MakeLayout(const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint64_t inImageFrames,
                                        CDBurnLayout& outLayout)
 {
     outLayout = CDBurnLayout{};
-    mWarnings.clear();
     const auto count = static_cast<std::size_t>(inTracks.GetCount());
     if (count == 0 || count > 99)
         return kStatusAssertion;
@@ -175,7 +181,7 @@ OSStatus CAudioCDROMBurner::MakeLayout(const TPPArray<CAudioCDTrackInfo*>& inTra
         track.index01Sector = static_cast<std::uint32_t>(starts[i] - track.firstSector);
         const std::string isrc = info->GetISRC().GetUTF8();
         if (!isrc.empty() && !CDCodeCheck::IsValidISRC(isrc))
-            mWarnings.push_back("the ISRC of track " + std::to_string(i + 1) + " is invalid and is not written");
+            Warn("the ISRC of track " + std::to_string(i + 1) + " is invalid and is not written");
         else
             track.isrc = isrc;
         track.preEmphasis = info->GetPreEmphasis() != 0;
@@ -186,7 +192,7 @@ OSStatus CAudioCDROMBurner::MakeLayout(const TPPArray<CAudioCDTrackInfo*>& inTra
         if (CDCodeCheck::IsValidEAN(gEANCode))
             outLayout.mcn = std::string(13 - gEANCode.size(), '0') + gEANCode;
         else
-            mWarnings.push_back("the EAN/UPC code is invalid and is not written");
+            Warn("the EAN/UPC code is invalid and is not written");
     }
     if (gBurnCDText != 0) {
         CDDPFileManager manager;

@@ -51,7 +51,10 @@ public:
     bool HasBeenInitialized() const { return mStatus > kNotInitialised; }
     std::int32_t GetStatus() const { return mStatus; }
     const std::string& GetErrorText() const { return mErrorText; }
+    // What the last burn changed or left out (also in the developer log).
     const std::vector<std::string>& GetWarnings() const { return mWarnings; }
+    void ClearWarnings() { mWarnings.clear(); }
+    void Warn(std::string inText);
 
     // The whole burn with its dialogs; 0, -128 (cancelled), or a failure.
     OSStatus DoBurn(const TPPArray<CAudioCDTrackInfo*>& inTracks);

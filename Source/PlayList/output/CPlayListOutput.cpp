@@ -173,6 +173,9 @@ OSStatus CPlayList::DoBurnAudioCDROM(const std::string& inImagePath)
         return kStatusAssertion;
     // Track 1's index 01 never before 00:02:00: a shorter first pause is lengthened.
     const std::uint32_t lead = std::max<std::uint32_t>(mFirstTrackPause, 150 * kFramesPerSector);
+    mBurner->ClearWarnings();
+    if (lead != mFirstTrackPause)
+        mBurner->Warn("WARNING: The first track's pause is shorter than 2 seconds: it was lengthened to 2 seconds.");
     std::unique_ptr<CFile> image;
     OSStatus status = OpenNewFile(inImagePath, image);
     std::uint64_t frames = 0;
