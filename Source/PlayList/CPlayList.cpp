@@ -1250,12 +1250,9 @@ OSStatus CPlayList::CheckCycleMode()
     return kStatusNoErr;
 }
 
-OSStatus CPlayList::DoSetPlaybackCycleOnRegion(std::int32_t inID, bool inExtend)
+OSStatus CPlayList::SetCycleOn(std::uint32_t inStart, std::uint32_t inEnd, bool inExtend)
 {
-    const CPlayListRegionPrms* prms = GetRegionPrmsByID(inID);
-    if (prms == nullptr)
-        return kStatusAssertion;
-    std::uint32_t start = prms->GetTrackStart(), end = prms->GetTrackEnd();
+    std::uint32_t start = inStart, end = inEnd;
     std::uint32_t cycleStart = 0, cycleEnd = 0;
     if (inExtend && CTransportUser::GetCycle(&cycleStart, &cycleEnd) != 0) {
         start = std::min(start, cycleStart);
@@ -1265,19 +1262,16 @@ OSStatus CPlayList::DoSetPlaybackCycleOnRegion(std::int32_t inID, bool inExtend)
     return DoCommand(kTransportCmdGoTo, &start);
 }
 
+OSStatus CPlayList::DoSetPlaybackCycleOnRegion(std::int32_t inID, bool inExtend)
+{
+    const CPlayListRegionPrms* prms = GetRegionPrmsByID(inID);
+    return prms == nullptr ? kStatusAssertion : SetCycleOn(prms->GetTrackStart(), prms->GetTrackEnd(), inExtend);
+}
+
 OSStatus CPlayList::DoSetPlaybackCycleOnCDTrack(std::int32_t inID, bool inExtend)
 {
     const CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
-    if (track == nullptr)
-        return kStatusAssertion;
-    std::uint32_t start = track->GetCDTrackFrom(), end = track->GetCDTrackTo();
-    std::uint32_t cycleStart = 0, cycleEnd = 0;
-    if (inExtend && CTransportUser::GetCycle(&cycleStart, &cycleEnd) != 0) {
-        start = std::min(start, cycleStart);
-        end = std::max(end, cycleEnd);
-    }
-    SetCycleMode(3, start, end);
-    return DoCommand(kTransportCmdGoTo, &start);
+    return track == nullptr ? kStatusAssertion : SetCycleOn(track->GetCDTrackFrom(), track->GetCDTrackTo(), inExtend);
 }
 
 OSStatus CPlayList::DoPrepareIOLatencyBuffers()

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,6 +332,10 @@ private:
     std::uint32_t MillisecondsToFrames(std::uint32_t inMilliseconds) const;
     OSStatus ShiftCDTracksAfterRegionEdit(std::uint32_t inPosition, std::int64_t inDelta);
     std::int32_t FindCDTrackIndexByID(std::int32_t inID) const;
+    // One property edit of a track: 'asrt' for an ID not in the list, else dirty.
+    OSStatus EditCDTrack(std::int32_t inID, const std::function<void(CPlayListCDTrackPrms&)>& inEdit);
+    // The cycle over [inStart, inEnd), grown by the current range with inExtend.
+    OSStatus SetCycleOn(std::uint32_t inStart, std::uint32_t inEnd, bool inExtend);
     void NotifyCDTracks(std::int32_t inMessage, void* inParam = nullptr);
     std::uint32_t GetPlayRangeEnd(std::uint32_t* outStart) const;
 

@@ -2,6 +2,7 @@
 // follow the region edits, their properties and pauses, queries and selection.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "CAppError.h"
@@ -441,69 +442,51 @@ OSStatus CPlayList::DoUpdateCDTrackOwner(CPlayListCDTrackPrms* ioTrack)
 
 // ---- Properties and pauses ------------------------------------------------------------------------------------------
 
+OSStatus CPlayList::EditCDTrack(std::int32_t inID, const std::function<void(CPlayListCDTrackPrms&)>& inEdit)
+{
+    CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
+    if (track == nullptr)
+        return kStatusAssertion;
+    inEdit(*track);
+    DoSetDirty(1);
+    return kStatusNoErr;
+}
+
 OSStatus CPlayList::DoSetCDTrackISRCCode(std::int32_t inID, const CXString& inCode, bool inCheck)
 {
     if (!inCode.IsEmpty() && inCheck && !CAudioCDROMBurner::CheckISRCCode(inCode.GetUTF8(), true))
         return kStatusAssertion;
-    CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
-    if (track == nullptr)
-        return kStatusAssertion;
-    track->SetCDTrackISRCCode(inCode.GetUTF8());
-    DoSetDirty(1);
-    return kStatusNoErr;
+    return EditCDTrack(inID, [&](CPlayListCDTrackPrms& t) { t.SetCDTrackISRCCode(inCode.GetUTF8()); });
 }
 
 OSStatus CPlayList::DoSetCDTrackTitle(std::int32_t inID, const CXString& inTitle)
 {
-    CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
-    if (track == nullptr)
-        return kStatusAssertion;
-    track->SetCDTrackTitle(inTitle);
-    DoSetDirty(1);
-    return kStatusNoErr;
+    return EditCDTrack(inID, [&](CPlayListCDTrackPrms& t) { t.SetCDTrackTitle(inTitle); });
 }
 
 OSStatus CPlayList::DoSetCDTrackComment(std::int32_t inID, const CXString& inComment)
 {
-    CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
-    if (track == nullptr)
-        return kStatusAssertion;
-    track->SetCDTrackComment(inComment);
-    DoSetDirty(1);
-    return kStatusNoErr;
+    return EditCDTrack(inID, [&](CPlayListCDTrackPrms& t) { t.SetCDTrackComment(inComment); });
 }
 
 OSStatus CPlayList::DoSetCDTrackCopyProt(std::int32_t inID, std::uint8_t inOn)
 {
-    CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
-    if (track == nullptr)
-        return kStatusAssertion;
-    track->SetCDTrackCopyProtected(inOn);
-    DoSetDirty(1);
-    return kStatusNoErr;
+    return EditCDTrack(inID, [&](CPlayListCDTrackPrms& t) { t.SetCDTrackCopyProtected(inOn); });
 }
 
 OSStatus CPlayList::DoSetCDTrackEmphasis(std::int32_t inID, std::uint8_t inOn)
 {
-    CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
-    if (track == nullptr)
-        return kStatusAssertion;
-    track->SetCDTrackEmphasis(inOn);
-    DoSetDirty(1);
-    return kStatusNoErr;
+    return EditCDTrack(inID, [&](CPlayListCDTrackPrms& t) { t.SetCDTrackEmphasis(inOn); });
 }
 
 OSStatus CPlayList::DoSetCDTrackCDTextRecord(std::int32_t inID, const CDTextRecord* inRecord)
 {
     if (inRecord == nullptr)
         return kStatusNilPointer;
-    CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
-    if (track == nullptr)
-        return kStatusAssertion;
-    track->SetCDTrackTitle(inRecord->title);
-    track->SetCDTextRecord(*inRecord);
-    DoSetDirty(1);
-    return kStatusNoErr;
+    return EditCDTrack(inID, [&](CPlayListCDTrackPrms& t) {
+        t.SetCDTrackTitle(inRecord->title);
+        t.SetCDTextRecord(*inRecord);
+    });
 }
 
 OSStatus CPlayList::DoSetCDTrackPause(std::int32_t inID, std::uint32_t inPause, bool inByMovingRegion)

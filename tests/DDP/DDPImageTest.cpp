@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using DDPTest::MSF;
+using DDPTest::Record;
+
 // The three-track disc: track 1 without a pause at the start of the audio,
 // track 2 with two seconds of pause audio at 10 s (plus 300 frames), track 3
 // with pre-emphasis at 20 s (plus 100 frames); the audio lasts 30 s plus 250
@@ -32,14 +35,6 @@ constexpr std::uint64_t kTrack2Pause = 2 * 44100;
 constexpr std::uint64_t kTrack3Start = 20 * 44100 + 100;
 constexpr const char* kEAN = "3760123456789";
 
-// A time in sectors as the PQ records write it: mm ss ff.
-std::string MSF(std::uint64_t inSectors)
-{
-    char text[7];
-    std::snprintf(text, sizeof text, "%02u%02u%02u", static_cast<unsigned>(inSectors / 4500),
-                  static_cast<unsigned>(inSectors / 75 % 60), static_cast<unsigned>(inSectors % 75));
-    return text;
-}
 
 CAudioCDTrackInfo* Track(std::uint64_t inPause, std::uint64_t inStart, const char* inISRC, std::uint8_t inPreEmphasis,
                          std::uint8_t inCopyPermitted, const char* inTitle)
@@ -85,14 +80,6 @@ protected:
     fs::path mFolder;
 };
 
-// A record of blanks with fields put at their offsets.
-std::string Record(std::size_t inSize, std::initializer_list<std::pair<std::size_t, std::string>> inFields)
-{
-    std::string record(inSize, ' ');
-    for (const auto& [at, text] : inFields)
-        record.replace(at, text.size(), text);
-    return record;
-}
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -71,6 +73,24 @@ inline std::string CommandOutput(const std::string& inCommand)
         ::pclose(pipe);
     }
     return output;
+}
+
+// A time in sectors as the PQ records write it: mm ss ff.
+inline std::string MSF(std::uint64_t inSectors)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u%02u%02u", static_cast<unsigned>(inSectors / 4500),
+                  static_cast<unsigned>(inSectors / 75 % 60), static_cast<unsigned>(inSectors % 75));
+    return text;
+}
+
+// A record of blanks with fields put at their offsets.
+inline std::string Record(std::size_t inSize, std::initializer_list<std::pair<std::size_t, std::string>> inFields)
+{
+    std::string record(inSize, ' ');
+    for (const auto& [at, text] : inFields)
+        record.replace(at, text.size(), text);
+    return record;
 }
 
 inline bool HaveCommand(const std::string& inName)

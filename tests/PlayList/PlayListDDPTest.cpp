@@ -19,23 +19,11 @@
 namespace {
 
 using namespace pltest;
+using DDPTest::MSF;
+using DDPTest::Record;
 namespace fs = std::filesystem;
 
-std::string MSF(std::uint64_t inSectors)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u%02u%02u", static_cast<unsigned>(inSectors / 4500),
-                  static_cast<unsigned>(inSectors / 75 % 60), static_cast<unsigned>(inSectors % 75));
-    return text;
-}
 
-std::string Record(std::size_t inSize, std::initializer_list<std::pair<std::size_t, std::string>> inFields)
-{
-    std::string record(inSize, ' ');
-    for (const auto& [at, text] : inFields)
-        record.replace(at, text.size(), text);
-    return record;
-}
 
 class PlayListDDPTest : public PlayListDiscTest {};
 
