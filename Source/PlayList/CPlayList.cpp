@@ -1,6 +1,7 @@
 #include "CPlayList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -22,6 +23,7 @@ namespace {
 std::uint8_t gCPDefault = 1;
 std::uint8_t gPEDefault = 0;
 std::uint32_t gDefaultPauseMs = 2000;
+std::atomic<CPlayList::RegionViewFactory> gRegionViewFactory{nullptr};
 
 // Runs an operation that throws its failures; reports and answers them.
 template <class Body>
@@ -58,6 +60,11 @@ CPlayList::~CPlayList()
     mCDTracks.clear();
     Dispose();
     Unlock();
+}
+
+void CPlayList::InstallRegionViewFactory(RegionViewFactory inFactory)
+{
+    gRegionViewFactory.store(inFactory);
 }
 
 std::uint8_t CPlayList::GetPLCDTrackCPDefaultValue() { return gCPDefault; }
@@ -403,7 +410,11 @@ OSStatus CPlayList::DoAddPlayListRegion(CPLNewTrackPrms* ioRequest)
         const std::uint32_t removedOverlap =
             order >= 2 && order <= count ? ClampFrame(GetPrevRegionOverlap(order)) : 0;
 
-        auto* prms = new CPlayListRegionPrms(offset, region, player, nullptr);
+        const RegionViewFactory makeView = gRegionViewFactory.load();
+        CReferenceable* view = makeView != nullptr ? makeView(region) : nullptr;
+        auto* prms = new CPlayListRegionPrms(offset, region, player, view);
+        if (view != nullptr)
+            view->Release(nullptr);
         LException::ThrowIfError(DoInsertPlayListRegionAt(order, prms));
         const std::int32_t placed = RegionIDToPlayOrder(region->GetItemID());
         ioRequest->SetTrackRef(region);

@@ -146,6 +146,12 @@ public:
     CAudioCDROMBurner* GetAudioCDROMBurner() const { return mBurner; }
     virtual OSStatus SetAudioCDROMBurner(CAudioCDROMBurner* inBurner);
 
+    // The views of regions: the PlayList window installs the factory that
+    // makes a region's view (a new reference, or null); without one regions
+    // have no view.
+    using RegionViewFactory = CReferenceable* (*)(CPlayListRegion* inRegion);
+    static void InstallRegionViewFactory(RegionViewFactory inFactory);
+
     // Stored defaults of new CD tracks.
     static std::uint8_t GetPLCDTrackCPDefaultValue();
     static void SetPLCDTrackCPDefaultValue(std::uint8_t inOn);

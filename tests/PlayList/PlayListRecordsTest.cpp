@@ -84,6 +84,25 @@ TEST(PlayListRequestTest, PausesCodesAndRegions)
 
 class PlayListTransportTest : public PlayListTest {};
 
+// The window's factory gives every new region its view; the descriptor holds it.
+TEST_F(PlayListTransportTest, NewRegionsGetTheirViewFromTheInstalledFactory)
+{
+    static int made = 0;
+    struct View : CReferenceable {};
+    CPlayList::InstallRegionViewFactory([](CPlayListRegion*) -> CReferenceable* {
+        ++made;
+        return new View();
+    });
+    const std::string f = Path("f.aif");
+    edtest::WriteFile(f, std::vector<float>(1000, 0.1f), 1);
+    const std::int32_t id = Add(f);
+    CPlayList::InstallRegionViewFactory(nullptr);
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(mPlayList->GetRegionPrmsByID(id)->GetPlayListItemGUI(), nullptr);
+    Add(f);
+    EXPECT_EQ(mPlayList->GetRegionPrmsByPlayOrder(2)->GetPlayListItemGUI(), nullptr);
+}
+
 TEST_F(PlayListTransportTest, PlayStopCycleAndNavigation)
 {
     const std::string f = Path("f.aif");
