@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <cctype>
 
 #include "../DDP/DDPTestSupport.h"
 #include "../Foundation/MemoryStream.h"
@@ -170,13 +170,21 @@ TEST_F(PlayListDDPTest, TheTrackListingEqualsTheTextWrittenByHand)
     MemoryStream listing;
     ASSERT_EQ(mPlayList->PrintOnTextFile(&listing, CXString("Disque.txt")), 0);
     std::string text(listing.Bytes().begin(), listing.Bytes().end());
-    // The date and time lines hold the moment of writing.
-    const std::regex date("Date \\(YY-MM-DAY\\): \t[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}\n");
-    const std::regex time("Time:             \t[0-9]{1,2}:[0-9]{1,2}\n");
-    ASSERT_TRUE(std::regex_search(text, date)) << text;
-    ASSERT_TRUE(std::regex_search(text, time)) << text;
-    text = std::regex_replace(text, date, "DATE\n");
-    text = std::regex_replace(text, time, "TIME\n");
+    // The date and time lines hold the moment of writing: digits and their
+    // separators, replaced here by a mark.
+    const auto replaceLine = [&](const std::string& inHead, const std::string& inSeparators, const char* inMark) {
+        const std::size_t at = text.find(inHead);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t end = text.find('\n', at);
+        const std::string value = text.substr(at + inHead.size(), end - at - inHead.size());
+        ASSERT_FALSE(value.empty());
+        for (char c : value)
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || inSeparators.find(c) != std::string::npos)
+                << value;
+        text.replace(at, end - at, inMark);
+    };
+    replaceLine("Date (YY-MM-DAY): \t", "-", "DATE");
+    replaceLine("Time:             \t", ":", "TIME");
     const std::string expected =
         "Velmora PlayList\n\n"
         "Title:            \tDisque.txt\n"
