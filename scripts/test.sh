@@ -6,7 +6,8 @@
 #   scripts/test.sh --tsan       the threaded tests (I/O thread, edit list,
 #                                streaming, editable file, engine render,
 #                                mixer, driver, real-time guard, MIDI queue,
-#                                edits while playing) under ThreadSanitizer; only
+#                                edits while playing, the PlayList's render and
+#                                edits while it renders) under ThreadSanitizer; only
 #                                their test binaries are built
 # Extra arguments after -- go to ctest (e.g. -- -R CXStream).
 set -euo pipefail
@@ -20,12 +21,12 @@ builddir=build
 targets=()
 ctest_args=()
 # The tests that run threads against each other, for the ThreadSanitizer build.
-threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice)\.'
+threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest)\.'
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; builddir=build-asan ;;
-    --tsan) tsan=ON; builddir=build-tsan; targets=(--target PlatformTests AudioFilesTests AudioEngineTests EffectChainsTests)
+    --tsan) tsan=ON; builddir=build-tsan; targets=(--target PlatformTests AudioFilesTests AudioEngineTests EffectChainsTests PlayListTests)
             ctest_args=(-R "$threaded") ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using DDPTest::MSF;
+using DDPTest::Record;
+
 // The three-track disc: track 1 without a pause at the start of the audio,
 // track 2 with two seconds of pause audio at 10 s (plus 300 frames), track 3
 // with pre-emphasis at 20 s (plus 100 frames); the audio lasts 30 s plus 250
@@ -32,14 +35,6 @@ constexpr std::uint64_t kTrack2Pause = 2 * 44100;
 constexpr std::uint64_t kTrack3Start = 20 * 44100 + 100;
 constexpr const char* kEAN = "3760123456789";
 
-// A time in sectors as the PQ records write it: mm ss ff.
-std::string MSF(std::uint64_t inSectors)
-{
-    char text[7];
-    std::snprintf(text, sizeof text, "%02u%02u%02u", static_cast<unsigned>(inSectors / 4500),
-                  static_cast<unsigned>(inSectors / 75 % 60), static_cast<unsigned>(inSectors % 75));
-    return text;
-}
 
 CAudioCDTrackInfo* Track(std::uint64_t inPause, std::uint64_t inStart, const char* inISRC, std::uint8_t inPreEmphasis,
                          std::uint8_t inCopyPermitted, const char* inTitle)
@@ -85,14 +80,6 @@ protected:
     fs::path mFolder;
 };
 
-// A record of blanks with fields put at their offsets.
-std::string Record(std::size_t inSize, std::initializer_list<std::pair<std::size_t, std::string>> inFields)
-{
-    std::string record(inSize, ' ');
-    for (const auto& [at, text] : inFields)
-        record.replace(at, text.size(), text);
-    return record;
-}
 
 } // namespace
 
@@ -112,28 +99,12 @@ TEST_F(DDPImageTest, DescriptionFilesEqualTheRecordsWrittenByHand)
 
     EXPECT_EQ(DDPTest::ReadText(mFolder / "DDPID"), Record(128, {{0, "DDP 2.00"}, {8, kEAN}, {87, "CD"}}));
 
-    const std::string pq = std::string("VVVS000000") + MSF(0) + "01  " + std::string(12, ' ') + kEAN + std::string(19, ' ') +
-                           "VVVS010000" + MSF(0) + "21  FRZ039800212" + std::string(32, ' ') +
-                           "VVVS010100" + MSF(lead) + "21  FRZ039800212" + std::string(32, ' ') +
-                           "VVVS020000" + MSF(track2Pause) + "01  FRZ039800213" + std::string(32, ' ') +
-                           "VVVS020100" + MSF(track2) + "01  FRZ039800213" + std::string(32, ' ') +
-                           "VVVS030100" + MSF(track3) + "31  FRZ039800214" + std::string(32, ' ') +
-                           "VVVSAA0100" + MSF(end) + "01" + std::string(46, ' ') +
-                           "VVVSAA0100" + MSF(end) + "01" + std::string(46, ' ');
+    const std::string pq = DDPTest::ThreeTrackPQ(lead, track2Pause, track2, track3, end, kEAN);
     EXPECT_EQ(DDPTest::ReadText(mFolder / "PQDESCR"), pq);
 
     const auto cdTextSize = fs::file_size(mFolder / "CDTEXT.BIN");
     ASSERT_EQ(cdTextSize % 18, 0u);
-    char cdTextLength[9];
-    std::snprintf(cdTextLength, sizeof cdTextLength, "%08u", static_cast<unsigned>(cdTextSize));
-    char imageLength[9];
-    std::snprintf(imageLength, sizeof imageLength, "%08u", static_cast<unsigned>(end));
-    const std::string map =
-        Record(128, {{0, "VVVMS0"}, {14, "00000512"}, {30, "PQ DESCR"}, {71, "017PQDESCR"}, {104, "000000000"}}) +
-        Record(128, {{0, "VVVMS0"}, {14, cdTextLength}, {30, "CDTEXT"}, {55, "00"}, {71, "017CDTEXT.BIN"},
-                     {104, "000000000"}}) +
-        Record(128, {{0, "VVVMD0"}, {14, imageLength}, {38, "DA71"}, {46, "0150"}, {71, "017IMAGE.DAT"},
-                     {104, "000000000"}});
+    const std::string map = DDPTest::ThreeTrackMap(cdTextSize, end);
     EXPECT_EQ(DDPTest::ReadText(mFolder / "DDPMS"), map);
 
     // The image: the silence, the audio unchanged, zeros to the whole sector.

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -71,6 +73,53 @@ inline std::string CommandOutput(const std::string& inCommand)
         ::pclose(pipe);
     }
     return output;
+}
+
+// A time in sectors as the PQ records write it: mm ss ff.
+inline std::string MSF(std::uint64_t inSectors)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u%02u%02u", static_cast<unsigned>(inSectors / 4500),
+                  static_cast<unsigned>(inSectors / 75 % 60), static_cast<unsigned>(inSectors % 75));
+    return text;
+}
+
+// A record of blanks with fields put at their offsets.
+inline std::string Record(std::size_t inSize, std::initializer_list<std::pair<std::size_t, std::string>> inFields)
+{
+    std::string record(inSize, ' ');
+    for (const auto& [at, text] : inFields)
+        record.replace(at, text.size(), text);
+    return record;
+}
+
+// The PQ descriptors of the three-track test disc, written by hand: the disc
+// record with the EAN, track 1 (index 00 at 0, copy permitted), track 2
+// (a pause, protected), track 3 (pre-emphasis), the lead-out twice; times in
+// sectors.
+inline std::string ThreeTrackPQ(std::uint64_t inLead, std::uint64_t inTrack2Pause, std::uint64_t inTrack2,
+                                std::uint64_t inTrack3, std::uint64_t inEnd, const std::string& inEAN)
+{
+    return std::string("VVVS000000") + MSF(0) + "01  " + std::string(12, ' ') + inEAN + std::string(19, ' ') +
+           "VVVS010000" + MSF(0) + "21  FRZ039800212" + std::string(32, ' ') + "VVVS010100" + MSF(inLead) +
+           "21  FRZ039800212" + std::string(32, ' ') + "VVVS020000" + MSF(inTrack2Pause) + "01  FRZ039800213" +
+           std::string(32, ' ') + "VVVS020100" + MSF(inTrack2) + "01  FRZ039800213" + std::string(32, ' ') +
+           "VVVS030100" + MSF(inTrack3) + "31  FRZ039800214" + std::string(32, ' ') + "VVVSAA0100" + MSF(inEnd) +
+           "01" + std::string(46, ' ') + "VVVSAA0100" + MSF(inEnd) + "01" + std::string(46, ' ');
+}
+
+// The map of that disc: the PQ and CD-Text streams in bytes, the image in
+// sectors with a pre-gap of 150.
+inline std::string ThreeTrackMap(std::uint64_t inCDTextBytes, std::uint64_t inImageSectors)
+{
+    char cdTextLength[24], imageLength[24];
+    std::snprintf(cdTextLength, sizeof cdTextLength, "%08u", static_cast<unsigned>(inCDTextBytes));
+    std::snprintf(imageLength, sizeof imageLength, "%08u", static_cast<unsigned>(inImageSectors));
+    return Record(128, {{0, "VVVMS0"}, {14, "00000512"}, {30, "PQ DESCR"}, {71, "017PQDESCR"}, {104, "000000000"}}) +
+           Record(128, {{0, "VVVMS0"}, {14, cdTextLength}, {30, "CDTEXT"}, {55, "00"}, {71, "017CDTEXT.BIN"},
+                        {104, "000000000"}}) +
+           Record(128, {{0, "VVVMD0"}, {14, imageLength}, {38, "DA71"}, {46, "0150"}, {71, "017IMAGE.DAT"},
+                        {104, "000000000"}});
 }
 
 inline bool HaveCommand(const std::string& inName)

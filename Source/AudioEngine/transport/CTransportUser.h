@@ -132,6 +132,8 @@ protected:
     CLinearResampler* GetPlaySpeedResampler() const { return mResampler.get(); }
     CStateVariableFilter* GetLeftLowPassFilter() const { return mLowPassLeft.get(); }
     CStateVariableFilter* GetRightLowPassFilter() const { return mLowPassRight.get(); }
+    // A render path that stops by itself at the end of its range marks it.
+    void SetLastStartPlayPosition(std::uint32_t inPosition) { mLastStartPlayPosition.store(inPosition); }
 
 private:
     // Pause and scrub: the state entered, the one left kept as the previous.

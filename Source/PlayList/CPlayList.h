@@ -1,0 +1,368 @@
+#pragma once
+// CPlayList: the model of the PlayList. One audio generator in the master mix
+// that plays a list of regions of audio files on one timeline and carries the
+// CD tracks of a disc laid over that timeline.
+//
+// Regions: a list of descriptors (CPlayListRegionPrms) in play order, which is
+// also timeline order. The timeline rules hold between any two commands:
+// starts and ends never decrease along the play order, a region never reaches
+// back over the region two places before it (so at most two regions sound at
+// a frame and only neighbours overlap: a cross-fade), offsets are never
+// negative. All regions share one sample rate.
+//
+// CD tracks: a list of CPlayListCDTrackPrms in position order. The first track
+// starts at frame 0 with a pause of its own of 0 (the pause before it is the
+// PlayList's first-track pause); each later track's pause starts at or after
+// the previous track's start; a track runs to the next track's pause start,
+// the last one to the PlayList's end. Region edits move the tracks with them.
+//
+// Threads: the render (FillAudioBuffers) runs on the audio thread. It enters
+// the PlayList's real-time guard only while the lock count is 0 and answers
+// 3290 otherwise; every change of the lists, offsets or transport locks the
+// PlayList, which waits for a render in flight to leave. The render writes
+// the position, the region heard and the stop request as atomics; the tick
+// (DoTimePoll) turns them into commands 150, 141 and 254 on the main thread.
+// The render never allocates, locks or waits.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CAudioCDTrackInfo.h"
+#include "CReferenceable.h"
+#include "CTransportUser.h"
+#include "CXString.h"
+#include "TPPArray.h"
+
+class CAudioCDROMBurner;
+class CAudioFilePlayer;
+class CLinearResampler;
+class CPLNewTrackPrms;
+class CPlayListCDTrackPrms;
+class CPlayListRegion;
+class CPlayListRegionPrms;
+class CXStream;
+
+// PlayList commands (DoCommand).
+constexpr std::int32_t kPLCmdPositionChanged = 150;    // std::uint32_t* (views)
+constexpr std::int32_t kPLCmdAddRegion = 159;          // CPLNewTrackPrms*
+constexpr std::int32_t kPLCmdDeleteRegion = 160;       // std::int32_t* region ID
+constexpr std::int32_t kPLCmdDeleteSelectedRegions = 161;
+constexpr std::int32_t kPLCmdAddCDTrack = 162;         // CPlayListCDTrackPrms* (taken over)
+constexpr std::int32_t kPLCmdCutCDTrack = 163;         // CutCDTrackMsg*
+constexpr std::int32_t kPLCmdSplitCDTrack = 164;       // std::uint32_t* position
+constexpr std::int32_t kPLCmdDeleteCDTrack = 165;      // std::int32_t* track ID
+constexpr std::int32_t kPLCmdDeleteAllCDTracks = 166;
+constexpr std::int32_t kPLCmdDeleteSelectedCDTracks = 167;
+constexpr std::int32_t kPLCmdSetCDTrackPause = 170;    // TrackValueParams*
+constexpr std::int32_t kPLCmdSetCDTrackPauseMove = 171; // TrackValueParams*
+constexpr std::int32_t kPLCmdSetCDTrackStart = 172;    // TrackValueParams*
+constexpr std::int32_t kPLCmdSetCDTrackCopyProt = 175; // TrackValueParams*
+constexpr std::int32_t kPLCmdSetCDTrackEmphasis = 176; // TrackValueParams*
+constexpr std::int32_t kPLCmdSetCDTrackPauseAuto = 178; // TrackValueParams*
+constexpr std::int32_t kPLCmdSelectCDTrack = 181;      // std::int32_t*
+constexpr std::int32_t kPLCmdUnselectCDTrack = 182;    // std::int32_t*
+constexpr std::int32_t kPLCmdUnselectAllCDTracks = 183;
+constexpr std::int32_t kPLCmdToggleCDTrack = 184;      // std::int32_t*
+constexpr std::int32_t kPLCmdMoveRegionBy = 193;       // TrackValueParams* (ID, delta, follow-on)
+constexpr std::int32_t kPLCmdMoveRegionTo = 194;       // TrackValueParams* (ID, frame, follow-on)
+constexpr std::int32_t kPLCmdCutRegion = 195;          // TrackValueParams* (ID, position in the region)
+constexpr std::int32_t kPLCmdCutRegionAt = 196;        // std::uint32_t* PlayList frame
+constexpr std::int32_t kPLCmdSetRegionPlayOrder = 198; // TrackValueParams* (ID, play order)
+constexpr std::int32_t kPLCmdSetFadeInLength = 204;    // TrackValueParams*
+constexpr std::int32_t kPLCmdSetFadeOutLength = 209;   // TrackValueParams*
+constexpr std::int32_t kPLCmdSetFadeInManual = 213;    // TrackValueParams*
+constexpr std::int32_t kPLCmdSetFadeOutManual = 214;   // TrackValueParams*
+constexpr std::int32_t kPLCmdTrimRegionStart = 223;    // TrackValueParams*
+constexpr std::int32_t kPLCmdTrimRegionEnd = 226;      // TrackValueParams*
+constexpr std::int32_t kPLCmdGoToRegion = 238;         // std::int32_t* play order
+constexpr std::int32_t kPLCmdNextRegion = 239;
+constexpr std::int32_t kPLCmdPrevRegion = 240;
+constexpr std::int32_t kPLCmdGoToCDTrack = 241;        // std::int32_t* CD index
+constexpr std::int32_t kPLCmdNextCDTrack = 242;
+constexpr std::int32_t kPLCmdPrevCDTrack = 243;
+constexpr std::int32_t kPLCmdSetAllPauses = 248;       // PlayListSetAllPauseMsg*
+constexpr std::int32_t kPLCmdCycleOnRegion = 249;      // std::int32_t* region ID
+constexpr std::int32_t kPLCmdCycleOnCDTrack = 250;     // std::int32_t* track ID
+constexpr std::int32_t kPLCmdSetTimeDisplayMode = 251; // std::int32_t*
+constexpr std::int32_t kPLCmdRegionPlaying = 254;      // std::int32_t* (views)
+// Messages to the views.
+constexpr std::int32_t kPLMsgCDTracksChanged = 257;
+constexpr std::int32_t kPLMsgCDTrackReplaced = 258;
+
+// Statuses.
+constexpr OSStatus kStatusPLNothingSelected = -9373;
+constexpr OSStatus kStatusPLPauseAutoRefused = -9374;
+constexpr OSStatus kStatusPLLastCDTrack = -9375;
+constexpr OSStatus kStatusPLOtherSampleRate = -9376;
+constexpr OSStatus kStatusPLNoFrames = -9380;
+
+class CPlayList : public CTransportUser, public CReferenceable {
+public:
+    // The parameter record of the region and CD-track commands; frame counts
+    // travel in the doubles and are truncated to unsigned 32 bits.
+    struct TrackValueParams {
+        std::int32_t id = 0;
+        double value = 0.0;
+        double value2 = 0.0;
+    };
+    struct PlayListSetAllPauseMsg {
+        std::uint32_t pause = 0;
+        std::uint8_t includeFirst = 0;
+        std::uint8_t byMovingRegions = 0;
+    };
+    // Command 163: a position and a record to cut in (may be null).
+    struct CutCDTrackMsg {
+        std::uint32_t position = 0;
+        const CPlayListCDTrackPrms* record = nullptr;
+    };
+
+    static constexpr std::uint32_t kRedBookMinTrackLen = 176400;
+    static constexpr std::uint32_t kFramesPerSector = 588;
+    static constexpr std::uint32_t kDefaultBufferFrames = 8192;
+
+    CPlayList();
+    ~CPlayList() override;
+
+    // ---- Lifecycle (main thread) ----------------------------------------------------
+    virtual OSStatus Initialize(CAudioCDROMBurner* inBurner, std::uint32_t inSlots, std::uint32_t inFrames,
+                                std::uint8_t inDisposeFirst);
+    virtual void Dispose();
+    // Raises the lock count, then waits for a render in flight.
+    void Lock() override;
+    bool IsDirty() const override { return mDirty != 0; }
+    OSStatus DoSetDirty(std::uint8_t inDirty) override;
+    virtual OSStatus DoClearPlayList();
+    virtual OSStatus UpdatePlayListEnd();
+    std::uint32_t GetTotalLength() const { return mTotalLength.load(); }
+    std::uint32_t GetNumOfFrames() const { return GetTotalLength(); }
+    std::uint32_t GetCurrentRelativePosition() const override { return mPosition.load(); }
+    std::uint32_t GetSamplePosition() const override { return mPosition.load(); }
+    std::int32_t GetRegionPlayingID() const { return mRegionPlaying; }
+    virtual float GetCurrentSampleRate() const;
+    CAudioCDROMBurner* GetAudioCDROMBurner() const { return mBurner; }
+    virtual OSStatus SetAudioCDROMBurner(CAudioCDROMBurner* inBurner);
+
+    // The views of regions: the PlayList window installs the factory that
+    // makes a region's view (a new reference, or null); without one regions
+    // have no view.
+    using RegionViewFactory = CReferenceable* (*)(CPlayListRegion* inRegion);
+    static void InstallRegionViewFactory(RegionViewFactory inFactory);
+
+    // Stored defaults of new CD tracks.
+    static std::uint8_t GetPLCDTrackCPDefaultValue();
+    static void SetPLCDTrackCPDefaultValue(std::uint8_t inOn);
+    static std::uint8_t GetPLCDTrackPEDefaultValue();
+    static void SetPLCDTrackPEDefaultValue(std::uint8_t inOn);
+    static std::uint32_t GetPLDefaultPauseValue();
+    static void SetPLDefaultPauseValue(std::uint32_t inMilliseconds);
+
+    // ---- Region queries --------------------------------------------------------------
+    std::uint32_t GetRegionsCount() const { return static_cast<std::uint32_t>(mRegions.size()); }
+    CPlayListRegionPrms* GetRegionPrmsByPlayOrder(std::int32_t inPlayOrder) const;
+    CPlayListRegionPrms* GetRegionPrmsByID(std::int32_t inID) const;
+    std::int32_t RegionIDToPlayOrder(std::int32_t inID) const;
+    std::int32_t PlayOrderToRegionID(std::int32_t inPlayOrder) const;
+    std::uint32_t GetRegionStart(std::int32_t inPlayOrder) const;
+    std::uint32_t GetRegionEnd(std::int32_t inPlayOrder) const;
+    std::uint32_t GetRegionLength(std::int32_t inPlayOrder) const;
+    // Start of the next region, or the PlayList end for the last.
+    std::uint32_t GetNextRegionStart(std::int32_t inPlayOrder) const;
+    std::uint32_t GetPrevRegionEnd(std::int32_t inPlayOrder) const;
+    // end(n−1) − start(n): positive an overlap, negative a gap; −offset for the first.
+    std::int64_t GetPrevRegionOverlap(std::int32_t inPlayOrder) const;
+    std::int64_t GetNextRegionOverlap(std::int32_t inPlayOrder) const;
+    bool IsItARegionStart(std::uint32_t inFrame) const;
+    bool IsARegionOverlapPoint(std::uint32_t inFrame) const;
+    OSStatus GetRegionsPlayingAt(std::uint32_t inFrame, CPlayListRegionPrms** outFirst,
+                                 CPlayListRegionPrms** outSecond) const;
+    // The timeline rules; a text naming the first broken rule, empty when they hold.
+    std::string CheckTimelineRules() const;
+
+    // ---- Placement -----------------------------------------------------------------------
+    virtual OSStatus DoAddPlayListRegion(CPLNewTrackPrms* ioRequest);
+    // Takes the descriptor over (deleted on failure).
+    virtual OSStatus DoInsertPlayListRegionAt(std::int32_t inPlayOrder, CPlayListRegionPrms* inPrms);
+    virtual OSStatus UpdatePlayListOffsetsByItemInsertion(std::int32_t inPlayOrder);
+    virtual OSStatus UpdatePlayListOffsetsByPlayOrder(std::int32_t inPlayOrder, std::int32_t inDelta);
+    virtual OSStatus UpdatePlayListOffsetsBy(std::uint32_t inFrame, std::int32_t inDelta);
+    virtual OSStatus ResyncRegionPlayingID();
+    virtual bool IsNewRegionCompatible(CAudioFilePlayer* inPlayer);
+    bool RegionNameAlreadyExists(const CXString& inName) const;
+    OSStatus GetNotExistingRegionName(CXString* ioName, std::uint32_t inLimit) const;
+    // Both rounded down to a sector; 'asrt'-free. -128 when the user refuses
+    // a track shorter than four seconds (warn flag set).
+    static OSStatus AdjustRegionForRedBook(std::uint32_t* ioStart, std::uint32_t* ioEnd, bool inWarn);
+
+    // ---- Region edits ----------------------------------------------------------------------
+    virtual OSStatus GetMaximunTrackDeltaX(std::int32_t inID, std::int32_t* ioDelta, bool inFollow) const;
+    virtual OSStatus GetMaximunTrackTrimX(std::uint32_t inSide, std::int32_t inID, std::int32_t* ioDelta) const;
+    virtual OSStatus DoMoveTrackBy(std::int32_t inID, std::int32_t inDelta, bool inFollow);
+    virtual OSStatus DoMoveTrackTo(std::int32_t inID, std::uint32_t inFrame, bool inFollow);
+    virtual OSStatus DoTrimTrack(std::uint32_t inSide, const TrackValueParams* inParams);
+    virtual OSStatus DoCutTrackAt(const TrackValueParams* inParams);
+    virtual OSStatus DoCutTrackAt(std::uint32_t inFrame);
+    virtual OSStatus DoRemovePlayListRegion(std::int32_t inID, bool inDispose);
+    virtual OSStatus DoRemoveAllSelectedPlayListRegions();
+    virtual OSStatus DoSetRegionPlayOrder(std::int32_t inID, std::int32_t inPlayOrder);
+
+    // ---- Fades -----------------------------------------------------------------------------
+    virtual OSStatus UpdateTrackXFadeIn(std::int32_t inPlayOrder);
+    virtual OSStatus UpdateTrackXFadeOut(std::int32_t inPlayOrder);
+    virtual OSStatus ResetTrackFadeIn(std::int32_t inPlayOrder, bool inForce);
+    virtual OSStatus ResetTrackFadeOut(std::int32_t inPlayOrder, bool inForce);
+    virtual OSStatus DoSetRegionFadeLength(std::uint32_t inSide, std::int32_t inID, double inLength);
+    virtual OSStatus DoSetRegionFadeControlPoint(std::uint32_t inSide, std::int32_t inID, float inX, float inY);
+    virtual OSStatus DoSetRegionFadeLenManualMode(std::uint32_t inSide, std::int32_t inID, bool inOn);
+    std::uint32_t GetRegionFadeLength(std::uint32_t inSide, std::int32_t inID) const;
+
+    // ---- Region properties ------------------------------------------------------------------
+    virtual OSStatus DoSetRegionGain(std::int32_t inID, float inGain);
+    virtual OSStatus DoSetRegionName(std::int32_t inID, const CXString& inName);
+    virtual OSStatus DoSetRegionComment(std::int32_t inID, const CXString& inComment);
+    virtual OSStatus DoSelectRegion(std::int32_t inID, bool inSelect);
+
+    // ---- CD tracks: list edits -----------------------------------------------------------------
+    virtual OSStatus DoAddPlayListCDTrack(CPlayListCDTrackPrms* inRecord);
+    virtual OSStatus DoCutPlayListCDTrack(std::uint32_t inPosition, const CPlayListCDTrackPrms* inRecord,
+                                          bool inNotify);
+    virtual OSStatus DoSplitPlayListCDTrack(std::uint32_t inPosition);
+    virtual OSStatus DoRemovePlayListCDTrack(std::int32_t inID, bool inDelete, bool inNotify);
+    virtual OSStatus DoRemoveAllCDTracks();
+    virtual OSStatus DoRemoveAllSelectedCDTracks();
+    virtual OSStatus DoRemoveCDTracksByOwnerID(std::int32_t inOwnerID);
+    virtual OSStatus DoSetCDTrackStart(std::int32_t inID, std::uint32_t inStart);
+
+    // ---- CD tracks: following the regions ----------------------------------------------------------
+    virtual OSStatus UpdatePlayListCDTracksBy(std::int32_t inPosition, std::int32_t inDelta, bool inShiftFollowing);
+    virtual OSStatus DoUpdatePlayListCDTracksByRegionShift(std::int32_t inID, std::uint32_t inOldStart,
+                                                           std::int32_t inDelta, bool inShiftFollowing);
+    virtual OSStatus UpdateAllCDTracksLengths();
+    virtual OSStatus UpdateCDtrackByPlayListEnd(CPlayListCDTrackPrms* ioTrack);
+    virtual OSStatus DoUpdateCDTrackOwner(CPlayListCDTrackPrms* ioTrack);
+
+    // ---- CD tracks: properties and pauses -------------------------------------------------------------
+    // 'asrt' for an invalid code with the check on (an empty code clears).
+    virtual OSStatus DoSetCDTrackISRCCode(std::int32_t inID, const CXString& inCode, bool inCheck);
+    virtual OSStatus DoSetCDTrackTitle(std::int32_t inID, const CXString& inTitle);
+    virtual OSStatus DoSetCDTrackComment(std::int32_t inID, const CXString& inComment);
+    virtual OSStatus DoSetCDTrackCopyProt(std::int32_t inID, std::uint8_t inOn);
+    virtual OSStatus DoSetCDTrackEmphasis(std::int32_t inID, std::uint8_t inOn);
+    virtual OSStatus DoSetCDTrackCDTextRecord(std::int32_t inID, const CDTextRecord* inRecord);
+    virtual OSStatus DoSetCDTrackPause(std::int32_t inID, std::uint32_t inPause, bool inByMovingRegion);
+    virtual OSStatus DoSetCDTrackPauseAutoMode(std::int32_t inID, bool inOn, bool inTestOnly);
+    virtual OSStatus DoSetAllCDTrackPausesTo(const PlayListSetAllPauseMsg* inMessage);
+    std::uint32_t GetFirstCDTrackPause() const { return mFirstTrackPause; }
+
+    // ---- CD tracks: queries and selection --------------------------------------------------------------
+    std::uint32_t GetCDTracksCount() const { return static_cast<std::uint32_t>(mCDTracks.size()); }
+    CPlayListCDTrackPrms* GetCDTrackPrmsByCDIndex(std::int32_t inIndex) const;
+    CPlayListCDTrackPrms* GetCDTrackPrmsByID(std::int32_t inID) const;
+    std::int32_t CDIndexToCDTrackID(std::int32_t inIndex) const;
+    std::int32_t CDTrackIDToCDIndex(std::int32_t inID) const;
+    std::int32_t GetCDTrackIndexAt(std::uint32_t inPosition) const;
+    // The first track's answer is the first-track pause.
+    std::uint32_t GetCDTrackPause(std::int32_t inID) const;
+    bool IsItOnCDTrackPause(std::uint32_t inPosition, std::uint32_t* outEdge) const;
+    bool IsItACDTrackFrom(std::uint32_t inPosition) const;
+    bool IsItACDTrackStart(std::uint32_t inPosition) const;
+    OSStatus DoSelectCDTrack(std::int32_t inID, bool inSelect);
+    OSStatus DoUnselectAllCDTracks();
+    // The CD-track rules; a text naming the first broken rule, empty when they hold.
+    std::string CheckCDTrackRules() const;
+
+    // ---- Transport, cycle and navigation (main thread) ---------------------------------------------------
+    OSStatus DoPlay(std::int16_t inDirection) override;
+    using CTransportUser::DoStop;
+    OSStatus DoStop(std::uint8_t inReturnToStart) override;
+    OSStatus DoPause() override;
+    OSStatus DoStartFastForward() override;
+    OSStatus DoStopFastForward() override;
+    OSStatus DoStartFastBackward() override;
+    OSStatus DoStopFastBackward() override;
+    OSStatus DoGoTo(std::uint32_t inFrame) override;
+    OSStatus DoGoToNextMarker() override;
+    OSStatus DoGoToPrevMarker() override;
+    virtual OSStatus DoGoToRegion(std::int32_t inPlayOrder);
+    virtual OSStatus DoGoToNextRegion();
+    virtual OSStatus DoGoToPrevRegion();
+    virtual OSStatus DoGoToCDTrack(std::int32_t inIndex);
+    virtual OSStatus DoGoToNextCDTrack();
+    virtual OSStatus DoGoToPrevCDTrack();
+    // True when the previous press lies less than half a second back.
+    virtual bool IsDoubleClickOnTransport();
+    std::int32_t GetTransportTimeDisplayMode() const { return mTimeDisplayMode; }
+    OSStatus DoSetTransportTimeDisplayMode(std::int32_t inMode);
+    OSStatus SetCycleMode(std::int16_t inMode, std::uint32_t inStart, std::uint32_t inEnd) override;
+    virtual OSStatus CheckCycleMode();
+    virtual OSStatus DoSetPlaybackCycleOnRegion(std::int32_t inID, bool inExtend);
+    virtual OSStatus DoSetPlaybackCycleOnCDTrack(std::int32_t inID, bool inExtend);
+    // Refills every region's read-ahead from the current position.
+    virtual OSStatus DoPrepareIOLatencyBuffers();
+    void DoTimePoll(EventRecord* inEvent) override;
+
+    // ---- Rendering (audio thread) ------------------------------------------------------------------------
+    OSStatus FillAudioBuffers(std::uint32_t inPosition, float** ioBuffers, std::uint16_t inChannels,
+                              std::uint32_t inFrames, std::uint32_t* outProduced, std::uint8_t inAdd,
+                              float inSampleRate) override;
+    // The full render; asynchronous region reads with inChainMode set.
+    virtual OSStatus FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
+                                      std::uint32_t* outProduced, std::uint8_t inAdd, float inSampleRate,
+                                      std::uint8_t inChainMode);
+
+    // ---- Output ------------------------------------------------------------------------------------------
+    // The CD image: inLeadFrames of silence (the first track's pause), then
+    // the PlayList from frame 0 to its end, as 16-bit stereo little-endian
+    // samples (truncated toward zero); the frames written go to outFrames.
+    // Not at 44100 Hz: 2394 (no resampling of the image here).
+    virtual OSStatus RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames);
+    // One description per CD track with pause and start in frames of that
+    // image (its file is the image), and the disc's description (released
+    // by the caller).
+    virtual OSStatus GetCDImageLayout(const FSRef* inImage, std::uint32_t inLeadFrames, CAudioCDTrackInfo** outDisc,
+                                      TPPArray<CAudioCDTrackInfo*>* ioTracks) const;
+    // The DDP 2.00 image of the disc into the folder; warnings to outWarnings.
+    virtual OSStatus DoExportAsDDP(const std::string& inFolder, std::vector<std::string>* outWarnings);
+    // The text listing of the CD tracks and the regions at the stream's position.
+    virtual OSStatus PrintOnTextFile(CXStream* inFile, const CXString& inFileName);
+    // Renders the image into the file and burns it with the burner.
+    virtual OSStatus DoBurnAudioCDROM(const std::string& inImagePath);
+
+    OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
+
+private:
+    void SetPosition(std::uint32_t inFrame) { mPosition.store(inFrame); }
+    std::uint32_t MillisecondsToFrames(std::uint32_t inMilliseconds) const;
+    OSStatus ShiftCDTracksAfterRegionEdit(std::uint32_t inPosition, std::int64_t inDelta);
+    std::int32_t FindCDTrackIndexByID(std::int32_t inID) const;
+    // One property edit of a track: 'asrt' for an ID not in the list, else dirty.
+    OSStatus EditCDTrack(std::int32_t inID, const std::function<void(CPlayListCDTrackPrms&)>& inEdit);
+    // The cycle over [inStart, inEnd), grown by the current range with inExtend.
+    OSStatus SetCycleOn(std::uint32_t inStart, std::uint32_t inEnd, bool inExtend);
+    void NotifyCDTracks(std::int32_t inMessage, void* inParam = nullptr);
+    std::uint32_t GetPlayRangeEnd(std::uint32_t* outStart) const;
+
+    std::vector<CPlayListRegionPrms*> mRegions;
+    std::vector<CPlayListCDTrackPrms*> mCDTracks;
+    CAudioCDROMBurner* mBurner = nullptr;
+    std::unique_ptr<CLinearResampler> mResampler;
+    // Two buffer sets of two channels: the sum of the regions and the resampled block.
+    std::vector<float> mBuffers[4];
+    std::uint32_t mBufferFrames = 0;
+    std::atomic<std::uint8_t> mInitialized{0};
+    std::uint8_t mDirty = 0;
+    std::uint32_t mSlots = 0;
+    std::atomic<std::uint32_t> mPosition{0};
+    std::uint32_t mLastPublishedPosition = 0;
+    std::atomic<std::uint32_t> mTotalLength{0};
+    std::int32_t mRegionPlaying = 0;
+    std::atomic<std::int32_t> mRegionHeard{0};
+    std::uint32_t mFirstTrackPause = 0;
+    std::uint64_t mLastTransportClick = 0;
+    std::int32_t mTimeDisplayMode = 1;
+    // Audio thread only: the fraction of a source frame still owed.
+    double mSourceFraction = 0.0;
+};

@@ -1,0 +1,354 @@
+#include "CPlayListRegion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CAppError.h"
+#include "AudioFileReadStatus.h"
+#include "CAudioFile.h"
+#include "CAudioFileFactory.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+std::atomic<std::int32_t> CPlayListRegion::sItemIDSeed{1};
+
+CPlayListRegion::CPlayListRegion() : mItemID(sItemIDSeed.fetch_add(1)) {}
+
+CPlayListRegion::~CPlayListRegion()
+{
+    Lock();
+    SetAudioManager(nullptr, 0);
+    Dispose();
+    Unlock();
+}
+
+OSStatus CPlayListRegion::Initialize(const FSRef& inFile, std::uint32_t inFrom, std::uint32_t inTo,
+                                     const CXString& inName, std::uint32_t inSlots, const Fade* inFadeIn,
+                                     const Fade* inFadeOut, std::uint32_t inBufferFrames)
+{
+    Lock();
+    Dispose();
+    try {
+        if (inFile.IsEmpty())
+            LException::Throw(kStatusNilPointer);
+        if (inTo < inFrom)
+            LException::Throw(kStatusAssertion);
+        CAudioFile* file = nullptr;
+        const OSStatus status = CAudioFile::CreateAudioFile(&file, &inFile, 0, 7, 0, nullptr);
+        if (status != kStatusNoErr)
+            LException::Throw(status);
+        SetAudioFile(LException::ThrowIfNil(file));
+        if (inTo > file->GetNumOfFrames())
+            LException::Throw(kStatusAssertion);
+        LException::ThrowIfError(CAudioFilePlayer::Initialize(inSlots, inBufferFrames, 0));
+        mFileRef = inFile;
+        mStart.store(inFrom);
+        mLength.store(inTo - inFrom);
+        mGain.store(1.0f);
+        for (int side = 0; side < 2; ++side) {
+            mFadeLength[side].store(0);
+            mFadeX[side].store(0.5f);
+            mFadeY[side].store(0.5f);
+        }
+        mName = inName;
+        if (mName.IsEmpty()) {
+            mName = file->GetName();
+            CAudioFileFactory::RemoveExtension(&mName);
+        }
+        if (inFadeIn != nullptr)
+            LException::ThrowIfError(DoSetItemFade(kFadeIn, *inFadeIn));
+        if (inFadeOut != nullptr)
+            LException::ThrowIfError(DoSetItemFade(kFadeOut, *inFadeOut));
+        DoTurnOn(1);
+        Unlock();
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        Dispose();
+        DoErrorDebug("CPlayListRegion::Initialize failed", e.GetErrorCode());
+        Unlock();
+        return e.GetErrorCode();
+    }
+}
+
+void CPlayListRegion::Dispose()
+{
+    StLockableLocker locker(*this);
+    CAudioFilePlayer::Dispose();
+    mStart.store(0);
+    mLength.store(0);
+}
+
+std::uint32_t CPlayListRegion::GetFileFrames()
+{
+    return mAudioFile != nullptr ? mAudioFile->GetNumOfFrames() : 0;
+}
+
+OSStatus CPlayListRegion::DoSetItemLocation(std::uint32_t inStart, std::uint32_t inLength)
+{
+    const std::uint64_t end = static_cast<std::uint64_t>(inStart) + inLength;
+    if (mAudioFile == nullptr)
+        return kStatusNilPointer;
+    if (end > GetFileFrames())
+        return kStatusAssertion;
+    StLockableLocker locker(*this);
+    mStart.store(inStart);
+    mLength.store(inLength);
+    // Fades never outgrow the range: the fade-out gives way first.
+    const std::uint32_t in = std::min(mFadeLength[kFadeIn].load(), inLength);
+    mFadeLength[kFadeIn].store(in);
+    mFadeLength[kFadeOut].store(std::min(mFadeLength[kFadeOut].load(), inLength - in));
+    return kStatusNoErr;
+}
+
+OSStatus CPlayListRegion::DoTrimItemStart(std::int32_t* ioDelta)
+{
+    if (ioDelta == nullptr)
+        return kStatusNilPointer;
+    const std::int64_t start = mStart.load();
+    const std::int64_t length = mLength.load();
+    // Positive shortens (down to one frame), negative reaches back to frame 0.
+    const std::int64_t delta = std::clamp<std::int64_t>(*ioDelta, -start, std::max<std::int64_t>(0, length - 1));
+    *ioDelta = static_cast<std::int32_t>(delta);
+    return DoSetItemLocation(static_cast<std::uint32_t>(start + delta), static_cast<std::uint32_t>(length - delta));
+}
+
+OSStatus CPlayListRegion::DoTrimItemEnd(std::int32_t* ioDelta)
+{
+    if (ioDelta == nullptr)
+        return kStatusNilPointer;
+    const std::int64_t start = mStart.load();
+    const std::int64_t length = mLength.load();
+    const std::int64_t room = static_cast<std::int64_t>(GetFileFrames()) - start - length;
+    const std::int64_t delta = std::clamp<std::int64_t>(*ioDelta, -std::max<std::int64_t>(0, length - 1), room);
+    *ioDelta = static_cast<std::int32_t>(delta);
+    return DoSetItemLocation(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(length + delta));
+}
+
+OSStatus CPlayListRegion::DoSetTrackGain(float inGain)
+{
+    mGain.store(inGain);
+    return kStatusNoErr;
+}
+
+CPlayListRegion::Fade CPlayListRegion::GetItemFade(std::uint32_t inSelector) const
+{
+    Fade fade;
+    if (inSelector > kFadeOut)
+        return fade;
+    fade.length = mFadeLength[inSelector].load();
+    fade.x = mFadeX[inSelector].load();
+    fade.y = mFadeY[inSelector].load();
+    return fade;
+}
+
+std::uint32_t CPlayListRegion::GetItemFadeMaxLength(std::uint32_t inSelector) const
+{
+    if (inSelector > kFadeOut)
+        return 0;
+    const std::uint32_t other = mFadeLength[1 - inSelector].load();
+    const std::uint32_t length = mLength.load();
+    return length > other ? length - other : 0;
+}
+
+std::uint32_t CPlayListRegion::GetItemFadeStartPosition(std::uint32_t inSelector) const
+{
+    if (inSelector == kFadeIn)
+        return mStart.load();
+    const std::uint64_t end = static_cast<std::uint64_t>(mStart.load()) + mLength.load();
+    const std::uint32_t fadeOut = mFadeLength[kFadeOut].load();
+    if (fadeOut > end) {
+        DoErrorDebug("CPlayListRegion::GetItemFadeStartPosition: fade-out longer than the range", kStatusBadArgument);
+        return 0;
+    }
+    return static_cast<std::uint32_t>(end - fadeOut);
+}
+
+OSStatus CPlayListRegion::DoSetItemFadeLength(std::uint32_t inSelector, std::uint32_t inLength)
+{
+    if (inSelector > kFadeOut) {
+        DoErrorDebug("CPlayListRegion::DoSetItemFadeLength: no such fade", kStatusGeneralFailure);
+        return kStatusNoErr;
+    }
+    if (inLength > GetItemFadeMaxLength(inSelector))
+        return kStatusBadArgument;
+    mFadeLength[inSelector].store(inLength);
+    return kStatusNoErr;
+}
+
+OSStatus CPlayListRegion::DoSetItemFadeControlPoint(std::uint32_t inSelector, float inX, float inY)
+{
+    if (inSelector > kFadeOut)
+        return kStatusBadArgument;
+    mFadeX[inSelector].store(std::clamp(inX, 0.0f, 1.0f));
+    mFadeY[inSelector].store(std::clamp(inY, 0.0f, 1.0f));
+    return kStatusNoErr;
+}
+
+OSStatus CPlayListRegion::DoSetItemFade(std::uint32_t inSelector, const Fade& inFade)
+{
+    if (inSelector > kFadeOut)
+        return kStatusBadArgument;
+    if (const OSStatus status = DoSetItemFadeLength(inSelector, inFade.length); status != kStatusNoErr)
+        return status;
+    return DoSetItemFadeControlPoint(inSelector, inFade.x, inFade.y);
+}
+
+float CPlayListRegion::FadeCurve(float inFraction, float inX, float inY)
+{
+    const float t = std::clamp(inFraction, 0.0f, 1.0f);
+    // t = 2u(1−u)x + u², solved for u in [0, 1].
+    const float a = 1.0f - 2.0f * inX;
+    float u;
+    if (std::fabs(a) < 1e-6f) {
+        u = t;
+    } else {
+        const float b = 2.0f * inX;
+        u = (-b + std::sqrt(std::max(0.0f, b * b + 4.0f * a * t))) / (2.0f * a);
+    }
+    u = std::clamp(u, 0.0f, 1.0f);
+    return 2.0f * u * (1.0f - u) * inY + u * u;
+}
+
+OSStatus CPlayListRegion::DoPrepareIOLatencyBuffers(std::int32_t inRelativePosition)
+{
+    if (mAudioFile == nullptr || !IsInitialized())
+        return kStatusBuffersNotReady;
+    const std::uint32_t length = mLength.load();
+    const std::uint32_t offset =
+        inRelativePosition <= 0 ? 0 : std::min<std::uint32_t>(static_cast<std::uint32_t>(inRelativePosition), length);
+    return mAudioFile->PreLoadSync(mStart.load() + offset);
+}
+
+void CPlayListRegion::ApplyGainAndFades(float* const* ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
+                                        std::uint32_t inSourcePosition) const
+{
+    const float gain = mGain.load(std::memory_order_relaxed);
+    const std::uint32_t start = mStart.load(std::memory_order_relaxed);
+    const std::uint32_t end = start + mLength.load(std::memory_order_relaxed);
+    const std::uint32_t fadeIn = mFadeLength[kFadeIn].load(std::memory_order_relaxed);
+    const std::uint32_t fadeOut = mFadeLength[kFadeOut].load(std::memory_order_relaxed);
+    const std::uint32_t inEnd = start + fadeIn;
+    const std::uint32_t outStart = end - std::min(fadeOut, end - start);
+    const bool touchesFades = inSourcePosition < inEnd || inSourcePosition + inFrames > outStart;
+    if (!touchesFades) {
+        if (gain != 1.0f)
+            for (std::uint16_t c = 0; c < inChannels; ++c)
+                for (std::uint32_t f = 0; f < inFrames; ++f)
+                    ioBuffers[c][f] *= gain;
+        return;
+    }
+    const float inX = mFadeX[kFadeIn].load(std::memory_order_relaxed);
+    const float inY = mFadeY[kFadeIn].load(std::memory_order_relaxed);
+    const float outX = mFadeX[kFadeOut].load(std::memory_order_relaxed);
+    const float outY = mFadeY[kFadeOut].load(std::memory_order_relaxed);
+    for (std::uint32_t f = 0; f < inFrames; ++f) {
+        const std::uint32_t position = inSourcePosition + f;
+        float g = gain;
+        if (position < inEnd)
+            g *= FadeCurve((static_cast<float>(position - start) + 0.5f) / static_cast<float>(fadeIn), inX, inY);
+        if (position >= outStart && fadeOut > 0)
+            g *= FadeCurve((static_cast<float>(end - position) - 0.5f) / static_cast<float>(fadeOut), outX, outY);
+        for (std::uint16_t c = 0; c < inChannels; ++c)
+            ioBuffers[c][f] *= g;
+    }
+}
+
+OSStatus CPlayListRegion::FillAudioBuffers(std::int32_t inPosition, float** ioBuffers, std::uint16_t inChannels,
+                                           std::uint32_t inFrames, std::uint32_t* outProduced, std::uint8_t inAdd,
+                                           float inSampleRate, std::uint8_t inChainMode)
+{
+    if (outProduced != nullptr)
+        *outProduced = 0;
+    StRealTimeTryReader reader(GetGuard());
+    if (!reader.Entered())
+        return kStatusLocked;
+    if (inFrames == 0)
+        return kStatusNoErr;
+    const std::uint32_t capacity = GetStreamingBufferFrames();
+    if (!IsInitialized() || capacity == 0)
+        return kStatusBuffersNotReady;
+    if (inChannels == 0 || !(inSampleRate > 0.0f) || ioBuffers == nullptr || ioBuffers[0] == nullptr)
+        return kStatusBadArgument;
+    const auto channels = static_cast<std::uint16_t>(std::min<std::uint16_t>(inChannels, 2));
+    if (channels == 2 && ioBuffers[1] == nullptr)
+        return kStatusBadArgument;
+    if (!IsAudioGeneratorOn() || mAudioFile == nullptr)
+        return kStatusNoErr;
+
+    const std::int64_t position = inPosition;
+    const std::int64_t length = mLength.load(std::memory_order_relaxed);
+    if (position + static_cast<std::int64_t>(inFrames) <= 0 || position >= length)
+        return kStatusNoErr;
+    std::int64_t relative = position;
+    std::uint32_t outOffset = 0;
+    std::int64_t wanted = inFrames;
+    if (position < 0) {
+        outOffset = static_cast<std::uint32_t>(-position);
+        wanted = position + inFrames;
+        relative = 0;
+    }
+    wanted = std::min<std::int64_t>({wanted, length - relative, capacity});
+    if (wanted <= 0)
+        return kStatusNoErr;
+    const auto frames = static_cast<std::uint32_t>(wanted);
+    const auto readPosition = static_cast<std::uint32_t>(mStart.load(std::memory_order_relaxed) + relative);
+
+    float* read[2] = {ReadBuffer(0), ReadBuffer(1)};
+    std::fill(read[0], read[0] + frames, 0.0f);
+    std::fill(read[1], read[1] + frames, 0.0f);
+    unsigned long delivered = 0;
+    const OSStatus status = inChainMode != 0
+                                ? mAudioFile->ReadASync(read, 2, frames, &delivered, readPosition, 0, 1)
+                                : mAudioFile->ReadSync(read, 2, frames, &delivered, readPosition, 0, 1);
+    // A short read leaves zeros: the block keeps its length and its place.
+    ApplyGainAndFades(read, channels, frames, readPosition);
+    float left = 1.0f, right = 1.0f;
+    GetChannelGain(&left, &right);
+    if (left != 1.0f || (channels == 2 && right != 1.0f))
+        ApplyChannelGains(read, channels, frames);
+    for (std::uint16_t c = 0; c < channels; ++c) {
+        float* out = ioBuffers[c] + outOffset;
+        if (inAdd != 0)
+            for (std::uint32_t f = 0; f < frames; ++f)
+                out[f] += read[c][f];
+        else
+            std::copy(read[c], read[c] + frames, out);
+    }
+    SetLastVMeterLevels(read, channels, frames);
+    if (outProduced != nullptr)
+        *outProduced = static_cast<std::uint32_t>(delivered);
+    return status == kStatusEndOfPlayRange ? kStatusNoErr : status;
+}
+
+OSStatus CPlayListRegion::DoCommandSelf(std::int32_t inMessage, void* inParam)
+{
+    switch (inMessage) {
+    case kRegionCmdSetName:
+        if (inParam != nullptr)
+            SetItemName(*static_cast<CXString*>(inParam));
+        return kStatusNoErr;
+    case kRegionCmdSetComment:
+        if (inParam != nullptr)
+            SetItemComment(*static_cast<CXString*>(inParam));
+        return kStatusNoErr;
+    case kRegionCmdSetLength:
+        return inParam == nullptr ? kStatusNoErr
+                                  : DoSetItemLocation(mStart.load(), *static_cast<std::uint32_t*>(inParam));
+    case kRegionCmdTrimStart:
+        return inParam == nullptr ? kStatusNoErr : DoTrimItemStart(static_cast<std::int32_t*>(inParam));
+    case kRegionCmdTrimEnd:
+        return inParam == nullptr ? kStatusNoErr : DoTrimItemEnd(static_cast<std::int32_t*>(inParam));
+    case kRegionCmdSetGain:
+        return inParam == nullptr ? kStatusNoErr : DoSetTrackGain(*static_cast<float*>(inParam));
+    case kRegionCmdPrepare:
+        return DoPrepareIOLatencyBuffers(inParam == nullptr ? 0 : *static_cast<std::int32_t*>(inParam));
+    case kRegionCmdSetFadeInLength:
+        return inParam == nullptr ? kStatusNoErr
+                                  : DoSetItemFadeLength(kFadeIn, *static_cast<std::uint32_t*>(inParam));
+    case kRegionCmdSetFadeOutLength:
+        return inParam == nullptr ? kStatusNoErr
+                                  : DoSetItemFadeLength(kFadeOut, *static_cast<std::uint32_t*>(inParam));
+    default:
+        return CAudioFilePlayer::DoCommandSelf(inMessage, inParam);
+    }
+}

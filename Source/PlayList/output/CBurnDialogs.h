@@ -1,0 +1,29 @@
+#pragma once
+// CBurnDialogs: what the CD burner asks of its dialogs (the device choice,
+// the burning dialog with its status and progress texts, speed menu, Start
+// and Cancel buttons). The PlayList window gives the Qt dialogs; the tests
+// script them. Each modal wait is a loop the burner runs itself: it calls
+// Idle between its polls of the drive, and Idle answers false when the user
+// pressed Cancel.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBurnDialogs {
+public:
+    virtual ~CBurnDialogs() = default;
+    // The chosen index, or -1 when cancelled.
+    virtual int ChooseDevice(const std::vector<std::string>& inNames, int inCurrent) = 0;
+    virtual void Show(const std::string& inDeviceName) = 0;
+    virtual void Hide() = 0;
+    virtual void SetTexts(const std::string& inStatus, const std::string& inProgress) = 0;
+    virtual void SetProgress(float inFraction) = 0;
+    // The speed menu: the speeds offered ("N/A" for none); answers false for
+    // Cancel, else the speed chosen (0 for none) in ioSpeed.
+    virtual bool ChooseSpeed(const std::vector<std::uint32_t>& inSpeeds, std::uint32_t* ioSpeed) = 0;
+    // One turn of a modal wait; false when the user cancelled.
+    virtual bool Idle() = 0;
+    // An alert with its text and code.
+    virtual void Alert(const std::string& inText, std::int32_t inCode) = 0;
+};

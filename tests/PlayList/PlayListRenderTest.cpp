@@ -1,0 +1,188 @@
+// The PlayList's render: regions summed on one timeline through the engine,
+// the rate conversion to the output, the play range, locking.
+
+#include <cmath>
+
+#include "../AudioEngine/EngineTestDoubles.h"
+#include "../AudioEngine/NullAudioTestSupport.h"
+#include "CAudioOutputManager.h"
+#include "PlayListTestSupport.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace pltest;
+
+constexpr std::uint32_t kCycle = 512;
+
+class PlayListRenderTest : public PlayListTest {};
+
+// Two tones overlapping by 441 frames with both fades at 0 sound as the sum
+// of the two files, the second padded to its place: what `sox -m` makes.
+TEST_F(PlayListRenderTest, TwoOverlappingTonesThroughTheNullDeviceEqualSoxMix)
+{
+    if (!Have("sox"))
+        GTEST_SKIP() << "sox missing";
+    const std::string a = Path("a.aif"), b = Path("b.aif"), padded = Path("b-padded.wav"), mix = Path("mix.wav");
+    Shell("sox -n -r 44100 -c 2 -b 16 '" + a + "' synth 1.0 sine 440 gain -8");
+    Shell("sox -n -r 44100 -c 2 -b 16 '" + b + "' synth 0.8 sine 660 gain -8");
+    const std::int32_t idA = Add(a);
+    const std::int32_t idB = Add(b);
+    ASSERT_NE(idA, 0);
+    ASSERT_NE(idB, 0);
+    // The cross-fade lengths stay where they are set by hand: 0.
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(1, idA, true), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(0, idB, true), 0);
+    CPlayList::TrackValueParams move{idB, -441.0, 0.0};
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdMoveRegionBy, &move), 0);
+    const std::uint32_t bStart = 44100 - 441;
+    ASSERT_EQ(mPlayList->GetRegionStart(2), bStart);
+    EXPECT_EQ(mPlayList->GetRegionFadeLength(1, idA), 0u);
+    EXPECT_EQ(mPlayList->GetRegionFadeLength(0, idB), 0u);
+    const std::uint32_t total = mPlayList->GetTotalLength();
+    ASSERT_EQ(total, bStart + 35280);
+    ExpectRules();
+
+    Shell("sox '" + b + "' '" + padded + "' pad " + std::to_string(bStart) + "s");
+    Shell("sox -m -v 1 '" + a + "' -v 1 '" + padded + "' -e floating-point -b 32 '" + mix + "'");
+    const std::vector<float> expected = edtest::ReadFile(mix);
+    ASSERT_EQ(expected.size(), 2u * total);
+
+    NullAudioSetup audio({StereoNullDevice(kCycle, 44100.0)});
+    ASSERT_EQ(audio.Open(), 0);
+    MixHolder master(8192);
+    CAudioOutputManager output;
+    ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
+    ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
+    output.SetAudioManager(master.mix);
+    ASSERT_EQ(mPlayList->SetAudioManager(master.mix, 0), 0);
+    ASSERT_EQ(mPlayList->DoCommand(kTransportCmdPlay, nullptr), 0);
+    std::vector<float> played;
+    while (played.size() < 2u * total + 2 * kCycle) {
+        WaitForReads();
+        std::vector<float> cycle;
+        ASSERT_EQ(audio.Device().RunCycles(1, nullptr, &cycle), 1u);
+        played.insert(played.end(), cycle.begin(), cycle.end());
+    }
+    double worst = 0.0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const double error = std::fabs(static_cast<double>(played[i]) - expected[i]);
+        if (error > worst) {
+            worst = error;
+            at = i;
+        }
+    }
+    EXPECT_LT(worst, 1e-4) << "sample " << at;
+    // After the end: silence, and the next tick stops the transport there.
+    for (std::size_t i = expected.size(); i < played.size(); ++i)
+        ASSERT_EQ(played[i], 0.0f) << i;
+    EXPECT_EQ(mPlayList->GetRequestedPlayingState(), kPlayStateStopped);
+    EXPECT_EQ(mPlayList->GetCurrentRelativePosition(), total);
+    mPlayList->DoTimePoll(nullptr);
+    EXPECT_EQ(mPlayList->GetPlayingState(), kPlayStateStopped);
+    mPlayList->SetAudioManager(nullptr, 0);
+}
+
+// 1000 blocks of 512 at 48 kHz out of a 44.1 kHz PlayList advance 470400
+// source frames: the fraction of a frame carries from block to block.
+TEST_F(PlayListRenderTest, AtA48kOutputTheRateRatioCarriesItsFraction)
+{
+    const std::string path = Path("long.aif");
+    edtest::WriteFile(path, std::vector<float>(480000, 0.25f), 1);
+    ASSERT_NE(Add(path), 0);
+    ASSERT_EQ(mPlayList->DoCommand(kTransportCmdPlay, nullptr), 0);
+    for (int block = 0; block < 1000; ++block) {
+        const std::vector<float> out = Block(kCycle, 48000.0f, 0);
+        ASSERT_NEAR(out[2 * (kCycle - 1)], 0.25f, 1e-6f) << block;
+    }
+    EXPECT_NEAR(static_cast<double>(mPlayList->GetCurrentRelativePosition()), 470400.0, 1.0);
+}
+
+// With the cycle on over 10000–20000 every block plays the source frames of
+// its positions, a block crossing 20000 stops there and the next one starts
+// exactly at 10000.
+TEST_F(PlayListRenderTest, ACycleWrapsExactlyAtItsEnd)
+{
+    const std::string path = Path("ramp.aif");
+    std::vector<float> ramp(30000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(static_cast<int>(i % 32768) - 16384) / 32768.0f;
+    edtest::WriteFile(path, ramp, 1);
+    const std::vector<float> source = edtest::ReadFile(path);
+    ASSERT_NE(Add(path), 0);
+    ASSERT_EQ(mPlayList->SetCycleMode(3, 10000, 20000), 0);
+    mPlayList->DoSetCycleON();
+    std::uint32_t start = 10000;
+    mPlayList->DoCommand(kTransportCmdGoTo, &start);
+    mPlayList->DoCommand(kTransportCmdPlay, nullptr);
+    std::uint32_t expectedPosition = 10000;
+    int wraps = 0;
+    for (int block = 0; block < 80; ++block) {
+        ASSERT_EQ(mPlayList->GetCurrentRelativePosition(), expectedPosition) << block;
+        const std::vector<float> out = Block(kCycle, 44100.0f, block % 2);
+        const std::uint32_t frames = std::min<std::uint32_t>(kCycle, 20000 - expectedPosition);
+        for (std::uint32_t f = 0; f < frames; ++f)
+            ASSERT_EQ(out[2 * f], source[expectedPosition + f]) << "block " << block << " frame " << f;
+        for (std::uint32_t f = frames; f < kCycle; ++f)
+            ASSERT_EQ(out[2 * f], 0.0f);
+        expectedPosition += frames;
+        if (expectedPosition == 20000) {
+            expectedPosition = 10000;
+            ++wraps;
+        }
+    }
+    EXPECT_GE(wraps, 3);
+    EXPECT_EQ(mPlayList->GetRequestedPlayingState(), kPlayStatePlaying);
+}
+
+// Backward play ends at the start of the range (or wraps to its end).
+TEST_F(PlayListRenderTest, BackwardPlayStopsOrWrapsAtTheRangeStart)
+{
+    const std::string path = Path("back.aif");
+    edtest::WriteFile(path, std::vector<float>(5000, 0.5f), 1);
+    ASSERT_NE(Add(path), 0);
+    std::uint32_t at = 1000;
+    mPlayList->DoCommand(kTransportCmdGoTo, &at);
+    mPlayList->DoCommand(kTransportCmdPlayBackward, nullptr);
+    Block(kCycle, 44100.0f, 0);
+    EXPECT_EQ(mPlayList->GetCurrentRelativePosition(), 1000u - kCycle);
+    Block(kCycle, 44100.0f, 0);
+    EXPECT_EQ(mPlayList->GetCurrentRelativePosition(), 0u);
+    EXPECT_EQ(mPlayList->GetRequestedPlayingState(), kPlayStateStopped);
+
+    mPlayList->DoSetCycleON();
+    mPlayList->DoCommand(kTransportCmdGoTo, &at);
+    mPlayList->DoCommand(kTransportCmdPlayBackward, nullptr);
+    Block(kCycle, 44100.0f, 0);
+    Block(kCycle, 44100.0f, 0);
+    EXPECT_EQ(mPlayList->GetCurrentRelativePosition(), 5000u);
+    EXPECT_EQ(mPlayList->GetRequestedPlayingState(), kPlayStatePlaying);
+}
+
+TEST_F(PlayListRenderTest, RefusalsLeaveTheOutputAsItWas)
+{
+    const std::string path = Path("one.aif");
+    edtest::WriteFile(path, std::vector<float>(5000, 0.5f), 1);
+    ASSERT_NE(Add(path), 0);
+    mPlayList->DoCommand(kTransportCmdPlay, nullptr);
+    std::vector<float> left(64, -3.0f), right(64, -3.0f);
+    float* out[2] = {left.data(), right.data()};
+    std::uint32_t produced = 99;
+    mPlayList->Lock();
+    EXPECT_EQ(mPlayList->FillAudioBuffers(out, 2, 64, &produced, 0, 44100.0f, 0), kStatusLocked);
+    mPlayList->Unlock();
+    EXPECT_EQ(produced, 0u);
+    EXPECT_EQ(left[0], -3.0f);
+    EXPECT_EQ(mPlayList->FillAudioBuffers(out, 2, 0, &produced, 0, 44100.0f, 0), kStatusPLNoFrames);
+    EXPECT_EQ(mPlayList->FillAudioBuffers(nullptr, 2, 64, &produced, 0, 44100.0f, 0), kStatusMissingObject);
+    EXPECT_EQ(left[0], -3.0f);
+    EXPECT_EQ(mPlayList->GetCurrentRelativePosition(), 0u);
+    // Stopped: cleared, nothing produced, the position stays.
+    mPlayList->DoCommand(kTransportCmdStop, nullptr);
+    EXPECT_EQ(mPlayList->FillAudioBuffers(out, 2, 64, &produced, 0, 44100.0f, 0), 0);
+    EXPECT_EQ(produced, 0u);
+    EXPECT_EQ(left[0], 0.0f);
+}
+
+} // namespace
