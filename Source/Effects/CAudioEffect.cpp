@@ -4,6 +4,7 @@
 
 #include "CAudioEffectBnk.h"
 #include "CAudioEffectPrg.h"
+#include "CFile.h"
 #include "CNumericalUtilities.h"
 #include "CUtilities.h"
 #include "CXStream.h"
@@ -192,6 +193,22 @@ OSStatus CAudioEffect::DoSavePreset(CXStream* inStream)
         status = program.Save(inStream);
     if (status == 0)
         status = DoSavePresetSelf(inStream);
+    return status;
+}
+
+OSStatus CAudioEffect::DoLoadDefaultBank()
+{
+    if (!UseDefaultBankFile())
+        return 0;
+    FSRef bankFile;
+    if (GetDefaultBankFileFSRef(&bankFile) != 0)
+        return 0;
+    CFile file(bankFile);
+    OSStatus status = file.OpenDataFork(1);
+    if (status == 0) {
+        status = DoLoadBank(&file);
+        file.CloseDataFork();
+    }
     return status;
 }
 

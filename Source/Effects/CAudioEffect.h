@@ -16,6 +16,7 @@
 
 #include "CAudioIOProcessor.h"
 #include "CReferenceable.h"
+#include "FSRef.h"
 #include "StatusCodes.h"
 
 class CAudioEffectBnk;
@@ -92,6 +93,12 @@ public:
     virtual float GetSampleRate() const { return mSampleRate; }
 
     // ---- Banks and programs (presets) ---------------------------------------
+    // The effect's default bank file: whether it has a location for one, and
+    // that file when it exists (2394 otherwise).
+    virtual bool UseDefaultBankFile() const { return false; }
+    virtual OSStatus GetDefaultBankFileFSRef(FSRef*) const { return kStatusUnsupported; }
+    // Loads the default bank file as a bank when there is one; else nothing.
+    virtual OSStatus DoLoadDefaultBank();
     virtual OSStatus DoSaveBank(CXStream* inStream);
     virtual OSStatus DoSavePreset(CXStream* inStream);
     virtual OSStatus DoLoadBank(CXStream* inStream);

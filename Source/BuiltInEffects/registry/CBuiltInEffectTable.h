@@ -1,0 +1,48 @@
+#pragma once
+// The table of built-in effects by built-in ID: the effect slot creates a
+// built-in effect through it. Each effect that exists fills its entry with a
+// creator that makes the effect and initialises it for a sample rate; an ID
+// without an entry (an effect that does not exist, or not a built-in ID at
+// all) answers kStatusUnknownBuiltInEffect and creates nothing.
+//
+// Built-in IDs: 7 the 7-band graphic equaliser, 9 Chorus, 16 Stereoizer,
+// 17 feedback Delay, 18 DualDelay, 19 MultiTap Delay (6, 8, 11 to 15, 20,
+// 37 and 38 belong to the effects that register themselves elsewhere).
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "MacTypes.h"
+
+class CAudioEffect;
+
+// An ID with no creator, or a creator that refuses the ID.
+constexpr OSStatus kStatusUnknownBuiltInEffect = -9374;
+
+class CBuiltInEffectTable {
+public:
+    enum : std::int32_t {
+        kID7BandsEQ = 7,
+        kIDChorus = 9,
+        kIDStereoizer = 16,
+        kIDDelayWFbk = 17,
+        kIDDualDelayWFbk = 18,
+        kIDMultiTapDelayWFbk = 19,
+    };
+
+    // Makes the effect of inID and initialises it for inSampleRate; on
+    // success *outEffect holds it with one reference that the caller owns
+    // (Release to dispose). Creating an ID that is not built in answers
+    // kStatusUnknownBuiltInEffect.
+    using Creator = OSStatus (*)(std::int32_t inID, std::uint32_t inSampleRate, CAudioEffect** outEffect);
+
+    // Fills (or replaces) the entry of inID; a null creator empties it.
+    static void Register(std::int32_t inID, Creator inCreator);
+    static bool IsRegistered(std::int32_t inID);
+
+    // On any failure *outEffect is null and the status is answered:
+    // kStatusUnknownBuiltInEffect for an ID without a creator, 'nilP' for a
+    // null out pointer, else the creation or initialisation failure.
+    static OSStatus Create(std::int32_t inID, std::uint32_t inSampleRate, CAudioEffect** outEffect);
+};
