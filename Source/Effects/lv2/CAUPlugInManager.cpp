@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CAUPlugIn.h"
+#include "CAUPlugInSlotManager.h"
 #include "CAppError.h"
 #include "CLV2World.h"
 #include "StatusCodes.h"
@@ -46,14 +47,19 @@ OSStatus CAUPlugInManager::CreateAUPlugInManagerStaticInstance()
         DoErrorByCode(kStatusNilPointer, 0);
         return kStatusNilPointer;
     }
+    CSlotPlugInManager::SetAUPlugInManager(gAUPlugInManager->GetSlotManager());
     return 0;
 }
 
 void CAUPlugInManager::DisposeAUPlugInManagerStaticInstance()
 {
+    if (gAUPlugInManager != nullptr && CSlotPlugInManager::GetAUPlugInManager() == gAUPlugInManager->GetSlotManager())
+        CSlotPlugInManager::SetAUPlugInManager(nullptr);
     delete gAUPlugInManager;
     gAUPlugInManager = nullptr;
 }
+
+CAUPlugInManager::CAUPlugInManager() : mSlotManager(std::make_unique<CAUPlugInSlotManager>(*this)) {}
 
 CAUPlugInManager* CAUPlugInManager::GetAUPlugInManager()
 {

@@ -3,10 +3,12 @@
 // can use. Its scan lists every plug-in of the lilv world as an effect
 // ('aufx', 'aumf') or an instrument ('aumu'), each list sorted by its
 // "Vendor: Name", builds the vendor trees the plug-in menus come from, and
-// makes and disposes the plug-in hosts of the effect slots. Nothing of the
+// makes and disposes the plug-in hosts of the effect slots (slot kinds 4
+// and 5 reach it through its slot manager). Nothing of the
 // scan is stored: the lists are rebuilt at every start. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "CMacOSUtilities.h"
@@ -14,6 +16,7 @@
 #include "LString.h"
 
 class CAUPlugIn;
+class CSlotPlugInManager;
 
 // One row of a manager's list.
 struct AUPlugInDescription {
@@ -31,7 +34,7 @@ public:
     static void SetMacOSXSearchAUFlag(bool inOn);
     static bool GetMacOSXSearchAUFlag();
 
-    CAUPlugInManager() = default;
+    CAUPlugInManager();
     ~CAUPlugInManager() override;
 
     // Sets the initialised flag and scans.
@@ -68,6 +71,9 @@ public:
 
     const std::vector<AUPlugInDescription>& GetEffects() const { return mEffects; }
     const std::vector<AUPlugInDescription>& GetSynths() const { return mSynths; }
+    // This manager as the effect slots use it (installed for them by
+    // CreateAUPlugInManagerStaticInstance).
+    CSlotPlugInManager* GetSlotManager() const { return mSlotManager.get(); }
 
 private:
     static void AddSortingByName(std::vector<AUPlugInDescription>& ioList, const AUPlugInDescription& inRow);
@@ -77,4 +83,5 @@ private:
     std::uint8_t mInitialized = 0;
     std::vector<AUPlugInDescription> mEffects;
     std::vector<AUPlugInDescription> mSynths;
+    std::unique_ptr<CSlotPlugInManager> mSlotManager;
 };
