@@ -280,6 +280,8 @@ TEST(LV2PlugIn, OutputIsBitIdenticalToLv2apply)
                     << c.uri << " channel " << ch << " block " << block;
         }
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 // ---- MIDI through the loopback network -------------------------------------------------------

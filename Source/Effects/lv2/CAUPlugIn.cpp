@@ -915,6 +915,16 @@ OSStatus CAUPlugIn::EditorIdle()
     return mEditor->Idle();
 }
 
+void CAUPlugIn::DoTimePoll(EventRecord* inEvent)
+{
+    if (mDisplayChanged != 0) {
+        mDisplayChanged = 0;
+        BroadcastMessageToGUI(kEffMsgChunkReplaced, nullptr, 0, 0);
+    }
+    EditorIdle();
+    CAudioEffect::DoTimePoll(inEvent);
+}
+
 // ---- Processing ---------------------------------------------------------------------------------
 
 OSStatus CAUPlugIn::DoCommandSelf(std::int32_t inMessage, void* inParam)

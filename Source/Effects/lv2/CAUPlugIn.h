@@ -160,6 +160,9 @@ public:
     virtual OSStatus EditorClose();
     // On the tick: the editor's idle call, and the parameter values it shows.
     virtual OSStatus EditorIdle();
+    // The tick: tells the views when the plug-in's values changed, idles the
+    // editor, then runs the generator's tick.
+    void DoTimePoll(EventRecord* inEvent) override;
 
     // ---- Processing --------------------------------------------------------------------
     using CAudioEffect::ProcessAudioBuffers;

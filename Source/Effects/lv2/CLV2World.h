@@ -43,7 +43,8 @@ public:
 
     // The world, loaded (and scanned) on the first call.
     static CLV2World& Get();
-    // Drops the world and loads it again (the search path may have changed).
+    // Drops the world and loads it again (the search path may have changed);
+    // only while no host holds a plug-in of it.
     static void Reload();
 
     LilvWorld* GetWorld() const { return mWorld; }
