@@ -159,7 +159,7 @@ bool CAUPlugIn::GetAUDispatchTimeStamp()
 void CAUPlugIn::Unload()
 {
     mEditor.reset();
-    mWorker.Stop();
+    mWorker.Finish();
     if (mInstance != nullptr) {
         lilv_instance_deactivate(mInstance);
         lilv_instance_free(mInstance);
@@ -731,6 +731,8 @@ OSStatus CAUPlugIn::SetStateText(const std::string& inText)
 {
     if (mInstance == nullptr)
         return kStatusMissingObject;
+    if (!CLV2World::IsWellFormedState(inText, mURI))
+        return kStatusBadArgument;
     CLV2World& world = CLV2World::Get();
     LilvState* state = lilv_state_new_from_string(world.GetWorld(), world.GetURIDMap(), inText.c_str());
     if (state == nullptr)

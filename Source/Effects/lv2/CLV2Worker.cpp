@@ -71,7 +71,20 @@ void CLV2Worker::Start(LV2_Handle inInstance, const LV2_Worker_Interface* inInte
     if (mInterface == nullptr || mInterface->work == nullptr)
         return;
     mStop.store(false);
+    mPending.store(0);
     mThread = std::thread([this] { Run(); });
+}
+
+void CLV2Worker::Finish()
+{
+    for (int round = 0; round < 8 && mThread.joinable(); ++round) {
+        while (mPending.load() > 0)
+            std::this_thread::yield();
+        if (mResponses.IsEmpty())
+            break;
+        DeliverResponses();
+    }
+    Stop();
 }
 
 void CLV2Worker::Stop()
@@ -91,8 +104,11 @@ LV2_Worker_Status CLV2Worker::Schedule(LV2_Worker_Schedule_Handle inHandle, std:
     auto* self = static_cast<CLV2Worker*>(inHandle);
     if (self->mInterface == nullptr || self->mInterface->work == nullptr)
         return LV2_WORKER_ERR_UNKNOWN;
-    if (!self->mRequests.Write(inData, inSize))
+    self->mPending.fetch_add(1);
+    if (!self->mRequests.Write(inData, inSize)) {
+        self->mPending.fetch_sub(1);
         return LV2_WORKER_ERR_NO_SPACE;
+    }
     self->mWake.release();
     return LV2_WORKER_SUCCESS;
 }
@@ -110,8 +126,10 @@ void CLV2Worker::Run()
         if (mStop.load())
             return;
         std::uint32_t size = 0;
-        if (mRequests.Read(mWorkBuffer.get(), kRingBytes, size))
+        if (mRequests.Read(mWorkBuffer.get(), kRingBytes, size)) {
             mInterface->work(mInstance, &CLV2Worker::Respond, this, size, mWorkBuffer.get());
+            mPending.fetch_sub(1);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <semaphore>
 #include <thread>
 
+
 class CLV2Worker {
 public:
     static constexpr std::uint32_t kRingBytes = 1u << 16;
@@ -29,6 +30,11 @@ public:
     void Start(LV2_Handle inInstance, const LV2_Worker_Interface* inInterface);
     // Stops and joins the thread; waiting requests are dropped.
     void Stop();
+    // While no run happens (the instance is about to go): lets the thread
+    // answer every request and delivers the answers (which may ask for more
+    // work, a few rounds), then stops, so nothing the plug-in handed to its
+    // worker is lost.
+    void Finish();
 
     // Audio thread, before and after the plug-in's run.
     void DeliverResponses();
@@ -43,6 +49,7 @@ private:
         // larger one is dropped): false when none waits.
         bool Read(void* outData, std::uint32_t inCapacity, std::uint32_t& outSize);
         void Clear() { mRead.store(mWrite.load()); }
+        bool IsEmpty() const { return mRead.load() == mWrite.load(); }
 
     private:
         void Copy(std::uint64_t inAt, const void* inData, std::uint32_t inSize);
@@ -65,5 +72,6 @@ private:
     std::unique_ptr<std::uint8_t[]> mResponseBuffer; // the audio thread's copy of a response
     std::counting_semaphore<> mWake{0};
     std::atomic<bool> mStop{false};
+    std::atomic<std::uint32_t> mPending{0}; // requests scheduled and not yet worked
     std::thread mThread;
 };

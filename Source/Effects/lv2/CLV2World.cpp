@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <serd/serd.h>
+
 namespace {
 
 std::unique_ptr<CLV2World>& Instance()
@@ -187,6 +189,125 @@ void CLV2World::Scan()
         entry.listName = (vendor.empty() ? std::string("Unknown") : vendor) + ": " + name;
         mPlugIns.push_back(std::move(entry));
     }
+}
+
+namespace {
+
+// The statements of a Turtle text, every name expanded to its full URI; a
+// URI without a scheme (which lilv's store refuses) marks the text bad.
+struct StateStatements {
+    struct Statement {
+        std::string subject, predicate, object;
+        bool objectIsLiteral = false;
+    };
+    SerdEnv* env = nullptr;
+    std::vector<Statement> statements;
+    bool bad = false;
+
+    std::string Expand(const SerdNode* inNode)
+    {
+        switch (inNode->type) {
+        case SERD_BLANK:
+            return "_:" + std::string(reinterpret_cast<const char*>(inNode->buf), inNode->n_bytes);
+        case SERD_LITERAL:
+            return std::string(reinterpret_cast<const char*>(inNode->buf), inNode->n_bytes);
+        case SERD_URI:
+        case SERD_CURIE: {
+            SerdNode expanded = serd_env_expand_node(env, inNode);
+            std::string text;
+            if (expanded.buf != nullptr && serd_uri_string_has_scheme(expanded.buf))
+                text.assign(reinterpret_cast<const char*>(expanded.buf), expanded.n_bytes);
+            else
+                bad = true;
+            serd_node_free(&expanded);
+            return text;
+        }
+        default:
+            bad = true;
+            return {};
+        }
+    }
+
+    static SerdStatus OnBase(void* inHandle, const SerdNode* inURI)
+    {
+        return serd_env_set_base_uri(static_cast<StateStatements*>(inHandle)->env, inURI);
+    }
+    static SerdStatus OnPrefix(void* inHandle, const SerdNode* inName, const SerdNode* inURI)
+    {
+        return serd_env_set_prefix(static_cast<StateStatements*>(inHandle)->env, inName, inURI);
+    }
+    static SerdStatus OnStatement(void* inHandle, SerdStatementFlags, const SerdNode*, const SerdNode* inSubject,
+                                  const SerdNode* inPredicate, const SerdNode* inObject, const SerdNode* inDatatype,
+                                  const SerdNode*)
+    {
+        auto* self = static_cast<StateStatements*>(inHandle);
+        Statement statement{self->Expand(inSubject), self->Expand(inPredicate), self->Expand(inObject),
+                            inObject->type == SERD_LITERAL};
+        if (inDatatype != nullptr && inDatatype->type != SERD_NOTHING)
+            self->Expand(inDatatype);
+        self->statements.push_back(std::move(statement));
+        return SERD_SUCCESS;
+    }
+};
+
+} // namespace
+
+bool CLV2World::IsWellFormedState(const std::string& inText, const std::string& inPlugInURI)
+{
+    StateStatements parsed;
+    parsed.env = serd_env_new(nullptr);
+    // The prefixes lilv declares before it reads a state.
+    const std::pair<const char*, const char*> prefixes[] = {
+        {"atom", "http://lv2plug.in/ns/ext/atom#"},        {"lv2", "http://lv2plug.in/ns/lv2core#"},
+        {"pset", "http://lv2plug.in/ns/ext/presets#"},     {"rdf", "http://www.w3.org/1999/02/22-rdf-syntax-ns#"},
+        {"rdfs", "http://www.w3.org/2000/01/rdf-schema#"}, {"state", "http://lv2plug.in/ns/ext/state#"},
+        {"xsd", "http://www.w3.org/2001/XMLSchema#"},
+    };
+    for (const auto& [name, uri] : prefixes)
+        serd_env_set_prefix_from_strings(parsed.env, reinterpret_cast<const std::uint8_t*>(name),
+                                         reinterpret_cast<const std::uint8_t*>(uri));
+    SerdReader* reader = serd_reader_new(SERD_TURTLE, &parsed, nullptr, &StateStatements::OnBase,
+                                         &StateStatements::OnPrefix, &StateStatements::OnStatement, nullptr);
+    serd_reader_set_error_sink(reader, [](void*, const SerdError*) { return SERD_SUCCESS; }, nullptr);
+    const bool parsedWell =
+        serd_reader_read_string(reader, reinterpret_cast<const std::uint8_t*>(inText.c_str())) == SERD_SUCCESS;
+    serd_reader_free(reader);
+    serd_env_free(parsed.env);
+    if (!parsedWell || parsed.bad)
+        return false;
+
+    using Statement = StateStatements::Statement;
+    const std::vector<Statement>& all = parsed.statements;
+    auto objects = [&all](const std::string& inSubject, const char* inPredicate) {
+        std::vector<const Statement*> found;
+        for (const Statement& statement : all)
+            if (statement.subject == inSubject && statement.predicate == inPredicate)
+                found.push_back(&statement);
+        return found;
+    };
+    // Exactly one preset, applying to this plug-in.
+    std::vector<const Statement*> presets;
+    for (const Statement& statement : all)
+        if (statement.predicate == "http://www.w3.org/1999/02/22-rdf-syntax-ns#type" &&
+            statement.object == LV2_PRESETS__Preset && !statement.objectIsLiteral)
+            presets.push_back(&statement);
+    if (presets.size() != 1)
+        return false;
+    const std::string& preset = presets[0]->subject;
+    const auto applies = objects(preset, LV2_CORE__appliesTo);
+    if (applies.size() != 1 || applies[0]->objectIsLiteral || applies[0]->object != inPlugInURI)
+        return false;
+    // Each port value: one symbol, one value, both literals.
+    for (const Statement* port : objects(preset, LV2_CORE__port)) {
+        if (port->objectIsLiteral)
+            return false;
+        for (const char* predicate : {LV2_CORE__symbol, LV2_PRESETS__value}) {
+            const auto found = objects(port->object, predicate);
+            if (found.size() != 1 || !found[0]->objectIsLiteral)
+                return false;
+        }
+    }
+    return true;
 }
 
 const CLV2World::PlugInEntry* CLV2World::FindPlugIn(const ComponentDescription& inDescription) const

@@ -57,6 +57,11 @@ public:
     // 32-bit FNV-1a of a text, and the host part of a URI (the text between
     // "://" and the next '/', else the whole URI).
     static std::uint32_t HashFNV1a(const std::string& inText);
+    // Whether a state's Turtle text (from outside: a preset or project file)
+    // has the shape lilv reads without harm: it parses, it holds exactly one
+    // preset, that preset applies to inPlugInURI, and each of its port values
+    // has one symbol and one value. lilv itself trusts all of this.
+    static bool IsWellFormedState(const std::string& inText, const std::string& inPlugInURI);
     static std::string URIHost(const std::string& inURI);
 
     // ---- URIDs ----------------------------------------------------------------
