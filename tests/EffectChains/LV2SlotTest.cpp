@@ -46,23 +46,12 @@ protected:
 
     static Audio RunChain(CAudioSendsMgr& inChain, const Audio& inInput, std::uint32_t inBlock)
     {
-        Audio output;
-        const auto channels = static_cast<std::uint16_t>(inInput.channels.size());
-        output.channels.assign(channels, std::vector<float>(inInput.Frames()));
-        for (std::size_t at = 0; at < inInput.Frames(); at += inBlock) {
-            const auto frames = static_cast<std::uint32_t>(std::min<std::size_t>(inBlock, inInput.Frames() - at));
-            float* in[2] = {};
-            float* out[2] = {};
-            for (std::uint16_t c = 0; c < channels; ++c) {
-                in[c] = const_cast<float*>(inInput.channels[c].data()) + at;
-                out[c] = output.channels[c].data() + at;
-            }
-            std::uint32_t produced = 0;
-            EXPECT_EQ(inChain.ProcessAudioBuffersSync(0, in, out, channels, frames, frames, &produced, 0, 44100.0f),
-                      0);
-            EXPECT_EQ(produced, frames);
-        }
-        return output;
+        return ProcessBlocks(inInput, inBlock,
+                             [&inChain](float** inIn, float** inOut, std::uint16_t inChannels,
+                                        std::uint32_t inFrames, std::uint32_t* outProduced) {
+                                 return inChain.ProcessAudioBuffersSync(0, inIn, inOut, inChannels, inFrames,
+                                                                        inFrames, outProduced, 0, 44100.0f);
+                             });
     }
 
     CAUPlugInManager* mManager = nullptr;
@@ -81,28 +70,11 @@ TEST_F(LV2Slots, KindsFourAndFiveLoadThroughTheManager)
 
 TEST_F(LV2Slots, OutputInASlotIsBitIdenticalToLv2apply)
 {
-    struct Case {
-        const char* uri;
-        int channels;
-        const char* symbol;
-        float value;
-        const char* valueText;
-    };
-    const Case cases[] = {{kAmp, 1, "gain", -6.0f, "-6"}, {kDelay, 2, "l_delay", 0.3f, "0.3"}};
-    const auto folder = std::filesystem::temp_directory_path() / ("velmora-lv2-slot-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    for (const Case& c : cases) {
-        const std::string input = (folder / "in.wav").string();
-        const std::string reference = (folder / "ref.wav").string();
-        const std::string tones = c.channels == 1 ? "sine 300" : "sine 300 sine 500";
-        if (Shell("sox -n -r 44100 -c " + std::to_string(c.channels) + " -e floating-point -b 32 " + input +
-                  " synth 0.3 " + tones + " gain -2") != 0)
+    const ScratchFolder folder("velmora-lv2-slot");
+    for (const ApplyCase& c : kApplyCases) {
+        Audio in, expected;
+        if (!MakeReference(c, folder.Path(), in, expected))
             GTEST_SKIP() << "sox failed";
-        ASSERT_EQ(Shell(std::string("LV2_PATH=/usr/lib/lv2 lv2apply -i ") + input + " -o " + reference + " -c " +
-                        c.symbol + " " + c.valueText + " " + c.uri),
-                  0);
-        const Audio in = ReadFile(input);
-        const Audio expected = ReadFile(reference);
         for (std::uint32_t block : {1u, 256u, 4096u}) {
             auto chain = MakeChain(1, 1, 4096);
             CAUPlugIn* plugIn = LoadInto(*chain, 1, c.uri);
@@ -113,8 +85,6 @@ TEST_F(LV2Slots, OutputInASlotIsBitIdenticalToLv2apply)
                 EXPECT_EQ(out.channels[ch], expected.channels[ch]) << c.uri << " block " << block;
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(LV2Slots, SlotProjectDataRoundTrips)

@@ -40,13 +40,6 @@ std::string Output(const std::string& inCommand)
     return text;
 }
 
-std::filesystem::path TempFolder()
-{
-    const auto folder = std::filesystem::temp_directory_path() / ("velmora-lv2-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 MIDIPacket Packet(std::initializer_list<std::uint8_t> inBytes)
 {
     MIDIPacket packet{};
@@ -247,28 +240,11 @@ TEST(LV2PlugIn, ChannelsFollowTheAudioPorts)
 // any block size.
 TEST(LV2PlugIn, OutputIsBitIdenticalToLv2apply)
 {
-    struct Case {
-        const char* uri;
-        int channels;
-        const char* symbol;
-        float value;
-        const char* valueText;
-    };
-    const Case cases[] = {{kAmp, 1, "gain", -6.0f, "-6"}, {kDelay, 2, "l_delay", 0.3f, "0.3"}};
-    const std::filesystem::path folder = TempFolder();
-    for (const Case& c : cases) {
-        const std::string input = (folder / ("in" + std::to_string(c.channels) + ".wav")).string();
-        const std::string reference = (folder / ("ref" + std::to_string(c.channels) + ".wav")).string();
-        const std::string tones = c.channels == 1 ? "sine 440" : "sine 440 sine 661";
-        if (Shell("sox -n -r 44100 -c " + std::to_string(c.channels) + " -e floating-point -b 32 " + input +
-                " synth 0.4 " + tones + " gain -3") != 0)
+    const ScratchFolder folder("velmora-lv2-apply");
+    for (const ApplyCase& c : kApplyCases) {
+        Audio in, expected;
+        if (!MakeReference(c, folder.Path(), in, expected))
             GTEST_SKIP() << "sox failed";
-        ASSERT_EQ(Shell(std::string("LV2_PATH=/usr/lib/lv2 lv2apply -i ") + input + " -o " + reference + " -c " +
-                      c.symbol + " " + c.valueText + " " + c.uri),
-                  0);
-        const Audio in = ReadFile(input);
-        const Audio expected = ReadFile(reference);
-        ASSERT_EQ(expected.channels.size(), static_cast<std::size_t>(c.channels));
         for (std::uint32_t block : {1u, 64u, 256u, 1000u, 8192u}) {
             PlugInPtr plugIn = Load(c.uri);
             ASSERT_NE(plugIn, nullptr);
@@ -280,8 +256,6 @@ TEST(LV2PlugIn, OutputIsBitIdenticalToLv2apply)
                     << c.uri << " channel " << ch << " block " << block;
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 // ---- MIDI through the loopback network -------------------------------------------------------

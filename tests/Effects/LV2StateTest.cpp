@@ -125,7 +125,8 @@ TEST(LV2State, AFailedRestoreLeavesTheStateAsItWas)
     auto withText = [&saved](const std::string& inText) {
         std::vector<unsigned char> bytes(saved.Bytes().begin(), saved.Bytes().begin() + 24);
         PutBigEndian(bytes, 20, static_cast<std::uint32_t>(inText.size()));
-        bytes.insert(bytes.end(), inText.begin(), inText.end());
+        for (char c : inText)
+            bytes.push_back(static_cast<unsigned char>(c));
         return bytes;
     };
     std::vector<unsigned char> newer = saved.Bytes();
@@ -153,6 +154,16 @@ TEST(LV2State, AFailedRestoreLeavesTheStateAsItWas)
         {"a truncated header", truncated, kStatusEndOfFile},
         {"text that is no state", withText("this is not Turtle <<< ."), kStatusBadArgument},
         {"another plug-in's state", withText(ampText), kStatusBadArgument},
+        {"a port without a value",
+         withText("<urn:x> a pset:Preset ; lv2:appliesTo <" + std::string(kDelay) +
+                  "> ; lv2:port [ lv2:symbol \"l_delay\" ] ."),
+         kStatusBadArgument},
+        {"two presets",
+         withText("<urn:x> a pset:Preset ; lv2:appliesTo <" + std::string(kDelay) + "> . <urn:y> a pset:Preset ."),
+         kStatusBadArgument},
+        {"a name without a scheme",
+         withText("<urn:x> a pset:Preset ; lv2:appliesTo <" + std::string(kDelay) + "> ; rdfs:seeAlso <x.ttl> ."),
+         kStatusBadArgument},
     };
     for (const Case& c : cases) {
         MemoryStream reader(c.bytes);

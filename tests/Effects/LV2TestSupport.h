@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CAUPlugIn.h"
@@ -102,8 +103,10 @@ inline int Shell(const std::string& inCommand)
     return std::system((inCommand + " >/dev/null 2>&1").c_str());
 }
 
-// Feeds the whole input through the host in blocks of inBlock frames.
-inline Audio Process(CAUPlugIn& inPlugIn, const Audio& inInput, std::uint32_t inBlock)
+// Feeds the whole input in blocks of inBlock frames to inRun(input,
+// output, channels, frames, produced out), which answers a status.
+template <class Runner>
+Audio ProcessBlocks(const Audio& inInput, std::uint32_t inBlock, Runner inRun)
 {
     Audio output;
     const auto channels = static_cast<std::uint16_t>(inInput.channels.size());
@@ -117,11 +120,71 @@ inline Audio Process(CAUPlugIn& inPlugIn, const Audio& inInput, std::uint32_t in
             out[c] = output.channels[c].data() + at;
         }
         std::uint32_t produced = 0;
-        EXPECT_EQ(inPlugIn.ProcessAudioBuffers(0, in, out, channels, frames, &produced, 0, 44100.0f, 0), 0);
+        EXPECT_EQ(inRun(in, out, channels, frames, &produced), 0);
         EXPECT_EQ(produced, frames);
     }
     return output;
 }
+
+inline Audio Process(CAUPlugIn& inPlugIn, const Audio& inInput, std::uint32_t inBlock)
+{
+    return ProcessBlocks(inInput, inBlock,
+                         [&inPlugIn](float** inIn, float** inOut, std::uint16_t inChannels, std::uint32_t inFrames,
+                                     std::uint32_t* outProduced) {
+                             return inPlugIn.ProcessAudioBuffers(0, inIn, inOut, inChannels, inFrames, outProduced, 0,
+                                                                 44100.0f, 0);
+                         });
+}
+
+// The cases compared with lilv's lv2apply: a plug-in, its channels and one
+// control set to a value (also as lv2apply's command line has it).
+struct ApplyCase {
+    const char* uri;
+    int channels;
+    const char* symbol;
+    float value;
+    const char* valueText;
+};
+inline constexpr ApplyCase kApplyCases[] = {{kAmp, 1, "gain", -6.0f, "-6"}, {kDelay, 2, "l_delay", 0.3f, "0.3"}};
+
+// A float WAV of tones made by sox in inFolder, and lv2apply's output of it;
+// false when sox cannot make it.
+inline bool MakeReference(const ApplyCase& inCase, const std::filesystem::path& inFolder, Audio& outInput,
+                          Audio& outExpected)
+{
+    const std::string input = (inFolder / "in.wav").string();
+    const std::string reference = (inFolder / "ref.wav").string();
+    const std::string tones = inCase.channels == 1 ? "sine 440" : "sine 440 sine 661";
+    if (Shell("sox -n -r 44100 -c " + std::to_string(inCase.channels) + " -e floating-point -b 32 " + input +
+              " synth 0.4 " + tones + " gain -3") != 0)
+        return false;
+    EXPECT_EQ(Shell(std::string("LV2_PATH=/usr/lib/lv2 lv2apply -i ") + input + " -o " + reference + " -c " +
+                    inCase.symbol + " " + inCase.valueText + " " + inCase.uri),
+              0);
+    outInput = ReadFile(input);
+    outExpected = ReadFile(reference);
+    EXPECT_EQ(outExpected.channels.size(), static_cast<std::size_t>(inCase.channels));
+    return true;
+}
+
+// A folder of its own under the temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& inName)
+        : mPath(std::filesystem::temp_directory_path() / (inName + "-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(mPath);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    const std::filesystem::path& Path() const { return mPath; }
+
+private:
+    std::filesystem::path mPath;
+};
 
 inline double RMS(const float* inSamples, std::size_t inCount)
 {

@@ -37,16 +37,6 @@ void CopyText(const std::string& inText, StringPtr outText)
     std::memcpy(outText + 1, inText.data(), length);
 }
 
-std::string NodeText(LilvNode* inNode)
-{
-    std::string text;
-    if (inNode != nullptr) {
-        if (const char* value = lilv_node_as_string(inNode); value != nullptr)
-            text = value;
-        lilv_node_free(inNode);
-    }
-    return text;
-}
 
 // The unit of a port's units:unit, as plug-in components number units.
 std::uint32_t UnitOfURI(const std::string& inURI)
@@ -300,7 +290,7 @@ OSStatus CAUPlugIn::SetupPorts()
             Parameter parameter;
             parameter.port = p;
             parameter.symbol = lilv_node_as_string(lilv_port_get_symbol(mPlugin, port));
-            parameter.name = NodeText(lilv_port_get_name(mPlugin, port));
+            parameter.name = CLV2World::TakeNodeText(lilv_port_get_name(mPlugin, port));
             parameter.minValue = std::isnan(minimum[p]) ? 0.0f : minimum[p];
             parameter.maxValue = std::isnan(maximum[p]) ? 1.0f : maximum[p];
             parameter.defaultValue = value;
@@ -413,7 +403,8 @@ void CAUPlugIn::SetupPresets()
     for (const std::string& uri : mPresetURIs) {
         LilvNode* preset = lilv_new_uri(world.GetWorld(), uri.c_str());
         lilv_world_load_resource(world.GetWorld(), preset);
-        std::string name = NodeText(lilv_world_get(world.GetWorld(), preset, world.GetNodes().rdfsLabel, nullptr));
+        std::string name = CLV2World::TakeNodeText(
+            lilv_world_get(world.GetWorld(), preset, world.GetNodes().rdfsLabel, nullptr));
         lilv_node_free(preset);
         mProgramNames.push_back(name.empty() ? std::string(kDefaultProgramName) : name);
     }
@@ -785,7 +776,7 @@ OSStatus CAUPlugIn::DoSavePresetSelf(CXStream* inStream)
     }
 }
 
-OSStatus CAUPlugIn::DoLoadPreset(CXStream* inStream)
+OSStatus CAUPlugIn::LoadRecord(CXStream* inStream, bool inBank)
 {
     if (inStream == nullptr)
         return kStatusNilPointer;
@@ -794,8 +785,9 @@ OSStatus CAUPlugIn::DoLoadPreset(CXStream* inStream)
         unsigned int tag = 0;
         *inStream >> tag;
         if (tag == kProgramTag) {
+            // A program or bank of the VST layouts, read by the effect base.
             inStream->SetMarker(start, 0);
-            return CAudioEffect::DoLoadPreset(inStream);
+            return inBank ? CAudioEffect::DoLoadBank(inStream) : CAudioEffect::DoLoadPreset(inStream);
         }
         if (tag == kPresetTag)
             return DoLoadPresetSelf2(inStream);
@@ -805,24 +797,14 @@ OSStatus CAUPlugIn::DoLoadPreset(CXStream* inStream)
     }
 }
 
+OSStatus CAUPlugIn::DoLoadPreset(CXStream* inStream)
+{
+    return LoadRecord(inStream, false);
+}
+
 OSStatus CAUPlugIn::DoLoadBank(CXStream* inStream)
 {
-    if (inStream == nullptr)
-        return kStatusNilPointer;
-    try {
-        const std::int64_t start = inStream->GetMarker();
-        unsigned int tag = 0;
-        *inStream >> tag;
-        if (tag == kProgramTag) {
-            inStream->SetMarker(start, 0);
-            return CAudioEffect::DoLoadBank(inStream);
-        }
-        if (tag == kPresetTag)
-            return DoLoadPresetSelf2(inStream);
-        return kStatusForeignPreset;
-    } catch (const LException& e) {
-        return static_cast<OSStatus>(e.GetErrorCode());
-    }
+    return LoadRecord(inStream, true);
 }
 
 OSStatus CAUPlugIn::DoLoadPresetSelf2(CXStream* inStream)

@@ -200,6 +200,9 @@ private:
     };
 
     void Unload();
+    // A preset or bank record: the VST layouts through the effect base,
+    // 'AuMg' here, any other tag -9377.
+    OSStatus LoadRecord(CXStream* inStream, bool inBank);
     OSStatus SetupPorts();
     void SetupPresets();
     void ConnectPorts();

@@ -29,16 +29,6 @@ constexpr const char* kDoapMaintainer = "http://usefulinc.com/ns/doap#maintainer
 constexpr const char* kFoafName = "http://xmlns.com/foaf/0.1/name";
 constexpr const char* kLv2Project = "http://lv2plug.in/ns/lv2core#project";
 
-std::string NodeText(LilvNode* inNode)
-{
-    std::string text;
-    if (inNode != nullptr) {
-        if (const char* value = lilv_node_as_string(inNode); value != nullptr)
-            text = value;
-        lilv_node_free(inNode);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -121,6 +111,17 @@ CLV2World::~CLV2World()
     lilv_world_free(mWorld);
 }
 
+std::string CLV2World::TakeNodeText(LilvNode* inNode)
+{
+    std::string text;
+    if (inNode != nullptr) {
+        if (const char* value = lilv_node_as_string(inNode); value != nullptr)
+            text = value;
+        lilv_node_free(inNode);
+    }
+    return text;
+}
+
 std::uint32_t CLV2World::HashFNV1a(const std::string& inText)
 {
     std::uint32_t hash = 2166136261u;
@@ -143,7 +144,7 @@ std::string CLV2World::URIHost(const std::string& inURI)
 
 std::string CLV2World::AuthorName(const LilvPlugin* inPlugIn) const
 {
-    return NodeText(lilv_plugin_get_author_name(inPlugIn));
+    return TakeNodeText(lilv_plugin_get_author_name(inPlugIn));
 }
 
 void CLV2World::Scan()
@@ -182,7 +183,7 @@ void CLV2World::Scan()
         if (FindPlugIn(entry.description) != nullptr)
             continue; // the same identity twice: the first keeps it
 
-        std::string name = NodeText(lilv_plugin_get_name(plugin));
+        std::string name = TakeNodeText(lilv_plugin_get_name(plugin));
         if (name.empty())
             name = entry.uri;
         std::string vendor = AuthorName(plugin);

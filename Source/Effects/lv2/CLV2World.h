@@ -63,6 +63,8 @@ public:
     // has one symbol and one value. lilv itself trusts all of this.
     static bool IsWellFormedState(const std::string& inText, const std::string& inPlugInURI);
     static std::string URIHost(const std::string& inURI);
+    // The text of a node lilv handed over (empty for none), which it frees.
+    static std::string TakeNodeText(LilvNode* inNode);
 
     // ---- URIDs ----------------------------------------------------------------
     std::uint32_t Map(const char* inURI);
