@@ -33,6 +33,29 @@
 
 namespace {
 
+// Raises a physical file's lock count and waits until the audio-thread calls
+// of its audio files that entered before have left; lowers it at the end.
+class StPhysicalFileEditLock {
+public:
+    explicit StPhysicalFileEditLock(CPhysicalFile* inFile) : mFile(inFile)
+    {
+        if (mFile != nullptr) {
+            mFile->Lock();
+            mFile->WaitForReadersToLeave();
+        }
+    }
+    ~StPhysicalFileEditLock()
+    {
+        if (mFile != nullptr)
+            mFile->Unlock();
+    }
+    StPhysicalFileEditLock(const StPhysicalFileEditLock&) = delete;
+    StPhysicalFileEditLock& operator=(const StPhysicalFileEditLock&) = delete;
+
+private:
+    CPhysicalFile* mFile;
+};
+
 std::atomic<std::uint8_t> gEnableSingleChannelCutPaste{1};
 std::atomic<std::int32_t> gTempFileBitResolutionCode{5};
 std::atomic<std::uint8_t> gTempFileUseSameBitResolution{1};
@@ -751,6 +774,9 @@ OSStatus CAudioFile::DoEdit(std::int32_t inCode, CEditParameters* inPrms)
 OSStatus CAudioFile::DoLockedPhysicalEdit(const std::function<OSStatus()>& inEdit)
 {
     Lock();
+    // Other audio files of the same physical file (another player of the
+    // disk file) stream on their own threads: they keep off it too.
+    StPhysicalFileEditLock physical(mPhysicalFile);
     const OSStatus status = inEdit();
     if (status == kStatusNoErr && WaitForIOASyncCompletition(kIOWaitTicks) == kStatusNoErr)
         ResetAudioBuffers(1);
@@ -784,11 +810,17 @@ OSStatus CAudioFile::DoEndEditing(std::uint32_t inNewFrames, std::uint32_t inFro
 {
     if (mPhysicalFile == nullptr)
         return ToShortStatus(kErrNilPointer);
-    // The audio thread keeps off the file while the edit list changes.
+    // The audio threads keep off the file, and off every other audio file of
+    // the physical file, while the edit list changes.
     Lock();
-    const OSStatus status = mPhysicalFile->EndEdit(inNewFrames, inFrom, inTo, inScalePositions);
+    OSStatus status = kStatusNoErr;
+    {
+        StPhysicalFileEditLock physical(mPhysicalFile);
+        status = mPhysicalFile->EndEdit(inNewFrames, inFrom, inTo, inScalePositions);
+        if (status != kStatusNoErr)
+            mPhysicalFile->AbortEdit();
+    }
     if (status != kStatusNoErr) {
-        mPhysicalFile->AbortEdit();
         Unlock();
         return status;
     }

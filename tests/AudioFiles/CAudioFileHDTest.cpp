@@ -400,3 +400,174 @@ TEST_F(StreamingFileTest, PlaybackWhileTheMainThreadEditsStaysOnTheAudioPath)
     file->Release(nullptr);
     CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
 }
+
+// An output device playing a file and an input device recording into it run
+// on two threads of their own while the main thread keeps changing the cycle
+// (which locks the file and reloads its loop buffer): neither audio thread
+// ever sees an unexpected status, and every recorded frame lands in the file.
+TEST_F(StreamingFileTest, PlaybackAndRecordingOnTwoThreadsWhileTheMainThreadChangesTheCycle)
+{
+    const fs::path path = WriteRaw("duplex.raw", mSamples);
+    RawAudioFile raw(path, 2,
+                     CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead | CAudioFile::kPropRecording);
+    ASSERT_EQ(raw.status, 0);
+    CAudioFileHD* file = raw.file;
+    const unsigned long recordFrames = CAudioFileHD::kRecBufferBytes / 4 * 3 + 777;
+    const Samples recorded = MakeSamples(recordFrames, 2, 7);
+    std::vector<float> recLeft = Channel(recorded, 2, 0, 0, recordFrames);
+    std::vector<float> recRight = Channel(recorded, 2, 1, 0, recordFrames);
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> recordingDone{false};
+    std::atomic<int> unexpected{0};
+    std::atomic<long> played{0};
+    std::thread output([&] {
+        std::vector<float> left(kCycle);
+        std::vector<float> right(kCycle);
+        float* buffers[2] = {left.data(), right.data()};
+        unsigned long position = 0;
+        while (!stop.load()) {
+            unsigned long delivered = 0;
+            const OSStatus status = file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, 1);
+            switch (status) {
+            case 0:
+            case 1:
+            case kStatusLocked:
+            case kStatusBlockNotLoaded:
+                break;
+            case kStatusEndOfPlayRange:
+            case kStatusEndOfFile:
+                position = 0;
+                delivered = 0;
+                break;
+            default:
+                unexpected.fetch_add(1);
+            }
+            position += delivered;
+            played.fetch_add(static_cast<long>(delivered));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    std::thread input([&] {
+        unsigned long position = 0;
+        while (position < recordFrames) {
+            float* buffers[2] = {recLeft.data() + position, recRight.data() + position};
+            unsigned long taken = 0;
+            const OSStatus status = file->SaveASync(
+                buffers, 2, std::min<unsigned long>(kCycle, recordFrames - position), &taken, 0, 0);
+            if (status != 0 && status != 1 && status != kStatusLocked)
+                unexpected.fetch_add(1);
+            position += taken;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        recordingDone.store(true);
+    });
+
+    const auto frames = static_cast<unsigned long>(kFrames);
+    for (int change = 0; !recordingDone.load() || change < 40; ++change) {
+        const unsigned long start = (static_cast<unsigned long>(change) * 3163) % (frames / 2);
+        EXPECT_EQ(file->SetCycle(start, start + frames / 3), 0) << change;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stop.store(true);
+    output.join();
+    input.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_GT(played.load(), 0);
+
+    ASSERT_EQ(file->EndSaveOrigASync(), 0);
+    std::vector<float> readLeft(recordFrames);
+    std::vector<float> readRight(recordFrames);
+    float* read[2] = {readLeft.data(), readRight.data()};
+    unsigned long delivered = 0;
+    file->ResetSyncAudioBuffers(0);
+    ASSERT_EQ(file->ReadSync(read, 2, recordFrames, &delivered, 0, 0, 1), 0);
+    ASSERT_EQ(delivered, recordFrames);
+    EXPECT_EQ(readLeft, recLeft);
+    EXPECT_EQ(readRight, recRight);
+}
+
+// Two players of one disk file (a PlayList region and the editor, say) each
+// stream through an audio file of their own on the one registered physical
+// file, on two threads, while the main thread edits through one of them.
+// Afterwards both sound as the edited file.
+TEST_F(StreamingFileTest, TwoAudioFilesOfOnePhysicalFilePlayOnTwoThreadsWhileTheMainThreadEdits)
+{
+    ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
+    const fs::path path = WriteRaw("shared.raw", mSamples);
+    FSRef ref;
+    ref.path = path.string();
+    const CAudioFilePrms prms = RawPrms(2);
+    CAudioFileHD* files[2] = {};
+    for (CAudioFileHD*& file : files) {
+        CAudioFile* opened = nullptr;
+        ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetAudioFileFromFile(
+                      &opened, &ref, 0, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead, 1, 1, 1, &prms),
+                  0);
+        file = dynamic_cast<CAudioFileHD*>(opened);
+        ASSERT_NE(file, nullptr);
+    }
+    ASSERT_EQ(files[0]->GetPhysicalFile(), files[1]->GetPhysicalFile());
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0};
+    std::atomic<long> cycles{0};
+    const auto play = [&](CAudioFileHD* inFile) {
+        std::vector<float> left(kCycle);
+        std::vector<float> right(kCycle);
+        float* buffers[2] = {left.data(), right.data()};
+        unsigned long position = 0;
+        while (!stop.load()) {
+            unsigned long delivered = 0;
+            const OSStatus status = inFile->ReadASync(buffers, 2, kCycle, &delivered, position, 0, 1);
+            switch (status) {
+            case 0:
+            case 1:
+            case kStatusLocked:
+            case kStatusBlockNotLoaded:
+                break;
+            case kStatusEndOfPlayRange:
+            case kStatusEndOfFile:
+                position = 0;
+                delivered = 0;
+                break;
+            default:
+                unexpected.fetch_add(1);
+            }
+            position += delivered;
+            cycles.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    std::thread first(play, files[0]);
+    std::thread second(play, files[1]);
+
+    Samples model = mSamples;
+    for (int edit = 0; edit < 12; ++edit) {
+        const std::uint32_t frames = static_cast<std::uint32_t>(model.size() / 2);
+        const std::uint32_t from = (edit * 1777) % (frames - 600);
+        CAudioSelection selection(2, from, from + 500);
+        CEditParameters edits;
+        edits.mSelection = &selection;
+        ASSERT_EQ(files[0]->DoEdit(kOpCodeClear, &edits), 0) << edit;
+        model.erase(model.begin() + from * 2, model.begin() + (from + 500) * 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    stop.store(true);
+    first.join();
+    second.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_GT(cycles.load(), 0);
+
+    const std::uint64_t frames = model.size() / 2;
+    for (CAudioFileHD* file : files) {
+        file->ResetAudioBuffers(1);
+        ASSERT_EQ(file->GetNumOfFrames(), frames);
+        const Played played = PlayThrough(*file, frames, false);
+        EXPECT_EQ(played.left, Channel(model, 2, 0, 0, frames));
+        EXPECT_EQ(played.right, Channel(model, 2, 1, 0, frames));
+    }
+    for (CAudioFileHD* file : files)
+        file->Release(nullptr);
+    CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
+}

@@ -304,7 +304,9 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
     if (permission < CPhysicalFile::kReadPermission)
         permission = CPhysicalFile::kReadPermission;
 
+    // The audio files' streaming calls keep off the file while it reopens.
     ioFile.Lock();
+    ioFile.WaitForReadersToLeave();
     OSStatus status = Reopen(ioFile, fileRef, permission, hadOverview, hadBuffer);
     temporary.Delete();
     if (status != kStatusNoErr && permission != CPhysicalFile::kReadPermission)
@@ -332,6 +334,7 @@ OSStatus CPhysicalFileSaver::DoSaveAs(CPhysicalFile& ioFile, const std::string& 
     if (permission < CPhysicalFile::kReadPermission)
         permission = CPhysicalFile::kReadPermission;
     ioFile.Lock();
+    ioFile.WaitForReadersToLeave();
     const OSStatus status = Reopen(ioFile, FSRef{inURL}, permission, hadOverview, hadBuffer);
     ioFile.Unlock();
     if (status != kStatusNoErr)

@@ -530,6 +530,13 @@ OSStatus CAudioFileHD::ReadASync(float** outBuffers, unsigned short inChannels, 
     StRealTimeReader inside(GetGuard());
     if (IsLocked())
         return kStatusLocked;
+    if (mPhysicalFile == nullptr)
+        return kStatusMissingObject;
+    // An edit or save through another audio file of the physical file locks
+    // the physical file itself.
+    StRealTimeReader insidePhysical(mPhysicalFile->GetGuard());
+    if (mPhysicalFile->IsLocked())
+        return kStatusLocked;
     if (inChannels != 1 && inChannels != 2)
         return kStatusBadArgument;
     CFileBuffer* buffer0 = mBuffers[kPlayBuffer0];
@@ -843,6 +850,9 @@ OSStatus CAudioFileHD::SaveASync(float** inBuffers, unsigned short inChannels, u
         return kStatusWrongProperties;
     if (mPhysicalFile == nullptr || inBuffers == nullptr)
         return kStatusMissingObject;
+    StRealTimeReader insidePhysical(mPhysicalFile->GetGuard());
+    if (mPhysicalFile->IsLocked())
+        return kStatusLocked;
     if (inChannels != mPhysicalFile->GetNumOfChannels())
         return kStatusChannelCountDiffers;
     const short writeID = static_cast<short>(mCurrentWriteBuffer.load(std::memory_order_relaxed));
