@@ -47,6 +47,7 @@ OSStatus CAudioInput::Initialize(CAudioManager* inMix, std::uint32_t inSlots, st
             std::unique_ptr<CAudioInsertChain> chain(LException::ThrowIfNil(factory(inFrames, inSlots)));
             std::uint32_t on = 1;
             chain->DoCommand(kChainCmdTurnOn, &on);
+            chain->SetChainOwner(this);
             SetAudioSendsManager(std::move(chain));
         }
         return SetAudioManager(inMix, inAux);

@@ -4,14 +4,12 @@
 #include <numbers>
 
 #include "CAppError.h"
-#include "CIIR_Filter.h"
+#include "CDSP.h"
 #include "CNumericalUtilities.h"
 
 namespace {
 
 constexpr double kFrequencies[C7BandGraphicEQ::kNumOfBands] = {60.0, 150.0, 400.0, 1000.0, 2400.0, 6000.0, 15000.0};
-// Samples of one channel taken at a time.
-constexpr std::uint32_t kChunk = 256;
 
 } // namespace
 
@@ -116,31 +114,107 @@ float C7BandGraphicEQ::GetBandCenterFrequency(std::uint32_t inBand) const
     return inBand < kNumOfBands ? mCenters[inBand] : 0.0f;
 }
 
+namespace {
+
+// The active bands of a block, compacted: their coefficients, gains and
+// histories.
+struct ActiveBands {
+    float b0[C7BandGraphicEQ::kNumOfBands];
+    float a1[C7BandGraphicEQ::kNumOfBands];
+    float a2[C7BandGraphicEQ::kNumOfBands];
+    float b1[C7BandGraphicEQ::kNumOfBands];
+    float b2[C7BandGraphicEQ::kNumOfBands];
+    float g[C7BandGraphicEQ::kNumOfBands];
+    float w1[C7BandGraphicEQ::kNumOfBands];
+    float w2[C7BandGraphicEQ::kNumOfBands];
+};
+
+// N active bands over the samples in place: per sample every band filters
+// the same input (one section of CIIR_Filter::IIR_Filter) and its output is
+// added in band order. The bands' recursions run side by side.
+template <std::uint32_t N>
+void RunBands(ActiveBands& ioBands, float* ioSamples, std::uint32_t inFrames)
+{
+    float w1[N];
+    float w2[N];
+    for (std::uint32_t k = 0; k < N; ++k) {
+        w1[k] = ioBands.w1[k];
+        w2[k] = ioBands.w2[k];
+    }
+    for (std::uint32_t i = 0; i < inFrames; ++i) {
+        const float x = ioSamples[i];
+        float v[N];
+        for (std::uint32_t k = 0; k < N; ++k) {
+            const float w = x * ioBands.b0[k] - w1[k] * ioBands.a1[k] - w2[k] * ioBands.a2[k];
+            v[k] = w + w1[k] * ioBands.b1[k] + w2[k] * ioBands.b2[k];
+            w2[k] = w1[k];
+            w1[k] = FlushDenormal(w);
+        }
+        float y = x;
+        for (std::uint32_t k = 0; k < N; ++k)
+            y += ioBands.g[k] * v[k];
+        ioSamples[i] = y;
+    }
+    for (std::uint32_t k = 0; k < N; ++k) {
+        ioBands.w1[k] = w1[k];
+        ioBands.w2[k] = w2[k];
+    }
+}
+
+} // namespace
+
 OSStatus C7BandGraphicEQ::Process(float* ioSamples, std::uint32_t inFrames, const float* inGains)
 {
     if (ioSamples == nullptr)
         return kStatusMissingObject;
-    float gains[kNumOfBands];
-    for (std::uint32_t b = 0; b < kNumOfBands; ++b)
-        gains[b] = inGains != nullptr ? inGains[b] : mGains[b].load(std::memory_order_relaxed);
-    // Every band filters the same input and adds to the output in band
-    // order; a chunk of the input is kept while the bands run over it.
-    float input[kChunk];
-    for (std::uint32_t start = 0; start < inFrames; start += kChunk) {
-        const std::uint32_t count = std::min(kChunk, inFrames - start);
-        float* samples = ioSamples + start;
-        std::copy_n(samples, count, input);
-        for (std::uint32_t b = 0; b < kNumOfBands; ++b) {
-            float* history = mHistory[b];
-            const float g = gains[b];
-            if (g == 0.0f) {
-                history[0] = history[1] = 0.0f;
-                continue;
-            }
-            const float* c = mCoeffs[b].data();
-            for (std::uint32_t i = 0; i < count; ++i)
-                samples[i] += g * CIIR_Filter::IIR_Filter(input[i], c, 1, history);
+    ActiveBands bands;
+    std::uint32_t active[kNumOfBands];
+    std::uint32_t count = 0;
+    for (std::uint32_t b = 0; b < kNumOfBands; ++b) {
+        const float g = inGains != nullptr ? inGains[b] : mGains[b].load(std::memory_order_relaxed);
+        if (g == 0.0f) {
+            // A silent band adds nothing and restarts from a cleared history.
+            mHistory[b][0] = mHistory[b][1] = 0.0f;
+            continue;
         }
+        bands.b0[count] = mCoeffs[b][0];
+        bands.a1[count] = mCoeffs[b][1];
+        bands.a2[count] = mCoeffs[b][2];
+        bands.b1[count] = mCoeffs[b][3];
+        bands.b2[count] = mCoeffs[b][4];
+        bands.g[count] = g;
+        bands.w1[count] = mHistory[b][0];
+        bands.w2[count] = mHistory[b][1];
+        active[count++] = b;
+    }
+    switch (count) {
+    case 0:
+        return 0;
+    case 1:
+        RunBands<1>(bands, ioSamples, inFrames);
+        break;
+    case 2:
+        RunBands<2>(bands, ioSamples, inFrames);
+        break;
+    case 3:
+        RunBands<3>(bands, ioSamples, inFrames);
+        break;
+    case 4:
+        RunBands<4>(bands, ioSamples, inFrames);
+        break;
+    case 5:
+        RunBands<5>(bands, ioSamples, inFrames);
+        break;
+    case 6:
+        RunBands<6>(bands, ioSamples, inFrames);
+        break;
+    default:
+        RunBands<7>(bands, ioSamples, inFrames);
+        break;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        mHistory[active[k]][0] = bands.w1[k];
+        mHistory[active[k]][1] = bands.w2[k];
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "CAudioEffect.h"
 #include "CAudioSendsMgr.h"
 #include "CBuiltInEffectCreators.h"
+#include "CManagerGUI.h"
 #include "CNumericalUtilities.h"
 #include "CSlotPlugInManager.h"
 #include "CTimePoller.h"
@@ -524,7 +525,10 @@ OSStatus CAudioEffectControl::DoCommandSelf(std::int32_t inMessage, void* inPara
     case kSlotCmdCloseEditWnd:
         return DoCloseEditWnd();
     case kSlotCmdSetManagerToGainGUI:
-        return mEffect == nullptr || inParam == nullptr ? kStatusMissingObject : kStatusNoErr;
+        if (mEffect == nullptr || inParam == nullptr)
+            return kStatusMissingObject;
+        static_cast<CManagerGUI*>(inParam)->SetManager(mEffect);
+        return kStatusNoErr;
     case kSlotCmdLoadPreset:
     case kSlotCmdSavePreset:
     case kSlotCmdLoadBank:

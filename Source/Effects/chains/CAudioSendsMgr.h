@@ -20,6 +20,7 @@ public:
 
     // ---- Insert-chain interface ---------------------------------------------
     std::uint32_t GetNumOfEffectSlots() const override { return GetNumOfAudioEffectControls(); }
+    void SetChainOwner(CAudioGenerator* inOwner) override { mOwner = inOwner; }
     OSStatus DoCommand(std::int32_t inCommand, void* inParam) override;
     using CAudioExtSendsMgr::DoCommand;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;

@@ -1,0 +1,224 @@
+// What every built-in effect shares: the processing frame's answers, the
+// program names, the default bank in "Effect Banks", the replay of a
+// program to the views, and programs and banks only of the effect's own
+// parameter count.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "BuiltInTestSupport.h"
+#include "CAudioEffectBnk.h"
+#include "CAudioEffectPrg.h"
+#include "../Foundation/MemoryStream.h"
+#include "CEfxChorus.h"
+#include "CEfxDualDelayWFbk.h"
+#include "CFile.h"
+#include "FileSystem.h"
+#include "UserFolders.h"
+
+namespace {
+
+std::string Text(ConstStringPtr inName)
+{
+    return std::string(reinterpret_cast<const char*>(inName + 1), inName[0]);
+}
+
+void Name(const char* inText, Str255 outName)
+{
+    outName[0] = static_cast<unsigned char>(std::strlen(inText));
+    std::memcpy(outName + 1, inText, outName[0]);
+}
+
+} // namespace
+
+TEST(VelmoEffect, FrameRefusesWithoutTouchingTheOutput)
+{
+    auto effect = MakeBuiltIn<CEfxChorus>(CBuiltInEffectTable::kIDChorus);
+    ASSERT_NE(effect, nullptr);
+    float inLeft[64] = {0.5f};
+    float inRight[64] = {0.5f};
+    float outLeft[64];
+    float outRight[64];
+    float* in[2] = {inLeft, inRight};
+    float* out[2] = {outLeft, outRight};
+    struct Case {
+        const char* what;
+        std::uint32_t frames;
+        bool locked;
+        bool on;
+        OSStatus expected;
+    };
+    const Case cases[] = {
+        {"zero frames", 0, false, true, kStatusBuiltInZeroFrames},
+        {"locked", 64, true, true, kStatusLocked},
+        {"switched off", 64, false, false, kStatusBuiltInEffectOff},
+        {"too long a block", 8193, false, true, kStatusFewerFramesCopied},
+    };
+    for (const Case& c : cases) {
+        std::fill_n(outLeft, 64, 7.0f);
+        std::fill_n(outRight, 64, 7.0f);
+        std::uint32_t on = c.on ? 1 : 0;
+        effect->DoCommand(kAGCmdTurnOn, &on);
+        if (c.locked)
+            effect->Lock();
+        std::uint32_t produced = 99;
+        std::vector<float> longIn(8193), longOut(8193);
+        float* longIns[2] = {longIn.data(), longIn.data()};
+        float* longOuts[2] = {longOut.data(), longOut.data()};
+        const bool tooLong = c.frames > 64;
+        EXPECT_EQ(effect->ProcessAudioBuffers(0, tooLong ? longIns : in, tooLong ? longOuts : out, 2, c.frames,
+                                              &produced, 0, 44100.0f, 0),
+                  c.expected)
+            << c.what;
+        if (c.locked)
+            effect->Unlock();
+        EXPECT_EQ(produced, 0u) << c.what;
+        EXPECT_EQ(outLeft[0], 7.0f) << c.what;
+        EXPECT_EQ(outRight[63], 7.0f) << c.what;
+    }
+}
+
+TEST(VelmoEffect, ProgramNamesAndTheirFallbacks)
+{
+    auto effect = MakeBuiltIn<CEfxChorus>(CBuiltInEffectTable::kIDChorus);
+    ASSERT_NE(effect, nullptr);
+    Str255 name = {0};
+    EXPECT_EQ(effect->GetProgramName(16, name), kStatusBuiltInIndexPastEnd);
+    EXPECT_EQ(Text(name), "Untitled");
+    ASSERT_EQ(effect->GetProgramName(15, name), 0);
+    EXPECT_EQ(Text(name), "Untitled");
+    Str255 renamed;
+    Name("Wide", renamed);
+    EXPECT_EQ(effect->DoCommand(kEffCmdSetProgramName, renamed), 0);
+    ASSERT_EQ(effect->GetProgramName(0, name), 0);
+    EXPECT_EQ(Text(name), "Wide");
+
+    EXPECT_EQ(effect->InitializePrgNamesArray(0), 0);
+    EXPECT_EQ(effect->GetNumOfPrograms(), 1u);
+    ASSERT_EQ(effect->GetProgramName(0, name), 0);
+    EXPECT_EQ(Text(name), "Untitled");
+    EXPECT_TRUE(effect->GetIfFeatureNeeded(1));
+    EXPECT_TRUE(effect->GetIfFeatureNeeded(2));
+    EXPECT_FALSE(effect->GetIfFeatureNeeded(3));
+}
+
+TEST(VelmoEffect, DefaultBankIsWhatANewEffectStartsWithAndAProgramReplaysToTheViews)
+{
+    CVelmoEffect::ResetVelmoEffectFolderFSRef();
+    const std::string folder = FileSystem::Join(
+        FileSystem::Join(UserFolders::GetDataRoot(), UserFolders::kApplicationName), UserFolders::kEffectBanksFolderName);
+    const std::string bankPath = FileSystem::Join(folder, "Chorus.bnk");
+    FileSystem::Delete(bankPath);
+
+    // Without a bank file the effect has a location but loads nothing.
+    auto plain = MakeBuiltIn<CEfxChorus>(CBuiltInEffectTable::kIDChorus);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(FileSystem::IsFolder(folder));
+    EXPECT_TRUE(plain->UseDefaultBankFile());
+    FSRef file;
+    EXPECT_EQ(plain->GetDefaultBankFileFSRef(&file), kStatusUnsupported);
+    EXPECT_EQ(plain->DoLoadDefaultBank(), 0);
+    EXPECT_FLOAT_EQ(plain->GetParameterValue(0), 5.0f);
+
+    // A user's bank saved under the default name.
+    auto source = MakeBuiltIn<CEfxChorus>(CBuiltInEffectTable::kIDChorus);
+    ASSERT_NE(source, nullptr);
+    for (std::uint32_t p = 0; p < 16; ++p) {
+        source->DoCommand(kEffCmdSetCurrentProgram, &p);
+        float delay = 2.0f + static_cast<float>(p);
+        float depth = 0.05f * static_cast<float>(p);
+        float rate = 0.5f + static_cast<float>(p);
+        float balance = 0.9f;
+        float left = 0.8f;
+        float right = 0.7f;
+        source->DoCommand(kEfxDelayCmdSetDelayTime, &delay);
+        source->DoCommand(kEfxChorusCmdSetDepth, &depth);
+        source->DoCommand(kEfxChorusCmdSetRate, &rate);
+        source->DoCommand(kEfxDelayCmdSetBalance, &balance);
+        source->DoCommand(kAGCmdSetGainLeft, &left);
+        source->DoCommand(kAGCmdSetGainRight, &right);
+        Str255 name;
+        Name(("Chorus " + std::to_string(p)).c_str(), name);
+        source->DoCommand(kEffCmdSetProgramName, name);
+    }
+    ASSERT_EQ(FileSystem::CreateFile(bankPath, nullptr, false), 0);
+    {
+        CFile bank(FSRef{bankPath});
+        ASSERT_EQ(bank.OpenDataFork(3), 0);
+        ASSERT_EQ(source->DoSaveBank(&bank), 0);
+        bank.CloseDataFork();
+    }
+
+    // A new Chorus, made as the slot makes it, starts with that bank.
+    auto chorus = MakeBuiltIn<CEfxChorus>(CBuiltInEffectTable::kIDChorus);
+    ASSERT_NE(chorus, nullptr);
+    ASSERT_EQ(chorus->GetDefaultBankFileFSRef(&file), 0);
+    EXPECT_EQ(file.path, bankPath);
+    ASSERT_EQ(chorus->DoLoadDefaultBank(), 0);
+    for (std::uint32_t p = 0; p < 16; ++p) {
+        chorus->DoCommand(kEffCmdSetCurrentProgram, &p);
+        source->DoCommand(kEffCmdSetCurrentProgram, &p);
+        for (std::uint32_t i = 0; i < 6; ++i)
+            EXPECT_EQ(chorus->GetParameterValue(i), source->GetParameterValue(i)) << p << " " << i;
+        Str255 name = {0};
+        chorus->GetProgramName(name);
+        EXPECT_EQ(Text(name), "Chorus " + std::to_string(p));
+    }
+
+    // Choosing a program replays delay, depth, rate, balance and gains to the views.
+    RecordingView view;
+    ASSERT_EQ(view.SetManager(chorus.get()), 0);
+    std::uint32_t program = 3;
+    ASSERT_EQ(chorus->DoCommand(kEffCmdSetCurrentProgram, &program), 0);
+    std::vector<std::pair<std::int32_t, float>> replayed;
+    for (const auto& entry : view.received)
+        if (entry.first != kEffCmdSetCurrentProgram)
+            replayed.push_back(entry);
+    const std::vector<std::pair<std::int32_t, float>> expected = {
+        {kEfxDelayCmdSetDelayTime, 5.0f}, {kEfxChorusCmdSetDepth, 0.15f}, {kEfxChorusCmdSetRate, 3.5f},
+        {kEfxDelayCmdSetBalance, 0.9f},   {kAGCmdSetGainLeft, 0.8f},      {kAGCmdSetGainRight, 0.7f}};
+    ASSERT_EQ(replayed.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(replayed[k].first, expected[k].first) << k;
+        EXPECT_FLOAT_EQ(replayed[k].second, expected[k].second) << k;
+    }
+    EXPECT_FLOAT_EQ(static_cast<float>(chorus->GetDepth()), 0.15f);
+    EXPECT_FLOAT_EQ(chorus->GetChannelGain(0), 0.8f);
+    view.SetManager(nullptr);
+    FileSystem::Delete(bankPath);
+}
+
+TEST(VelmoEffect, ProgramsAndBanksOfAnotherParameterCountAreRefused)
+{
+    // The feedback Delay and the DualDelay share 'eDFx'.
+    auto delay = MakeBuiltIn<CEfxDelayWFbk>(CBuiltInEffectTable::kIDDelayWFbk);
+    auto dual = MakeBuiltIn<CEfxDualDelayWFbk>(CBuiltInEffectTable::kIDDualDelayWFbk);
+    auto otherDual = MakeBuiltIn<CEfxDualDelayWFbk>(CBuiltInEffectTable::kIDDualDelayWFbk);
+    ASSERT_TRUE(delay && dual && otherDual);
+    float leftDelay = 250.0f;
+    dual->DoCommand(kEfxDualCmdSetLeftDelayTime, &leftDelay);
+
+    MemoryStream dualBank;
+    ASSERT_EQ(dual->DoSaveBank(&dualBank), 0);
+    dualBank.SetMarker(0, CXStream::kFromStart);
+    EXPECT_EQ(delay->DoLoadBank(&dualBank), kStatusFxForeignEffect);
+    EXPECT_FLOAT_EQ(delay->GetParameterValue(0), 500.0f);
+
+    MemoryStream dualProgram;
+    ASSERT_EQ(dual->DoSavePreset(&dualProgram), 0);
+    dualProgram.SetMarker(0, CXStream::kFromStart);
+    EXPECT_EQ(delay->DoLoadPreset(&dualProgram), kStatusFxForeignEffect);
+
+    MemoryStream delayProgram;
+    ASSERT_EQ(delay->DoSavePreset(&delayProgram), 0);
+    delayProgram.SetMarker(0, CXStream::kFromStart);
+    EXPECT_EQ(dual->DoLoadPreset(&delayProgram), kStatusFxForeignEffect);
+    EXPECT_FLOAT_EQ(dual->GetParameterValue(8), 250.0f);
+
+    // The same effect takes them.
+    dualBank.SetMarker(0, CXStream::kFromStart);
+    ASSERT_EQ(otherDual->DoLoadBank(&dualBank), 0);
+    EXPECT_FLOAT_EQ(otherDual->GetParameterValue(8), 250.0f);
+    EXPECT_DOUBLE_EQ(otherDual->GetLeftLine()->GetCurrentDelay(), 250.0 * 44100.0 / 1000.0);
+}
