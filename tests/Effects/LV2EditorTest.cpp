@@ -6,60 +6,16 @@
 #if defined(VELMORA_TEST_X11)
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <thread>
 
 #include "LV2TestSupport.h"
+#include "StForeignAllocations.h"
+#include "XvfbServer.h"
 
 using namespace lv2test;
 
 namespace {
-
-// An Xvfb of its own, on the display it picks (-displayfd).
-class XvfbServer {
-public:
-    XvfbServer()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        mPid = ::fork();
-        if (mPid == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            mDisplay = ":" + number;
-    }
-    ~XvfbServer()
-    {
-        if (mPid > 0) {
-            ::kill(mPid, SIGTERM);
-            ::waitpid(mPid, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return mDisplay; }
-
-private:
-    pid_t mPid = -1;
-    std::string mDisplay;
-};
 
 unsigned int ChildCount(::Display* inDisplay, Window inWindow)
 {
@@ -91,6 +47,7 @@ unsigned int WaitForChildren(::Display* inDisplay, Window inWindow, unsigned int
 
 TEST(LV2Editor, ThreeBandEQOpensAsOneChildOfTheGivenWindowAndCloses)
 {
+    StForeignAllocations foreign; // the editor's X11 and OpenGL libraries keep memory
     PlugInPtr eq = Load(kThreeBandEQ);
     if (eq == nullptr)
         GTEST_SKIP() << "the DPF 3 Band EQ is not installed";
@@ -103,11 +60,9 @@ TEST(LV2Editor, ThreeBandEQOpensAsOneChildOfTheGivenWindowAndCloses)
     EXPECT_EQ(eq->EditorOpen(0), kStatusNilPointer);
 
     XvfbServer server;
-    if (server.Display().empty())
+    if (!server.IsRunning())
         GTEST_SKIP() << "Xvfb could not be started";
-    const std::string previous = ::getenv("DISPLAY") != nullptr ? ::getenv("DISPLAY") : "";
-    ::setenv("DISPLAY", server.Display().c_str(), 1);
-    ::Display* display = ::XOpenDisplay(server.Display().c_str());
+    ::Display* display = ::XOpenDisplay(server.GetDisplay().c_str());
     ASSERT_NE(display, nullptr);
     const Window window = ::XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0);
     ::XMapWindow(display, window);
@@ -123,10 +78,6 @@ TEST(LV2Editor, ThreeBandEQOpensAsOneChildOfTheGivenWindowAndCloses)
 
     ::XDestroyWindow(display, window);
     ::XCloseDisplay(display);
-    if (previous.empty())
-        ::unsetenv("DISPLAY");
-    else
-        ::setenv("DISPLAY", previous.c_str(), 1);
 }
 
 #endif

@@ -14,7 +14,7 @@ public:
     StForeignAllocations() { __lsan_disable(); }
     ~StForeignAllocations() { __lsan_enable(); }
 #else
-    StForeignAllocations() = default;
+    StForeignAllocations() {} // user-provided: a guard object is never "unused"
 #endif
     StForeignAllocations(const StForeignAllocations&) = delete;
     StForeignAllocations& operator=(const StForeignAllocations&) = delete;

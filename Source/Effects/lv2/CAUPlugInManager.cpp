@@ -9,6 +9,8 @@
 #include "CAUPlugInSlotManager.h"
 #include "CAppError.h"
 #include "CLV2World.h"
+#include "CTimePoller.h"
+#include "EffectAlerts.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -217,9 +219,11 @@ CAUPlugIn* CAUPlugInManager::CreateAUPlugInInstance(std::int16_t inKind, std::ui
     const OSStatus status = plugIn->Load(list[inIndex - 1].description, inSampleRate, 1);
     if (status != 0) {
         plugIn->Release(nullptr);
-        DoErrorByCode(status, 0);
+        if (!DoErrorByCode(status, 0))
+            DoErrorByID(kEffectAlertsList, kAlertPlugInNotLoaded, status);
         return nullptr;
     }
+    CTimePoller::AddReceiverToTimePoller(plugIn);
     return plugIn;
 }
 
@@ -227,6 +231,7 @@ void CAUPlugInManager::DisposeAUPlugInInstance(CAUPlugIn** ioPlugIn)
 {
     if (ioPlugIn == nullptr || *ioPlugIn == nullptr)
         return;
+    CTimePoller::RemoveReceiverToTimePoller(*ioPlugIn);
     (*ioPlugIn)->Release(nullptr);
     *ioPlugIn = nullptr;
 }

@@ -77,6 +77,9 @@ void CAUPlugInSlotManager::DisposePlugInInstance(CAudioEffect** ioEffect)
 {
     if (ioEffect == nullptr || *ioEffect == nullptr)
         return;
-    (*ioEffect)->Release(nullptr);
+    if (auto* plugIn = dynamic_cast<CAUPlugIn*>(*ioEffect); plugIn != nullptr)
+        mManager.DisposeAUPlugInInstance(&plugIn);
+    else
+        (*ioEffect)->Release(nullptr);
     *ioEffect = nullptr;
 }
