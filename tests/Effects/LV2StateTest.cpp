@@ -174,6 +174,23 @@ TEST(LV2State, AFailedRestoreLeavesTheStateAsItWas)
     }
 }
 
+TEST(LV2State, ANewSampleRateKeepsTheState)
+{
+    PlugInPtr delay = ConfiguredDelay();
+    ASSERT_NE(delay, nullptr);
+    const std::vector<float> before = Controls(*delay);
+    std::uint32_t rate = 48000;
+    ASSERT_EQ(delay->DoCommand(kAIOPCmdSetSampleRate, &rate), 0);
+    EXPECT_TRUE(delay->IsLoaded());
+    EXPECT_EQ(delay->GetSampleRate(), 48000.0f);
+    EXPECT_EQ(Controls(*delay), before);
+    PlugInPtr fresh = Load(kDelay, 48000.0f);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(fresh->SetStateText(delay->GetStateText()), 0);
+    const Audio input = TestSignal(2, 8000);
+    EXPECT_EQ(Process(*delay, input, 256).channels, Process(*fresh, input, 256).channels);
+}
+
 TEST(LV2State, SamplerStateKeepsItsSampleFile)
 {
     PlugInPtr sampler = Load(kSampler);

@@ -124,6 +124,10 @@ CAUPlugIn::CAUPlugIn()
         return StrDup(path.c_str());
     };
     CopyText("Untitled", mName);
+    // The queue lives as long as the host: the MIDI input thread may write
+    // into it at any time, also while a new instance is made.
+    mMIDIQueue = std::make_unique<CMIDIQueue>();
+    mMIDIQueue->Initialize(kMIDIQueueLength);
 }
 
 CAUPlugIn::~CAUPlugIn()
@@ -155,7 +159,7 @@ void CAUPlugIn::Unload()
         lilv_instance_free(mInstance);
         mInstance = nullptr;
     }
-    mMIDIQueue.reset();
+    mMIDIQueue->FlushQueue(0); // no run happens meanwhile: this thread reads
     mPlugin = nullptr;
     mAudioIn.clear();
     mAudioOut.clear();
@@ -244,8 +248,6 @@ OSStatus CAUPlugIn::Load(const ComponentDescription& inDescription, float inSamp
             mHasX11UI = mHasX11UI || lilv_ui_is_a(lilv_uis_get(uis, i), world.GetNodes().x11UI);
         lilv_uis_free(uis);
 
-        mMIDIQueue = std::make_unique<CMIDIQueue>();
-        mMIDIQueue->Initialize(kMIDIQueueLength);
         SetWantsMidi(mMidiInPort >= 0 ? 1 : 0);
         return 0;
     } catch (const std::bad_alloc&) {
@@ -926,6 +928,22 @@ OSStatus CAUPlugIn::DoClearProcessorHistorySelf()
     lilv_instance_deactivate(mInstance);
     lilv_instance_activate(mInstance);
     return 0;
+}
+
+OSStatus CAUPlugIn::DoSetSampleRate(std::uint32_t inRate)
+{
+    if (mInstance == nullptr || inRate == 0 || static_cast<float>(inRate) == mSampleRate)
+        return CAudioEffect::DoSetSampleRate(inRate);
+    const std::string state = GetStateText();
+    const std::uint32_t program = mCurrentProgram;
+    const ComponentDescription description = mDescription;
+    OSStatus status = Load(description, static_cast<float>(inRate), mEffectType);
+    if (status == 0) {
+        mCurrentProgram = std::min<std::uint32_t>(program, GetNumOfPrograms() - 1);
+        if (!state.empty())
+            status = SetStateText(state);
+    }
+    return status;
 }
 
 OSStatus CAUPlugIn::FillAudioBuffers(std::uint32_t inPosition, float** ioBuffers, std::uint16_t inChannels,

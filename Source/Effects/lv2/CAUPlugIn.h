@@ -75,7 +75,7 @@ public:
 
     // Instantiates the plug-in of that identity at the sample rate (0 or less:
     // the driver's output rate), loads its default state, activates it and
-    // makes its MIDI queue. 2415 when no installed plug-in has the identity
+    // empties its MIDI queue. 2415 when no installed plug-in has the identity
     // or the plug-in cannot be instantiated.
     virtual OSStatus Load(const ComponentDescription& inDescription, float inSampleRate, std::int16_t inEffectType);
     bool IsLoaded() const { return mInstance != nullptr; }
@@ -174,6 +174,9 @@ public:
                               std::uint32_t inFrames, std::uint32_t* outProduced, std::uint8_t inAdd,
                               float inSampleRate) override;
     OSStatus DoClearProcessorHistorySelf() override;
+    // An LV2 instance keeps the rate it was made for: a new rate makes a new
+    // instance that takes over the whole state, program and switch.
+    OSStatus DoSetSampleRate(std::uint32_t inRate) override;
     OSStatus DoResetBeforeOffLine() override { return CAudioIOProcessor::DoClearProcessorHistory(); }
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 
