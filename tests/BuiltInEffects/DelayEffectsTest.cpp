@@ -38,6 +38,11 @@ TEST(DelayEffects, DelayTimesWithinAndBeyondTheLines)
     EXPECT_DOUBLE_EQ(delay->GetRightLine()->GetCurrentDelay(), 88200.0);
     EXPECT_FLOAT_EQ(delay->GetParameterValue(0), 2000.1f);
     EXPECT_EQ(delay->DoSetDelayTimeInSamples(88200 + 3), kStatusBadArgument);
+    // A stored program's negative or not-a-number time cannot move the read
+    // position out of the line.
+    EXPECT_EQ(delay->DoSetDelayTime(-5.0f), kStatusBadArgument);
+    EXPECT_EQ(delay->DoSetDelayTime(std::nanf("")), kStatusBadArgument);
+    EXPECT_DOUBLE_EQ(delay->GetLeftLine()->GetCurrentDelay(), 88200.0);
     EXPECT_EQ(delay->DoSetDelayTimeInSamples(441), 0);
     EXPECT_DOUBLE_EQ(delay->GetLeftLine()->GetCurrentDelay(), 441.0);
     EXPECT_FLOAT_EQ(delay->GetParameterValue(0), 10.0f);
@@ -106,6 +111,8 @@ TEST(DelayEffects, FeedbackSettersAndTheirLimits)
 {
     auto delay = MakeBuiltIn<CEfxDelayWFbk>(CBuiltInEffectTable::kIDDelayWFbk);
     ASSERT_NE(delay, nullptr);
+    Send(*delay, kEfxFbkCmdSetCutOff, -100.0f);
+    EXPECT_FLOAT_EQ(delay->GetLeftLine()->GetLPCutOff(), 8000.0f / 44100.0f);
     Send(*delay, kEfxFbkCmdSetCutOff, 30000.0f);
     EXPECT_FLOAT_EQ(delay->GetLeftLine()->GetLPCutOff(), 0.5f);
     EXPECT_FLOAT_EQ(delay->GetParameterValue(5), 30000.0f);
@@ -174,6 +181,7 @@ TEST(DelayEffects, ChorusTapsFollowTheSweepAndStayInsideTheLine)
     EXPECT_EQ(chorus->DoSetChorusLFODepth(1.5f), 0);
     EXPECT_DOUBLE_EQ(chorus->GetDepth(), 1.0);
     EXPECT_EQ(chorus->DoSetChorusLFORate(-1.0f), kStatusBadArgument);
+    EXPECT_EQ(chorus->DoSetChorusLFORate(INFINITY), kStatusBadArgument);
 }
 
 TEST(DelayEffects, ChorusOfDepthZeroCarriesTheMonoSumOnBothChannels)

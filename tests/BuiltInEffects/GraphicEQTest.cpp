@@ -80,7 +80,7 @@ TEST(GraphicEQ, CoefficientsAreTheTableAt44100AndTheFormulaAtOtherRates)
 
 TEST(GraphicEQ, Band3AtSixDecibelsDoublesAThousandHertzSineAtEachRate)
 {
-    for (std::uint32_t rate : {44100u, 48000u}) {
+    for (std::uint32_t rate : {44100u, 48000u, 96000u}) {
         auto eq = MakeBuiltIn<CEfx7BandsEQ>(CBuiltInEffectTable::kID7BandsEQ, rate);
         ASSERT_NE(eq, nullptr);
         SetBand(*eq, 0, 3, 6.0206f);

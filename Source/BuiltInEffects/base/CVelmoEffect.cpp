@@ -10,6 +10,7 @@
 #include "CAudioEffectPrg.h"
 #include "AudioEngineStatus.h"
 #include "CNumericalUtilities.h"
+#include "CTimePoller.h"
 #include "FileSystem.h"
 #include "UserFolders.h"
 
@@ -100,10 +101,37 @@ OSStatus CVelmoEffect::InitializePrgNamesArray(std::uint32_t inNumOfPrograms)
         return kStatusMemFull;
     }
     mNumOfPrograms = inNumOfPrograms;
-    const std::string name = GetDefaultProgramName();
-    for (std::uint32_t i = 0; i < mNumOfPrograms; ++i)
-        CopyToStr255(name, mProgramNames[i]);
+    NameAllPrograms(GetDefaultProgramName());
     return 0;
+}
+
+OSStatus CVelmoEffect::InitializeProgramsAndBuffers()
+{
+    OSStatus status = InitializePrgNamesArray(kDefaultNumOfPrograms);
+    if (status == 0)
+        status = InitializePrgBank();
+    if (status == 0)
+        status = AllocateAudioBuffers(kDefaultFrameCapacity, kWorkChannels);
+    if (status == 0)
+        CTimePoller::AddReceiverToTimePoller(this);
+    return status;
+}
+
+OSStatus CVelmoEffect::ClearAlgorithmHistories(std::initializer_list<CAlgorithmInPlace*> inAlgorithms)
+{
+    StLockableLocker lock(*this);
+    for (CAlgorithmInPlace* algorithm : inAlgorithms)
+        if (algorithm != nullptr)
+            algorithm->ClearHistory();
+    return 0;
+}
+
+void CVelmoEffect::NameAllPrograms(const std::string& inName)
+{
+    if (!mProgramNames)
+        return;
+    for (std::uint32_t i = 0; i < mNumOfPrograms; ++i)
+        CopyToStr255(inName, mProgramNames[i]);
 }
 
 OSStatus CVelmoEffect::InitDefaultBankRef()

@@ -23,9 +23,11 @@
 // throws.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "CAlgorithmInPlace.h"
 #include "CAudioEffect.h"
 #include "FSRef.h"
 
@@ -62,6 +64,8 @@ public:
     // n entries named with the default program name (0 counts as 1); the
     // current program index is kept.
     virtual OSStatus InitializePrgNamesArray(std::uint32_t inNumOfPrograms);
+    // The effect's program rows from their defaults (each effect its own).
+    virtual OSStatus InitializePrgBank() { return 0; }
     // The default bank file's location: the effect's name followed by ".bnk"
     // in the folder of the default banks.
     virtual OSStatus InitDefaultBankRef();
@@ -107,6 +111,14 @@ protected:
     // The program balance mixed back after the kernel; 1.0 or more: none.
     virtual float GetKernelProgramBalance() const { return 1.0f; }
 
+    // The end of a built-in effect's Initialize: 16 programs, the bank,
+    // work buffers of 8192 frames for 2 channels, then the time poller.
+    OSStatus InitializeProgramsAndBuffers();
+    // Clears the history of each DSP object given (null ones are skipped) with
+    // the audio thread kept out; answers 0.
+    OSStatus ClearAlgorithmHistories(std::initializer_list<CAlgorithmInPlace*> inAlgorithms);
+    // Every program of the name table (when there is one) takes the name.
+    void NameAllPrograms(const std::string& inName);
     // Sends a replayed value to the effect itself; a gain command that changes
     // nothing still reaches the views.
     OSStatus ReplayCommand(std::int32_t inCommand, void* inValue);

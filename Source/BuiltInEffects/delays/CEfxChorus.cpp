@@ -54,7 +54,7 @@ OSStatus CEfxChorus::DoSetChorusLFODepth(float inDepth)
 
 OSStatus CEfxChorus::DoSetChorusLFORate(float inRate)
 {
-    if (!(inRate >= 0.0f) || mSampleRate == 0.0f)
+    if (!(inRate >= 0.0f) || !std::isfinite(inRate) || mSampleRate == 0.0f)
         return kStatusBadArgument;
     mPhaseIncrement.store(static_cast<double>(inRate) * 2.0 * std::numbers::pi / static_cast<double>(mSampleRate),
                           std::memory_order_relaxed);

@@ -3,7 +3,6 @@
 #include "CAppError.h"
 #include "CDigitalDelay.h"
 #include "CNumericalUtilities.h"
-#include "CTimePoller.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -79,18 +78,13 @@ OSStatus CEfxDelay::Initialize(std::uint32_t inSampleRate, std::int32_t inMaxDel
         status = CreateDelayLines(inMaxDelay);
     }
     if (status == 0)
-        status = InitializePrgNamesArray(kDefaultNumOfPrograms);
-    if (status == 0)
-        status = InitializePrgBank();
-    if (status == 0)
-        status = AllocateAudioBuffers(kDefaultFrameCapacity, kWorkChannels);
+        status = InitializeProgramsAndBuffers();
     if (status != 0) {
         DoErrorDebug("Error: [CEfxDelay::Initialize] FAILED", status);
         StLockableLocker lock(*this);
         DisposeDelayLines();
         return status;
     }
-    CTimePoller::AddReceiverToTimePoller(this);
     return 0;
 }
 
@@ -99,8 +93,10 @@ OSStatus CEfxDelay::InitializePrgBank()
     std::uint32_t fields = 0;
     const float* defaults = GetDefaultRow(fields);
     OSStatus status = mRows.Initialize(kDefaultNumOfPrograms, defaults, fields);
-    if (status == 0)
+    if (status == 0) {
+        NameAllPrograms(GetDefaultProgramName());
         status = InitDefaultBankRef();
+    }
     if (status == 0)
         status = DoSetCurrentProgram(0);
     if (status != 0)
@@ -127,7 +123,7 @@ OSStatus CEfxDelay::DoSetDelayTime(float inMSec)
         return 0;
     const double delay = MSecToDelay(inMSec);
     OSStatus status = 0;
-    if (delay > static_cast<double>(mRight->GetMaxDelay())) {
+    if (!IsDelayWithin(delay, *mRight)) {
         DoErrorDebug("ERROR into CEfxDelay::DoSetChorusDelayTime", kStatusBadArgument);
         status = kStatusBadArgument;
     } else {
@@ -225,12 +221,7 @@ OSStatus CEfxDelay::DoCommandSelf(std::int32_t inMessage, void* inParam)
 
 OSStatus CEfxDelay::DoClearProcessorHistorySelf()
 {
-    StLockableLocker lock(*this);
-    if (mLeft)
-        mLeft->ClearHistory();
-    if (mRight)
-        mRight->ClearHistory();
-    return 0;
+    return ClearAlgorithmHistories({mLeft.get(), mRight.get()});
 }
 
 void CEfxDelay::ProcessKernel(float* const* inInput, float* const* ioWork, std::uint16_t inChannels,

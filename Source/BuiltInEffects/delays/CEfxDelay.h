@@ -34,7 +34,7 @@ public:
     virtual OSStatus Initialize(std::uint32_t inSampleRate, std::int32_t inMaxDelay);
     // Every row from the default row, the default names, the default bank's
     // location, program 0 selected.
-    virtual OSStatus InitializePrgBank();
+    OSStatus InitializePrgBank() override;
 
     std::uint32_t GetMaxDelayMSecTime() const;
     std::uint32_t GetMaxDelaySampleTime() const { return mMaxDelay; }
@@ -78,6 +78,12 @@ protected:
     static OSStatus MakeLine(std::int32_t inMaxDelay, std::unique_ptr<CDigitalDelay>& outLine);
     // The delay in samples of a time in ms at the effect's rate.
     double MSecToDelay(float inMSec) const;
+    // Whether a line can take the delay: 0 up to its length (a negative or
+    // not-a-number time from a stored program is refused).
+    static bool IsDelayWithin(double inDelay, CDigitalDelay& inLine)
+    {
+        return inDelay >= 0.0 && inDelay <= static_cast<double>(inLine.GetMaxDelay());
+    }
 
     bool HasDSPObjects() const override { return mLeft != nullptr && mRight != nullptr; }
     void ProcessKernel(float* const* inInput, float* const* ioWork, std::uint16_t inChannels,

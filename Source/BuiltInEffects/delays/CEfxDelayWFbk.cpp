@@ -30,8 +30,8 @@ std::int32_t CEfxDelayWFbk::GetParameterField(std::uint32_t inIndex) const
 
 float CEfxDelayWFbk::NormalisedCutOff(float inHertz, float inSampleRate)
 {
-    if (inSampleRate <= 0.0f)
-        return -1.0f;
+    if (inSampleRate <= 0.0f || !(inHertz >= 0.0f))
+        return -1.0f; // refused by the line
     return std::min(inHertz, inSampleRate * 0.5f) / inSampleRate;
 }
 

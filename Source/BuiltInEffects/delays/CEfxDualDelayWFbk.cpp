@@ -68,7 +68,7 @@ OSStatus CEfxDualDelayWFbk::DoSetDelayTime(float inMSec, std::uint32_t inChannel
     if (!mLeft || !mRight)
         return 0;
     const double delay = MSecToDelay(inMSec);
-    if (delay > static_cast<double>(mRight->GetMaxDelay())) {
+    if (!IsDelayWithin(delay, *mRight)) {
         DoErrorDebug("ERROR into CEfxDelayWFbk::DoSetChorusDelayTime", kStatusBadArgument);
         return kStatusBadArgument;
     }

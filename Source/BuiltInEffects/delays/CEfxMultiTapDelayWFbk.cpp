@@ -89,20 +89,22 @@ void CEfxMultiTapDelayWFbk::ReplayProgram()
     ReplayField(kAGCmdSetGainRight, 22);
 }
 
+OSStatus CEfxMultiTapDelayWFbk::SetTapRowValue(float inValue, std::uint32_t inTap, std::int32_t inFirstParameter)
+{
+    if (inTap >= kNumOfTaps || !(inValue >= 0.0f && inValue <= 1.0f))
+        return kStatusBadArgument;
+    DoSetParameterValue(inFirstParameter + static_cast<std::int32_t>(inTap), inValue);
+    return 0;
+}
+
 OSStatus CEfxMultiTapDelayWFbk::DoSetTapLevel(float inLevel, std::uint32_t inTap)
 {
-    if (inTap >= kNumOfTaps || !(inLevel >= 0.0f && inLevel <= 1.0f))
-        return kStatusBadArgument;
-    DoSetParameterValue(kLevelParameter + static_cast<std::int32_t>(inTap), inLevel);
-    return 0;
+    return SetTapRowValue(inLevel, inTap, kLevelParameter);
 }
 
 OSStatus CEfxMultiTapDelayWFbk::DoSetTapPanpot(float inPan, std::uint32_t inTap)
 {
-    if (inTap >= kNumOfTaps || !(inPan >= 0.0f && inPan <= 1.0f))
-        return kStatusBadArgument;
-    DoSetParameterValue(kPanParameter + static_cast<std::int32_t>(inTap), inPan);
-    return 0;
+    return SetTapRowValue(inPan, inTap, kPanParameter);
 }
 
 OSStatus CEfxMultiTapDelayWFbk::DoSetTapDelayTime(float inMSec, std::uint32_t inTap)
@@ -113,7 +115,7 @@ OSStatus CEfxMultiTapDelayWFbk::DoSetTapDelayTime(float inMSec, std::uint32_t in
     if (line == nullptr)
         return 0;
     const double delay = MSecToDelay(inMSec);
-    if (delay > static_cast<double>(line->GetMaxDelay())) {
+    if (!IsDelayWithin(delay, *line)) {
         DoErrorDebug("ERROR into CEfxMultiTapDelayWFbk::DoSetTapDelayTime", kStatusBadArgument);
         return kStatusBadArgument;
     }
@@ -167,11 +169,7 @@ OSStatus CEfxMultiTapDelayWFbk::DoCommandSelf(std::int32_t inMessage, void* inPa
 
 OSStatus CEfxMultiTapDelayWFbk::DoClearProcessorHistorySelf()
 {
-    StLockableLocker lock(*this);
-    for (auto& tap : mTaps)
-        if (tap)
-            tap->ClearHistory();
-    return 0;
+    return ClearAlgorithmHistories({mTaps[0].get(), mTaps[1].get(), mTaps[2].get(), mTaps[3].get()});
 }
 
 void CEfxMultiTapDelayWFbk::ProcessKernel(float* const* inInput, float* const* ioWork, std::uint16_t inChannels,

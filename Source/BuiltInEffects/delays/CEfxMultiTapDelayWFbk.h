@@ -60,6 +60,8 @@ protected:
     float GetKernelProgramBalance() const override { return GetRowValue(20); }
 
 private:
+    // A tap's level or pan (0 to 1) recorded in the row; the kernel reads it.
+    OSStatus SetTapRowValue(float inValue, std::uint32_t inTap, std::int32_t inFirstParameter);
     void ReplayTapField(std::int32_t inCommand, std::uint32_t inTap, std::uint32_t inField);
 
     std::array<std::unique_ptr<CDigitalDelay>, kNumOfTaps> mTaps;

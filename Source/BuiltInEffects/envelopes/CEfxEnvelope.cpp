@@ -50,13 +50,7 @@ OSStatus CEfxEnvelope::InitializePrgBank()
         return kStatusNilPointer;
     mBank[0] = 1;
     mBankCount = 1;
-    if (GetNumOfPrograms() != 0) {
-        const std::uint32_t current = mCurrentProgram;
-        mCurrentProgram = 0;
-        Str255 name = {8, 'U', 'n', 't', 'i', 't', 'l', 'e', 'd'};
-        DoSetProgramName(name);
-        mCurrentProgram = current;
-    }
+    NameAllPrograms("Untitled");
     return 0;
 }
 

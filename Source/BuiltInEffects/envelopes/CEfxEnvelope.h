@@ -67,7 +67,7 @@ public:
 
     virtual OSStatus Initialize(std::uint32_t inSampleRate);
     virtual OSStatus Dispose();
-    virtual OSStatus InitializePrgBank();
+    OSStatus InitializePrgBank() override;
     virtual bool AreChannelsInSync() const { return mSync != 0; }
 
     // ---- Reading the stages -------------------------------------------------

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "CAppError.h"
-#include "CTimePoller.h"
 #include "StatusCodes.h"
 
 CEfx7BandsEQ::CEfx7BandsEQ() = default;
@@ -38,16 +37,11 @@ OSStatus CEfx7BandsEQ::Initialize()
         }
     }
     if (status == 0)
-        status = InitializePrgNamesArray(kDefaultNumOfPrograms);
-    if (status == 0)
-        status = InitializePrgBank();
-    if (status == 0)
-        status = AllocateAudioBuffers(kDefaultFrameCapacity, kWorkChannels);
+        status = InitializeProgramsAndBuffers();
     if (status != 0) {
         DoErrorDebug("Error: [CEfx7BandsEQ::Initialize] FAILED", status);
         return status;
     }
-    CTimePoller::AddReceiverToTimePoller(this);
     return 0;
 }
 
@@ -60,14 +54,9 @@ OSStatus CEfx7BandsEQ::InitializePrgBank()
     }
     mBank = std::move(bank);
     mBankCount = kDefaultNumOfPrograms;
-    if (GetNumOfPrograms() != 0) {
-        Str255 name = {0};
-        GetListStringOrFallback(kBuiltInProgramNamesStringList, 1, "Flat EQ", name);
-        const std::uint32_t current = mCurrentProgram;
-        for (mCurrentProgram = 0; mCurrentProgram < GetNumOfPrograms(); ++mCurrentProgram)
-            DoSetProgramName(name);
-        mCurrentProgram = current;
-    }
+    Str255 name = {0};
+    GetListStringOrFallback(kBuiltInProgramNamesStringList, 1, "Flat EQ", name);
+    NameAllPrograms(std::string(reinterpret_cast<const char*>(name + 1), name[0]));
     const OSStatus status = InitDefaultBankRef();
     if (status != 0)
         DoErrorDebug("Error: [CEfx7BandsEQ::InitializePrgBank] FAILED", status);
@@ -228,12 +217,7 @@ OSStatus CEfx7BandsEQ::DoResetToDefaults()
 
 OSStatus CEfx7BandsEQ::DoClearProcessorHistorySelf()
 {
-    StLockableLocker lock(*this);
-    if (mLeft)
-        mLeft->ClearHistory();
-    if (mRight)
-        mRight->ClearHistory();
-    return 0;
+    return ClearAlgorithmHistories({mLeft.get(), mRight.get()});
 }
 
 OSStatus CEfx7BandsEQ::DoSetSampleRate(std::uint32_t inRate)

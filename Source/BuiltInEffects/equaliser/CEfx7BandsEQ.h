@@ -38,7 +38,7 @@ public:
     // Equalisers at the effect's rate, 16 flat programs, buffers of 8192
     // frames for 2 channels; program 0 stays current (already flat).
     virtual OSStatus Initialize();
-    virtual OSStatus InitializePrgBank();
+    OSStatus InitializePrgBank() override;
     virtual bool AreChannelsInSync() const { return mLink != 0; }
     // Index 0-6 the left equaliser's band centres, 7-13 the right's; else 0.0.
     virtual float GetBandCenterFrequency(std::uint32_t inIndex) const;

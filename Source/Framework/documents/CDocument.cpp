@@ -10,6 +10,7 @@
 #include "CUndoRedoManager.h"
 #include "CXApplication.h"
 #include "CXNavFileUtilities.h"
+#include "CXUndoRedoMgrWnd.h"
 #include "CXWindow.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -73,6 +74,7 @@ CDocument::CDocument()
 
 CDocument::~CDocument()
 {
+    delete mUndoWindow.data();
     mUndoManager.reset();
     if (CXWindow* window = mWindow) {
         mWindow = nullptr;
@@ -387,6 +389,40 @@ OSStatus CDocument::PrepareUndo(CUndoRedoAction** outAction, const std::string& 
 OSStatus CDocument::DisposeUndoRedoAction(CUndoRedoAction** ioAction)
 {
     return mUndoManager ? mUndoManager->DisposeUndoRedoAction(ioAction) : kStatusNoErr;
+}
+
+OSStatus CDocument::CreateUndoRedoWindow()
+{
+    if (mUndoWindow)
+        return kStatusNoErr;
+    if (mWindow == nullptr || !mUndoManager)
+        return kStatusMissingObject;
+    auto drawer = std::make_unique<CXUndoRedoMgrWnd>(mWindow, kWindowEdgeLeft);
+    if (!drawer->IsLoaded())
+        return drawer->GetLoadStatus() != kStatusNoErr ? drawer->GetLoadStatus() : kStatusFileNotFound;
+    drawer->SetDrawerOffsets(0.0f, 16.0f);
+    if (const OSStatus status = drawer->Initialize(mUndoManager.get()); status != kStatusNoErr)
+        return status;
+    mUndoWindow = drawer.release();
+    return kStatusNoErr;
+}
+
+CXUndoRedoMgrWnd* CDocument::GetUndoRedoWindow() const
+{
+    return static_cast<CXUndoRedoMgrWnd*>(mUndoWindow.data());
+}
+
+void CDocument::ShowHideUndoRedoWnd(bool inShow)
+{
+    if (inShow && !mUndoWindow && CreateUndoRedoWindow() != kStatusNoErr)
+        return;
+    if (CXUndoRedoMgrWnd* drawer = GetUndoRedoWindow())
+        inShow ? drawer->Show() : drawer->Hide();
+}
+
+bool CDocument::IsUndoRedoWindowVisible() const
+{
+    return mUndoWindow && mUndoWindow->isVisible();
 }
 
 bool CDocument::CanUndo() const

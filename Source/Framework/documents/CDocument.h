@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "CCommandHandler.h"
 #include "CController.h"
 #include "CXFileNavigationClient.h"
@@ -18,6 +21,7 @@
 
 class CUndoRedoAction;
 class CUndoRedoManager;
+class CXUndoRedoMgrWnd;
 class CXWindow;
 
 // Broadcast by a closing document to its receivers, with the document.
@@ -97,12 +101,22 @@ public:
     virtual OSStatus DisposeUndoRedoAction(CUndoRedoAction** ioAction);
     bool CanUndo() const;
     bool CanRedo() const;
+    // The undo history drawer on the document window (left edge, 16 points
+    // short at the bottom), made once: kStatusMissingObject without window or
+    // undo manager.
+    virtual OSStatus CreateUndoRedoWindow();
+    // Showing makes the drawer when there is none.
+    virtual void ShowHideUndoRedoWnd(bool inShow);
+    void ShowHideUndoRedoWnd() { ShowHideUndoRedoWnd(!IsUndoRedoWindowVisible()); }
+    bool IsUndoRedoWindowVisible() const;
+    CXUndoRedoMgrWnd* GetUndoRedoWindow() const;
 
     // The menu text of a command from the "menu" strings table.
     static std::string MenuText(const char* inKey);
 
 private:
     std::unique_ptr<CUndoRedoManager> mUndoManager;
+    QPointer<QWidget> mUndoWindow; // a CXUndoRedoMgrWnd, a tool window of mWindow
     CXWindow* mWindow = nullptr;
     std::string mExtension;
     bool mClosed = false;

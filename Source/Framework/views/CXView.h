@@ -50,6 +50,8 @@ public:
     // (the placeholder replaced, or null).
     virtual OSStatus Initialize(const ParamBag& inParams);
     virtual OSStatus FinishCreate(QWidget* inPlaceholder);
+    // A subview's image or frame changed (a scroller adjusts its bars).
+    virtual void SubImageChanged(CXView* /*inSubview*/) {}
     static OSStatus FinishCreateByCreator(CXView* inView, QWidget* inPlaceholder);
 
     // The view behind a widget; null when it is not a custom view.

@@ -2,13 +2,20 @@
 
 #include <map>
 
+#include "CXBackSquareView.h"
 #include "CXButton.h"
 #include "CXCaption.h"
 #include "CXColorCaption.h"
 #include "CXFloatEditCntrl.h"
+#include "CXHeaderImage.h"
+#include "CXHierarchyTable.h"
+#include "CXImage.h"
 #include "CXPictureSlider.h"
+#include "CXScrollerView.h"
+#include "CXSplitView.h"
 #include "CXTextControl.h"
 #include "CXToggleButton.h"
+#include "CXUndoRedoManagerGUI.h"
 #include "CXVMeter.h"
 #include "CXVMeterPeak.h"
 #include "CXVMeterPeakValue.h"
@@ -70,4 +77,11 @@ void CXViewRegistry::RegisterFrameworkClasses()
     RegisterClass<CXVMeter>();
     RegisterClass<CXVMeterPeak>();
     RegisterClass<CXVMeterPeakValue>();
+    RegisterClass<CXScrollerView>();
+    RegisterClass<CXImage>();
+    RegisterClass<CXHeaderImage>();
+    RegisterClass<CXBackSquareView>();
+    RegisterClass<CXSplitView>();
+    RegisterClass<CXHierarchyTable>();
+    RegisterClass<CXUndoRedoManagerGUI>();
 }

@@ -1,5 +1,7 @@
 #include "PlaceholderProperties.h"
 
+#include <cmath>
+
 #include <QObject>
 #include <QVariant>
 
@@ -64,6 +66,21 @@ PlaceholderProperties& PlaceholderProperties::Bool(OSType inTag, bool& ioValue)
         Fail(name, "must be true, false or a number");
     else
         ioValue = flag;
+    return *this;
+}
+
+PlaceholderProperties& PlaceholderProperties::Double(OSType inTag, double& ioValue)
+{
+    QVariant value;
+    std::string name;
+    if (!Find(inTag, value, name))
+        return *this;
+    bool ok = value.typeId() != QMetaType::Bool;
+    const double number = ok ? value.toDouble(&ok) : 0.0;
+    if (!ok || !std::isfinite(number))
+        Fail(name, "must be a finite number");
+    else
+        ioValue = number;
     return *this;
 }
 

@@ -24,6 +24,8 @@ public:
 
     PlaceholderProperties& Long(OSType inTag, std::int32_t& ioValue);
     PlaceholderProperties& Bool(OSType inTag, bool& ioValue);
+    // A finite number (NaN and infinities fail).
+    PlaceholderProperties& Double(OSType inTag, double& ioValue);
     PlaceholderProperties& Text(OSType inTag, std::string& ioValue);
     OSStatus Status() const { return mStatus; }
 

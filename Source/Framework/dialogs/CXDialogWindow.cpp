@@ -1,0 +1,95 @@
+#include "CXDialogWindow.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "CXView.h"
+
+
+// The QDialog a dialog window lives in.
+class CXDialogHost : public QDialog {
+public:
+    CXDialogHost(QWidget* inParent, CXDialogWindow* inWindow) : QDialog(inParent), mWindow(inWindow) {}
+    ~CXDialogHost() override
+    {
+        // Deleting the children deletes the window: it must not delete us.
+        if (mWindow != nullptr)
+            mWindow->mHost = nullptr;
+    }
+    void Forget() { mWindow = nullptr; }
+    CXDialogWindow* Window() const { return mWindow; }
+
+    void reject() override
+    {
+        if (mWindow != nullptr)
+            mWindow->ProcessCommand(kCmdDialogCancel);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* inEvent) override
+    {
+        inEvent->ignore();
+        if (mWindow != nullptr)
+            mWindow->Close();
+    }
+
+private:
+    CXDialogWindow* mWindow;
+};
+
+CXDialogWindow::CXDialogWindow(const std::string& inWindowName, const std::string& inFileName,
+                               QWidget* inParentWindow)
+    : CXWindow(inWindowName, inFileName, nullptr)
+{
+    auto* host = new CXDialogHost(inParentWindow, this);
+    mHost = host;
+    host->setWindowTitle(windowTitle());
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setParent(host, Qt::Widget);
+    layout->addWidget(this);
+    host->resize(sizeHint());
+    ConnectButtons();
+}
+
+CXDialogWindow::~CXDialogWindow()
+{
+    if (auto* host = static_cast<CXDialogHost*>(mHost)) {
+        mHost = nullptr;
+        host->Forget();
+        setParent(nullptr);
+        delete host;
+    }
+}
+
+CXDialogWindow* CXDialogWindow::FromWidget(QWidget* inWidget)
+{
+    for (QWidget* widget = inWidget; widget != nullptr; widget = widget->parentWidget())
+        if (auto* host = dynamic_cast<CXDialogHost*>(widget))
+            return host->Window();
+    return nullptr;
+}
+
+void CXDialogWindow::Close()
+{
+    HandleCommand(kCmdDialogCancel);
+}
+
+void CXDialogWindow::ConnectButtons()
+{
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        std::int32_t command = 0;
+        if (CXView::WidgetHasID(button, kDialogOKButtonID))
+            command = kCmdDialogOK;
+        else if (CXView::WidgetHasID(button, kDialogCancelButtonID))
+            command = kCmdDialogCancel;
+        if (command == 0)
+            continue;
+        if (auto* push = qobject_cast<QPushButton*>(button))
+            push->setAutoDefault(false);
+        QObject::connect(button, &QAbstractButton::clicked, this, [this, command] { ProcessCommand(command); });
+    }
+}

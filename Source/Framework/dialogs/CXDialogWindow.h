@@ -1,0 +1,44 @@
+#pragma once
+// The window of a dialog or a sheet: a CXWindow shown inside a QDialog (its
+// host), so that it runs application-modal through the modal runner or
+// window-modal on its parent window as a sheet. The host's close box and
+// Escape come to the window as the commands 'clos' and 'not!'. Destroying
+// the window destroys its host; a host destroyed with its parent window
+// takes the window with it.
+
+#include <cstdint>
+#include <string>
+
+#include "CXWindow.h"
+
+class QDialog;
+
+// The commands every dialog and sheet takes.
+constexpr std::int32_t kCmdDialogOK = static_cast<std::int32_t>(TypeCode("ok  "));
+constexpr std::int32_t kCmdDialogCancel = static_cast<std::int32_t>(TypeCode("not!"));
+constexpr std::int32_t kCmdDialogClose = static_cast<std::int32_t>(TypeCode("clos"));
+// The OK and Cancel buttons of a dialog.
+constexpr ControlID kDialogOKButtonID{TypeCode("cxDL"), 1000};
+constexpr ControlID kDialogCancelButtonID{TypeCode("cxDL"), 1001};
+
+class CXDialogWindow : public CXWindow {
+public:
+    CXDialogWindow(const std::string& inWindowName, const std::string& inFileName, QWidget* inParentWindow);
+    ~CXDialogWindow() override;
+
+    QDialog* GetHost() const { return mHost; }
+    // The dialog window of a widget inside it; null for others.
+    static CXDialogWindow* FromWidget(QWidget* inWidget);
+    // Sends a command to the window as its buttons and keys do.
+    bool ProcessCommand(std::int32_t inCommand) { return HandleCommand(inCommand); }
+
+    // The close box: Cancel.
+    void Close() override;
+
+private:
+    friend class CXDialogHost;
+    // Wires the OK and Cancel buttons (IDs 'cxDL' 1000 and 1001).
+    void ConnectButtons();
+
+    QDialog* mHost = nullptr;
+};

@@ -1,0 +1,220 @@
+#include "CXTextInputDLG.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "CAppError.h"
+#include "CStrUtilities.h"
+#include "MacKeyEvent.h"
+#include "StatusCodes.h"
+
+CXTextInputDLG::CXTextInputDLG(const std::string& inWindowName) : CXDialog(inWindowName, kTextInputDLGsFile) {}
+
+OSStatus CXTextInputDLG::FinishCreate()
+{
+    const OSStatus status = CXDialog::FinishCreate();
+    if (status != kStatusNoErr)
+        return status;
+    if (mField == nullptr) {
+        mField = dynamic_cast<QLineEdit*>(FindControlByID(kTextInputFieldID));
+        if (mField != nullptr)
+            mField->installEventFilter(this);
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CXTextInputDLG::Initialize(const CXString& inText)
+{
+    const OSStatus status = FinishCreate();
+    if (status != kStatusNoErr) {
+        DoErrorDebug("CXTextInputDLG::Initialize failed", status);
+        return status;
+    }
+    if (mField != nullptr) {
+        mField->setText(QString::fromStdString(inText.GetUTF8()));
+        mField->selectAll();
+        mField->setFocus();
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CXTextInputDLG::GetText(CXString& outText) const
+{
+    if (mField != nullptr)
+        outText = mField->text().toStdString();
+    return kStatusNoErr;
+}
+
+KeyFilterAnswer CXTextInputDLG::KeyFilter(QLineEdit*, const MacKeyEvent&)
+{
+    return KeyFilterAnswer::kPass;
+}
+
+KeyFilterAnswer CXTextInputDLG::MyEditKeyFilter(QLineEdit* inField, const MacKeyEvent& inKey)
+{
+    if (inField == nullptr)
+        return KeyFilterAnswer::kBlock;
+    CXDialogWindow* window = CXDialogWindow::FromWidget(inField);
+    if (inKey.charCode == 13) {
+        if (window != nullptr)
+            window->ProcessCommand(kCmdDialogOK);
+        return KeyFilterAnswer::kBlock;
+    }
+    if (inKey.charCode == 27 && inKey.keyCode == 53) {
+        if (window != nullptr)
+            window->ProcessCommand(kCmdDialogCancel);
+        return KeyFilterAnswer::kBlock;
+    }
+    auto* dialog = dynamic_cast<CXTextInputDLG*>(window);
+    return dialog != nullptr ? dialog->KeyFilter(inField, inKey) : KeyFilterAnswer::kBlock;
+}
+
+bool CXTextInputDLG::eventFilter(QObject* inObject, QEvent* inEvent)
+{
+    if (inObject == mField && inEvent->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(inEvent);
+        // Copy, cut, paste, undo and select-all keep working.
+        if ((key->modifiers() & Qt::ControlModifier) != 0)
+            return false;
+        return MyEditKeyFilter(mField, MacKeyEvent::From(*key)) == KeyFilterAnswer::kBlock;
+    }
+    return CXDialog::eventFilter(inObject, inEvent);
+}
+
+void CXTextInputDLG::Close()
+{
+    EndModal(0);
+}
+
+bool CXTextInputDLG::HandleCommand(std::int32_t inCommand)
+{
+    if (inCommand == kCmdDialogClose) {
+        EndModal(0);
+        return true;
+    }
+    return CXDialog::HandleCommand(inCommand);
+}
+
+std::uint8_t CXTextInputDLG::RunAt(const QPointF& inWhere)
+{
+    if (GetHost() == nullptr)
+        return 0;
+    GetHost()->move(static_cast<int>(std::trunc(inWhere.x())), static_cast<int>(std::trunc(inWhere.y())));
+    GetHost()->raise();
+    return RunModal();
+}
+
+std::uint8_t CXTextInputDLG::ExecuteDialog(CXTextInputDLG* inDialog, CXString& ioText, const QPointF& inWhere)
+{
+    const std::unique_ptr<CXTextInputDLG> dialog(inDialog);
+    if (!dialog || !dialog->IsLoaded() || dialog->Initialize(ioText) != kStatusNoErr)
+        return 0;
+    const std::uint8_t result = dialog->RunAt(inWhere);
+    if (result == 1)
+        dialog->GetText(ioText);
+    return result;
+}
+
+std::uint8_t CXTextInputDLG::ExecuteDialog(CXString& ioText, const QPointF& inWhere)
+{
+    return ExecuteDialog(new CXTextInputDLG("CXTextInputDLG"), ioText, inWhere);
+}
+
+KeyFilterAnswer CXIntegerNumericalTextInputDLG::NumberFilter(const MacKeyEvent& inKey, bool inDecimalPoint)
+{
+    const std::uint8_t c = inKey.charCode;
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-')
+        return KeyFilterAnswer::kPass;
+    if (c == '.' && inDecimalPoint)
+        return KeyFilterAnswer::kPass;
+    if (c == 1 || c == 4 || c == 11 || c == 12 || (c >= 28 && c <= 31) || c == 8 || c == 127)
+        return KeyFilterAnswer::kPass;
+    if (c == 3 || c == 13)
+        EndModal(1);
+    else if (c == 27)
+        EndModal(0);
+    return KeyFilterAnswer::kBlock;
+}
+
+KeyFilterAnswer CXIntegerNumericalTextInputDLG::KeyFilter(QLineEdit*, const MacKeyEvent& inKey)
+{
+    return NumberFilter(inKey, false);
+}
+
+std::uint8_t CXIntegerNumericalTextInputDLG::ExecuteDialog(std::int32_t& ioValue, const QPointF& inWhere)
+{
+    CXString text = CStrUtilities::Num2String(ioValue);
+    const std::uint8_t result = CXTextInputDLG::ExecuteDialog(new CXIntegerNumericalTextInputDLG, text, inWhere);
+    if (result == 1)
+        ioValue = CStrUtilities::String2Num(text);
+    return result;
+}
+
+KeyFilterAnswer CXFloatingNumericalTextInputDLG::KeyFilter(QLineEdit*, const MacKeyEvent& inKey)
+{
+    return NumberFilter(inKey, true);
+}
+
+std::uint8_t CXFloatingNumericalTextInputDLG::ExecuteDialog(double& ioValue, const QPointF& inWhere)
+{
+    CXString text = CStrUtilities::Double2String(ioValue);
+    const std::uint8_t result = CXTextInputDLG::ExecuteDialog(new CXFloatingNumericalTextInputDLG, text, inWhere);
+    if (result == 1)
+        ioValue = CStrUtilities::String2Double(text);
+    return result;
+}
+
+OSStatus CXTimeTextInputDLG::FinishCreate()
+{
+    const OSStatus status = CXTextInputDLG::FinishCreate();
+    if (status != kStatusNoErr)
+        return status;
+    for (std::size_t i = 0; i < 4; ++i) {
+        mFields[i] = dynamic_cast<QLineEdit*>(FindControlByID({TypeCode("txtI"), kFieldIDs[i]}));
+        if (mFields[i] == nullptr)
+            return kErrNilPointer;
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CXTimeTextInputDLG::Initialize(std::int32_t inMilliseconds)
+{
+    const OSStatus status = FinishCreate();
+    if (status != kStatusNoErr) {
+        DoErrorDebug("CXTimeTextInputDLG::Initialize failed", status);
+        return status;
+    }
+    const std::int64_t value = std::max<std::int64_t>(0, inMilliseconds);
+    const std::int64_t parts[4] = {value / 3600000, value / 60000 % 60, value / 1000 % 60, value % 1000};
+    for (std::size_t i = 0; i < 4; ++i)
+        mFields[i]->setText(QString::number(parts[i]).rightJustified(i == 3 ? 3 : 2, QLatin1Char('0')));
+    return kStatusNoErr;
+}
+
+std::int32_t CXTimeTextInputDLG::GetValue() const
+{
+    constexpr std::int64_t kUnits[4] = {3600000, 60000, 1000, 1};
+    std::int64_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (mFields[i] == nullptr)
+            return 0;
+        value += std::max<std::int64_t>(0, CStrUtilities::String2Num(mFields[i]->text().toStdString())) * kUnits[i];
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, INT32_MAX));
+}
+
+std::uint8_t CXTimeTextInputDLG::ExecuteDialog(std::int32_t& ioMilliseconds, const QPointF& inWhere)
+{
+    const std::unique_ptr<CXTimeTextInputDLG> dialog(new CXTimeTextInputDLG);
+    if (!dialog->IsLoaded() || dialog->Initialize(ioMilliseconds) != kStatusNoErr)
+        return 0;
+    const std::uint8_t result = dialog->RunAt(inWhere);
+    if (result == 1)
+        ioMilliseconds = dialog->GetValue();
+    return result;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Small application-modal dialogs that edit one value in place, from the
+// interface file "TextInputDLGs": a text ("CXTextInputDLG"), a whole or a
+// floating-point number ("CXIntegerNumericalTextInputDLG") and a time
+// ("CXTimeTextInputDLG"). ExecuteDialog places the dialog at a point (over
+// the field being edited), runs it and changes the caller's value only when
+// the user confirms. In the edit field ('txtI' 2000) Return sends OK through
+// the window (DoCollectDLGValues first), Escape Cancel; every other key goes
+// to the dialog's KeyFilter.
+
+#include <cstdint>
+#include <string>
+
+#include <QPointF>
+
+#include "CXDialog.h"
+#include "CXString.h"
+
+class QLineEdit;
+struct MacKeyEvent;
+
+constexpr const char* kTextInputDLGsFile = "TextInputDLGs";
+constexpr ControlID kTextInputFieldID{TypeCode("txtI"), 2000};
+
+enum class KeyFilterAnswer { kPass, kBlock };
+
+class CXTextInputDLG : public CXDialog {
+public:
+    explicit CXTextInputDLG(const std::string& inWindowName);
+
+    OSStatus FinishCreate() override;
+    // FinishCreate, then the text in the field, selected.
+    virtual OSStatus Initialize(const CXString& inText);
+    // The field's whole text; nothing without a field.
+    virtual OSStatus GetText(CXString& outText) const;
+    // Keys other than Return and Escape; the base passes every key.
+    virtual KeyFilterAnswer KeyFilter(QLineEdit* inField, const MacKeyEvent& inKey);
+    // The key filter of the edit field.
+    static KeyFilterAnswer MyEditKeyFilter(QLineEdit* inField, const MacKeyEvent& inKey);
+
+    void Close() override;
+    bool HandleCommand(std::int32_t inCommand) override;
+    QLineEdit* GetField() const { return mField; }
+
+    // Runs a dialog (destroyed in every case) with the text; on 1 the text
+    // becomes the field's. Answers 1 confirmed, 0 cancelled or failed.
+    static std::uint8_t ExecuteDialog(CXTextInputDLG* inDialog, CXString& ioText, const QPointF& inWhere);
+    static std::uint8_t ExecuteDialog(CXString& ioText, const QPointF& inWhere);
+
+protected:
+    bool eventFilter(QObject* inObject, QEvent* inEvent) override;
+    // Places, shows and runs the dialog; answers the result.
+    std::uint8_t RunAt(const QPointF& inWhere);
+
+private:
+    QLineEdit* mField = nullptr;
+};
+
+// Whole numbers: digits, signs, editing and navigation keys; Enter confirms.
+class CXIntegerNumericalTextInputDLG : public CXTextInputDLG {
+public:
+    static constexpr const char* kWindowName = "CXIntegerNumericalTextInputDLG";
+    CXIntegerNumericalTextInputDLG() : CXTextInputDLG(kWindowName) {}
+    KeyFilterAnswer KeyFilter(QLineEdit* inField, const MacKeyEvent& inKey) override;
+    static std::uint8_t ExecuteDialog(std::int32_t& ioValue, const QPointF& inWhere);
+
+protected:
+    // Whether the number filter lets the key through (Enter and Escape end the dialog).
+    KeyFilterAnswer NumberFilter(const MacKeyEvent& inKey, bool inDecimalPoint);
+};
+
+// Floating-point numbers: as whole numbers, and the point.
+class CXFloatingNumericalTextInputDLG : public CXIntegerNumericalTextInputDLG {
+public:
+    KeyFilterAnswer KeyFilter(QLineEdit* inField, const MacKeyEvent& inKey) override;
+    static std::uint8_t ExecuteDialog(double& ioValue, const QPointF& inWhere);
+};
+
+// A time in milliseconds in four fields: hours 'txtI' 1003, minutes 1005,
+// seconds 1007, milliseconds 1009.
+class CXTimeTextInputDLG : public CXTextInputDLG {
+public:
+    static constexpr const char* kWindowName = "CXTimeTextInputDLG";
+    static constexpr std::int32_t kFieldIDs[4] = {1003, 1005, 1007, 1009};
+    CXTimeTextInputDLG() : CXTextInputDLG(kWindowName) {}
+
+    OSStatus FinishCreate() override;
+    virtual std::int32_t GetValue() const;
+    virtual OSStatus Initialize(std::int32_t inMilliseconds);
+    using CXTextInputDLG::Initialize;
+    static std::uint8_t ExecuteDialog(std::int32_t& ioMilliseconds, const QPointF& inWhere);
+
+private:
+    QLineEdit* mFields[4] = {};
+};

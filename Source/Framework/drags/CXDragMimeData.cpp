@@ -1,0 +1,56 @@
+#include "CXDragMimeData.h"
+
+#include <QUrl>
+
+#include "ControlID.h"
+
+namespace {
+const QString kUriList = QStringLiteral("text/uri-list");
+}
+
+QString CXDragMimeData::MimeTypeFor(OSType inFlavor)
+{
+    return QStringLiteral("application/x-velmora-") + QString::fromStdString(ControlID::SignatureText(inFlavor));
+}
+
+void CXDragMimeData::AddFlavor(OSType inFlavor, const QByteArray& inData)
+{
+    setData(MimeTypeFor(inFlavor), inData);
+}
+
+void CXDragMimeData::SetPromisedFile(std::function<std::string()> inWriter)
+{
+    mPromisedWriter = std::move(inWriter);
+    mPromiseKept = false;
+    mPromisedPath.clear();
+}
+
+QStringList CXDragMimeData::formats() const
+{
+    QStringList list = QMimeData::formats();
+    if (mPromisedWriter && !list.contains(kUriList))
+        list.append(kUriList);
+    return list;
+}
+
+bool CXDragMimeData::hasFormat(const QString& inMimeType) const
+{
+    return (inMimeType == kUriList && mPromisedWriter) || QMimeData::hasFormat(inMimeType);
+}
+
+QVariant CXDragMimeData::retrieveData(const QString& inMimeType, QMetaType inType) const
+{
+    if (inMimeType == kUriList && mPromisedWriter) {
+        if (!mPromiseKept) {
+            mPromiseKept = true;
+            mPromisedPath = mPromisedWriter();
+        }
+        if (mPromisedPath.empty())
+            return {};
+        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(mPromisedPath));
+        if (inType.id() == QMetaType::QByteArray || inType.id() == QMetaType::QString)
+            return url.toEncoded() + "\r\n";
+        return QVariant(QList<QVariant>{url});
+    }
+    return QMimeData::retrieveData(inMimeType, inType);
+}

@@ -1,0 +1,132 @@
+#include "CXDrawerWindow.h"
+
+#include <algorithm>
+
+#include <QEvent>
+
+#include "StatusCodes.h"
+
+CXDrawerWindow::CXDrawerWindow(const std::string& inWindowName, const std::string& inFileName,
+                               QWidget* inParentWindow, std::uint32_t inPreferredEdge)
+    : CXWindow(inWindowName, inFileName, nullptr)
+{
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    if (inParentWindow != nullptr)
+        SetDrawerParent(inParentWindow);
+    SetDrawerPreferredEdge(inPreferredEdge);
+}
+
+CXDrawerWindow::~CXDrawerWindow()
+{
+    // Detached from the parent first; Qt takes it out of the parent's children.
+    if (mDrawerParent)
+        mDrawerParent->removeEventFilter(this);
+    mDrawerParent = nullptr;
+}
+
+OSStatus CXDrawerWindow::SetDrawerParent(QWidget* inParentWindow)
+{
+    if (mDrawerParent)
+        mDrawerParent->removeEventFilter(this);
+    mDrawerParent = inParentWindow;
+    // A tool window of the parent stays above it and goes with it.
+    const bool visible = isVisible();
+    setParent(inParentWindow, Qt::Tool | Qt::FramelessWindowHint);
+    if (mDrawerParent) {
+        mDrawerParent->installEventFilter(this);
+        PlaceAgainstParent();
+    }
+    if (visible)
+        show();
+    return kStatusNoErr;
+}
+
+OSStatus CXDrawerWindow::SetDrawerOffsets(float inLeading, float inTrailing)
+{
+    mLeading = std::max(0.0f, inLeading);
+    mTrailing = std::max(0.0f, inTrailing);
+    PlaceAgainstParent();
+    return kStatusNoErr;
+}
+
+OSStatus CXDrawerWindow::GetDrawerOffsets(float* outLeading, float* outTrailing) const
+{
+    if (outLeading != nullptr)
+        *outLeading = mLeading;
+    if (outTrailing != nullptr)
+        *outTrailing = mTrailing;
+    return kStatusNoErr;
+}
+
+OSStatus CXDrawerWindow::SetDrawerPreferredEdge(std::uint32_t inEdge)
+{
+    mPreferredEdge = inEdge;
+    PlaceAgainstParent();
+    return kStatusNoErr;
+}
+
+std::uint32_t CXDrawerWindow::GetDrawerCurrentEdge() const
+{
+    return mPreferredEdge == kWindowEdgeDefault ? kWindowEdgeLeft : mPreferredEdge;
+}
+
+std::uint32_t CXDrawerWindow::GetDrawerState() const
+{
+    return isVisible() ? kWindowDrawerOpen : kWindowDrawerClosed;
+}
+
+void CXDrawerWindow::Show()
+{
+    PlaceAgainstParent();
+    show();
+}
+
+void CXDrawerWindow::Hide()
+{
+    hide();
+}
+
+OSStatus CXDrawerWindow::ToggleDrawer()
+{
+    if (isVisible())
+        Hide();
+    else
+        Show();
+    return kStatusNoErr;
+}
+
+void CXDrawerWindow::PlaceAgainstParent()
+{
+    if (!mDrawerParent)
+        return;
+    const QRect frame = mDrawerParent->frameGeometry();
+    const QRect inner = mDrawerParent->geometry();
+    const int leading = static_cast<int>(mLeading);
+    const int trailing = static_cast<int>(mTrailing);
+    switch (GetDrawerCurrentEdge()) {
+    case kWindowEdgeRight:
+        setGeometry(frame.right() + 1, inner.top() + leading, width(), std::max(0, inner.height() - leading - trailing));
+        break;
+    case kWindowEdgeTop:
+        setGeometry(inner.left() + leading, frame.top() - height(), std::max(0, inner.width() - leading - trailing),
+                    height());
+        break;
+    case kWindowEdgeBottom:
+        setGeometry(inner.left() + leading, frame.bottom() + 1, std::max(0, inner.width() - leading - trailing),
+                    height());
+        break;
+    default:
+        setGeometry(frame.left() - width(), inner.top() + leading, width(),
+                    std::max(0, inner.height() - leading - trailing));
+        break;
+    }
+    if (GetRootControl() != nullptr)
+        GetRootControl()->resize(size());
+}
+
+bool CXDrawerWindow::eventFilter(QObject* inObject, QEvent* inEvent)
+{
+    if (inObject == mDrawerParent && (inEvent->type() == QEvent::Move || inEvent->type() == QEvent::Resize))
+        PlaceAgainstParent();
+    return CXWindow::eventFilter(inObject, inEvent);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// A window loaded from an interface file that slides out of an edge of a
+// parent window: a frameless tool window kept flush with that edge of the
+// parent (left by default) while the parent moves or resizes. Show opens it,
+// Hide closes it; both finish at once. The leading and trailing offsets
+// shorten it at the parent's top (left) and bottom (right) ends.
+
+#include <cstdint>
+#include <string>
+
+#include <QPointer>
+
+#include "CXWindow.h"
+
+// Edges and states of drawers.
+enum : std::uint32_t {
+    kWindowEdgeDefault = 0,
+    kWindowEdgeTop = 1 << 0,
+    kWindowEdgeLeft = 1 << 1,
+    kWindowEdgeBottom = 1 << 2,
+    kWindowEdgeRight = 1 << 3,
+};
+enum : std::uint32_t {
+    kWindowDrawerOpening = 1,
+    kWindowDrawerOpen = 2,
+    kWindowDrawerClosing = 3,
+    kWindowDrawerClosed = 4,
+};
+
+class CXDrawerWindow : public CXWindow {
+public:
+    CXDrawerWindow(const std::string& inWindowName, const std::string& inFileName, QWidget* inParentWindow,
+                   std::uint32_t inPreferredEdge);
+    ~CXDrawerWindow() override;
+
+    virtual void Show();
+    virtual void Hide();
+    virtual OSStatus ToggleDrawer();
+
+    virtual OSStatus SetDrawerParent(QWidget* inParentWindow);
+    virtual QWidget* GetDrawerParent() const { return mDrawerParent; }
+    virtual OSStatus SetDrawerOffsets(float inLeading, float inTrailing);
+    virtual OSStatus GetDrawerOffsets(float* outLeading, float* outTrailing) const;
+    virtual OSStatus SetDrawerPreferredEdge(std::uint32_t inEdge);
+    virtual std::uint32_t GetDrawerPreferredEdge() const { return mPreferredEdge; }
+    virtual std::uint32_t GetDrawerCurrentEdge() const;
+    virtual std::uint32_t GetDrawerState() const;
+
+    // Puts the drawer against its parent's edge.
+    void PlaceAgainstParent();
+
+protected:
+    bool eventFilter(QObject* inObject, QEvent* inEvent) override;
+
+private:
+    QPointer<QWidget> mDrawerParent;
+    std::uint32_t mPreferredEdge = kWindowEdgeDefault;
+    float mLeading = 0.0f;
+    float mTrailing = 0.0f;
+};
