@@ -90,35 +90,56 @@ double Amplitude(const std::vector<float>& inKept, std::size_t inChannel, std::s
 
 class ChainOnNullDevice : public ChainTest {};
 
+// A synchronous stereo Null device playing the master mix, whose chain holds
+// one built-in effect; the generator given to Play is pulled into the mix.
+struct MasterChainRig {
+    MasterChainRig(std::uint32_t inFrames, double inRate, std::int32_t inBuiltInID)
+        : audio({StereoNullDevice(inFrames, inRate)}), frames(inFrames)
+    {
+        EXPECT_EQ(audio.Open(), 0);
+        CAudioDriver::SetPlayUsingIRQFlag(true);
+        auto* chain = dynamic_cast<CAudioSendsMgr*>(master->GetAudioSendsManager());
+        EXPECT_NE(chain, nullptr);
+        std::uint32_t position = 1;
+        EXPECT_EQ(chain->DoCommand(kChainCmdAddSlot, &position), 0);
+        // The slot gives the effect the driver's rate.
+        CAudioEffectControl::NewEffectMsg message{1, inBuiltInID};
+        EXPECT_EQ(chain->GetEffectControl(1)->DoCommand(kSlotCmdNewEffect, &message), 0);
+        effect = chain->GetEffectControl(1)->GetAudioEffect();
+        EXPECT_EQ(output.SignToAudioDriverRouter(), 0);
+        EXPECT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
+        output.SetAudioManager(master.mix);
+    }
+    ~MasterChainRig() { CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&output); }
+    // Plays inSource for at least inFrames frames; answers the interleaved output.
+    std::vector<float> Play(CAudioGenerator& inSource, std::uint32_t inFrames)
+    {
+        EXPECT_EQ(inSource.SetAudioManager(master.mix, 0), 0);
+        std::vector<float> kept;
+        audio.Device().RunCycles(inFrames / frames + 1, nullptr, &kept);
+        inSource.SetAudioManager(nullptr, 0);
+        return kept;
+    }
+
+    NullAudioSetup audio;
+    std::uint32_t frames;
+    MixHolder master{8192};
+    CAudioOutputManager output;
+    CAudioEffect* effect = nullptr;
+};
+
 TEST_F(ChainOnNullDevice, MasterChainEQBandThreeAtSixDecibelsDoublesAThousandHertzSine)
 {
     for (double rate : {44100.0, 48000.0}) {
         SCOPED_TRACE(rate);
-        constexpr std::uint32_t kFrames = 512;
-        NullAudioSetup audio({StereoNullDevice(kFrames, rate)});
-        ASSERT_EQ(audio.Open(), 0);
-        CAudioDriver::SetPlayUsingIRQFlag(true);
-        MixHolder master(8192);
-        auto* chain = dynamic_cast<CAudioSendsMgr*>(master->GetAudioSendsManager());
-        ASSERT_NE(chain, nullptr);
-        std::uint32_t position = 1;
-        ASSERT_EQ(chain->DoCommand(kChainCmdAddSlot, &position), 0);
-        // The slot gives the effect the driver's rate.
-        ASSERT_EQ(Load(*chain, 1, 1, CBuiltInEffectTable::kID7BandsEQ), 0);
-        CAudioEffect* eq = chain->GetEffectControl(1)->GetAudioEffect();
+        MasterChainRig rig(512, rate, CBuiltInEffectTable::kID7BandsEQ);
+        ASSERT_NE(rig.effect, nullptr);
         for (std::uint32_t channel : {0u, 1u}) {
             CEfx7BandsEQ::EQChannelGainMsg band{channel, 3, 6.0206f};
-            ASSERT_EQ(eq->DoCommand(kEfxEQCmdSetChannelGain, &band), 0);
+            ASSERT_EQ(rig.effect->DoCommand(kEfxEQCmdSetChannelGain, &band), 0);
         }
         SineGenerator sine(rate);
-        CAudioOutputManager output;
-        ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
-        ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
-        output.SetAudioManager(master.mix);
-        ASSERT_EQ(sine.SetAudioManager(master.mix, 0), 0);
-        std::vector<float> kept;
-        audio.Device().RunCycles(static_cast<std::uint32_t>(rate) / kFrames + 1, nullptr, &kept);
-        CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&output);
+        const std::vector<float> kept = rig.Play(sine, static_cast<std::uint32_t>(rate));
         const auto settled = static_cast<std::size_t>(rate / 2);
         EXPECT_NEAR(Amplitude(kept, 0, settled, rate) / 0.5, 2.0, 0.004);
         EXPECT_NEAR(Amplitude(kept, 1, settled, rate) / 0.5, 2.0, 0.004);
@@ -127,37 +148,19 @@ TEST_F(ChainOnNullDevice, MasterChainEQBandThreeAtSixDecibelsDoublesAThousandHer
 
 TEST_F(ChainOnNullDevice, MasterChainFeedbackDelayRepeatsHalveEvery22050Frames)
 {
-    constexpr std::uint32_t kFrames = 256;
     constexpr std::uint32_t kDelay = 22050;
-    NullAudioSetup audio({StereoNullDevice(kFrames, 44100.0)});
-    ASSERT_EQ(audio.Open(), 0);
-    CAudioDriver::SetPlayUsingIRQFlag(true);
-    MixHolder master(8192);
-    auto* chain = dynamic_cast<CAudioSendsMgr*>(master->GetAudioSendsManager());
-    ASSERT_NE(chain, nullptr);
-    std::uint32_t position = 1;
-    ASSERT_EQ(chain->DoCommand(kChainCmdAddSlot, &position), 0);
-    ASSERT_EQ(Load(*chain, 1, 1, CBuiltInEffectTable::kIDDelayWFbk), 0);
-    CAudioEffect* delay = chain->GetEffectControl(1)->GetAudioEffect();
+    MasterChainRig rig(256, 44100.0, CBuiltInEffectTable::kIDDelayWFbk);
+    ASSERT_NE(rig.effect, nullptr);
     float ms = 500.0f;
     float feedback = 0.5f;
     float cutOff = 22050.0f;
     float balance = 1.0f;
-    ASSERT_EQ(delay->DoCommand(kEfxDelayCmdSetDelayTime, &ms), 0);
-    ASSERT_EQ(delay->DoCommand(kEfxFbkCmdSetFeedback, &feedback), 0);
-    ASSERT_EQ(delay->DoCommand(kEfxFbkCmdSetCutOff, &cutOff), 0);
-    ASSERT_EQ(delay->DoCommand(kEfxDelayCmdSetBalance, &balance), 0);
-
+    ASSERT_EQ(rig.effect->DoCommand(kEfxDelayCmdSetDelayTime, &ms), 0);
+    ASSERT_EQ(rig.effect->DoCommand(kEfxFbkCmdSetFeedback, &feedback), 0);
+    ASSERT_EQ(rig.effect->DoCommand(kEfxFbkCmdSetCutOff, &cutOff), 0);
+    ASSERT_EQ(rig.effect->DoCommand(kEfxDelayCmdSetBalance, &balance), 0);
     ImpulseGenerator impulse;
-    CAudioOutputManager output;
-    ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
-    ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
-    output.SetAudioManager(master.mix);
-    ASSERT_EQ(impulse.SetAudioManager(master.mix, 0), 0);
-
-    std::vector<float> kept;
-    audio.Device().RunCycles((4 * kDelay + 2 * kFrames) / kFrames + 1, nullptr, &kept);
-    CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&output);
+    const std::vector<float> kept = rig.Play(impulse, 4 * kDelay + 512);
 
     auto windowSum = [&](std::uint32_t inCentre) {
         double sum = 0.0;

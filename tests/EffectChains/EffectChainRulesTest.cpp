@@ -182,6 +182,13 @@ TEST_F(ChainRules, AVSTWithoutAnEditorIsAcceptedAndStoredHidden)
     EXPECT_EQ(slot->GetAudioEffectID(), TestVSTManager::UniqueID());
     EXPECT_EQ(slot->GetEditorWindow(), nullptr);
     EXPECT_TRUE(slot->IsAudioGeneratorOn());
+    std::uint32_t index = 9;
+    EXPECT_TRUE(slot->GetVSTEffxIndex(&index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_FALSE(slot->GetVSTInstIndex(&index));
+    EXPECT_EQ(slot->GetNumOfAUEffects(), 0u);
+    Str255 name{};
+    EXPECT_EQ(slot->GetAUEffectName(0, name), -10245);
 }
 
 } // namespace

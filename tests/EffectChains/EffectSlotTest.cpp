@@ -143,3 +143,46 @@ TEST_F(EffectSlot, ADamagedRecordLeavesTheSlotAsItWas)
 }
 
 } // namespace
+
+#include "CEfxChorus.h"
+#include "CFile.h"
+#include "CVelmoEffect.h"
+#include "FileSystem.h"
+#include "UserFolders.h"
+
+namespace {
+
+TEST_F(EffectSlot, ANewBuiltInEffectStartsWithItsDefaultBank)
+{
+    CVelmoEffect::ResetVelmoEffectFolderFSRef();
+    const std::string folder = FileSystem::Join(
+        FileSystem::Join(UserFolders::GetDataRoot(), UserFolders::kApplicationName), UserFolders::kEffectBanksFolderName);
+    const std::string bankPath = FileSystem::Join(folder, "Chorus.bnk");
+    FileSystem::Delete(bankPath);
+    CAudioEffectControl::NewEffectMsg chorus{1, CBuiltInEffectTable::kIDChorus};
+    ASSERT_EQ(mSlot.DoCommand(kSlotCmdNewEffect, &chorus), 0);
+    CAudioEffect* source = mSlot.GetAudioEffect();
+    const float plain = source->GetParameterValue(0);
+    for (std::uint32_t p = 0; p < source->GetNumOfPrograms(); ++p) {
+        source->DoCommand(kEffCmdSetCurrentProgram, &p);
+        float delay = plain + 3.0f + static_cast<float>(p);
+        source->DoCommand(kEfxDelayCmdSetDelayTime, &delay);
+    }
+    std::uint32_t first = 0;
+    source->DoCommand(kEffCmdSetCurrentProgram, &first);
+    ASSERT_EQ(FileSystem::CreateFile(bankPath, nullptr, false), 0);
+    {
+        CFile bank(FSRef{bankPath});
+        ASSERT_EQ(bank.OpenDataFork(3), 0);
+        ASSERT_EQ(source->DoSaveBank(&bank), 0);
+        bank.CloseDataFork();
+    }
+
+    CAudioEffectControl other;
+    ASSERT_EQ(other.Initialize(0, 512), 0);
+    ASSERT_EQ(other.DoCommand(kSlotCmdNewEffect, &chorus), 0);
+    EXPECT_FLOAT_EQ(other.GetAudioEffect()->GetParameterValue(0), plain + 3.0f);
+    FileSystem::Delete(bankPath);
+}
+
+} // namespace

@@ -184,6 +184,41 @@ std::uint32_t CAudioEffectControl::GetNumOfVSTEffects() const
     return mVSTManager != nullptr ? mVSTManager->GetNumOfEffects() : 0;
 }
 
+OSStatus CAudioEffectControl::GetVSTEffectName(std::uint32_t inIndex, StringPtr outName) const
+{
+    return mVSTManager != nullptr ? mVSTManager->GetEffectName(inIndex, outName) : kStatusMissingObject;
+}
+
+OSStatus CAudioEffectControl::GetVSTSynthName(std::uint32_t inIndex, StringPtr outName) const
+{
+    return mVSTManager != nullptr ? mVSTManager->GetSynthName(inIndex, outName) : kStatusMissingObject;
+}
+
+bool CAudioEffectControl::GetVSTEffxIndex(std::uint32_t* outIndex) const
+{
+    return mKind == kKindVSTEffect && GetVSTIndexByUniqueID(0, mEffectID, outIndex);
+}
+
+bool CAudioEffectControl::GetVSTInstIndex(std::uint32_t* outIndex) const
+{
+    return mKind == kKindVSTInstrument && GetVSTIndexByUniqueID(1, mEffectID, outIndex);
+}
+
+std::uint32_t CAudioEffectControl::GetNumOfAUEffects() const
+{
+    return mAUManager != nullptr ? mAUManager->GetNumOfEffects() : 0;
+}
+
+OSStatus CAudioEffectControl::GetAUEffectName(std::uint32_t inIndex, StringPtr outName) const
+{
+    return mAUManager != nullptr ? mAUManager->GetEffectName(inIndex, outName) : kStatusMissingObject;
+}
+
+OSStatus CAudioEffectControl::GetAUSynthName(std::uint32_t inIndex, StringPtr outName) const
+{
+    return mAUManager != nullptr ? mAUManager->GetSynthName(inIndex, outName) : kStatusMissingObject;
+}
+
 bool CAudioEffectControl::GetVSTIndexByUniqueID(std::uint16_t inInstrument, std::int32_t inUniqueID,
                                                 std::uint32_t* outIndex) const
 {

@@ -98,10 +98,19 @@ public:
     float GetEffectInputChannelGain(std::uint16_t inChannel) const;
     std::uint32_t GetBufferFrames() const { return mBufferFrames; }
 
-    // VST list access (false / 0 without a manager).
+    // Plug-in list access through the managers: 0 or false without one, the
+    // names -10245.
     virtual std::uint32_t GetNumOfVSTEffects() const;
+    virtual OSStatus GetVSTEffectName(std::uint32_t inIndex, StringPtr outName) const;
+    virtual OSStatus GetVSTSynthName(std::uint32_t inIndex, StringPtr outName) const;
     virtual bool GetVSTIndexByUniqueID(std::uint16_t inInstrument, std::int32_t inUniqueID,
                                        std::uint32_t* outIndex) const;
+    // The list index of the loaded VST effect (kind 2) or instrument (kind 3).
+    virtual bool GetVSTEffxIndex(std::uint32_t* outIndex) const;
+    virtual bool GetVSTInstIndex(std::uint32_t* outIndex) const;
+    virtual std::uint32_t GetNumOfAUEffects() const;
+    virtual OSStatus GetAUEffectName(std::uint32_t inIndex, StringPtr outName) const;
+    virtual OSStatus GetAUSynthName(std::uint32_t inIndex, StringPtr outName) const;
 
     std::uint32_t GetIOLatency() const override;
     bool MustRenderRealTimeOnly() const override;

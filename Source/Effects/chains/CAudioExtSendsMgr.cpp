@@ -552,7 +552,8 @@ OSStatus CAudioExtSendsMgr::WriteProjectData(CXStream* inStream, std::uint32_t* 
 {
     if (inStream == nullptr)
         return Short(kStatusNilPointer);
-    StLockableLocker locker(*this);
+    // Writing changes nothing and the slot list changes only on this thread,
+    // so the chain keeps sounding while it is saved.
     try {
         const std::int64_t start = inStream->GetMarker();
         LException::ThrowIfError(CAudioIOProcessor::WriteProjectData(inStream, nullptr));
