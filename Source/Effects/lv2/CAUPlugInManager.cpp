@@ -9,8 +9,6 @@
 #include "CAUPlugInSlotManager.h"
 #include "CAppError.h"
 #include "CLV2World.h"
-#include "CTimePoller.h"
-#include "EffectAlerts.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -216,23 +214,15 @@ CAUPlugIn* CAUPlugInManager::CreateAUPlugInInstance(std::int16_t inKind, std::ui
     auto* plugIn = new (std::nothrow) CAUPlugIn;
     if (plugIn == nullptr)
         return nullptr;
-    const OSStatus status = plugIn->Load(list[inIndex - 1].description, inSampleRate, 1);
-    if (status != 0) {
-        plugIn->Release(nullptr);
-        if (!DoErrorByCode(status, 0))
-            DoErrorByID(kEffectAlertsList, kAlertPlugInNotLoaded, status);
-        return nullptr;
-    }
-    CTimePoller::AddReceiverToTimePoller(plugIn);
-    return plugIn;
+    return AdoptLoadedPlugIn(plugIn, plugIn->Load(list[inIndex - 1].description, inSampleRate, 1)) ? plugIn
+                                                                                                    : nullptr;
 }
 
 void CAUPlugInManager::DisposeAUPlugInInstance(CAUPlugIn** ioPlugIn)
 {
     if (ioPlugIn == nullptr || *ioPlugIn == nullptr)
         return;
-    CTimePoller::RemoveReceiverToTimePoller(*ioPlugIn);
-    (*ioPlugIn)->Release(nullptr);
+    ReleasePlugIn(*ioPlugIn);
     *ioPlugIn = nullptr;
 }
 
