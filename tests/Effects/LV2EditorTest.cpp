@@ -56,8 +56,8 @@ TEST(LV2Editor, ThreeBandEQOpensAsOneChildOfTheGivenWindowAndCloses)
     PlugInPtr amp = Load(kAmp);
     ASSERT_NE(amp, nullptr);
     EXPECT_FALSE(amp->HasCustomEditor());
-    EXPECT_EQ(amp->EditorOpen(1), kStatusMissingObject);
-    EXPECT_EQ(eq->EditorOpen(0), kStatusNilPointer);
+    EXPECT_EQ(amp->EditorOpen(reinterpret_cast<void*>(std::uintptr_t{1})), kStatusMissingObject);
+    EXPECT_EQ(eq->EditorOpen(nullptr), kStatusNilPointer);
 
     XvfbServer server;
     if (!server.IsRunning())
@@ -69,7 +69,7 @@ TEST(LV2Editor, ThreeBandEQOpensAsOneChildOfTheGivenWindowAndCloses)
     ::XSync(display, False);
     EXPECT_EQ(ChildCount(display, window), 0u);
 
-    ASSERT_EQ(eq->EditorOpen(window), 0);
+    ASSERT_EQ(eq->EditorOpen(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window))), 0);
     EXPECT_TRUE(eq->IsEditorOpen());
     EXPECT_EQ(WaitForChildren(display, window, 1, *eq), 1u);
     ASSERT_EQ(eq->EditorClose(), 0);

@@ -865,15 +865,15 @@ bool CAUPlugIn::IsEditorOpen() const
     return mEditor != nullptr;
 }
 
-OSStatus CAUPlugIn::EditorOpen(std::uintptr_t inParent)
+OSStatus CAUPlugIn::EditorOpen(void* inParent)
 {
-    if (inParent == 0)
+    if (inParent == nullptr)
         return kStatusNilPointer;
     if (mInstance == nullptr || !mHasX11UI)
         return kStatusMissingObject;
     EditorClose();
     auto editor = std::make_unique<CLV2Editor>();
-    const OSStatus status = editor->Open(mPlugin, mInstance, inParent, mOptions,
+    const OSStatus status = editor->Open(mPlugin, mInstance, reinterpret_cast<std::uintptr_t>(inParent), mOptions,
                                          [this](std::uint32_t inPort, float inValue) {
                                              if (inPort < mPortCount && mParameterOfPort[inPort] >= 0)
                                                  mPortTargets[inPort].store(inValue);

@@ -153,13 +153,13 @@ public:
     // ---- Editor ----------------------------------------------------------------------
     bool HasCustomEditor() const override { return mHasX11UI; }
     bool IsEditorOpen() const override;
-    // Opens the plug-in's X11 editor inside the X11 window inParent: 'nilP'
-    // for no window, -10245 without an instance or editor, 2415 when the
-    // editor cannot be made.
-    virtual OSStatus EditorOpen(std::uintptr_t inParent);
-    virtual OSStatus EditorClose();
+    // Opens the plug-in's X11 editor inside the X11 window whose id inParent
+    // carries: 'nilP' for no window, -10245 without an instance or editor,
+    // 2415 when the editor cannot be made.
+    OSStatus EditorOpen(void* inParent) override;
+    OSStatus EditorClose() override;
     // On the tick: the editor's idle call, and the parameter values it shows.
-    virtual OSStatus EditorIdle();
+    OSStatus EditorIdle() override;
     // The tick: tells the views when the plug-in's values changed, idles the
     // editor, then runs the generator's tick.
     void DoTimePoll(EventRecord* inEvent) override;
