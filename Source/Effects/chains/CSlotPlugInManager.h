@@ -8,7 +8,7 @@
 // slots act as for a missing manager: creating answers 0 and leaves the slot
 // empty, stored plug-ins are not found.
 //
-// List positions (index) are 0-based within the effect or instrument list.
+// List positions (index) are the manager's own, as its menus number them.
 // Main thread only.
 
 #include <cstdint>
