@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "CAppError.h"
+#include "CAudioEffect.h"
+#include "CTimePoller.h"
+#include "EffectAlerts.h"
 #include "StatusCodes.h"
 
 CPlugInManager::~CPlugInManager() = default;
@@ -78,4 +82,22 @@ OSStatus CPlugInManager::AddToVendorFolder(CPlugInFolder* inRoot, ConstStringPtr
         return kStatusNilPointer;
     folder->AddPlugInItem(inItem);
     return kStatusNoErr;
+}
+
+bool CPlugInManager::AdoptLoadedPlugIn(CAudioEffect* inPlugIn, OSStatus inLoadStatus)
+{
+    if (inLoadStatus != 0) {
+        inPlugIn->Release(nullptr);
+        if (!DoErrorByCode(inLoadStatus, 0))
+            DoErrorByID(kEffectAlertsList, kAlertPlugInNotLoaded, inLoadStatus);
+        return false;
+    }
+    CTimePoller::AddReceiverToTimePoller(inPlugIn);
+    return true;
+}
+
+void CPlugInManager::ReleasePlugIn(CAudioEffect* inPlugIn)
+{
+    CTimePoller::RemoveReceiverToTimePoller(inPlugIn);
+    inPlugIn->Release(nullptr);
 }

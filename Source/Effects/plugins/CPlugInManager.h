@@ -11,6 +11,8 @@
 #include "CReferenceable.h"
 #include "LString.h"
 
+class CAudioEffect;
+
 class CPlugInManager : public CReferenceable {
 public:
     CPlugInManager() = default;
@@ -40,6 +42,13 @@ protected:
     // that folder when missing; 'nilP' when no folder can be had.
     static OSStatus AddToVendorFolder(CPlugInFolder* inRoot, ConstStringPtr inVendor,
                                       const CPlugInFolder::PlugInFolderItem& inItem);
+
+    // A host its manager just made, with the answer of its Load: loaded, it
+    // takes the tick and true is answered; else it is released, the user is
+    // told why and false is answered.
+    static bool AdoptLoadedPlugIn(CAudioEffect* inPlugIn, OSStatus inLoadStatus);
+    // Takes a host off the tick and releases it.
+    static void ReleasePlugIn(CAudioEffect* inPlugIn);
 
     std::unique_ptr<CPlugInFolder> mEffxRootFolder;
     std::unique_ptr<CPlugInFolder> mInstRootFolder;

@@ -9,12 +9,10 @@
 #include "CAudioFileFactory.h"
 #include "CFile.h"
 #include "CResourceUtilities.h"
-#include "CTimePoller.h"
 #include "CVSTPlugIn.h"
 #include "CXAlert.h"
 #include "CXApplication.h"
 #include "DeveloperLog.h"
-#include "EffectAlerts.h"
 #include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -411,23 +409,14 @@ CVSTPlugIn* CVSTPlugInManager::CreateVSTPlugInInstance(std::int16_t inKind, std:
     if (inIndex < 1 || inIndex > list.size())
         return nullptr;
     CVSTPlugIn* plugIn = new CVSTPlugIn;
-    const OSStatus status = plugIn->Load(list[inIndex - 1].path, inSampleRate);
-    if (status != 0) {
-        plugIn->Release(nullptr);
-        if (!DoErrorByCode(status, 0))
-            DoErrorByID(kEffectAlertsList, kAlertPlugInNotLoaded, status);
-        return nullptr;
-    }
-    CTimePoller::AddReceiverToTimePoller(plugIn);
-    return plugIn;
+    return AdoptLoadedPlugIn(plugIn, plugIn->Load(list[inIndex - 1].path, inSampleRate)) ? plugIn : nullptr;
 }
 
 void CVSTPlugInManager::DisposeVSTPlugInInstance(CVSTPlugIn** ioPlugIn)
 {
     if (ioPlugIn == nullptr || *ioPlugIn == nullptr)
         return;
-    CTimePoller::RemoveReceiverToTimePoller(*ioPlugIn);
-    (*ioPlugIn)->Release(nullptr);
+    ReleasePlugIn(*ioPlugIn);
     *ioPlugIn = nullptr;
 }
 

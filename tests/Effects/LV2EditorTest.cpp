@@ -1,0 +1,83 @@
+// A plug-in's own X11 editor inside a window of ours, on an X server the
+// test starts (Xvfb).
+
+#include <gtest/gtest.h>
+
+#if defined(VELMORA_TEST_X11)
+
+#include <X11/Xlib.h>
+#include <string>
+#include <thread>
+
+#include "LV2TestSupport.h"
+#include "StForeignAllocations.h"
+#include "XvfbServer.h"
+
+using namespace lv2test;
+
+namespace {
+
+unsigned int ChildCount(::Display* inDisplay, Window inWindow)
+{
+    ::XSync(inDisplay, False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (::XQueryTree(inDisplay, inWindow, &root, &parent, &children, &count) == 0)
+        return 0;
+    if (children != nullptr)
+        ::XFree(children);
+    return count;
+}
+
+// Polls for the editor's own connection to reach the server (no timing is
+// asserted: the wait only bounds a hung server).
+unsigned int WaitForChildren(::Display* inDisplay, Window inWindow, unsigned int inWanted, CAUPlugIn& inPlugIn)
+{
+    unsigned int count = ChildCount(inDisplay, inWindow);
+    for (int i = 0; i < 500 && count != inWanted; ++i) {
+        inPlugIn.EditorIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = ChildCount(inDisplay, inWindow);
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(LV2Editor, ThreeBandEQOpensAsOneChildOfTheGivenWindowAndCloses)
+{
+    StForeignAllocations foreign; // the editor's X11 and OpenGL libraries keep memory
+    PlugInPtr eq = Load(kThreeBandEQ);
+    if (eq == nullptr)
+        GTEST_SKIP() << "the DPF 3 Band EQ is not installed";
+    EXPECT_TRUE(eq->HasCustomEditor());
+    EXPECT_FALSE(CAUPlugIn::GetAUNoEditorsUseAppleGUI());
+    PlugInPtr amp = Load(kAmp);
+    ASSERT_NE(amp, nullptr);
+    EXPECT_FALSE(amp->HasCustomEditor());
+    EXPECT_EQ(amp->EditorOpen(reinterpret_cast<void*>(std::uintptr_t{1})), kStatusMissingObject);
+    EXPECT_EQ(eq->EditorOpen(nullptr), kStatusNilPointer);
+
+    XvfbServer server;
+    if (!server.IsRunning())
+        GTEST_SKIP() << "Xvfb could not be started";
+    ::Display* display = ::XOpenDisplay(server.GetDisplay().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = ::XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0);
+    ::XMapWindow(display, window);
+    ::XSync(display, False);
+    EXPECT_EQ(ChildCount(display, window), 0u);
+
+    ASSERT_EQ(eq->EditorOpen(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window))), 0);
+    EXPECT_TRUE(eq->IsEditorOpen());
+    EXPECT_EQ(WaitForChildren(display, window, 1, *eq), 1u);
+    ASSERT_EQ(eq->EditorClose(), 0);
+    EXPECT_FALSE(eq->IsEditorOpen());
+    EXPECT_EQ(WaitForChildren(display, window, 0, *eq), 0u);
+
+    ::XDestroyWindow(display, window);
+    ::XCloseDisplay(display);
+}
+
+#endif
