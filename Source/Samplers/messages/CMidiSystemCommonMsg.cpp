@@ -1,0 +1,18 @@
+#include "CMidiSystemCommonMsg.h"
+
+std::uint32_t CMidiSystemCommonMsg::Data2Long(const std::uint8_t* inBytes)
+{
+    return static_cast<std::uint32_t>(inBytes[0]) + static_cast<std::uint32_t>(inBytes[1]) * 128u +
+           static_cast<std::uint32_t>(inBytes[2]) * 16384u;
+}
+
+std::uint32_t CMidiSystemCommonMsg::SetLData(std::uint32_t inValue)
+{
+    return (((inValue >> 21) & 0x7Fu) << 24) | (((inValue >> 14) & 0x7Fu) << 16) | (((inValue >> 7) & 0x7Fu) << 8) |
+           (inValue & 0x7Fu);
+}
+
+std::uint16_t CMidiSystemCommonMsg::SetSData(std::uint16_t inValue)
+{
+    return static_cast<std::uint16_t>((((inValue >> 7) & 0x7Fu) << 8) | (inValue & 0x7Fu));
+}

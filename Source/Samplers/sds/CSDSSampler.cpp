@@ -1,0 +1,406 @@
+#include "CSDSSampler.h"
+
+#include <algorithm>
+
+#include "CAppError.h"
+#include "CAudioFile.h"
+#include "CAudioLoop.h"
+#include "CAudioSelection.h"
+#include "CMIDIInPort.h"
+#include "CMIDIOutPort.h"
+#include "CMidiSDSHandshake.h"
+#include "CMidiSDSHeader.h"
+#include "CMidiSDSPacket.h"
+#include "ReceivedSample.h"
+#include "StatusCodes.h"
+#include "Ticks.h"
+
+namespace {
+
+// The frames of one channel of a file range; 0 or the read status.
+OSStatus ReadChannels(CAudioFile* inFile, std::uint32_t inStart, std::uint32_t inLength, std::uint16_t inChannels,
+                      std::vector<std::vector<float>>* outChannels)
+{
+    outChannels->assign(inChannels, std::vector<float>(inLength));
+    constexpr std::uint32_t kChunk = 4096;
+    std::vector<float> left(kChunk), right(kChunk);
+    float* buffers[2] = {left.data(), right.data()};
+    std::uint32_t done = 0;
+    while (done < inLength) {
+        const std::uint32_t want = std::min(kChunk, inLength - done);
+        unsigned long delivered = 0;
+        const OSStatus status = inFile->ReadSync(buffers, inChannels, want, &delivered, inStart + done, 0, 1);
+        if (status != 0)
+            return status;
+        if (delivered == 0)
+            return kStatusGeneralFailure;
+        for (std::uint16_t c = 0; c < inChannels; ++c)
+            std::copy(buffers[c], buffers[c] + delivered, (*outChannels)[c].begin() + done);
+        done += static_cast<std::uint32_t>(delivered);
+    }
+    return 0;
+}
+
+} // namespace
+
+OSStatus CSDSSampler::GetSDSMidiMessage(CMIDIInPort* inIn, CMidiSDSMessage& ioMessage, std::uint8_t inExpected,
+                                        std::uint8_t* outReceived)
+{
+    std::uint32_t deadline = Deadline();
+    for (;;) {
+        bool timedOut = false;
+        if (!NextSysEx(inIn, ioMessage, deadline, &timedOut)) {
+            if (timedOut)
+                return kSamplerNoReply;
+            continue;
+        }
+        if (!ioMessage.IsMidiSampleDumpStandard())
+            continue;
+        const std::uint8_t command = ioMessage.GetMidiSDSMsgType();
+        if (outReceived != nullptr)
+            *outReceived = command;
+        if (command == kSDSWait && inExpected != kSDSWait) {
+            deadline = Deadline();
+            continue;
+        }
+        switch (command) {
+        case kSDSWait:
+        case kSDSHeader:
+        case kSDSPacket:
+        case kSDSRequest:
+        case kSDSCancel:
+        case kSDSNak:
+        case kSDSAck:
+            return command == inExpected ? 0 : kUnexpectedMessage;
+        default:
+            DoErrorDebug(" ERROR: Unknown SDS message into CSDSSampler::GetSDSMidiMessage", kUnknownMessage);
+            return kUnknownMessage;
+        }
+    }
+}
+
+OSStatus CSDSSampler::SDSMidiTx(CMIDIInPort* inIn, CMIDIOutPort* inOut, CAudioFile* inFile, CAudioSelection* inRange,
+                                std::uint16_t inSampleNumber, std::uint8_t inBits, std::uint8_t inDeviceID)
+{
+    if (inFile == nullptr || inRange == nullptr)
+        return kStatusNilPointer;
+    if (inSampleNumber > CMidiSDSHeader::kMaxSampleNumber)
+        return kBadSampleNumber;
+    const std::uint16_t fileChannels = inFile->GetNumOfChannels();
+    if (fileChannels == 0)
+        return kStatusBadArgument;
+    const std::uint32_t start = inRange->GetStart();
+    const std::uint32_t end = std::min(inRange->GetEnd(), inFile->GetNumOfFrames());
+    const std::uint32_t length = end > start ? end - start : 0;
+    if (length > CMidiSDSHeader::kMaxWords)
+        return kStatusBadArgument;
+
+    std::vector<std::uint16_t> channels;
+    if (fileChannels > 1 && inRange->GetChannel() == 0)
+        channels = {0};
+    else if (fileChannels > 1 && inRange->GetChannel() == 1)
+        channels = {1};
+    else if (fileChannels > 1)
+        channels = {0, 1};
+    else
+        channels = {0};
+
+    // The loop, when it lies wholly inside the selection.
+    Dump model;
+    model.bits = inBits;
+    const float rate = inFile->GetSamplingFreq();
+    model.rate = rate > 0.0f ? static_cast<std::uint32_t>(rate) : 0;
+    CAudioLoop loop;
+    inFile->GetAudioLoop(&loop);
+    if (loop.GetLoopType() != kLoopNone && start <= loop.GetLoopStart() && loop.GetLoopEnd() <= end) {
+        model.loopStart = loop.GetLoopStart() - start;
+        model.loopEnd = model.loopStart + loop.GetLoopLength();
+        model.loopCode = loop.GetLoopType() == kLoopAlternate ? 0x01 : 0x00;
+        const std::int32_t offset = GetUnknownSmplOffsetLoopsLen();
+        if (model.loopCode == 0x00 && GetUnknownSmplOffsetLoopsFlag() != 0 && offset != 0) {
+            const std::int64_t moved = static_cast<std::int64_t>(model.loopEnd) + offset;
+            if ((offset < 0 && moved >= 0) || (offset > 0 && moved <= static_cast<std::int64_t>(length)))
+                model.loopEnd = static_cast<std::uint32_t>(moved);
+        }
+        if (model.loopEnd < model.loopStart)
+            model.loopEnd = model.loopStart;
+    } else {
+        model.loopCode = 0x7F;
+        model.loopStart = 0;
+        model.loopEnd = length;
+    }
+
+    std::vector<std::vector<float>> data;
+    const std::uint16_t readChannels = fileChannels > 1 ? 2 : 1;
+    OSStatus status = ReadChannels(inFile, start, length, readChannels, &data);
+    if (status != 0)
+        return status;
+    std::vector<Dump> dumps;
+    for (const std::uint16_t c : channels) {
+        dumps.push_back(model);
+        dumps.back().samples = std::move(data[c]);
+    }
+    return TxDumps(inIn, inOut, dumps, inSampleNumber, inDeviceID);
+}
+
+OSStatus CSDSSampler::TxDumps(CMIDIInPort* inIn, CMIDIOutPort* inOut, const std::vector<Dump>& inDumps,
+                              std::uint16_t inSampleNumber, std::uint8_t inDeviceID)
+{
+    if (inOut == nullptr || (inIn == nullptr && mUseHandshaking != 0))
+        return kStatusNilPointer;
+    if (inDumps.empty())
+        return kStatusBadArgument;
+    // Every sample number sent must fit 14 bits.
+    if (static_cast<std::uint32_t>(inSampleNumber) + inDumps.size() - 1 > CMidiSDSHeader::kMaxSampleNumber)
+        return kBadSampleNumber;
+    for (const Dump& dump : inDumps) {
+        if (CMidiSDSPacket::BytesPerWord(dump.bits) == 0)
+            return kBadBits;
+        if (dump.samples.size() > CMidiSDSHeader::kMaxWords || dump.loopStart > CMidiSDSHeader::kMaxWords ||
+            dump.loopEnd > CMidiSDSHeader::kMaxWords)
+            return kStatusBadArgument;
+    }
+    if (inIn != nullptr)
+        inIn->MidiFlush();
+    CMidiSDSHeader header;
+    CMidiSDSHandshake reply(kSDSAck);
+    OSStatus status = 0;
+    for (std::size_t c = 0; c < inDumps.size() && status == 0; ++c) {
+        const Dump& dump = inDumps[c];
+        header.IMidiSDSHeader(static_cast<std::uint16_t>(inSampleNumber + c), dump.bits, dump.rate,
+                              static_cast<std::uint32_t>(dump.samples.size()), dump.loopStart, dump.loopEnd,
+                              dump.loopCode, inDeviceID);
+        status = Send(inOut, header);
+        if (status != 0)
+            break;
+        if (mUseHandshaking != 0) {
+            if (GetSDSMidiMessage(inIn, reply, kSDSAck, nullptr) != 0)
+                status = kSamplerNoReply;
+        } else {
+            Delay(120);
+        }
+        if (status == 0)
+            status = TxSample(inIn, inOut, dump, inDeviceID);
+    }
+    if (status != 0)
+        DoErrorDebug("ERROR in CSDSSampler::SDSMidiTx", status);
+    return status;
+}
+
+OSStatus CSDSSampler::AwaitPacketReply(CMIDIInPort* inIn)
+{
+    CMidiSDSHandshake reply(kSDSAck);
+    std::uint8_t command = 0;
+    const OSStatus status = GetSDSMidiMessage(inIn, reply, kSDSAck, &command);
+    if (status == 0)
+        return 0;
+    if (status == kUnexpectedMessage && command == kSDSNak)
+        return 1;
+    return status;
+}
+
+OSStatus CSDSSampler::TxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, const Dump& inDump, std::uint8_t inDeviceID)
+{
+    const std::uint32_t words = CMidiSDSPacket::WordsPerPacket(inDump.bits);
+    if (words == 0) {
+        DoErrorDebug("Error kBitPerSampleCodeErr is wrong into CSDSSampler::TxSample", kBadBits);
+        return kBadBits;
+    }
+    const std::uint32_t length = static_cast<std::uint32_t>(inDump.samples.size());
+    const std::uint32_t packets = (length + words - 1) / words;
+    CMidiSDSPacket packet;
+    packet.IMidiSDSPacket(0, inDeviceID);
+    CMidiSDSHandshake cancel(kSDSCancel);
+    cancel.IMidiSDSHandshake(0, inDeviceID);
+    ProgressInitialize(static_cast<std::int32_t>(packets), 20, CXString("Transmitting Samples..."),
+                       CXString("Remaining packets:"), 1, 1);
+    ProgressStart(1);
+    OSStatus status = 0;
+    for (std::uint32_t i = 0; i < packets && status == 0; ++i) {
+        const std::uint32_t first = i * words;
+        const std::uint32_t count = std::min(words, length - first);
+        packet.SetDataPacket(inDump.samples.data() + first, count, inDump.bits);
+        const bool last = i + 1 == packets;
+        int resends = 0;
+        for (;;) {
+            status = Send(inOut, packet);
+            if (status != 0)
+                break;
+            if (mUseHandshaking == 0) {
+                Delay(5);
+                break;
+            }
+            if (!last)
+                Delay(3);
+            const OSStatus reply = AwaitPacketReply(inIn);
+            if (reply == 1 && ++resends <= kMaxResends)
+                continue;
+            status = reply == 1 ? kSamplerNoReply : reply;
+            if (status != 0) {
+                cancel.SetPacketNumber(packet.GetRunningPacket());
+                Send(inOut, cancel);
+            }
+            break;
+        }
+        if (status != 0)
+            break;
+        if (ProgressUpdate(static_cast<std::int32_t>(i)) != 0) {
+            cancel.SetPacketNumber(packet.GetRunningPacket());
+            Send(inOut, cancel);
+            status = kSamplerCancelled;
+            break;
+        }
+        packet.IncRunningPacket();
+    }
+    ProgressEnd();
+    return status;
+}
+
+OSStatus CSDSSampler::SDSMidiRx(CMIDIInPort* inIn, CMIDIOutPort* inOut, CAudioFile* inFile,
+                                std::uint16_t inSampleNumber, std::uint8_t inDeviceID)
+{
+    if (inFile == nullptr)
+        return kStatusNilPointer;
+    if (inSampleNumber > CMidiSDSHeader::kMaxSampleNumber)
+        return kBadSampleNumber;
+    if (inFile->GetNumOfChannels() > 1)
+        return kNotMono;
+    Dump dump;
+    OSStatus status = RxDump(inIn, inOut, inSampleNumber, inDeviceID, &dump);
+    if (status != 0)
+        return status;
+
+    // The whole sample arrived: it replaces the file's audio.
+    const std::uint32_t frames = static_cast<std::uint32_t>(dump.samples.size());
+    std::uint32_t loopStart = dump.loopStart;
+    std::uint32_t loopEnd = dump.loopEnd;
+    std::int16_t type = kLoopNone;
+    if (dump.loopCode == 0x01) {
+        type = kLoopAlternate;
+    } else if (dump.loopCode == 0x00) {
+        type = kLoopForward;
+        const std::int32_t offset = GetUnknownSmplOffsetLoopsLen();
+        if (GetUnknownSmplOffsetLoopsFlag() != 0 && offset != 0) {
+            const std::int64_t moved = static_cast<std::int64_t>(loopEnd) - offset;
+            if ((offset > 0 && moved >= 0) || (offset < 0 && moved <= static_cast<std::int64_t>(frames)))
+                loopEnd = static_cast<std::uint32_t>(moved);
+        }
+    } else {
+        loopStart = 0;
+        loopEnd = frames;
+    }
+    if (loopEnd < loopStart)
+        loopEnd = loopStart;
+    if (type != kLoopNone) {
+        if (loopStart > frames) {
+            loopStart = 0;
+            type = kLoopNone;
+        }
+        if (loopEnd > frames) {
+            loopEnd = frames;
+            type = kLoopNone;
+        }
+    }
+    return ReceivedSample::ReplaceFileAudio(inFile, dump.samples, static_cast<float>(dump.rate),
+                                            CAudioLoop(loopStart, loopEnd, type));
+}
+
+OSStatus CSDSSampler::RxDump(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint16_t inSampleNumber,
+                             std::uint8_t inDeviceID, Dump* outDump)
+{
+    if (inIn == nullptr || inOut == nullptr || outDump == nullptr)
+        return kStatusNilPointer;
+    if (inSampleNumber > CMidiSDSHeader::kMaxSampleNumber)
+        return kBadSampleNumber;
+    CMidiSDSHeader header;
+    CMidiSDSHandshake ack(kSDSAck);
+    ack.IMidiSDSHandshake(0, inDeviceID);
+    CMidiSDSHandshake request(kSDSRequest);
+    request.IMidiSDSRqst(inSampleNumber, inDeviceID);
+    inIn->MidiFlush();
+    OSStatus status = Send(inOut, request);
+    if (status != 0)
+        return status;
+    status = GetSDSMidiMessage(inIn, header, kSDSHeader, nullptr);
+    if (status == 0 && !header.IsComplete())
+        status = kUnexpectedMessage;
+    if (status != 0) {
+        if (status == kUnexpectedMessage)
+            DoErrorDebug("ERROR into CSDSSampler::SDSMidiRx", status);
+        return status;
+    }
+    outDump->bits = header.GetBitPerSample();
+    outDump->rate = header.GetSampleFrequency();
+    header.GetLoop(&outDump->loopStart, &outDump->loopEnd, &outDump->loopCode);
+    if (CMidiSDSPacket::BytesPerWord(outDump->bits) == 0)
+        return kBadBits;
+    status = Send(inOut, ack);
+    if (status == 0)
+        status = RxSample(inIn, inOut, header.GetSampleLength(), outDump->bits, inDeviceID, &outDump->samples);
+    return status;
+}
+
+OSStatus CSDSSampler::RxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint32_t inLength, std::uint8_t inBits,
+                               std::uint8_t inDeviceID, std::vector<float>* outSamples)
+{
+    outSamples->clear();
+    const std::uint32_t words = CMidiSDSPacket::WordsPerPacket(inBits);
+    if (words == 0) {
+        DoErrorDebug("Error kBitPerSampleCodeErr is wrong into CSDSSampler::RxSample", kBadBits);
+        return kBadBits;
+    }
+    // The length came in 21 bits: at most 2^21 - 1 words.
+    outSamples->resize(inLength);
+    const std::uint32_t packets = (inLength + words - 1) / words;
+    CMidiSDSPacket packet;
+    CMidiSDSHandshake ack(kSDSAck);
+    ack.IMidiSDSHandshake(0, inDeviceID);
+    CMidiSDSHandshake nak(kSDSNak);
+    nak.IMidiSDSHandshake(0, inDeviceID);
+    CMidiSDSHandshake cancel(kSDSCancel);
+    cancel.IMidiSDSHandshake(0, inDeviceID);
+    ProgressInitialize(static_cast<std::int32_t>(packets), 20, CXString("Receiving Samples..."),
+                       CXString("Remaining packets:"), 1, 1);
+    ProgressStart(1);
+    OSStatus status = 0;
+    std::uint32_t taken = 0;
+    while (taken < packets) {
+        const std::uint8_t expected = static_cast<std::uint8_t>(taken & 0x7F);
+        status = GetSDSMidiMessage(inIn, packet, kSDSPacket, nullptr);
+        if (status != 0) {
+            if (status == kUnexpectedMessage)
+                DoErrorDebug("ERROR into CSDSSampler::SDSMidiRx", status);
+            break;
+        }
+        const std::uint8_t ahead = static_cast<std::uint8_t>((packet.GetRunningPacket() - expected) & 0x7F);
+        if (!packet.IsIntact()) {
+            // Damaged: asked for again, nothing kept.
+            nak.SetPacketNumber(expected);
+            status = Send(inOut, nak);
+        } else if (ahead >= 64) {
+            // A repeat of one already taken (its ACK was lost): nothing kept.
+        } else if (ahead != 0) {
+            cancel.SetPacketNumber(expected);
+            Send(inOut, cancel);
+            status = kOutOfSequence;
+        } else {
+            const std::uint32_t first = taken * words;
+            packet.GetSamples(outSamples->data() + first, std::min(words, inLength - first), inBits);
+            ack.SetPacketNumber(expected);
+            status = Send(inOut, ack);
+            ++taken;
+        }
+        if (status != 0)
+            break;
+        if (ProgressUpdate(static_cast<std::int32_t>(taken)) != 0) {
+            cancel.SetPacketNumber(expected);
+            Send(inOut, cancel);
+            status = kSamplerCancelled;
+            break;
+        }
+    }
+    ProgressEnd();
+    if (status != 0)
+        outSamples->clear();
+    return status;
+}
