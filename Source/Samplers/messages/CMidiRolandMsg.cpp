@@ -135,6 +135,26 @@ std::uint32_t CMidiRolandMsg::GetDataBytes(const std::uint8_t** outFirst) const
     return length - first - 2;
 }
 
+std::uint32_t CMidiRolandMsg::UnNibblelizeData(std::uint8_t* outBytes, std::uint32_t inCapacity) const
+{
+    const std::uint8_t* data = nullptr;
+    const std::uint32_t count = GetDataBytes(&data);
+    std::uint32_t written = 0;
+    for (std::uint32_t n = 0; n + 1 < count && written < inCapacity; n += 2)
+        outBytes[written++] = UnNibblelize(data + n);
+    return written;
+}
+
+std::uint32_t CMidiRolandMsg::UnpacketSamples(float* outSamples, std::uint32_t inCapacity) const
+{
+    const std::uint8_t* data = nullptr;
+    const std::uint32_t count = GetDataBytes(&data);
+    std::uint32_t written = 0;
+    for (std::uint32_t b = 0; b + 1 < count && written < inCapacity; b += 2)
+        outSamples[written++] = SampleWords::ToFloat(static_cast<std::int16_t>(UnpacketSample(data + b)));
+    return written;
+}
+
 std::uint16_t CMidiRolandMsg::Nibblelize(std::uint8_t inByte)
 {
     return static_cast<std::uint16_t>(((inByte >> 4) << 8) | (inByte & 0x0F));

@@ -54,6 +54,13 @@ public:
     // set or is malformed).
     std::uint32_t GetDataBytes(const std::uint8_t** outFirst) const;
 
+    // Decodes the nibble pairs of a received data set into outBytes, never
+    // past inCapacity bytes; answers the bytes written.
+    std::uint32_t UnNibblelizeData(std::uint8_t* outBytes, std::uint32_t inCapacity) const;
+    // Decodes the sample pairs of a received data set into outSamples, never
+    // past inCapacity samples; answers the samples written.
+    std::uint32_t UnpacketSamples(float* outSamples, std::uint32_t inCapacity) const;
+
     static std::uint16_t Nibblelize(std::uint8_t inByte);
     static std::uint8_t UnNibblelize(const std::uint8_t* inBytes);
     static std::uint16_t PacketSample(std::int16_t inSample);

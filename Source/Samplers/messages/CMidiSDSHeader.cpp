@@ -37,7 +37,7 @@ bool CMidiSDSHeader::IsComplete() const
 
 std::uint16_t CMidiSDSHeader::GetSampleNumber() const
 {
-    return static_cast<std::uint16_t>(Bytes()[4] | (Bytes()[5] << 7));
+    return static_cast<std::uint16_t>((Bytes()[4] & 0x7F) | ((Bytes()[5] & 0x7F) << 7));
 }
 
 std::uint32_t CMidiSDSHeader::GetSampleFrequency() const

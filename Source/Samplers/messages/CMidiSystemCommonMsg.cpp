@@ -2,8 +2,9 @@
 
 std::uint32_t CMidiSystemCommonMsg::Data2Long(const std::uint8_t* inBytes)
 {
-    return static_cast<std::uint32_t>(inBytes[0]) + static_cast<std::uint32_t>(inBytes[1]) * 128u +
-           static_cast<std::uint32_t>(inBytes[2]) * 16384u;
+    // Data bytes carry 7 bits; a stray high bit is not part of the number.
+    return static_cast<std::uint32_t>(inBytes[0] & 0x7F) + static_cast<std::uint32_t>(inBytes[1] & 0x7F) * 128u +
+           static_cast<std::uint32_t>(inBytes[2] & 0x7F) * 16384u;
 }
 
 std::uint32_t CMidiSystemCommonMsg::SetLData(std::uint32_t inValue)

@@ -14,7 +14,7 @@ public:
     bool CompareType(const MIDIPacket*) const override { return false; }
     using CMidiMessage::CompareType;
 
-    // b0 + b1 * 128 + b2 * 16384.
+    // b0 + b1 * 128 + b2 * 16384 (7 bits of each).
     static std::uint32_t Data2Long(const std::uint8_t* inBytes);
     // The low 28 bits as four 7-bit groups, most significant group in the
     // most significant byte.

@@ -9,7 +9,6 @@
 #include "CMIDIInPort.h"
 #include "CMidiRolandMsg.h"
 #include "ReceivedSample.h"
-#include "SampleWords.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -122,10 +121,8 @@ OSStatus CRolandSampler::GetSampleList(CMIDIInPort* inIn, CMIDIOutPort* inOut, R
             const OSStatus got = GetRolandMidiMessage(inIn, received, kRolDAT, &command);
             if (got == 0) {
                 // 64 bytes as 128 nibbles; what would pass the entry's end is dropped.
-                const std::uint8_t* data = nullptr;
-                const std::uint32_t nibbles = received.GetDataBytes(&data);
-                for (std::uint32_t n = 0; n + 1 < nibbles && filled < sizeof(ioDirectory[i].bytes); n += 2)
-                    ioDirectory[i].bytes[filled++] = CMidiRolandMsg::UnNibblelize(data + n);
+                filled += received.UnNibblelizeData(ioDirectory[i].bytes + filled,
+                                                    static_cast<std::uint32_t>(sizeof(ioDirectory[i].bytes)) - filled);
                 status = Send(inOut, ack);
             } else if (got == kUnexpectedMessage && command == kRolEOD) {
                 status = Send(inOut, ack);
@@ -210,10 +207,10 @@ OSStatus CRolandSampler::RxWave(const RolSamplerDirPrm* inDirectory, CMIDIInPort
             std::uint8_t command = 0;
             const OSStatus got = GetRolandMidiMessage(inIn, received, kRolDAT, &command);
             if (got == 0) {
-                const std::uint8_t* data = nullptr;
-                const std::uint32_t bytes = received.GetDataBytes(&data);
-                for (std::uint32_t b = 0; b + 1 < bytes && wave.size() < segmentEnd; b += 2)
-                    wave.push_back(SampleWords::ToFloat(static_cast<std::int16_t>(CMidiRolandMsg::UnpacketSample(data + b))));
+                const std::size_t had = wave.size();
+                wave.resize(segmentEnd);
+                wave.resize(had + received.UnpacketSamples(wave.data() + had,
+                                                           static_cast<std::uint32_t>(segmentEnd - had)));
                 status = Send(inOut, ack);
             } else if (got == kUnexpectedMessage && command == kRolEOD) {
                 status = Send(inOut, ack);

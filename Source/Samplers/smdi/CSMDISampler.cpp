@@ -53,7 +53,11 @@ OSStatus CSMDISampler::Exchange(CSMDIMessage& ioLink, const std::uint8_t* inMess
     if (status != 0)
         return status;
     *outCode = CSMDIMessage::CheckMessage(mReply.data(), mReplyLength);
+    // A sampler that only ever answers WAIT is given up after a minute.
+    const std::uint32_t deadline = TickCount() + kMaxWaitTicks;
     while (*outCode == kSMDIWait) {
+        if (static_cast<std::int32_t>(TickCount() - deadline) > 0)
+            return kScsiSamplerAbsent;
         Delay(60);
         status = ioLink.SMReceiveData(mReply.data(), static_cast<std::uint32_t>(mReply.size()), &mReplyLength);
         if (status != 0)

@@ -26,6 +26,8 @@ public:
     static constexpr OSStatus kNotStereo = 10935;
     static constexpr OSStatus kBadSampleNumber = 2930;
     static constexpr std::uint32_t kMaxSampleNumber = 8191;
+    // Consecutive WAIT replies are accepted for this long (ticks).
+    static constexpr std::uint32_t kMaxWaitTicks = 3600;
 
     CSMDISampler(std::int16_t inSMDIID, const SCSIInterface* inAddress);
 
