@@ -258,3 +258,27 @@ TEST_F(SDSTransferTest, ACancelledReceiveLeavesTheFileAsItWas)
     EXPECT_EQ(file->GetNumOfFrames(), 10u);
     EXPECT_EQ(AudioFixture::Read(mFiles.Path("kept.aif")), original);
 }
+
+TEST_F(SDSTransferTest, ANewFileReplacesItsTargetOnlyWhenTheSampleArrivedWhole)
+{
+    const std::string target = mFiles.Path("chosen.aif");
+    const std::vector<float> original(7, 0.5f);
+    ASSERT_NE(mFiles.Open("chosen.aif", original, 1), nullptr);
+    for (std::uint32_t i = 0; i < 150; ++i)
+        mPeer->serveWords.push_back((i * 97) % 16384);
+
+    // Cancelled half way: the file the user chose to replace is still there, unchanged.
+    mDisplay->PressStopAfterUpdates(1);
+    CSDSSampler sampler;
+    EXPECT_EQ(sampler.SDSMidiRx(In(), Out(), target, 3, 0), kSamplerCancelled);
+    EXPECT_EQ(AudioFixture::Read(target), original);
+
+    mDisplay->PressStopAfterUpdates(1000);
+    ASSERT_EQ(sampler.SDSMidiRx(In(), Out(), target, 3, 0), 0);
+    int rate = 0;
+    const std::vector<float> got = AudioFixture::Read(target, &rate);
+    ASSERT_EQ(got.size(), 150u);
+    EXPECT_EQ(rate, 44100);
+    for (std::uint32_t i = 0; i < 150; ++i)
+        ASSERT_EQ(got[i], (static_cast<float>(mPeer->serveWords[i]) - 8192.0f) / 8192.0f) << i;
+}

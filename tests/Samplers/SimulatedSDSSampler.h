@@ -77,6 +77,8 @@ public:
             received.push_back(inBytes);
             mDevice = cc;
             mServing = true;
+            mStarted = false;
+            mNextIndex = 0;
             mSend(ServeHeader());
             break;
         case 0x7F:

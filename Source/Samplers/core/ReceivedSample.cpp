@@ -1,5 +1,6 @@
 #include "ReceivedSample.h"
 
+#include "AtomicReplace.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
@@ -85,6 +86,49 @@ OSStatus ReplaceFileAudio(CAudioFile* inFile, const std::vector<float>& inSample
             temp->Release(nullptr);
     }
     prms->Release(nullptr);
+    return status;
+}
+
+OSStatus WriteNewFile(const std::string& inPath, const std::vector<float>& inSamples, float inRate,
+                      const CAudioLoop& inLoop)
+{
+    CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory();
+    if (factory == nullptr)
+        return kStatusNilPointer;
+    AtomicReplace replace(inPath);
+    OSStatus status = replace.Begin();
+    if (status != 0)
+        return status;
+    CAudioFilePrms prms;
+    prms.SetFileType(kAudioFileTypeAIFF);
+    prms.SetNumOfChannels(1);
+    prms.SetBitPerSample(16);
+    prms.SetSamplingFreq(inRate);
+    prms.SetNumOfFrames(0);
+    FSRef ref;
+    status = factory->GetNewAudioFileFSRef(replace.GetTempPath(), &prms, &ref, nullptr);
+    CAudioFile* file = nullptr;
+    if (status == 0)
+        status = factory->GetAudioFileFromFile(&file, &ref, 0, CAudioFile::kPropSyncRead | CAudioFile::kPropSyncWrite,
+                                               0, 0, 0, nullptr);
+    if (status == 0 && file == nullptr)
+        status = kStatusNilPointer;
+    if (status == 0 && !inSamples.empty()) {
+        float* buffers[1] = {const_cast<float*>(inSamples.data())};
+        unsigned long taken = 0;
+        status = file->SaveOrigSync(buffers, 1, static_cast<unsigned long>(inSamples.size()), &taken, 0, 0);
+        if (status == 0 && taken != inSamples.size())
+            status = kStatusGeneralFailure;
+    }
+    if (status == 0) {
+        prms.SetNumOfFrames(static_cast<std::uint32_t>(inSamples.size()));
+        prms.SetAudioLoop(&inLoop);
+        status = file->SetAudioFilePrms(&prms);
+    }
+    if (file != nullptr)
+        file->Release(nullptr);
+    if (status == 0)
+        status = replace.Commit();
     return status;
 }
 

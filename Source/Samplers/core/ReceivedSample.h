@@ -8,6 +8,7 @@
 // takes the sample's rate and loop. A failed or cancelled transfer never
 // calls this, so the file keeps its audio.
 
+#include <string>
 #include <vector>
 
 #include "MacTypes.h"
@@ -20,5 +21,11 @@ namespace ReceivedSample {
 // inLoop is already fitted to the sample (start and end within its frames).
 OSStatus ReplaceFileAudio(CAudioFile* inFile, const std::vector<float>& inSamples, float inRate,
                           const CAudioLoop& inLoop);
+
+// Writes the sample as a new mono 16-bit AIFF file at inPath: written in a
+// temporary file beside it and moved over the path only once complete, so
+// a failure leaves a file already at the path as it was.
+OSStatus WriteNewFile(const std::string& inPath, const std::vector<float>& inSamples, float inRate,
+                      const CAudioLoop& inLoop);
 
 } // namespace ReceivedSample

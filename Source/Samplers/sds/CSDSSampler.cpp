@@ -271,6 +271,23 @@ OSStatus CSDSSampler::SDSMidiRx(CMIDIInPort* inIn, CMIDIOutPort* inOut, CAudioFi
         return status;
 
     // The whole sample arrived: it replaces the file's audio.
+    return ReceivedSample::ReplaceFileAudio(inFile, dump.samples, static_cast<float>(dump.rate), ReceivedLoop(dump));
+}
+
+OSStatus CSDSSampler::SDSMidiRx(CMIDIInPort* inIn, CMIDIOutPort* inOut, const std::string& inPath,
+                                std::uint16_t inSampleNumber, std::uint8_t inDeviceID)
+{
+    if (inPath.empty())
+        return kStatusNilPointer;
+    Dump dump;
+    const OSStatus status = RxDump(inIn, inOut, inSampleNumber, inDeviceID, &dump);
+    if (status != 0)
+        return status;
+    return ReceivedSample::WriteNewFile(inPath, dump.samples, static_cast<float>(dump.rate), ReceivedLoop(dump));
+}
+
+CAudioLoop CSDSSampler::ReceivedLoop(const Dump& dump)
+{
     const std::uint32_t frames = static_cast<std::uint32_t>(dump.samples.size());
     std::uint32_t loopStart = dump.loopStart;
     std::uint32_t loopEnd = dump.loopEnd;
@@ -301,8 +318,7 @@ OSStatus CSDSSampler::SDSMidiRx(CMIDIInPort* inIn, CMIDIOutPort* inOut, CAudioFi
             type = kLoopNone;
         }
     }
-    return ReceivedSample::ReplaceFileAudio(inFile, dump.samples, static_cast<float>(dump.rate),
-                                            CAudioLoop(loopStart, loopEnd, type));
+    return CAudioLoop(loopStart, loopEnd, type);
 }
 
 OSStatus CSDSSampler::RxDump(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint16_t inSampleNumber,

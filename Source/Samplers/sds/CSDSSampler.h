@@ -17,11 +17,13 @@
 // so a failed or cancelled receive leaves the file as it was.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CMIDISampler.h"
 
 class CAudioFile;
+class CAudioLoop;
 class CAudioSelection;
 class CMidiSDSMessage;
 
@@ -51,6 +53,10 @@ public:
                        std::uint16_t inSampleNumber, std::uint8_t inBits, std::uint8_t inDeviceID);
     OSStatus SDSMidiRx(CMIDIInPort* inIn, CMIDIOutPort* inOut, CAudioFile* inFile, std::uint16_t inSampleNumber,
                        std::uint8_t inDeviceID);
+    // Receives into a new AIFF file at the path, which replaces a file
+    // there only when the sample arrived whole.
+    OSStatus SDSMidiRx(CMIDIInPort* inIn, CMIDIOutPort* inOut, const std::string& inPath,
+                       std::uint16_t inSampleNumber, std::uint8_t inDeviceID);
 
     // The dumps without a file: sends one or more channels as consecutive
     // samples from inSampleNumber; receives one sample.
@@ -66,6 +72,8 @@ public:
                                std::uint8_t* outReceived);
 
 private:
+    // The loop of a received dump as the file stores it.
+    static CAudioLoop ReceivedLoop(const Dump& inDump);
     OSStatus TxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, const Dump& inDump, std::uint8_t inDeviceID);
     OSStatus RxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint32_t inLength, std::uint8_t inBits,
                       std::uint8_t inDeviceID, std::vector<float>* outSamples);
