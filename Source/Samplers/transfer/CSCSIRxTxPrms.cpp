@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "CAkaiSampler.h"
 #include "CSMDISampler.h"
 #include "StatusCodes.h"
 
@@ -50,6 +51,8 @@ CSCSISampler* CSCSIRxTxPrms::GetSampler()
 {
     if (mSampler == nullptr && mSamplerID >= 2 && mSamplerID <= 5)
         mSampler = std::make_unique<CSMDISampler>(SamplerID2SMDISamplerID(mSamplerID), &mAddress);
+    else if (mSampler == nullptr && mSamplerID == 1)
+        mSampler = std::make_unique<CAkaiSampler>(&mAddress);
     return mSampler.get();
 }
 

@@ -1,5 +1,6 @@
 #include "CSamplerNetworkMngr.h"
 
+#include "CAkaiSampler.h"
 #include "CAppError.h"
 #include "CMidiRolandRxTxPrms.h"
 #include "CMidiSDSRxTxPrms.h"
@@ -143,6 +144,14 @@ OSStatus CSamplerNetworkMngr::DoScsiTx(CAudioFile* inFile, CAudioSelection* inRa
             status = kScsiSamplerAbsent;
         else
             status = sampler->ScsiTx(inFile, inRange, inPrms->GetSampleNumber(), inPrms->GetSampleName());
+    } else if (kind == 1) {
+        auto* sampler = static_cast<CAkaiSampler*>(inPrms->GetSampler());
+        if (sampler == nullptr)
+            status = kStatusNilPointer;
+        else if (!sampler->IsSamplerThere())
+            status = kScsiSamplerAbsent;
+        else
+            status = sampler->ScsiTx(inFile, inRange, inPrms->GetSampleNumber(), inPrms->GetSampleName());
     } else {
         // A kind this build has no sampler for is a failure, not a silent success.
         status = kStatusBadArgument;
@@ -183,6 +192,9 @@ bool CSamplerNetworkMngr::IsSCSISamplerThere(CSCSIRxTxPrms* inPrms, std::uint8_t
         const std::int16_t kind = inPrms->GetSamplerID();
         if (status == 0 && kind >= 2 && kind <= 5) {
             CSMDISampler probe(CSCSIRxTxPrms::SamplerID2SMDISamplerID(kind), &address);
+            status = probe.IsSamplerThere() ? 0 : kScsiSamplerAbsent;
+        } else if (status == 0 && kind == 1) {
+            CAkaiSampler probe(&address);
             status = probe.IsSamplerThere() ? 0 : kScsiSamplerAbsent;
         } else if (status == 0) {
             return false;
