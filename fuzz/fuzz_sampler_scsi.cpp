@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes as the replies of an SMDI sampler behind the SCSI
-// transport: every RECEIVE is answered from the input (with its own short
-// transfers and statuses), while the SMDI sampler asks for a sample header
-// and the message layer reads and classifies replies. Announced lengths
+// Feeds arbitrary bytes as the replies of an SMDI sampler and of an Akai
+// sampler behind the SCSI transport: every reply is taken from the input
+// (with its own short transfers and statuses), while the SMDI sampler asks
+// for a sample header and the Akai sampler for its sample count and a
+// delete. Announced lengths
 // beyond the reply buffer must be refused, never copied; nothing may crash.
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CAkaiSampler.h"
 #include "CSCSI.h"
 #include "CSMDIMessage.h"
 #include "CSMDISampler.h"
@@ -41,7 +43,24 @@ public:
             mCheck = (control & 0x80) != 0;
             mReplySize = std::min<std::size_t>(static_cast<std::size_t>(control & 0x7F) * 2, mSize - mAt);
             mReply = mData + mAt;
+            mReplyAt = 0;
             mAt += mReplySize;
+            return;
+        }
+        case 0x0D: { // Akai: the reply bytes waiting, in pieces of at most 100
+            const std::size_t waiting = std::min<std::size_t>(mReplySize - mReplyAt, 100);
+            auto* count = static_cast<std::uint8_t*>(ioHdr->dxferp);
+            count[0] = 0;
+            count[1] = static_cast<std::uint8_t>(waiting >> 8);
+            count[2] = static_cast<std::uint8_t>(waiting);
+            return;
+        }
+        case 0x0E: {
+            const std::size_t n = std::min<std::size_t>(ioHdr->dxfer_len, mReplySize - mReplyAt);
+            if (n > 0)
+                std::memcpy(ioHdr->dxferp, mReply + mReplyAt, n);
+            mReplyAt += n;
+            ioHdr->resid = static_cast<int>(ioHdr->dxfer_len - n);
             return;
         }
         case 0x08:
@@ -68,6 +87,7 @@ private:
     std::size_t mAt = 0;
     const std::uint8_t* mReply = nullptr;
     std::size_t mReplySize = 0;
+    std::size_t mReplyAt = 0;
     bool mCheck = false;
 };
 
@@ -93,6 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     if (length > sizeof(reply))
         std::abort();
     CSMDIMessage::CheckMessage(reply, length);
+
+    // The same bytes as Akai replies: counts, command replies, misc values.
+    CAkaiSampler akai(&address);
+    std::int16_t count = 0;
+    akai.SamplesInMemory(count);
+    akai.DeleteSample(0, 3);
     CSCSI::SetSimulatedTarget(nullptr);
     return 0;
 }
