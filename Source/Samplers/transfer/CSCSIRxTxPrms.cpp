@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CAkaiSampler.h"
+#include "CS760Sampler.h"
 #include "CSMDISampler.h"
 #include "StatusCodes.h"
 
@@ -53,6 +54,8 @@ CSCSISampler* CSCSIRxTxPrms::GetSampler()
         mSampler = std::make_unique<CSMDISampler>(SamplerID2SMDISamplerID(mSamplerID), &mAddress);
     else if (mSampler == nullptr && mSamplerID == 1)
         mSampler = std::make_unique<CAkaiSampler>(&mAddress);
+    else if (mSampler == nullptr && mSamplerID == 6)
+        mSampler = std::make_unique<CS760Sampler>(&mAddress);
     return mSampler.get();
 }
 

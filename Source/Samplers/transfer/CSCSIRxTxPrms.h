@@ -1,6 +1,6 @@
 #pragma once
 // CSCSIRxTxPrms: the SCSI transfer record: the sampler kind (1: Akai; 2 to 5: SMDI
-// with SMDI sampler ID 0 to 3), sample number and name, and the address,
+// with SMDI sampler ID 0 to 3; 6: Roland S-760), sample number and name, and the address,
 // which starts from the stored SCSI defaults. It owns the sampler that
 // serves it, made on first use for its kind and address.
 

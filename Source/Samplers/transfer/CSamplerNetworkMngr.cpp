@@ -5,6 +5,8 @@
 #include "CMidiRolandRxTxPrms.h"
 #include "CMidiSDSRxTxPrms.h"
 #include "CRolandSampler.h"
+#include "CS760RxTxPrms.h"
+#include "CS760Sampler.h"
 #include "CSCSIRxTxPrms.h"
 #include "CSDSSampler.h"
 #include "CSMDISampler.h"
@@ -144,6 +146,16 @@ OSStatus CSamplerNetworkMngr::DoScsiTx(CAudioFile* inFile, CAudioSelection* inRa
             status = kScsiSamplerAbsent;
         else
             status = sampler->ScsiTx(inFile, inRange, inPrms->GetSampleNumber(), inPrms->GetSampleName());
+    } else if (kind == 6) {
+        auto* s760 = dynamic_cast<CS760RxTxPrms*>(inPrms);
+        auto* sampler = static_cast<CS760Sampler*>(inPrms->GetSampler());
+        if (s760 == nullptr || sampler == nullptr)
+            status = kStatusNilPointer;
+        else if (!sampler->IsSamplerThere(s760->mInPort, s760->mOutPort, s760->mDeviceID))
+            status = kScsiSamplerAbsent;
+        else
+            status = sampler->ScsiTx(inFile, inRange, inPrms->GetSampleNumber(), inPrms->GetSampleName(),
+                                     s760->mInPort, s760->mOutPort, s760->mDeviceID);
     } else if (kind == 1) {
         auto* sampler = static_cast<CAkaiSampler*>(inPrms->GetSampler());
         if (sampler == nullptr)
@@ -175,6 +187,16 @@ OSStatus CSamplerNetworkMngr::DoScsiRx(CAudioFile* inFile, CSCSIRxTxPrms* inPrms
             status = kScsiSamplerAbsent;
         else
             status = sampler->ScsiRx(inFile, inPrms->GetSampleNumber());
+    } else if (kind == 6) {
+        auto* s760 = dynamic_cast<CS760RxTxPrms*>(inPrms);
+        auto* sampler = static_cast<CS760Sampler*>(inPrms->GetSampler());
+        if (s760 == nullptr || sampler == nullptr)
+            status = kStatusNilPointer;
+        else if (!sampler->IsSamplerThere(s760->mInPort, s760->mOutPort, s760->mDeviceID))
+            status = kScsiSamplerAbsent;
+        else
+            status = sampler->ScsiRx(inFile, inPrms->GetSampleNumber(), s760->mInPort, s760->mOutPort,
+                                     s760->mDeviceID);
     } else {
         status = kStatusBadArgument;
     }
@@ -193,6 +215,12 @@ bool CSamplerNetworkMngr::IsSCSISamplerThere(CSCSIRxTxPrms* inPrms, std::uint8_t
         if (status == 0 && kind >= 2 && kind <= 5) {
             CSMDISampler probe(CSCSIRxTxPrms::SamplerID2SMDISamplerID(kind), &address);
             status = probe.IsSamplerThere() ? 0 : kScsiSamplerAbsent;
+        } else if (status == 0 && kind == 6) {
+            auto* s760 = dynamic_cast<CS760RxTxPrms*>(inPrms);
+            CS760Sampler probe(&address);
+            status = s760 != nullptr && probe.IsSamplerThere(s760->mInPort, s760->mOutPort, s760->mDeviceID)
+                         ? 0
+                         : kScsiSamplerAbsent;
         } else if (status == 0 && kind == 1) {
             CAkaiSampler probe(&address);
             status = probe.IsSamplerThere() ? 0 : kScsiSamplerAbsent;
