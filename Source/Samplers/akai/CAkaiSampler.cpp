@@ -7,11 +7,10 @@
 #include "CAkaiSCSIMsg.h"
 #include "CAppError.h"
 #include "CAudioFile.h"
-#include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
-#include "CAudioMidiPrms.h"
 #include "CAudioSelection.h"
 #include "SampleWords.h"
+#include "SelectionToSend.h"
 #include "StatusCodes.h"
 #include "Ticks.h"
 
@@ -106,35 +105,23 @@ OSStatus CAkaiSampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
         DoErrorDebug("Error: inScsiBusID is not valid into CAkaiSampler::ScsiTx", kStatusGeneralFailure);
         return bad;
     }
-    if (inFile == nullptr || inRange == nullptr)
-        return kStatusNilPointer;
+    SelectionToSend range;
+    if (const OSStatus bad = range.Prepare(inFile, inRange); bad != 0)
+        return bad;
     // The header keeps 16 bits of the rate: a rate above them is refused, never sent as another.
-    const float rate = inFile->GetSamplingFreq();
-    const std::uint32_t hz = rate > 0.0f ? static_cast<std::uint32_t>(rate) : 0;
+    const std::uint32_t hz = range.rate;
     if (hz == 0 || hz > 65535)
         return kStatusBadArgument;
-    std::vector<std::uint16_t> channels{0};
-    if (inFile->GetNumOfChannels() > 1)
-        channels = inRange->GetChannel() == 0 ? std::vector<std::uint16_t>{0}
-                   : inRange->GetChannel() == 1 ? std::vector<std::uint16_t>{1}
-                                                : std::vector<std::uint16_t>{0, 1};
-    const std::uint32_t start = inRange->GetStart();
-    const std::uint32_t end = std::min(inRange->GetEnd(), inFile->GetNumOfFrames());
-    const std::uint32_t length = end > start ? end - start : 0;
-    CAudioLoop loop;
-    inFile->GetAudioLoop(&loop);
+    const std::vector<std::uint16_t>& channels = range.channels;
+    const std::uint32_t start = range.start;
+    const std::uint32_t end = range.end;
+    const std::uint32_t length = range.length;
     std::uint32_t loopStart = 0;
     std::uint32_t loopEnd = 0;
-    if (loop.GetLoopType() == kLoopForward && start <= loop.GetLoopStart() && loop.GetLoopEnd() <= end) {
-        loopStart = loop.GetLoopStart() - start;
-        loopEnd = loop.GetLoopEnd() - start;
+    if (range.loopInside && range.loop.GetLoopType() == kLoopForward) {
+        loopStart = range.loop.GetLoopStart() - start;
+        loopEnd = range.loop.GetLoopEnd() - start;
     }
-    CAudioFilePrms* prms = inFile->GetAudioFilePrms();
-    if (prms == nullptr)
-        return kStatusNilPointer;
-    CAudioMidiPrms midi;
-    prms->GetAudioMidiPrms(&midi);
-    prms->Release(nullptr);
 
     OSStatus status = 0;
     std::vector<std::uint8_t> buffer(CAkaiSCSIMsg::kReplyBytes);
@@ -159,7 +146,7 @@ OSStatus CAkaiSampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
         }
         std::uint8_t header[CMidiAkaiMsg::kSampleHeaderBytes];
         CMidiAkaiMsg::BuildSampleHeader(header, length, 0, length, loopStart, loopEnd, hz,
-                                        static_cast<std::uint8_t>(midi.mBaseNote), name);
+                                        range.baseNote, name);
         const std::uint32_t commandLength = CMidiAkaiMsg::BuildCommand(
             buffer.data(), header, 0, 11, static_cast<std::uint16_t>(inMemory), 0, 0, CMidiAkaiMsg::kSampleHeaderBytes);
         CAkaiSCSIMsg link(&mAddress);
@@ -204,10 +191,7 @@ OSStatus CAkaiSampler::TxSample(CAkaiSCSIMsg& ioLink, CAudioFile* inFile, std::u
     std::uint32_t position = inStart;
     for (std::uint32_t block = 0; position < inEnd && status == 0; ++block) {
         const std::uint32_t frames = std::min(kBlockFrames, inEnd - position);
-        unsigned long read = 0;
-        status = inFile->ReadSync(buffers, readChannels, frames, &read, position, 0, 1);
-        if (status == 0 && read != frames)
-            status = kStatusGeneralFailure;
+        status = SelectionToSend::Read(inFile, readChannels, buffers, position, frames);
         if (status != 0)
             break;
         position += frames;

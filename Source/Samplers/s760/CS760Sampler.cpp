@@ -6,9 +6,7 @@
 
 #include "CAppError.h"
 #include "CAudioFile.h"
-#include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
-#include "CAudioMidiPrms.h"
 #include "CAudioSelection.h"
 #include "CMIDIInPort.h"
 #include "CMIDIOutPort.h"
@@ -16,6 +14,7 @@
 #include "CRolandSCSIMsg.h"
 #include "ReceivedSample.h"
 #include "SampleWords.h"
+#include "SelectionToSend.h"
 #include "StatusCodes.h"
 #include "Ticks.h"
 
@@ -89,41 +88,27 @@ OSStatus CS760Sampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
         DoErrorDebug("Error: inScsiBusID is not valid into CS760Sampler::ScsiTx", kStatusGeneralFailure);
         return bad;
     }
-    if (inFile == nullptr || inRange == nullptr)
-        return kStatusNilPointer;
-    const float rate = inFile->GetSamplingFreq();
+    SelectionToSend range;
+    if (const OSStatus bad = range.Prepare(inFile, inRange); bad != 0)
+        return bad;
     std::uint8_t rateIndex = 0;
-    if (rate <= 0.0f || !RateIndex(static_cast<std::uint32_t>(rate), &rateIndex))
+    if (!RateIndex(range.rate, &rateIndex))
         return kStatusBadArgument;
-    std::vector<std::uint16_t> channels{0};
-    if (inFile->GetNumOfChannels() > 1)
-        channels = inRange->GetChannel() == 0 ? std::vector<std::uint16_t>{0}
-                   : inRange->GetChannel() == 1 ? std::vector<std::uint16_t>{1}
-                                                : std::vector<std::uint16_t>{0, 1};
-    const std::uint32_t start = inRange->GetStart();
-    const std::uint32_t end = std::min(inRange->GetEnd(), inFile->GetNumOfFrames());
-    const std::uint32_t length = end > start ? end - start : 0;
+    const std::vector<std::uint16_t>& channels = range.channels;
+    const std::uint32_t start = range.start;
+    const std::uint32_t end = range.end;
+    const std::uint32_t length = range.length;
     const std::uint32_t segments = (length + CRolandSCSIMsg::kSegmentWords - 1) / CRolandSCSIMsg::kSegmentWords;
     if (segments > 0xFFFF)
         return kStatusBadArgument;
-    CAudioLoop loop;
-    inFile->GetAudioLoop(&loop);
     std::uint32_t loopStart = 0;
     std::uint32_t loopEnd = length;
-    if (loop.GetLoopType() != kLoopNone && start <= loop.GetLoopStart() && loop.GetLoopEnd() <= end) {
-        loopStart = loop.GetLoopStart() - start;
-        loopEnd = loop.GetLoopEnd() - start;
+    if (range.loopInside) {
+        loopStart = range.loop.GetLoopStart() - start;
+        loopEnd = range.loop.GetLoopEnd() - start;
     }
-    const std::uint8_t loopMode = loop.GetLoopType() == kLoopForward     ? 0
-                                  : loop.GetLoopType() == kLoopAlternate ? 4
-                                  : loop.GetLoopType() == kLoopReverse   ? 5
-                                                                         : 2;
-    CAudioFilePrms* prms = inFile->GetAudioFilePrms();
-    if (prms == nullptr)
-        return kStatusNilPointer;
-    CAudioMidiPrms midi;
-    prms->GetAudioMidiPrms(&midi);
-    prms->Release(nullptr);
+    const std::int16_t type = range.loop.GetLoopType();
+    const std::uint8_t loopMode = type == kLoopForward ? 0 : type == kLoopAlternate ? 4 : type == kLoopReverse ? 5 : 2;
 
     OSStatus status = SetSCSIMIDIMode(1, inIn, inOut, inDeviceID);
     if (status != 0)
@@ -132,7 +117,7 @@ OSStatus CS760Sampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
     std::vector<std::uint8_t> segment(CRolandSCSIMsg::kSegmentBytes);
     std::vector<float> left(CRolandSCSIMsg::kSegmentWords), right(CRolandSCSIMsg::kSegmentWords);
     float* buffers[2] = {left.data(), right.data()};
-    const std::uint16_t readChannels = inFile->GetNumOfChannels() > 1 ? 2 : 1;
+    const std::uint16_t readChannels = range.readChannels;
     for (std::size_t c = 0; c < channels.size() && status == 0; ++c) {
         const auto number = static_cast<std::int16_t>(inSampleNumber + c);
         std::uint8_t block[CRolandSCSIMsg::kBlockBytes] = {};
@@ -153,7 +138,7 @@ OSStatus CS760Sampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
         }
         CRolandSCSIMsg::BuildSampleHeader(block, static_cast<std::uint16_t>(number), rateIndex,
                                           static_cast<std::uint16_t>(segments), loopStart, loopEnd, loopMode,
-                                          static_cast<std::uint8_t>(midi.mBaseNote), name);
+                                          range.baseNote, name);
         status = link.SMSendData(block, sizeof(block), 1, number);
         ProgressInitialize(static_cast<std::int32_t>(length / CRolandSCSIMsg::kSegmentWords), 20,
                            CXString("Transmitting Samples..."), CXString("Remaining packets:"), 1, 1);
@@ -161,10 +146,7 @@ OSStatus CS760Sampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
         std::uint16_t counter = 0;
         for (std::uint32_t position = start; position < end && status == 0;) {
             const std::uint32_t frames = std::min(CRolandSCSIMsg::kSegmentWords, end - position);
-            unsigned long read = 0;
-            status = inFile->ReadSync(buffers, readChannels, frames, &read, position, 0, 1);
-            if (status == 0 && read != frames)
-                status = kStatusGeneralFailure;
+            status = SelectionToSend::Read(inFile, readChannels, buffers, position, frames);
             if (status != 0)
                 break;
             position += frames;

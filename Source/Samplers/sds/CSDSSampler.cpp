@@ -12,36 +12,10 @@
 #include "CMidiSDSHeader.h"
 #include "CMidiSDSPacket.h"
 #include "ReceivedSample.h"
+#include "SelectionToSend.h"
 #include "StatusCodes.h"
 #include "Ticks.h"
 
-namespace {
-
-// The frames of one channel of a file range; 0 or the read status.
-OSStatus ReadChannels(CAudioFile* inFile, std::uint32_t inStart, std::uint32_t inLength, std::uint16_t inChannels,
-                      std::vector<std::vector<float>>* outChannels)
-{
-    outChannels->assign(inChannels, std::vector<float>(inLength));
-    constexpr std::uint32_t kChunk = 4096;
-    std::vector<float> left(kChunk), right(kChunk);
-    float* buffers[2] = {left.data(), right.data()};
-    std::uint32_t done = 0;
-    while (done < inLength) {
-        const std::uint32_t want = std::min(kChunk, inLength - done);
-        unsigned long delivered = 0;
-        const OSStatus status = inFile->ReadSync(buffers, inChannels, want, &delivered, inStart + done, 0, 1);
-        if (status != 0)
-            return status;
-        if (delivered == 0)
-            return kStatusGeneralFailure;
-        for (std::uint16_t c = 0; c < inChannels; ++c)
-            std::copy(buffers[c], buffers[c] + delivered, (*outChannels)[c].begin() + done);
-        done += static_cast<std::uint32_t>(delivered);
-    }
-    return 0;
-}
-
-} // namespace
 
 OSStatus CSDSSampler::GetSDSMidiMessage(CMIDIInPort* inIn, CMidiSDSMessage& ioMessage, std::uint8_t inExpected,
                                         std::uint8_t* outReceived)
@@ -82,40 +56,23 @@ OSStatus CSDSSampler::GetSDSMidiMessage(CMIDIInPort* inIn, CMidiSDSMessage& ioMe
 OSStatus CSDSSampler::SDSMidiTx(CMIDIInPort* inIn, CMIDIOutPort* inOut, CAudioFile* inFile, CAudioSelection* inRange,
                                 std::uint16_t inSampleNumber, std::uint8_t inBits, std::uint8_t inDeviceID)
 {
-    if (inFile == nullptr || inRange == nullptr)
-        return kStatusNilPointer;
     if (inSampleNumber > CMidiSDSHeader::kMaxSampleNumber)
         return kBadSampleNumber;
-    const std::uint16_t fileChannels = inFile->GetNumOfChannels();
-    if (fileChannels == 0)
-        return kStatusBadArgument;
-    const std::uint32_t start = inRange->GetStart();
-    const std::uint32_t end = std::min(inRange->GetEnd(), inFile->GetNumOfFrames());
-    const std::uint32_t length = end > start ? end - start : 0;
+    SelectionToSend range;
+    if (const OSStatus bad = range.Prepare(inFile, inRange); bad != 0)
+        return bad;
+    const std::uint32_t length = range.length;
     if (length > CMidiSDSHeader::kMaxWords)
         return kStatusBadArgument;
-
-    std::vector<std::uint16_t> channels;
-    if (fileChannels > 1 && inRange->GetChannel() == 0)
-        channels = {0};
-    else if (fileChannels > 1 && inRange->GetChannel() == 1)
-        channels = {1};
-    else if (fileChannels > 1)
-        channels = {0, 1};
-    else
-        channels = {0};
 
     // The loop, when it lies wholly inside the selection.
     Dump model;
     model.bits = inBits;
-    const float rate = inFile->GetSamplingFreq();
-    model.rate = rate > 0.0f ? static_cast<std::uint32_t>(rate) : 0;
-    CAudioLoop loop;
-    inFile->GetAudioLoop(&loop);
-    if (loop.GetLoopType() != kLoopNone && start <= loop.GetLoopStart() && loop.GetLoopEnd() <= end) {
-        model.loopStart = loop.GetLoopStart() - start;
-        model.loopEnd = model.loopStart + loop.GetLoopLength();
-        model.loopCode = loop.GetLoopType() == kLoopAlternate ? 0x01 : 0x00;
+    model.rate = range.rate;
+    if (range.loopInside) {
+        model.loopStart = range.loop.GetLoopStart() - range.start;
+        model.loopEnd = model.loopStart + range.loop.GetLoopLength();
+        model.loopCode = range.loop.GetLoopType() == kLoopAlternate ? 0x01 : 0x00;
         const std::int32_t offset = GetUnknownSmplOffsetLoopsLen();
         if (model.loopCode == 0x00 && GetUnknownSmplOffsetLoopsFlag() != 0 && offset != 0) {
             const std::int64_t moved = static_cast<std::int64_t>(model.loopEnd) + offset;
@@ -130,13 +87,19 @@ OSStatus CSDSSampler::SDSMidiTx(CMIDIInPort* inIn, CMIDIOutPort* inOut, CAudioFi
         model.loopEnd = length;
     }
 
-    std::vector<std::vector<float>> data;
-    const std::uint16_t readChannels = fileChannels > 1 ? 2 : 1;
-    OSStatus status = ReadChannels(inFile, start, length, readChannels, &data);
-    if (status != 0)
-        return status;
+    // The whole range of every channel sent, read in blocks.
+    constexpr std::uint32_t kChunk = 4096;
+    std::vector<std::vector<float>> data(range.readChannels, std::vector<float>(length));
+    for (std::uint32_t done = 0; done < length;) {
+        const std::uint32_t frames = std::min(kChunk, length - done);
+        float* buffers[2] = {data[0].data() + done, data[range.readChannels - 1].data() + done};
+        if (const OSStatus status = SelectionToSend::Read(inFile, range.readChannels, buffers, range.start + done, frames);
+            status != 0)
+            return status;
+        done += frames;
+    }
     std::vector<Dump> dumps;
-    for (const std::uint16_t c : channels) {
+    for (const std::uint16_t c : range.channels) {
         dumps.push_back(model);
         dumps.back().samples = std::move(data[c]);
     }

@@ -8,11 +8,10 @@
 #include "CAppError.h"
 #include "CAudioFile.h"
 #include "CAudioLoop.h"
-#include "CAudioMidiPrms.h"
-#include "CAudioFilePrms.h"
 #include "CAudioSelection.h"
 #include "ReceivedSample.h"
 #include "SampleWords.h"
+#include "SelectionToSend.h"
 #include "StatusCodes.h"
 #include "Ticks.h"
 
@@ -108,21 +107,21 @@ OSStatus CSMDISampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
         DoErrorDebug("Error: inScsiBusID is not valid into CSMDISampler::ScsiTx", kStatusGeneralFailure);
         return bad;
     }
-    if (inFile == nullptr || inRange == nullptr)
-        return kStatusNilPointer;
-    const std::uint16_t fileChannels = inFile->GetNumOfChannels();
+    SelectionToSend range;
+    if (const OSStatus bad = range.Prepare(inFile, inRange); bad != 0)
+        return bad;
     std::uint16_t code = 0;
-    if (fileChannels > 1)
-        code = inRange->GetChannel() == 0 ? 1 : inRange->GetChannel() == 1 ? 2 : 3;
-    const std::uint32_t start = inRange->GetStart();
-    const std::uint32_t end = std::min(inRange->GetEnd(), inFile->GetNumOfFrames());
-    const std::uint32_t length = end > start ? end - start : 0;
+    if (range.channels.size() > 1)
+        code = 3;
+    else if (inFile->GetNumOfChannels() > 1)
+        code = range.channels[0] == 0 ? 1 : 2;
+    const std::uint32_t start = range.start;
+    const std::uint32_t end = range.end;
+    const std::uint32_t length = range.length;
     if (length == 0)
         return kStatusBadArgument;
-
     // A rate the header cannot carry (its period in 3 bytes of ns) is refused.
-    const float rate = inFile->GetSamplingFreq();
-    const std::uint32_t hz = rate > 0.0f ? static_cast<std::uint32_t>(rate) : 0;
+    const std::uint32_t hz = range.rate;
     if (hz == 0 || 1000000000u / hz > 0xFFFFFFu)
         return kStatusBadArgument;
 
@@ -132,9 +131,8 @@ OSStatus CSMDISampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
     header.channels = code == 3 ? 2 : 1;
     header.period = 1000000000u / hz;
     header.length = length;
-    CAudioLoop loop;
-    inFile->GetAudioLoop(&loop);
-    if (loop.GetLoopType() == kLoopNone || loop.GetLoopStart() < start || loop.GetLoopEnd() > end) {
+    const CAudioLoop& loop = range.loop;
+    if (!range.loopInside) {
         header.loopControl = 127;
         header.loopStart = 0;
         header.loopEnd = length - 1;
@@ -152,13 +150,7 @@ OSStatus CSMDISampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
                 header.loopEnd = static_cast<std::uint32_t>(moved);
         }
     }
-    CAudioFilePrms* prms = inFile->GetAudioFilePrms();
-    if (prms == nullptr)
-        return kStatusNilPointer;
-    CAudioMidiPrms midi;
-    prms->GetAudioMidiPrms(&midi);
-    prms->Release(nullptr);
-    header.pitch = midi.mBaseNote;
+    header.pitch = range.baseNote;
     const std::uint8_t nameLength = inName != nullptr ? std::min<std::uint8_t>(inName[0], 16) : 0;
     header.nameLength = 16;
     std::memset(header.name, ' ', 16);
@@ -221,10 +213,7 @@ OSStatus CSMDISampler::TxSample(CSMDIMessage& ioLink, CAudioFile* inFile, std::u
     std::uint32_t position = inStart;
     for (std::uint32_t i = 0; i < packets && status == 0; ++i) {
         const std::uint32_t frames = std::min(perPacket, inEnd - position);
-        unsigned long read = 0;
-        status = inFile->ReadSync(buffers, readChannels, frames, &read, position, 0, 1);
-        if (status == 0 && read != frames)
-            status = kStatusGeneralFailure;
+        status = SelectionToSend::Read(inFile, readChannels, buffers, position, frames);
         if (status != 0)
             break;
         position += frames;
