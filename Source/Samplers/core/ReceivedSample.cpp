@@ -16,8 +16,9 @@ namespace {
 // files, so they stay open for the rest of the session (as the clipboard's).
 std::vector<CAudioFile*>& Backing()
 {
-    static std::vector<CAudioFile*> sFiles;
-    return sFiles;
+    // Never destroyed: the files stay open until the process ends.
+    static auto* sFiles = new std::vector<CAudioFile*>;
+    return *sFiles;
 }
 
 } // namespace

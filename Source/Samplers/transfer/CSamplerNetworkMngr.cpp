@@ -132,41 +132,37 @@ OSStatus CSamplerNetworkMngr::DoMidiRolSamplerRx(CAudioFile* inFile, CMidiRoland
     return status;
 }
 
+OSStatus CSamplerNetworkMngr::Answers(CSCSIRxTxPrms* inPrms, CSCSISampler* inSampler)
+{
+    if (inSampler == nullptr)
+        return inPrms->GetSamplerID() >= 1 && inPrms->GetSamplerID() <= 6 ? kStatusNilPointer : kStatusBadArgument;
+    if (auto* s760 = dynamic_cast<CS760Sampler*>(inSampler)) {
+        auto* link = dynamic_cast<CS760RxTxPrms*>(inPrms);
+        if (link == nullptr)
+            return kStatusNilPointer;
+        return s760->IsSamplerThere(link->mInPort, link->mOutPort, link->mDeviceID) ? 0 : kScsiSamplerAbsent;
+    }
+    return inSampler->IsSamplerThere() ? 0 : kScsiSamplerAbsent;
+}
+
 OSStatus CSamplerNetworkMngr::DoScsiTx(CAudioFile* inFile, CAudioSelection* inRange, CSCSIRxTxPrms* inPrms)
 {
     if (inPrms == nullptr)
         return kStatusNilPointer;
-    const std::int16_t kind = inPrms->GetSamplerID();
-    OSStatus status = 0;
-    if (kind >= 2 && kind <= 5) {
-        auto* sampler = static_cast<CSMDISampler*>(inPrms->GetSampler());
-        if (sampler == nullptr)
-            status = kStatusNilPointer;
-        else if (!sampler->IsSamplerThere())
-            status = kScsiSamplerAbsent;
-        else
-            status = sampler->ScsiTx(inFile, inRange, inPrms->GetSampleNumber(), inPrms->GetSampleName());
-    } else if (kind == 6) {
-        auto* s760 = dynamic_cast<CS760RxTxPrms*>(inPrms);
-        auto* sampler = static_cast<CS760Sampler*>(inPrms->GetSampler());
-        if (s760 == nullptr || sampler == nullptr)
-            status = kStatusNilPointer;
-        else if (!sampler->IsSamplerThere(s760->mInPort, s760->mOutPort, s760->mDeviceID))
-            status = kScsiSamplerAbsent;
-        else
-            status = sampler->ScsiTx(inFile, inRange, inPrms->GetSampleNumber(), inPrms->GetSampleName(),
-                                     s760->mInPort, s760->mOutPort, s760->mDeviceID);
-    } else if (kind == 1) {
-        auto* sampler = static_cast<CAkaiSampler*>(inPrms->GetSampler());
-        if (sampler == nullptr)
-            status = kStatusNilPointer;
-        else if (!sampler->IsSamplerThere())
-            status = kScsiSamplerAbsent;
-        else
-            status = sampler->ScsiTx(inFile, inRange, inPrms->GetSampleNumber(), inPrms->GetSampleName());
-    } else {
-        // A kind this build has no sampler for is a failure, not a silent success.
-        status = kStatusBadArgument;
+    // A kind without a sampler is a failure, not a silent success.
+    CSCSISampler* sampler = inPrms->GetSampler();
+    OSStatus status = Answers(inPrms, sampler);
+    if (status == 0) {
+        const std::uint16_t number = inPrms->GetSampleNumber();
+        const unsigned char* name = inPrms->GetSampleName();
+        if (auto* smdi = dynamic_cast<CSMDISampler*>(sampler))
+            status = smdi->ScsiTx(inFile, inRange, number, name);
+        else if (auto* akai = dynamic_cast<CAkaiSampler*>(sampler))
+            status = akai->ScsiTx(inFile, inRange, number, name);
+        else if (auto* s760 = dynamic_cast<CS760Sampler*>(sampler)) {
+            auto* link = static_cast<CS760RxTxPrms*>(inPrms);
+            status = s760->ScsiTx(inFile, inRange, number, name, link->mInPort, link->mOutPort, link->mDeviceID);
+        }
     }
     if (status != 0)
         ShowScsiFailure(status);
@@ -177,28 +173,19 @@ OSStatus CSamplerNetworkMngr::DoScsiRx(CAudioFile* inFile, CSCSIRxTxPrms* inPrms
 {
     if (inPrms == nullptr || inFile == nullptr)
         return kStatusNilPointer;
-    const std::int16_t kind = inPrms->GetSamplerID();
-    OSStatus status = 0;
-    if (kind >= 2 && kind <= 5) {
-        auto* sampler = static_cast<CSMDISampler*>(inPrms->GetSampler());
-        if (sampler == nullptr)
-            status = kStatusNilPointer;
-        else if (!sampler->IsSamplerThere())
-            status = kScsiSamplerAbsent;
-        else
-            status = sampler->ScsiRx(inFile, inPrms->GetSampleNumber());
-    } else if (kind == 6) {
-        auto* s760 = dynamic_cast<CS760RxTxPrms*>(inPrms);
-        auto* sampler = static_cast<CS760Sampler*>(inPrms->GetSampler());
-        if (s760 == nullptr || sampler == nullptr)
-            status = kStatusNilPointer;
-        else if (!sampler->IsSamplerThere(s760->mInPort, s760->mOutPort, s760->mDeviceID))
-            status = kScsiSamplerAbsent;
-        else
-            status = sampler->ScsiRx(inFile, inPrms->GetSampleNumber(), s760->mInPort, s760->mOutPort,
-                                     s760->mDeviceID);
-    } else {
-        status = kStatusBadArgument;
+    CSCSISampler* sampler = inPrms->GetSampler();
+    OSStatus status = Answers(inPrms, sampler);
+    if (status == 0) {
+        const std::uint16_t number = inPrms->GetSampleNumber();
+        if (auto* smdi = dynamic_cast<CSMDISampler*>(sampler))
+            status = smdi->ScsiRx(inFile, number);
+        else if (auto* s760 = dynamic_cast<CS760Sampler*>(sampler)) {
+            auto* link = static_cast<CS760RxTxPrms*>(inPrms);
+            status = s760->ScsiRx(inFile, number, link->mInPort, link->mOutPort, link->mDeviceID);
+        } else {
+            // Receiving from an Akai sampler is not built.
+            status = kStatusUnsupported;
+        }
     }
     if (status != 0)
         ShowScsiFailure(status);
@@ -207,27 +194,7 @@ OSStatus CSamplerNetworkMngr::DoScsiRx(CAudioFile* inFile, CSCSIRxTxPrms* inPrms
 
 bool CSamplerNetworkMngr::IsSCSISamplerThere(CSCSIRxTxPrms* inPrms, std::uint8_t inShowErrors)
 {
-    OSStatus status = kStatusNilPointer;
-    if (inPrms != nullptr) {
-        SCSIInterface address;
-        status = inPrms->GetSCSIInterface(&address);
-        const std::int16_t kind = inPrms->GetSamplerID();
-        if (status == 0 && kind >= 2 && kind <= 5) {
-            CSMDISampler probe(CSCSIRxTxPrms::SamplerID2SMDISamplerID(kind), &address);
-            status = probe.IsSamplerThere() ? 0 : kScsiSamplerAbsent;
-        } else if (status == 0 && kind == 6) {
-            auto* s760 = dynamic_cast<CS760RxTxPrms*>(inPrms);
-            CS760Sampler probe(&address);
-            status = s760 != nullptr && probe.IsSamplerThere(s760->mInPort, s760->mOutPort, s760->mDeviceID)
-                         ? 0
-                         : kScsiSamplerAbsent;
-        } else if (status == 0 && kind == 1) {
-            CAkaiSampler probe(&address);
-            status = probe.IsSamplerThere() ? 0 : kScsiSamplerAbsent;
-        } else if (status == 0) {
-            return false;
-        }
-    }
+    const OSStatus status = inPrms == nullptr ? kStatusNilPointer : Answers(inPrms, inPrms->GetSampler());
     if (status != 0 && inShowErrors != 0)
         ShowScsiFailure(status);
     return status == 0;

@@ -12,6 +12,7 @@
 class CMidiSDSRxTxPrms;
 class CSCSIRxTxPrms;
 class CMidiRolandRxTxPrms;
+class CSCSISampler;
 
 class CSamplerNetworkMngr : public CAudioFileNetworkMngr {
 public:
@@ -36,6 +37,9 @@ public:
     static std::int16_t ScsiMessageIndex(OSStatus inStatus);
 
 private:
+    // 0 when the record's sampler answers, -10200 when it does not, 'nilP'
+    // or (for a kind without a sampler) 2397.
+    static OSStatus Answers(CSCSIRxTxPrms* inPrms, CSCSISampler* inSampler);
     static void ShowMidiFailure(OSStatus inStatus);
     static void ShowScsiFailure(OSStatus inStatus);
 };
