@@ -83,6 +83,29 @@ OSStatus CRolandSampler::GetRolandMidiMessage(CMIDIInPort* inIn, CMidiRolandMsg&
     }
 }
 
+OSStatus CRolandSampler::NextDataSet(CMIDIInPort* inIn, CMIDIOutPort* inOut, CMidiRolandMsg& ioReceived,
+                                     CMidiRolandMsg& inAck, bool* outEnd)
+{
+    *outEnd = false;
+    std::uint8_t command = 0;
+    const OSStatus got = GetRolandMidiMessage(inIn, ioReceived, kRolDAT, &command);
+    if (got == 0)
+        return Send(inOut, inAck);
+    if (got != kUnexpectedMessage)
+        return got;
+    switch (command) {
+    case kRolEOD:
+        *outEnd = true;
+        return Send(inOut, inAck);
+    case kRolERR:
+        return kSamplerError;
+    case kRolRJC:
+        return kSamplerRejected;
+    default:
+        return got;
+    }
+}
+
 OSStatus CRolandSampler::GetSampleList(CMIDIInPort* inIn, CMIDIOutPort* inOut, RolSamplerDirPrm* ioDirectory,
                                        std::uint8_t inArea)
 {
@@ -116,22 +139,12 @@ OSStatus CRolandSampler::GetSampleList(CMIDIInPort* inIn, CMIDIOutPort* inOut, R
         request.BuildRolandMidiMessage(mDeviceID, kRolRQD, address, 0x000200);
         status = Send(inOut, request);
         std::uint32_t filled = 0;
-        while (status == 0) {
-            std::uint8_t command = 0;
-            const OSStatus got = GetRolandMidiMessage(inIn, received, kRolDAT, &command);
-            if (got == 0) {
-                // 64 bytes as 128 nibbles; what would pass the entry's end is dropped.
+        for (bool end = false; status == 0 && !end;) {
+            status = NextDataSet(inIn, inOut, received, ack, &end);
+            // 64 bytes as 128 nibbles; what would pass the entry's end is dropped.
+            if (status == 0 && !end)
                 filled += received.UnNibblelizeData(ioDirectory[i].bytes + filled,
                                                     static_cast<std::uint32_t>(sizeof(ioDirectory[i].bytes)) - filled);
-                status = Send(inOut, ack);
-            } else if (got == kUnexpectedMessage && command == kRolEOD) {
-                status = Send(inOut, ack);
-                break;
-            } else {
-                status = got == kUnexpectedMessage && command == kRolERR   ? kSamplerError
-                         : got == kUnexpectedMessage && command == kRolRJC ? kSamplerRejected
-                                                                           : got;
-            }
         }
         if (status == 0 && ProgressUpdate(static_cast<std::int32_t>(i)) != 0)
             status = kSamplerCancelled;
@@ -203,24 +216,15 @@ OSStatus CRolandSampler::RxWave(const RolSamplerDirPrm* inDirectory, CMIDIInPort
         status = Send(inOut, request);
         // This segment's samples end here, whatever the sampler sends.
         const std::size_t segmentEnd = static_cast<std::size_t>(k + 1) * kSegmentSamples;
-        while (status == 0) {
-            std::uint8_t command = 0;
-            const OSStatus got = GetRolandMidiMessage(inIn, received, kRolDAT, &command);
-            if (got == 0) {
+        for (bool end = false; status == 0 && !end;) {
+            status = NextDataSet(inIn, inOut, received, ack, &end);
+            if (status == 0 && !end) {
                 const std::size_t had = wave.size();
                 wave.resize(segmentEnd);
                 wave.resize(had + received.UnpacketSamples(wave.data() + had,
                                                            static_cast<std::uint32_t>(segmentEnd - had)));
-                status = Send(inOut, ack);
-            } else if (got == kUnexpectedMessage && command == kRolEOD) {
-                status = Send(inOut, ack);
-                break;
-            } else {
-                status = got == kUnexpectedMessage && command == kRolERR   ? kSamplerError
-                         : got == kUnexpectedMessage && command == kRolRJC ? kSamplerRejected
-                                                                           : got;
             }
-            if (status == 0 && ProgressUpdate(static_cast<std::int32_t>(wave.size())) != 0) {
+            if (status == 0 && !end && ProgressUpdate(static_cast<std::int32_t>(wave.size())) != 0) {
                 Send(inOut, reject);
                 status = kSamplerCancelled;
             }

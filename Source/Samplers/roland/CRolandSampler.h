@@ -60,6 +60,11 @@ public:
     static std::int16_t GetLoop(const RolSamplerDirPrm& inEntry, std::uint32_t* outStart, std::uint32_t* outEnd);
 
 private:
+    // Waits for the next data set of an exchange and acknowledges it: 0
+    // (outEnd set at the end of data), or the failure (an error or
+    // rejection from the sampler, or the wait's status).
+    OSStatus NextDataSet(CMIDIInPort* inIn, CMIDIOutPort* inOut, CMidiRolandMsg& ioReceived, CMidiRolandMsg& inAck,
+                         bool* outEnd);
     // The base address of a wave memory area, in 7-bit groups; false when the model has no such area.
     bool AreaBase(std::uint8_t inArea, std::uint32_t* outBase) const;
 
