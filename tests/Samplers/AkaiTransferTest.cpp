@@ -22,6 +22,7 @@ namespace {
 class SimulatedS1100 : public ScsiTarget {
 public:
     std::uint16_t samplesInMemory = 3;
+    bool headerReplyOnly = false; // a plain command reply to the header, no acknowledge
     std::vector<Bytes> sysex;      // exclusive messages taken
     std::vector<Bytes> rawBlocks;  // raw data blocks taken
     std::vector<std::uint8_t> modes;
@@ -97,7 +98,8 @@ private:
         }
         case 11: // a sample header: acknowledged as a sample dump would be
             ++samplesInMemory;
-            mPending = {0xF0, 0x7E, 0x00, 0x7F, 0x00, 0xF7};
+            mPending = headerReplyOnly ? std::deque<std::uint8_t>{0xF0, 0x47, 0x00, 22, 0x48, 0x00, 0xF7}
+                                       : std::deque<std::uint8_t>{0xF0, 0x7E, 0x00, 0x7F, 0x00, 0xF7};
             break;
         case 20:
             --samplesInMemory;
@@ -193,6 +195,12 @@ TEST_F(AkaiTransferTest, RecognisesTheS1100AndSendsHeaderAndLittleEndianBlocks)
     EXPECT_EQ(mTarget.modes.back(), 0) << "back in MIDI operation";
 
     EXPECT_EQ(sampler.ScsiTx(file, &all, 513, name), CAkaiSampler::kBadSampleNumber);
+    // A header answered without the acknowledge that asks for the data is a failure, not a send.
+    mTarget.headerReplyOnly = true;
+    const std::size_t blocks = mTarget.rawBlocks.size();
+    EXPECT_EQ(sampler.ScsiTx(file, &all, 5, name), CMidiAkaiMsg::kUnhandledReply);
+    EXPECT_EQ(mTarget.rawBlocks.size(), blocks);
+    mTarget.headerReplyOnly = false;
     // A rate the header's 16 bits cannot hold is refused, not sent as another.
     CAudioFile* fast = mFiles.Open("fast.aif", std::vector<float>(100, 0.1f), 1, 96000);
     ASSERT_NE(fast, nullptr);

@@ -168,6 +168,9 @@ OSStatus CAkaiSampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
         }
         if (status == CMidiAkaiMsg::kUnhandledReply && link.GetUnhandledReply() == 0x7F)
             status = TxSample(link, inFile, start, end, channels[i]);
+        else if (status == 0)
+            // The header was answered, but not with the acknowledge that asks for the data: nothing was sent.
+            status = CMidiAkaiMsg::kUnhandledReply;
         link.SetSCSIMIDIMode(0, 0);
     }
     if (status != 0)
