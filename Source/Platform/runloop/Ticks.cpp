@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<TickClock::Source> sSource{nullptr};
+std::atomic<TickClock::DelayHook> sDelayHook{nullptr};
 
 std::uint32_t MonotonicTicks()
 {
@@ -26,6 +27,10 @@ std::uint32_t TickCount()
 
 std::uint32_t Delay(std::uint32_t inTicks)
 {
+    if (const TickClock::DelayHook hook = sDelayHook.load(std::memory_order_acquire)) {
+        hook(inTicks);
+        return TickCount();
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::uint64_t>(inTicks) * 1000000 / 60));
     return TickCount();
 }
@@ -33,4 +38,9 @@ std::uint32_t Delay(std::uint32_t inTicks)
 void TickClock::SetSource(Source inSource)
 {
     sSource.store(inSource, std::memory_order_release);
+}
+
+void TickClock::SetDelayHook(DelayHook inHook)
+{
+    sDelayHook.store(inHook, std::memory_order_release);
 }

@@ -16,4 +16,8 @@ public:
     using Source = std::uint32_t (*)();
     // Replaces the clock (null restores the monotonic clock).
     static void SetSource(Source inSource);
+    // Replaces what Delay does (null restores sleeping): a virtual clock
+    // advances its count and lets simulated peers run instead of sleeping.
+    using DelayHook = void (*)(std::uint32_t inTicks);
+    static void SetDelayHook(DelayHook inHook);
 };

@@ -1,0 +1,43 @@
+#include "CMIDISampler.h"
+
+#include <atomic>
+
+#include "CMIDIInPort.h"
+#include "CMIDIOutPort.h"
+#include "CMidiSystemCommonMsg.h"
+#include "StatusCodes.h"
+#include "Ticks.h"
+
+namespace {
+std::atomic<std::uint32_t> gTicksToWaitMidiMsg{600};
+} // namespace
+
+void CMIDISampler::SetTicksToWaitMidiMsg(std::uint32_t inTicks) { gTicksToWaitMidiMsg = inTicks; }
+std::uint32_t CMIDISampler::GetTicksToWaitMidiMsg() { return gTicksToWaitMidiMsg; }
+
+OSStatus CMIDISampler::Send(CMIDIOutPort* inPort, CMidiSystemCommonMsg& inMessage)
+{
+    if (inPort == nullptr)
+        return kStatusNilPointer;
+    return inPort->TxMessage(inMessage.GetMidiDataPacket());
+}
+
+std::uint32_t CMIDISampler::Deadline()
+{
+    return TickCount() + GetTicksToWaitMidiMsg();
+}
+
+bool CMIDISampler::NextSysEx(CMIDIInPort* inPort, CMidiSystemCommonMsg& ioMessage, std::uint32_t inDeadline,
+                             bool* outTimedOut)
+{
+    *outTimedOut = false;
+    if (inPort != nullptr && inPort->RxSysExMessage(ioMessage.GetMidiDataPacket()) != 0)
+        return true;
+    // Wrapping tick counts: the deadline has passed when now - deadline is "positive".
+    if (static_cast<std::int32_t>(TickCount() - inDeadline) > 0) {
+        *outTimedOut = true;
+        return false;
+    }
+    Delay(2);
+    return false;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// CMIDISampler: the base of the samplers reached over MIDI. It holds the
+// handshaking flag and the wait for replies: the system-exclusive queue of
+// the input port is polled, sleeping 2 ticks (Delay) while it is empty,
+// until GetTicksToWaitMidiMsg ticks (600 when made) have passed.
+
+#include <cstdint>
+
+#include "CSampler.h"
+
+class CMIDIInPort;
+class CMIDIOutPort;
+class CMidiSystemCommonMsg;
+
+// Status codes of the MIDI protocols.
+constexpr OSStatus kSamplerNoReply = 10000;
+constexpr OSStatus kSamplerCancelled = 10002;
+
+class CMIDISampler : public CSampler {
+public:
+    virtual std::uint8_t IsUsingMidiHandshaking() const { return mUseHandshaking; }
+    virtual void SetUseMidiHandshaking(std::uint8_t inFlag) { mUseHandshaking = inFlag; }
+
+    static void SetTicksToWaitMidiMsg(std::uint32_t inTicks);
+    static std::uint32_t GetTicksToWaitMidiMsg();
+
+protected:
+    // Sends the message's packet; 'nilP' without a port.
+    static OSStatus Send(CMIDIOutPort* inPort, CMidiSystemCommonMsg& inMessage);
+    // Takes the next system-exclusive message into ioMessage's packet, or
+    // sleeps 2 ticks and answers false when none waits or inDeadline
+    // (a tick count) has passed (outTimedOut then true).
+    static bool NextSysEx(CMIDIInPort* inPort, CMidiSystemCommonMsg& ioMessage, std::uint32_t inDeadline,
+                          bool* outTimedOut);
+    // A tick deadline of the wait time from now.
+    static std::uint32_t Deadline();
+
+    std::uint8_t mUseHandshaking = 0;
+};

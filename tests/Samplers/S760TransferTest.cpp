@@ -1,0 +1,182 @@
+// The Roland S-760: one simulated device behind both the MIDI loopback and
+// the SCSI transport, written from Roland's remote-mode exclusive message and
+// the S-760's SCSI data types. Remote mode gates SCSI: commands outside it
+// are refused with CHECK CONDITION.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CAudioSelection.h"
+#include "CS760Sampler.h"
+#include "CSCSI.h"
+#include "SamplerTestSupport.h"
+#include "ScsiTarget.h"
+#include "SgIo.h"
+#include "StatusCodes.h"
+
+using namespace samplertest;
+
+namespace {
+
+class SimulatedS760 : public ScsiTarget {
+public:
+    explicit SimulatedS760(std::vector<std::string>* ioEvents) : mEvents(ioEvents) {}
+    bool remote = false;
+    bool checkOnDataReceive = false;
+    std::int16_t freeSegments = 40;
+    std::vector<Bytes> blocks, segments;
+    std::vector<std::int16_t> served; // 2 segments of the sample served
+
+    // MIDI: the remote-mode data set, answered with a data set.
+    Bytes TakeMidi(const Bytes& inBytes)
+    {
+        mEvents->push_back("midi");
+        if (inBytes.size() == 13 && inBytes[1] == 0x41 && inBytes[3] == 0x34 && inBytes[4] == 0x12 && inBytes[8] == 0x08)
+            remote = inBytes[10] == 1;
+        return {0xF0, 0x41, inBytes[2], 0x34, 0x12, 0x01, 0x00, 0x00, 0x08, 0x00, inBytes[10], inBytes[11], 0xF7};
+    }
+    bool IsPresent(int, int inTarget, int) const override { return inTarget == 1; }
+    void Execute(sg_io_hdr_t* ioHdr) override
+    {
+        const std::uint8_t* cdb = ioHdr->cmdp;
+        auto* data = static_cast<std::uint8_t*>(ioHdr->dxferp);
+        mEvents->push_back("scsi");
+        ioHdr->status = 0;
+        ioHdr->resid = 0;
+        if (!remote || (checkOnDataReceive && cdb[0] == 0x08)) {
+            ioHdr->status = 2;
+            ioHdr->resid = static_cast<int>(ioHdr->dxfer_len);
+            return;
+        }
+        switch (cdb[0]) {
+        case 0x00:
+            return;
+        case 0x12: {
+            std::uint8_t inquiry[36] = {};
+            std::memcpy(inquiry + 8, "Roland  S-760", 13);
+            std::memcpy(data, inquiry, std::min<std::uint32_t>(36, ioHdr->dxfer_len));
+            return;
+        }
+        case 0x0A:
+            (cdb[1] == 1 ? blocks : segments).emplace_back(data, data + ioHdr->dxfer_len);
+            return;
+        case 0x08:
+            std::memset(data, 0, ioHdr->dxfer_len);
+            if (cdb[1] == 1) {
+                data[4] = static_cast<std::uint8_t>(freeSegments >> 8);
+                data[5] = static_cast<std::uint8_t>(freeSegments);
+                if (!served.empty()) {
+                    data[50] = 2;
+                    data[52] = 3; // 22050 Hz
+                }
+            } else {
+                for (std::uint32_t w = 0; w < 4608; ++w) {
+                    const auto v = static_cast<std::uint16_t>(served[mServedSegment * 4608 + w]);
+                    data[8 + 2 * w] = static_cast<std::uint8_t>(v);
+                    data[9 + 2 * w] = static_cast<std::uint8_t>(v >> 8);
+                }
+                ++mServedSegment;
+            }
+            return;
+        default:
+            ioHdr->status = 2;
+        }
+    }
+
+private:
+    std::vector<std::string>* mEvents;
+    std::uint32_t mServedSegment = 0;
+};
+
+class S760TransferTest : public LoopbackSamplerTest {
+protected:
+    void SetUp() override
+    {
+        LoopbackSamplerTest::SetUp();
+        CSCSI::SetSimulatedTarget(&mTarget);
+        AddPeer([this](const Bytes& inBytes) { Reply(mTarget.TakeMidi(inBytes)); });
+        mAddress.scsiID = 1;
+    }
+    void TearDown() override
+    {
+        CSCSI::SetSimulatedTarget(nullptr);
+        LoopbackSamplerTest::TearDown();
+    }
+    std::vector<std::string> mEvents;
+    SimulatedS760 mTarget{&mEvents};
+    SCSIInterface mAddress;
+    AudioFixture mFiles;
+};
+
+} // namespace
+
+TEST_F(S760TransferTest, OpensRemoteModeThenSendsTheBlockAndSegments)
+{
+    std::vector<float> frames(10000);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = static_cast<float>(std::cos(static_cast<double>(i) * 0.003) * 0.7);
+    CAudioFile* file = mFiles.Open("s760.aif", frames, 1);
+    ASSERT_NE(file, nullptr);
+    float* buffers[1] = {frames.data()};
+    unsigned long read = 0;
+    ASSERT_EQ(file->ReadSync(buffers, 1, 10000, &read, 0, 0, 1), 0);
+    CS760Sampler sampler(&mAddress);
+    CAudioSelection all(0, 0, 10000);
+    const unsigned char name[] = "\x03Pad";
+    ASSERT_EQ(sampler.ScsiTx(file, &all, 7, name, In(), Out(), 0x10), 0);
+
+    ASSERT_FALSE(mSent.empty());
+    EXPECT_EQ(mSent[0], (Bytes{0xF0, 0x41, 0x10, 0x34, 0x12, 0x01, 0x00, 0x00, 0x08, 0x00, 0x01, 0x76, 0xF7}));
+    ASSERT_FALSE(mEvents.empty());
+    EXPECT_EQ(mEvents[0], "midi") << "remote mode before any SCSI command";
+    EXPECT_FALSE(mTarget.remote) << "closed again";
+    ASSERT_EQ(mTarget.blocks.size(), 1u);
+    EXPECT_EQ(mTarget.blocks[0].size(), 56u);
+    EXPECT_EQ(mTarget.blocks[0][52], 1) << "44100 Hz";
+    ASSERT_EQ(mTarget.segments.size(), 3u);
+    for (std::size_t s = 0; s < 3; ++s) {
+        EXPECT_EQ(mTarget.segments[s].size(), 9224u);
+        EXPECT_EQ(mTarget.segments[s][1], s);
+        EXPECT_EQ(mTarget.segments[s][3], 3);
+    }
+    const Bytes& last = mTarget.segments[2];
+    EXPECT_EQ(last[8 + 2 * 784], 0);
+    EXPECT_EQ(last[8 + 2 * 4607 + 1], 0) << "padded with zero words";
+    for (std::size_t f = 0; f < 10000; f += 211) {
+        const Bytes& seg = mTarget.segments[f / 4608];
+        const std::size_t at = 8 + (f % 4608) * 2;
+        EXPECT_EQ(static_cast<std::int16_t>(seg[at] | (seg[at + 1] << 8)),
+                  static_cast<std::int16_t>(std::trunc(frames[f] * 32767.0)))
+            << f;
+    }
+
+    // Not enough room, and a rate outside the sampler's table: refused.
+    mTarget.freeSegments = 2;
+    EXPECT_EQ(sampler.ScsiTx(file, &all, 7, name, In(), Out(), 0x10), CS760Sampler::kNoRoom);
+    CAudioFile* odd = mFiles.Open("odd.aif", std::vector<float>(100, 0.1f), 1, 96000);
+    ASSERT_NE(odd, nullptr);
+    CAudioSelection some(0, 0, 100);
+    EXPECT_EQ(sampler.ScsiTx(odd, &some, 7, name, In(), Out(), 0x10), kStatusBadArgument);
+}
+
+TEST_F(S760TransferTest, ReceivesAndFailsOnCheckCondition)
+{
+    for (int i = 0; i < 2 * 4608; ++i)
+        mTarget.served.push_back(static_cast<std::int16_t>(i * 3 - 9000));
+    CAudioFile* file = mFiles.Open("in.aif", std::vector<float>(30, 0.2f), 1);
+    ASSERT_NE(file, nullptr);
+    CS760Sampler sampler(&mAddress);
+    ASSERT_EQ(sampler.ScsiRx(file, 2, In(), Out(), 0x10), 0);
+    EXPECT_EQ(file->GetNumOfFrames(), 9216u);
+    EXPECT_FLOAT_EQ(file->GetSamplingFreq(), 22050.0f);
+    const std::vector<float> got = AudioFixture::ReadEdited(file);
+    ASSERT_EQ(got.size(), 9216u);
+    EXPECT_EQ(got[5000], static_cast<float>(mTarget.served[5000]) / 32768.0f);
+
+    CAudioFile* kept = mFiles.Open("kept.aif", std::vector<float>(30, 0.2f), 1);
+    ASSERT_NE(kept, nullptr);
+    mTarget.checkOnDataReceive = true;
+    EXPECT_EQ(sampler.ScsiRx(kept, 2, In(), Out(), 0x10), kScsiStatusNotGood);
+    EXPECT_EQ(kept->GetNumOfFrames(), 30u);
+    EXPECT_FALSE(mTarget.remote) << "remote mode closed after the failure";
+}
