@@ -10,6 +10,7 @@
 #include "CAudioFile.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioSelection.h"
+#include "CCrossFadePasteLengths.h"
 #include "CEditParameters.h"
 #include "CNumericalUtilities.h"
 #include "LException.h"
@@ -180,6 +181,8 @@ OSStatus COffLineEffectRunner::Run(std::int32_t inCode, CAFProcessorOpPrms* inBl
         default:
             return kStatusBadArgument;
         }
+    case CAudioFileProcessor::kOpCodeXPaste:
+        return DoXPaste(source, dest, prms, outFrames, intoEdit);
     default:
         return kStatusUnsupported;
     }
@@ -581,6 +584,85 @@ OSStatus COffLineEffectRunner::DoMultiAudioFileEffx(CAudioFile* inSource, CAudio
             if (n == B)
                 progress.Update(++index);
         }
+        progress.End();
+        *outFrames = w;
+        return kStatusNoErr;
+    });
+}
+
+OSStatus COffLineEffectRunner::DoXPaste(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
+                                        std::uint32_t* outFrames, std::uint8_t inIntoEdit)
+{
+    return Guarded(kOffLineFailed, [&]() -> OSStatus {
+        LException::ThrowIfNil(outFrames);
+        *outFrames = 0;
+        LException::ThrowIfNil(inSource);
+        LException::ThrowIfNil(inDest);
+        auto& prms = *LException::ThrowIfNil(dynamic_cast<CEPrmsMultiAudioFileEffx*>(inPrms));
+        const CAudioSelection& selection = *LException::ThrowIfNil(prms.mSelection);
+        const std::uint32_t C = inSource->GetNumOfChannels();
+        if (C != inDest->GetNumOfChannels())
+            return kStatusChannelsMismatch;
+        if (C == 0 || C > 2)
+            LException::Throw(kStatusBadArgument);
+        CAudioEffect& effect = *LException::ThrowIfNil(prms.mEffect);
+        CAudioFile* pasted = LException::ThrowIfNil(prms.GetAudioFileAt(0));
+        if (pasted->GetNumOfChannels() != C)
+            return kStatusChannelsMismatch;
+        const auto* lengths = dynamic_cast<const CCrossFadePasteLengths*>(&effect);
+        if (lengths == nullptr)
+            return kStatusBadArgument;
+        const std::uint64_t fadeIn = lengths->GetFadeInLength();
+        const std::uint64_t fadeOut = lengths->GetFadeOutLength();
+        const std::uint64_t P0 = selection.GetStart();
+        const std::uint64_t sourceFrames = inSource->GetNumOfFrames();
+        const std::uint64_t Lq = pasted->GetNumOfFrames();
+        if (P0 < fadeOut || P0 > sourceFrames || sourceFrames - P0 < fadeIn || Lq < fadeIn + fadeOut)
+            return kStatusBadArgument;
+        const std::uint32_t B = std::min(CheckedBufferLength(prms), kMaxCallFrames);
+        FloatBlock input(3 * C, B);
+        FloatBlock output(C, B);
+        float** streamA = input.Get();
+        float** streamB = input.Get() + C;
+        float** streamC = input.Get() + 2 * C;
+        const float fs = static_cast<float>(inSource->GetSamplingFreq());
+        SwitchOn(effect);
+        BlockReader sourceReader(inSource, B);
+        BlockReader pastedReader(pasted, B);
+        BlockWriter writer(inDest, B, inIntoEdit, 0);
+        ProgressRun progress(mProcessor, static_cast<std::uint32_t>(Lq / B), "Processing the X-Paste...",
+                             "Blocks to process:");
+        std::uint64_t p = P0;
+        std::uint64_t q = 0;
+        std::uint32_t w = 0;
+        std::uint32_t counter = 0;
+        // kind 0 the fade-in, 1 the middle, 2 the fade-out.
+        auto phase = [&](int inKind, std::uint64_t inFrames) {
+            for (std::uint64_t done = 0; done < inFrames;) {
+                const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(B, inFrames - done));
+                input.Clear();
+                // A short read leaves the rest of its stream silent.
+                if (inKind == 0)
+                    sourceReader.Read(p, n, streamA);
+                if (inKind == 2)
+                    sourceReader.Read(p - Lq, n, streamC);
+                pastedReader.Read(q, n, streamB);
+                std::uint32_t got = 0;
+                LException::ThrowIfError(effect.ProcessAudioBuffersSync(static_cast<std::uint32_t>(p), input.Get(),
+                                                                        output.Get(), static_cast<std::uint16_t>(C),
+                                                                        n, n, &got, 0, fs));
+                writer.Write(w, n, output.Get());
+                w += n;
+                p += n;
+                q += n;
+                done += n;
+                if (n == B)
+                    progress.Update(++counter);
+            }
+        };
+        phase(0, fadeIn);
+        phase(1, Lq - fadeIn - fadeOut);
+        phase(2, fadeOut);
         progress.End();
         *outFrames = w;
         return kStatusNoErr;

@@ -56,6 +56,13 @@ public:
     OSStatus DoMultiAudioFileEffx(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
                                   std::uint32_t* outFrames, std::uint8_t inIntoEdit);
 
+    // Inserts the record's first extra file (a CEPrmsMultiAudioFileEffx) at
+    // the selection start, its first frames cross-faded from the audio after
+    // the insertion point and its last into the audio before it, by a
+    // cross-fade paste effect (CCrossFadePasteLengths): its frame count.
+    OSStatus DoXPaste(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms, std::uint32_t* outFrames,
+                      std::uint8_t inIntoEdit);
+
 private:
     CAudioFileProcessor& mProcessor;
 };

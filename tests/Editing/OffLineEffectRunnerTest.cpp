@@ -11,6 +11,7 @@
 #include "CAudioFileProcessor.h"
 #include "CAudioMarker.h"
 #include "CAudioSelection.h"
+#include "CCrossFadePasteLengths.h"
 #include "CEditParameters.h"
 #include "CMarkerManager.h"
 #include "EditingTestSupport.h"
@@ -129,6 +130,37 @@ public:
                 outOutput[c][i] = inInput[c][i] + inInput[inChannels + c][i];
         return inFrames;
     }
+};
+
+// Stream B fades in over stream A from inStart, then out into stream C.
+class LinearXPaste : public TestEffect, public CCrossFadePasteLengths {
+public:
+    LinearXPaste(std::uint32_t inStart, std::uint32_t inLength, std::uint32_t inIn, std::uint32_t inOut)
+        : mStart(inStart), mLength(inLength), mIn(inIn), mOut(inOut)
+    {
+    }
+    std::uint32_t GetFadeInLength() const override { return mIn; }
+    std::uint32_t GetFadeOutLength() const override { return mOut; }
+    std::uint32_t Process(std::uint32_t inPosition, float** inInput, float** outOutput, std::uint16_t inChannels,
+                          std::uint32_t inFrames, std::uint32_t) override
+    {
+        for (std::uint32_t i = 0; i < inFrames; ++i) {
+            const double at = static_cast<double>(inPosition) + i - mStart;
+            for (std::uint16_t c = 0; c < inChannels; ++c) {
+                const double a = inInput[c][i], b = inInput[inChannels + c][i], x = inInput[2 * inChannels + c][i];
+                double y = b;
+                if (at < mIn)
+                    y = a + (b - a) * (at + 1) / (mIn + 1);
+                else if (at >= mLength - mOut)
+                    y = b + (x - b) * (at - (mLength - mOut) + 1) / (mOut + 1);
+                outOutput[c][i] = static_cast<float>(y);
+            }
+        }
+        return inFrames;
+    }
+
+private:
+    std::uint32_t mStart, mLength, mIn, mOut;
 };
 
 class OffLineEffectTest : public EditingTest {
@@ -325,6 +357,54 @@ TEST_F(OffLineEffectTest, ExtraFilesThatEndEarlyAddSilence)
     }
     prms.DisposeAudioFileArray();
     extra->Release(nullptr);
+    sample->Release(nullptr);
+}
+
+TEST_F(OffLineEffectTest, CrossFadePasteInsertsTheMaterialWithoutSteps)
+{
+    constexpr std::uint32_t kFrames = 30000, kP0 = 12000, kLq = 9000, kIn = 2000, kOut = 1500;
+    const std::vector<float> sine = Sine(kFrames, 440.0);
+    const std::vector<float> material = Sine(kLq, 330.0, 0.4f);
+    CAudioSample* sample = OpenFixture("paste.aif", sine, 1);
+    CAudioSample* clip = OpenFixture("clip.aif", material, 1);
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(clip, nullptr);
+    for (std::uint32_t in : {kIn, 0u}) {
+        SCOPED_TRACE(in);
+        const std::uint32_t out = in == 0 ? 0 : kOut;
+        const std::uint32_t before = sample->GetNumOfFrames();
+        LinearXPaste paste(kP0, kLq, in, out);
+        CAudioSelection at(kChannelBoth, kP0, kP0);
+        CEPrmsMultiAudioFileEffx prms;
+        prms.mSelection = &at;
+        prms.mEffect = &paste;
+        prms.AddAudioFile(clip->GetAudioFile());
+        ASSERT_EQ(Edit(*sample, CAudioFileProcessor::kOpCodeXPaste, &prms), 0);
+        prms.DisposeAudioFileArray();
+        const auto after = Planar(*sample);
+        ASSERT_EQ(after[0].size(), before + kLq);
+        if (in == 0) {
+            for (std::uint32_t i = 0; i < kLq; ++i)
+                ASSERT_EQ(after[0][kP0 + i], material[i]) << i;
+            continue;
+        }
+        for (std::uint32_t i = 0; i < kP0; ++i)
+            ASSERT_EQ(after[0][i], sine[i]) << i;
+        for (std::uint32_t i = kP0; i < kFrames; ++i)
+            ASSERT_EQ(after[0][i + kLq], sine[i]) << i;
+        const float sourceStep = LargestStep(sine, 1, sine.size());
+        EXPECT_LE(LargestStep(after[0], kP0 - 2, kP0 + 2), sourceStep * 1.05f);
+        EXPECT_LE(LargestStep(after[0], kP0 + kLq - 2, kP0 + kLq + 2), sourceStep * 1.05f);
+    }
+    LinearXPaste tooLong(1000, kLq, kIn, 2000);
+    CAudioSelection early(kChannelBoth, 1000, 1000);
+    CEPrmsMultiAudioFileEffx refused;
+    refused.mSelection = &early;
+    refused.mEffect = &tooLong;
+    refused.AddAudioFile(clip->GetAudioFile());
+    EXPECT_EQ(Edit(*sample, CAudioFileProcessor::kOpCodeXPaste, &refused), kStatusBadArgument);
+    refused.DisposeAudioFileArray();
+    clip->Release(nullptr);
     sample->Release(nullptr);
 }
 
