@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CAFProcessorOpPrms.h"
+#include "CAlgorithmInPlace.h"
 #include "CAudioEffect.h"
 #include "CAudioFile.h"
 #include "CAudioFileProcessor.h"
@@ -157,11 +158,16 @@ OSStatus COffLineEffectRunner::Run(std::int32_t inCode, CAFProcessorOpPrms* inBl
     if (outFrames == nullptr || inBlock == nullptr)
         return ToShortStatus(kErrNilPointer);
     *outFrames = 0;
+    CAudioFile* source = inBlock->GetSource(0);
+    CAudioFile* dest = inBlock->GetDestination(0);
+    if (inCode == CAudioFileProcessor::kOpCodeAlgorithmInPlace || inCode == CAudioFileProcessor::kOpCodeDevelopment) {
+        CEditParameters* algorithm = inBlock->GetEditParameters();
+        const std::uint8_t intoEdit = algorithm != nullptr && algorithm->mDirectWrite != 0 ? 0 : 1;
+        return DoAlgorithmInPlace(source, dest, algorithm, outFrames, intoEdit);
+    }
     auto* prms = dynamic_cast<CEPrmsProcessEffx*>(inBlock->GetEditParameters());
     if (prms == nullptr)
         return kStatusBadArgument;
-    CAudioFile* source = inBlock->GetSource(0);
-    CAudioFile* dest = inBlock->GetDestination(0);
     const std::uint8_t intoEdit = prms->mDirectWrite != 0 ? 0 : 1;
     switch (inCode) {
     case CAudioFileProcessor::kOpCodeProcessEffx:
@@ -663,6 +669,52 @@ OSStatus COffLineEffectRunner::DoXPaste(CAudioFile* inSource, CAudioFile* inDest
         phase(0, fadeIn);
         phase(1, Lq - fadeIn - fadeOut);
         phase(2, fadeOut);
+        progress.End();
+        *outFrames = w;
+        return kStatusNoErr;
+    });
+}
+
+OSStatus COffLineEffectRunner::DoAlgorithmInPlace(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
+                                                  std::uint32_t* outFrames, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFile::DoProcessSendEffx() failed", [&]() -> OSStatus {
+        LException::ThrowIfNil(outFrames);
+        *outFrames = 0;
+        auto& prms = *LException::ThrowIfNil(dynamic_cast<CEPrmsAlgorithmInPlace*>(inPrms));
+        LException::ThrowIfNil(inSource);
+        LException::ThrowIfNil(inDest);
+        const CAudioSelection& selection = *LException::ThrowIfNil(prms.mSelection);
+        const std::uint32_t srcChannels = inSource->GetNumOfChannels();
+        const std::uint32_t dstChannels = inDest->GetNumOfChannels();
+        if (srcChannels > 2 || dstChannels > 2 || srcChannels == 0 || dstChannels == 0)
+            LException::Throw(kStatusBadArgument);
+        if (selection.GetEnd() < selection.GetStart())
+            LException::Throw(kErrAssertion);
+        CAlgorithmInPlace& algorithm = *LException::ThrowIfNil(prms.mAlgorithm);
+        constexpr std::uint32_t kBlock = CAudioFileProcessor::kBlockSamples;
+        FloatBlock input(2, kBlock);
+        FloatBlock output(2, kBlock);
+        BlockReader reader(inSource, kBlock);
+        BlockWriter writer(inDest, kBlock, inIntoEdit, 0);
+        const std::uint32_t N = selection.GetSelectionLength();
+        ProgressRun progress(mProcessor, N / kBlock, "Processing Effx Sends...", "Blocks to process:");
+        std::uint32_t w = 0;
+        std::uint32_t index = 0;
+        for (std::uint32_t done = 0; done < N;) {
+            const std::uint32_t n = std::min(kBlock, N - done);
+            reader.ReadExact(static_cast<std::uint64_t>(selection.GetStart()) + done, n, input.Get());
+            std::uint32_t produced = 0;
+            LException::ThrowIfError(algorithm.Process(input.Get(), output.Get(),
+                                                       static_cast<std::uint16_t>(srcChannels), n,
+                                                       static_cast<std::uint16_t>(dstChannels), &produced, 0,
+                                                       nullptr));
+            writer.Write(w, n, output.Get());
+            w += n;
+            done += n;
+            if (n == kBlock)
+                progress.Update(++index);
+        }
         progress.End();
         *outFrames = w;
         return kStatusNoErr;

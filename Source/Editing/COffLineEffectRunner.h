@@ -63,6 +63,11 @@ public:
     OSStatus DoXPaste(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms, std::uint32_t* outFrames,
                       std::uint8_t inIntoEdit);
 
+    // The record's algorithm over the selection, block by block, as long as
+    // the selection.
+    OSStatus DoAlgorithmInPlace(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
+                                std::uint32_t* outFrames, std::uint8_t inIntoEdit);
+
 private:
     CAudioFileProcessor& mProcessor;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 
+#include "CAlgorithmInPlace.h"
 #include "CAudioEffect.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioMarker.h"
@@ -161,6 +162,20 @@ public:
 
 private:
     std::uint32_t mStart, mLength, mIn, mOut;
+};
+
+// Inverts every channel.
+class InvertingAlgorithm : public CAlgorithmInPlace {
+public:
+    using CAlgorithmInPlace::Process;
+    OSStatus Process(float** inInput, float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
+                     std::uint8_t, void*) override
+    {
+        for (std::uint16_t c = 0; c < inChannels; ++c)
+            for (std::uint32_t i = 0; i < inFrames; ++i)
+                outOutput[c][i] = -inInput[c][i];
+        return 0;
+    }
 };
 
 class OffLineEffectTest : public EditingTest {
@@ -405,6 +420,34 @@ TEST_F(OffLineEffectTest, CrossFadePasteInsertsTheMaterialWithoutSteps)
     EXPECT_EQ(Edit(*sample, CAudioFileProcessor::kOpCodeXPaste, &refused), kStatusBadArgument);
     refused.DisposeAudioFileArray();
     clip->Release(nullptr);
+    sample->Release(nullptr);
+}
+
+TEST_F(OffLineEffectTest, AnAlgorithmReplacesTheSelectionBlockByBlock)
+{
+    constexpr std::uint32_t kFrames = 30000;
+    const std::vector<float> noise = Noise(kFrames * 2, 23);
+    CAudioSample* sample = OpenFixture("algorithm.aif", noise, 2);
+    ASSERT_NE(sample, nullptr);
+    const auto before = Planar(*sample);
+    InvertingAlgorithm invert;
+    std::int32_t selector = 2;
+    for (std::int32_t code : {CAudioFileProcessor::kOpCodeAlgorithmInPlace, CAudioFileProcessor::kOpCodeDevelopment}) {
+        CAudioSelection selection(kChannelBoth, 100, 20100); // more than one block of 12288 frames
+        CEPrmsAlgorithmInPlace prms;
+        prms.mSelection = &selection;
+        prms.mAlgorithm = &invert;
+        prms.mOpData = &selector;
+        ASSERT_EQ(Edit(*sample, code, &prms), 0) << code;
+    }
+    const auto after = Planar(*sample);
+    ASSERT_EQ(after[0].size(), kFrames);
+    for (int c = 0; c < 2; ++c)
+        ASSERT_TRUE(after[c] == before[c]); // inverted twice
+    CAudioSelection selection(kChannelBoth, 100, 200);
+    CEPrmsAlgorithmInPlace missing;
+    missing.mSelection = &selection;
+    EXPECT_EQ(Edit(*sample, CAudioFileProcessor::kOpCodeAlgorithmInPlace, &missing), ToShortStatus(kErrNilPointer));
     sample->Release(nullptr);
 }
 

@@ -241,8 +241,11 @@ OSStatus CAudioFileProcessor::DoProcess(std::int32_t inCode, CAFProcessorOpPrms*
     case kOpCodeSwapLRChannels:
         status = DoSwapLRChannels(source, dest, selection, outFrames, intoEdit);
         break;
-    case kOpCodeAlgorithmInPlace:
-        return kStatusUnsupported;
+    case kOpCodeAlgorithmInPlace: {
+        CAudioEditServices* services = CAudioEditServices::Get();
+        status = services != nullptr ? services->RunEffect(this, inCode, inBlock, outFrames) : kStatusUnsupported;
+        break;
+    }
     case kOpCodeSingleChannelCut:
     case kOpCodeSingleChannelClear:
         prms->mScalePositions = 0;
@@ -264,6 +267,12 @@ OSStatus CAudioFileProcessor::DoProcess(std::int32_t inCode, CAFProcessorOpPrms*
         if (prms->mOpData == nullptr)
             return kStatusBadArgument;
         prms->mScalePositions = 0;
+        // Selector 2 replaces the selection with the test signal of the
+        // record's algorithm.
+        if (*static_cast<const std::int32_t*>(prms->mOpData) != 2)
+            return kStatusUnsupported;
+        if (CAudioEditServices* services = CAudioEditServices::Get(); services != nullptr)
+            return services->RunEffect(this, inCode, inBlock, outFrames);
         return kStatusUnsupported;
     default:
         return kStatusUnknownOpCode;
