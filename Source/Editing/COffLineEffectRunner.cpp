@@ -720,3 +720,56 @@ OSStatus COffLineEffectRunner::DoAlgorithmInPlace(CAudioFile* inSource, CAudioFi
         return kStatusNoErr;
     });
 }
+
+OSStatus COffLineEffectRunner::DoProcessEffx2(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
+                                              std::uint32_t* outFrames, std::uint8_t inIntoEdit)
+{
+    return Guarded("CAudioFile::DoProcessSendEffx() failed", [&]() -> OSStatus {
+        LException::ThrowIfNil(outFrames);
+        *outFrames = 0;
+        auto& prms = *LException::ThrowIfNil(dynamic_cast<CEPrmsProcessEffx*>(inPrms));
+        const CAudioSelection& selection = *LException::ThrowIfNil(prms.mSelection);
+        CAudioEffect& effect = *LException::ThrowIfNil(prms.mEffect);
+        LException::ThrowIfNil(inSource);
+        LException::ThrowIfNil(inDest);
+        const std::uint32_t srcChannels = inSource->GetNumOfChannels();
+        const std::uint32_t dstChannels = inDest->GetNumOfChannels();
+        if (srcChannels > 2 || dstChannels > 2 || srcChannels == 0 || dstChannels == 0)
+            LException::Throw(kStatusBadArgument);
+        if (selection.GetEnd() < selection.GetStart())
+            LException::Throw(kErrAssertion);
+        const std::uint32_t B = std::min(CheckedBufferLength(prms), kMaxCallFrames);
+        const std::int16_t mode =
+            CAudioIOProcessor::GetMixMode(static_cast<std::uint16_t>(srcChannels),
+                                          static_cast<std::uint16_t>(dstChannels),
+                                          static_cast<std::int16_t>(selection.GetChannel()));
+        FloatBlock input(2, B);
+        FloatBlock output(2, B);
+        const float fs = static_cast<float>(inSource->GetSamplingFreq());
+        BlockReader reader(inSource, B);
+        BlockWriter writer(inDest, B, inIntoEdit, 0);
+        const std::uint32_t N = selection.GetSelectionLength();
+        ProgressRun progress(mProcessor, N / B, "Processing Effx Sends...", "Blocks to process:");
+        std::uint32_t w = 0;
+        std::uint32_t index = 0;
+        for (std::uint32_t done = 0; done < N;) {
+            const std::uint32_t n = std::min(B, N - done);
+            input.Clear();
+            reader.ReadExact(static_cast<std::uint64_t>(selection.GetStart()) + done, n, input.Get());
+            LException::ThrowIfError(CAudioIOProcessor::ProcessInputBufferByMixMode(input.Get(), 2, n, mode));
+            std::uint32_t produced = 0;
+            LException::ThrowIfError(effect.ProcessAudioBuffersSync(
+                static_cast<std::uint32_t>(selection.GetStart() + done), input.Get(), output.Get(), 2, n, n,
+                &produced, 0, fs));
+            LException::ThrowIfError(CAudioIOProcessor::ProcessOutputBufferByMixMode(output.Get(), 2, n, mode));
+            writer.Write(w, n, output.Get());
+            w += n;
+            done += n;
+            if (n == B)
+                progress.Update(++index);
+        }
+        progress.End();
+        *outFrames = w;
+        return kStatusNoErr;
+    });
+}

@@ -68,6 +68,12 @@ public:
     OSStatus DoAlgorithmInPlace(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
                                 std::uint32_t* outFrames, std::uint8_t inIntoEdit);
 
+    // The effect of a CEPrmsProcessEffx over a two-channel working copy of
+    // the selection: the selected channel fills both working channels, and a
+    // one-channel destination takes their average.
+    OSStatus DoProcessEffx2(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
+                            std::uint32_t* outFrames, std::uint8_t inIntoEdit);
+
 private:
     CAudioFileProcessor& mProcessor;
 };

@@ -9,12 +9,15 @@
 
 #include "CAlgorithmInPlace.h"
 #include "CAudioEffect.h"
+#include "CAudioFileFactory.h"
+#include "CAudioFilePrms.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioMarker.h"
 #include "CAudioSelection.h"
 #include "CCrossFadePasteLengths.h"
 #include "CEditParameters.h"
 #include "CMarkerManager.h"
+#include "COffLineEffectRunner.h"
 #include "EditingTestSupport.h"
 #include "StatusCodes.h"
 
@@ -162,6 +165,19 @@ public:
 
 private:
     std::uint32_t mStart, mLength, mIn, mOut;
+};
+
+// Keeps the left channel and triples the right.
+class RightTimesThree : public TestEffect {
+public:
+    std::uint32_t Process(std::uint32_t, float** inInput, float** outOutput, std::uint16_t inChannels,
+                          std::uint32_t inFrames, std::uint32_t) override
+    {
+        for (std::uint16_t c = 0; c < inChannels; ++c)
+            for (std::uint32_t i = 0; i < inFrames; ++i)
+                outOutput[c][i] = (c == 0 ? 1.0f : 3.0f) * inInput[c][i];
+        return inFrames;
+    }
 };
 
 // Inverts every channel.
@@ -449,6 +465,55 @@ TEST_F(OffLineEffectTest, AnAlgorithmReplacesTheSelectionBlockByBlock)
     missing.mSelection = &selection;
     EXPECT_EQ(Edit(*sample, CAudioFileProcessor::kOpCodeAlgorithmInPlace, &missing), ToShortStatus(kErrNilPointer));
     sample->Release(nullptr);
+}
+
+TEST_F(OffLineEffectTest, TheTwoChannelWorkingCopyFollowsTheMixMode)
+{
+    constexpr std::uint32_t kFrames = 5000;
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const std::vector<float> noise = Noise(kFrames * static_cast<std::size_t>(channels), 29);
+        CAudioSample* sample = OpenFixture("working.aif", noise, channels);
+        ASSERT_NE(sample, nullptr);
+        CAudioFile* source = sample->GetAudioFile();
+        const auto before = Planar(*sample);
+        CAudioFilePrms* filePrms = source->GetAudioFilePrms();
+        filePrms->SetNumOfFrames(0);
+        CAudioFile* dest = nullptr;
+        ASSERT_EQ(CAudioFileFactory::GetAudioFileFactory()->GetNewEmptyAudioFile(
+                      &dest, Path("working-out.aif"), filePrms, 0, 7, 0, 0, 0, nullptr),
+                  0);
+        filePrms->Release(nullptr);
+        RightTimesThree effect;
+        CAudioSelection selection(kChannelBoth, 0, kFrames);
+        CEPrmsProcessEffx prms;
+        prms.mSelection = &selection;
+        prms.mEffect = &effect;
+        prms.mBufferLength = 700;
+        COffLineEffectRunner runner(*source->GetProcessor());
+        std::uint32_t frames = 0;
+        ASSERT_EQ(runner.DoProcessEffx2(source, dest, &prms, &frames, 0), 0);
+        EXPECT_EQ(frames, kFrames);
+        CAudioFilePrms* destPrms = dest->GetAudioFilePrms();
+        destPrms->SetNumOfFrames(kFrames);
+        ASSERT_EQ(dest->SetAudioFilePrms(destPrms), 0);
+        destPrms->Release(nullptr);
+        std::vector<std::vector<float>> out(2, std::vector<float>(kFrames));
+        float* buffers[2] = {out[0].data(), out[1].data()};
+        unsigned long got = 0;
+        dest->ResetSyncAudioBuffers(1);
+        ASSERT_EQ(dest->ReadSync(buffers, static_cast<unsigned short>(channels), kFrames, &got, 0, 0, 1), 0);
+        for (std::uint32_t f = 0; f < kFrames; ++f) {
+            if (channels == 1) {
+                ASSERT_FLOAT_EQ(out[0][f], 2.0f * before[0][f]) << f; // the average of 1x and 3x
+            } else {
+                ASSERT_FLOAT_EQ(out[0][f], before[0][f]) << f;
+                ASSERT_FLOAT_EQ(out[1][f], 3.0f * before[1][f]) << f;
+            }
+        }
+        dest->Release(nullptr);
+        sample->Release(nullptr);
+    }
 }
 
 TEST_F(OffLineEffectTest, BadRecordsGiveAStatusAndLeaveTheFile)
