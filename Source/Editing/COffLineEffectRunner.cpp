@@ -108,6 +108,30 @@ private:
     std::uint32_t mAt = 0;
 };
 
+// The start of every runner: the out count cleared, the files and the
+// record of its type present ('nilP' otherwise).
+template <class Record>
+Record& Begin(std::uint32_t* outFrames, CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms)
+{
+    LException::ThrowIfNil(outFrames);
+    *outFrames = 0;
+    LException::ThrowIfNil(inSource);
+    LException::ThrowIfNil(inDest);
+    return *LException::ThrowIfNil(dynamic_cast<Record*>(inPrms));
+}
+
+// The channel count that source and destination share: -9379 when they
+// differ, 2397 for none or more than two.
+std::uint32_t SameChannels(CAudioFile* inSource, CAudioFile* inDest)
+{
+    const std::uint32_t channels = inSource->GetNumOfChannels();
+    if (channels != inDest->GetNumOfChannels())
+        LException::Throw(kStatusChannelsMismatch);
+    if (channels == 0 || channels > 2)
+        LException::Throw(kStatusBadArgument);
+    return channels;
+}
+
 std::uint32_t CheckedBufferLength(const CEPrmsProcessEffx& inPrms)
 {
     if (inPrms.mBufferLength == 0 || inPrms.mBufferLength > COffLineEffectRunner::kMaxBufferLength)
@@ -199,11 +223,7 @@ OSStatus COffLineEffectRunner::DoProcessEffx(CAudioFile* inSource, CAudioFile* i
                                              std::uint8_t inDryPath)
 {
     return Guarded(kEffxFailed, [&]() -> OSStatus {
-        LException::ThrowIfNil(outFrames);
-        *outFrames = 0;
-        LException::ThrowIfNil(inSource);
-        LException::ThrowIfNil(inDest);
-        auto& prms = *LException::ThrowIfNil(dynamic_cast<CEPrmsProcessEffx*>(inPrms));
+        auto& prms = Begin<CEPrmsProcessEffx>(outFrames, inSource, inDest, inPrms);
         const CAudioSelection& selection = *LException::ThrowIfNil(prms.mSelection);
         if (selection.GetEnd() < selection.GetStart())
             LException::Throw(kErrAssertion);
@@ -350,17 +370,9 @@ OSStatus COffLineEffectRunner::DoTimeStretching(CAudioFile* inSource, CAudioFile
                                                 std::uint32_t* outFrames, std::uint8_t inIntoEdit)
 {
     return Guarded(kEffxFailed, [&]() -> OSStatus {
-        LException::ThrowIfNil(outFrames);
-        *outFrames = 0;
-        LException::ThrowIfNil(inSource);
-        LException::ThrowIfNil(inDest);
-        auto& prms = *LException::ThrowIfNil(dynamic_cast<CEPrmsProcessEffx*>(inPrms));
+        auto& prms = Begin<CEPrmsProcessEffx>(outFrames, inSource, inDest, inPrms);
         const CAudioSelection& selection = *LException::ThrowIfNil(prms.mSelection);
-        const std::uint32_t C = inSource->GetNumOfChannels();
-        if (C != inDest->GetNumOfChannels())
-            return kStatusChannelsMismatch;
-        if (C == 0 || C > 2)
-            LException::Throw(kStatusBadArgument);
+        const std::uint32_t C = SameChannels(inSource, inDest);
         if (selection.GetEnd() < selection.GetStart())
             LException::Throw(kErrAssertion);
         CAudioEffect& effect = *LException::ThrowIfNil(prms.mEffect);
@@ -446,17 +458,9 @@ OSStatus COffLineEffectRunner::DoXFadeLoop(CAudioFile* inSource, CAudioFile* inD
                                            std::uint32_t* outFrames, std::uint8_t inIntoEdit)
 {
     return Guarded(kOffLineFailed, [&]() -> OSStatus {
-        LException::ThrowIfNil(outFrames);
-        *outFrames = 0;
-        LException::ThrowIfNil(inSource);
-        LException::ThrowIfNil(inDest);
-        auto& prms = *LException::ThrowIfNil(dynamic_cast<CEPrmsFaderEffx*>(inPrms));
+        auto& prms = Begin<CEPrmsFaderEffx>(outFrames, inSource, inDest, inPrms);
         const CAudioSelection& selection = *LException::ThrowIfNil(prms.mSelection);
-        const std::uint32_t C = inSource->GetNumOfChannels();
-        if (C != inDest->GetNumOfChannels())
-            return kStatusChannelsMismatch;
-        if (C == 0 || C > 2)
-            LException::Throw(kStatusBadArgument);
+        const std::uint32_t C = SameChannels(inSource, inDest);
         const std::uint32_t S = selection.GetStart();
         const std::uint32_t T = selection.GetEnd();
         const std::uint32_t X = prms.mXFadeLength;
@@ -529,17 +533,9 @@ OSStatus COffLineEffectRunner::DoMultiAudioFileEffx(CAudioFile* inSource, CAudio
                                                     std::uint32_t* outFrames, std::uint8_t inIntoEdit)
 {
     return Guarded(kOffLineFailed, [&]() -> OSStatus {
-        LException::ThrowIfNil(outFrames);
-        *outFrames = 0;
-        LException::ThrowIfNil(inSource);
-        LException::ThrowIfNil(inDest);
-        auto& prms = *LException::ThrowIfNil(dynamic_cast<CEPrmsMultiAudioFileEffx*>(inPrms));
+        auto& prms = Begin<CEPrmsMultiAudioFileEffx>(outFrames, inSource, inDest, inPrms);
         const CAudioSelection& selection = *LException::ThrowIfNil(prms.mSelection);
-        const std::uint32_t C = inSource->GetNumOfChannels();
-        if (C != inDest->GetNumOfChannels())
-            return kStatusChannelsMismatch;
-        if (C == 0 || C > 2)
-            LException::Throw(kStatusBadArgument);
+        const std::uint32_t C = SameChannels(inSource, inDest);
         if (selection.GetEnd() < selection.GetStart())
             LException::Throw(kErrAssertion);
         CAudioEffect& effect = *LException::ThrowIfNil(prms.mEffect);
@@ -600,17 +596,9 @@ OSStatus COffLineEffectRunner::DoXPaste(CAudioFile* inSource, CAudioFile* inDest
                                         std::uint32_t* outFrames, std::uint8_t inIntoEdit)
 {
     return Guarded(kOffLineFailed, [&]() -> OSStatus {
-        LException::ThrowIfNil(outFrames);
-        *outFrames = 0;
-        LException::ThrowIfNil(inSource);
-        LException::ThrowIfNil(inDest);
-        auto& prms = *LException::ThrowIfNil(dynamic_cast<CEPrmsMultiAudioFileEffx*>(inPrms));
+        auto& prms = Begin<CEPrmsMultiAudioFileEffx>(outFrames, inSource, inDest, inPrms);
         const CAudioSelection& selection = *LException::ThrowIfNil(prms.mSelection);
-        const std::uint32_t C = inSource->GetNumOfChannels();
-        if (C != inDest->GetNumOfChannels())
-            return kStatusChannelsMismatch;
-        if (C == 0 || C > 2)
-            LException::Throw(kStatusBadArgument);
+        const std::uint32_t C = SameChannels(inSource, inDest);
         CAudioEffect& effect = *LException::ThrowIfNil(prms.mEffect);
         CAudioFile* pasted = LException::ThrowIfNil(prms.GetAudioFileAt(0));
         if (pasted->GetNumOfChannels() != C)
