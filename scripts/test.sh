@@ -20,12 +20,12 @@ builddir=build
 targets=()
 ctest_args=()
 # The tests that run threads against each other, for the ThreadSanitizer build.
-threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest)\.'
+threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice)\.'
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; builddir=build-asan ;;
-    --tsan) tsan=ON; builddir=build-tsan; targets=(--target PlatformTests AudioFilesTests AudioEngineTests)
+    --tsan) tsan=ON; builddir=build-tsan; targets=(--target PlatformTests AudioFilesTests AudioEngineTests EffectChainsTests)
             ctest_args=(-R "$threaded") ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;

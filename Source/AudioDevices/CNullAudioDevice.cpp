@@ -202,6 +202,18 @@ void CNullAudioDevice::RunOneCycle(const std::vector<float>* inInput, std::vecto
         }
     }
     mFeedPosition += frames;
+    if (inInput == nullptr && mConfig.inputRampPeriod != 0) {
+        for (std::uint32_t b = 0; b < mInputList.mNumberBuffers; ++b) {
+            const std::uint32_t n = mInputList.mBuffers[b].mNumberChannels;
+            float* data = static_cast<float*>(mInputList.mBuffers[b].mData);
+            for (std::uint32_t f = 0; f < frames; ++f) {
+                const auto value = static_cast<float>(1 + (mRampPosition + f) % mConfig.inputRampPeriod);
+                for (std::uint32_t c = 0; c < n; ++c)
+                    data[static_cast<std::size_t>(f) * n + c] = value;
+            }
+        }
+        mRampPosition += frames;
+    }
     AudioTimeStamp now;
     now.mSampleTime = static_cast<double>(mCyclesRun.load()) * frames;
     now.mHostTime = MonotonicNanos();
@@ -235,7 +247,7 @@ void CNullAudioDevice::ClockThread()
     auto next = std::chrono::steady_clock::now();
     while (mThreadRun.load()) {
         RunOneCycle(nullptr, nullptr);
-        const double rate = std::max(1.0, mSampleRate.load());
+        const double rate = std::max(1.0, mSampleRate.load() * std::max(1e-3, mConfig.clockSpeed));
         next += std::chrono::nanoseconds(static_cast<std::int64_t>(mBufferFrames.load() * 1e9 / rate));
         const auto now = std::chrono::steady_clock::now();
         if (next < now)

@@ -32,6 +32,14 @@ struct NullAudioDeviceConfig {
     // Further formats offered beside the 32-bit float one (physical list).
     std::vector<AudioStreamBasicDescription> extraFormats;
     bool hasPlayThru = false;
+    // The clock thread runs this many times faster than the nominal rate
+    // (tests that need many cycles; two devices with slightly different
+    // values drift apart as two real clocks do).
+    double clockSpeed = 1.0;
+    // With the clock thread, every input channel carries a ramp: frame n of
+    // the device's input (counted from the start) holds
+    // 1 + (n mod inputRampPeriod). 0: silent input.
+    std::uint32_t inputRampPeriod = 0;
 };
 
 class CNullAudioDevice : public CAudioHardwareDevice {
@@ -93,6 +101,7 @@ private:
     std::thread mThread;
     std::atomic<std::uint64_t> mCyclesRun{0};
     std::uint64_t mFeedPosition = 0; // frames of the test input used
+    std::uint64_t mRampPosition = 0; // frames of the input ramp delivered
     // Interleaved storage of the maximum size per stream.
     std::vector<std::vector<float>> mInputStorage;
     std::vector<std::vector<float>> mOutputStorage;

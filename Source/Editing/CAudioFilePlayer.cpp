@@ -116,6 +116,7 @@ OSStatus CAudioFilePlayer::Initialize(std::uint32_t inSlots, std::uint32_t inBuf
         if (CAudioInsertChain* chain = GetAudioSendsManager(); chain != nullptr) {
             std::uint32_t on = 1;
             chain->DoCommand(kChainCmdTurnOn, &on);
+            chain->SetChainOwner(this);
         }
         mInitialized.store(1);
         Unlock();

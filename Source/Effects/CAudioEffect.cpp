@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "AtomicReplace.h"
+#include "CAppError.h"
 #include "CAudioEffectBnk.h"
 #include "CAudioEffectPrg.h"
 #include "CFile.h"
 #include "CNumericalUtilities.h"
 #include "CUtilities.h"
 #include "CXStream.h"
+#include "EffectAlerts.h"
+#include "FileForks.h"
+#include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -354,4 +359,91 @@ OSStatus CAudioEffect::ReadProjectData(CXStream* inStream, std::uint32_t* outLen
     } catch (const LException& e) {
         return static_cast<OSStatus>(e.GetErrorCode());
     }
+}
+
+// ---- Program and bank files ---------------------------------------------------
+
+namespace {
+
+void ReportLoadFailure(OSStatus inStatus)
+{
+    if (inStatus == 0 || inStatus == kStatusUserCanceled)
+        return;
+    const std::int16_t item = inStatus == kStatusFxForeignEffect ? kAlertForeignEffect
+                              : inStatus == kStatusFxChunkMissing ? kAlertChunkMissing
+                                                                                : kAlertUnreadable;
+    DoErrorByID(kEffectAlertsList, item, inStatus);
+}
+
+// Writes a new file through inWrite into a temporary beside the target and
+// puts it in the target's place only when every byte was written.
+template <typename Write>
+OSStatus SaveEffectFile(const std::string& inURL, OSType inType, Write inWrite)
+{
+    if (inURL.empty())
+        return kStatusNilPointer;
+    AtomicReplace save(inURL);
+    FileInfo info;
+    info.fileType = inType;
+    info.fileCreator = CEffxPresetUser::kEffectFileCreator;
+    OSStatus status = save.Begin(&info);
+    if (status != 0)
+        return status;
+    {
+        CFile file(FSRef{save.GetTempPath()});
+        status = file.OpenDataFork(FileForks::kReadWritePermission);
+        if (status == 0) {
+            status = inWrite(&file);
+            const OSStatus closed = file.CloseDataFork();
+            if (status == 0)
+                status = closed;
+        }
+    }
+    return status == 0 ? save.Commit() : status;
+}
+
+template <typename Read>
+OSStatus LoadEffectFile(const std::string& inURL, Read inRead)
+{
+    if (inURL.empty())
+        return kStatusNilPointer;
+    if (!FileSystem::Exists(inURL) || FileSystem::IsFolder(inURL))
+        return kStatusAssertion;
+    CFile file(FSRef{inURL});
+    OSStatus status = file.OpenDataFork(FileForks::kReadPermission);
+    if (status == 0) {
+        status = inRead(&file);
+        file.CloseDataFork();
+    }
+    return status;
+}
+
+} // namespace
+
+OSStatus CAudioEffect::DoSaveBank(const std::string& inURL, bool)
+{
+    const OSStatus status =
+        SaveEffectFile(inURL, kBankFileType, [this](CXStream* inStream) { return DoSaveBank(inStream); });
+    if (status != 0 && status != kStatusUserCanceled)
+        DoErrorByID(kEffectAlertsList, kAlertBankNotSaved, status);
+    return status;
+}
+
+OSStatus CAudioEffect::DoSavePreset(const std::string& inURL, bool)
+{
+    return SaveEffectFile(inURL, kPresetFileType, [this](CXStream* inStream) { return DoSavePreset(inStream); });
+}
+
+OSStatus CAudioEffect::DoLoadBank(const std::string& inURL)
+{
+    const OSStatus status = LoadEffectFile(inURL, [this](CXStream* inStream) { return DoLoadBank(inStream); });
+    ReportLoadFailure(status);
+    return status;
+}
+
+OSStatus CAudioEffect::DoLoadPreset(const std::string& inURL)
+{
+    const OSStatus status = LoadEffectFile(inURL, [this](CXStream* inStream) { return DoLoadPreset(inStream); });
+    ReportLoadFailure(status);
+    return status;
 }

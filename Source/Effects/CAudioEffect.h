@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "CAudioIOProcessor.h"
+#include "CEffxPresetUser.h"
 #include "CReferenceable.h"
 #include "FSRef.h"
 #include "StatusCodes.h"
@@ -30,8 +31,10 @@ constexpr std::int32_t kEffCmdIdle = 136;
 // Notifications that only reach the views.
 constexpr std::int32_t kEffMsgChunkReplaced = 137;
 constexpr std::int32_t kEffMsgProgramsReplaced = 138;
+// The editor asked for a new size (const float[2]: width, height).
+constexpr std::int32_t kEffCmdEditorResize = 139;
 
-class CAudioEffect : public CAudioIOProcessor, public CReferenceable {
+class CAudioEffect : public CAudioIOProcessor, public CEffxPresetUser, public CReferenceable {
 public:
     static constexpr OSType kEffectIDCode = TypeCode("aEff");
     static constexpr float kEffectProjectVersion = 1.1f;
@@ -91,6 +94,18 @@ public:
     virtual bool HasCustomEditor() const { return false; }
     virtual bool IsNeedingEditorIdle() const { return mNeedsEditorIdle != 0; }
     virtual bool IsEditorOpen() const { return false; }
+    // The editor lives in the window the caller gives (an X11 window id on
+    // Linux); the base has none and answers 0 doing nothing.
+    virtual OSStatus GetEditorRect(Rect*) { return 0; }
+    virtual OSStatus EditorOpen(void*) { return 0; }
+    virtual OSStatus EditorClose() { return 0; }
+    virtual OSStatus EditorIdle() { return 0; }
+    virtual OSStatus EditorDraw(const Rect*) { return 0; }
+    virtual OSStatus EditorActivate() { return 0; }
+    virtual OSStatus EditorDeactivate() { return 0; }
+    virtual OSStatus EditorMouseClick(std::int16_t /*inV*/, std::int16_t /*inH*/) { return 0; }
+    virtual OSStatus EditorKeyDownEvent(std::uint32_t, std::uint8_t, std::uint8_t) { return 0; }
+    virtual OSStatus EditorKeyUpEvent(std::uint32_t, std::uint8_t, std::uint8_t) { return 0; }
     virtual bool ItIsLoopCompatible() const { return true; }
     virtual bool NeedsKeyStroke() const { return false; }
 
@@ -109,6 +124,17 @@ public:
     virtual OSStatus DoLoadBank(const CAudioEffectBnk* inBank);
     virtual OSStatus DoLoadPreset(CXStream* inStream);
     virtual OSStatus DoLoadPreset(const CAudioEffectPrg* inProgram);
+    // Files: a save replaces the file as a whole (a failed save leaves the old
+    // one), programs with type 'AFxP', banks 'AFxB'; a failed load shows its
+    // alert (another effect, missing chunk, unreadable), -128 none.
+    using CEffxPresetUser::DoLoadBank;
+    using CEffxPresetUser::DoLoadPreset;
+    using CEffxPresetUser::DoSaveBank;
+    using CEffxPresetUser::DoSavePreset;
+    OSStatus DoSaveBank(const std::string& inURL, bool inReplacing) override;
+    OSStatus DoSavePreset(const std::string& inURL, bool inReplacing) override;
+    OSStatus DoLoadBank(const std::string& inURL) override;
+    OSStatus DoLoadPreset(const std::string& inURL) override;
 
     // ---- Buffers ------------------------------------------------------------
     virtual void DeallocateAudioBuffers();

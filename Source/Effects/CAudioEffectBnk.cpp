@@ -42,7 +42,9 @@ OSStatus CAudioEffectBnk::Initialize(CAudioEffect* inEffect)
     mNumPrograms = static_cast<std::int32_t>(inEffect->GetNumOfPrograms());
     mVersion = inEffect->GetEffVersion();
     mEffectID = inEffect->GetEffUniqueID();
-    if (mNumPrograms == 0)
+    // An effect that keeps its state in a chunk has a bank even without
+    // programs (many plug-ins declare none): its chunk would be lost.
+    if (mNumPrograms == 0 && !inEffect->AcceptsProgramChunks())
         return 0;
     if (!inEffect->AcceptsProgramChunks()) {
         mPrograms.clear();

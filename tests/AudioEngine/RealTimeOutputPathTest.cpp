@@ -70,6 +70,11 @@ TEST(RealTimeOutputPath, CyclesAllocateLockAndTouchFilesNever)
     }
     // Every cycle rendered the master mix (none skipped for an edit).
     EXPECT_EQ(engine.master->GetRenderPosition(), std::uint64_t{cycles + 8} * kFrames);
+    // On a loaded machine the editing thread may need more cycles than the
+    // signal holds, and the device feeds silence past its end: one more
+    // cycle with input that reaches it.
+    const std::vector<float> tail(std::size_t{cycles + 9} * kFrames * 2, 0.25f);
+    ASSERT_EQ(audio.Device().RunCycles(1, &tail, nullptr), 1u);
     float* taken[2] = {nullptr, nullptr};
     std::uint32_t produced = 0;
     std::vector<float> left(kFrames), right(kFrames);

@@ -13,6 +13,7 @@
 #include "../AudioEngine/MidiTestSupport.h"
 #include "CLoopbackMidiNetwork.h"
 #include "CVSTPlugIn.h"
+#include "TestGainDescription.h"
 #include "VSTPlugInValidator.h"
 
 namespace {
@@ -218,21 +219,7 @@ TEST(VSTPlugIn, ScanDescribesThePlugInAndItsRecordIsBigEndian)
     VSTPlugInDescription description;
     ASSERT_EQ(scanner.GetPlugInInfo(VELMORA_TEST_GAIN_PLUGIN, &description), 0);
     EXPECT_EQ(scanner.GetAEffect(), nullptr) << "a scan keeps no plug-in";
-    VSTPlugInDescription expected;
-    expected.numPrograms = 2;
-    expected.numParameters = 1;
-    expected.numInputs = 2;
-    expected.numOutputs = 2;
-    expected.uniqueID = TypeCode("VgaN");
-    expected.version = 3;
-    expected.vstVersion = 2400;
-    expected.isInstrument = 1;
-    expected.described = 1;
-    expected.createDate = description.createDate;
-    expected.modDate = description.modDate;
-    expected.effectName = "Test Gain";
-    expected.vendor = "Velmora Tests";
-    expected.product = "Gain";
+    const VSTPlugInDescription expected = TestGainDescription(description.createDate, description.modDate);
     EXPECT_EQ(description, expected);
     EXPECT_NE(description.modDate.lowSeconds, 0u);
 

@@ -5,7 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
 #include <QDialog>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include "CAudioGenerator.h"
 #include "CManager.h"
@@ -98,3 +101,13 @@ public:
     ImmediateModalRunner(const ImmediateModalRunner&) = delete;
     ImmediateModalRunner& operator=(const ImmediateModalRunner&) = delete;
 };
+
+// A mouse event of the left button sent straight to a widget (a move carries
+// the held button), as a press, drag and release deliver them.
+inline void SendMouse(QWidget* inWidget, QEvent::Type inType, const QPointF& inPoint)
+{
+    const Qt::MouseButton button = inType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = inType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(inType, inPoint, inWidget->mapToGlobal(inPoint), button, held, Qt::NoModifier);
+    QApplication::sendEvent(inWidget, &event);
+}

@@ -9,6 +9,7 @@
 
 #include "MacTypes.h"
 
+class CAudioGenerator;
 class CXStream;
 
 // Chain commands the engine sends: switch on or off (std::uint32_t* flag) and
@@ -29,6 +30,9 @@ public:
     static Factory SetFactory(Factory inFactory);
 
     virtual std::uint32_t GetNumOfEffectSlots() const = 0;
+    // The generator the chain belongs to (a player, a live input), which the
+    // mixer views see in the chain's place; none for a mix's chain.
+    virtual void SetChainOwner(CAudioGenerator*) {}
     virtual OSStatus DoCommand(std::int32_t inCommand, void* inParam) = 0;
     virtual OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) = 0;
     virtual OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) = 0;

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CAppError.h"
 #include "CAudioEffectPrg.h"
+#include "CTimePollerDoTaskDeactivator.h"
+#include "EffectAlerts.h"
 #include "FileSystem.h"
 #include "StatusCodes.h"
 
@@ -67,6 +70,8 @@ CVSTPlugIn::~CVSTPlugIn()
     {
         StLockableLocker lock(*this);
         if (mEffect != nullptr) {
+            if (mEditorOpen != 0)
+                Dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
             Dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
             Dispatcher(effClose, 0, 0, nullptr, 0.0f);
             mEffect = nullptr;
@@ -92,8 +97,11 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
         return kStatusBadArgument;
     bool loaded = false;
     const VSTPluginMainProc entry = FindEntryPoint(inPath, loaded);
-    if (!loaded)
+    if (!loaded) {
+        // The user is told here; the answer says so.
+        DoErrorByID(kEffectAlertsList, kAlertPlugInNotLoaded, kStatusAlreadyReported);
         return kStatusAlreadyReported;
+    }
     if (entry == nullptr)
         return kStatusNoEntryPoint;
     mPath = inPath;
@@ -117,6 +125,14 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
     if (IsAudioGeneratorOn())
         Dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
     return 0;
+}
+
+std::string CVSTPlugIn::GetBundleName(const std::string& inPath)
+{
+    std::string name = FileSystem::GetName(inPath);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+        name.resize(name.size() - 3);
+    return name;
 }
 
 OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescription* outDescription)
@@ -157,6 +173,11 @@ OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescripti
         dispatch(opcode, 0, buffer, 0.0f);
         buffer[kLongTextSize - 1] = 0;
         *text = buffer;
+    }
+    if (description.effectName.empty()) {
+        // A plug-in that does not name itself goes by its file name.
+        const std::string name = GetBundleName(inPath);
+        description.effectName = name.empty() ? "Untitled Plug-in" : name;
     }
     dispatch(effClose, 0, nullptr, 0.0f);
     FileSystem::CatalogInfo info;
@@ -268,7 +289,99 @@ bool CVSTPlugIn::AcceptsProgramChunks() const
 
 bool CVSTPlugIn::HasCustomEditor() const
 {
-    return mEffect != nullptr && (mEffect->flags & effFlagsHasEditor) != 0;
+    const char* display = std::getenv("DISPLAY");
+    return mEffect != nullptr && (mEffect->flags & effFlagsHasEditor) != 0 && display != nullptr && *display != 0;
+}
+
+// ---- Editor ---------------------------------------------------------------------------
+
+OSStatus CVSTPlugIn::GetEditorRect(Rect* outRect)
+{
+    if (!HasCustomEditor())
+        return kStatusEditorState;
+    struct ERect {
+        std::int16_t top, left, bottom, right;
+    }* rect = nullptr;
+    Dispatcher(effEditGetRect, 0, 0, &rect, 0.0f);
+    if (rect != nullptr && outRect != nullptr) {
+        outRect->top = rect->top;
+        outRect->left = rect->left;
+        outRect->bottom = rect->bottom;
+        outRect->right = rect->right;
+    }
+    return 0;
+}
+
+OSStatus CVSTPlugIn::EditorOpen(void* inWindow)
+{
+    if (mEffect == nullptr || inWindow == nullptr)
+        return kStatusNilPointer;
+    return SwitchEditor(inWindow);
+}
+
+OSStatus CVSTPlugIn::EditorClose()
+{
+    if (mEffect == nullptr)
+        return kStatusMissingObject;
+    return SwitchEditor(nullptr);
+}
+
+OSStatus CVSTPlugIn::SwitchEditor(void* inWindow)
+{
+    const bool open = inWindow != nullptr;
+    if (!HasCustomEditor() || (mEditorOpen != 0) == open)
+        return kStatusEditorState;
+    Dispatcher(open ? effEditOpen : effEditClose, 0, 0, inWindow, 0.0f);
+    mEditorOpen = open ? 1 : 0;
+    mNeedsEditorIdle = mEditorOpen;
+    mEditorWindow = inWindow;
+    return 0;
+}
+
+OSStatus CVSTPlugIn::EditorIdle()
+{
+    if (mEffect == nullptr)
+        return kStatusMissingObject;
+    if (mEditorOpen == 0 || IsLocked())
+        return kStatusEditorState;
+    CTimePollerDoTaskDeactivator noTicks;
+    Dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
+    return 0;
+}
+
+OSStatus CVSTPlugIn::EditorKeyDownEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey,
+                                        std::uint8_t inModifiers)
+{
+    return EditorKeyEvent(effEditKeyDown, inCharacter, inVirtualKey, inModifiers);
+}
+
+OSStatus CVSTPlugIn::EditorKeyUpEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey, std::uint8_t inModifiers)
+{
+    return EditorKeyEvent(effEditKeyUp, inCharacter, inVirtualKey, inModifiers);
+}
+
+OSStatus CVSTPlugIn::EditorKeyEvent(VstInt32 inOpcode, std::uint32_t inCharacter, std::uint8_t inVirtualKey,
+                                    std::uint8_t inModifiers)
+{
+    if (mEditorOpen == 0)
+        return kStatusEditorState;
+    Dispatcher(inOpcode, static_cast<VstInt32>(inCharacter), inVirtualKey, nullptr, inModifiers);
+    return 0;
+}
+
+void CVSTPlugIn::DoTimePoll(EventRecord* inEvent)
+{
+    if (mEditorOpen != 0)
+        EditorIdle();
+    if (mDisplayChangeRequested.exchange(0) != 0) {
+        BroadcastMessageToGUI(kEffMsgChunkReplaced, nullptr, 0, 0);
+        BroadcastMessage(kEffMsgChunkReplaced, nullptr);
+    }
+    if (mResizeRequested.exchange(0) != 0) {
+        float size[2] = {mRequestedWidth.load(), mRequestedHeight.load()};
+        DoCommand(kEffCmdEditorResize, size);
+    }
+    CAudioEffect::DoTimePoll(inEvent);
 }
 
 // ---- Programs and parameters ---------------------------------------------------------
@@ -604,11 +717,19 @@ VstIntPtr CVSTPlugIn::AudioMaster(AEffect* inEffect, VstInt32 inOpcode, VstInt32
                                                                                inOpt);
 }
 
-VstIntPtr CVSTPlugIn::PlugInAudioMaster(VstInt32 inOpcode, VstInt32, VstIntPtr, void*, float)
+VstIntPtr CVSTPlugIn::PlugInAudioMaster(VstInt32 inOpcode, VstInt32 inIndex, VstIntPtr inValue, void*, float)
 {
     switch (inOpcode) {
     case audioMasterIdle:
         mHostIdleRequested.store(1);
+        return 1;
+    case audioMasterSizeWindow:
+        mRequestedWidth.store(static_cast<float>(inIndex));
+        mRequestedHeight.store(static_cast<float>(inValue));
+        mResizeRequested.store(1);
+        return 1;
+    case audioMasterUpdateDisplay:
+        mDisplayChangeRequested.store(1);
         return 1;
     case audioMasterGetTime:
         return reinterpret_cast<VstIntPtr>(&mTimeInfo);

@@ -45,6 +45,8 @@ public:
     // object keeps no plug-in. -30200 when it cannot be loaded or has no
     // entry point or valid effect record.
     virtual OSStatus GetPlugInInfo(const std::string& inPath, VSTPlugInDescription* outDescription);
+    // The plug-in's file name without ".so" (its bundle name).
+    static std::string GetBundleName(const std::string& inPath);
     AEffect* GetAEffect() const { return mEffect; }
     const std::string& GetPath() const { return mPath; }
 
@@ -77,7 +79,19 @@ public:
     bool AcceptsProgramChunks() const override;
     OSStatus GetChunk(void** outData, std::uint8_t inPreset, std::int32_t* outLength) override;
     OSStatus SetChunk(const void* inData, std::uint8_t inPreset, std::int32_t inLength) override;
+    // Only where an X11 display is named ($DISPLAY): the editors need one.
     bool HasCustomEditor() const override;
+    bool IsEditorOpen() const override { return mEditorOpen != 0; }
+    OSStatus GetEditorRect(Rect* outRect) override;
+    // inWindow carries the X11 window id the editor opens in.
+    OSStatus EditorOpen(void* inWindow) override;
+    OSStatus EditorClose() override;
+    OSStatus EditorIdle() override;
+    OSStatus EditorKeyDownEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey, std::uint8_t inModifiers) override;
+    OSStatus EditorKeyUpEvent(std::uint32_t inCharacter, std::uint8_t inVirtualKey, std::uint8_t inModifiers) override;
+    // The tick: editor idle, a changed display (137) and a size request
+    // (command 139, once) reach the views, then the meters.
+    void DoTimePoll(EventRecord* inEvent) override;
 
     OSStatus DoSetCurrentProgram(std::uint32_t inIndex) override;
     OSStatus DoSetProgramName(ConstStringPtr inName) override;
@@ -113,6 +127,10 @@ public:
     bool TakeHostIdleRequest() { return mHostIdleRequested.exchange(0) != 0; }
 
 private:
+    // Opens the editor in inWindow, or closes it for null.
+    OSStatus SwitchEditor(void* inWindow);
+    OSStatus EditorKeyEvent(VstInt32 inOpcode, std::uint32_t inCharacter, std::uint8_t inVirtualKey,
+                            std::uint8_t inModifiers);
     OSStatus GetParameterText(VstInt32 inOpcode, std::uint32_t inIndex, StringPtr outText) const;
 
     AEffect* mEffect = nullptr;
@@ -125,4 +143,9 @@ private:
     VstTimeInfo mTimeInfo{};
     std::atomic<std::uint8_t> mHostIdleRequested{0};
     std::atomic<std::uint8_t> mResizeRequested{0};
+    std::atomic<std::uint8_t> mDisplayChangeRequested{0};
+    std::atomic<float> mRequestedWidth{0.0f};
+    std::atomic<float> mRequestedHeight{0.0f};
+    std::uint8_t mEditorOpen = 0;
+    void* mEditorWindow = nullptr;
 };

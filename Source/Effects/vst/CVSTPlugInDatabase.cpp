@@ -1,5 +1,6 @@
 #include "CVSTPlugInDatabase.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -97,6 +98,7 @@ std::size_t CVSTPlugInDatabase::Search(const std::string& inPath, const UTCDateT
 void CVSTPlugInDatabase::AddPending(const std::string& inPath, const UTCDateTime& inCreateDate,
                                    const UTCDateTime& inModDate)
 {
+    std::erase_if(mRows, [&](const Row& inRow) { return inRow.path == inPath; });
     Row row;
     row.path = inPath;
     row.description.createDate = inCreateDate;
@@ -108,4 +110,9 @@ void CVSTPlugInDatabase::Replace(std::size_t inPosition, const VSTPlugInDescript
 {
     if (inPosition >= 1 && inPosition <= mRows.size())
         mRows[inPosition - 1].description = inDescription;
+}
+
+void CVSTPlugInDatabase::RemoveNotFound()
+{
+    std::erase_if(mRows, [](const Row& inRow) { return inRow.found == 0; });
 }

@@ -37,11 +37,15 @@ public:
 
     // The 1-based position of the first row of that path and those dates, or 0.
     std::size_t Search(const std::string& inPath, const UTCDateTime& inCreateDate, const UTCDateTime& inModDate) const;
-    // The pending row of a plug-in about to be validated.
+    // The pending row of a plug-in about to be validated; rows of the same
+    // path with other dates are dropped.
     void AddPending(const std::string& inPath, const UTCDateTime& inCreateDate, const UTCDateTime& inModDate);
     // Replaces the row at a 1-based position.
     void Replace(std::size_t inPosition, const VSTPlugInDescription& inDescription);
 
+    // Drops the rows whose found flag is 0.
+    void RemoveNotFound();
+    void SetRows(std::vector<Row> inRows) { mRows = std::move(inRows); }
     const std::vector<Row>& GetRows() const { return mRows; }
 
 private:

@@ -85,6 +85,8 @@ enum : VstInt32 {
     effGetVendorString = 47,
     effGetProductString = 48,
     effGetVstVersion = 58,
+    effEditKeyDown = 59,
+    effEditKeyUp = 60,
 };
 
 // Host callback opcodes.
@@ -101,6 +103,7 @@ enum : VstInt32 {
     audioMasterGetProductString = 33,
     audioMasterGetVendorVersion = 34,
     audioMasterGetDirectory = 41,
+    audioMasterUpdateDisplay = 42,
 };
 
 constexpr VstInt32 kVstMidiType = 1;

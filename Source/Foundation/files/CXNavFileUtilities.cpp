@@ -137,6 +137,18 @@ OSStatus CXNavFileUtilities::ModalAskChooseOneFile(FSRef& outFileRef, NavTypeFil
     return kStatusNoErr;
 }
 
+OSStatus CXNavFileUtilities::AskChooseOneFile(NavOpenCallback inOpenCallback, NavTypeFilterCallback inTypeFilter,
+                                              NavNameFilterCallback inNameFilter, DialogWindowRef,
+                                              CXFileNavigationClient* inClient, const char* inMessage)
+{
+    FSRef file;
+    const OSStatus status = ModalAskChooseOneFile(file, inTypeFilter, inNameFilter, inClient, inMessage);
+    if (status != kStatusNoErr)
+        return status;
+    std::int32_t unused = 0;
+    return inOpenCallback != nullptr ? inOpenCallback(inClient, file.path, &unused) : kStatusNoErr;
+}
+
 OSStatus CXNavFileUtilities::ModalAskChooseFolder(FSRef& outFolderRef, const char* inMessage)
 {
     outFolderRef.Clear();

@@ -16,6 +16,10 @@
 #include "FSRef.h"
 #include "MacTypes.h"
 
+// The open callback of AskChooseOneFile: the chosen file's path.
+using NavOpenCallback = OSStatus (*)(CXFileNavigationClient* inClient, const std::string& inURL,
+                                     std::int32_t* ioUnused);
+
 class CXNavFileUtilities {
 public:
     // Modal: Cancel -128; Save runs the save callback and, when that answers
@@ -34,6 +38,12 @@ public:
     OSStatus ModalAskChooseOneFile(FSRef& outFileRef, NavTypeFilterCallback inTypeFilter,
                                    NavNameFilterCallback inNameFilter, CXFileNavigationClient* inClient,
                                    const char* inMessage = nullptr, const char* inText = nullptr);
+    // The open dialog for one file (application-modal on this platform):
+    // the open callback receives the chosen file and its status is the
+    // answer; -128 when cancelled.
+    OSStatus AskChooseOneFile(NavOpenCallback inOpenCallback, NavTypeFilterCallback inTypeFilter,
+                              NavNameFilterCallback inNameFilter, DialogWindowRef inParent,
+                              CXFileNavigationClient* inClient, const char* inMessage = nullptr);
     // 0 with the folder, -128 when cancelled.
     OSStatus ModalAskChooseFolder(FSRef& outFolderRef, const char* inMessage = nullptr);
     // The save dialog; the callback receives the chosen path and whether the

@@ -81,7 +81,7 @@ CXCommandActions::~CXCommandActions()
         delete action;
 }
 
-std::int32_t CXCommandActions::CommandOf(const QAction* inAction)
+std::int32_t CXCommandActions::CommandOf(const QObject* inAction)
 {
     if (inAction == nullptr)
         return 0;

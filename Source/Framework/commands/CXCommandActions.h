@@ -24,7 +24,7 @@ public:
     ~CXCommandActions() override;
 
     // The command of an action; 0 for none.
-    static std::int32_t CommandOf(const QAction* inAction);
+    static std::int32_t CommandOf(const QObject* inAction);
     QAction* Find(std::int32_t inCommand) const;
     const std::vector<QAction*>& Actions() const { return mActions; }
     // Adds a command; the shortcut may be empty.

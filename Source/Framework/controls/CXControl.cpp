@@ -8,6 +8,7 @@
 
 #include "KeyModifiers.h"
 #include "StatusCodes.h"
+#include "Ticks.h"
 
 CXControl::CXControl(QWidget* inParent) : CXScrollableView(inParent), mTimer(new QTimer(this))
 {
@@ -24,6 +25,11 @@ void CXControl::SetValue(std::int32_t inValue, bool inForce)
         return;
     CXScrollableView::SetValue(value, inForce);
     update();
+}
+
+double CXControl::GetCurrentEventTime()
+{
+    return static_cast<double>(TickCount()) / 60.0;
 }
 
 void CXControl::SetMouseTrackingTimeOut(double inSeconds)
@@ -61,7 +67,7 @@ void CXControl::Track(const QPointF& inPoint, int inClickCount)
         return;
     if (inClickCount == 2 && DoDoubleClick(part) != kStatusNoErr)
         return;
-    BeginTracking(inPoint);
+    BeginTracking(TrackingPoint(inPoint));
 }
 
 void CXControl::BeginTracking(const QPointF& inPoint)
@@ -117,7 +123,7 @@ void CXControl::mouseDoubleClickEvent(QMouseEvent* inEvent)
 void CXControl::mouseMoveEvent(QMouseEvent* inEvent)
 {
     if (mTracking) {
-        TrackStep(inEvent->position());
+        TrackStep(TrackingPoint(inEvent->position()));
         if (mTracking)
             mTimer->start(); // the time-out counts from the last sample
     }
@@ -127,6 +133,6 @@ void CXControl::mouseReleaseEvent(QMouseEvent* inEvent)
 {
     if (inEvent->button() != Qt::LeftButton || !mTracking)
         return;
-    TrackStep(inEvent->position());
-    FinishTracking(inEvent->position());
+    TrackStep(TrackingPoint(inEvent->position()));
+    FinishTracking(TrackingPoint(inEvent->position()));
 }

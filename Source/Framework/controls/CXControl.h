@@ -36,8 +36,16 @@ public:
     virtual OSStatus DoDoubleClick(std::int16_t inPart);
 
     bool IsTracking() const { return mTracking; }
+    // One step of a press held still, as the time-out timer runs it; tests
+    // call it to count steps without waiting.
+    void TrackingTimeOut() { TrackStep(mPoint); }
+    // The event time in seconds, from the tick clock (1/60 s).
+    static double GetCurrentEventTime();
 
 protected:
+    // The point tracking works with for a mouse position in the view (the
+    // view's own coordinates unless a control tracks in others).
+    virtual QPointF TrackingPoint(const QPointF& inLocal) const { return inLocal; }
     // A press with its click count (1 or 2); the text control overrides it.
     virtual void Track(const QPointF& inPoint, int inClickCount);
     // The tracking steps; also usable by subclasses that track themselves.

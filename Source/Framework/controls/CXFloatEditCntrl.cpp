@@ -1,77 +1,159 @@
 #include "CXFloatEditCntrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "CAppError.h"
+#include "CXLittleArrows.h"
+#include "CXTextInputDLG.h"
 #include "StatusCodes.h"
 
-void CXFloatEditCntrl::Initialize(std::uint32_t inDecimals, std::uint32_t, bool, bool, std::int32_t, bool,
-                                  double inIncrement)
+namespace {
+// Longer layouts would not fit a length-byte string.
+constexpr std::uint32_t kMostIntegerDigits = 200;
+constexpr std::uint32_t kMostDecimals = 40;
+} // namespace
+
+CXFloatEditCntrl::CXFloatEditCntrl(QWidget* inParent) : CXEditNumCntrl(inParent)
 {
-    mDecimals = std::min<std::uint32_t>(inDecimals, 9);
-    mIncrement = inIncrement;
-    update();
+    ShowValueText();
+}
+
+std::string CXFloatEditCntrl::Format(double inValue, std::uint32_t inIntegerDigits, std::uint32_t inDecimals,
+                                     bool inSign, bool inBlankPadding)
+{
+    const std::uint32_t integerDigits = std::min(inIntegerDigits, kMostIntegerDigits);
+    const int decimals = static_cast<int>(std::min(inDecimals, kMostDecimals));
+    const double value = std::isfinite(inValue) ? inValue : 0.0;
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
+    std::string digits = buffer;
+    const std::size_t point = digits.find('.');
+    std::string integer = digits.substr(0, point);
+    const std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);
+    if (integer == "0")
+        integer.clear();
+    std::string text = std::signbit(value) && value != 0.0 ? "-" : (inSign ? "+" : "");
+    if (integer.size() < integerDigits)
+        text.append(integerDigits - integer.size(), inBlankPadding ? ' ' : '0');
+    text += integer;
+    if (decimals > 0)
+        text += "." + fraction;
+    return text.substr(0, 255);
+}
+
+void CXFloatEditCntrl::ShowValueText()
+{
+    const std::string* special = SpecialText(mValue == mMaximum, mValue == mMinimum);
+    SetText(special != nullptr ? *special : Format(mValue, mIntegerDigits, mDecimals, mSign, mBlankPadding));
+}
+
+void CXFloatEditCntrl::Initialize(std::uint32_t inIntegerDigits, std::uint32_t inDecimals, bool inSign,
+                                  bool inBlankPadding, std::int32_t inRange, bool inQuadratic, double inTimeOut)
+{
+    CXEditNumCntrl::Initialize(inRange, inQuadratic, inTimeOut);
+    mIntegerDigits = std::min(inIntegerDigits, kMostIntegerDigits);
+    mDecimals = std::min(inDecimals, kMostDecimals);
+    mSign = inSign;
+    mBlankPadding = inBlankPadding;
+    mMinimum = mMaximum = mValue = 0.0;
+    SetText(Format(0.0, mIntegerDigits, mDecimals, mSign, mBlankPadding));
+    mSettingValue = false;
+}
+
+void CXFloatEditCntrl::SetValue(std::int32_t inValue, bool inForce)
+{
+    SetValue(static_cast<double>(inValue), inForce);
+}
+
+void CXFloatEditCntrl::SetValue(double inValue, bool inForce)
+{
+    double value = std::isnan(inValue) ? 0.0 : inValue;
+    if (value < mMinimum)
+        value = mMinimum;
+    else if (value > mMaximum)
+        value = mMaximum;
+    if ((value == mValue && !inForce) || mSettingValue)
+        return;
+    mValue = value;
+    mSettingValue = true;
+    BroadcastValueMessage();
+    ShowValueText();
+    mSettingValue = false;
+}
+
+std::int32_t CXFloatEditCntrl::GetValue() const
+{
+    DoErrorDebug("WARNING implicit casting from double to SInt32!", kStatusGeneralFailure);
+    return static_cast<std::int32_t>(std::clamp(std::trunc(mValue), double(INT32_MIN), double(INT32_MAX)));
+}
+
+void CXFloatEditCntrl::IncrementValue(float inAmount)
+{
+    SetValue(mValue + static_cast<double>(inAmount), false);
+}
+
+void CXFloatEditCntrl::BroadcastValueMessage()
+{
+    if (GetValueMessage() == 0)
+        return;
+    float value = static_cast<float>(mValue);
+    BroadcastMessageToReceivers(GetValueMessage(), &value);
 }
 
 void CXFloatEditCntrl::SetMinimum(double inMinimum)
 {
     mMinimum = inMinimum;
+    if (inMinimum > mValue)
+        SetValue(inMinimum, false);
     update();
 }
 
 void CXFloatEditCntrl::SetMaximum(double inMaximum)
 {
     mMaximum = inMaximum;
+    if (inMaximum < mValue)
+        SetValue(inMaximum, false);
     update();
 }
 
-void CXFloatEditCntrl::SetValue(double inValue, bool inNotify)
+void CXFloatEditCntrl::SetNumOfDecDigit(std::uint32_t inDecimals)
 {
-    const double value = std::clamp(inValue, mMinimum, std::max(mMinimum, mMaximum));
-    if (value != mValue) {
-        mValue = value;
-        update();
-    }
-    if (inNotify && GetValueMessage() != 0) {
-        float sent = static_cast<float>(mValue);
-        BroadcastMessageToReceivers(GetValueMessage(), &sent);
-    }
-}
-
-void CXFloatEditCntrl::UseMinValueSpecialStr(bool inUse, const std::string& inText)
-{
-    mUseSpecial = inUse;
-    mSpecialText = inText;
+    mDecimals = std::min(inDecimals, kMostDecimals);
     update();
 }
 
-std::string CXFloatEditCntrl::DisplayText() const
+void CXFloatEditCntrl::AdjustCurrentDistanceFromCntrlZero(const QPointF& inPoint)
 {
-    if (mUseSpecial && mValue <= mMinimum)
-        return mSpecialText;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(mDecimals), mValue);
-    return text;
+    CXEditNumCntrl::AdjustCurrentDistanceFromCntrlZero(inPoint);
+    SetDragIncrement(GetDragIncrement() / std::pow(10.0f, static_cast<float>(mDecimals)));
 }
 
-OSStatus CXFloatEditCntrl::StartTracking(const QPointF&, std::uint32_t)
+void CXFloatEditCntrl::LittleArrowsAction(std::int16_t inPart, std::int32_t inIncrement)
 {
-    BroadcastMessageToReceivers(kMsgFloatEditClicked, nullptr);
-    return kStatusNoErr;
+    const float step = static_cast<float>(inIncrement) * static_cast<float>(mIncrementFactor);
+    if (inPart == CXLittleArrows::kPartUp)
+        IncrementValue(step);
+    else if (inPart == CXLittleArrows::kPartDown)
+        IncrementValue(-step);
+    else
+        return;
+    BroadcastValueMessage();
 }
 
 void CXFloatEditCntrl::Track(const QPointF& inPoint, int inClickCount)
 {
-    if (inClickCount == 1 || GetEditingKind() == 0 || GetEditingKind() == 2) {
-        CXControl::Track(inPoint, 1);
+    const std::int32_t mode = GetEditingKind();
+    if (mode == 0 || inClickCount == 1) {
+        CXEditNumCntrl::Track(inPoint, inClickCount);
         return;
     }
-    std::string text = DisplayText();
-    if (!EditText(text))
-        return;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str())
-        SetValue(value, true);
+    if (inClickCount == 2 && mode != 2) {
+        double value = mValue;
+        if (CXFloatingNumericalTextInputDLG::ExecuteDialog(value, DialogCorner()) != 0) {
+            SetValue(value, false);
+            BroadcastValueMessage();
+        }
+    }
 }

@@ -1,53 +1,94 @@
 #pragma once
-// A numeric field of doubles: a value limited to a minimum and maximum,
-// shown with a number of decimals (or a special text at the minimum). A
-// value the user enters (double click) is broadcast with the value message
-// and a pointer to it as a 32-bit float; a click broadcasts 4722.
+// The edit field of fractional values: a double kept between its own
+// minimum and maximum (0.0 to 0.0 until the owner sets a range), shown with a
+// fixed count of integer and decimal digits, rounded to the decimals as
+// printf rounds, with a "+" before non-negative values when asked and blanks
+// instead of leading zeros when asked. It is changed as the integer field
+// is, with the drag steps divided by ten to the power of the decimals and
+// the little arrows stepping by their increment times the increment factor.
+// Every change of the value, also one the program makes, is broadcast at
+// once with the value message and a pointer to the value as a 32-bit float.
 
 #include <cstdint>
 #include <string>
 
-#include "CXTextControl.h"
+#include "CXEditNumCntrl.h"
 
-constexpr std::int32_t kMsgFloatEditClicked = 4722;
-
-struct CXFloatEditCntrlPrms : CXTextControlPrms {
-    using CXTextControlPrms::CXTextControlPrms;
+struct CXFloatEditCntrlPrms : CXEditNumCntrlPrms {
+    CXFloatEditCntrlPrms() = default;
+    CXFloatEditCntrlPrms(std::int32_t inValueMessage, const std::string& inImage, std::int32_t inStyleID,
+                         std::int32_t inOffset, std::int32_t inEditingKind, std::int32_t inImageKind,
+                         bool /*inTransparent*/ = false)
+        : CXEditNumCntrlPrms(inValueMessage, inImage, inStyleID, inOffset, inEditingKind, inImageKind, false)
+    {
+    }
 };
 
-class CXFloatEditCntrl : public CXTextControl {
+class CXFloatEditCntrl : public CXEditNumCntrl {
 public:
     using Prms = CXFloatEditCntrlPrms;
     static constexpr const char* kClassName = "CXFloatEditCntrl";
     static constexpr OSType kKind = TypeCode("flEc");
 
-    using CXTextControl::CXTextControl;
+    explicit CXFloatEditCntrl(QWidget* inParent = nullptr);
     OSType GetKind() const override { return kKind; }
 
-    // Number format and step: the decimals shown come from inDecimals.
-    void Initialize(std::uint32_t inDecimals, std::uint32_t inUnused, bool inFlag1, bool inFlag2, std::int32_t inWidth,
-                    bool inFlag3, double inIncrement);
-    using CXTextControl::Initialize;
-    void SetMinimum(double inMinimum);
-    void SetMaximum(double inMaximum);
-    // Limited to minimum and maximum; broadcasts when inNotify is set.
-    void SetValue(double inValue, bool inNotify);
-    using CXTextControl::SetValue;
-    double GetDoubleValue() const { return mValue; }
-    void UseMinValueSpecialStr(bool inUse, const std::string& inText);
+    using CXEditNumCntrl::Initialize;
+    // The display (integer digits, decimals, sign, blank padding) and the
+    // drag law; the range and the value become 0.0.
+    void Initialize(std::uint32_t inIntegerDigits, std::uint32_t inDecimals, bool inSign, bool inBlankPadding,
+                    std::int32_t inRange, bool inQuadratic, double inTimeOut);
 
-    std::string DisplayText() const override;
-    OSStatus StartTracking(const QPointF& inPoint, std::uint32_t inModifiers) override;
+    void SetValue(std::int32_t inValue, bool inForce = false) override;
+    void SetValue(double inValue, bool inForce) override;
+    std::int32_t GetValue() const override;
+    double GetDoubleValue() const override { return mValue; }
+    void IncrementValue(float inAmount) override;
+    void BroadcastValueMessage() override;
+
+    void SetMinimum(std::int32_t inMinimum) override { SetMinimum(static_cast<double>(inMinimum)); }
+    void SetMaximum(std::int32_t inMaximum) override { SetMaximum(static_cast<double>(inMaximum)); }
+    virtual void SetMinimum(double inMinimum);
+    virtual void SetMaximum(double inMaximum);
+    void SetMinValue(double inMinimum) { SetMinimum(inMinimum); }
+    void SetMaxValue(double inMaximum) { SetMaximum(inMaximum); }
+    void SetMinMax(double inMinimum, double inMaximum)
+    {
+        SetMinValue(inMinimum);
+        SetMaxValue(inMaximum);
+    }
+    double GetMinimumValue() const { return mMinimum; }
+    double GetMaximumValue() const { return mMaximum; }
+
+    // From the next change of the value on.
+    void SetNumOfDecDigit(std::uint32_t inDecimals);
+    std::uint32_t GetNumOfDecDigit() const { return mDecimals; }
+    double GetIncrementFactor() const { return mIncrementFactor; }
+    void SetIncrementFactor(double inFactor) { mIncrementFactor = inFactor; }
+
+    void AdjustCurrentDistanceFromCntrlZero(const QPointF& inPoint) override;
+
+    // The text of a value: "-" or (with the sign flag) "+", the integer part
+    // padded to the integer digits with zeros or blanks (a zero integer part
+    // is all padding), "." and the decimals, rounded as printf rounds.
+    static std::string Format(double inValue, std::uint32_t inIntegerDigits, std::uint32_t inDecimals, bool inSign,
+                              bool inBlankPadding);
 
 protected:
     void Track(const QPointF& inPoint, int inClickCount) override;
+    void LittleArrowsAction(std::int16_t inPart, std::int32_t inIncrement) override;
+
+    void ShowValueText() override;
 
 private:
-    double mValue = 0.0;
-    double mMinimum = 0.0;
+
     double mMaximum = 0.0;
-    std::uint32_t mDecimals = 1;
-    double mIncrement = 1.0;
-    bool mUseSpecial = false;
-    std::string mSpecialText;
+    double mMinimum = 0.0;
+    double mValue = 0.0;
+    double mIncrementFactor = 0.1;
+    bool mSettingValue = false;
+    std::uint32_t mIntegerDigits = 1;
+    std::uint32_t mDecimals = 2;
+    bool mSign = true;
+    bool mBlankPadding = false;
 };

@@ -1,141 +1,211 @@
 #include "CXMessageSlider.h"
 
-#include <algorithm>
+#include <cmath>
 
-#include <QPainter>
-
-#include "CXFloatEditCntrl.h"
-#include "CXViewCreator.h"
+#include "CAppError.h"
+#include "KeyModifiers.h"
+#include "ParamBag.h"
+#include "PlaceholderProperties.h"
 #include "StatusCodes.h"
+
+namespace {
+bool sModKeyFlag = true;
+constexpr OSStatus kStatusInvalidSteps = -3026;
+} // namespace
+
+OSStatus CXMessageSliderPrms::GetProperties(const QObject* inPlaceholder)
+{
+    bool elastic = mElastic != 0;
+    const OSStatus status = PlaceholderProperties(inPlaceholder, TypeCode("MsgS"), CXViewPrms::GetProperties(inPlaceholder))
+                                .Bool(TypeCode("B003"), elastic)
+                                .Status();
+    mElastic = elastic ? 1 : 0;
+    return status;
+}
+
+void CXMessageSliderPrms::PrepareInitialize(ParamBag& ioParams) const
+{
+    CXViewPrms::PrepareInitialize(ioParams);
+    ioParams.SetLong(TypeCode("B003"), mElastic);
+}
 
 CXMessageSlider::CXMessageSlider(QWidget* inParent) : CXControl(inParent) {}
 
 CXMessageSlider::~CXMessageSlider() = default;
 
-void CXMessageSlider::SetSliderNormValue(double inPosition, bool* outChanged)
+bool CXMessageSlider::GetModKeyFlag()
 {
-    const double position = std::clamp(inPosition, 0.0, 1.0);
-    const bool changed = position != mPosition;
-    if (changed) {
-        mPosition = position;
-        update();
-        RefreshDisplay();
+    return sModKeyFlag;
+}
+
+void CXMessageSlider::SetModKeyFlag(bool inFlag)
+{
+    sModKeyFlag = inFlag;
+}
+
+OSStatus CXMessageSlider::Initialize(const ParamBag& inParams)
+{
+    const OSStatus status = CXControl::Initialize(inParams);
+    if (status != kStatusNoErr) {
+        DoErrorDebug("CXMessageSlider::Initialize FAILED", status);
+        return status;
     }
-    if (outChanged != nullptr)
-        *outChanged = changed;
+    if (const auto elastic = inParams.GetLong(TypeCode("B003")))
+        SetElastic((*elastic & 0xFF) != 0);
+    return kStatusNoErr;
 }
 
-void CXMessageSlider::SetSliderTableValue(double inValue, bool* outChanged)
+OSStatus CXMessageSlider::FinishCreate(QWidget*)
 {
-    SetSliderNormValue(TableValue2Norm(inValue), outChanged);
-}
-
-void CXMessageSlider::UseMinValueSpecialStr(bool inUse, const std::string& inText)
-{
-    mUseSpecial = inUse;
-    mSpecialText = inText;
-    if (mDisplay != nullptr)
-        mDisplay->UseMinValueSpecialStr(inUse, inText);
+    return kStatusNoErr;
 }
 
 OSStatus CXMessageSlider::SetValueDisplay(std::int32_t inKind, std::int32_t inID)
 {
-    if (inKind == 2)
+    if (inID == 0)
         return kStatusNoErr;
-    if (inKind != 0 && inKind != 1)
+    if (inKind == kDisplayText)
+        return kStatusNoErr;
+    if (inKind != kDisplayInteger && inKind != kDisplayFloat)
         return kStatusBadArgument;
-    QWidget* placeholder = FindHIViewByID(window(), {inKind == 1 ? TypeCode("flEc") : TypeCode("Enct"), inID});
-    if (placeholder == nullptr)
-        return kStatusMissingObject;
     OSStatus status = kStatusNoErr;
-    CXView* view = CXViewCreator::CreateInPlace(CXFloatEditCntrl::kClassName, placeholder, nullptr, true, &status);
-    mDisplay = dynamic_cast<CXFloatEditCntrl*>(view);
-    if (mDisplay == nullptr)
-        return status != kStatusNoErr ? status : kErrNilPointer;
-    mDisplay->SetValueMessage(kMsgSliderDisplayValue);
-    mDisplay->AddListener(this);
-    mDisplay->UseMinValueSpecialStr(mUseSpecial, mSpecialText);
-    SetTableSelf();
-    return kStatusNoErr;
-}
-
-OSStatus CXMessageSlider::SetTableSelf()
-{
-    if (mDisplay != nullptr && HasTable()) {
-        mDisplay->SetMinimum(Norm2TableValue(0.0));
-        mDisplay->SetMaximum(Norm2TableValue(1.0));
+    QWidget* placeholder =
+        FindControlByID({inKind == kDisplayFloat ? TypeCode("flEc") : TypeCode("Enct"), inID}, false);
+    CXEditNumCntrl* field =
+        placeholder != nullptr ? MakeValueDisplay(inKind, placeholder, parentWidget(), status) : nullptr;
+    if (field == nullptr) {
+        status = status != kStatusNoErr ? status : kErrNilPointer;
+        DoErrorDebug("CXMessageSlider::SetValueDisplay FAILED", status);
+        return status;
     }
-    RefreshDisplay();
+    return CXSlider::SetValueDisplay(inKind, field);
+}
+
+OSStatus CXMessageSlider::SetSliderNormValue(double inValue, const std::string* inText)
+{
+    double value = std::isnan(inValue) ? 0.0 : inValue;
+    if (value < 0.0 || value > 1.0) {
+        DoErrorDebug("WARNING: CXMessageSlider::SetSliderNormValue() parameter out of boundaries!",
+                     kStatusBadArgument);
+        value = value < 0.0 ? 0.0 : 1.0;
+    }
+    if (value == GetSliderNormValue())
+        return kStatusNoErr;
+    const std::uint32_t step = GetSliderStepValue();
+    CXSlider::SetSliderNormValue(value, inText);
+    if (mStepsCount == 0 || step != GetSliderStepValue()) {
+        RefreshSlider();
+        RefreshValueDisplay(inText, GetSliderTableValue());
+    }
     return kStatusNoErr;
 }
 
-void CXMessageSlider::RefreshDisplay()
+void CXMessageSlider::SetStepsCount(std::uint16_t inCount)
 {
-    if (mDisplay != nullptr && HasTable())
-        mDisplay->SetValue(Norm2TableValue(mPosition), false);
+    if (inCount == mStepsCount)
+        return;
+    mStepsCount = inCount;
+    RefreshSlider();
 }
 
-bool CXMessageSlider::MoveSlider(double inPosition)
+std::uint32_t CXMessageSlider::GetSliderStepValue() const
 {
-    const double position = std::clamp(inPosition, 0.0, 1.0);
-    if (position == mPosition)
-        return false;
-    SliderMsg message{position, HasTable() ? Norm2TableValue(position) : position, 0};
-    if (GetValueMessage() != 0)
-        BroadcastMessageToReceivers(GetValueMessage(), &message);
+    if (mStepsCount == 0)
+        return 0;
+    return static_cast<std::uint32_t>(std::floor((mStepsCount - 1) * GetSliderNormValue() + 0.5)) + 1;
+}
+
+double CXMessageSlider::ConvertStepValue(std::uint32_t inStep) const
+{
+    // One step has a single position: 0.
+    if (mStepsCount <= 1)
+        return 0.0;
+    return static_cast<double>(inStep - 1U) / static_cast<double>(mStepsCount - 1);
+}
+
+OSStatus CXMessageSlider::SetSliderStepValue(std::uint32_t inStep, const std::string* inText)
+{
+    if (mStepsCount == 0) {
+        DoErrorDebug("WARNING: invalid steps count in CXMessageSlider::SetSliderStepValue()!", kStatusBadArgument);
+        return kStatusInvalidSteps;
+    }
+    std::uint32_t step = inStep;
+    if (step > mStepsCount) {
+        DoErrorDebug("WARNING: parameter out of boundaries in CXMessageSlider::mStepsCount() !", kStatusBadArgument);
+        step = mStepsCount;
+    }
+    if (mStepsCount == 1)
+        return SetSliderNormValue(0.0, inText);
+    return SetSliderNormValue(static_cast<double>(step - 1U) / static_cast<double>(mStepsCount - 1), inText);
+}
+
+OSStatus CXMessageSlider::MoveSlider(double inValue)
+{
+    double value = std::isnan(inValue) ? 0.0 : std::fmin(1.0, std::fmax(0.0, inValue));
+    if (value == GetSliderNormValue())
+        return kStatusAlreadyOpen;
+    if (mStepsCount == 0) {
+        BroadcastSliderValue(*this, GetValueMessage(), value, 0);
+        return kStatusNoErr;
+    }
+    const std::uint32_t step = static_cast<std::uint32_t>(std::floor((mStepsCount - 1) * value + 0.5)) + 1;
+    if (step == GetSliderStepValue()) {
+        CXSlider::SetSliderNormValue(value, nullptr); // movements within a step add up
+        return kStatusAlreadyOpen;
+    }
+    value = ConvertStepValue(step);
+    BroadcastSliderValue(*this, GetValueMessage(), value, step);
+    return kStatusNoErr;
+}
+
+bool CXMessageSlider::StartMoving(std::uint32_t inModifiers)
+{
+    if (mStartDragMessage != 0)
+        BroadcastMessage(mStartDragMessage, nullptr);
+    if ((inModifiers & kModifierCtrl) != 0) {
+        const std::uint32_t step =
+            mStepsCount == 0 ? 0
+                             : static_cast<std::uint32_t>(std::floor((mStepsCount - 1) * mDefaultNormValue + 0.5)) + 1;
+        BroadcastSliderValue(*this, GetValueMessage(), mDefaultNormValue, step);
+    }
     return true;
 }
 
-OSStatus CXMessageSlider::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
+void CXMessageSlider::StopMoving(std::uint32_t inModifiers)
 {
-    if (inMessage == kMsgSliderDisplayValue && inParam != nullptr) {
-        const double value = *static_cast<const float*>(inParam);
-        if (!MoveSlider(HasTable() ? TableValue2Norm(value) : value))
-            RefreshDisplay();
-        else if (GetValueMessage() == 0)
-            RefreshDisplay();
-    }
+    if (mEndDragMessage != 0)
+        BroadcastMessage(mEndDragMessage, nullptr);
+    if (!mElastic)
+        return;
+    const bool controlKey = (inModifiers & kModifierMeta) != 0;
+    if (sModKeyFlag ? !controlKey : controlKey)
+        MoveSlider(mDefaultNormValue);
+}
+
+OSStatus CXMessageSlider::RefreshSlider()
+{
+    update();
     return kStatusNoErr;
 }
 
-double CXMessageSlider::PositionOfPoint(const QPointF& inPoint) const
+OSStatus CXMessageSlider::ListenToMessageFromController(std::int32_t inMessage, void*)
 {
-    if (IsVertical())
-        return height() > 1 ? 1.0 - inPoint.y() / (height() - 1) : 0.0;
-    return width() > 1 ? inPoint.x() / (width() - 1) : 0.0;
+    if (inMessage != kMsgSliderDisplayValue)
+        return kStatusNoErr;
+    const double value = DisplayedValue();
+    if (MoveSlider(TableValue2Norm(value)) != kStatusNoErr)
+        RefreshValueDisplay(nullptr, value);
+    return kStatusNoErr;
 }
 
 OSStatus CXMessageSlider::StartTracking(const QPointF& inPoint, std::uint32_t inModifiers)
 {
-    if (mStartDragMessage != 0)
-        BroadcastMessageToReceivers(mStartDragMessage, nullptr);
-    return HotSpotAction(inPoint, inPoint, true, inModifiers);
+    StartMoving(inModifiers);
+    return CXControl::StartTracking(inPoint, inModifiers);
 }
 
-OSStatus CXMessageSlider::HotSpotAction(const QPointF& inPoint, const QPointF&, bool, std::uint32_t)
+OSStatus CXMessageSlider::EndTracking(std::int16_t, std::int16_t, std::uint32_t inModifiers)
 {
-    MoveSlider(PositionOfPoint(inPoint));
+    StopMoving(inModifiers);
     return kStatusNoErr;
-}
-
-OSStatus CXMessageSlider::EndTracking(std::int16_t, std::int16_t, std::uint32_t)
-{
-    if (mEndDragMessage != 0)
-        BroadcastMessageToReceivers(mEndDragMessage, nullptr);
-    return kStatusNoErr;
-}
-
-void CXMessageSlider::Draw(QPainter& ioPainter)
-{
-    const QRectF bounds = rect();
-    ioPainter.fillRect(bounds, QColor(40, 40, 40));
-    if (IsVertical()) {
-        const double y = (1.0 - mPosition) * (bounds.height() - 6.0);
-        ioPainter.fillRect(QRectF(bounds.width() / 2 - 1, 3, 2, bounds.height() - 6), QColor(90, 90, 90));
-        ioPainter.fillRect(QRectF(0, y, bounds.width(), 6), QColor(200, 200, 200));
-    } else {
-        const double x = mPosition * (bounds.width() - 6.0);
-        ioPainter.fillRect(QRectF(3, bounds.height() / 2 - 1, bounds.width() - 6, 2), QColor(90, 90, 90));
-        ioPainter.fillRect(QRectF(x, 0, 6, bounds.height()), QColor(200, 200, 200));
-    }
 }

@@ -1,74 +1,92 @@
 #pragma once
-// A slider over a table scale (CTableValueUser): its position runs from 0
-// (bottom or left) to 1. A drag broadcasts the start-drag message, then the
-// value message with a SliderMsg for every new position (the slider does not
-// store it: its owner sets it back through SetSliderNormValue), then the
-// end-drag message. The value can be shown, and typed, in a numeric field
-// made in place of a placeholder of the slider's window (SetValueDisplay).
+// The base of the custom-drawn sliders (picture slider, rotary knob): a
+// control with the slider logic that turns the user's gestures into
+// messages. A subclass converts the pointer into a position and calls
+// MoveSlider, which broadcasts the value message with a SliderValueMsg; the
+// slider itself moves only when its owner sets the value back. It adds
+// discrete steps (numbered 1 to the count; 0 = continuous), messages at the
+// start and end of a drag, a default value that a Ctrl-click reports, an
+// elastic return to the default on release, and value displays made from
+// placeholders. Property MsgS_B003: elastic.
 
 #include <cstdint>
 #include <string>
 
-#include "CReceiver.h"
-#include "CTableValueUser.h"
 #include "CXControl.h"
+#include "CXSlider.h"
 #include "CXViewPrms.h"
 
-class CXFloatEditCntrl;
+// Kept for the gain views, which read the record by this name.
+using SliderMsg = SliderValueMsg;
 
-// The value message's record.
-struct SliderMsg {
-    double position = 0.0; // 0 to 1
-    double value = 0.0;    // the table value of the position
-    std::int32_t step = 0;
+struct CXMessageSliderPrms : CXViewPrms {
+    std::int32_t mReserved1 = 0;
+    std::int32_t mElastic = 0;
+    std::int32_t mReserved2 = 0;
+    std::string mReserved3;
+
+    OSStatus GetProperties(const QObject* inPlaceholder) override;
+    void PrepareInitialize(ParamBag& ioParams) const override;
 };
 
-constexpr std::int32_t kMsgSliderDisplayValue = 4220;
-
-class CXMessageSlider : public CXControl, public CTableValueUser, public CReceiver {
+class CXMessageSlider : public CXControl, public CXSlider {
 public:
+    using Prms = CXMessageSliderPrms;
+    static constexpr OSType kKind = TypeCode("MsgS");
+
     explicit CXMessageSlider(QWidget* inParent = nullptr);
     ~CXMessageSlider() override;
+    OSType GetKind() const override { return kKind; }
+    OSStatus Initialize(const ParamBag& inParams) override;
+
+    void SetValueMessage(std::int32_t inMessage) override { CXControl::SetValueMessage(inMessage); }
+    std::int32_t GetValueMessage() const override { return CXControl::GetValueMessage(); }
+    void AddListener(CReceiver* inReceiver) override { AddReceiver(inReceiver); }
+
+    // Kind 0: an integer field in place of ('Enct', inID); 1: a
+    // floating-point field in place of ('flEc', inID); 2: none; others
+    // kStatusBadArgument. An ID of 0 attaches nothing.
+    OSStatus SetValueDisplay(std::int32_t inKind, std::int32_t inID);
+    using CXSlider::SetValueDisplay;
 
     void SetStartDragValueMessage(std::int32_t inMessage) { mStartDragMessage = inMessage; }
     void SetEndDragValueMessage(std::int32_t inMessage) { mEndDragMessage = inMessage; }
+    void SetDefaultNormValue(double inValue) { mDefaultNormValue = inValue; }
+    void SetDefaultTableValue(double inValue) { mDefaultNormValue = TableValue2Norm(inValue); }
+    double GetDefaultNormValue() const { return mDefaultNormValue; }
+    void SetElastic(bool inElastic) { mElastic = inElastic; }
+    bool IsElastic() const { return mElastic; }
+    // Whether Ctrl (the control key) keeps an elastic slider where it is
+    // (set) or makes it return (clear); process-wide, initially set.
+    static bool GetModKeyFlag();
+    static void SetModKeyFlag(bool inFlag);
 
-    // Limits the position to 0 to 1 and stores it, without broadcasting.
-    void SetSliderNormValue(double inPosition, bool* outChanged = nullptr);
-    void SetSliderTableValue(double inValue, bool* outChanged = nullptr);
-    double GetSliderNormValue() const { return mPosition; }
-    void SetDefaultTableValue(double inValue) { mDefaultValue = inValue; }
-    void UseMinValueSpecialStr(bool inUse, const std::string& inText);
-    // Kind 1: a CXFloatEditCntrl in place of ('flEc', inID); kind 0: a
-    // numeric field ('Enct', inID), shown the same way; 2: none; other
-    // kinds kStatusBadArgument.
-    OSStatus SetValueDisplay(std::int32_t inKind, std::int32_t inID);
-    CXFloatEditCntrl* GetValueDisplay() const { return mDisplay; }
+    // Stores the position (clamped) without broadcasting; redraws and
+    // refreshes the display when the step changed (always without steps).
+    OSStatus SetSliderNormValue(double inValue, const std::string* inText = nullptr) override;
+    std::uint16_t GetStepsCount() const { return mStepsCount; }
+    void SetStepsCount(std::uint16_t inCount);
+    std::uint32_t GetSliderStepValue() const;
+    OSStatus SetSliderStepValue(std::uint32_t inStep, const std::string* inText = nullptr);
+    double ConvertStepValue(std::uint32_t inStep) const;
 
-    // As a drag does: broadcasts when the position differs from the stored one.
-    bool MoveSlider(double inPosition);
+    // A position the user moved to: broadcasts the value message with the
+    // position (the step's position with steps) and answers 0, or answers
+    // kStatusAlreadyOpen (2399) when nothing changed.
+    OSStatus MoveSlider(double inValue);
+    bool StartMoving(std::uint32_t inModifiers);
+    void StopMoving(std::uint32_t inModifiers);
+    virtual OSStatus RefreshSlider();
 
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
+    OSStatus FinishCreate(QWidget* inPlaceholder) override;
     OSStatus StartTracking(const QPointF& inPoint, std::uint32_t inModifiers) override;
-    OSStatus HotSpotAction(const QPointF& inPoint, const QPointF& inPrevious, bool inStillInPart,
-                           std::uint32_t inModifiers) override;
     OSStatus EndTracking(std::int16_t inStartPart, std::int16_t inFinalPart, std::uint32_t inModifiers) override;
-    void Draw(QPainter& ioPainter) override;
-
-    // The position of a point in the view.
-    double PositionOfPoint(const QPointF& inPoint) const;
-    bool IsVertical() const { return height() >= width(); }
-
-protected:
-    OSStatus SetTableSelf() override;
-    void RefreshDisplay();
 
 private:
-    double mPosition = 0.0;
-    double mDefaultValue = 0.0;
+    double mDefaultNormValue = 0.0;
     std::int32_t mStartDragMessage = 0;
     std::int32_t mEndDragMessage = 0;
-    bool mUseSpecial = false;
-    std::string mSpecialText;
-    CXFloatEditCntrl* mDisplay = nullptr;
+    bool mElastic = false;
+    std::uint16_t mStepsCount = 0;
 };

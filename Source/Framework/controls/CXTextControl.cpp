@@ -1,9 +1,12 @@
 #include "CXTextControl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -121,6 +124,16 @@ void CXTextControl::Draw(QPainter& ioPainter)
                 box.bottom = static_cast<std::int16_t>(box.bottom - mTextOffset);
             else
                 box.top = static_cast<std::int16_t>(box.top + mTextOffset);
+        }
+        if (style && !mTransparentBack && mBackImage.isNull()) {
+            // Inside the drawn border the baseline goes no lower than what
+            // centres the capitals and digits between its inner rows.
+            ioPainter.save();
+            CGraphicUtilities::SetupCGContextToDrawText(style.get(), &ioPainter);
+            const double capitals = QFontMetricsF(ioPainter.font()).capHeight();
+            ioPainter.restore();
+            const int centred = (height() + static_cast<int>(std::ceil(capitals))) / 2;
+            box.bottom = static_cast<std::int16_t>(std::min<int>(box.bottom, centred));
         }
         if (style)
             CGraphicUtilities::DrawText(style.get(), &text, &box, &ioPainter);

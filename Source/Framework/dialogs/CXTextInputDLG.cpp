@@ -174,11 +174,13 @@ OSStatus CXTimeTextInputDLG::FinishCreate()
     const OSStatus status = CXTextInputDLG::FinishCreate();
     if (status != kStatusNoErr)
         return status;
+    QLineEdit* fields[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {
-        mFields[i] = dynamic_cast<QLineEdit*>(FindControlByID({TypeCode("txtI"), kFieldIDs[i]}));
-        if (mFields[i] == nullptr)
+        fields[i] = dynamic_cast<QLineEdit*>(FindControlByID({TypeCode("txtI"), kFieldIDs[i]}));
+        if (fields[i] == nullptr)
             return kErrNilPointer;
     }
+    mTimeControl = std::make_unique<CXTimeControl>(fields[0], fields[1], fields[2], fields[3]);
     return kStatusNoErr;
 }
 
@@ -189,23 +191,13 @@ OSStatus CXTimeTextInputDLG::Initialize(std::int32_t inMilliseconds)
         DoErrorDebug("CXTimeTextInputDLG::Initialize failed", status);
         return status;
     }
-    const std::int64_t value = std::max<std::int64_t>(0, inMilliseconds);
-    const std::int64_t parts[4] = {value / 3600000, value / 60000 % 60, value / 1000 % 60, value % 1000};
-    for (std::size_t i = 0; i < 4; ++i)
-        mFields[i]->setText(QString::number(parts[i]).rightJustified(i == 3 ? 3 : 2, QLatin1Char('0')));
+    mTimeControl->SetValue(inMilliseconds);
     return kStatusNoErr;
 }
 
 std::int32_t CXTimeTextInputDLG::GetValue() const
 {
-    constexpr std::int64_t kUnits[4] = {3600000, 60000, 1000, 1};
-    std::int64_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (mFields[i] == nullptr)
-            return 0;
-        value += std::max<std::int64_t>(0, CStrUtilities::String2Num(mFields[i]->text().toStdString())) * kUnits[i];
-    }
-    return static_cast<std::int32_t>(std::min<std::int64_t>(value, INT32_MAX));
+    return mTimeControl ? mTimeControl->GetValue() : 0;
 }
 
 std::uint8_t CXTimeTextInputDLG::ExecuteDialog(std::int32_t& ioMilliseconds, const QPointF& inWhere)

@@ -9,12 +9,14 @@
 // to the dialog's KeyFilter.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QPointF>
 
 #include "CXDialog.h"
 #include "CXString.h"
+#include "CXTimeControl.h"
 
 class QLineEdit;
 struct MacKeyEvent;
@@ -91,5 +93,5 @@ public:
     static std::uint8_t ExecuteDialog(std::int32_t& ioMilliseconds, const QPointF& inWhere);
 
 private:
-    QLineEdit* mFields[4] = {};
+    std::unique_ptr<CXTimeControl> mTimeControl;
 };

@@ -89,12 +89,12 @@ OSStatus CXAudioGeneratorGainCtrlGUI::ListenToMessageFromController(std::int32_t
         CXMessageSlider* master = left ? mLeftSlider : mRightSlider;
         CXMessageSlider* other = left ? mRightSlider : mLeftSlider;
         const double oldMaster = master != nullptr ? master->GetSliderNormValue() : 0.0;
-        float amplitude = moved.position > 0.0 ? CNumericalUtilities::dBToAmp(static_cast<float>(moved.value)) : 0.0f;
+        float amplitude = moved.normValue > 0.0 ? CNumericalUtilities::dBToAmp(static_cast<float>(moved.tableValue)) : 0.0f;
         OSStatus status = generator->DoCommand(GetViewID(), inMessage, &amplitude, 1, 1);
         if (MustSetAlsoOtherChannelGain() && other != nullptr) {
             if (!CMacKeyboardUtilities::IsKeyModifiersPressed(kModifierAlt)) {
                 const double position =
-                    GetSlaveSliderValue(moved.position, oldMaster, other->GetSliderNormValue());
+                    GetSlaveSliderValue(moved.normValue, oldMaster, other->GetSliderNormValue());
                 amplitude = CNumericalUtilities::dBToAmp(static_cast<float>(other->Norm2TableValue(position)));
             }
             status = generator->DoCommand(GetViewID(), left ? 105 : 104, &amplitude, 1, 1);

@@ -5,20 +5,27 @@
 #include "CXBackSquareView.h"
 #include "CXButton.h"
 #include "CXCaption.h"
+#include "CXColorSwatchControl.h"
 #include "CXColorCaption.h"
+#include "CXEditNumCntrl.h"
 #include "CXFloatEditCntrl.h"
 #include "CXHeaderImage.h"
 #include "CXHierarchyTable.h"
 #include "CXImage.h"
+#include "CXMultiEditNumCntrl.h"
 #include "CXPictureSlider.h"
+#include "CXPressButton.h"
+#include "CXRotarySlider.h"
 #include "CXScrollerView.h"
 #include "CXSplitView.h"
+#include "CXStandardSlider.h"
 #include "CXTextControl.h"
 #include "CXToggleButton.h"
 #include "CXUndoRedoManagerGUI.h"
 #include "CXVMeter.h"
 #include "CXVMeterPeak.h"
 #include "CXVMeterPeakValue.h"
+#include "CX_XYController.h"
 #include "CXViewPrms.h"
 
 namespace {
@@ -72,8 +79,15 @@ void CXViewRegistry::RegisterFrameworkClasses()
     RegisterClass<CXCaption>();
     RegisterClass<CXColorCaption>();
     RegisterClass<CXTextControl>();
+    RegisterClass<CXEditNumCntrl>();
     RegisterClass<CXFloatEditCntrl>();
+    RegisterClass<CXMultiEditNumCntrl>();
+    RegisterClass<CXPressButton>();
     RegisterClass<CXPictureSlider>();
+    RegisterClass<CXRotarySlider>();
+    RegisterClass<CXStandardSlider>();
+    RegisterClass<CXColorSwatchControl>();
+    RegisterClass<CX_XYController>();
     RegisterClass<CXVMeter>();
     RegisterClass<CXVMeterPeak>();
     RegisterClass<CXVMeterPeakValue>();

@@ -2,12 +2,18 @@
 // parameter, output = input × gain; it takes MIDI (declared an instrument)
 // and records the events it receives, and hands its state out as a chunk.
 // Built once exporting "VSTPluginMain", once exporting only "main" and once
-// aborting when it is opened.
+// aborting when it is opened (after leaving a marker file when asked to),
+// and once with an X11 editor.
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "VstInterface.h"
+
+#ifdef VELMORA_TEST_EDITOR
+#include <X11/Xlib.h>
+#endif
 
 namespace {
 
@@ -28,7 +34,19 @@ struct Plug {
     AEffect effect;
     audioMasterCallback host;
     State state;
+#ifdef VELMORA_TEST_EDITOR
+    // The editor: a 300 × 200 child of the host's window on its own connection.
+    Display* display = nullptr;
+    Window window = 0;
+#endif
 };
+
+#ifdef VELMORA_TEST_EDITOR
+struct EditorRect {
+    short top, left, bottom, right;
+};
+EditorRect gEditorRect = {0, 0, 200, 300};
+#endif
 
 Plug* Of(AEffect* inEffect)
 {
@@ -47,6 +65,11 @@ VstIntPtr Dispatch(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, VstIn
     switch (inOpcode) {
     case effOpen:
 #ifdef VELMORA_TEST_ABORT_ON_OPEN
+        // Leaves a mark that it was opened, where the test asks for one.
+        if (const char* marker = std::getenv("VELMORA_TEST_OPEN_MARKER")) {
+            if (std::FILE* file = std::fopen(marker, "a"))
+                std::fclose(file);
+        }
         std::abort();
 #endif
         state.opened = 1;
@@ -116,6 +139,29 @@ VstIntPtr Dispatch(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, VstIn
         return 1;
     case effGetVstVersion:
         return 2400;
+#ifdef VELMORA_TEST_EDITOR
+    case effEditGetRect:
+        *static_cast<EditorRect**>(inPtr) = &gEditorRect;
+        return 1;
+    case effEditOpen:
+        plug->display = XOpenDisplay(nullptr);
+        if (plug->display == nullptr)
+            return 0;
+        plug->window = XCreateSimpleWindow(plug->display, reinterpret_cast<Window>(inPtr), 0, 0, 300, 200, 0, 0, 0);
+        XMapWindow(plug->display, plug->window);
+        XSync(plug->display, False);
+        // Asks for a larger window at once, the way many editors do.
+        plug->host(inEffect, audioMasterSizeWindow, 320, 240, nullptr, 0.0f);
+        return 1;
+    case effEditClose:
+        if (plug->display != nullptr) {
+            XDestroyWindow(plug->display, plug->window);
+            XSync(plug->display, False);
+            XCloseDisplay(plug->display);
+            plug->display = nullptr;
+        }
+        return 0;
+#endif
     default:
         return 0;
     }
@@ -156,6 +202,9 @@ AEffect* Create(audioMasterCallback inHost)
     effect.numInputs = 2;
     effect.numOutputs = 2;
     effect.flags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth;
+#ifdef VELMORA_TEST_EDITOR
+    effect.flags |= effFlagsHasEditor;
+#endif
     effect.object = plug;
     effect.uniqueID = static_cast<VstInt32>(TypeCode("VgaN"));
     effect.version = 3;

@@ -1,6 +1,7 @@
-// A window with a transport bar and the gain section of a generator, for
-// looking at the views as a user sees them: the meters show levels, the
-// right channel clipped, the sliders stand at the generator's gains.
+// A window with a transport bar, the gain section of a generator and a panel
+// of controls, for looking at the views as a user sees them: the meters show
+// levels, the right channel clipped, the sliders stand at the generator's
+// gains, the fields and sliders of the panel at values of their own.
 #include <QApplication>
 #include <QMenuBar>
 #include <QTimer>
@@ -12,6 +13,10 @@
 #include "CXAudioGeneratorGainCtrlGUI.h"
 #include "CXButton.h"
 #include "CXCommandActions.h"
+#include "CXEditNumCntrl.h"
+#include "CXFloatEditCntrl.h"
+#include "CXMultiEditNumCntrl.h"
+#include "CXStandardSlider.h"
 #include "CXInterfaceFile.h"
 #include "CXToggleButton.h"
 #include "CXVMeter.h"
@@ -33,6 +38,26 @@ int main(int argc, char** argv)
     for (QWidget* placeholder : transport.GetRootControl()->findChildren<QWidget*>())
         if (std::string(placeholder->metaObject()->className()) == "QWidget")
             CXViewCreator::CreateForPlaceholder(placeholder, nullptr);
+
+    // The controls panel: every placeholder made, a gain slider with its field.
+    CXWindow controls("Controls", "Framework");
+    for (QWidget* placeholder : controls.GetRootControl()->findChildren<QWidget*>())
+        if (std::string(placeholder->metaObject()->className()) == "QWidget")
+            CXViewCreator::CreateForPlaceholder(placeholder, nullptr);
+    static constexpr double kGain[] = {-96, -48, -24, -12, -6, -3, 0, 6};
+    if (auto* slider = dynamic_cast<CXStandardSlider*>(controls.FindControlByID(TypeCode("stSL"), 110))) {
+        slider->SetValueDisplay(1, 111);
+        slider->SetTable(kGain, 8);
+        slider->SetSliderTableValue(-9.0);
+    }
+    if (auto* field = dynamic_cast<CXEditNumCntrl*>(controls.FindControlByID(TypeCode("Enct"), 100)))
+        field->SetValue(42, false);
+    if (auto* field = dynamic_cast<CXFloatEditCntrl*>(controls.FindControlByID(TypeCode("flEc"), 103))) {
+        field->SetMinMax(-10.0, 10.0);
+        field->SetValue(2.05, false);
+    }
+    if (auto* field = dynamic_cast<CXMultiEditNumCntrl*>(controls.FindControlByID(TypeCode("cMec"), 104)))
+        field->SetValue(3723004, false);
 
     CAudioGenerator generator;
     CAudioGenerator::SetGainMsg left{1.0f};
@@ -64,8 +89,12 @@ int main(int argc, char** argv)
     layout->setMenuBar(menus);
     transport.setParent(&window, Qt::Widget);
     levels.setParent(&window, Qt::Widget);
+    controls.setParent(&window, Qt::Widget);
     layout->addWidget(&transport);
-    layout->addWidget(&levels);
+    auto* row = new QHBoxLayout;
+    row->addWidget(&levels);
+    row->addWidget(&controls);
+    layout->addLayout(row);
     window.move(40, 40);
     window.show();
     if (argc > 1)
@@ -73,6 +102,7 @@ int main(int argc, char** argv)
     const int result = application.Run();
     transport.setParent(nullptr);
     levels.setParent(nullptr);
+    controls.setParent(nullptr);
     gain.SetManager(nullptr);
     return result;
 }

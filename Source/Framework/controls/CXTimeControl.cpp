@@ -1,0 +1,164 @@
+#include "CXTimeControl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "CXMultiEditNumCntrl.h"
+#include "StatusCodes.h"
+
+// Sees every key pressed in the fields before they do.
+class CXTimeControl::KeyFilter : public QObject {
+public:
+    explicit KeyFilter(CXTimeControl& inControl) : mControl(inControl) {}
+    bool eventFilter(QObject* inWatched, QEvent* inEvent) override
+    {
+        if (inEvent->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(inEvent);
+        return !mControl.DoKeyFilter(qobject_cast<const QLineEdit*>(inWatched), key->key(), key->text());
+    }
+
+private:
+    CXTimeControl& mControl;
+};
+
+CXTimeControl::CXTimeControl(QLineEdit* inHours, QLineEdit* inMinutes, QLineEdit* inSeconds,
+                             QLineEdit* inMilliseconds)
+    : mFields{inHours, inMinutes, inSeconds, inMilliseconds}, mKeyFilter(std::make_unique<KeyFilter>(*this))
+{
+    for (const QPointer<QLineEdit>& field : mFields) {
+        if (field == nullptr)
+            continue;
+        field->installEventFilter(mKeyFilter.get());
+        AddConnection(QObject::connect(field, &QLineEdit::editingFinished, [this] { SyncValueToDisplay(); }));
+    }
+}
+
+CXTimeControl::~CXTimeControl()
+{
+    for (const QPointer<QLineEdit>& field : mFields)
+        if (field != nullptr)
+            field->removeEventFilter(mKeyFilter.get());
+}
+
+int CXTimeControl::FieldIndex(const QObject* inField) const
+{
+    for (int index = 0; index < 4; ++index)
+        if (inField != nullptr && mFields[index] == inField)
+            return index;
+    return -1;
+}
+
+void CXTimeControl::Enable()
+{
+    for (const QPointer<QLineEdit>& field : mFields)
+        if (field != nullptr)
+            field->setEnabled(true);
+}
+
+void CXTimeControl::Disable()
+{
+    for (const QPointer<QLineEdit>& field : mFields)
+        if (field != nullptr)
+            field->setEnabled(false);
+}
+
+std::int32_t CXTimeControl::GetValue() const
+{
+    const_cast<CXTimeControl*>(this)->SyncValueToDisplay();
+    return mValue;
+}
+
+void CXTimeControl::SetValue(std::int32_t inMilliseconds)
+{
+    mValue = std::clamp(inMilliseconds, mMinimum, std::max(mMinimum, mMaximum));
+    SyncDisplayToValue();
+}
+
+void CXTimeControl::SetMinValue(std::int32_t inValue)
+{
+    if (inValue >= 0 && inValue <= mMaximum)
+        mMinimum = inValue;
+}
+
+void CXTimeControl::SetMaxValue(std::int32_t inValue)
+{
+    if (inValue >= 0 && inValue >= mMinimum)
+        mMaximum = inValue;
+}
+
+std::string CXTimeControl::GetDescriptor() const
+{
+    return CXMultiEditNumCntrl::FormatValue(GetValue(), 2);
+}
+
+OSStatus CXTimeControl::SetDescriptor(const std::string&)
+{
+    return kStatusUnsupported;
+}
+
+OSStatus CXTimeControl::SyncDisplayToValue()
+{
+    const long value = mValue;
+    const long parts[4] = {value / 3600000, (value / 60000) % 60, (value / 1000) % 60, value % 1000};
+    for (int index = 0; index < 4; ++index) {
+        if (mFields[index] == nullptr)
+            continue;
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*ld", index == kMilliseconds ? 3 : 2, parts[index]);
+        mFields[index]->setText(QString::fromLatin1(text));
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CXTimeControl::SyncValueToDisplay()
+{
+    static constexpr long kMost[4] = {24, 59, 59, 999};
+    static constexpr long kUnit[4] = {3600000, 60000, 1000, 1};
+    long long total = 0;
+    for (int index = 0; index < 4; ++index) {
+        long part = 0;
+        if (mFields[index] != nullptr)
+            part = std::strtol(mFields[index]->text().toLatin1().constData(), nullptr, 10);
+        total += static_cast<long long>(std::clamp(part, 0L, kMost[index])) * kUnit[index];
+    }
+    SetValue(static_cast<std::int32_t>(total));
+    return kStatusNoErr;
+}
+
+bool CXTimeControl::DoKeyFilter(const QLineEdit* inField, int inKey, const QString& inText) const
+{
+    const QChar character = inText.isEmpty() ? QChar() : inText.front();
+    if (character.isDigit() && character.unicode() < 128) {
+        const int index = FieldIndex(inField);
+        if (index < 0)
+            return false;
+        if (inField->hasSelectedText())
+            return true;
+        return inField->text().size() <= (index == kMilliseconds ? 2 : 1);
+    }
+    switch (inKey) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}

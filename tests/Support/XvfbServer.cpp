@@ -1,0 +1,65 @@
+#include "XvfbServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+XvfbServer::XvfbServer()
+{
+    if (const char* display = std::getenv("DISPLAY"))
+        mSavedDisplay = display;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return;
+    mPid = ::fork();
+    if (mPid == 0) {
+        ::close(fds[0]);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (mPid < 0) {
+        ::close(fds[0]);
+        return;
+    }
+    // The server writes its display number and a line feed once it accepts
+    // connections; an Xvfb that fails closes the pipe.
+    std::string number;
+    for (;;) {
+        pollfd entry{fds[0], POLLIN, 0};
+        if (::poll(&entry, 1, 20000) <= 0)
+            break;
+        char c = 0;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty())
+        return;
+    mDisplay = ":" + number;
+    ::setenv("DISPLAY", mDisplay.c_str(), 1);
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (mPid > 0) {
+        ::kill(mPid, SIGTERM);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+    }
+    if (mSavedDisplay)
+        ::setenv("DISPLAY", mSavedDisplay->c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+}

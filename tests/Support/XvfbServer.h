@@ -1,0 +1,27 @@
+#pragma once
+// A private X server for tests that need real X11 windows: starts
+// "Xvfb -displayfd" on a free display, reads the display number it chose and
+// points DISPLAY at it; the destructor stops the server and restores
+// DISPLAY. IsRunning is false where Xvfb is missing or does not start.
+
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+class XvfbServer {
+public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool IsRunning() const { return mPid > 0 && !mDisplay.empty(); }
+    // ":N"
+    const std::string& GetDisplay() const { return mDisplay; }
+
+private:
+    pid_t mPid = -1;
+    std::string mDisplay;
+    std::optional<std::string> mSavedDisplay;
+};
