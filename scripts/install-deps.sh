@@ -35,6 +35,9 @@ packages=(
   liblilv-dev lv2-dev lilv-utils serdi lv2-examples mda-lv2 dpf-plugins-lv2
   # CD burning through libburn; test-only readers of cut points in a disc image
   libburn-dev cuetools shntool
+  # test-only peers: other tools' time stretchers whose lengths and speed the
+  # off-line time stretch is compared with
+  rubberband-cli soundstretch
 )
 
 missing=()

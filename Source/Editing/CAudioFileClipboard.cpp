@@ -11,6 +11,7 @@
 #include "CAudioFilePrms.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
+#include "COffLineEffectRunner.h"
 #include "CPhysicalFile.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -22,12 +23,10 @@ std::uint8_t gClipboardUsesAlsoMarkerData = 1;
 
 class CEditingServices final : public CAudioEditServices {
 public:
-    OSStatus RunEffect(CAudioFileProcessor*, std::int32_t, CAFProcessorOpPrms*, std::uint32_t* outFrames) override
+    OSStatus RunEffect(CAudioFileProcessor* inProcessor, std::int32_t inCode, CAFProcessorOpPrms* inBlock,
+                       std::uint32_t* outFrames) override
     {
-        // The off-line effects come with the effect subsystem.
-        if (outFrames != nullptr)
-            *outFrames = 0;
-        return kStatusUnsupported;
+        return RunOffLineEffect(inProcessor, inCode, inBlock, outFrames);
     }
     OSStatus FillClipboard(CAudioFile* inSource, CAudioSelection* inSelection, CMarkerManager* inMarkers) override
     {

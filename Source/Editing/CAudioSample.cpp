@@ -365,6 +365,13 @@ OSStatus CAudioSample::DoEdit(std::int32_t inOpCode, CEditParameters* inPrms)
                 AdjustGenericMarkers(after.GetSelectionLength(), before.GetStart(), before.GetEnd(), 1);
                 AdjustEditMarker(after.GetSelectionLength(), before.GetStart(), before.GetEnd(), 1);
                 AdjustRegions(after.GetSelectionLength(), before.GetStart(), before.GetEnd(), 1);
+            } else if (inOpCode == CAudioFileProcessor::kOpCodeOfflineEffect &&
+                       after.GetSelectionLength() != before.GetSelectionLength()) {
+                // A cross-fade loop keeps the positions inside the loop and
+                // moves what follows it by the frames it added.
+                AdjustGenericMarkers(after.GetSelectionLength(), before.GetStart(), before.GetEnd(), 0);
+                AdjustEditMarker(after.GetSelectionLength(), before.GetStart(), before.GetEnd(), 0);
+                AdjustRegions(after.GetSelectionLength(), before.GetStart(), before.GetEnd(), 0);
             }
             if (hadSelection) {
                 SelectionCmdParams params{&after, 0};

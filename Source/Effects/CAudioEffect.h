@@ -60,6 +60,10 @@ public:
     virtual float GetEffVersion() const { return 1.0f; }
     virtual std::int16_t GetEffectType() const { return mEffectType; }
     virtual std::uint32_t GetNumOfInputs() const { return 0; }
+    // Output frames per input frame the effect will produce once it runs:
+    // an effect whose ratio only takes hold with its first block (a time
+    // stretcher) answers the ratio set on it; the others their I/O ratio.
+    virtual double GetOffLineIORatio() const { return GetIORatio(); }
     virtual std::uint32_t GetNumOfOutputs() const { return 0; }
     virtual bool GetIfFeatureNeeded(std::int16_t) const { return false; }
 

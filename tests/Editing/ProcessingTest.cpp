@@ -518,13 +518,13 @@ TEST_F(ProcessingTest, BadInputAbortsTheEditAndLeavesTheSamples)
         EXPECT_EQ(file->GetProcessor()->DoProcess(code, &block, &frames), -1) << code;
     EXPECT_EQ(frames, 0u);
 
-    // Effects run through the editing services; none of them exists yet.
+    // Effects run through the editing services; a record without its effect is refused.
     CEPrmsProcessEffx effect;
     effect.mSelection = &all;
     CAFProcessorOpPrms effectBlock;
     ASSERT_EQ(effectBlock.Initialize(&effect, &self, 1, nullptr, 0), 0);
     EXPECT_EQ(file->GetProcessor()->DoProcess(CAudioFileProcessor::kOpCodeProcessEffx, &effectBlock, &frames),
-              kStatusUnsupported);
+              ToShortStatus(kErrNilPointer));
     effect.mEffxKind = 38;
     EXPECT_EQ(file->GetProcessor()->DoProcess(CAudioFileProcessor::kOpCodeOfflineEffect, &effectBlock, &frames),
               kStatusBadArgument);

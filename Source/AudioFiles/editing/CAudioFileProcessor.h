@@ -16,8 +16,8 @@
 // right file, 22 linear and 23 windowed-sinc resampling (CEPrmsResample), 25
 // swap the channels, 28 and 29 single-channel cut and clear, 30
 // single-channel replace, 32 copy a channel onto the other. The effect codes
-// 18, 19, 20 and 24 go to the installed CAudioEditServices (2394 without);
-// 27 and 33 (in-place algorithms) answer 2394. Codes below 7, 26, 31 and
+// 18, 19, 20 and 24, and the in-place algorithms of 27 and of 33 with
+// selector 2, go to the installed CAudioEditServices (2394 without). Codes below 7, 26, 31 and
 // above 33 answer -1.
 //
 // Statuses: -9378 a silent selection to normalise, -9379 channel counts that
