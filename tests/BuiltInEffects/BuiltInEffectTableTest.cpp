@@ -9,7 +9,7 @@
 
 TEST(BuiltInEffectTable, IDsWithoutAnEffectFailAndCreateNothing)
 {
-    for (std::int32_t id : {-1, 0, 6, 8, 10, 11, 15, 20, 21, 36, 37, 38, 39, 1000}) {
+    for (std::int32_t id : {-1, 0, 10, 21, 36, 37, 38, 39, 1000}) {
         CAudioEffect* effect = reinterpret_cast<CAudioEffect*>(&id);
         EXPECT_EQ(CBuiltInEffectTable::Create(id, 44100, &effect), kStatusUnknownBuiltInEffect) << id;
         EXPECT_EQ(effect, nullptr) << id;
@@ -30,6 +30,7 @@ TEST(BuiltInEffectTable, EachIDMakesItsEffectReadyToProcess)
         {7, "7 Bands Graphic EQ", TypeCode("e7EQ"), 18}, {9, "Chorus", TypeCode("efxC"), 6},
         {16, "Stereoizer", TypeCode("eStz"), 4},         {17, "Delay", TypeCode("eDFx"), 6},
         {18, "DualDelay", TypeCode("eDFx"), 12},         {19, "MultiTap Delay", TypeCode("eMtD"), 26},
+        {11, "ResLowPass Filter", TypeCode("lpf1"), 6},  {14, "ResBandPass2 Filter", TypeCode("lpf1"), 6},
     };
     for (const Case& c : cases) {
         auto effect = MakeBuiltIn<CVelmoEffect>(c.id, 48000);

@@ -10,6 +10,7 @@
 #include "CAudioEffectPrg.h"
 #include "AudioEngineStatus.h"
 #include "CNumericalUtilities.h"
+#include "CRealTimeGuard.h"
 #include "CTimePoller.h"
 #include "FileSystem.h"
 #include "UserFolders.h"
@@ -263,7 +264,9 @@ OSStatus CVelmoEffect::ProcessAudioBuffers(std::uint32_t, float** inInput, float
         *outProduced = 0;
     if (inFrames == 0)
         return kStatusBuiltInZeroFrames;
-    OSStatus status = IsLocked() ? kStatusLocked : 0;
+    // A change of what the kernel reads waits for this call to leave.
+    const StRealTimeTryReader entry(GetGuard());
+    OSStatus status = entry.Entered() ? 0 : kStatusLocked;
     const std::uint16_t channels = std::min<std::uint16_t>(inChannels, kWorkChannels);
     float** work = GetOutputBuffers();
     if (ChecksDSPObjectsFirst() && !HasDSPObjects())

@@ -4,6 +4,7 @@
 #include "CEfxChorus.h"
 #include "CEfxDualDelayWFbk.h"
 #include "CEfxMultiTapDelayWFbk.h"
+#include "CEfxSVFilter.h"
 #include "CEfxStereoizer.h"
 
 namespace {
@@ -28,6 +29,17 @@ OSStatus Create7BandsEQ(std::int32_t, std::uint32_t inSampleRate, CAudioEffect**
     });
 }
 
+// The resonant filter: the type from the ID (11 to 15 make types 0, 1, 2, 4, 3).
+OSStatus CreateSVFilter(std::int32_t inID, std::uint32_t inSampleRate, CAudioEffect** outEffect)
+{
+    constexpr std::uint32_t kTypes[] = {0, 1, 2, 4, 3};
+    if (inID < CBuiltInEffectTable::kIDResLowPass || inID > CBuiltInEffectTable::kIDBandReject)
+        return kStatusUnknownBuiltInEffect;
+    const std::uint32_t type = kTypes[inID - CBuiltInEffectTable::kIDResLowPass];
+    return CreateBuiltInEffect<CEfxSVFilter>(
+        outEffect, [type, inSampleRate](CEfxSVFilter& inEffect) { return inEffect.Initialize(type, inSampleRate); });
+}
+
 } // namespace
 
 void RegisterBuiltInEffectCreators(const BuiltInEffectRegistrar& inRegister)
@@ -38,4 +50,6 @@ void RegisterBuiltInEffectCreators(const BuiltInEffectRegistrar& inRegister)
     inRegister(CBuiltInEffectTable::kIDDelayWFbk, CreateDelayEffect<CEfxDelayWFbk>);
     inRegister(CBuiltInEffectTable::kIDDualDelayWFbk, CreateDelayEffect<CEfxDualDelayWFbk>);
     inRegister(CBuiltInEffectTable::kIDMultiTapDelayWFbk, CreateDelayEffect<CEfxMultiTapDelayWFbk>);
+    for (std::int32_t id = CBuiltInEffectTable::kIDResLowPass; id <= CBuiltInEffectTable::kIDBandReject; ++id)
+        inRegister(id, CreateSVFilter);
 }

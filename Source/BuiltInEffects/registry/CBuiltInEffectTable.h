@@ -5,9 +5,10 @@
 // without an entry (an effect that does not exist, or not a built-in ID at
 // all) answers kStatusUnknownBuiltInEffect and creates nothing.
 //
-// Built-in IDs: 7 the 7-band graphic equaliser, 9 Chorus, 16 Stereoizer,
-// 17 feedback Delay, 18 DualDelay, 19 MultiTap Delay (6, 8, 11 to 15, 20,
-// 37 and 38 belong to the effects that register themselves elsewhere).
+// Built-in IDs: 7 the 7-band graphic equaliser, 9 Chorus, 11 to 15 the
+// resonant filter, 16 Stereoizer, 17 feedback Delay, 18 DualDelay, 19
+// MultiTap Delay (37 and 38 belong to the effects that register themselves
+// elsewhere).
 //
 // Main thread only.
 
@@ -25,6 +26,11 @@ public:
     enum : std::int32_t {
         kID7BandsEQ = 7,
         kIDChorus = 9,
+        kIDResLowPass = 11,   // the resonant filter, types 0, 1, 2, 4, 3 for 11 to 15
+        kIDResHighPass = 12,
+        kIDResBandPass = 13,
+        kIDResBandPass2 = 14,
+        kIDBandReject = 15,
         kIDStereoizer = 16,
         kIDDelayWFbk = 17,
         kIDDualDelayWFbk = 18,
