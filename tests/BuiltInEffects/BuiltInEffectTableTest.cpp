@@ -31,6 +31,7 @@ TEST(BuiltInEffectTable, EachIDMakesItsEffectReadyToProcess)
         {16, "Stereoizer", TypeCode("eStz"), 4},         {17, "Delay", TypeCode("eDFx"), 6},
         {18, "DualDelay", TypeCode("eDFx"), 12},         {19, "MultiTap Delay", TypeCode("eMtD"), 26},
         {11, "ResLowPass Filter", TypeCode("lpf1"), 6},  {14, "ResBandPass2 Filter", TypeCode("lpf1"), 6},
+        {6, "Parametric FilterBank", TypeCode("prEQ"), 14},
     };
     for (const Case& c : cases) {
         auto effect = MakeBuiltIn<CVelmoEffect>(c.id, 48000);

@@ -7,6 +7,7 @@
 #include <complex>
 
 #include "BuiltInTestSupport.h"
+#include "CEfxParametricFilter.h"
 #include "CEfxSVFilter.h"
 
 namespace {
@@ -129,4 +130,68 @@ TEST(ResonantFilter, TypesDefaultsAndRefusedValues)
     ASSERT_EQ(filter->DoSetCurrentProgram(0), 0);
     EXPECT_FLOAT_EQ(filter->GetParameterValue(0), 500.0f);
     EXPECT_EQ(filter->GetSlope(), 0u);
+}
+
+namespace {
+
+// One band of the equaliser: y = x + (10^(g/20) - 1) BP(x), with
+// BP(z) = (1 - r)(1 - r z^-2) / (1 - 2 r cos(2 pi f) z^-1 + r^2 z^-2),
+// r = exp(-pi f / (Q + 1)), f = centre / rate, Q = 3 q + 0.5.
+double EqualiserBandDB(double inCentre, double inQControl, double inGainDB, double inHz)
+{
+    const double f = inCentre / kRate;
+    const double q = 3.0 * inQControl + 0.5;
+    const double r = std::exp(-std::numbers::pi * f / (q + 1.0));
+    const std::complex<double> u = std::polar(1.0, -2.0 * std::numbers::pi * inHz / kRate);
+    const std::complex<double> bp =
+        (1.0 - r) * (1.0 - r * u * u) / (1.0 - 2.0 * r * std::cos(2.0 * std::numbers::pi * f) * u + r * r * u * u);
+    const double k = std::pow(10.0, inGainDB / 20.0) - 1.0;
+    return 20.0 * std::log10(std::abs(1.0 + k * bp));
+}
+
+} // namespace
+
+TEST(ParametricEqualiser, BandMatchesTheDifferenceEquation)
+{
+    struct Case {
+        float gain;
+        float q;
+    };
+    const double frequencies[] = {100.0, 400.0, 800.0, 1000.0, 1300.0, 3000.0, 8000.0};
+    for (const Case& c : {Case{6.0206f, 0.0f}, Case{6.0206f, 1.0f}, Case{-12.0f, 0.5f}}) {
+        auto eq = MakeBuiltIn<CEfxParametricFilter>(CBuiltInEffectTable::kIDParametricEQ);
+        ASSERT_NE(eq, nullptr);
+        CEfxParametricFilter::EQPrmsMsg band{2, c.gain, c.q, 1000.0f};
+        ASSERT_EQ(eq->DoCommand(kEfxPEQCmdSetBand, &band), 0);
+        for (double hz : frequencies) {
+            eq->DoClearProcessorHistorySelf();
+            EXPECT_NEAR(MeasuredGainDB(*eq, hz), EqualiserBandDB(1000.0, c.q, c.gain, hz), 0.1)
+                << "gain " << c.gain << " q " << c.q << " at " << hz << " Hz";
+        }
+    }
+}
+
+TEST(ParametricEqualiser, FlatBandsPassTheInputExactlyAndRefusedBandsChangeNothing)
+{
+    auto eq = MakeBuiltIn<CEfxParametricFilter>(CBuiltInEffectTable::kIDParametricEQ);
+    ASSERT_NE(eq, nullptr);
+    CEfxParametricFilter::EQPrmsMsg band{1, 0.0f, 0.7f, 2500.0f};
+    ASSERT_EQ(eq->DoCommand(kEfxPEQCmdSetBand, &band), 0);
+    const Stereo input = Sine(1234.0, kRate, 20000);
+    Stereo output;
+    ASSERT_EQ(ProcessInBlocks(*eq, input, output, 2, 512), 0);
+    EXPECT_EQ(output.left, input.left);
+    EXPECT_EQ(output.right, input.right);
+
+    // Rows store gain, Q control, frequency per band; the parameters run the other way.
+    EXPECT_FLOAT_EQ(eq->GetParameterValue(3), 2500.0f);
+    EXPECT_FLOAT_EQ(eq->GetParameterValue(4), 0.7f);
+    EXPECT_FLOAT_EQ(eq->GetParameterValue(0), 78.125f);
+    CEfxParametricFilter::EQPrmMsg bad{4, 3.0f};
+    EXPECT_EQ(eq->DoCommand(kEfxPEQCmdSetGain, &bad), kStatusBadArgument);
+    EXPECT_EQ(eq->DoSetParameterValue(14, 1.0f), kStatusBuiltInIndexPastEnd);
+    // Above half the rate: filtered at half the rate, recorded as asked.
+    CEfxParametricFilter::EQPrmMsg high{3, 30000.0f};
+    EXPECT_EQ(eq->DoCommand(kEfxPEQCmdSetFreq, &high), 0);
+    EXPECT_FLOAT_EQ(eq->GetParameterValue(9), 30000.0f);
 }

@@ -4,6 +4,7 @@
 #include "CEfxChorus.h"
 #include "CEfxDualDelayWFbk.h"
 #include "CEfxMultiTapDelayWFbk.h"
+#include "CEfxParametricFilter.h"
 #include "CEfxSVFilter.h"
 #include "CEfxStereoizer.h"
 
@@ -40,10 +41,18 @@ OSStatus CreateSVFilter(std::int32_t inID, std::uint32_t inSampleRate, CAudioEff
         outEffect, [type, inSampleRate](CEfxSVFilter& inEffect) { return inEffect.Initialize(type, inSampleRate); });
 }
 
+// Effects whose Initialize takes the rate alone.
+template <class T>
+OSStatus CreateAtRate(std::int32_t, std::uint32_t inSampleRate, CAudioEffect** outEffect)
+{
+    return CreateBuiltInEffect<T>(outEffect, [inSampleRate](T& inEffect) { return inEffect.Initialize(inSampleRate); });
+}
+
 } // namespace
 
 void RegisterBuiltInEffectCreators(const BuiltInEffectRegistrar& inRegister)
 {
+    inRegister(CBuiltInEffectTable::kIDParametricEQ, CreateAtRate<CEfxParametricFilter>);
     inRegister(CBuiltInEffectTable::kID7BandsEQ, Create7BandsEQ);
     inRegister(CBuiltInEffectTable::kIDChorus, CreateDelayEffect<CEfxChorus>);
     inRegister(CBuiltInEffectTable::kIDStereoizer, CreateDelayEffect<CEfxStereoizer>);
