@@ -32,6 +32,7 @@ TEST(BuiltInEffectTable, EachIDMakesItsEffectReadyToProcess)
         {18, "DualDelay", TypeCode("eDFx"), 12},         {19, "MultiTap Delay", TypeCode("eMtD"), 26},
         {11, "ResLowPass Filter", TypeCode("lpf1"), 6},  {14, "ResBandPass2 Filter", TypeCode("lpf1"), 6},
         {6, "Parametric FilterBank", TypeCode("prEQ"), 14},
+        {8, "Reverb 1", TypeCode("eFDR"), 6},           {20, "Reverb 2", TypeCode("epAR"), 6},
     };
     for (const Case& c : cases) {
         auto effect = MakeBuiltIn<CVelmoEffect>(c.id, 48000);

@@ -8,7 +8,7 @@
 
 TEST(BuiltInRealTime, ProcessingAllocatesLocksAndOpensNothing)
 {
-    for (std::int32_t id : {6, 7, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19}) {
+    for (std::int32_t id : {6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) {
         auto effect = MakeBuiltIn<CVelmoEffect>(id, 48000);
         ASSERT_NE(effect, nullptr);
         const Stereo input = Sine(997.0, 48000.0, 8192);

@@ -5,6 +5,8 @@
 #include "CEfxDualDelayWFbk.h"
 #include "CEfxMultiTapDelayWFbk.h"
 #include "CEfxParametricFilter.h"
+#include "CEfxReverbFDN.h"
+#include "CEfxReverbPAllPass.h"
 #include "CEfxSVFilter.h"
 #include "CEfxStereoizer.h"
 
@@ -54,6 +56,8 @@ void RegisterBuiltInEffectCreators(const BuiltInEffectRegistrar& inRegister)
 {
     inRegister(CBuiltInEffectTable::kIDParametricEQ, CreateAtRate<CEfxParametricFilter>);
     inRegister(CBuiltInEffectTable::kID7BandsEQ, Create7BandsEQ);
+    inRegister(CBuiltInEffectTable::kIDReverb1, CreateAtRate<CEfxReverbFDN>);
+    inRegister(CBuiltInEffectTable::kIDReverb2, CreateAtRate<CEfxReverbPAllPass>);
     inRegister(CBuiltInEffectTable::kIDChorus, CreateDelayEffect<CEfxChorus>);
     inRegister(CBuiltInEffectTable::kIDStereoizer, CreateDelayEffect<CEfxStereoizer>);
     inRegister(CBuiltInEffectTable::kIDDelayWFbk, CreateDelayEffect<CEfxDelayWFbk>);

@@ -5,7 +5,7 @@
 // without an entry (an effect that does not exist, or not a built-in ID at
 // all) answers kStatusUnknownBuiltInEffect and creates nothing.
 //
-// Built-in IDs: 6 the four-band parametric equaliser, 7 the 7-band graphic equaliser, 9 Chorus, 11 to 15 the
+// Built-in IDs: 6 the four-band parametric equaliser, 7 the 7-band graphic equaliser, 8 Reverb 1, 9 Chorus, 11 to 15 the
 // resonant filter, 16 Stereoizer, 17 feedback Delay, 18 DualDelay, 19
 // MultiTap Delay (37 and 38 belong to the effects that register themselves
 // elsewhere).
@@ -26,6 +26,7 @@ public:
     enum : std::int32_t {
         kIDParametricEQ = 6,
         kID7BandsEQ = 7,
+        kIDReverb1 = 8,
         kIDChorus = 9,
         kIDResLowPass = 11,   // the resonant filter, types 0, 1, 2, 4, 3 for 11 to 15
         kIDResHighPass = 12,
@@ -36,6 +37,7 @@ public:
         kIDDelayWFbk = 17,
         kIDDualDelayWFbk = 18,
         kIDMultiTapDelayWFbk = 19,
+        kIDReverb2 = 20,
     };
 
     // Makes the effect of inID and initialises it for inSampleRate; on
