@@ -1,0 +1,147 @@
+#include "CEfxMix.h"
+
+#include <algorithm>
+#include <new>
+
+#include "AudioEngineStatus.h"
+#include "CAppError.h"
+#include "CAudioSelection.h"
+#include "CNumericalUtilities.h"
+#include "StEffectChange.h"
+#include "StatusCodes.h"
+
+void CEfxMix::Releaser::operator()(CEfxInOutGain* inEnvelope) const
+{
+    if (inEnvelope != nullptr)
+        inEnvelope->Release(nullptr);
+}
+
+CEfxMix::CEfxMix() = default;
+
+CEfxMix::~CEfxMix() = default;
+
+OSStatus CEfxMix::GetEffectName(StringPtr outName) const
+{
+    GetListStringOrFallback(kBuiltInEffectNamesStringList, 66, "Mix", outName);
+    return 0;
+}
+
+bool CEfxMix::GetIfFeatureNeeded(std::int16_t inFeature) const
+{
+    return inFeature == 1 || inFeature == 2 ? false : CAudioEffect::GetIfFeatureNeeded(inFeature);
+}
+
+void CEfxMix::GetEnvelope1Gains(float& outHead, float& outMiddle, float& outTail) const
+{
+    outHead = outMiddle = outTail = 1.0f;
+}
+
+OSStatus CEfxMix::Initialize(std::uint32_t inSampleRate, const CAudioSelection* inSelection1,
+                             const CAudioSelection* inSelection2)
+{
+    StEffectChange change(*this);
+    mEnvelope1.reset();
+    mEnvelope2.reset();
+    if (inSelection1 == nullptr)
+        return kStatusNilPointer;
+    OSStatus status = 0;
+    EnvelopePtr first(new (std::nothrow) CEfxInOutGain());
+    EnvelopePtr second(new (std::nothrow) CEfxInOutGain());
+    if (!first || !second)
+        status = kStatusNilPointer;
+    if (status == 0)
+        status = InitializePrgNamesArray(1);
+    mSampleRate = static_cast<float>(inSampleRate);
+    float head = 1.0f;
+    float middle = 1.0f;
+    float tail = 1.0f;
+    GetEnvelope1Gains(head, middle, tail);
+    if (status == 0)
+        status = first->Initialize(inSampleRate, inSelection1, head, middle, tail);
+    if (status == 0)
+        status = second->Initialize(inSampleRate, inSelection2 != nullptr ? inSelection2 : inSelection1, 0.0f, 1.0f,
+                                    0.0f);
+    if (status != 0) {
+        DoErrorDebug("Error: [CEfxMix::Initialize] FAILED", status);
+        return status;
+    }
+    std::uint32_t on = 1;
+    first->DoCommand(kAGCmdTurnOn, &on);
+    second->DoCommand(kAGCmdTurnOn, &on);
+    mEnvelope1 = std::move(first);
+    mEnvelope2 = std::move(second);
+    return 0;
+}
+
+OSStatus CEfxMix::DoClearProcessorHistorySelf()
+{
+    if (!mEnvelope1 || !mEnvelope2)
+        return kStatusMissingObject;
+    mEnvelope1->DoClearProcessorHistorySelf();
+    mEnvelope2->DoClearProcessorHistorySelf();
+    return 0;
+}
+
+OSStatus CEfxMix::StartProcessing(std::uint32_t inFrames, std::uint32_t* outProduced)
+{
+    if (outProduced != nullptr)
+        *outProduced = 0;
+    if (inFrames == 0)
+        return kStatusBuiltInZeroFrames;
+    OSStatus status = IsLocked() ? kStatusLocked : 0;
+    if (!IsAudioGeneratorOn())
+        status = kStatusBuiltInEffectOff;
+    if (status != 0)
+        SetLastVMeterLevels(nullptr, 0, 0);
+    return status;
+}
+
+OSStatus CEfxMix::ProcessAudioBuffers(std::uint32_t inPosition, float** inInput, float** outOutput,
+                                      std::uint16_t inChannels, std::uint32_t inFrames, std::uint32_t* outProduced,
+                                      std::uint8_t inAdd, float, std::uint8_t)
+{
+    const StRealTimeTryReader entry(GetGuard());
+    if (!entry.Entered()) {
+        if (outProduced != nullptr)
+            *outProduced = 0;
+        SetLastVMeterLevels(nullptr, 0, 0);
+        return inFrames == 0 ? kStatusBuiltInZeroFrames : kStatusLocked;
+    }
+    if (const OSStatus status = StartProcessing(inFrames, outProduced); status != 0)
+        return status;
+    const std::uint16_t channels = std::min<std::uint16_t>(inChannels, 2);
+    if (inInput == nullptr || outOutput == nullptr || channels == 0)
+        return 0;
+    for (std::uint16_t c = 0; c < 2 * channels; ++c)
+        if (inInput[c] == nullptr || (c < channels && outOutput[c] == nullptr))
+            return 0;
+    float** source1 = inInput;
+    float** source2 = inInput + channels;
+    std::uint32_t n = 0;
+    if (!IsEffectBypassON() && mEnvelope1 && mEnvelope2) {
+        mEnvelope1->ProcessAt(inPosition, source1, source1, channels, inFrames, &n);
+        mEnvelope2->ProcessAt(inPosition, source2, source2, channels, inFrames, &n);
+    }
+    if (n == 0) {
+        for (std::uint16_t c = 0; c < channels; ++c)
+            if (outOutput[c] != source1[c])
+                std::copy(source1[c], source1[c] + inFrames, outOutput[c]);
+        n = inFrames;
+    } else {
+        for (std::uint16_t c = 0; c < channels; ++c) {
+            float* out = outOutput[c];
+            const float* a = source1[c];
+            const float* b = source2[c];
+            if (inAdd != 0)
+                for (std::uint32_t i = 0; i < n; ++i)
+                    out[i] += a[i] + b[i];
+            else
+                for (std::uint32_t i = 0; i < n; ++i)
+                    out[i] = a[i] + b[i];
+        }
+    }
+    if (outProduced != nullptr)
+        *outProduced = n;
+    SetLastVMeterLevels(source1, channels, n);
+    return 0;
+}

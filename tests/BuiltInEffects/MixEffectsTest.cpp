@@ -1,0 +1,127 @@
+// The two-source effects: the cross-fade gains sum to one at every frame
+// whatever the curve, the mix adds the second source on top, X-Copy copies
+// one channel onto the other over the selection.
+#include <gtest/gtest.h>
+
+#include "BuiltInTestSupport.h"
+#include "CAudioSelection.h"
+#include "CEfxXFade.h"
+
+namespace {
+
+template <class T>
+EffectPtr<T> SwitchedOn(T* inEffect)
+{
+    std::uint32_t on = 1;
+    inEffect->DoCommand(kAGCmdTurnOn, &on);
+    return EffectPtr<T>(inEffect);
+}
+
+// Runs a two-source effect over sources of equal length from frame 0 in
+// blocks; answers the left output.
+std::vector<float> RunTwoSources(CEfxMix& ioEffect, float inSource1, float inSource2, std::size_t inFrames,
+                                 std::uint32_t inBlock)
+{
+    std::vector<float> output(inFrames);
+    std::vector<float> a(inBlock);
+    std::vector<float> b(inBlock);
+    std::vector<float> c(inBlock);
+    std::vector<float> d(inBlock);
+    std::vector<float> right(inBlock);
+    for (std::size_t start = 0; start < inFrames; start += inBlock) {
+        const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(inBlock, inFrames - start));
+        std::fill(a.begin(), a.end(), inSource1);
+        std::fill(b.begin(), b.end(), inSource1);
+        std::fill(c.begin(), c.end(), inSource2);
+        std::fill(d.begin(), d.end(), inSource2);
+        float* in[4] = {a.data(), b.data(), c.data(), d.data()};
+        float* out[2] = {output.data() + start, right.data()};
+        std::uint32_t produced = 0;
+        EXPECT_EQ(ioEffect.ProcessAudioBuffers(static_cast<std::uint32_t>(start), in, out, 2, count, &produced, 0,
+                                               44100.0f, 0),
+                  0);
+        EXPECT_EQ(produced, count);
+    }
+    return output;
+}
+
+} // namespace
+
+TEST(CrossFadeEffects, XReplaceGainsSumToOneWithAnyCurve)
+{
+    CAudioSelection selection(2, 1000, 6000);
+    for (int kind : {0, 1}) {
+        auto replace = SwitchedOn(new CEfxXReplace());
+        ASSERT_EQ(replace->Initialize(44100, &selection, nullptr), 0);
+        CEfxInOutGain::SetEfxInOutFadeMsg fade{2, 2000};
+        ASSERT_EQ(replace->DoCommand(kEfxInOutCmdSetFadeIn, &fade), 0);
+        ASSERT_EQ(replace->DoCommand(kEfxInOutCmdSetFadeOut, &fade), 0);
+        if (kind == 0) {
+            CEfxInOutGain::SetEfxInOutFadeCurveByExpMsg curve{2, 0.2f};
+            ASSERT_EQ(replace->DoCommand(kEfxInOutCmdFadeInCurveByExp, &curve), 0);
+            ASSERT_EQ(replace->DoCommand(kEfxInOutCmdFadeOutCurveByExp, &curve), 0);
+            float exponent = 0.0f;
+            EXPECT_EQ(replace->GetEnvStageCurveExpAtIndex(0, 2, &exponent), 0);
+            EXPECT_FLOAT_EQ(exponent, 0.2f);
+        } else {
+            CEfxInOutGain::SetEfxInOutFadeCurveMsg curve;
+            curve.prms.kind = CEnvelopeStage::kKindBezier;
+            curve.prms.points.count = 5;
+            const double xs[] = {0.1, 0.2, 0.5, 0.6, 0.95};
+            const double ys[] = {0.3, 0.1, 0.7, 0.4, 0.9};
+            for (std::size_t k = 0; k < 5; ++k) {
+                curve.prms.points.x[k] = xs[k];
+                curve.prms.points.y[k] = ys[k];
+            }
+            for (CEfxInOutGain* envelope : {replace->GetEnvelope1(), replace->GetEnvelope2()}) {
+                ASSERT_EQ(envelope->DoSetFadeInCurve(curve), 0);
+                ASSERT_EQ(envelope->DoSetFadeOutCurve(curve), 0);
+            }
+        }
+        const std::vector<float> sum = RunTwoSources(*replace, 1.0f, 1.0f, 8000, 512);
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            ASSERT_NEAR(sum[i], 1.0, 1e-6) << "kind " << kind << " frame " << i;
+        // The second source alone: silent outside the selection, whole in its middle.
+        auto again = SwitchedOn(new CEfxXReplace());
+        ASSERT_EQ(again->Initialize(44100, &selection, nullptr), 0);
+        const std::vector<float> second = RunTwoSources(*again, 0.0f, 1.0f, 8000, 700);
+        EXPECT_EQ(second[999], 0.0f);
+        EXPECT_EQ(second[1000], 1.0f);
+        EXPECT_EQ(second[5999], 1.0f);
+        EXPECT_EQ(second[6000], 0.0f);
+    }
+}
+
+TEST(CrossFadeEffects, MixAddsTheSecondSourceOnTopOfTheFile)
+{
+    CAudioSelection selection(2, 0, 4000);
+    CAudioSelection clipboard(2, 0, 1500);
+    auto mix = SwitchedOn(new CEfxMix());
+    EXPECT_EQ(mix->Initialize(44100, nullptr, nullptr), kStatusNilPointer);
+    ASSERT_EQ(mix->Initialize(44100, &selection, &clipboard), 0);
+    const std::vector<float> out = RunTwoSources(*mix, 0.25f, 0.5f, 5000, 512);
+    EXPECT_FLOAT_EQ(out[0], 0.75f);
+    EXPECT_FLOAT_EQ(out[1499], 0.75f);
+    EXPECT_FLOAT_EQ(out[1500], 0.25f) << "past the clipboard the file passes unchanged";
+    EXPECT_FLOAT_EQ(out[4999], 0.25f);
+}
+
+TEST(CrossFadeEffects, XCopyCopiesTheSourceChannelOverTheSelection)
+{
+    auto copy = SwitchedOn(new CEfxXCopyChannel());
+    CAudioSelection both(2, 100, 200);
+    EXPECT_EQ(copy->Initialize(44100, &both, nullptr), kStatusBadArgument);
+    CAudioSelection right(1, 100, 200);
+    ASSERT_EQ(copy->Initialize(44100, &right, nullptr), 0);
+    EXPECT_EQ(copy->GetSourceChannel(), 1u);
+    Stereo input(300);
+    std::fill(input.left.begin(), input.left.end(), 0.25f);
+    std::fill(input.right.begin(), input.right.end(), -0.5f);
+    Stereo output;
+    ASSERT_EQ(ProcessInBlocks(*copy, input, output, 2, 300), 0);
+    EXPECT_FLOAT_EQ(output.left[99], 0.25f);
+    EXPECT_FLOAT_EQ(output.left[100], -0.5f);
+    EXPECT_FLOAT_EQ(output.left[199], -0.5f);
+    EXPECT_FLOAT_EQ(output.left[200], 0.25f);
+    EXPECT_EQ(output.right, input.right);
+}
