@@ -1,0 +1,100 @@
+// The pitch changer: the pitch of a sine after the change, the anti-image
+// filter's range, refused ratios and blocks past the work buffers.
+#include <gtest/gtest.h>
+
+#include "BuiltInTestSupport.h"
+#include "CEfxPitchChanger.h"
+
+namespace {
+
+template <class T>
+EffectPtr<T> SwitchedOn(T* inEffect)
+{
+    std::uint32_t on = 1;
+    inEffect->DoCommand(kAGCmdTurnOn, &on);
+    return EffectPtr<T>(inEffect);
+}
+
+// The frequency of the strongest component between two bounds, in 0.5 Hz
+// steps (Goertzel magnitude).
+double PeakFrequency(const std::vector<float>& inSamples, double inRate, double inFrom, double inTo)
+{
+    double best = inFrom;
+    double bestPower = -1.0;
+    for (double hz = inFrom; hz <= inTo; hz += 0.5) {
+        const double w = 2.0 * std::numbers::pi * hz / inRate;
+        double re = 0.0;
+        double im = 0.0;
+        for (std::size_t i = 0; i < inSamples.size(); ++i) {
+            re += inSamples[i] * std::cos(w * static_cast<double>(i));
+            im += inSamples[i] * std::sin(w * static_cast<double>(i));
+        }
+        if (re * re + im * im > bestPower) {
+            bestPower = re * re + im * im;
+            best = hz;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(PitchChanger, RatioOneAndAHalfRaisesA440SineTo660)
+{
+    auto pitch = SwitchedOn(new CEfxPitchChanger());
+    ASSERT_EQ(pitch->Initialize(), 0);
+    CEfxPitchChanger::PitchRatioMsg ratio{1.5, 0.0};
+    ASSERT_EQ(pitch->DoCommand(kEfxPitchCmdSetRatio, &ratio), 0);
+    EXPECT_DOUBLE_EQ(pitch->GetIORatio(), 1.0 / 1.5);
+    constexpr std::size_t kInput = 44100;
+    const Stereo input = Sine(440.0, 44100.0, kInput);
+    std::vector<float> output;
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    for (std::size_t start = 0; start < kInput; start += 768) {
+        float* in[2] = {const_cast<float*>(input.left.data() + start), const_cast<float*>(input.right.data() + start)};
+        float* out[2] = {left.data(), right.data()};
+        std::uint32_t produced = 0;
+        ASSERT_EQ(pitch->ProcessAudioBuffers(0, in, out, 2, 768, 512, &produced, 0, 44100.0f, 0), 0);
+        ASSERT_EQ(produced, 512u);
+        output.insert(output.end(), left.begin(), left.end());
+    }
+    EXPECT_NEAR(static_cast<double>(output.size()), kInput / 1.5, 512.0);
+    EXPECT_NEAR(PeakFrequency(output, 44100.0, 600.0, 720.0), 660.0, 6.6);
+}
+
+TEST(PitchChanger, RefusedRatiosAndBlocksPastTheBuffers)
+{
+    auto pitch = SwitchedOn(new CEfxPitchChanger());
+    ASSERT_EQ(pitch->Initialize(), 0);
+    for (double bad : {0.0, -1.0, std::nan("")}) {
+        CEfxPitchChanger::PitchRatioMsg ratio{bad, 0.0};
+        EXPECT_EQ(pitch->DoCommand(kEfxPitchCmdSetRatio, &ratio), 2398) << bad;
+        EXPECT_EQ(ratio.ratio, 1.0);
+        EXPECT_EQ(ratio.semitones, 0.0);
+    }
+    EXPECT_EQ(pitch->DoSetParameterValue(1, 2.0f), kStatusBuiltInIndexPastEnd);
+    EXPECT_EQ(pitch->GetParameterValue(1), 0.0f);
+
+    // A ratio of 64: 8192 frames in give 128 out; a longer input block is
+    // refused rather than read past the work buffers.
+    CEfxPitchChanger::PitchRatioMsg high{64.0, 0.0};
+    ASSERT_EQ(pitch->DoCommand(kEfxPitchCmdSetRatio, &high), 0);
+    const Stereo input = Sine(440.0, 44100.0, 16384);
+    Stereo output(16384);
+    float* in[2] = {const_cast<float*>(input.left.data()), const_cast<float*>(input.right.data())};
+    float* out[2] = {output.left.data(), output.right.data()};
+    std::uint32_t produced = 0;
+    EXPECT_EQ(pitch->ProcessAudioBuffers(0, in, out, 2, 8192, 128, &produced, 0, 44100.0f, 0), 0);
+    EXPECT_EQ(produced, 128u);
+    EXPECT_EQ(pitch->ProcessAudioBuffers(0, in, out, 2, 16384, 256, &produced, 0, 44100.0f, 0), 2405);
+    EXPECT_EQ(produced, 0u);
+    // A stretched block with a dry share reads the input only where it has
+    // frames, and never more than 8192 output frames come out.
+    ASSERT_EQ(pitch->DoSetExfBalance(0.5f), 0);
+    CEfxPitchChanger::PitchRatioMsg low{0.25, 0.0};
+    ASSERT_EQ(pitch->DoCommand(kEfxPitchCmdSetRatio, &low), 0);
+    EXPECT_EQ(pitch->ProcessAudioBuffers(0, in, out, 2, 4096, 16384, &produced, 0, 44100.0f, 0), 0);
+    EXPECT_LE(produced, 8192u);
+    EXPECT_GE(produced, 8190u);
+}
