@@ -51,7 +51,7 @@ TEST(PitchChanger, RatioOneAndAHalfRaisesA440SineTo660)
     std::vector<float> output;
     std::vector<float> left(512);
     std::vector<float> right(512);
-    for (std::size_t start = 0; start < kInput; start += 768) {
+    for (std::size_t start = 0; start + 768 <= kInput; start += 768) {
         float* in[2] = {const_cast<float*>(input.left.data() + start), const_cast<float*>(input.right.data() + start)};
         float* out[2] = {left.data(), right.data()};
         std::uint32_t produced = 0;
