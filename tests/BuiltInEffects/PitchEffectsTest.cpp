@@ -4,6 +4,7 @@
 
 #include "BuiltInTestSupport.h"
 #include "CEfxPitchChanger.h"
+#include "CEfxRTFreqShifter.h"
 
 namespace {
 
@@ -97,4 +98,47 @@ TEST(PitchChanger, RefusedRatiosAndBlocksPastTheBuffers)
     EXPECT_EQ(pitch->ProcessAudioBuffers(0, in, out, 2, 4096, 16384, &produced, 0, 44100.0f, 0), 0);
     EXPECT_LE(produced, 8192u);
     EXPECT_GE(produced, 8190u);
+}
+
+TEST(FrequencyShifter, RatioOneAndAHalfShiftsA440SineTo660AndKeepsTheLength)
+{
+    auto shifter = SwitchedOn(new CEfxRTFreqShifter());
+    ASSERT_EQ(shifter->Initialize(44100u), 0);
+    EXPECT_EQ(shifter->GetGrainSize(), 8.0);
+    EXPECT_EQ(shifter->GetMaxGrainSize(), 17.0);
+    CEfxPitchChanger::PitchRatioMsg ratio{1.5, 0.0};
+    ASSERT_EQ(shifter->DoCommand(kEfxPitchCmdSetRatio, &ratio), 0);
+    EXPECT_EQ(shifter->GetIORatio(), 1.0);
+    constexpr std::size_t kInput = 2 * 44100;
+    const Stereo input = Sine(440.0, 44100.0, kInput);
+    std::vector<float> output;
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    for (std::size_t start = 0; start + 512 <= kInput; start += 512) {
+        float* in[2] = {const_cast<float*>(input.left.data() + start), const_cast<float*>(input.right.data() + start)};
+        float* out[2] = {left.data(), right.data()};
+        std::uint32_t produced = 0;
+        ASSERT_EQ(shifter->ProcessAudioBuffers(0, in, out, 2, 512, 512, &produced, 0, 44100.0f, 0), 0);
+        ASSERT_EQ(produced, 512u);
+        output.insert(output.end(), left.begin(), left.end());
+    }
+    EXPECT_EQ(output.size(), kInput / 512 * 512);
+    const std::vector<float> settled(output.begin() + 22050, output.end());
+    // Within 1 %: the grain splices of the stretcher inside the shifter are
+    // not aligned to the signal's period, which moves the peak by a few Hz.
+    EXPECT_NEAR(PeakFrequency(settled, 44100.0, 600.0, 720.0), 660.0, 6.6);
+
+    // Refused settings: a negative or zero ratio, a grain of 0; a grain above
+    // the maximum is held to it; a block longer than a driver buffer is refused.
+    EXPECT_EQ(shifter->DoSetPitchChangeRatio(-0.5), kStatusBadArgument);
+    EXPECT_EQ(shifter->DoSetGrainSize(0), kStatusBadArgument);
+    EXPECT_EQ(shifter->DoSetGrainSize(1000), 0);
+    EXPECT_EQ(shifter->GetGrainSize(), 17.0);
+    Stereo big = Sine(440.0, 44100.0, 8192);
+    float* in[2] = {big.left.data(), big.right.data()};
+    Stereo out(8192);
+    float* outs[2] = {out.left.data(), out.right.data()};
+    std::uint32_t produced = 0;
+    EXPECT_EQ(shifter->ProcessAudioBuffers(0, in, outs, 2, 8192, 8192, &produced, 0, 44100.0f, 0), 2405);
+    EXPECT_EQ(produced, 0u);
 }

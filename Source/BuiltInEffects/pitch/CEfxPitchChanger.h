@@ -33,7 +33,7 @@ public:
     ~CEfxPitchChanger() override;
 
     virtual OSStatus Initialize();
-    double GetPitchChangeRatio() const { return mRatio.load(std::memory_order_relaxed); }
+    virtual double GetPitchChangeRatio() const { return mRatio.load(std::memory_order_relaxed); }
     // Above 0 (and finite), else 2397 and the ratio stays.
     virtual OSStatus DoSetPitchChangeRatio(double inRatio);
 
