@@ -125,3 +125,50 @@ TEST(CrossFadeEffects, XCopyCopiesTheSourceChannelOverTheSelection)
     EXPECT_FLOAT_EQ(output.left[200], 0.25f);
     EXPECT_EQ(output.right, input.right);
 }
+
+#include "CEfxXFadeLoop.h"
+
+TEST(CrossFadeLoop, LengthLimitsCyclesAndTheSeamSumsToOne)
+{
+    auto loop = SwitchedOn(new CEfxXFadeLoop());
+    ASSERT_EQ(loop->Initialize(44100, 1000, 50000), 0);
+    std::uint32_t length = 5000;
+    EXPECT_EQ(loop->DoCommand(kEfxXFadeLoopCmdSetLength, &length), 2398);
+    EXPECT_EQ(length, 1000u);
+    EXPECT_EQ(loop->GetXFadeLength(), 1000u);
+    std::uint32_t cycles = 0;
+    EXPECT_EQ(loop->DoCommand(kEfxXFadeLoopCmdSetCycles, &cycles), kStatusBadArgument);
+    EXPECT_EQ(loop->GetNumOfCycles(), 1u);
+    cycles = 4;
+    EXPECT_EQ(loop->DoCommand(kEfxXFadeLoopCmdSetCycles, &cycles), 0);
+    EXPECT_EQ(loop->GetNumOfCycles(), 4u);
+    EXPECT_EQ(loop->DoSetLoopPoints(20, 10), kStatusAssertion);
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    ASSERT_EQ(loop->GetLoopPoints(&start, &end), 0);
+    EXPECT_EQ(start, 1000u);
+    EXPECT_EQ(end, 50000u);
+
+    // Moving the loop: the length is cut to fit before the gains are set up.
+    ASSERT_EQ(loop->DoSetLoopPoints(300, 40000), 0);
+    EXPECT_EQ(loop->GetXFadeLength(), 300u);
+    float curve = 0.2f;
+    ASSERT_EQ(loop->DoCommand(kEfxXFadeLoopCmdSetCurve, &curve), 0);
+    auto next = SwitchedOn(new CEfxXFadeLoop());
+    EXPECT_EQ(next->GetXFadeCoefficient(), 0.2f) << "the last curve set is the next effect's first";
+
+    // Two streams of ones: the faded sum stays 1 across the seam.
+    std::vector<float> out(1000);
+    std::vector<float> right(1000);
+    std::vector<float> a(1000, 1.0f);
+    std::vector<float> b(1000, 1.0f);
+    std::vector<float> c(1000, 1.0f);
+    std::vector<float> d(1000, 1.0f);
+    float* in[4] = {a.data(), b.data(), c.data(), d.data()};
+    float* outs[2] = {out.data(), right.data()};
+    std::uint32_t produced = 0;
+    ASSERT_EQ(loop->ProcessAudioBuffers(39500, in, outs, 2, 1000, &produced, 0, 44100.0f, 0), 0);
+    EXPECT_EQ(produced, 1000u);
+    for (std::size_t i = 0; i < 500; ++i)
+        ASSERT_NEAR(out[i], 1.0, 1e-6) << i;
+}

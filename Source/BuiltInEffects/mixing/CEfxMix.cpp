@@ -10,12 +10,6 @@
 #include "StEffectChange.h"
 #include "StatusCodes.h"
 
-void CEfxMix::Releaser::operator()(CEfxInOutGain* inEnvelope) const
-{
-    if (inEnvelope != nullptr)
-        inEnvelope->Release(nullptr);
-}
-
 CEfxMix::CEfxMix() = default;
 
 CEfxMix::~CEfxMix() = default;
@@ -45,8 +39,8 @@ OSStatus CEfxMix::Initialize(std::uint32_t inSampleRate, const CAudioSelection* 
     if (inSelection1 == nullptr)
         return kStatusNilPointer;
     OSStatus status = 0;
-    EnvelopePtr first(new (std::nothrow) CEfxInOutGain());
-    EnvelopePtr second(new (std::nothrow) CEfxInOutGain());
+    InOutGainPtr first(new (std::nothrow) CEfxInOutGain());
+    InOutGainPtr second(new (std::nothrow) CEfxInOutGain());
     if (!first || !second)
         status = kStatusNilPointer;
     if (status == 0)
