@@ -172,3 +172,43 @@ TEST(CrossFadeLoop, LengthLimitsCyclesAndTheSeamSumsToOne)
     for (std::size_t i = 0; i < 500; ++i)
         ASSERT_NEAR(out[i], 1.0, 1e-6) << i;
 }
+
+#include "CEfxXPaste.h"
+
+TEST(CrossFadePaste, BothJoinsKeepTheSumOfGainsAtOne)
+{
+    auto paste = SwitchedOn(new CEfxXPaste());
+    CAudioSelection range(2, 0, 44100);
+    EXPECT_EQ(paste->Initialize(44100, nullptr, 1, 1), kStatusNilPointer);
+    EXPECT_EQ(paste->DoCommand(kEfxXPasteCmdSetFadeIn, nullptr), kStatusMissingObject);
+    ASSERT_EQ(paste->Initialize(44100, &range, 100000, 2000), 0);
+    EXPECT_EQ(paste->GetMaxFadeInLength(), 44100u);
+    CEfxInOutGain::SetEfxInOutFadeMsg in{0, 4410};
+    ASSERT_EQ(paste->DoCommand(kEfxXPasteCmdSetFadeIn, &in), 0);
+    EXPECT_EQ(paste->GetFadeInLength(), 4410);
+    EXPECT_EQ(paste->GetStreamGain(1)->GetFadeInLength(1), 4410);
+    CEfxInOutGain::SetEfxInOutFadeMsg out{0, 2000};
+    ASSERT_EQ(paste->DoCommand(kEfxXPasteCmdSetFadeOut, &out), 0);
+    CEfxInOutGain::SetEfxInOutFadeCurveByExpMsg curve{0, 0.3f};
+    ASSERT_EQ(paste->DoCommand(kEfxXPasteCmdSetFadeOutCurve, &curve), 0);
+    EXPECT_FLOAT_EQ(paste->GetStreamGain(2)->GetFadeOutCurveExp(0), 0.3f);
+    EXPECT_FLOAT_EQ(paste->GetStreamGain(0)->GetFadeOutCurveExp(0), 0.5f) << "stream A keeps its curve";
+
+    // Three streams of ones: the sum stays 1 across both joins.
+    std::vector<std::vector<float>> streams(6, std::vector<float>(512));
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    for (std::uint32_t position = 0; position < 44100; position += 512) {
+        for (auto& stream : streams)
+            std::fill(stream.begin(), stream.end(), 1.0f);
+        float* in[6] = {streams[0].data(), streams[1].data(), streams[2].data(),
+                        streams[3].data(), streams[4].data(), streams[5].data()};
+        float* out[2] = {left.data(), right.data()};
+        const std::uint32_t count = std::min<std::uint32_t>(512, 44100 - position);
+        std::uint32_t produced = 0;
+        ASSERT_EQ(paste->ProcessAudioBuffers(position, in, out, 2, count, &produced, 0, 44100.0f, 0), 0);
+        ASSERT_EQ(produced, count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_NEAR(left[i], 1.0, 1e-6) << position + i;
+    }
+}

@@ -7,6 +7,7 @@
 #include "CAppError.h"
 #include "CAudioSelection.h"
 #include "CNumericalUtilities.h"
+#include "EnvelopeStreams.h"
 #include "StEffectChange.h"
 #include "StatusCodes.h"
 
@@ -109,33 +110,11 @@ OSStatus CEfxMix::ProcessAudioBuffers(std::uint32_t inPosition, float** inInput,
     for (std::uint16_t c = 0; c < 2 * channels; ++c)
         if (inInput[c] == nullptr || (c < channels && outOutput[c] == nullptr))
             return 0;
-    float** source1 = inInput;
-    float** source2 = inInput + channels;
-    std::uint32_t n = 0;
-    if (!IsEffectBypassON() && mEnvelope1 && mEnvelope2) {
-        mEnvelope1->ProcessAt(inPosition, source1, source1, channels, inFrames, &n);
-        mEnvelope2->ProcessAt(inPosition, source2, source2, channels, inFrames, &n);
-    }
-    if (n == 0) {
-        for (std::uint16_t c = 0; c < channels; ++c)
-            if (outOutput[c] != source1[c])
-                std::copy(source1[c], source1[c] + inFrames, outOutput[c]);
-        n = inFrames;
-    } else {
-        for (std::uint16_t c = 0; c < channels; ++c) {
-            float* out = outOutput[c];
-            const float* a = source1[c];
-            const float* b = source2[c];
-            if (inAdd != 0)
-                for (std::uint32_t i = 0; i < n; ++i)
-                    out[i] += a[i] + b[i];
-            else
-                for (std::uint32_t i = 0; i < n; ++i)
-                    out[i] = a[i] + b[i];
-        }
-    }
+    CEfxInOutGain* envelopes[2] = {mEnvelope1.get(), mEnvelope2.get()};
+    const std::uint32_t n = SumEnvelopeStreams(envelopes, 2, IsEffectBypassON(), inPosition, inInput, outOutput,
+                                               channels, inFrames, inAdd);
     if (outProduced != nullptr)
         *outProduced = n;
-    SetLastVMeterLevels(source1, channels, n);
+    SetLastVMeterLevels(inInput, channels, n);
     return 0;
 }

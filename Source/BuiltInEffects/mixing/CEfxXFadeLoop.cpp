@@ -9,6 +9,7 @@
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
 #include "CRealTimeGuard.h"
+#include "EnvelopeStreams.h"
 #include "StEffectChange.h"
 #include "StatusCodes.h"
 
@@ -205,29 +206,11 @@ OSStatus CEfxXFadeLoop::ProcessAudioBuffers(std::uint32_t inPosition, float** in
     for (std::uint16_t c = 0; c < 2 * channels; ++c)
         if (inInput[c] == nullptr || (c < channels && outOutput[c] == nullptr))
             return 0;
-    float** fadeOutStream = inInput;
-    float** fadeInStream = inInput + channels;
-    std::uint32_t n = 0;
-    if (!IsEffectBypassON() && mFadeOut && mFadeIn) {
-        mFadeOut->ProcessAt(inPosition, fadeOutStream, fadeOutStream, channels, inFrames, &n);
-        mFadeIn->ProcessAt(inPosition, fadeInStream, fadeInStream, channels, inFrames, &n);
-    }
-    if (n == 0) {
-        for (std::uint16_t c = 0; c < channels; ++c)
-            if (outOutput[c] != fadeOutStream[c])
-                std::copy(fadeOutStream[c], fadeOutStream[c] + inFrames, outOutput[c]);
-        n = inFrames;
-    } else {
-        for (std::uint16_t c = 0; c < channels; ++c) {
-            const float* a = fadeOutStream[c];
-            const float* b = fadeInStream[c];
-            float* out = outOutput[c];
-            for (std::uint32_t i = 0; i < n; ++i)
-                out[i] = inAdd != 0 ? out[i] + a[i] + b[i] : a[i] + b[i];
-        }
-    }
+    CEfxInOutGain* gains[2] = {mFadeOut.get(), mFadeIn.get()};
+    const std::uint32_t n =
+        SumEnvelopeStreams(gains, 2, IsEffectBypassON(), inPosition, inInput, outOutput, channels, inFrames, inAdd);
     if (outProduced != nullptr)
         *outProduced = n;
-    SetLastVMeterLevels(fadeOutStream, channels, n);
+    SetLastVMeterLevels(inInput, channels, n);
     return 0;
 }
