@@ -95,26 +95,7 @@ OSStatus CEfxMix::ProcessAudioBuffers(std::uint32_t inPosition, float** inInput,
                                       std::uint16_t inChannels, std::uint32_t inFrames, std::uint32_t* outProduced,
                                       std::uint8_t inAdd, float, std::uint8_t)
 {
-    const StRealTimeTryReader entry(GetGuard());
-    if (!entry.Entered()) {
-        if (outProduced != nullptr)
-            *outProduced = 0;
-        SetLastVMeterLevels(nullptr, 0, 0);
-        return inFrames == 0 ? kStatusBuiltInZeroFrames : kStatusLocked;
-    }
-    if (const OSStatus status = StartProcessing(inFrames, outProduced); status != 0)
-        return status;
-    const std::uint16_t channels = std::min<std::uint16_t>(inChannels, 2);
-    if (inInput == nullptr || outOutput == nullptr || channels == 0)
-        return 0;
-    for (std::uint16_t c = 0; c < 2 * channels; ++c)
-        if (inInput[c] == nullptr || (c < channels && outOutput[c] == nullptr))
-            return 0;
-    CEfxInOutGain* envelopes[2] = {mEnvelope1.get(), mEnvelope2.get()};
-    const std::uint32_t n = SumEnvelopeStreams(envelopes, 2, IsEffectBypassON(), inPosition, inInput, outOutput,
-                                               channels, inFrames, inAdd);
-    if (outProduced != nullptr)
-        *outProduced = n;
-    SetLastVMeterLevels(inInput, channels, n);
-    return 0;
+    CEfxInOutGain* gains[2] = {mEnvelope1.get(), mEnvelope2.get()};
+    return ProcessEnvelopeStreamsCall(*this, gains, 2, inPosition, inInput, outOutput, inChannels, inFrames,
+                                      outProduced, inAdd);
 }

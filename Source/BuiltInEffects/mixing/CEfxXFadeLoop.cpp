@@ -188,29 +188,7 @@ OSStatus CEfxXFadeLoop::ProcessAudioBuffers(std::uint32_t inPosition, float** in
                                             std::uint16_t inChannels, std::uint32_t inFrames,
                                             std::uint32_t* outProduced, std::uint8_t inAdd, float, std::uint8_t)
 {
-    if (outProduced != nullptr)
-        *outProduced = 0;
-    if (inFrames == 0)
-        return kStatusBuiltInZeroFrames;
-    const StRealTimeTryReader entry(GetGuard());
-    OSStatus status = entry.Entered() ? 0 : kStatusLocked;
-    if (!IsAudioGeneratorOn())
-        status = kStatusBuiltInEffectOff;
-    if (status != 0) {
-        SetLastVMeterLevels(nullptr, 0, 0);
-        return status;
-    }
-    const std::uint16_t channels = std::min<std::uint16_t>(inChannels, 2);
-    if (inInput == nullptr || outOutput == nullptr || channels == 0)
-        return 0;
-    for (std::uint16_t c = 0; c < 2 * channels; ++c)
-        if (inInput[c] == nullptr || (c < channels && outOutput[c] == nullptr))
-            return 0;
     CEfxInOutGain* gains[2] = {mFadeOut.get(), mFadeIn.get()};
-    const std::uint32_t n =
-        SumEnvelopeStreams(gains, 2, IsEffectBypassON(), inPosition, inInput, outOutput, channels, inFrames, inAdd);
-    if (outProduced != nullptr)
-        *outProduced = n;
-    SetLastVMeterLevels(inInput, channels, n);
-    return 0;
+    return ProcessEnvelopeStreamsCall(*this, gains, 2, inPosition, inInput, outOutput, inChannels, inFrames,
+                                      outProduced, inAdd);
 }

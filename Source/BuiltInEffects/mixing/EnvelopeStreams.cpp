@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "CEfxInOutGain.h"
+#include "CRealTimeGuard.h"
+#include "CVelmoEffect.h"
+#include "StatusCodes.h"
 
 std::uint32_t SumEnvelopeStreams(CEfxInOutGain* const* inEnvelopes, std::uint32_t inCount, bool inBypassed,
                                  std::uint64_t inPosition, float** ioInput, float** outOutput,
@@ -32,4 +35,35 @@ std::uint32_t SumEnvelopeStreams(CEfxInOutGain* const* inEnvelopes, std::uint32_
         }
     }
     return n;
+}
+
+OSStatus ProcessEnvelopeStreamsCall(CVelmoEffect& ioEffect, CEfxInOutGain* const* inEnvelopes,
+                                    std::uint32_t inCount, std::uint64_t inPosition, float** ioInput,
+                                    float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames,
+                                    std::uint32_t* outProduced, std::uint8_t inAdd)
+{
+    if (outProduced != nullptr)
+        *outProduced = 0;
+    if (inFrames == 0)
+        return kStatusBuiltInZeroFrames;
+    const StRealTimeTryReader entry(ioEffect.GetGuard());
+    OSStatus status = entry.Entered() ? 0 : kStatusLocked;
+    if (!ioEffect.IsAudioGeneratorOn())
+        status = kStatusBuiltInEffectOff;
+    if (status != 0) {
+        ioEffect.SetLastVMeterLevels(nullptr, 0, 0);
+        return status;
+    }
+    const std::uint16_t channels = std::min<std::uint16_t>(inChannels, 2);
+    if (ioInput == nullptr || outOutput == nullptr || channels == 0)
+        return 0;
+    for (std::uint32_t c = 0; c < inCount * channels; ++c)
+        if (ioInput[c] == nullptr || (c < channels && outOutput[c] == nullptr))
+            return 0;
+    const std::uint32_t n = SumEnvelopeStreams(inEnvelopes, inCount, ioEffect.IsEffectBypassON(), inPosition,
+                                               ioInput, outOutput, channels, inFrames, inAdd);
+    if (outProduced != nullptr)
+        *outProduced = n;
+    ioEffect.SetLastVMeterLevels(ioInput, channels, n);
+    return 0;
 }
