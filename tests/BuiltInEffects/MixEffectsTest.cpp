@@ -125,3 +125,90 @@ TEST(CrossFadeEffects, XCopyCopiesTheSourceChannelOverTheSelection)
     EXPECT_FLOAT_EQ(output.left[200], 0.25f);
     EXPECT_EQ(output.right, input.right);
 }
+
+#include "CEfxXFadeLoop.h"
+
+TEST(CrossFadeLoop, LengthLimitsCyclesAndTheSeamSumsToOne)
+{
+    auto loop = SwitchedOn(new CEfxXFadeLoop());
+    ASSERT_EQ(loop->Initialize(44100, 1000, 50000), 0);
+    std::uint32_t length = 5000;
+    EXPECT_EQ(loop->DoCommand(kEfxXFadeLoopCmdSetLength, &length), 2398);
+    EXPECT_EQ(length, 1000u);
+    EXPECT_EQ(loop->GetXFadeLength(), 1000u);
+    std::uint32_t cycles = 0;
+    EXPECT_EQ(loop->DoCommand(kEfxXFadeLoopCmdSetCycles, &cycles), kStatusBadArgument);
+    EXPECT_EQ(loop->GetNumOfCycles(), 1u);
+    cycles = 4;
+    EXPECT_EQ(loop->DoCommand(kEfxXFadeLoopCmdSetCycles, &cycles), 0);
+    EXPECT_EQ(loop->GetNumOfCycles(), 4u);
+    EXPECT_EQ(loop->DoSetLoopPoints(20, 10), kStatusAssertion);
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    ASSERT_EQ(loop->GetLoopPoints(&start, &end), 0);
+    EXPECT_EQ(start, 1000u);
+    EXPECT_EQ(end, 50000u);
+
+    // Moving the loop: the length is cut to fit before the gains are set up.
+    ASSERT_EQ(loop->DoSetLoopPoints(300, 40000), 0);
+    EXPECT_EQ(loop->GetXFadeLength(), 300u);
+    float curve = 0.2f;
+    ASSERT_EQ(loop->DoCommand(kEfxXFadeLoopCmdSetCurve, &curve), 0);
+    auto next = SwitchedOn(new CEfxXFadeLoop());
+    EXPECT_EQ(next->GetXFadeCoefficient(), 0.2f) << "the last curve set is the next effect's first";
+
+    // Two streams of ones: the faded sum stays 1 across the seam.
+    std::vector<float> out(1000);
+    std::vector<float> right(1000);
+    std::vector<float> a(1000, 1.0f);
+    std::vector<float> b(1000, 1.0f);
+    std::vector<float> c(1000, 1.0f);
+    std::vector<float> d(1000, 1.0f);
+    float* in[4] = {a.data(), b.data(), c.data(), d.data()};
+    float* outs[2] = {out.data(), right.data()};
+    std::uint32_t produced = 0;
+    ASSERT_EQ(loop->ProcessAudioBuffers(39500, in, outs, 2, 1000, &produced, 0, 44100.0f, 0), 0);
+    EXPECT_EQ(produced, 1000u);
+    for (std::size_t i = 0; i < 500; ++i)
+        ASSERT_NEAR(out[i], 1.0, 1e-6) << i;
+}
+
+#include "CEfxXPaste.h"
+
+TEST(CrossFadePaste, BothJoinsKeepTheSumOfGainsAtOne)
+{
+    auto paste = SwitchedOn(new CEfxXPaste());
+    CAudioSelection range(2, 0, 44100);
+    EXPECT_EQ(paste->Initialize(44100, nullptr, 1, 1), kStatusNilPointer);
+    EXPECT_EQ(paste->DoCommand(kEfxXPasteCmdSetFadeIn, nullptr), kStatusMissingObject);
+    ASSERT_EQ(paste->Initialize(44100, &range, 100000, 2000), 0);
+    EXPECT_EQ(paste->GetMaxFadeInLength(), 44100u);
+    CEfxInOutGain::SetEfxInOutFadeMsg in{0, 4410};
+    ASSERT_EQ(paste->DoCommand(kEfxXPasteCmdSetFadeIn, &in), 0);
+    EXPECT_EQ(paste->GetFadeInLength(), 4410);
+    EXPECT_EQ(paste->GetStreamGain(1)->GetFadeInLength(1), 4410);
+    CEfxInOutGain::SetEfxInOutFadeMsg out{0, 2000};
+    ASSERT_EQ(paste->DoCommand(kEfxXPasteCmdSetFadeOut, &out), 0);
+    CEfxInOutGain::SetEfxInOutFadeCurveByExpMsg curve{0, 0.3f};
+    ASSERT_EQ(paste->DoCommand(kEfxXPasteCmdSetFadeOutCurve, &curve), 0);
+    EXPECT_FLOAT_EQ(paste->GetStreamGain(2)->GetFadeOutCurveExp(0), 0.3f);
+    EXPECT_FLOAT_EQ(paste->GetStreamGain(0)->GetFadeOutCurveExp(0), 0.5f) << "stream A keeps its curve";
+
+    // Three streams of ones: the sum stays 1 across both joins.
+    std::vector<std::vector<float>> streams(6, std::vector<float>(512));
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    for (std::uint32_t position = 0; position < 44100; position += 512) {
+        for (auto& stream : streams)
+            std::fill(stream.begin(), stream.end(), 1.0f);
+        float* in[6] = {streams[0].data(), streams[1].data(), streams[2].data(),
+                        streams[3].data(), streams[4].data(), streams[5].data()};
+        float* out[2] = {left.data(), right.data()};
+        const std::uint32_t count = std::min<std::uint32_t>(512, 44100 - position);
+        std::uint32_t produced = 0;
+        ASSERT_EQ(paste->ProcessAudioBuffers(position, in, out, 2, count, &produced, 0, 44100.0f, 0), 0);
+        ASSERT_EQ(produced, count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            ASSERT_NEAR(left[i], 1.0, 1e-6) << position + i;
+    }
+}

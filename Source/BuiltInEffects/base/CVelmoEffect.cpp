@@ -127,6 +127,20 @@ OSStatus CVelmoEffect::ClearAlgorithmHistories(std::initializer_list<CAlgorithmI
     return 0;
 }
 
+OSStatus CVelmoEffect::InitializeRowBank(CBuiltInProgramRows& ioRows, const float* inDefaults, std::uint32_t inFields)
+{
+    OSStatus status = ioRows.Initialize(kDefaultNumOfPrograms, inDefaults, inFields);
+    if (status == 0) {
+        NameAllPrograms(GetDefaultProgramName());
+        status = InitDefaultBankRef();
+    }
+    if (status == 0)
+        status = DoSetCurrentProgram(0);
+    if (status != 0)
+        DoErrorDebug("Error: [CVelmoEffect::InitializeRowBank] FAILED", status);
+    return status;
+}
+
 void CVelmoEffect::NameAllPrograms(const std::string& inName)
 {
     if (!mProgramNames)

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "CAlgorithmInPlace.h"
+#include "CBuiltInProgramRows.h"
 #include "CAudioEffect.h"
 #include "FSRef.h"
 
@@ -117,6 +118,9 @@ protected:
     // Clears the history of each DSP object given (null ones are skipped) with
     // the audio thread kept out; answers 0.
     OSStatus ClearAlgorithmHistories(std::initializer_list<CAlgorithmInPlace*> inAlgorithms);
+    // A bank of program rows from one default row: 16 rows, the default
+    // program names, the default bank's location, program 0 replayed.
+    OSStatus InitializeRowBank(CBuiltInProgramRows& ioRows, const float* inDefaults, std::uint32_t inFields);
     // Every program of the name table (when there is one) takes the name.
     void NameAllPrograms(const std::string& inName);
     // Sends a replayed value to the effect itself; a gain command that changes

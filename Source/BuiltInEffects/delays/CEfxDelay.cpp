@@ -92,16 +92,7 @@ OSStatus CEfxDelay::InitializePrgBank()
 {
     std::uint32_t fields = 0;
     const float* defaults = GetDefaultRow(fields);
-    OSStatus status = mRows.Initialize(kDefaultNumOfPrograms, defaults, fields);
-    if (status == 0) {
-        NameAllPrograms(GetDefaultProgramName());
-        status = InitDefaultBankRef();
-    }
-    if (status == 0)
-        status = DoSetCurrentProgram(0);
-    if (status != 0)
-        DoErrorDebug("Error: [CEfxDelay::InitializePrgBank] FAILED", status);
-    return status;
+    return InitializeRowBank(mRows, defaults, fields);
 }
 
 std::uint32_t CEfxDelay::GetMaxDelayMSecTime() const

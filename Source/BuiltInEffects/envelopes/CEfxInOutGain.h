@@ -11,6 +11,7 @@
 // does nothing); the others go to the envelope base.
 
 #include <cstdint>
+#include <memory>
 
 #include "CEfxHAHDHEnv.h"
 
@@ -135,3 +136,13 @@ private:
     std::uint64_t mMaxInOutLength = 0;
     std::int16_t mInitChannel = 2;
 };
+
+// A fade effect held by another effect with one reference of its own.
+struct InOutGainReleaser {
+    void operator()(CEfxInOutGain* inEnvelope) const
+    {
+        if (inEnvelope != nullptr)
+            inEnvelope->Release(nullptr);
+    }
+};
+using InOutGainPtr = std::unique_ptr<CEfxInOutGain, InOutGainReleaser>;

@@ -90,16 +90,7 @@ OSStatus CEfxParametricFilter::Initialize(std::uint32_t inSampleRate)
 
 OSStatus CEfxParametricFilter::InitializePrgBank()
 {
-    OSStatus status = mRows.Initialize(kDefaultNumOfPrograms, kFactoryRow, kFields);
-    if (status == 0) {
-        NameAllPrograms(GetDefaultProgramName());
-        status = InitDefaultBankRef();
-    }
-    if (status == 0)
-        status = DoSetCurrentProgram(0);
-    if (status != 0)
-        DoErrorDebug("Error: [CEfxParametricFilter::InitializePrgBank] FAILED", status);
-    return status;
+    return InitializeRowBank(mRows, kFactoryRow, kFields);
 }
 
 float CEfxParametricFilter::GetParameterValue(std::uint32_t inIndex) const

@@ -100,16 +100,7 @@ OSStatus CEfxSVFilter::InitializePrgBank()
 {
     const float cutOff = mType == 0 ? GetMaxCutOffFreq() : (mType == 1 ? 20.0f : 1000.0f);
     const float defaults[kFields] = {cutOff, 0.0f, 1.0f, static_cast<float>(mType), 1.0f, 1.0f};
-    OSStatus status = mRows.Initialize(kDefaultNumOfPrograms, defaults, kFields);
-    if (status == 0) {
-        NameAllPrograms(GetDefaultProgramName());
-        status = InitDefaultBankRef();
-    }
-    if (status == 0)
-        status = DoSetCurrentProgram(0);
-    if (status != 0)
-        DoErrorDebug("Error: [CEfxSVFilter::InitializePrgBank] FAILED", status);
-    return status;
+    return InitializeRowBank(mRows, defaults, kFields);
 }
 
 float CEfxSVFilter::GetParameterValue(std::uint32_t inIndex) const

@@ -7,14 +7,9 @@
 #include "CAppError.h"
 #include "CAudioSelection.h"
 #include "CNumericalUtilities.h"
+#include "EnvelopeStreams.h"
 #include "StEffectChange.h"
 #include "StatusCodes.h"
-
-void CEfxMix::Releaser::operator()(CEfxInOutGain* inEnvelope) const
-{
-    if (inEnvelope != nullptr)
-        inEnvelope->Release(nullptr);
-}
 
 CEfxMix::CEfxMix() = default;
 
@@ -45,8 +40,8 @@ OSStatus CEfxMix::Initialize(std::uint32_t inSampleRate, const CAudioSelection* 
     if (inSelection1 == nullptr)
         return kStatusNilPointer;
     OSStatus status = 0;
-    EnvelopePtr first(new (std::nothrow) CEfxInOutGain());
-    EnvelopePtr second(new (std::nothrow) CEfxInOutGain());
+    InOutGainPtr first(new (std::nothrow) CEfxInOutGain());
+    InOutGainPtr second(new (std::nothrow) CEfxInOutGain());
     if (!first || !second)
         status = kStatusNilPointer;
     if (status == 0)
@@ -100,48 +95,7 @@ OSStatus CEfxMix::ProcessAudioBuffers(std::uint32_t inPosition, float** inInput,
                                       std::uint16_t inChannels, std::uint32_t inFrames, std::uint32_t* outProduced,
                                       std::uint8_t inAdd, float, std::uint8_t)
 {
-    const StRealTimeTryReader entry(GetGuard());
-    if (!entry.Entered()) {
-        if (outProduced != nullptr)
-            *outProduced = 0;
-        SetLastVMeterLevels(nullptr, 0, 0);
-        return inFrames == 0 ? kStatusBuiltInZeroFrames : kStatusLocked;
-    }
-    if (const OSStatus status = StartProcessing(inFrames, outProduced); status != 0)
-        return status;
-    const std::uint16_t channels = std::min<std::uint16_t>(inChannels, 2);
-    if (inInput == nullptr || outOutput == nullptr || channels == 0)
-        return 0;
-    for (std::uint16_t c = 0; c < 2 * channels; ++c)
-        if (inInput[c] == nullptr || (c < channels && outOutput[c] == nullptr))
-            return 0;
-    float** source1 = inInput;
-    float** source2 = inInput + channels;
-    std::uint32_t n = 0;
-    if (!IsEffectBypassON() && mEnvelope1 && mEnvelope2) {
-        mEnvelope1->ProcessAt(inPosition, source1, source1, channels, inFrames, &n);
-        mEnvelope2->ProcessAt(inPosition, source2, source2, channels, inFrames, &n);
-    }
-    if (n == 0) {
-        for (std::uint16_t c = 0; c < channels; ++c)
-            if (outOutput[c] != source1[c])
-                std::copy(source1[c], source1[c] + inFrames, outOutput[c]);
-        n = inFrames;
-    } else {
-        for (std::uint16_t c = 0; c < channels; ++c) {
-            float* out = outOutput[c];
-            const float* a = source1[c];
-            const float* b = source2[c];
-            if (inAdd != 0)
-                for (std::uint32_t i = 0; i < n; ++i)
-                    out[i] += a[i] + b[i];
-            else
-                for (std::uint32_t i = 0; i < n; ++i)
-                    out[i] = a[i] + b[i];
-        }
-    }
-    if (outProduced != nullptr)
-        *outProduced = n;
-    SetLastVMeterLevels(source1, channels, n);
-    return 0;
+    CEfxInOutGain* gains[2] = {mEnvelope1.get(), mEnvelope2.get()};
+    return ProcessEnvelopeStreamsCall(*this, gains, 2, inPosition, inInput, outOutput, inChannels, inFrames,
+                                      outProduced, inAdd);
 }

@@ -46,11 +46,6 @@ public:
                                  std::uint8_t inAdd, float inSampleRate, std::uint8_t inAsync) override;
 
 protected:
-    struct Releaser {
-        void operator()(CEfxInOutGain* inEnvelope) const;
-    };
-    using EnvelopePtr = std::unique_ptr<CEfxInOutGain, Releaser>;
-
     // The head, middle and tail gains of envelope 1 (the mix: all 1.0).
     virtual void GetEnvelope1Gains(float& outHead, float& outMiddle, float& outTail) const;
     bool HasDSPObjects() const override { return mEnvelope1 != nullptr && mEnvelope2 != nullptr; }
@@ -58,6 +53,6 @@ protected:
     // The common start of the processing calls: 0 to go on, else the answer.
     OSStatus StartProcessing(std::uint32_t inFrames, std::uint32_t* outProduced);
 
-    EnvelopePtr mEnvelope1;
-    EnvelopePtr mEnvelope2;
+    InOutGainPtr mEnvelope1;
+    InOutGainPtr mEnvelope2;
 };

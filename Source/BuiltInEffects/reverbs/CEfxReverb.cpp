@@ -89,16 +89,7 @@ OSStatus CEfxReverb::Initialize(std::uint32_t inSampleRate)
 
 OSStatus CEfxReverb::InitializePrgBank()
 {
-    OSStatus status = mRows.Initialize(kDefaultNumOfPrograms, kReverbDefaults, kFields);
-    if (status == 0) {
-        NameAllPrograms(GetDefaultProgramName());
-        status = InitDefaultBankRef();
-    }
-    if (status == 0)
-        status = DoSetCurrentProgram(0);
-    if (status != 0)
-        DoErrorDebug("Error: [CEfxReverb::InitializePrgBank] FAILED", status);
-    return status;
+    return InitializeRowBank(mRows, kReverbDefaults, kFields);
 }
 
 float CEfxReverb::GetParameterValue(std::uint32_t inIndex) const
