@@ -332,10 +332,12 @@ OSStatus CRTTimeStretcher::DoTimeStretching(float** inInput, float** outOutput, 
     // history for the fade: refuse instead of reading outside the input.
     if ((stretching && start < length) || (!stretching && before + 2 * static_cast<std::uint64_t>(length) > inTotal))
         return kStatusBadArgument;
+    // The search answers an offset from the first place it may splice, so
+    // the splice stays within [start, end] and the fade inside the input.
     const std::uint32_t offset = mSearchMethod == kSearchNone || mSearchMethod > kSearchQuietestAverage
-                                     ? start - before
+                                     ? 0
                                      : FindSpliceOffset(inInput, channels, start, end, length, inNew);
-    const std::uint32_t splice = before + offset;
+    const std::uint32_t splice = start + offset;
     const float fadeLength = static_cast<float>(length);
     for (std::uint16_t c = 0; c < channels; ++c) {
         const float* in = inInput[c];
