@@ -250,7 +250,10 @@ OSStatus CRTTimeStretcher::DoTimeStretching()
             splice[c] = history + mInputFrames - written - earlier;
     }
     std::uint32_t made = 0;
-    const long difference = static_cast<long>(grain) - static_cast<long>(written);
+    // A writer that gave fewer frames than the grain asks for gets at most
+    // twice what it gave: the splice cannot fade over more than it has.
+    const long difference =
+        std::min(static_cast<long>(grain) - static_cast<long>(written), static_cast<long>(written));
     float* grainOut[2] = {nullptr, nullptr};
     for (std::uint16_t c = 0; c < std::min<std::uint16_t>(mChannels, 2); ++c)
         grainOut[c] = mOutput[c].data();
@@ -338,6 +341,9 @@ OSStatus CRTTimeStretcher::DoTimeStretching(float** inInput, float** outOutput, 
                                      ? 0
                                      : FindSpliceOffset(inInput, channels, start, end, length, inNew);
     const std::uint32_t splice = start + offset;
+    if (stretching ? splice < length || static_cast<std::uint64_t>(splice) + length > inTotal
+                   : static_cast<std::uint64_t>(splice) + 2 * static_cast<std::uint64_t>(length) > inTotal)
+        return kStatusBadArgument;
     const float fadeLength = static_cast<float>(length);
     for (std::uint16_t c = 0; c < channels; ++c) {
         const float* in = inInput[c];
