@@ -35,6 +35,7 @@ public:
 
     static std::int32_t GetItemIDSeed();
 
+    using CAudioFilePlayer::Initialize;
     virtual OSStatus Initialize(const FSRef* inFile, std::uint32_t inSlots, std::uint32_t inBufferFrames);
 
     // ---- Fades (the subclasses' business) --------------------------------------
