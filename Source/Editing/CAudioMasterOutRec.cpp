@@ -42,9 +42,5 @@ OSStatus CAudioMasterOutRec::DoSetOutputSampleRate(float inRate)
     if (GetRequestedPlayingState() == kPlayStateRecording || GetCurrentWritingPosition() != 0 ||
         mAudioFile->GetNumOfFrames() != 0)
         return kStatusNoErr;
-    Lock();
-    DeleteAudioFile();
-    const OSStatus status = MakeRecordingFile();
-    Unlock();
-    return status;
+    return ReplaceRecordingFile();
 }

@@ -197,11 +197,7 @@ OSStatus CAudioRecorder::DoSetMonoStereoFormat(std::int32_t inCode)
     if (wasMono != isMono && mAudioFile != nullptr && GetRequestedPlayingState() != kPlayStateRecording &&
         mAudioFile->GetNumOfFrames() == 0 && GetCurrentWritingPosition() == 0 &&
         mAudioFile->GetNumOfChannels() != GetNewFileChannels()) {
-        Lock();
-        DeleteAudioFile();
-        const OSStatus status = MakeRecordingFile();
-        Unlock();
-        if (status != kStatusNoErr)
+        if (const OSStatus status = ReplaceRecordingFile(); status != kStatusNoErr)
             return Report("Error in CAudioRecorder::DoSetMonoStereoFormat()", status);
     }
     return kStatusNoErr;
@@ -413,6 +409,11 @@ OSStatus CAudioRecorder::DoNewFile(void*)
         return kStatusNilPointer;
     if (mAudioFile->GetNumOfFrames() == 0 && GetCurrentWritingPosition() == 0)
         return kStatusNoErr;
+    return ReplaceRecordingFile();
+}
+
+OSStatus CAudioRecorder::ReplaceRecordingFile()
+{
     Lock();
     DeleteAudioFile();
     const OSStatus status = MakeRecordingFile();

@@ -119,6 +119,8 @@ protected:
     std::uint16_t GetNewFileChannels() const;
     // Makes a fresh recording file in place of the current one.
     OSStatus MakeRecordingFile();
+    // The current recording file deleted and a fresh one made, under the lock.
+    OSStatus ReplaceRecordingFile();
 
 private:
     std::atomic<std::uint8_t> mMonitorOn{0};

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../AudioEngine/EngineTestDoubles.h"
@@ -83,7 +85,14 @@ TEST_F(MasterOutRecording, TheFileHoldsTheMasterMixTheDeviceReceived)
     kept.reserve(std::size_t{kCycles} * kFrames * 2); // the device's own record of its output allocates nothing
     RealTimeCounters::CountOnThisThread(true);
     const RealTimeCounters::Counts before = RealTimeCounters::Get();
-    ASSERT_EQ(audio.Device().RunCycles(kCycles, nullptr, &kept), kCycles);
+    // The device runs at the pace of a real one: the file's writer thread
+    // empties the recording buffers in the time a period lasts.
+    const auto period = std::chrono::microseconds(std::uint64_t{kFrames} * 1000000 / 48000);
+    const auto begin = std::chrono::steady_clock::now();
+    for (std::uint32_t cycle = 0; cycle < kCycles; ++cycle) {
+        ASSERT_EQ(audio.Device().RunCycles(1, nullptr, &kept), 1u);
+        std::this_thread::sleep_until(begin + period * (cycle + 1));
+    }
     const RealTimeCounters::Counts used = RealTimeCounters::Get() - before;
     RealTimeCounters::CountOnThisThread(false);
     EXPECT_EQ(used.allocations, 0);
