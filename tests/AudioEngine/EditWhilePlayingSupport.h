@@ -19,7 +19,7 @@
 #include "CAudioDriverRouter.h"
 #include "CAudioManager.h"
 #include "CAudioOutputManager.h"
-#include "CAudioRecorder.h"
+#include "CAudioGeneratorTap.h"
 #include "CAmplifier.h"
 #include "EngineTestDoubles.h"
 
@@ -108,7 +108,7 @@ private:
 
 // The master-output tap with its storage made beforehand: keeps the first
 // channels of every block, interleaved, until full.
-class PreallocatedTap : public CAudioRecorder {
+class PreallocatedTap : public CAudioGeneratorTap {
 public:
     PreallocatedTap(std::uint16_t inChannels, std::size_t inFrames) : mChannels(inChannels), mFrames(inFrames * inChannels)
     {

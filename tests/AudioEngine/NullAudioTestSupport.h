@@ -22,13 +22,13 @@
 
 #include "CAudioDriverRouter.h"
 #include "CAudioHardware.h"
-#include "CAudioRecorder.h"
+#include "CAudioGeneratorTap.h"
 #include "CCoreAudioDriver.h"
 #include "CNullAudioBackend.h"
 
 // Keeps every frame handed to the master-output tap, interleaved over the
 // driver's output channels.
-class TapRecorder : public CAudioRecorder {
+class TapRecorder : public CAudioGeneratorTap {
 public:
     OSStatus FillAudioBuffToWrite(float* const* inBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
                                   std::uint32_t* outWritten, float) override

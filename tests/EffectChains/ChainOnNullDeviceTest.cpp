@@ -11,7 +11,7 @@
 #include "CAudioInput.h"
 #include "CAudioManager.h"
 #include "CAudioOutputManager.h"
-#include "CAudioRecorder.h"
+#include "CAudioGeneratorTap.h"
 #include "CEfx7BandsEQ.h"
 #include "CEfxDelay.h"
 #include "CEfxDelayWFbk.h"
@@ -181,7 +181,7 @@ TEST_F(ChainOnNullDevice, MasterChainFeedbackDelayRepeatsHalveEvery22050Frames)
 // Checks every block the output device plays on the audio thread: it must be
 // one whole block of the input ramp × the gain (or silence before the first
 // input arrives), never pieces of two.
-class WholeBlockTap : public CAudioRecorder {
+class WholeBlockTap : public CAudioGeneratorTap {
 public:
     WholeBlockTap(float inGain, std::uint32_t inBlock) : mGain(inGain), mBlock(inBlock)
     {

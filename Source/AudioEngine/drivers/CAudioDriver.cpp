@@ -5,7 +5,7 @@
 #include "CAppError.h"
 #include "CAudioInputManager.h"
 #include "CAudioOutputManager.h"
-#include "CAudioRecorder.h"
+#include "CAudioMasterOutTap.h"
 #include "CAudioRenderEpoch.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -21,7 +21,7 @@ CAudioDriver::~CAudioDriver()
 {
     RemoveAllAudioIOManagers();
     if (mMasterOutRecorder != nullptr)
-        mMasterOutRecorder->Release(this);
+        mMasterOutRecorder->ReleaseTap(this);
     mMasterOutRecorder = nullptr;
     DeallocateAudioBuffers();
 }
@@ -244,16 +244,16 @@ OSStatus CAudioDriver::FillAudioBuffersNoIRQ()
     return 0;
 }
 
-OSStatus CAudioDriver::AssignAudioMasterOutRecorder(CAudioRecorder* inRecorder)
+OSStatus CAudioDriver::AssignAudioMasterOutRecorder(CAudioMasterOutTap* inRecorder)
 {
     Lock();
-    CAudioRecorder* old = mMasterOutRecorder;
+    CAudioMasterOutTap* old = mMasterOutRecorder;
     mMasterOutRecorder = inRecorder;
     if (inRecorder != nullptr)
-        inRecorder->AddRef(this);
+        inRecorder->RetainTap(this);
     Unlock();
     if (old != nullptr)
-        old->Release(this);
+        old->ReleaseTap(this);
     return 0;
 }
 
@@ -263,8 +263,8 @@ OSStatus CAudioDriver::WriteToAudioMasterOutRecorder(float** inBuffers, std::uin
 {
     std::uint32_t written = 0;
     OSStatus status = 0;
-    CAudioRecorder* recorder = mMasterOutRecorder;
-    if (recorder != nullptr && recorder->IsAudioGeneratorOn())
+    CAudioMasterOutTap* recorder = mMasterOutRecorder;
+    if (recorder != nullptr && recorder->IsMasterOutTapOn())
         status = recorder->FillAudioBuffToWrite(inBuffers, inChannels, inFrames, &written, inSampleRate);
     if (outWritten != nullptr)
         *outWritten = written;

@@ -31,7 +31,7 @@
 class CAudioIOManager;
 class CAudioInputManager;
 class CAudioOutputManager;
-class CAudioRecorder;
+class CAudioMasterOutTap;
 
 // Driver commands (DoCommand).
 constexpr std::int32_t kAudioDriverCmdOpen = 2801;            // const FSSpec* or null
@@ -118,8 +118,8 @@ public:
 
     // ---- Master-output recorder ----------------------------------------------------
     // Under the lock: drops the old recorder's reference, keeps the new one.
-    virtual OSStatus AssignAudioMasterOutRecorder(CAudioRecorder* inRecorder);
-    CAudioRecorder* GetAudioMasterOutRecorder() const { return mMasterOutRecorder; }
+    virtual OSStatus AssignAudioMasterOutRecorder(CAudioMasterOutTap* inRecorder);
+    CAudioMasterOutTap* GetAudioMasterOutRecorder() const { return mMasterOutRecorder; }
     // Audio thread: hands the buffers to the recorder when one is set and on.
     virtual OSStatus WriteToAudioMasterOutRecorder(float** inBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
                                                    std::uint32_t* outWritten, float inSampleRate);
@@ -184,7 +184,7 @@ protected:
     std::atomic<std::uint8_t> mInputsActive{0};
     std::atomic<std::uint8_t> mHasOptionDialog{0};
     std::atomic<std::uint8_t> mCanDirectMonitor{0};
-    CAudioRecorder* mMasterOutRecorder = nullptr;
+    CAudioMasterOutTap* mMasterOutRecorder = nullptr;
 
 private:
     static std::atomic<std::uint8_t> sUsingIRQ;

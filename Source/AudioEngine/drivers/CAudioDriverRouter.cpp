@@ -344,7 +344,7 @@ OSStatus CAudioDriverRouter::sRemoveReceiverFromAudioDrivers(CReceiver* inReceiv
     return 0;
 }
 
-OSStatus CAudioDriverRouter::AssignAudioMasterOutRecorder(CAudioRecorder* inRecorder)
+OSStatus CAudioDriverRouter::AssignAudioMasterOutRecorder(CAudioMasterOutTap* inRecorder)
 {
     if (CAudioDriver* driver = GetCurrentAudioDriver())
         driver->AssignAudioMasterOutRecorder(inRecorder);

@@ -22,7 +22,7 @@ class CAudioDriver;
 class CAudioDriverManager;
 class CAudioInputManager;
 class CAudioOutputManager;
-class CAudioRecorder;
+class CAudioMasterOutTap;
 class CReceiver;
 
 
@@ -109,7 +109,7 @@ public:
     static OSStatus sAddReceiverToAudioDrivers(CReceiver* inReceiver);
     OSStatus RemoveReceiverFromAudioDrivers(CReceiver* inReceiver);
     static OSStatus sRemoveReceiverFromAudioDrivers(CReceiver* inReceiver);
-    OSStatus AssignAudioMasterOutRecorder(CAudioRecorder* inRecorder);
+    OSStatus AssignAudioMasterOutRecorder(CAudioMasterOutTap* inRecorder);
 
     // ---- Queries ---------------------------------------------------------------------
     bool IsAudioDriverManagerSelectable(std::int32_t inKind) const;

@@ -135,9 +135,11 @@ protected:
     // A render path that stops by itself at the end of its range marks it.
     void SetLastStartPlayPosition(std::uint32_t inPosition) { mLastStartPlayPosition.store(inPosition); }
 
-private:
-    // Pause and scrub: the state entered, the one left kept as the previous.
+    // Pause, scrub and recording: the state entered, the one left kept as the
+    // previous.
     OSStatus EnterPlayState(std::int16_t inState);
+
+private:
     // Starting a fast move: state and direction entered, the ones left kept
     // as the previous; nothing while the move already runs.
     OSStatus StartFastMove(std::int16_t inFastState, std::int16_t inDirection);

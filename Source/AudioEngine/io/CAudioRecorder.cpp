@@ -1,9 +1,0 @@
-#include "CAudioRecorder.h"
-
-OSStatus CAudioRecorder::FillAudioBuffToWrite(float* const*, std::uint16_t, std::uint32_t, std::uint32_t* outWritten,
-                                              float)
-{
-    if (outWritten != nullptr)
-        *outWritten = 0;
-    return 0;
-}

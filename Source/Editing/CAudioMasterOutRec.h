@@ -1,0 +1,17 @@
+#pragma once
+// CAudioMasterOutRec: records the master output. From Initialize on the audio
+// driver holds it and hands it the master mix after every output cycle; it
+// writes that mix while its transport records. Its recording rate and the
+// rate of its new files follow the driver's output.
+
+#include "CAudioRecorder.h"
+
+class CAudioMasterOutRec : public CAudioRecorder {
+public:
+    CAudioMasterOutRec();
+    ~CAudioMasterOutRec() override;
+
+    OSStatus Initialize(std::uint32_t inSlots, std::uint32_t inBufferFrames, std::uint8_t inDisposeFirst) override;
+    void Dispose() override;
+    OSStatus DoSetOutputSampleRate(float inRate) override;
+};

@@ -1,0 +1,519 @@
+#include "CAudioRecorder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "AudioEngineStatus.h"
+#include "AudioFileReadStatus.h"
+#include "CAppError.h"
+#include "CAudioDriverRouter.h"
+#include "CAudioFileFactory.h"
+#include "CAudioFilePrms.h"
+#include "CXStream.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+std::atomic<std::int16_t> gNewRecAudioFileFormat{1};
+std::atomic<std::int16_t> gNewRecSampleResolution{2};
+std::atomic<std::int16_t> gNewRecStereoMonoID{1};
+std::atomic<std::uint8_t> gDitherApplyOnRecord{0};
+
+constexpr std::int32_t kRecorderCmdEdit = 195;
+constexpr std::int32_t kDriverMsgSuspend = 2804;
+constexpr std::int32_t kDriverMsgOutRate = 2805;
+constexpr std::int32_t kDriverMsgInRate = 2806;
+constexpr std::int32_t kDriverMsgRatesChanged = 2816;
+
+OSStatus Report(const char* inText, OSStatus inCode)
+{
+    CAppError::DoErrorDebug(inText, inCode);
+    return inCode;
+}
+
+} // namespace
+
+std::int16_t CAudioRecorder::GetNewRecAudioFileFormat() { return gNewRecAudioFileFormat.load(); }
+void CAudioRecorder::SetNewRecAudioFileFormat(std::int16_t inID) { gNewRecAudioFileFormat.store(inID); }
+std::int16_t CAudioRecorder::GetNewRecSampleResolution() { return gNewRecSampleResolution.load(); }
+void CAudioRecorder::SetNewRecSampleResolution(std::int16_t inID) { gNewRecSampleResolution.store(inID); }
+std::int16_t CAudioRecorder::GetNewRecStereoMonoID() { return gNewRecStereoMonoID.load(); }
+void CAudioRecorder::SetNewRecStereoMonoID(std::int16_t inID) { gNewRecStereoMonoID.store(inID); }
+std::uint8_t CAudioRecorder::GetDitherApplyOnRecord() { return gDitherApplyOnRecord.load(); }
+void CAudioRecorder::SetDitherApplyOnRecord(std::uint8_t inOn) { gDitherApplyOnRecord.store(inOn); }
+
+CAudioRecorder::~CAudioRecorder()
+{
+    Dispose();
+}
+
+// ---- Life ----------------------------------------------------------------------------------------
+
+OSStatus CAudioRecorder::Initialize(std::uint32_t inSlots, std::uint32_t inBufferFrames, std::uint8_t inDisposeFirst)
+{
+    Lock();
+    try {
+        if (inDisposeFirst != 0)
+            Dispose();
+        mName = CXString("New Recording");
+        mMonoBuffer.assign(std::max<std::uint32_t>(inBufferFrames, 1), 0.0f);
+        LException::ThrowIfError(MakeRecordingFile());
+        LException::ThrowIfError(CAudioFilePlayer::Initialize(inSlots, inBufferFrames, 0));
+        if (!mJoinedDrivers && CAudioDriverRouter::sAddReceiverToAudioDrivers(this) == kStatusNoErr)
+            mJoinedDrivers = true;
+        Unlock();
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        Dispose();
+        Unlock();
+        return Report("Error in CAudioRecorder::Initialize()", static_cast<OSStatus>(e.GetErrorCode()));
+    } catch (const std::bad_alloc&) {
+        Dispose();
+        Unlock();
+        return Report("Error in CAudioRecorder::Initialize()", kStatusMemFull);
+    }
+}
+
+OSStatus CAudioRecorder::MakeRecordingFile()
+{
+    CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory();
+    if (factory == nullptr)
+        return kStatusNilPointer;
+    CAudioFilePrms prms;
+    if (const OSStatus status = GetNewAudioFileDefaults(&prms, nullptr); status != kStatusNoErr)
+        return status;
+    CAudioFile* file = nullptr;
+    if (const OSStatus status = factory->GetNewRecAudioFile(&file, &mName, nullptr, &prms); status != kStatusNoErr)
+        return status;
+    if (file == nullptr)
+        return kStatusNilPointer;
+    SetAudioFile(file);
+    mLostFrames.store(0);
+    mLastWriteStatus.store(0);
+    mReportedLost = 0;
+    return kStatusNoErr;
+}
+
+void CAudioRecorder::Dispose()
+{
+    Lock();
+    if (mJoinedDrivers) {
+        CAudioDriverRouter::sRemoveReceiverFromAudioDrivers(this);
+        mJoinedDrivers = false;
+    }
+    ReleaseAudioFile(0);
+    CAudioFilePlayer::Dispose();
+    Unlock();
+}
+
+// ---- Settings ------------------------------------------------------------------------------------
+
+std::uint16_t CAudioRecorder::GetNewFileChannels() const
+{
+    const std::int32_t format = mMonoStereo.load();
+    if (format >= 2 && format <= 4)
+        return 1;
+    return gNewRecStereoMonoID.load() == 1 ? 2 : 1;
+}
+
+OSStatus CAudioRecorder::GetNewAudioFileDefaults(CAudioFilePrms* outPrms, CXString* outName)
+{
+    if (outPrms == nullptr)
+        return kStatusNilPointer;
+    std::uint32_t bits = 16;
+    std::uint8_t floats = 0;
+    if (const OSStatus status =
+            CAudioFileFactory::AudioFileBitSampleID2BitSample(gNewRecSampleResolution.load(), &bits, &floats);
+        status != kStatusNoErr)
+        return Report("Error in CAudioRecorder::GetNewAudioFileDefaults()", status);
+    const std::int16_t format = gNewRecAudioFileFormat.load();
+    if (format >= 1 && format <= 3) {
+        const OSType type = CAudioFileFactory::AudioFileFormatID2Type(format);
+        outPrms->SetFileType(type);
+        outPrms->SetByteOrder(format == 2 ? kByteOrderLittleEndian : kByteOrderBigEndian);
+    }
+    outPrms->SetBitPerSample(static_cast<std::uint16_t>(bits));
+    outPrms->Set32BitsAreFloats(floats);
+    outPrms->SetSamplingFreq(GetRecSampleRate());
+    outPrms->SetNumOfChannels(GetNewFileChannels());
+    if (outName != nullptr) {
+        *outName = GetName();
+        CAudioFileFactory::AddExtension(outName, outPrms->GetAudioFileType(), nullptr);
+    }
+    return kStatusNoErr;
+}
+
+std::int16_t CAudioRecorder::GetAudioFormatID()
+{
+    switch (GetAudioFileType()) {
+    case TypeCode("AIFF"):
+        return 1;
+    case TypeCode("WAVE"):
+        return 2;
+    case TypeCode("Sd2f"):
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+const char* CAudioRecorder::GetMonoStereoCodeText(std::int32_t inCode) const
+{
+    switch (inCode) {
+    case 1:
+        return "Stereo";
+    case 2:
+        return "Mono (Left + Right)";
+    case 3:
+        return "Mono (Left)";
+    case 4:
+        return "Mono (Right)";
+    default:
+        return "";
+    }
+}
+
+float CAudioRecorder::GetRecSampleRate() const
+{
+    return RecordsInput() ? CAudioDriverRouter::sGetAudioDriverInSampleRate()
+                          : CAudioDriverRouter::sGetAudioDriverOutSampleRate();
+}
+
+std::uint32_t CAudioRecorder::GetCurrentWritingPosition()
+{
+    return mAudioFile != nullptr ? static_cast<std::uint32_t>(mAudioFile->GetCurrentWritingPosition()) : 0;
+}
+
+OSStatus CAudioRecorder::DoSetMonoStereoFormat(std::int32_t inCode)
+{
+    const std::int32_t old = mMonoStereo.exchange(inCode);
+    const bool wasMono = old >= 2 && old <= 4;
+    const bool isMono = inCode >= 2 && inCode <= 4;
+    // A recording file not yet written takes the channel count of the format.
+    if (wasMono != isMono && mAudioFile != nullptr && GetRequestedPlayingState() != kPlayStateRecording &&
+        mAudioFile->GetNumOfFrames() == 0 && GetCurrentWritingPosition() == 0 &&
+        mAudioFile->GetNumOfChannels() != GetNewFileChannels()) {
+        if (const OSStatus status = ReplaceRecordingFile(); status != kStatusNoErr)
+            return Report("Error in CAudioRecorder::DoSetMonoStereoFormat()", status);
+    }
+    return kStatusNoErr;
+}
+
+// ---- Audio thread --------------------------------------------------------------------------------
+
+OSStatus CAudioRecorder::FillAudioBuffToWrite(float* const* inBuffers, std::uint16_t inChannels,
+                                              std::uint32_t inFrames, std::uint32_t* outWritten, float)
+{
+    if (outWritten != nullptr)
+        *outWritten = 0;
+    if (IsLocked())
+        return kStatusLocked;
+    CAudioFile* file = mAudioFile;
+    if (!IsAudioGeneratorOn() || GetRequestedPlayingState() != kPlayStateRecording || file == nullptr ||
+        inBuffers == nullptr || inFrames == 0 || inChannels == 0)
+        return kStatusNoErr;
+
+    const std::uint16_t fileChannels = file->GetNumOfChannels();
+    const std::int32_t format = mMonoStereo.load(std::memory_order_relaxed);
+    std::uint32_t done = 0;
+    OSStatus status = kStatusNoErr;
+    while (done < inFrames && status == kStatusNoErr) {
+        float* channels[2] = {nullptr, nullptr};
+        std::uint16_t count = 0;
+        std::uint32_t frames = inFrames - done;
+        if (inChannels == 1 || fileChannels == 1) {
+            // One channel written: the incoming one, or the one the format picks.
+            count = 1;
+            if (inChannels == 1 || format == 3 || format == 1) {
+                channels[0] = inBuffers[0] + done;
+            } else if (format == 4) {
+                channels[0] = inBuffers[1] + done;
+            } else {
+                frames = std::min<std::uint32_t>(frames, static_cast<std::uint32_t>(mMonoBuffer.size()));
+                const float* left = inBuffers[0] + done;
+                const float* right = inBuffers[1] + done;
+                float* mix = mMonoBuffer.data();
+                for (std::uint32_t f = 0; f < frames; ++f)
+                    mix[f] = (left[f] + right[f]) * 0.5f;
+                channels[0] = mix;
+            }
+        } else {
+            count = std::min<std::uint16_t>(inChannels, 2);
+            channels[0] = inBuffers[0] + done;
+            channels[1] = count > 1 ? inBuffers[1] + done : nullptr;
+        }
+        unsigned long taken = 0;
+        status = file->SaveOrigASync(channels, count, frames, &taken, gDitherApplyOnRecord.load());
+        done += static_cast<std::uint32_t>(taken);
+        if (taken < frames && status == kStatusNoErr)
+            status = kStatusIOBufferMissing;
+    }
+    if (done < inFrames) {
+        mLostFrames.fetch_add(inFrames - done, std::memory_order_relaxed);
+        mLastWriteStatus.store(status, std::memory_order_relaxed);
+    }
+    if (outWritten != nullptr)
+        *outWritten = done;
+    return status;
+}
+
+// ---- Transport -----------------------------------------------------------------------------------
+
+OSStatus CAudioRecorder::DoRec()
+{
+    if (mAudioFile == nullptr)
+        return kStatusNoRecordingFile;
+    mLostFrames.store(0);
+    mLastWriteStatus.store(0);
+    mReportedLost = 0;
+    return EnterPlayState(kPlayStateRecording);
+}
+
+OSStatus CAudioRecorder::DoStop(std::uint8_t)
+{
+    const std::int16_t before = GetPlayingState();
+    const std::int16_t requested = GetRequestedPlayingState();
+    const bool wasRecording = before == kPlayStateRecording || requested == kPlayStateRecording ||
+                              (before == kPlayStatePaused && GetPreviousPlayingState() == kPlayStateRecording);
+    CAudioFilePlayer::DoStop(0);
+    if (wasRecording)
+        mEndPending.store(1);
+    return kStatusNoErr;
+}
+
+void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
+{
+    if (mAudioFile == nullptr)
+        return;
+    CAudioFilePlayer::DoTimePoll(inEvent);
+    const std::uint64_t lost = mLostFrames.load();
+    if (lost != mReportedLost) {
+        mReportedLost = lost;
+        CAppError::DoErrorDebug("Error: the recording file did not take every frame [CAudioRecorder]",
+                                mLastWriteStatus.load());
+    }
+    if (GetPlayingState() == kPlayStateRecording) {
+        DoCommand(kRecorderMsgRecording, nullptr);
+        std::uint32_t position = GetCurrentWritingPosition();
+        DoCommand(kRecorderMsgWritingPosition, &position);
+    } else if (mEndPending.load() != 0) {
+        DoEndRecording();
+    }
+}
+
+OSStatus CAudioRecorder::DoEndRecording()
+{
+    if (mAudioFile == nullptr || mEndPending.load() == 0)
+        return kStatusNoErr;
+    const OSStatus status = mAudioFile->EndSaveOrigASync();
+    if (status != kStatusNoErr)
+        Report("Error in CAudioRecorder::DoEndRecording()", status);
+    std::uint32_t frames = mAudioFile->GetNumOfFrames();
+    DoUpdateNumOfFrames(&frames);
+    DoCommand(kRecorderMsgWritingPosition, &frames);
+    mAudioFile->ResetCurrentWritingPosition();
+    DoCommand(kRecorderMsgRecording, nullptr);
+    DoUpdateCycleMode();
+    mEndPending.store(0);
+    DoRecMrksToGenericMrkrs();
+    return status;
+}
+
+// ---- Record markers ------------------------------------------------------------------------------
+
+OSStatus CAudioRecorder::DoAddRecMarker(MarkerPositionParams* ioParams)
+{
+    if (ioParams != nullptr)
+        ioParams->markerID = 0;
+    if (mAudioFile == nullptr)
+        return kStatusNoRecordingFile;
+    const std::uint32_t n = GetGenericMarkerCounter() + 1;
+    Marker marker;
+    marker.id = static_cast<std::int16_t>(n);
+    marker.position = GetCurrentWritingPosition();
+    marker.name = CXString("GenericMarker - " + std::to_string(n));
+    mRecMarkers.push_back(marker);
+    mLastRecMarkerPosition = marker.position;
+    if (ioParams != nullptr)
+        ioParams->position = marker.position;
+    SetGenericMarkerCounter(n);
+    return kStatusNoErr;
+}
+
+OSStatus CAudioRecorder::DoRecMrksToGenericMrkrs()
+{
+    DoCommand(kCmdRemoveAllGenericMarkers, nullptr);
+    if (mRecMarkers.empty())
+        return kStatusNothingToChange;
+    for (const Marker& marker : mRecMarkers) {
+        Str255 name{};
+        marker.name.GetPString(name);
+        MarkerPositionParams params;
+        params.channelCode = 2;
+        params.position = marker.position;
+        params.name = name;
+        DoCommand(kCmdAddGenericMarker, &params);
+    }
+    mRecMarkers.clear();
+    return kStatusNoErr;
+}
+
+// ---- The file ------------------------------------------------------------------------------------
+
+OSStatus CAudioRecorder::ReleaseAudioFile(std::uint8_t)
+{
+    if (mAudioFile != nullptr && GetPlayingState() != kPlayStateStopped)
+        DoStop(0);
+    if (mEndPending.load() != 0)
+        DoEndRecording();
+    Lock();
+    mRecMarkers.clear();
+    OSStatus status = kStatusNoErr;
+    if (mAudioFile != nullptr)
+        status = DeleteAudioFile();
+    Unlock();
+    return status;
+}
+
+OSStatus CAudioRecorder::DeleteAudioFile()
+{
+    Lock();
+    OSStatus status = kStatusNoErr;
+    CAudioFile* file = mAudioFile;
+    SetAudioFile(nullptr);
+    if (file != nullptr) {
+        if (file->GetNumOfReferences() < 2) {
+            const std::string path = file->GetFullPathName().c_str();
+            file->Release(this);
+            std::error_code error;
+            if (!path.empty() && !std::filesystem::remove(path, error) && error)
+                status = kStatusIOErr;
+        } else {
+            file->Release(this);
+            status = Report("Error: more than one references into mAudioFile [CAudioRecorder::DeleteAudioFile()]",
+                            kStatusRecorderFileShared);
+        }
+    }
+    Unlock();
+    return status;
+}
+
+OSStatus CAudioRecorder::DoNewFile(void*)
+{
+    DoCommand(kTransportCmdStop, nullptr);
+    if (CAudioFileFactory::GetAudioFileFactory() == nullptr || mAudioFile == nullptr)
+        return kStatusNilPointer;
+    if (mAudioFile->GetNumOfFrames() == 0 && GetCurrentWritingPosition() == 0)
+        return kStatusNoErr;
+    return ReplaceRecordingFile();
+}
+
+OSStatus CAudioRecorder::ReplaceRecordingFile()
+{
+    Lock();
+    DeleteAudioFile();
+    const OSStatus status = MakeRecordingFile();
+    Unlock();
+    return status;
+}
+
+// ---- Messages and commands -----------------------------------------------------------------------
+
+OSStatus CAudioRecorder::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
+{
+    switch (inMessage) {
+    case kDriverMsgSuspend:
+        DoCommand(kTransportCmdStop, nullptr);
+        return kStatusNoErr;
+    case kDriverMsgOutRate:
+        return inParam != nullptr ? DoSetOutputSampleRate(*static_cast<float*>(inParam)) : kStatusNoErr;
+    case kDriverMsgInRate:
+        return inParam != nullptr ? DoSetInputSampleRate(*static_cast<float*>(inParam)) : kStatusNoErr;
+    case kDriverMsgRatesChanged:
+        if (mAudioFile != nullptr && GetRecSampleRate() != GetSamplingFreq())
+            return RecordsInput() ? DoSetInputSampleRate(GetRecSampleRate())
+                                  : DoSetOutputSampleRate(GetRecSampleRate());
+        return kStatusNoErr;
+    default:
+        return CAudioFilePlayer::ListenToMessageFromController(inMessage, inParam);
+    }
+}
+
+OSStatus CAudioRecorder::DoCommandSelf(std::int32_t inMessage, void* inParam)
+{
+    switch (inMessage) {
+    case kRecorderCmdEdit:
+    case 204:
+    case 205:
+        return kStatusNoErr;
+    case kRecorderCmdEndRecording:
+        return DoEndRecording();
+    case kRecorderCmdNewFile:
+        return DoNewFile(nullptr);
+    case kRecorderCmdSetMonitor:
+        if (inParam != nullptr)
+            SetAudioMonitorOn(static_cast<std::uint8_t>(*static_cast<std::uint32_t*>(inParam) & 0xFF));
+        return kStatusNoErr;
+    case kRecorderCmdSetMonoStereo:
+        if (inParam != nullptr)
+            DoSetMonoStereoFormat(static_cast<std::int32_t>(*static_cast<std::uint32_t*>(inParam)));
+        return kStatusNoErr;
+    case kRecorderCmdReleaseFile:
+        return ReleaseAudioFile(0);
+    case kCmdAddPositionMarker:
+        return DoAddRecMarker(static_cast<MarkerPositionParams*>(inParam));
+    case kRecorderMsgRecording:
+    case kRecorderMsgWritingPosition:
+        return kStatusNoErr; // messages to the views only
+    default:
+        return CAudioFilePlayer::DoCommandSelf(inMessage, inParam);
+    }
+}
+
+// ---- Project data --------------------------------------------------------------------------------
+
+OSStatus CAudioRecorder::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusNilPointer;
+    const std::int64_t start = inStream->GetMarker();
+    if (const OSStatus status = CAudioFilePlayer::WriteProjectData(inStream, nullptr); status != kStatusNoErr)
+        return status;
+    *inStream << static_cast<int>(kRecorderIDCode) << kRecorderProjectVersion
+              << static_cast<int>(IsAudioMonitorOn() ? 1 : 0);
+    if (outLength != nullptr)
+        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+    return kStatusNoErr;
+}
+
+OSStatus CAudioRecorder::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusNilPointer;
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        if (const OSStatus status = CAudioFilePlayer::ReadProjectData(inStream, nullptr); status != kStatusNoErr)
+            return status;
+        int idCode = 0;
+        float version = 0.0f;
+        int monitor = 0;
+        *inStream >> idCode;
+        if (static_cast<OSType>(idCode) != kRecorderIDCode)
+            return kStatusProjectDataForeign;
+        *inStream >> version;
+        if (version != kRecorderProjectVersion)
+            return kStatusProjectVersionUnreadable;
+        *inStream >> monitor;
+        std::uint32_t on = static_cast<std::uint32_t>(monitor);
+        DoCommand(kRecorderCmdSetMonitor, &on);
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        return Report("Error in CAudioRecorder::ReadProjectData()", static_cast<OSStatus>(e.GetErrorCode()));
+    }
+}

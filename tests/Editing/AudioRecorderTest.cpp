@@ -1,0 +1,194 @@
+// The recorder: what it writes of the buffers it is handed (mono/stereo
+// formats, the buffers left as they were), the end of a recording on the next
+// tick, record markers, the shared-file guard and its project record.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../AudioEngine/EngineTestDoubles.h"
+#include "CAudioFileFactory.h"
+#include "CAudioMasterOutRec.h"
+#include "CAudioMarker.h"
+#include "EditingTestSupport.h"
+
+namespace {
+
+using edtest::EditingTest;
+
+class AudioRecorderTest : public EditingTest {
+protected:
+    AudioRecorderTest()
+    {
+        CAudioRecorder::SetNewRecSampleResolution(5); // 32-bit floats: samples read back exactly
+        CAudioRecorder::SetNewRecAudioFileFormat(1);
+        CAudioRecorder::SetNewRecStereoMonoID(1);
+    }
+    ~AudioRecorderTest() override
+    {
+        if (mRecorder != nullptr)
+            mRecorder->Release(nullptr);
+    }
+
+    CAudioRecorder* MakeRecorder(std::int32_t inFormat)
+    {
+        mRecorder = new CAudioMasterOutRec();
+        EXPECT_EQ(mRecorder->CAudioRecorder::Initialize(0, 1024, 0), 0);
+        std::uint32_t on = 1;
+        mRecorder->DoCommand(kAGCmdTurnOn, &on);
+        std::uint32_t format = static_cast<std::uint32_t>(inFormat);
+        mRecorder->DoCommand(kRecorderCmdSetMonoStereo, &format);
+        return mRecorder;
+    }
+
+    // Hands the stereo signal over in blocks of inBlock frames while recording.
+    void Record(const std::vector<float>& inLeft, const std::vector<float>& inRight, std::uint32_t inBlock)
+    {
+        ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+        for (std::size_t at = 0; at < inLeft.size(); at += inBlock) {
+            const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(inBlock, inLeft.size() - at));
+            std::vector<float> left(inLeft.begin() + static_cast<std::ptrdiff_t>(at),
+                                    inLeft.begin() + static_cast<std::ptrdiff_t>(at + n));
+            std::vector<float> right(inRight.begin() + static_cast<std::ptrdiff_t>(at),
+                                     inRight.begin() + static_cast<std::ptrdiff_t>(at + n));
+            const std::vector<float> keptLeft = left;
+            const std::vector<float> keptRight = right;
+            float* buffers[2] = {left.data(), right.data()};
+            std::uint32_t written = 0;
+            ASSERT_EQ(mRecorder->FillAudioBuffToWrite(buffers, 2, n, &written, 48000.0f), 0);
+            ASSERT_EQ(written, n);
+            ASSERT_EQ(left, keptLeft) << "the handed buffers must stay as they were";
+            ASSERT_EQ(right, keptRight);
+        }
+        mRecorder->DoCommand(kTransportCmdStop, nullptr);
+        EXPECT_TRUE(mRecorder->IsEndOfRecordingPending());
+        mRecorder->DoTimePoll(nullptr);
+        EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
+    }
+
+    std::string RecordingPath() const { return mRecorder->GetAudioFile()->GetFullPathName().c_str(); }
+
+    CAudioRecorder* mRecorder = nullptr;
+};
+
+struct FormatCase {
+    std::int32_t format;
+    int channels;
+};
+
+class RecorderFormats : public AudioRecorderTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(RecorderFormats, WritesTheChannelsTheFormatPicks)
+{
+    const FormatCase c = GetParam();
+    const std::vector<float> left = edtest::Noise(5000, 3);
+    const std::vector<float> right = edtest::Noise(5000, 9);
+    MakeRecorder(c.format);
+    Record(left, right, 480);
+    EXPECT_EQ(mRecorder->GetLostFrames(), 0u);
+    int channels = 0;
+    const std::vector<float> file = edtest::ReadFile(RecordingPath(), &channels);
+    ASSERT_EQ(channels, c.channels);
+    ASSERT_EQ(file.size(), left.size() * static_cast<std::size_t>(channels));
+    for (std::size_t f = 0; f < left.size(); ++f) {
+        switch (c.format) {
+        case 1:
+            ASSERT_EQ(file[2 * f], left[f]) << f;
+            ASSERT_EQ(file[2 * f + 1], right[f]) << f;
+            break;
+        case 2:
+            ASSERT_EQ(file[f], (left[f] + right[f]) * 0.5f) << f;
+            break;
+        case 3:
+            ASSERT_EQ(file[f], left[f]) << f;
+            break;
+        default:
+            ASSERT_EQ(file[f], right[f]) << f;
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, RecorderFormats,
+                         ::testing::Values(FormatCase{1, 2}, FormatCase{2, 1}, FormatCase{3, 1}, FormatCase{4, 1}));
+
+TEST_F(AudioRecorderTest, NothingIsWrittenUnlessRecording)
+{
+    MakeRecorder(1);
+    std::vector<float> left(64, 0.5f);
+    std::vector<float> right(64, 0.25f);
+    float* buffers[2] = {left.data(), right.data()};
+    std::uint32_t written = 99;
+    EXPECT_EQ(mRecorder->FillAudioBuffToWrite(buffers, 2, 64, &written, 48000.0f), 0);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(mRecorder->GetCurrentWritingPosition(), 0u);
+}
+
+TEST_F(AudioRecorderTest, RecordMarkersBecomeGenericMarkersAtTheEnd)
+{
+    MakeRecorder(1);
+    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    std::vector<float> left(1000, 0.1f);
+    std::vector<float> right(1000, -0.1f);
+    float* buffers[2] = {left.data(), right.data()};
+    std::vector<std::uint32_t> positions;
+    for (int i = 0; i < 3; ++i) {
+        std::uint32_t written = 0;
+        ASSERT_EQ(mRecorder->FillAudioBuffToWrite(buffers, 2, 1000, &written, 48000.0f), 0);
+        MarkerPositionParams params;
+        ASSERT_EQ(mRecorder->DoCommand(kCmdAddPositionMarker, &params), 0);
+        positions.push_back(params.position);
+    }
+    EXPECT_EQ(positions, (std::vector<std::uint32_t>{1000, 2000, 3000}));
+    ASSERT_EQ(mRecorder->GetRecMarkers().size(), 3u);
+    mRecorder->DoCommand(kTransportCmdStop, nullptr);
+    mRecorder->DoTimePoll(nullptr);
+    EXPECT_TRUE(mRecorder->GetRecMarkers().empty());
+    std::vector<std::pair<std::string, std::uint32_t>> found;
+    for (std::uint32_t i = 1; i <= mRecorder->GetNumOfGenericMarkers(); ++i) {
+        const CAudioMarker* marker = mRecorder->GetGenericMarkerAtIndex(static_cast<std::int32_t>(i));
+        ConstStringPtr name = marker->GetMarkerName();
+        found.emplace_back(std::string(reinterpret_cast<const char*>(name + 1), name[0]), marker->GetPosition());
+    }
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {"GenericMarker - 1", 1000}, {"GenericMarker - 2", 2000}, {"GenericMarker - 3", 3000}};
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(AudioRecorderTest, AFileHeldElsewhereIsNotDeleted)
+{
+    MakeRecorder(1);
+    CAudioFile* file = mRecorder->GetAudioFile();
+    const std::string path = RecordingPath();
+    file->AddRef(nullptr);
+    EXPECT_EQ(mRecorder->DeleteAudioFile(), kStatusRecorderFileShared);
+    EXPECT_EQ(mRecorder->GetAudioFile(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    file->Release(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+TEST_F(AudioRecorderTest, ProjectRecordOfAnotherIDIsRefused)
+{
+    MakeRecorder(1);
+    MemoryStream written;
+    std::uint32_t length = 0;
+    ASSERT_EQ(mRecorder->WriteProjectData(&written, &length), 0);
+    std::vector<unsigned char> bytes = written.Bytes();
+    ASSERT_EQ(length, bytes.size());
+    // The recorder's own record is the last 12 bytes: 'aRec', 1.1, monitor.
+    const std::size_t at = bytes.size() - 12;
+    EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4)), "aRec");
+    bytes[at] = 'x';
+    MemoryStream foreign;
+    std::int64_t count = static_cast<std::int64_t>(bytes.size());
+    foreign.PutBytes(bytes.data(), count);
+    foreign.Rewind();
+    EXPECT_EQ(mRecorder->ReadProjectData(&foreign, nullptr), 5923);
+}
+
+} // namespace
