@@ -9,6 +9,7 @@
 #include "CAudioFileProcessor.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
+#include "CEfxRTTimeStretcher.h"
 #include "CRTTimeStretcher.h"
 #include "EditingTestSupport.h"
 
@@ -138,6 +139,37 @@ TEST_F(TimeStretchRunnerTest, HalfSpeedDoublesTheLengthAndKeepsTheTone)
     if (std::system(("soundstretch " + path + " " + touch + " -tempo=-50 >/dev/null 2>&1").c_str()) == 0) {
         EXPECT_NEAR(static_cast<double>(FramesOf(touch)), frames, kGrain);
     }
+    sample->Release(nullptr);
+}
+
+
+// The built-in Time Stretcher through the same runner: the length comes from
+// the ratio set on the effect.
+TEST_F(TimeStretchRunnerTest, TheBuiltInStretcherAtHalfSpeedGivesTwiceTheFrames)
+{
+    constexpr std::uint32_t kN = 44100;
+    std::vector<float> sine(kN);
+    for (std::uint32_t i = 0; i < kN; ++i)
+        sine[i] = static_cast<float>(0.5 * std::sin(2.0 * kPi * 440.0 * i / 44100.0));
+    const std::string path = Path("builtin-tone.wav");
+    WriteFile(path, sine, 1, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    auto* stretch = new CEfxRTTimeStretcher();
+    ASSERT_EQ(stretch->Initialize(kN, 44100, 0.0f), 0);
+    ASSERT_EQ(stretch->DoSetTimeStretchingRatio(0.5), 0);
+    std::uint32_t on = 1;
+    stretch->DoCommand(kAGCmdTurnOn, &on);
+    CAudioSelection all(kChannelBoth, 0, kN);
+    CEPrmsProcessEffx prms;
+    prms.mSelection = &all;
+    prms.mEffect = stretch;
+    prms.mEffxKind = CEPrmsProcessEffx::kEffxKindTimeStretch;
+    prms.mBufferLength = kUnit;
+    CAudioSample::EditCmdStruct command{CAudioFileProcessor::kOpCodeOfflineEffect, &prms};
+    ASSERT_EQ(sample->DoCommand(kSampleCmdEdit, &command), 0);
+    EXPECT_EQ(sample->GetNumOfFrames(), 2 * kN);
+    stretch->Release(nullptr);
     sample->Release(nullptr);
 }
 

@@ -240,3 +240,9 @@ OSStatus CEfxRTTimeStretcher::ProcessAudioBuffers(std::uint32_t, float** inInput
     SetLastVMeterLevels(outOutput, channels, produced);
     return 0;
 }
+
+double CEfxRTTimeStretcher::GetOffLineIORatio() const
+{
+    const double ratio = GetTimeStretchingRatio();
+    return ratio > 0.0 ? 1.0 / ratio : 1.0;
+}

@@ -58,6 +58,9 @@ public:
     bool HasCustomEditor() const override { return true; }
     OSStatus DoSetCurrentProgram(std::uint32_t) override { return kStatusUnsupported; }
     double GetIORatio() const override;
+    // Output frames per input frame over a whole off-line run: from the
+    // ratio set, since GetIORatio follows the current grain.
+    double GetOffLineIORatio() const override;
     std::uint32_t GetIOLatency() const override;
     std::uint32_t GetNumOfFramesOnBufferOut() const override;
     OSStatus GetAudioBufferOut(float** outBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
