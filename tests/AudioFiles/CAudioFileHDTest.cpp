@@ -72,6 +72,28 @@ Played PlayThrough(CAudioFileHD& inFile, std::uint64_t inFrames, bool inBackward
     return played;
 }
 
+// Where a player that plays the file over and over reads next: on by what
+// was delivered, from the start again at the end of the play range or file.
+// A status other than those of a block on its way or a locked file counts
+// as unexpected.
+unsigned long NextLoopingPosition(OSStatus inStatus, unsigned long inPosition, unsigned long inDelivered,
+                                  std::atomic<int>& ioUnexpected)
+{
+    switch (inStatus) {
+    case 0:
+    case 1:
+    case kStatusLocked:
+    case kStatusBlockNotLoaded:
+        return inPosition + inDelivered;
+    case kStatusEndOfPlayRange:
+    case kStatusEndOfFile:
+        return 0;
+    default:
+        ioUnexpected.fetch_add(1);
+        return inPosition + inDelivered;
+    }
+}
+
 class StreamingFileTest : public ::testing::Test {
 protected:
     // Spans several playback buffers (12288 frames each) and ends inside one.
@@ -429,21 +451,7 @@ TEST_F(StreamingFileTest, PlaybackAndRecordingOnTwoThreadsWhileTheMainThreadChan
         while (!stop.load()) {
             unsigned long delivered = 0;
             const OSStatus status = file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, 1);
-            switch (status) {
-            case 0:
-            case 1:
-            case kStatusLocked:
-            case kStatusBlockNotLoaded:
-                break;
-            case kStatusEndOfPlayRange:
-            case kStatusEndOfFile:
-                position = 0;
-                delivered = 0;
-                break;
-            default:
-                unexpected.fetch_add(1);
-            }
-            position += delivered;
+            position = NextLoopingPosition(status, position, delivered, unexpected);
             played.fetch_add(static_cast<long>(delivered));
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -520,21 +528,7 @@ TEST_F(StreamingFileTest, TwoAudioFilesOfOnePhysicalFilePlayOnTwoThreadsWhileThe
         while (!stop.load()) {
             unsigned long delivered = 0;
             const OSStatus status = inFile->ReadASync(buffers, 2, kCycle, &delivered, position, 0, 1);
-            switch (status) {
-            case 0:
-            case 1:
-            case kStatusLocked:
-            case kStatusBlockNotLoaded:
-                break;
-            case kStatusEndOfPlayRange:
-            case kStatusEndOfFile:
-                position = 0;
-                delivered = 0;
-                break;
-            default:
-                unexpected.fetch_add(1);
-            }
-            position += delivered;
+            position = NextLoopingPosition(status, position, delivered, unexpected);
             cycles.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
