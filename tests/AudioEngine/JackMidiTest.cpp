@@ -25,6 +25,7 @@
 #include "CMIDI_IRQController.h"
 #include "CXAHostTimeBase.h"
 #include "JackTestServer.h"
+#include "MidiDeviceWait.h"
 #include "MidiTestSupport.h"
 
 namespace {
@@ -182,25 +183,6 @@ protected:
         ::unsetenv("JACK_DEFAULT_SERVER");
     }
 
-    // The index of the endpoint with this display name, once it appears.
-    std::int32_t WaitForDevice(CMIDIPort& inPort, const std::string& inName)
-    {
-        std::int32_t found = -1;
-        WaitFor(
-            [&] {
-                for (std::uint32_t i = 0; i < inPort.MIDIPortGetNumOfDevices(); ++i) {
-                    Str255 name;
-                    inPort.MIDIPortGetDeviceName(name, i);
-                    if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == inName) {
-                        found = static_cast<std::int32_t>(i);
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5000ms);
-        return found;
-    }
 
     std::string mServer;
     JackTestServer mJackd;
@@ -222,7 +204,7 @@ TEST_F(JackMidiTest, AnIndependentPeerReachesOurIRQReceiverByteForByte)
 
     CMIDIInPort* port = CMIDIInOutPortMngr::CreateMIDIInPort();
     ASSERT_EQ(port->Initialize(mClient, 128, 128, 0xFFFFFFFFu), 0);
-    const std::int32_t device = WaitForDevice(*port, peerName + " - peer-out");
+    const std::int32_t device = WaitForMidiDevice(*port, peerName + " - peer-out");
     ASSERT_GE(device, 0);
     auto controller = std::make_unique<CMIDI_IRQController>(port);
     RecordingMidiReceiver receiver;
@@ -274,7 +256,7 @@ TEST_F(JackMidiTest, WhatWeSendIsPrintedExactlyByJackMidiDump)
 
     CMIDIOutPort* port = CMIDIInOutPortMngr::CreateMIDIOutPort();
     ASSERT_EQ(port->Initialize(mClient, 0, 0, 0xFFFFFFFFu), 0);
-    const std::int32_t device = WaitForDevice(*port, dumpName + " - input");
+    const std::int32_t device = WaitForMidiDevice(*port, dumpName + " - input");
     ASSERT_GE(device, 0);
     std::int32_t select = device;
     ASSERT_EQ(port->DoCommand(kMIDIPortCmdSelectDevice, &select), 0);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "../AudioEngine/JackTestServer.h"
+#include "../AudioEngine/MidiDeviceWait.h"
 #include "CCoreMIDIClient.h"
 #include "CMIDIInOutPortMngr.h"
 #include "CMIDIInPort.h"
@@ -141,24 +142,6 @@ private:
     std::string mText;
 };
 
-std::int32_t DeviceIndex(CMIDIPort& inPort, const std::string& inName)
-{
-    std::int32_t found = -1;
-    WaitFor(
-        [&] {
-            for (std::uint32_t i = 0; i < inPort.MIDIPortGetNumOfDevices(); ++i) {
-                Str255 name;
-                inPort.MIDIPortGetDeviceName(name, i);
-                if (std::string(reinterpret_cast<char*>(name + 1), name[0]) == inName) {
-                    found = static_cast<std::int32_t>(i);
-                    return true;
-                }
-            }
-            return false;
-        },
-        5000ms);
-    return found;
-}
 
 } // namespace
 
@@ -168,7 +151,7 @@ TEST(JackSDSTest, AnMMASamplerInPythonTakesAndServesADump)
         GTEST_SKIP() << "jackd is not installed";
     if (std::system("/usr/bin/python3 -c 'import mido, rtmidi' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-mido and python3-rtmidi are not installed";
-    const std::string server = "velmora-sds-" + std::to_string(::getpid());
+    const std::string server = JackTestServer::kName;
     ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
@@ -189,8 +172,8 @@ TEST(JackSDSTest, AnMMASamplerInPythonTakesAndServesADump)
         CMIDIOutPort* out = CMIDIInOutPortMngr::CreateMIDIOutPort();
         ASSERT_EQ(in->Initialize(client, 0, 128, 0xFFFFFFFFu), 0);
         ASSERT_EQ(out->Initialize(client, 0, 0, 0xFFFFFFFFu), 0);
-        std::int32_t source = DeviceIndex(*in, name + "-out - peer-out");
-        std::int32_t destination = DeviceIndex(*out, name + " - peer-in");
+        std::int32_t source = WaitForMidiDevice(*in, name + "-out - peer-out");
+        std::int32_t destination = WaitForMidiDevice(*out, name + " - peer-in");
         ASSERT_GE(source, 0);
         ASSERT_GE(destination, 0);
         // Until both connections stand, a ping goes unanswered: select again and retry.
