@@ -606,8 +606,10 @@ OSStatus CAudioFileFactory::DoWarningLowHDSpace(std::uint8_t inOverviewFolder, s
         return CXFileUtilities::GetDiskSpace(inVolume, &freeBytes, nullptr) == kStatusNoErr &&
                freeBytes <= inMinimumBytes;
     };
-    const bool low = isLow(inOverviewFolder, GetOvrwFoldervRefNum()) | isLow(inTempFolder, GetTempFoldervRefNum()) |
-                     isLow(inRecFolder, GetRecFoldervRefNum());
+    const bool overviewLow = isLow(inOverviewFolder, GetOvrwFoldervRefNum());
+    const bool tempLow = isLow(inTempFolder, GetTempFoldervRefNum());
+    const bool recLow = isLow(inRecFolder, GetRecFoldervRefNum());
+    const bool low = overviewLow || tempLow || recLow;
     if (!low)
         return kStatusNoErr;
     static constexpr const char* kLowSpaceQuestion =

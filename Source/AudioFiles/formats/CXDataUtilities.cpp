@@ -34,9 +34,7 @@ template <class Body>
 {
     unsigned long i = 0;
     for (; i + kBlock <= inCount; i += kBlock) {
-#if defined(__clang__)
-#pragma clang loop vectorize(assume_safety)
-#else
+#if !defined(__clang__)
 #pragma GCC ivdep
 #endif
         for (unsigned long j = 0; j < kBlock; ++j)
