@@ -33,7 +33,7 @@ def words(text):
 def parse_libraries():
     """{target: (folder, public deps, private deps)}"""
     libraries = {}
-    for cmake in sorted(SOURCE.glob("*/CMakeLists.txt")):
+    for cmake in sorted(SOURCE.rglob("CMakeLists.txt")):
         for match in ADD_LIBRARY.finditer(cmake.read_text()):
             args = words(match.group(1))
             target, lists, current = args[0], {"DEPENDS": [], "PRIVATE_DEPENDS": []}, None
@@ -108,7 +108,7 @@ def main():
                     other = owner_of(name)
                     if other is not None and other not in reached:
                         errors.append(f"{source.relative_to(ROOT)}: #include \"{name}\" is a header of {other},"
-                                      f" which the {args[0]}Tests binary does not link (tests/CMakeLists.txt)")
+                                      f" which the {args[0].replace('/', '')}Tests binary does not link (tests/CMakeLists.txt)")
 
     for error in errors:
         print(error, file=sys.stderr)
