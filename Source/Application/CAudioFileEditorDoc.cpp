@@ -451,6 +451,9 @@ bool CAudioFileEditorDoc::CheckClipboardRate()
 OSStatus CAudioFileEditorDoc::CutRange(std::uint32_t inStart, std::uint32_t inEnd, std::uint16_t inChannel,
                                        const char* inName, std::int32_t inOpCode)
 {
+    // An empty range changes nothing and makes no step.
+    if (inEnd <= inStart)
+        return kStatusNoErr;
     CAudioSelection range(inChannel, inStart, inEnd);
     CEditParameters prms;
     prms.mSelection = &range;
@@ -869,6 +872,14 @@ OSStatus CAudioFileEditorDoc::DoPaste(std::uint32_t inFrame, const std::string& 
     prms.mSourcePhFile = clipboard->GetPhysicalFile();
     prms.mPastePosition = at;
     prms.mMoveMarkers = 1;
+    // The clipboard's markers arrive with its audio.
+    const auto markers = static_cast<std::int32_t>(clipboard->GetNumOfGenericMarkers());
+    for (std::int32_t i = 1; i <= markers; ++i)
+        if (const CAudioMarker* marker = clipboard->GetGenericMarkerAtIndex(i); marker != nullptr)
+            prms.AddNewMarkerData(static_cast<std::uint16_t>(marker->GetChannelCode()),
+                                  static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                      static_cast<std::uint64_t>(at) + marker->GetPosition(), UINT32_MAX)),
+                                  marker->GetMarkerName());
     return DoEditWithUndo(inUndoName, kOpCodePaste, &prms);
 }
 
