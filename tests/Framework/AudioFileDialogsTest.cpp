@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -663,7 +664,7 @@ TEST_F(AudioDialogsTest, TheQtOpenDialogShowsTheSelectedFilesInformation)
     FileDialogs::Install(&qtDialogs);
     std::string format, bits;
     bool preListenEnabled = false;
-    bool textListed = true;
+    std::vector<std::string> listed;
     ScriptRunner runner([&](QDialog& ioDialog) {
         auto& dialog = static_cast<QFileDialog&>(ioDialog);
         dialog.setDirectory(QString::fromStdString(folder));
@@ -678,11 +679,12 @@ TEST_F(AudioDialogsTest, TheQtOpenDialogShowsTheSelectedFilesInformation)
         format = label->text().toStdString();
         bits = Find<QLabel>(dialog, 1004)->text().toStdString();
         preListenEnabled = Find<QPushButton>(dialog, 3000)->isEnabled();
-        dialog.selectFile(QStringLiteral("readme.txt"));
-        QApplication::processEvents();
-        textListed = dialog.selectedFiles().contains(QString::fromStdString(PathOf("readme.txt"))) &&
-                     Find<QLabel>(dialog, 1000)->text() != QStringLiteral("--");
-        dialog.selectFile(QString::fromStdString(wave));
+        auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QString name = model->index(row, 0, list->rootIndex()).data().toString();
+            listed.push_back(name.toStdString());
+        }
         ioDialog.accept();
         return dialog.result();
     });
@@ -703,7 +705,7 @@ TEST_F(AudioDialogsTest, TheQtOpenDialogShowsTheSelectedFilesInformation)
     EXPECT_EQ(format, "WAVE Audio File");
     EXPECT_EQ(bits, "16 Bits - Integers");
     EXPECT_TRUE(preListenEnabled);
-    EXPECT_FALSE(textListed);
+    EXPECT_EQ(listed, std::vector<std::string>{"Take.wav"});
 }
 
 } // namespace

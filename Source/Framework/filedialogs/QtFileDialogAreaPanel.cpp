@@ -1,6 +1,8 @@
 #include "QtFileDialogAreaPanel.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -44,10 +46,16 @@ OSStatus QtFileDialogAreaPanel::Attach()
     else if (mDialog.layout() != nullptr)
         mDialog.layout()->addWidget(top);
     Connect();
-    QObject::connect(&mDialog, &QFileDialog::currentChanged, this, [this](const QString&) {
+    // The list's selection (a click, or selectFile) and its current item
+    // (the keyboard) both change what the dialog would answer.
+    auto selectionChanged = [this]() {
         mArea->SelectionChanged(*this, GetSelection());
         Refresh();
-    });
+    };
+    QObject::connect(&mDialog, &QFileDialog::currentChanged, this, selectionChanged);
+    if (auto* list = mDialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        list != nullptr && list->selectionModel() != nullptr)
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, selectionChanged);
     mArea->Start(*this);
     Refresh();
     return kStatusNoErr;
