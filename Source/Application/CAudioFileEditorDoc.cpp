@@ -23,6 +23,7 @@
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
 #include "CXAlert.h"
+#include "StReleaser.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXNavFileUtilities.h"
 #include "LException.h"
@@ -1003,22 +1004,23 @@ OSStatus CAudioFileEditorDoc::DoResample(std::uint32_t, std::int32_t)
 
 // ---- Saving ------------------------------------------------------------------------------------------------------
 
-OSStatus CAudioFileEditorDoc::CXAFFactoryDoSaveAs(CXFileNavigationClient* inClient, const std::string& inURL,
-                                                  bool inReplacing, std::int32_t*)
+OSStatus CAudioFileEditorDoc::CXAFFactoryDoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                                                  CXFileNavigationClient* inClient, std::int32_t*)
 {
     auto* document = dynamic_cast<CAudioFileEditorDoc*>(inClient);
     if (document == nullptr)
         return CXFileNavigationClient::kNoClient;
-    return document->DoSaveAs(inURL, inReplacing);
+    return document->DoSaveAs(inURL, inReplacing, inPrms);
 }
 
-OSStatus CAudioFileEditorDoc::CXAFFactoryDoSaveACopyAs(CXFileNavigationClient* inClient, const std::string& inURL,
-                                                       bool inReplacing, std::int32_t*)
+OSStatus CAudioFileEditorDoc::CXAFFactoryDoSaveACopyAs(const std::string& inURL, bool inReplacing,
+                                                       CAudioFilePrms* inPrms, CXFileNavigationClient* inClient,
+                                                       std::int32_t*)
 {
     auto* document = dynamic_cast<CAudioFileEditorDoc*>(inClient);
     if (document == nullptr)
         return CXFileNavigationClient::kNoClient;
-    return document->DoSaveACopyAs(inURL, inReplacing);
+    return document->DoSaveACopyAs(inURL, inReplacing, inPrms);
 }
 
 OSStatus CAudioFileEditorDoc::DoSave()
@@ -1048,19 +1050,21 @@ OSStatus CAudioFileEditorDoc::DoSaveACopyAs()
     return DoSaveAs(&CXAFFactoryDoSaveACopyAs);
 }
 
-OSStatus CAudioFileEditorDoc::DoSaveAs(NavSaveAsCallback inCallback)
+OSStatus CAudioFileEditorDoc::DoSaveAs(AudioSaveAsCallback inCallback)
 {
     try {
         MakeCurrent();
         LException::ThrowIfNil(mSample);
-        CAudioFilePrms* prms = LException::ThrowIfNil(mSample->GetAudioFilePrms());
-        const OSType type = static_cast<OSType>(prms->GetAudioFileType());
-        prms->Release(nullptr);
+        StReleaser<CAudioFilePrms> prms(LException::ThrowIfNil(mSample->GetAudioFilePrms()));
+        FSRef file;
+        LException::ThrowIfError(GetFileSpecifier(&file));
+        const FSRef folder{std::filesystem::path(file.path).parent_path().string()};
         CXString name = GetDescriptor();
-        CAudioFileFactory::AddExtension(&name, type, nullptr);
-        CXNavFileUtilities dialogs;
-        return dialogs.AskPutFile(name, GetFileType(), inCallback, GetDocWindow(),
-                                  static_cast<CXFileNavigationClient*>(this), "Velmora");
+        CAudioFileFactory::AddExtension(&name, static_cast<OSType>(prms.object->GetAudioFileType()), nullptr);
+        CXAudioFileFactoryUtilities dialogs;
+        dialogs.SetDefaultLocation(&folder);
+        return dialogs.AskPutFile(CXAudioFileFactoryUtilities::kKindStandard, prms.object, name, GetFileType(),
+                                  inCallback, GetDocWindow(), static_cast<CXFileNavigationClient*>(this), nullptr);
     } catch (const LException& e) {
         return ErrorCode(e);
     }

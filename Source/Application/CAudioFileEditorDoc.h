@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CAudioGeneratorDoc.h"
+#include "CXAudioFileFactoryUtilities.h"
 #include "FSRef.h"
 
 class CAudioFile;
@@ -170,7 +171,10 @@ public:
     OSStatus DoSave() override;
     OSStatus DoSaveAs() override;
     OSStatus DoSaveACopyAs() override;
-    OSStatus DoSaveAs(NavSaveAsCallback inCallback) override;
+    // The audio save dialog in the folder of the file, proposing the
+    // document's name with the extension of the file's type.
+    virtual OSStatus DoSaveAs(AudioSaveAsCallback inCallback);
+    using CDocument::DoSaveAs;
     OSStatus DoSaveAs(const std::string& inURL, bool inReplacing) override;
     OSStatus DoSaveACopyAs(const std::string& inURL, bool inReplacing) override;
     virtual OSStatus DoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms);
@@ -179,10 +183,10 @@ public:
     virtual OSStatus DoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
                               std::uint32_t inCommand);
     // The callbacks of the save dialog: the client's document saves.
-    static OSStatus CXAFFactoryDoSaveAs(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing,
-                                        std::int32_t* ioUnused);
-    static OSStatus CXAFFactoryDoSaveACopyAs(CXFileNavigationClient* inClient, const std::string& inURL,
-                                             bool inReplacing, std::int32_t* ioUnused);
+    static OSStatus CXAFFactoryDoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                                        CXFileNavigationClient* inClient, std::int32_t* ioUnused);
+    static OSStatus CXAFFactoryDoSaveACopyAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                                             CXFileNavigationClient* inClient, std::int32_t* ioUnused);
 
 protected:
     // Runs one command of the dispatcher; false when not taken.
