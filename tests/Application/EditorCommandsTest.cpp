@@ -14,11 +14,6 @@ namespace {
 
 using namespace doctest;
 
-constexpr std::int32_t C(const char (&inCode)[5])
-{
-    return static_cast<std::int32_t>(TypeCode(inCode));
-}
-
 // The document that records the off-line processing windows it is asked for.
 class RecordingEditorDoc : public CAudioFileEditorDoc {
 public:

@@ -16,11 +16,6 @@ namespace {
 
 using namespace doctest;
 
-constexpr std::int32_t C(const char (&inCode)[5])
-{
-    return static_cast<std::int32_t>(TypeCode(inCode));
-}
-
 // Scripted save dialogs that note whether the document's commands were
 // locked while the dialog was up.
 class LockWatchingDialogs : public ScriptedFileDialogs {
