@@ -37,15 +37,50 @@ private:
     FileDialogFilter mFilter;
 };
 
+// The save dialog: asks before replacing a file through the modal runner
+// (so that tests answer it as well) and remembers that the user agreed.
+class SaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    bool IsReplacing() const { return mReplacing; }
+
+    void accept() override
+    {
+        mReplacing = false;
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const std::string path = files.front().toStdString();
+            if (FileSystem::Exists(path) && !FileSystem::IsFolder(path)) {
+                QMessageBox box(QMessageBox::Warning, windowTitle(),
+                                QStringLiteral("\"%1\" already exists. Do you want to replace it?")
+                                    .arg(QString::fromStdString(FileSystem::GetName(path))),
+                                QMessageBox::NoButton, this);
+                QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+                box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+                ModalRunner::Get().RunAppModal(box);
+                if (box.clickedButton() != replace)
+                    return;
+                mReplacing = true;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool mReplacing = false;
+};
+
 QWidget* ParentWidget(DialogWindowRef inParent)
 {
     auto* parent = static_cast<QWidget*>(inParent);
     return parent != nullptr ? parent->window() : nullptr;
 }
 
-QFileDialog* MakeFileDialog(QWidget* inParent, const std::string& inTitle, const std::string& inStartFolder)
+template <typename Dialog = QFileDialog>
+Dialog* MakeFileDialog(QWidget* inParent, const std::string& inTitle, const std::string& inStartFolder)
 {
-    auto* dialog = new QFileDialog(inParent, QString::fromStdString(inTitle));
+    auto* dialog = new Dialog(inParent, QString::fromStdString(inTitle));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     if (!inStartFolder.empty())
         dialog->setDirectory(QString::fromStdString(inStartFolder));
@@ -160,20 +195,19 @@ ChooseAnswer QtFileDialogs::ChooseFolder(const ChooseQuestion& inQuestion)
 void QtFileDialogs::PutFile(const PutFileQuestion& inQuestion, std::function<void(const PutFileAnswer&)> inOnAnswer)
 {
     QWidget* parent = inQuestion.asSheet ? ParentWidget(inQuestion.parent) : nullptr;
-    QFileDialog* dialog = MakeFileDialog(parent, FirstText(inQuestion.texts, "Save As"), inQuestion.startFolder);
+    auto* dialog = MakeFileDialog<SaveFileDialog>(parent, FirstText(inQuestion.texts, "Save As"), inQuestion.startFolder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(QString::fromStdString(inQuestion.defaultName));
     auto* panel = new QtFileDialogAreaPanel(*dialog, inQuestion.area);
     panel->Attach();
-    // The file dialog asks before replacing a file: a chosen file that
-    // exists is one the user agreed to replace.
     auto answer = [dialog, panel, onAnswer = std::move(inOnAnswer)](int inResult) {
         PutFileAnswer chosen;
         if (inResult == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
             chosen.chosen = true;
             chosen.path = dialog->selectedFiles().front().toStdString();
-            chosen.replacing = FileSystem::Exists(chosen.path);
+            chosen.replacing = dialog->IsReplacing();
             panel->Accepting();
         }
         panel->Finished();
@@ -188,6 +222,26 @@ void QtFileDialogs::PutFile(const PutFileQuestion& inQuestion, std::function<voi
         ModalRunner::OpenSheet(*dialog);
         return;
     }
-    std::unique_ptr<QFileDialog> owned(dialog);
+    std::unique_ptr<SaveFileDialog> owned(dialog);
     answer(ModalRunner::Get().RunAppModal(*dialog));
+}
+
+ReviewDocumentsChoice QtFileDialogs::AskReviewDocuments(std::uint32_t inDocumentCount)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quit"),
+                    QStringLiteral("You have %1 documents with unsaved changes. Do you want to review these changes "
+                                   "before quitting?")
+                        .arg(inDocumentCount),
+                    QMessageBox::NoButton, nullptr);
+    box.setInformativeText(QStringLiteral("If you don't review your documents, all your changes will be lost."));
+    QPushButton* review = box.addButton(QStringLiteral("Review Changes..."), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Discard Changes"), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(review);
+    ModalRunner::Get().RunAppModal(box);
+    if (box.clickedButton() == review)
+        return ReviewDocumentsChoice::kReview;
+    if (box.clickedButton() == discard)
+        return ReviewDocumentsChoice::kDiscard;
+    return ReviewDocumentsChoice::kCancel;
 }
