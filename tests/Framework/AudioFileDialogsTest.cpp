@@ -4,11 +4,14 @@
 // through the scripted dialogs; then the Qt dialogs with their panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -573,7 +576,21 @@ TEST_F(AudioDialogsTest, ModalChooseAnswersMinus128WithNothingChosenAndWritesThe
     dialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
         ioArea.UserClicks(ioHost, CXAudioOpenArea::kPreListenButton);
         const auto& aux = master.mix->GetAuxList();
-        playedOnTheMaster = aux.GetCount() == 1 && aux[1]->IsAudioGeneratorOn();
+        if (aux.GetCount() != 1 || !aux[1]->IsAudioGeneratorOn())
+            return;
+        // The file streams in from the I/O thread: the mix turns audible
+        // once its first buffers arrived.
+        std::vector<float> left(512), right(512);
+        float* buffers[2] = {left.data(), right.data()};
+        for (int round = 0; round < 2000 && !playedOnTheMaster; ++round) {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            std::uint32_t produced = 0;
+            master.mix->FillAudioBuffers(0, buffers, 2, 512, &produced, 0, 44100.0f);
+            playedOnTheMaster = std::any_of(left.begin(), left.end(), [](float inValue) { return inValue != 0.0f; });
+            if (!playedOnTheMaster)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ioArea.UserSetsValue(ioHost, CXAudioOpenArea::kOptionCheckbox, 0);
     });
     EXPECT_EQ(utilities.ModalAskChooseOneFile(0, &option, &file, nullptr, nullptr, &client, nullptr), kStatusNoErr);
