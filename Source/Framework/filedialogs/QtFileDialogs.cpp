@@ -87,6 +87,23 @@ Dialog* MakeFileDialog(QWidget* inParent, const std::string& inTitle, const std:
     return dialog;
 }
 
+// Shows a dialog made with new: as a sheet on its parent, answering when it
+// finishes, or application-modal; the answer receives the result code and
+// the dialog is deleted afterwards.
+void Present(QDialog* inDialog, bool inAsSheet, std::function<void(int)> inAnswer)
+{
+    if (inAsSheet && inDialog->parentWidget() != nullptr) {
+        QObject::connect(inDialog, &QDialog::finished, inDialog, [inDialog, inAnswer](int inResult) {
+            inAnswer(inResult);
+            inDialog->deleteLater();
+        });
+        ModalRunner::OpenSheet(*inDialog);
+        return;
+    }
+    std::unique_ptr<QDialog> owned(inDialog);
+    inAnswer(ModalRunner::Get().RunAppModal(*inDialog));
+}
+
 std::string FirstText(const std::vector<std::string>& inTexts, const std::string& inFallback)
 {
     return !inTexts.empty() ? inTexts.front() : inFallback;
@@ -116,17 +133,7 @@ void QtFileDialogs::AskSaveChanges(const SaveChangesQuestion& inQuestion,
         if (onAnswer)
             onAnswer(choice);
     };
-    if (inQuestion.asSheet && box->parentWidget() != nullptr) {
-        QObject::connect(box, &QDialog::finished, box, [box, answer](int) {
-            answer();
-            box->deleteLater();
-        });
-        ModalRunner::OpenSheet(*box);
-        return;
-    }
-    std::unique_ptr<QMessageBox> owned(box);
-    ModalRunner::Get().RunAppModal(*box);
-    answer();
+    Present(box, inQuestion.asSheet, [answer](int) { answer(); });
 }
 
 void QtFileDialogs::AskDiscardChanges(const DiscardChangesQuestion& inQuestion, std::function<void(bool)> inOnAnswer)
@@ -141,17 +148,7 @@ void QtFileDialogs::AskDiscardChanges(const DiscardChangesQuestion& inQuestion, 
         if (onAnswer)
             onAnswer(box->clickedButton() == discard);
     };
-    if (inQuestion.asSheet && box->parentWidget() != nullptr) {
-        QObject::connect(box, &QDialog::finished, box, [box, answer](int) {
-            answer();
-            box->deleteLater();
-        });
-        ModalRunner::OpenSheet(*box);
-        return;
-    }
-    std::unique_ptr<QMessageBox> owned(box);
-    ModalRunner::Get().RunAppModal(*box);
-    answer();
+    Present(box, inQuestion.asSheet, [answer](int) { answer(); });
 }
 
 ChooseAnswer QtFileDialogs::ChooseFile(const ChooseQuestion& inQuestion)
@@ -214,16 +211,7 @@ void QtFileDialogs::PutFile(const PutFileQuestion& inQuestion, std::function<voi
         if (onAnswer)
             onAnswer(chosen);
     };
-    if (parent != nullptr) {
-        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int inResult) {
-            answer(inResult);
-            dialog->deleteLater();
-        });
-        ModalRunner::OpenSheet(*dialog);
-        return;
-    }
-    std::unique_ptr<SaveFileDialog> owned(dialog);
-    answer(ModalRunner::Get().RunAppModal(*dialog));
+    Present(dialog, parent != nullptr, answer);
 }
 
 ReviewDocumentsChoice QtFileDialogs::AskReviewDocuments(std::uint32_t inDocumentCount)
