@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 
+#include "CAppError.h"
 #include "FileSystem.h"
 #include "ModalRunner.h"
 #include "QtFileDialogAreaPanel.h"
+#include "StatusCodes.h"
 
 namespace {
 
@@ -87,6 +89,13 @@ Dialog* MakeFileDialog(QWidget* inParent, const std::string& inTitle, const std:
     return dialog;
 }
 
+// A dialog whose panel cannot be shown still runs; the debug report says why.
+void AttachPanel(QtFileDialogAreaPanel& ioPanel)
+{
+    if (const OSStatus status = ioPanel.Attach(); status != kStatusNoErr)
+        DoErrorDebug("QtFileDialogs: the panel of the file dialog could not be shown", status);
+}
+
 // Shows a dialog made with new: as a sheet on its parent, answering when it
 // finishes, or application-modal; the answer receives the result code and
 // the dialog is deleted afterwards.
@@ -159,7 +168,7 @@ ChooseAnswer QtFileDialogs::ChooseFile(const ChooseQuestion& inQuestion)
     dialog->setFileMode(inQuestion.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setProxyModel(new FilterProxy(inQuestion.filter, dialog.get()));
     auto* panel = new QtFileDialogAreaPanel(*dialog, inQuestion.area);
-    panel->Attach();
+    AttachPanel(*panel);
     ChooseAnswer answer;
     if (ModalRunner::Get().RunAppModal(*dialog) == QDialog::Accepted) {
         for (const QString& path : dialog->selectedFiles())
@@ -198,7 +207,7 @@ void QtFileDialogs::PutFile(const PutFileQuestion& inQuestion, std::function<voi
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(QString::fromStdString(inQuestion.defaultName));
     auto* panel = new QtFileDialogAreaPanel(*dialog, inQuestion.area);
-    panel->Attach();
+    AttachPanel(*panel);
     auto answer = [dialog, panel, onAnswer = std::move(inOnAnswer)](int inResult) {
         PutFileAnswer chosen;
         if (inResult == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
