@@ -726,6 +726,51 @@ TEST_F(AudioDialogsTest, TheQtOpenDialogShowsTheSelectedFilesInformation)
     EXPECT_EQ(listed, std::vector<std::string>{"Take.wav"});
 }
 
+TEST_F(AudioDialogsTest, ASaveDialogWithoutItsPanelAnswersTheCallersFormat)
+{
+    QtFileDialogs qtDialogs;
+    CAudioFilePrms prms;
+    prms.SetBitPerSample(24);
+    prms.SetNumOfChannels(1);
+    prms.SetSamplingFreq(96000.0f);
+    CXAudioPutArea area("No Such Area", &prms, kWAVE, kExtensions);
+    ScriptRunner runner([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        dialog.setDirectory(QString::fromStdString(folder));
+        ioDialog.accept();
+        return dialog.result();
+    });
+    PutFileQuestion question;
+    question.defaultName = "Take.aif";
+    question.area = &area;
+    PutFileAnswer answer;
+    qtDialogs.PutFile(question, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+    EXPECT_TRUE(answer.chosen);
+    EXPECT_EQ(answer.path, PathOf("Take.wav"));
+    EXPECT_EQ(prms.GetAudioFileType(), kWAVE);
+    EXPECT_EQ(prms.GetBitPerSample(), 24);
+    EXPECT_EQ(prms.GetNumOfChannels(), 1);
+    EXPECT_EQ(prms.GetSamplingFreq(), 96000.0f);
+}
+
+TEST_F(AudioDialogsTest, ASlashTypedIntoTheSaveNameDoesNotLeadIntoAFolder)
+{
+    QtFileDialogs qtDialogs;
+    PutFileAnswer answer;
+    fs::create_directory(PathOf("My"));
+    ScriptRunner typing([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        dialog.setDirectory(QString::fromStdString(folder));
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("My/Take.wav"));
+        ioDialog.accept();
+        return dialog.result();
+    });
+    PutFileQuestion plain;
+    plain.defaultName = "Take.wav";
+    qtDialogs.PutFile(plain, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+    EXPECT_EQ(answer.path, PathOf("My-Take.wav"));
+}
+
 TEST_F(AudioDialogsTest, TheQtSaveDialogAsksBeforeReplacingAFile)
 {
     const std::string existing = PathOf("Take.wav");

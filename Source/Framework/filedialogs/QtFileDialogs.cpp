@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -50,6 +51,10 @@ public:
     void accept() override
     {
         mReplacing = false;
+        // The name names a file in the shown folder: a "/" in it becomes "-".
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name != nullptr &&
+                                                                              name->text().contains(QLatin1Char('/')))
+            name->setText(name->text().replace(QLatin1Char('/'), QLatin1Char('-')));
         const QStringList files = selectedFiles();
         if (!files.isEmpty()) {
             const std::string path = files.front().toStdString();
