@@ -44,6 +44,7 @@ class CPLNewTrackPrms;
 class CPlayListCDTrackPrms;
 class CPlayListRegion;
 class CPlayListRegionPrms;
+class CUndoRedoAction;
 class CXStream;
 
 // PlayList commands (DoCommand).
@@ -63,21 +64,61 @@ constexpr std::int32_t kPLCmdSetCDTrackStart = 172;    // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackCopyProt = 175; // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackEmphasis = 176; // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackPauseAuto = 178; // TrackValueParams*
+constexpr std::int32_t kPLCmdSetCDTrackTitle = 173;   // TextParams*
+constexpr std::int32_t kPLCmdSetCDTrackISRC = 177;    // ISRCParams*
+constexpr std::int32_t kPLCmdSetCDTrackComment = 179; // TextParams*
+constexpr std::int32_t kPLCmdSetCDTrackCDText = 180;  // CDTextParams*
 constexpr std::int32_t kPLCmdSelectCDTrack = 181;      // std::int32_t*
 constexpr std::int32_t kPLCmdUnselectCDTrack = 182;    // std::int32_t*
 constexpr std::int32_t kPLCmdUnselectAllCDTracks = 183;
 constexpr std::int32_t kPLCmdToggleCDTrack = 184;      // std::int32_t*
+constexpr std::int32_t kPLCmdSelectRegion = 185;       // std::int32_t* region ID
+constexpr std::int32_t kPLCmdUnselectRegion = 186;     // std::int32_t*
+constexpr std::int32_t kPLCmdUnselectAllRegions = 187;
+constexpr std::int32_t kPLCmdToggleRegion = 188;       // std::int32_t*
+constexpr std::int32_t kPLCmdSelectRegionPlaying = 189;
+constexpr std::int32_t kPLCmdBeginMoveRegion = 191;    // TrackValueParams* (ID, offset)
+constexpr std::int32_t kPLCmdEndMoveRegion = 192;      // TrackValueParams* (ID, offset)
 constexpr std::int32_t kPLCmdMoveRegionBy = 193;       // TrackValueParams* (ID, delta, follow-on)
 constexpr std::int32_t kPLCmdMoveRegionTo = 194;       // TrackValueParams* (ID, frame, follow-on)
 constexpr std::int32_t kPLCmdCutRegion = 195;          // TrackValueParams* (ID, position in the region)
 constexpr std::int32_t kPLCmdCutRegionAt = 196;        // std::uint32_t* PlayList frame
 constexpr std::int32_t kPLCmdSetRegionPlayOrder = 198; // TrackValueParams* (ID, play order)
+constexpr std::int32_t kPLCmdReorderRegionsByName = 199;
+constexpr std::int32_t kPLCmdSetRegionName = 200;      // TextParams*
+constexpr std::int32_t kPLCmdSetRegionGain = 201;      // TrackValueParams* (ID, gain)
+constexpr std::int32_t kPLCmdSetRegionLength = 202;    // TrackValueParams* (ID, length)
 constexpr std::int32_t kPLCmdSetFadeInLength = 204;    // TrackValueParams*
+constexpr std::int32_t kPLCmdSetFadeInPoint = 205;     // TrackValueParams* (ID, x, y)
+constexpr std::int32_t kPLCmdMoveFadeInPointBy = 206;  // TrackValueParams* (ID, dx, dy) in percent
+constexpr std::int32_t kPLCmdResetFadeInCurve = 207;   // std::int32_t* region ID
 constexpr std::int32_t kPLCmdSetFadeOutLength = 209;   // TrackValueParams*
+constexpr std::int32_t kPLCmdSetFadeOutPoint = 210;    // TrackValueParams* (ID, x, y)
+constexpr std::int32_t kPLCmdMoveFadeOutPointBy = 211; // TrackValueParams* (ID, dx, dy) in percent
+constexpr std::int32_t kPLCmdResetFadeOutCurve = 212;  // std::int32_t* region ID
 constexpr std::int32_t kPLCmdSetFadeInManual = 213;    // TrackValueParams*
 constexpr std::int32_t kPLCmdSetFadeOutManual = 214;   // TrackValueParams*
+constexpr std::int32_t kPLCmdResetRegionGain = 215;    // std::int32_t* region ID
+constexpr std::int32_t kPLCmdSetRegionComment = 216;   // TextParams*
+constexpr std::int32_t kPLCmdBeginRegionSheet = 217;
+constexpr std::int32_t kPLCmdEndRegionSheet = 218;
+// Drags: each begin command opens one undo step that its end command closes.
+constexpr std::int32_t kPLCmdBeginTrimStart = 221;
+constexpr std::int32_t kPLCmdEndTrimStart = 222;
 constexpr std::int32_t kPLCmdTrimRegionStart = 223;    // TrackValueParams*
+constexpr std::int32_t kPLCmdBeginTrimEnd = 224;
+constexpr std::int32_t kPLCmdEndTrimEnd = 225;
 constexpr std::int32_t kPLCmdTrimRegionEnd = 226;      // TrackValueParams*
+constexpr std::int32_t kPLCmdBeginFadeIn = 227;        // any non-null pointer
+constexpr std::int32_t kPLCmdEndFadeIn = 228;
+constexpr std::int32_t kPLCmdBeginFadeOut = 229;       // any non-null pointer
+constexpr std::int32_t kPLCmdEndFadeOut = 230;
+constexpr std::int32_t kPLCmdBeginGain = 231;
+constexpr std::int32_t kPLCmdEndGain = 232;
+constexpr std::int32_t kPLCmdBeginFadeInCurve = 233;
+constexpr std::int32_t kPLCmdEndFadeInCurve = 234;
+constexpr std::int32_t kPLCmdBeginFadeOutCurve = 235;
+constexpr std::int32_t kPLCmdEndFadeOutCurve = 236;
 constexpr std::int32_t kPLCmdGoToRegion = 238;         // std::int32_t* play order
 constexpr std::int32_t kPLCmdNextRegion = 239;
 constexpr std::int32_t kPLCmdPrevRegion = 240;
@@ -89,6 +130,7 @@ constexpr std::int32_t kPLCmdCycleOnRegion = 249;      // std::int32_t* region I
 constexpr std::int32_t kPLCmdCycleOnCDTrack = 250;     // std::int32_t* track ID
 constexpr std::int32_t kPLCmdSetTimeDisplayMode = 251; // std::int32_t*
 constexpr std::int32_t kPLCmdRegionPlaying = 254;      // std::int32_t* (views)
+constexpr std::int32_t kPLCmdSetMouseClickMode = 269;  // std::int32_t*
 // Messages to the views.
 constexpr std::int32_t kPLMsgCDTracksChanged = 257;
 constexpr std::int32_t kPLMsgCDTrackReplaced = 258;
@@ -113,6 +155,23 @@ public:
         std::uint32_t pause = 0;
         std::uint8_t includeFirst = 0;
         std::uint8_t byMovingRegions = 0;
+    };
+    // Commands 173, 179, 200, 216: a CD-track or region ID and a text.
+    struct TextParams {
+        std::int32_t id = 0;
+        const CXString* text = nullptr;
+    };
+    // Command 177: a CD-track ID, the code and the check flag (its low
+    // byte; a null pointer means "check").
+    struct ISRCParams {
+        std::int32_t id = 0;
+        const CXString* isrc = nullptr;
+        const std::uint32_t* check = nullptr;
+    };
+    // Command 180.
+    struct CDTextParams {
+        std::int32_t id = 0;
+        const CDTextRecord* record = nullptr;
     };
     // Command 163: a position and a record to cut in (may be null).
     struct CutCDTrackMsg {
@@ -224,6 +283,35 @@ public:
     virtual OSStatus DoSetRegionName(std::int32_t inID, const CXString& inName);
     virtual OSStatus DoSetRegionComment(std::int32_t inID, const CXString& inComment);
     virtual OSStatus DoSelectRegion(std::int32_t inID, bool inSelect);
+    // Only the region changes: later regions keep their place and no
+    // cross-fade is recomputed. 'nilP' for an ID that no region has.
+    virtual OSStatus DoSetRegionLength(const TrackValueParams* inParams);
+    virtual OSStatus DoUnselectAllTracks();
+    // Moves the side's control point by percentages of the fade's unit
+    // square (value, value2); nothing for two zero deltas.
+    virtual OSStatus DoMoveTrackFadeControlPointBy(std::uint32_t inSide, const TrackValueParams* inParams);
+    // The side's curve back to a straight line.
+    virtual OSStatus DoResetTrackFadeCurve(std::uint32_t inSide, std::int32_t inID);
+    bool IsRegionSelected(std::int32_t inID) const;
+    bool IsThereASelectedRegion() const { return GetSelectedRegionCount() > 0; }
+    std::uint32_t GetSelectedRegionCount() const;
+    // The n-th (1-based) selected region in play order, or null.
+    CPlayListRegionPrms* GetSelectedRegionPrmsByCounter(std::uint32_t inCounter) const;
+    // "Untitled" for a region without a name; 'nilP' for a null text or an ID no region has.
+    OSStatus GetRegionName(std::int32_t inID, CXString* outName) const;
+    OSStatus GetRegionComment(std::int32_t inID, CXString* outComment) const;
+    // 1.0 and -1.0 for an ID that no region has.
+    float GetRegionGain(std::int32_t inID) const;
+    float GetRegionSampleRate(std::int32_t inID) const;
+    std::uint32_t GetRegionOffsetByID(std::int32_t inID) const;
+    bool IsItTheLastRegion(std::int32_t inID) const;
+    // Shortest and longest region on the timeline; 0 for an empty PlayList.
+    std::uint32_t GetRegionMinLength() const;
+    std::uint32_t GetRegionMaxLength() const;
+    // How a mouse click on a region acts in the window (0, 1 or 2; the
+    // model only keeps it). Above 2: 2397 and nothing changed.
+    static OSStatus SetMouseRegionClickMode(std::int32_t inMode);
+    static std::int32_t GetMouseRegionClickMode();
 
     // ---- CD tracks: list edits -----------------------------------------------------------------
     virtual OSStatus DoAddPlayListCDTrack(CPlayListCDTrackPrms* inRecord);
@@ -334,6 +422,17 @@ public:
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 
 private:
+    // One command as one named undo step: the step is kept only when the
+    // operation answers 0.
+    template <class Operation>
+    OSStatus RunUndoStep(const char* inName, std::uint32_t inActionID, Operation inOperation);
+    // A drag's step: a begin closes a pending one (kept) and opens its own;
+    // the end closes it with the result given.
+    void BeginDragStep(const char* inName, std::uint32_t inActionID);
+    void EndDragStep(OSStatus inResult);
+    OSStatus DoRegionCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
+    OSStatus DoCDTrackCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
+
     void SetPosition(std::uint32_t inFrame) { mPosition.store(inFrame); }
     std::uint32_t MillisecondsToFrames(std::uint32_t inMilliseconds) const;
     OSStatus ShiftCDTracksAfterRegionEdit(std::uint32_t inPosition, std::int64_t inDelta);
@@ -363,6 +462,9 @@ private:
     std::uint32_t mFirstTrackPause = 0;
     std::uint64_t mLastTransportClick = 0;
     std::int32_t mTimeDisplayMode = 1;
+    // The pending drag step and the region sheet's step.
+    CUndoRedoAction* mDragAction = nullptr;
+    CUndoRedoAction* mSheetAction = nullptr;
     // Audio thread only: the fraction of a source frame still owed.
     double mSourceFraction = 0.0;
 };
