@@ -79,7 +79,8 @@ OSStatus CPlayList::RunUndoStep(const char* inName, std::uint32_t inActionID, Op
     const OSStatus status = inOperation();
     if (setup == kStatusNoErr && action != nullptr)
         ReleaseUndoRedoAction(static_cast<OSErr>(status == kStatusNoErr ? 0 : (status | 1)), &action);
-    return static_cast<std::int16_t>(status);
+    // The whole status: cut to 16 bits a failure could read as success.
+    return status;
 }
 
 void CPlayList::BeginDragStep(const char* inName, std::uint32_t inActionID)

@@ -65,7 +65,7 @@ TEST_F(PlayListCommandsTest, EachOneShotEditIsOneNamedStepAndAFailedEditNone)
     };
     const Case cases[] = {
         {kPLCmdSetRegionName, &nameParams, 0, "Set Region Name", 1000},
-        {kPLCmdSetRegionName, &badName, static_cast<std::int16_t>(kStatusNilPointer), nullptr, 0},
+        {kPLCmdSetRegionName, &badName, kStatusNilPointer, nullptr, 0},
         {kPLCmdSetRegionComment, &commentParams, 0, "Set Region Comment", 1029},
         {kPLCmdSetRegionLength, &length, 0, "Set Region Length", 1011},
         {kPLCmdMoveRegionTo, &moveTo, 0, "Move Region", 1018},
@@ -73,7 +73,7 @@ TEST_F(PlayListCommandsTest, EachOneShotEditIsOneNamedStepAndAFailedEditNone)
         {kPLCmdSetCDTrackCopyProt, &copyProt, 0, "Set CD-Track CopyProtection", 1009},
         {kPLCmdSetCDTrackTitle, &titleParams, 0, "Set CD-Track Name", 1028},
         // An invalid ISRC with the check on is refused and leaves no step.
-        {kPLCmdSetCDTrackISRC, &isrcParams, static_cast<std::int16_t>(kStatusAssertion), nullptr, 0},
+        {kPLCmdSetCDTrackISRC, &isrcParams, kStatusAssertion, nullptr, 0},
         {kPLCmdReorderRegionsByName, nullptr, 0, "Change Region Play Order", 1002},
         // Selection and a null parameter record nothing.
         {kPLCmdSelectRegion, &a, 0, nullptr, 0},
