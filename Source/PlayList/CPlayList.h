@@ -402,16 +402,19 @@ public:
                                       std::uint8_t inChainMode);
 
     // ---- Output ------------------------------------------------------------------------------------------
-    // The CD image: inLeadFrames of silence (the first track's pause), then
-    // the PlayList from frame 0 to its end, as 16-bit stereo little-endian
-    // samples (truncated toward zero); the frames written go to outFrames.
-    // Not at 44100 Hz: 2394 (no resampling of the image here).
+    // The CD image: inLeadFrames of silence (the first track's pause, in
+    // frames of the image), then the PlayList from frame 0 to its end, as
+    // 16-bit stereo 44.1 kHz little-endian samples (truncated toward zero);
+    // a PlayList at another rate is converted, its image holding its length
+    // at 44.1 kHz (ToCDImageFrames). The frames written go to outFrames.
     virtual OSStatus RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames);
-    // One description per CD track with pause and start in frames of that
-    // image (its file is the image), and the disc's description (released
-    // by the caller).
+    // One description per CD track with pause, start and end in frames of
+    // that image (its file is the image), and the disc's description
+    // (released by the caller).
     virtual OSStatus GetCDImageLayout(const FSRef* inImage, std::uint32_t inLeadFrames, CAudioCDTrackInfo** outDisc,
                                       TPPArray<CAudioCDTrackInfo*>* ioTracks) const;
+    // A PlayList frame count in frames of the 44.1 kHz image (rounded).
+    std::uint64_t ToCDImageFrames(std::uint64_t inFrames) const;
     // The DDP 2.00 image of the disc into the folder; warnings to outWarnings.
     virtual OSStatus DoExportAsDDP(const std::string& inFolder, std::vector<std::string>* outWarnings);
     // The text listing of the CD tracks and the regions at the stream's position.
@@ -430,6 +433,11 @@ private:
     // the end closes it with the result given.
     void BeginDragStep(const char* inName, std::uint32_t inActionID);
     void EndDragStep(OSStatus inResult);
+    using TimelineRenderer = std::function<void(std::uint64_t, std::uint32_t, float* const*)>;
+    using ImageWriter = std::function<OSStatus(const float*, const float*, std::uint64_t)>;
+    // The timeline converted to 44.1 kHz into the image writer.
+    OSStatus RenderResampledTimeline(const TimelineRenderer& inRender, const ImageWriter& inWrite,
+                                     std::uint64_t inTotal);
     OSStatus DoRegionCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
     OSStatus DoCDTrackCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
 
