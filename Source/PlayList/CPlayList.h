@@ -38,6 +38,7 @@
 #include "TPPArray.h"
 
 class CAudioCDROMBurner;
+class CAudioMarker;
 class CAudioFilePlayer;
 class CLinearResampler;
 class CPLNewTrackPrms;
@@ -58,6 +59,8 @@ constexpr std::int32_t kPLCmdSplitCDTrack = 164;       // std::uint32_t* positio
 constexpr std::int32_t kPLCmdDeleteCDTrack = 165;      // std::int32_t* track ID
 constexpr std::int32_t kPLCmdDeleteAllCDTracks = 166;
 constexpr std::int32_t kPLCmdDeleteSelectedCDTracks = 167;
+constexpr std::int32_t kPLCmdBeginCDMarkerDrag = 168; // CAudioMarker*
+constexpr std::int32_t kPLCmdEndCDMarkerDrag = 169;   // CAudioMarker*
 constexpr std::int32_t kPLCmdSetCDTrackPause = 170;    // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackPauseMove = 171; // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackStart = 172;    // TrackValueParams*
@@ -323,6 +326,11 @@ public:
     virtual OSStatus DoRemoveAllSelectedCDTracks();
     virtual OSStatus DoRemoveCDTracksByOwnerID(std::int32_t inOwnerID);
     virtual OSStatus DoSetCDTrackStart(std::int32_t inID, std::uint32_t inStart);
+    // The drag of a CD index marker (type 8) or pause marker (type 9) is one
+    // undo step from its start to its end; playback (1) and sub-index (10)
+    // markers are taken and nothing done; other types answer 2396.
+    virtual OSStatus DoStartSetCDTrackMarker(const CAudioMarker* inMarker);
+    virtual OSStatus DoEndSetCDTrackMarker(const CAudioMarker* inMarker);
 
     // ---- CD tracks: following the regions ----------------------------------------------------------
     virtual OSStatus UpdatePlayListCDTracksBy(std::int32_t inPosition, std::int32_t inDelta, bool inShiftFollowing);

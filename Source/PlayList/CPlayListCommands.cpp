@@ -8,6 +8,7 @@
 
 #include "CPlayList.h"
 
+#include "CAudioMarker.h"
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
@@ -43,6 +44,8 @@ constexpr UndoStep kUndoFadeInCurve{"Set Region FadeIn Curve", 1021};
 constexpr UndoStep kUndoFadeOutCurve{"Set Region FadeOut Curve", 1022};
 constexpr UndoStep kUndoDeleteCDTrack{"Delete CD Track", 1023};
 constexpr UndoStep kUndoCutCDTrack{"Cut CD Track", 1024};
+constexpr UndoStep kUndoCDTrackPause{"Set CD-Track Pause", 1025};
+constexpr UndoStep kUndoCDTrackStart{"Set CD-Track Start", 1026};
 constexpr UndoStep kUndoPauseAuto{"Switch Pause Mode Auto ON/OFF", 1027};
 constexpr UndoStep kUndoCDTitle{"Set CD-Track Name", 1028};
 constexpr UndoStep kUndoRegionComment{"Set Region Comment", 1029};
@@ -62,6 +65,9 @@ constexpr DragBegin kDragBegins[] = {
 constexpr std::int32_t kDragEnds[] = {kPLCmdEndTrimStart, kPLCmdEndTrimEnd,      kPLCmdEndFadeIn,
                                       kPLCmdEndFadeOut,   kPLCmdEndGain,         kPLCmdEndFadeInCurve,
                                       kPLCmdEndFadeOutCurve};
+
+// A marker the CD-marker drags do not know.
+constexpr OSStatus kStatusUnknownMarker = 2396;
 
 std::uint32_t Frames(double inValue)
 {
@@ -98,6 +104,47 @@ void CPlayList::EndDragStep(OSStatus inResult)
     if (mDragAction != nullptr)
         ReleaseUndoRedoAction(static_cast<OSErr>(inResult == kStatusNoErr ? 0 : (inResult | 1)), &mDragAction);
     mDragAction = nullptr;
+}
+
+OSStatus CPlayList::DoStartSetCDTrackMarker(const CAudioMarker* inMarker)
+{
+    if (inMarker == nullptr)
+        return kStatusNilPointer;
+    switch (inMarker->GetMarkerType()) {
+    case kMarkerCDIndex:
+        BeginDragStep(kUndoCDTrackStart.name, kUndoCDTrackStart.id);
+        return kStatusNoErr;
+    case kMarkerCDPause:
+        BeginDragStep(kUndoCDTrackPause.name, kUndoCDTrackPause.id);
+        return kStatusNoErr;
+    case kMarkerPlayback:
+    case kMarkerCDSubIndex:
+        return kStatusNoErr;
+    default:
+        return kStatusUnknownMarker;
+    }
+}
+
+OSStatus CPlayList::DoEndSetCDTrackMarker(const CAudioMarker* inMarker)
+{
+    if (inMarker == nullptr)
+        return kStatusNilPointer;
+    switch (inMarker->GetMarkerType()) {
+    case kMarkerCDIndex:
+    case kMarkerCDPause: {
+        OSStatus status = kStatusNoErr;
+        if (mDragAction != nullptr)
+            status = ReleaseUndoRedoAction(0, &mDragAction);
+        mDragAction = nullptr;
+        DoSetDirty(1);
+        return status;
+    }
+    case kMarkerPlayback:
+    case kMarkerCDSubIndex:
+        return kStatusNoErr;
+    default:
+        return kStatusUnknownMarker;
+    }
 }
 
 OSStatus CPlayList::DoRegionCommand(std::int32_t inMessage, void* inParam, bool* outTaken)
@@ -310,6 +357,10 @@ OSStatus CPlayList::DoCDTrackCommand(std::int32_t inMessage, void* inParam, bool
             DoRemoveAllSelectedCDTracks();
             return kStatusNoErr;
         });
+    case kPLCmdBeginCDMarkerDrag:
+        return inParam == nullptr ? kStatusNoErr : DoStartSetCDTrackMarker(static_cast<const CAudioMarker*>(inParam));
+    case kPLCmdEndCDMarkerDrag:
+        return inParam == nullptr ? kStatusNoErr : DoEndSetCDTrackMarker(static_cast<const CAudioMarker*>(inParam));
     case kPLCmdSetCDTrackPause:
     case kPLCmdSetCDTrackPauseMove:
         if (inParam != nullptr)

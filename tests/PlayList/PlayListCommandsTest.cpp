@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CAudioMarker.h"
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManager.h"
 #include "PlayListTestSupport.h"
@@ -151,6 +152,49 @@ TEST_F(PlayListCommandsTest, DragsAndTheRegionSheetAreOneStepEach)
     ASSERT_EQ(mPlayList->DoCommand(kPLCmdResetRegionGain, &a), 0);
     EXPECT_EQ(Steps().back(), "Set Region Gain");
     ExpectRules();
+}
+
+TEST_F(PlayListCommandsTest, ACDMarkerDragIsOneStepNamedByItsMarker)
+{
+    const std::int32_t a = Add(File("a.aif", 40000)), b = Add(File("b.aif", 40000));
+    ASSERT_GT(a, 0);
+    const std::int32_t track = mPlayList->CDIndexToCDTrackID(2);
+    const std::uint32_t base = mUndo.GetActionCount();
+    struct Case {
+        std::uint32_t type;
+        std::int32_t command; // the drag's step command
+        OSStatus answer;
+        const char* step;
+    };
+    const Case cases[] = {
+        {kMarkerCDIndex, kPLCmdSetCDTrackStart, 0, "Set CD-Track Start"},
+        {kMarkerCDPause, kPLCmdSetCDTrackPause, 0, "Set CD-Track Pause"},
+        {kMarkerPlayback, 0, 0, nullptr},
+        {kMarkerCDSubIndex, 0, 0, nullptr},
+        {kMarkerGeneric, 0, 2396, nullptr},
+    };
+    std::uint32_t steps = base;
+    for (const Case& c : cases) {
+        CAudioMarker* marker = new CAudioMarker(c.type, 1000, 1, 0, nullptr, 1, 0, 0);
+        EXPECT_EQ(mPlayList->DoCommand(kPLCmdBeginCDMarkerDrag, marker), c.answer) << c.type;
+        if (c.command != 0)
+            for (int i = 1; i <= 3; ++i) {
+                CPlayList::TrackValueParams move{track, 40000.0 - 100.0 * i, 0.0};
+                if (c.command == kPLCmdSetCDTrackPause)
+                    move.value = 100.0 * i;
+                ASSERT_EQ(mPlayList->DoCommand(c.command, &move), 0);
+            }
+        EXPECT_EQ(mPlayList->DoCommand(kPLCmdEndCDMarkerDrag, marker), c.answer) << c.type;
+        marker->Release(nullptr);
+        if (c.step != nullptr) {
+            ASSERT_EQ(mUndo.GetActionCount(), ++steps) << c.type;
+            EXPECT_EQ(Steps().back(), c.step);
+        } else {
+            EXPECT_EQ(mUndo.GetActionCount(), steps) << c.type;
+        }
+    }
+    ExpectRules();
+    EXPECT_GT(b, 0);
 }
 
 TEST_F(PlayListCommandsTest, CuttingWhereRegionsOverlapRecordsNothing)
