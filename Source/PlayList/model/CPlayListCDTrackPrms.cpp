@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "AudioEngineStatus.h"
 #include "CPlayList.h"
 #include "CXStream.h"
 #include "LException.h"
@@ -124,34 +125,104 @@ OSStatus CPlayListCDTrackPrms::ReadInternalDataFromStream(CXStream* inStream)
     if (inStream == nullptr)
         return kStatusNilPointer;
     try {
-        CXStream& s = *inStream;
-        int id = 0, owner = 0;
-        unsigned int length = 0, start = 0, pause = 0;
-        std::uint8_t copy = 0, emphasis = 0, selected = 0, autoMode = 0;
-        s >> id >> length;
-        std::string isrc = ReadText(s);
-        s >> copy >> emphasis >> selected >> autoMode >> owner;
-        std::string title = ReadText(s);
-        std::string comment = ReadText(s);
-        s >> start >> pause;
-        mID = id;
-        // The next new record never takes an ID that a read one holds.
-        std::int32_t seed = gCDTrackItemIDSeed.load();
-        while (seed <= id && !gCDTrackItemIDSeed.compare_exchange_weak(seed, id + 1)) {
-        }
-        mLength = length;
-        mISRC = std::move(isrc);
-        mCopyProtected = copy;
-        mPreEmphasis = emphasis;
-        mSelected = selected;
-        mPauseAutoMode = autoMode;
-        mOwnerID = owner;
-        mTitle = CXString(title);
-        mComment = CXString(comment);
-        mStart = start;
-        mPause = std::min(pause, start);
+        Apply(ReadStored(*inStream));
         return kStatusNoErr;
     } catch (const LException& e) {
         return e.GetErrorCode();
     }
+}
+
+CPlayListCDTrackPrms::Stored CPlayListCDTrackPrms::ReadStored(CXStream& ioStream)
+{
+    Stored stored;
+    int id = 0, owner = 0;
+    unsigned int length = 0, start = 0, pause = 0;
+    ioStream >> id >> length;
+    stored.isrc = ReadText(ioStream);
+    ioStream >> stored.copyProtected >> stored.preEmphasis >> stored.selected >> stored.pauseAutoMode >> owner;
+    stored.title = ReadText(ioStream);
+    stored.comment = ReadText(ioStream);
+    ioStream >> start >> pause;
+    stored.id = id;
+    stored.owner = owner;
+    stored.length = length;
+    stored.start = start;
+    stored.pause = pause;
+    return stored;
+}
+
+void CPlayListCDTrackPrms::Apply(const Stored& inStored)
+{
+    mID = inStored.id;
+    // The next new record never takes an ID that a read one holds.
+    std::int32_t seed = gCDTrackItemIDSeed.load();
+    while (seed <= inStored.id && !gCDTrackItemIDSeed.compare_exchange_weak(seed, inStored.id + 1)) {
+    }
+    mLength = inStored.length;
+    mISRC = inStored.isrc;
+    mCopyProtected = inStored.copyProtected;
+    mPreEmphasis = inStored.preEmphasis;
+    mSelected = inStored.selected;
+    mPauseAutoMode = inStored.pauseAutoMode;
+    mOwnerID = inStored.owner;
+    mTitle = CXString(inStored.title);
+    mComment = CXString(inStored.comment);
+    mStart = inStored.start;
+    mPause = std::min(inStored.pause, inStored.start);
+}
+
+OSStatus CPlayListCDTrackPrms::WriteProjectData(CXStream* inStream, std::uint32_t* outLength) const
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    const std::int64_t from = inStream->GetMarker();
+    OSStatus status = kStatusNoErr;
+    try {
+        CXStream& s = *inStream;
+        s << static_cast<int>(kProjectIDCode) << kProjectVersion;
+        status = WriteInternalDataToStream(inStream);
+        if (status == kStatusNoErr)
+            for (const CXString* text : {&mPerformer, &mSongwriter, &mComposer, &mArranger, &mMessage})
+                WriteText(s, text->GetUTF8());
+    } catch (const LException& e) {
+        status = e.GetErrorCode();
+    }
+    if (outLength != nullptr)
+        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - from);
+    return status;
+}
+
+OSStatus CPlayListCDTrackPrms::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    const std::int64_t from = inStream->GetMarker();
+    OSStatus status = kStatusNoErr;
+    try {
+        CXStream& s = *inStream;
+        int code = 0;
+        float version = 0.0f;
+        s >> code;
+        if (static_cast<OSType>(code) != kProjectIDCode) {
+            status = kStatusProjectDataForeign;
+        } else {
+            s >> version;
+            // Everything is read before anything of the record changes.
+            const Stored stored = ReadStored(s);
+            std::string texts[5];
+            for (std::string& text : texts)
+                text = ReadText(s);
+            Apply(stored);
+            mPerformer = CXString(texts[0]);
+            mSongwriter = CXString(texts[1]);
+            mComposer = CXString(texts[2]);
+            mArranger = CXString(texts[3]);
+            mMessage = CXString(texts[4]);
+        }
+    } catch (const LException& e) {
+        status = e.GetErrorCode();
+    }
+    if (outLength != nullptr)
+        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - from);
+    return status;
 }
