@@ -32,7 +32,9 @@
 #include <vector>
 
 #include "CAudioCDTrackInfo.h"
+#include "CAudioSample.h"
 #include "CReferenceable.h"
+#include "CRepeatedDialogsDisplayer.h"
 #include "CTransportUser.h"
 #include "CXString.h"
 #include "TPPArray.h"
@@ -135,6 +137,7 @@ constexpr std::int32_t kPLCmdSetTimeDisplayMode = 251; // std::int32_t*
 constexpr std::int32_t kPLCmdRegionPlaying = 254;      // std::int32_t* (views)
 constexpr std::int32_t kPLCmdSetMouseClickMode = 269;  // std::int32_t*
 // Messages to the views.
+constexpr std::int32_t kPLMsgSourceEdited = 252;
 constexpr std::int32_t kPLMsgCDTracksChanged = 257;
 constexpr std::int32_t kPLMsgCDTrackReplaced = 258;
 
@@ -145,7 +148,7 @@ constexpr OSStatus kStatusPLLastCDTrack = -9375;
 constexpr OSStatus kStatusPLOtherSampleRate = -9376;
 constexpr OSStatus kStatusPLNoFrames = -9380;
 
-class CPlayList : public CTransportUser, public CReferenceable {
+class CPlayList : public CTransportUser, public CReferenceable, public CRepeatedDialogsDisplayer {
 public:
     // The parameter record of the region and CD-track commands; frame counts
     // travel in the doubles and are truncated to unsigned 32 bits.
@@ -430,7 +433,29 @@ public:
     // Renders the image into the file and burns it with the burner.
     virtual OSStatus DoBurnAudioCDROM(const std::string& inImagePath);
 
+    // ---- The source files of the regions ------------------------------------------------------------------
+    // Their players' broadcasts: close permission (171) and close (172),
+    // audio changed (176, 177), edit permission (204) and edit (205).
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
+    // 0 lets the close go on (the regions go with it), 2417 hides the file
+    // instead, -128 cancels; asked once per cycle of repeated dialogs, and
+    // only of a file that some region plays.
+    virtual OSStatus DoAskPermissionToDisposeFileOwner(CAudioFilePlayer* inPlayer);
+    // Removes every region of the file, each as its own undo step.
+    virtual OSStatus DoRemoveItemsByFileOwner(CAudioFilePlayer* inPlayer);
+    // Tells the views (252) once when some region plays the file.
+    virtual OSStatus DoEditByFileOwner(CAudioFilePlayer* inPlayer);
+    // A resampling (operations 22, 23) of a file some region plays asks
+    // first: 0 to go on (its regions will be removed), -128 to cancel.
+    virtual OSStatus DoAskPermissionToEdit(const CAudioSample::EditCmdStruct* inCommand, CAudioFilePlayer* inPlayer);
+    // Before a resampling: the file's regions are removed.
+    virtual OSStatus DoItWillEdit(const CAudioSample::EditCmdStruct* inCommand, CAudioFilePlayer* inPlayer);
+    bool IsFileOwnerInUse(const CAudioFilePlayer* inPlayer) const;
+
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
+
+protected:
+    OSStatus ShowRepeatedDialogSelf() override;
 
 private:
     // One command as one named undo step: the step is kept only when the

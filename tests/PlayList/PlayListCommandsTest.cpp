@@ -7,6 +7,7 @@
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManager.h"
 #include "PlayListTestSupport.h"
+#include "ScriptedAlertPresenter.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -291,6 +292,92 @@ TEST_F(PlayListCommandsTest, RegionPropertiesAndQueries)
     EXPECT_EQ(mPlayList->DoCommand(kPLCmdSetMouseClickMode, &mode), kStatusBadArgument);
     EXPECT_EQ(CPlayList::GetMouseRegionClickMode(), 2);
     CPlayList::SetMouseRegionClickMode(0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace pltest;
+
+class PlayListSourceFilesTest : public PlayListCommandsTest {
+protected:
+    PlayListSourceFilesTest() { mPrevious = AlertPresenter::SetCurrent(&mAlerts); }
+    ~PlayListSourceFilesTest() override { AlertPresenter::SetCurrent(mPrevious); }
+
+    CAudioSample* PlayerOf(std::int32_t inID)
+    {
+        return static_cast<CAudioSample*>(mPlayList->GetRegionPrmsByID(inID)->GetAudioFileModifier());
+    }
+
+    ScriptedAlertPresenter mAlerts;
+    AlertPresenter* mPrevious = nullptr;
+};
+
+TEST_F(PlayListSourceFilesTest, ClosingAFileAsksOncePerCycleAndTakesItsRegionsAway)
+{
+    // Three regions of one open file, around a region of another.
+    CAudioSample* player = Open(File("shared.aif", 3000));
+    ASSERT_NE(player, nullptr);
+    const auto addShared = [&] {
+        CPLNewTrackPrms request(player, -1, 1, 0, 0, 0, 1, 0);
+        EXPECT_EQ(mPlayList->DoCommand(kPLCmdAddRegion, &request), 0);
+    };
+    addShared();
+    const std::int32_t other = Add(File("other.aif", 3000));
+    addShared();
+    addShared();
+    player->Release(nullptr);
+    ASSERT_EQ(mPlayList->GetRegionsCount(), 4u);
+    ASSERT_EQ(PlayerOf(mPlayList->PlayOrderToRegionID(4)), player);
+    // A file no region plays: no question.
+    CAudioSample* unused = Open(File("unused.aif", 3000));
+    EXPECT_EQ(unused->AskPermissionToDispose(0), 0);
+    unused->Release(nullptr);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    // "Hide" keeps everything; any other answer cancels.
+    mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
+    EXPECT_EQ(player->AskPermissionToDispose(0), 2417);
+    mAlerts.QueueAnswer(kAlertStdAlertOtherButton);
+    EXPECT_EQ(player->AskPermissionToDispose(0), kStatusUserCanceled);
+    // In one cycle of several closes the question comes once.
+    mPlayList->EnterRepeatedDialogCycle(CRepeatedDialogsDisplayer::kShowOncePerCycle);
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+    EXPECT_EQ(player->AskPermissionToDispose(0), 0);
+    EXPECT_EQ(player->AskPermissionToDispose(0), 0);
+    mPlayList->ExitRepeatedDialogCycle();
+    EXPECT_EQ(mAlerts.GetCount(), 3u);
+    // "Close": the three regions leave, each as its own step.
+    const std::uint32_t steps = mUndo.GetActionCount();
+    player->AddRef(nullptr);
+    ASSERT_EQ(player->BroadcastItWillDispose(), 0);
+    EXPECT_EQ(mPlayList->GetRegionsCount(), 1u);
+    EXPECT_EQ(mPlayList->PlayOrderToRegionID(1), other);
+    EXPECT_EQ(mUndo.GetActionCount(), steps + 3);
+    EXPECT_EQ(Steps().back(), "Delete Region");
+    player->Release(nullptr);
+    ExpectRules();
+}
+
+TEST_F(PlayListSourceFilesTest, OnlyAResamplingOfAFileInUseAsksAndRemovesItsRegions)
+{
+    const std::int32_t id = Add(File("a.aif", 3000)), other = Add(File("b.aif", 3000));
+    CAudioSample* player = PlayerOf(id);
+    player->AddRef(nullptr);
+    CAudioSample::EditCmdStruct normalise{5, nullptr}, resample{23, nullptr};
+    EXPECT_EQ(player->AskPermissionToEdit(&normalise), 0);
+    ASSERT_EQ(player->BroadcastItWillEdit(&normalise), 0);
+    EXPECT_EQ(mPlayList->GetRegionsCount(), 2u);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
+    EXPECT_EQ(player->AskPermissionToEdit(&resample), kStatusUserCanceled);
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+    EXPECT_EQ(player->AskPermissionToEdit(&resample), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 2u);
+    ASSERT_EQ(player->BroadcastItWillEdit(&resample), 0);
+    EXPECT_EQ(mPlayList->GetRegionsCount(), 1u);
+    EXPECT_EQ(mPlayList->PlayOrderToRegionID(1), other);
+    player->Release(nullptr);
 }
 
 } // namespace
