@@ -96,6 +96,7 @@ OSStatus CPlayList::Initialize(CAudioCDROMBurner* inBurner, std::uint32_t inSlot
         mResampler = std::make_unique<CLinearResampler>();
         mResampler->Initialize();
         mSlots = inSlots;
+        LException::ThrowIfError(CMarkerManager::Initialize());
         DoTurnOn(1);
         mInitialized.store(1);
         return kStatusNoErr;
@@ -119,6 +120,7 @@ void CPlayList::Dispose()
     mBufferFrames = 0;
     SetPosition(0);
     SetLastStartPlayPosition(0);
+    ReleaseAllMarkers();
     if (mBurner != nullptr) {
         mBurner->Release(nullptr);
         mBurner = nullptr;

@@ -33,6 +33,7 @@
 
 #include "CAudioCDTrackInfo.h"
 #include "CAudioSample.h"
+#include "CMarkerManager.h"
 #include "CReferenceable.h"
 #include "CRepeatedDialogsDisplayer.h"
 #include "CTransportUser.h"
@@ -148,7 +149,10 @@ constexpr OSStatus kStatusPLLastCDTrack = -9375;
 constexpr OSStatus kStatusPLOtherSampleRate = -9376;
 constexpr OSStatus kStatusPLNoFrames = -9380;
 
-class CPlayList : public CTransportUser, public CReferenceable, public CRepeatedDialogsDisplayer {
+class CPlayList : public CTransportUser,
+                  public CReferenceable,
+                  public CRepeatedDialogsDisplayer,
+                  public CMarkerManager {
 public:
     // The parameter record of the region and CD-track commands; frame counts
     // travel in the doubles and are truncated to unsigned 32 bits.
@@ -205,6 +209,11 @@ public:
     std::uint32_t GetTotalLength() const { return mTotalLength.load(); }
     std::uint32_t GetNumOfFrames() const { return GetTotalLength(); }
     std::uint32_t GetCurrentRelativePosition() const override { return mPosition.load(); }
+    // The hooks of the PlayList's own markers (playback, edit, loop): their
+    // commands are the PlayList's, their range its length.
+    OSStatus IssueCommand(std::int32_t inCommand, void* inParam) override { return DoCommand(inCommand, inParam); }
+    std::uint32_t GetNumOfFrames() override { return GetTotalLength(); }
+    std::uint32_t GetCurrentRelativePosition() override { return mPosition.load(); }
     std::uint32_t GetSamplePosition() const override { return mPosition.load(); }
     std::int32_t GetRegionPlayingID() const { return mRegionPlaying; }
     virtual float GetCurrentSampleRate() const;

@@ -441,7 +441,14 @@ OSStatus CPlayList::DoCommandSelf(std::int32_t inMessage, void* inParam)
         return status;
     const auto id = [&]() { return *static_cast<std::int32_t*>(inParam); };
     switch (inMessage) {
-    case kPLCmdPositionChanged:
+    case kPLCmdPositionChanged: {
+        if (inParam == nullptr)
+            return kStatusBadArgument;
+        // The playback marker follows; the views are told in any case.
+        std::uint32_t position = *static_cast<std::uint32_t*>(inParam);
+        DoUpdatePlaybackPosition(&position);
+        return kStatusNoErr;
+    }
     case kPLCmdRegionPlaying:
         return kStatusNoErr;
     case kPLCmdGoToRegion:

@@ -285,6 +285,16 @@ TEST_F(PlayListCommandsTest, RegionPropertiesAndQueries)
     EXPECT_FLOAT_EQ(region->GetItemFade(1).x, 0.5f);
     EXPECT_FLOAT_EQ(region->GetItemFade(1).y, 0.5f);
 
+    // The playback marker follows the published position, within the PlayList.
+    ASSERT_NE(mPlayList->GetPlaybackMarker(), nullptr);
+    std::uint32_t position = 5000;
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdPositionChanged, &position), 0);
+    EXPECT_EQ(mPlayList->GetPlaybackPosition(), 5000u);
+    position = 1u << 30;
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdPositionChanged, &position), 0);
+    EXPECT_EQ(mPlayList->GetPlaybackPosition(), mPlayList->GetTotalLength());
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdPositionChanged, nullptr), kStatusBadArgument);
+
     // The click mode: 0 to 2 only.
     std::int32_t mode = 2;
     EXPECT_EQ(mPlayList->DoCommand(kPLCmdSetMouseClickMode, &mode), 0);
