@@ -9,6 +9,7 @@
 #include "CAudioCDROMBurner.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePlayer.h"
+#include "CAudioInsertChain.h"
 #include "CLinearResampler.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayListCDTrackPrms.h"
@@ -96,6 +97,15 @@ OSStatus CPlayList::Initialize(CAudioCDROMBurner* inBurner, std::uint32_t inSlot
         mResampler = std::make_unique<CLinearResampler>();
         mResampler->Initialize();
         mSlots = inSlots;
+        // The PlayList's own chain over the sum of its regions.
+        if (CAudioInsertChain::Factory factory = CAudioInsertChain::GetFactory(); factory != nullptr) {
+            SetAudioSendsManager(std::unique_ptr<CAudioInsertChain>(factory(inFrames, inSlots)));
+            if (CAudioInsertChain* chain = GetAudioSendsManager(); chain != nullptr) {
+                std::uint32_t on = 1;
+                chain->DoCommand(kChainCmdTurnOn, &on);
+                chain->SetChainOwner(this);
+            }
+        }
         LException::ThrowIfError(CMarkerManager::Initialize());
         DoTurnOn(1);
         mInitialized.store(1);
@@ -115,6 +125,7 @@ void CPlayList::Dispose()
     StLockableLocker locker(*this);
     mInitialized.store(0);
     mResampler.reset();
+    SetAudioSendsManager(nullptr);
     for (auto& buffer : mBuffers)
         std::vector<float>().swap(buffer);
     mBufferFrames = 0;
@@ -1414,10 +1425,19 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
             if (produced > 0)
                 heard = static_cast<std::int32_t>(i + 1);
         }
-        float** result = sum;
+        float** mixed = sum;
+        if (CAudioInsertChain* chain = GetAudioSendsManager();
+            chain != nullptr && IsSendsManagerOn() && chain->WillProcessAudioBuffers()) {
+            float* effected[2] = {mBuffers[4].data(), mBuffers[5].data()};
+            std::uint32_t done = frames;
+            if (chain->ProcessAudioBuffersASync(static_cast<std::uint32_t>(std::max<std::int64_t>(blockStart, 0)), sum,
+                                                effected, channels, frames, frames, &done, 0, rate) == kStatusNoErr)
+                mixed = effected;
+        }
+        float** result = mixed;
         std::uint32_t produced = frames;
         if (ratio != 1.0) {
-            produced = mResampler->Process(sum, channels, frames, converted, outFrames, 0);
+            produced = mResampler->Process(mixed, channels, frames, converted, outFrames, 0);
             result = converted;
             // The linear resampler may fall a frame short of the block: the
             // last frame is held rather than leaving a frame of silence.

@@ -498,8 +498,9 @@ private:
     std::vector<CPlayListCDTrackPrms*> mCDTracks;
     CAudioCDROMBurner* mBurner = nullptr;
     std::unique_ptr<CLinearResampler> mResampler;
-    // Two buffer sets of two channels: the sum of the regions and the resampled block.
-    std::vector<float> mBuffers[4];
+    // Three buffer sets of two channels: the sum of the regions, the resampled
+    // block and the output of the PlayList's chain.
+    std::vector<float> mBuffers[6];
     std::uint32_t mBufferFrames = 0;
     std::atomic<std::uint8_t> mInitialized{0};
     std::uint8_t mDirty = 0;

@@ -83,4 +83,37 @@ TEST_F(PlayListRegionChainTest, ADelayingChainIsFedAheadSoTheRegionStaysInPlace)
         ASSERT_EQ(rendered[n], 2.0f * source[n]) << n;
 }
 
+TEST_F(PlayListRegionChainTest, ThePlayListsOwnChainRunsOverTheSumOfItsRegions)
+{
+    // A PlayList made while chains can be made has one of its own.
+    CPlayList* playList = new CPlayList();
+    ASSERT_EQ(playList->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0), 0);
+    ASSERT_NE(playList->GetAudioSendsManager(), nullptr);
+    std::vector<float> source(3000);
+    for (std::size_t n = 0; n < source.size(); ++n)
+        source[n] = static_cast<float>(static_cast<int>(n % 700) - 350) / 32768.0f;
+    const std::string path = Path("tone.aif");
+    edtest::WriteFile(path, source, 1);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
+    sample->Release(nullptr);
+    ASSERT_EQ(playList->DoCommand(kPLCmdAddRegion, &request), 0);
+    ASSERT_EQ(playList->DoPrepareIOLatencyBuffers(), 0);
+    ASSERT_EQ(playList->DoCommand(kTransportCmdPlay, nullptr), 0);
+    std::vector<float> left(512), right(512), rendered;
+    for (int block = 0; block < 6; ++block) {
+        float* out[2] = {left.data(), right.data()};
+        std::uint32_t produced = 0;
+        ASSERT_EQ(playList->FillAudioBuffers(out, 2, 512, &produced, 0, 44100.0f, 0), 0);
+        rendered.insert(rendered.end(), left.begin(), left.begin() + produced);
+    }
+    // The region's chain is compensated; the PlayList's doubles and delays the sum.
+    for (std::uint32_t n = 0; n < DelayingChain::kLatency; ++n)
+        ASSERT_EQ(rendered[n], 0.0f) << n;
+    for (std::size_t n = DelayingChain::kLatency; n < source.size(); ++n)
+        ASSERT_EQ(rendered[n], 4.0f * source[n - DelayingChain::kLatency]) << n;
+    playList->Release(nullptr);
+}
+
 } // namespace
