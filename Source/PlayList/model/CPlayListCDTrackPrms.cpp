@@ -27,6 +27,26 @@ std::string ReadText(CXStream& ioStream)
     return CXString(text).GetUTF8();
 }
 
+// Runs a read or write of project data: 2397 without a stream, a stream
+// failure as the status, the bytes passed to outLength (may be null) in
+// every case.
+template <class Operation>
+OSStatus MeasuredStreamRun(CXStream* inStream, std::uint32_t* outLength, Operation inOperation)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    const std::int64_t from = inStream->GetMarker();
+    OSStatus status = kStatusNoErr;
+    try {
+        status = inOperation(*inStream);
+    } catch (const LException& e) {
+        status = e.GetErrorCode();
+    }
+    if (outLength != nullptr)
+        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - from);
+    return status;
+}
+
 } // namespace
 
 CPlayListCDTrackPrms::CPlayListCDTrackPrms(std::uint32_t inStart, std::uint32_t inPause, std::uint32_t inLength,
@@ -173,56 +193,36 @@ void CPlayListCDTrackPrms::Apply(const Stored& inStored)
 
 OSStatus CPlayListCDTrackPrms::WriteProjectData(CXStream* inStream, std::uint32_t* outLength) const
 {
-    if (inStream == nullptr)
-        return kStatusBadArgument;
-    const std::int64_t from = inStream->GetMarker();
-    OSStatus status = kStatusNoErr;
-    try {
-        CXStream& s = *inStream;
+    return MeasuredStreamRun(inStream, outLength, [&](CXStream& s) {
         s << static_cast<int>(kProjectIDCode) << kProjectVersion;
-        status = WriteInternalDataToStream(inStream);
+        const OSStatus status = WriteInternalDataToStream(&s);
         if (status == kStatusNoErr)
             for (const CXString* text : {&mPerformer, &mSongwriter, &mComposer, &mArranger, &mMessage})
                 WriteText(s, text->GetUTF8());
-    } catch (const LException& e) {
-        status = e.GetErrorCode();
-    }
-    if (outLength != nullptr)
-        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - from);
-    return status;
+        return status;
+    });
 }
 
 OSStatus CPlayListCDTrackPrms::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
-    if (inStream == nullptr)
-        return kStatusBadArgument;
-    const std::int64_t from = inStream->GetMarker();
-    OSStatus status = kStatusNoErr;
-    try {
-        CXStream& s = *inStream;
+    return MeasuredStreamRun(inStream, outLength, [&](CXStream& s) {
         int code = 0;
         float version = 0.0f;
         s >> code;
-        if (static_cast<OSType>(code) != kProjectIDCode) {
-            status = kStatusProjectDataForeign;
-        } else {
-            s >> version;
-            // Everything is read before anything of the record changes.
-            const Stored stored = ReadStored(s);
-            std::string texts[5];
-            for (std::string& text : texts)
-                text = ReadText(s);
-            Apply(stored);
-            mPerformer = CXString(texts[0]);
-            mSongwriter = CXString(texts[1]);
-            mComposer = CXString(texts[2]);
-            mArranger = CXString(texts[3]);
-            mMessage = CXString(texts[4]);
-        }
-    } catch (const LException& e) {
-        status = e.GetErrorCode();
-    }
-    if (outLength != nullptr)
-        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - from);
-    return status;
+        if (static_cast<OSType>(code) != kProjectIDCode)
+            return kStatusProjectDataForeign;
+        s >> version;
+        // Everything is read before anything of the record changes.
+        const Stored stored = ReadStored(s);
+        std::string texts[5];
+        for (std::string& text : texts)
+            text = ReadText(s);
+        Apply(stored);
+        mPerformer = CXString(texts[0]);
+        mSongwriter = CXString(texts[1]);
+        mComposer = CXString(texts[2]);
+        mArranger = CXString(texts[3]);
+        mMessage = CXString(texts[4]);
+        return kStatusNoErr;
+    });
 }
