@@ -176,7 +176,8 @@ void CPlayListCDTrackPrms::Apply(const Stored& inStored)
     mID = inStored.id;
     // The next new record never takes an ID that a read one holds.
     std::int32_t seed = gCDTrackItemIDSeed.load();
-    while (seed <= inStored.id && !gCDTrackItemIDSeed.compare_exchange_weak(seed, inStored.id + 1)) {
+    const std::int32_t next = inStored.id < INT32_MAX ? inStored.id + 1 : INT32_MAX;
+    while (seed < next && !gCDTrackItemIDSeed.compare_exchange_weak(seed, next)) {
     }
     mLength = inStored.length;
     mISRC = inStored.isrc;
