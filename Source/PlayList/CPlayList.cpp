@@ -1426,9 +1426,9 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
                 heard = static_cast<std::int32_t>(i + 1);
         }
         float** mixed = sum;
+        float* effected[2] = {mBuffers[4].data(), mBuffers[5].data()};
         if (CAudioInsertChain* chain = GetAudioSendsManager();
             chain != nullptr && IsSendsManagerOn() && chain->WillProcessAudioBuffers()) {
-            float* effected[2] = {mBuffers[4].data(), mBuffers[5].data()};
             std::uint32_t done = frames;
             if (chain->ProcessAudioBuffersASync(static_cast<std::uint32_t>(std::max<std::int64_t>(blockStart, 0)), sum,
                                                 effected, channels, frames, frames, &done, 0, rate) == kStatusNoErr)
