@@ -113,13 +113,13 @@ OSStatus CXAudioGeneratorPlayCtrlGUI::ListenToMessageFromController(std::int32_t
     if (mTuneSlider == nullptr || model == nullptr || inParam == nullptr)
         return kStatusNoErr;
     float tune = static_cast<float>(static_cast<const SliderValueMsg*>(inParam)->normValue * 2.0);
-    model->DoCommand(GetViewID(), kCmdSetTune, &tune, 1, 1);
+    model->DoCommand(GetViewID(), kPlayerCmdSetTune, &tune, 1, 1);
     return kStatusNoErr;
 }
 
 void CXAudioGeneratorPlayCtrlGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
-    if (inMessage != kCmdSetTune) {
+    if (inMessage != kPlayerCmdSetTune) {
         CXTransportUserGUI::ListenFromManager(inMessage, inParam);
         return;
     }

@@ -8,13 +8,12 @@
 
 #include <cstdint>
 
+#include "CAudioFilePlayer.h"
 #include "CXTransportUserGUI.h"
 
 class CXPictureSlider;
 class QWidget;
 
-// Generator command: set the play speed (float* factor, 1.0 normal).
-constexpr std::int32_t kCmdSetTune = 154;
 constexpr std::int32_t kMsgTuneSlider = 10113;
 
 class CXAudioGeneratorPlayCtrlGUI : public CXTransportUserGUI {
