@@ -556,3 +556,19 @@ CXMarkerHeadPane* CXWaveformMarkers::HeadAt(const QPointF& inPoint) const
             return mHeads[slot].get();
     return nullptr;
 }
+
+std::vector<std::pair<std::int64_t, std::int32_t>> CXWaveformMarkers::HeadSpans() const
+{
+    std::vector<std::pair<std::int64_t, std::int32_t>> spans;
+    const auto add = [&spans](const CXMarkerHeadPane* inHead) {
+        if (inHead != nullptr && inHead->IsVisible() && inHead->GetAudioMarkerRef() != nullptr)
+            spans.emplace_back(inHead->GetXPosition(), inHead->GetWidth());
+    };
+    for (const auto& head : mHeads)
+        add(head.get());
+    for (const auto& head : mRegionHeads)
+        add(head.get());
+    for (const GenericRecord& record : mGeneric)
+        add(record.head.get());
+    return spans;
+}

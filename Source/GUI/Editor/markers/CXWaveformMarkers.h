@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QPointF>
@@ -95,6 +96,8 @@ public:
     void DrawHeads(QPainter& ioPainter, int inHeight) const;
     CXMarkerPane* LineAt(const QPointF& inPoint) const;
     CXMarkerHeadPane* HeadAt(const QPointF& inPoint) const;
+    // Where the visible heads stand (x, width), for the ruler's mouse.
+    std::vector<std::pair<std::int64_t, std::int32_t>> HeadSpans() const;
 
     CXMarkerPane* GetPlaybackLine() const { return mLines[0].get(); }
     CXMarkerPane* GetLoopStartLine() const { return mLines[1].get(); }

@@ -19,12 +19,11 @@
 #include "DeveloperLog.h"
 #include "StatusCodes.h"
 #include "TextEncoding.h"
+#include "WaveformCommands.h"
 
 namespace {
 
 constexpr std::int32_t kFieldMaximum = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMsgSelectionStarts = 182;
-constexpr std::int32_t kMsgSelectionEnds = 183;
 constexpr OSStatus kStatusBadSampleRate = 2397;
 constexpr OSStatus kStatusNoPlaybackMarker = 2400;
 constexpr const char* kRefreshWhere = "Invalide SamplingFreq in CXPlaybackPositionGUI::RefreshTimeDisplay()";
@@ -406,10 +405,10 @@ void CXPlaybackPositionGUI::ListenFromManager(std::int32_t inMessage, const void
             SetFocusOffMarker(marker);
         break;
     }
-    case kMsgSelectionStarts:
+    case kViewCmdGestureBegins:
         SetSelectionFocus(true);
         break;
-    case kMsgSelectionEnds:
+    case kViewCmdGestureEnds:
         SetSelectionFocus(false);
         break;
     case kCmdSetLoopStartMarker:
