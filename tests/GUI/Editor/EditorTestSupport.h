@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "../../Editing/EditingTestSupport.h"
+#include "CAudioGeneratorManagerBase.h"
 #include "CManagerGUI.h"
 
 namespace edgui {
@@ -39,6 +40,24 @@ public:
             codes.push_back(heard.first);
         return codes;
     }
+};
+
+// The document manager's bus list while it lives: bus 0 "Main", aux bus 1
+// "Aux 1", further aux busses without a name.
+class TestBusses : public CAudioGeneratorManagerBase {
+public:
+    TestBusses() { mPrevious = SetAudioGeneratorManager(this); }
+    ~TestBusses() override { SetAudioGeneratorManager(mPrevious); }
+    std::int32_t GetAudioBusByAudioManager(CAudioManager*) override { return 0; }
+    CAudioManager* GetAudioManagerByBusID(std::int32_t) override { return nullptr; }
+    OSStatus DoCommand(std::int32_t, void*) override { return 0; }
+    std::uint32_t GetNumOfAuxAudioBusses() override { return mAux; }
+    std::string GetAudioBusDescriptor(std::int32_t inBus) override
+    {
+        return inBus == 0 ? "Main" : inBus == 1 ? "Aux 1" : "";
+    }
+    std::uint32_t mAux = 2;
+    CAudioGeneratorManagerBase* mPrevious = nullptr;
 };
 
 } // namespace edgui

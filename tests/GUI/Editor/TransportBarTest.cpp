@@ -186,21 +186,6 @@ TEST(TransportBarFinish, ANullRootFails)
 
 // ---- Bus selector ----------------------------------------------------------
 
-class TwoAuxBusses : public CAudioGeneratorManagerBase {
-public:
-    TwoAuxBusses() { mPrevious = SetAudioGeneratorManager(this); }
-    ~TwoAuxBusses() override { SetAudioGeneratorManager(mPrevious); }
-    std::int32_t GetAudioBusByAudioManager(CAudioManager*) override { return 0; }
-    CAudioManager* GetAudioManagerByBusID(std::int32_t) override { return nullptr; }
-    OSStatus DoCommand(std::int32_t, void*) override { return 0; }
-    std::uint32_t GetNumOfAuxAudioBusses() override { return mAux; }
-    std::string GetAudioBusDescriptor(std::int32_t inBus) override
-    {
-        return inBus == 0 ? "Main" : inBus == 1 ? "Aux 1" : "";
-    }
-    std::uint32_t mAux = 2;
-    CAudioGeneratorManagerBase* mPrevious = nullptr;
-};
 
 class BusGenerator : public CAudioGenerator {
 public:
@@ -232,7 +217,7 @@ TEST(BusSelectorTest, ItemsAndBussesMapBothWays)
 
 TEST(BusSelectorTest, MenuListsTheBussesAndChoosingOneMovesTheGenerator)
 {
-    TwoAuxBusses documents;
+    TestBusses documents;
     QWidget root;
     auto* button = new QPushButton(&root);
     button->setProperty("controlID", "aubS:7100");
@@ -262,7 +247,7 @@ TEST(BusSelectorTest, MenuListsTheBussesAndChoosingOneMovesTheGenerator)
 
 TEST(BusSelectorTest, WithoutAuxBussesOneItemAndNoSeparator)
 {
-    TwoAuxBusses documents;
+    TestBusses documents;
     documents.mAux = 0;
     QWidget root;
     auto* button = new QPushButton(&root);

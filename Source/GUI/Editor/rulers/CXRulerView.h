@@ -44,6 +44,7 @@ public:
     QColor InkColor() const;
 
 protected:
+    const QImage& GetImage() const { return mImage; }
     // Fills the rectangle with the background colour and the image.
     void FillBackground(QPainter& ioPainter, const QRect& inRect) const;
     // Sets the painter's font for the labels from the ruler's style (or the

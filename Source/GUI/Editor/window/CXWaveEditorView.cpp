@@ -15,6 +15,7 @@
 #include "CXImage.h"
 #include "CXLevelRulerView.h"
 #include "CXMenuController.h"
+#include "CXRulerCornerView.h"
 #include "CXScrollerView.h"
 #include "CXTextControl.h"
 #include "CXTimeRulerView.h"
@@ -94,6 +95,7 @@ OSStatus CXWaveEditorView::FinishCreate(QWidget* inPlaceholder)
         mScroller->SetScrollBars(bar, nullptr);
     mTimeRuler = Replace<CXTimeRulerView>(Find(container, "asTR", 1105));
     mLevelRuler = Replace<CXLevelRulerView>(Find(container, "asLR", 1107));
+    mRulerCorner = Replace<CXRulerCornerView>(Find(container, "asCR", 1108));
 
     // The overview strip and its frame window.
     QWidget* overviewBox = Find(inPlaceholder, "Cxvw", 20100);
@@ -158,6 +160,8 @@ OSStatus CXWaveEditorView::Initialize(CAudioSample* inSample, CXWindow* inWindow
         mScrolling->SetLevelRuler(mLevelRuler);
     if (const OSStatus status = mScrolling->Initialize(inSample); status != kStatusNoErr)
         return status;
+    if (mRulerCorner != nullptr)
+        mRulerCorner->Initialize(mScrolling);
     for (CXButton* button : mZoomButtons)
         if (button != nullptr)
             button->AddListener(this);

@@ -22,6 +22,7 @@ class CXBevelController;
 class CXButton;
 class CXEditorMarkerLayer;
 class CXLevelRulerView;
+class CXRulerCornerView;
 class CXScrollerView;
 class CXTextControl;
 class CXTimeRulerView;
@@ -56,6 +57,7 @@ public:
     CXAudioSampleFrameWindowView* GetFrameWindow() const { return mFrameWindow; }
     CXTimeRulerView* GetTimeRuler() const { return mTimeRuler; }
     CXLevelRulerView* GetLevelRuler() const { return mLevelRuler; }
+    CXRulerCornerView* GetRulerCorner() const { return mRulerCorner; }
     CXEditorMarkerLayer* GetMarkerLayer() const { return mMarkers.get(); }
     CXTextControl* GetInfoText() const { return mInfo; }
     CXButton* GetZoomButton(int inIndex) const { return mZoomButtons[inIndex]; }
@@ -68,6 +70,7 @@ private:
     CXScrollerView* mScroller = nullptr;
     CXTimeRulerView* mTimeRuler = nullptr;
     CXLevelRulerView* mLevelRuler = nullptr;
+    CXRulerCornerView* mRulerCorner = nullptr;
     CXButton* mZoomButtons[5] = {};
     std::unique_ptr<CXBevelController> mZoomMenu;
     CXTextControl* mInfo = nullptr;
