@@ -74,22 +74,14 @@ OSStatus CXPlaybackPositionGUI::FinishCreate(QWidget* inRoot)
     };
     if (inRoot == nullptr)
         return fail(kErrNilPointer);
-    const auto make = [inRoot]<typename T>(T*, std::int32_t inID) -> T* {
-        QWidget* placeholder = CXView::FindHIViewByID(inRoot, {T::kKind, inID});
-        if (placeholder == nullptr)
-            return nullptr;
-        if (auto* existing = dynamic_cast<T*>(CXView::GetXViewRef(placeholder)))
-            return existing;
-        return CXViewCreator::Create<T>(placeholder);
-    };
-    mPositionField = make(static_cast<CXMultiEditNumCntrl*>(nullptr), 1221);
+    mPositionField = CXViewCreator::FindOrCreate<CXMultiEditNumCntrl>(inRoot, 1221);
     if (mPositionField == nullptr)
         return fail(kErrNilPointer);
     mPositionField->SetValueMessage(kMsgPositionField);
     mPositionField->AddListener(this);
-    mFirstCycleField = make(static_cast<CXMultiEditNumCntrl*>(nullptr), 1230);
-    mSecondCycleField = make(static_cast<CXMultiEditNumCntrl*>(nullptr), 1231);
-    mCaption = make(static_cast<CXTextControl*>(nullptr), 1225);
+    mFirstCycleField = CXViewCreator::FindOrCreate<CXMultiEditNumCntrl>(inRoot, 1230);
+    mSecondCycleField = CXViewCreator::FindOrCreate<CXMultiEditNumCntrl>(inRoot, 1231);
+    mCaption = CXViewCreator::FindOrCreate<CXTextControl>(inRoot, 1225);
     if (mFirstCycleField == nullptr || mSecondCycleField == nullptr || mCaption == nullptr)
         return fail(kErrNilPointer);
     const std::int16_t fieldMode = FieldModeOf(GetDisplayMode());
@@ -296,25 +288,20 @@ OSStatus CXPlaybackPositionGUI::SetFocusOffMarker(CAudioMarker*)
 
 OSStatus CXPlaybackPositionGUI::SetSelectionFocus(bool inOn)
 {
-    const std::int16_t before = mFocusKind;
-    if (inOn)
-        mFocusKind = kFocusSelection;
-    else if (mFocusKind == kFocusSelection)
-        mFocusKind = kFocusMarker;
-    if (mFocusKind != before) {
-        ShowCaption();
-        RefreshTimeDisplay();
-        RefreshCyclePoints();
-    }
-    return kStatusNoErr;
+    return SwitchFocus(kFocusSelection, inOn);
 }
 
 OSStatus CXPlaybackPositionGUI::SetRegionFocus(bool inOn)
 {
+    return SwitchFocus(kFocusRegion, inOn);
+}
+
+OSStatus CXPlaybackPositionGUI::SwitchFocus(std::int16_t inKind, bool inOn)
+{
     const std::int16_t before = mFocusKind;
     if (inOn)
-        mFocusKind = kFocusRegion;
-    else if (mFocusKind == kFocusRegion)
+        mFocusKind = inKind;
+    else if (mFocusKind == inKind)
         mFocusKind = kFocusMarker;
     if (mFocusKind != before) {
         ShowCaption();

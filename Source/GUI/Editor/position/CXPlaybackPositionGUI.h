@@ -72,6 +72,8 @@ private:
     // have always been shown).
     std::int64_t ConvertCycle(std::uint32_t inFrames) const;
     void SetFocusedMarker(CAudioMarker* inMarker);
+    // Focus inKind on, or off when it is the one shown.
+    OSStatus SwitchFocus(std::int16_t inKind, bool inOn);
     void ShowCaption();
     static void SetField(CXMultiEditNumCntrl* inField, std::int64_t inValue);
 

@@ -9,20 +9,6 @@
 #include "CXViewCreator.h"
 #include "StatusCodes.h"
 
-namespace {
-
-template <typename T> T* MakeControl(QWidget* inRoot, std::int32_t inID)
-{
-    QWidget* placeholder = CXView::FindHIViewByID(inRoot, {T::kKind, inID});
-    if (placeholder == nullptr)
-        return nullptr;
-    if (auto* existing = dynamic_cast<T*>(CXView::GetXViewRef(placeholder)))
-        return existing;
-    return CXViewCreator::Create<T>(placeholder);
-}
-
-} // namespace
-
 OSStatus CXAudioGeneratorPlayCtrlGUI::FinishCreate(QWidget* inRoot)
 {
     if (inRoot == nullptr) {
@@ -51,13 +37,13 @@ OSStatus CXAudioGeneratorPlayCtrlGUI::FinishCreate(QWidget* inRoot)
         CXButton* button = nullptr;
         switch (entry.kind) {
         case 't':
-            button = MakeControl<CXToggleButton>(inRoot, entry.id);
+            button = CXViewCreator::FindOrCreate<CXToggleButton>(inRoot, entry.id);
             break;
         case 'p':
-            button = MakeControl<CXPressButton>(inRoot, entry.id);
+            button = CXViewCreator::FindOrCreate<CXPressButton>(inRoot, entry.id);
             break;
         default:
-            button = MakeControl<CXButton>(inRoot, entry.id);
+            button = CXViewCreator::FindOrCreate<CXButton>(inRoot, entry.id);
             break;
         }
         *entry.field = button;
@@ -68,7 +54,7 @@ OSStatus CXAudioGeneratorPlayCtrlGUI::FinishCreate(QWidget* inRoot)
         if (entry.pressMessage != 0)
             button->SetFirstMessage(entry.pressMessage);
     }
-    mTuneSlider = MakeControl<CXPictureSlider>(inRoot, kMsgTuneSlider);
+    mTuneSlider = CXViewCreator::FindOrCreate<CXPictureSlider>(inRoot, kMsgTuneSlider);
     if (mTuneSlider != nullptr) {
         mTuneSlider->AddListener(this);
         mTuneSlider->SetValueMessage(kMsgTuneSlider);
