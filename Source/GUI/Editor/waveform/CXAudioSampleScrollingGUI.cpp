@@ -65,6 +65,17 @@ OSStatus CXAudioSampleScrollingGUI::SetZoomPosMode(std::uint32_t inMode)
     return 0;
 }
 
+OSStatus CXAudioSampleScrollingGUI::SetManagerSelf()
+{
+    if (const OSStatus status = CXAudioSampleWaveformGUI::SetManagerSelf(); status != 0)
+        return status;
+    const std::int64_t fpp = GetAudioFramesPerPix();
+    const std::int64_t frames = GetSample()->GetNumOfFrames();
+    ResizeImageTo(fpp > 0 ? (frames + fpp - 1) / fpp : 0, GetImageHeight(), true);
+    ReadSelectionFromModel();
+    return 0;
+}
+
 void CXAudioSampleScrollingGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
     switch (inMessage) {

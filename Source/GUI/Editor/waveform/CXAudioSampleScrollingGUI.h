@@ -61,6 +61,8 @@ public:
     void UpdateFrameWindowView();
 
 protected:
+    // Binds, then sizes the image to the file at the initial zoom.
+    OSStatus SetManagerSelf() override;
     void wheelEvent(QWheelEvent* inEvent) override;
     void resizeEvent(QResizeEvent* inEvent) override;
     // The horizontal position after a zoom: the playback marker centred

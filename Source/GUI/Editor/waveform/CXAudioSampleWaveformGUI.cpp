@@ -760,6 +760,7 @@ void CXAudioSampleWaveformGUI::mousePressEvent(QMouseEvent* inEvent)
 {
     if (inEvent->button() != Qt::LeftButton)
         return;
+    mButtonDown = true;
     const QPointF point = inEvent->position();
     const bool repeat = mLastClick.isValid() && mLastClick.elapsed() <= QApplication::doubleClickInterval() &&
                         (point - mLastClickPoint).manhattanLength() <= QApplication::startDragDistance();
@@ -784,8 +785,10 @@ void CXAudioSampleWaveformGUI::mousePressEvent(QMouseEvent* inEvent)
 
 void CXAudioSampleWaveformGUI::mouseDoubleClickEvent(QMouseEvent* inEvent)
 {
-    // Qt sends the second press of a double click as this event.
-    mousePressEvent(inEvent);
+    // Some event sources send the second press of a double click as this
+    // event alone, others after the press: count each press once.
+    if (!mButtonDown)
+        mousePressEvent(inEvent);
 }
 
 void CXAudioSampleWaveformGUI::mouseMoveEvent(QMouseEvent* inEvent)
@@ -796,6 +799,8 @@ void CXAudioSampleWaveformGUI::mouseMoveEvent(QMouseEvent* inEvent)
 
 void CXAudioSampleWaveformGUI::mouseReleaseEvent(QMouseEvent* inEvent)
 {
+    if (inEvent->button() == Qt::LeftButton)
+        mButtonDown = false;
     if (!mGesture.active || inEvent->button() != Qt::LeftButton)
         return;
     TrackPass(inEvent->position(), false);

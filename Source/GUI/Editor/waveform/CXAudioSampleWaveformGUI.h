@@ -198,6 +198,7 @@ private:
     Gesture mGesture;
     QTimer mAutoScrollTimer;
     int mClickCount = 0;
+    bool mButtonDown = false;
     QElapsedTimer mLastClick;
     QPointF mLastClickPoint;
 };
