@@ -761,10 +761,24 @@ void CXAudioSampleWaveformGUI::mousePressEvent(QMouseEvent* inEvent)
     if (inEvent->button() != Qt::LeftButton)
         return;
     mButtonDown = true;
+    CountClick(inEvent, 1);
+}
+
+void CXAudioSampleWaveformGUI::mouseDoubleClickEvent(QMouseEvent* inEvent)
+{
+    // The window system sends the second press of a double click as this
+    // event, some sources after a press of their own: count each press once.
+    if (inEvent->button() != Qt::LeftButton || mButtonDown)
+        return;
+    CountClick(inEvent, 2);
+}
+
+void CXAudioSampleWaveformGUI::CountClick(QMouseEvent* inEvent, int inAtLeast)
+{
     const QPointF point = inEvent->position();
     const bool repeat = mLastClick.isValid() && mLastClick.elapsed() <= QApplication::doubleClickInterval() &&
                         (point - mLastClickPoint).manhattanLength() <= QApplication::startDragDistance();
-    mClickCount = repeat ? mClickCount + 1 : 1;
+    mClickCount = std::max(repeat ? mClickCount + 1 : 1, inAtLeast);
     mLastClick.start();
     mLastClickPoint = point;
     const std::uint32_t modifiers = ModifierBits(inEvent->modifiers());
@@ -781,14 +795,6 @@ void CXAudioSampleWaveformGUI::mousePressEvent(QMouseEvent* inEvent)
     default:
         break;
     }
-}
-
-void CXAudioSampleWaveformGUI::mouseDoubleClickEvent(QMouseEvent* inEvent)
-{
-    // Some event sources send the second press of a double click as this
-    // event alone, others after the press: count each press once.
-    if (!mButtonDown)
-        mousePressEvent(inEvent);
 }
 
 void CXAudioSampleWaveformGUI::mouseMoveEvent(QMouseEvent* inEvent)

@@ -169,6 +169,9 @@ private:
     };
     // One pass of the tracking loop with the pointer at a local point.
     void TrackPass(QPointF inPoint, bool inTimedOut);
+    // Counts a press (a double click event counts at least 2) and runs the
+    // single, double or triple click.
+    void CountClick(QMouseEvent* inEvent, int inAtLeast);
     void FinishGesture(bool inReleased);
     void EndGesture();
     void RebuildMarkerItems();
