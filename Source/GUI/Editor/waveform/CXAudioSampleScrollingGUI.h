@@ -24,8 +24,11 @@ public:
     // Wheel units of one zoom step.
     static constexpr int kWheelStep = 120;
 
+    static constexpr const char* kClassName = "CXAudioSampleScrollingGUI";
+    static constexpr OSType kKind = TypeCode("assG");
+
     explicit CXAudioSampleScrollingGUI(QWidget* inParent = nullptr);
-    OSType GetKind() const override { return TypeCode("assG"); }
+    OSType GetKind() const override { return kKind; }
 
     static OSStatus SetDefaultPlaybackMarkerMode(std::uint32_t inMode);
     static std::uint32_t GetDefaultPlaybackMarkerMode() { return sDefaultPlaybackMarkerMode; }

@@ -17,6 +17,9 @@
 
 #include "CDragTask.h"
 #include "CXLevelRulerView.h"
+#include "CXRulerCornerView.h"
+#include "CXViewCreator.h"
+#include "ParamBag.h"
 #include "CXTimeRulerView.h"
 #include "KeyModifiers.h"
 #include "LException.h"
@@ -51,6 +54,64 @@ CXAudioSampleWaveformGUI::~CXAudioSampleWaveformGUI()
         sample->Release(this);
     }
     delete mOverview;
+}
+
+// ---- Creation -------------------------------------------------------------------------------------------
+
+OSStatus CXAudioSampleWaveformGUI::Initialize(const ParamBag& inParams)
+{
+    if (const OSStatus status = CXWaveformGUI::Initialize(inParams); status != 0)
+        return status;
+    mTimeRulerID = inParams.GetLong(TypeCode("C001")).value_or(mTimeRulerID);
+    mLevelRulerID = inParams.GetLong(TypeCode("C002")).value_or(mLevelRulerID);
+    mCornerID = inParams.GetLong(TypeCode("C003")).value_or(mCornerID);
+    return 0;
+}
+
+OSStatus CXAudioSampleWaveformGUI::FinishCreate(QWidget* inPlaceholder)
+{
+    if (const OSStatus status = CXWaveformGUI::FinishCreate(inPlaceholder); status != 0) {
+        DoErrorDebug("CXAudioSampleWaveformGUI::FinishCreate() FAILED", status);
+        return status;
+    }
+    setAcceptDrops(true);
+    const auto inPlace = [this](OSType inSignature, std::int32_t inID, auto* inTag, OSStatus& outStatus) {
+        using View = std::remove_pointer_t<decltype(inTag)>;
+        QWidget* placeholder = FindControlByID(ControlID{inSignature, inID}, false);
+        if (placeholder == nullptr) {
+            outStatus = kStatusNilPointer;
+            return static_cast<View*>(nullptr);
+        }
+        View* view = CXViewCreator::Create<View>(placeholder, parentWidget(), true, &outStatus);
+        if (view == nullptr && outStatus == 0)
+            outStatus = kStatusNilPointer;
+        return view;
+    };
+    OSStatus status = 0;
+    if (mLevelRulerID != 0) {
+        auto* ruler = inPlace(CXLevelRulerView::kKind, mLevelRulerID, static_cast<CXLevelRulerView*>(nullptr), status);
+        if (ruler == nullptr || (status = SetLevelRuler(ruler)) != 0) {
+            DoErrorDebug("CXAudioSampleWaveformGUI::FinishCreate() FAILED", status);
+            return status;
+        }
+    }
+    if (mTimeRulerID != 0) {
+        auto* ruler = inPlace(CXTimeRulerView::kKind, mTimeRulerID, static_cast<CXTimeRulerView*>(nullptr), status);
+        if (ruler == nullptr || (status = SetTimeRuler(ruler)) != 0) {
+            DoErrorDebug("CXAudioSampleWaveformGUI::FinishCreate() FAILED", status);
+            return status;
+        }
+    }
+    if (mCornerID != 0) {
+        auto* corner = inPlace(CXRulerCornerView::kKind, mCornerID, static_cast<CXRulerCornerView*>(nullptr), status);
+        if (corner == nullptr) {
+            DoErrorDebug("CXAudioSampleWaveformGUI::FinishCreate() FAILED", status);
+            return status;
+        }
+        corner->SetBackgroundColor(GetBackPlaneColor(), true);
+        corner->Initialize(this);
+    }
+    return 0;
 }
 
 // ---- Binding ----------------------------------------------------------------------------------------

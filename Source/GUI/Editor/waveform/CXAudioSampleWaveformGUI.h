@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "CXAudioSampleWaveformGUIPrms.h"
 #include "COverviewBuffer.h"
 #include "CXWaveformGUI.h"
 
@@ -50,8 +51,20 @@ public:
     // Auto-scroll time-out while the pointer rests past an edge.
     static constexpr int kAutoScrollMs = 100;
 
+    using Prms = CXAudioSampleWaveformGUIPrms;
+    static constexpr const char* kClassName = "CXAudioSampleWaveformGUI";
+    static constexpr OSType kKind = TypeCode("aswG");
+
     explicit CXAudioSampleWaveformGUI(QWidget* inParent = nullptr);
     ~CXAudioSampleWaveformGUI() override;
+    OSType GetKind() const override { return kKind; }
+
+    // ---- Creation -------------------------------------------------------------------------------------
+    // The control IDs of the rulers' placeholders (CXAudioSampleWaveformGUIPrms).
+    OSStatus Initialize(const ParamBag& inParams) override;
+    // Creates the rulers that the IDs name in place of their placeholders
+    // (signatures 'asTR', 'asLR', 'asCR') beside this view and links them.
+    OSStatus FinishCreate(QWidget* inPlaceholder) override;
 
     // ---- Binding ----------------------------------------------------------------------------
     // Makes the overview buffer and binds the view to the sample (one
@@ -187,6 +200,9 @@ private:
     COverviewBuffer* mOverview = nullptr;
     CXTimeRulerView* mTimeRuler = nullptr;
     CXLevelRulerView* mLevelRuler = nullptr;
+    std::int32_t mTimeRulerID = 0;
+    std::int32_t mLevelRulerID = 0;
+    std::int32_t mCornerID = 0;
     std::int64_t mSelectionStartX = 0;
     std::int64_t mSelectionEndX = 0;
     std::uint16_t mSelectionChannel = 2;
