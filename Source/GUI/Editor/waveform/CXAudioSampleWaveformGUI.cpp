@@ -4,12 +4,20 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include "CAppError.h"
+#include "CAudioFileFactory.h"
 #include "CAudioMarker.h"
+#include "CXAlert.h"
+#include "CXApplication.h"
+#include "FSRef.h"
 #include "CAudioRegion.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
@@ -1017,6 +1025,78 @@ void CXAudioSampleWaveformGUI::EndGesture()
         SendCommand(kViewCmdGestureEnds, nullptr);
     if (copy != nullptr)
         copy->Release(nullptr);
+}
+
+// ---- Dropped files ------------------------------------------------------------------------------------
+
+namespace {
+// The first local file of a drop; empty when there is none.
+std::string DroppedPath(const QMimeData* inData)
+{
+    if (inData == nullptr || !inData->hasUrls())
+        return {};
+    for (const QUrl& url : inData->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile().toStdString();
+    }
+    return {};
+}
+} // namespace
+
+bool CXAudioSampleWaveformGUI::ItemIsAcceptable(const std::string& inPath)
+{
+    if (inPath.empty())
+        return false;
+    const FSRef ref{inPath};
+    return CAudioFileFactory::IsAudioFileFormatSupported(&ref) ||
+           CAudioFileFactory::IsAudioFileFormatSupportedByImport(&ref);
+}
+
+OSStatus CXAudioSampleWaveformGUI::ReceiveDragItem(const std::string& inPath)
+{
+    if (inPath.empty())
+        return kStatusDropRefused;
+    FSRef ref{inPath};
+    if (CAudioFileFactory::IsAudioFileFormatSupported(&ref))
+        return CXApplication::ProcessCommandByApp(kAppCmdOpenAudioFile, &ref);
+    if (CAudioFileFactory::IsAudioFileFormatSupportedByImport(&ref)) {
+        const std::int16_t answer = DoWarningConfirmByID(
+            "AudioFileFactory",
+            "This audio file needs to be converted to a standard audio file to work with it. Do you wish to proceed?",
+            0, nullptr, kAlertDefaultText, kAlertDefaultText, nullptr);
+        if (answer == kAlertStdAlertOKButton)
+            CXApplication::ProcessCommandByApp(kAppCmdImportAudioFile, &ref);
+    }
+    return kStatusDropRefused;
+}
+
+void CXAudioSampleWaveformGUI::dragEnterEvent(QDragEnterEvent* inEvent)
+{
+    if (ItemIsAcceptable(DroppedPath(inEvent->mimeData())))
+        inEvent->acceptProposedAction();
+    else
+        inEvent->ignore();
+}
+
+void CXAudioSampleWaveformGUI::dragMoveEvent(QDragMoveEvent* inEvent)
+{
+    if (ItemIsAcceptable(DroppedPath(inEvent->mimeData())))
+        inEvent->acceptProposedAction();
+    else
+        inEvent->ignore();
+}
+
+void CXAudioSampleWaveformGUI::dropEvent(QDropEvent* inEvent)
+{
+    const std::string path = DroppedPath(inEvent->mimeData());
+    if (!ItemIsAcceptable(path)) {
+        inEvent->ignore();
+        return;
+    }
+    if (ReceiveDragItem(path) == 0)
+        inEvent->acceptProposedAction();
+    else
+        inEvent->ignore();
 }
 
 OSStatus CXAudioSampleWaveformGUI::DragSelectionOut()

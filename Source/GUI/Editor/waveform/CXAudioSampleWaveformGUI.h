@@ -12,6 +12,7 @@
 // Base of the editor's scrolling view and of the overview strip.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -130,6 +131,13 @@ public:
     double GetPlaybackLineImageX() const { return mPlaybackImageX; }
     virtual void RemoveGenericMarkerPane(std::int32_t inMarkerID);
 
+    // Dropped files (text/uri-list): an audio file of a supported format,
+    // or one that can be converted to one.
+    static bool ItemIsAcceptable(const std::string& inPath);
+    // Opens the file (1203) or, after the user agrees, converts it (12220);
+    // -1857 when the file is not taken.
+    virtual OSStatus ReceiveDragItem(const std::string& inPath);
+
     // ---- Drawing --------------------------------------------------------------------------------------
     void Draw(QPainter& ioPainter) override;
     // Draws the update rectangle (local coordinates).
@@ -164,6 +172,9 @@ protected:
     virtual OSStatus DoSingleClick(const QPointF& inPoint, std::uint32_t inModifiers);
     virtual OSStatus DoDoubleClick(const QPointF& inPoint, std::uint32_t inModifiers);
     virtual OSStatus DoTripleClick(const QPointF& inPoint, std::uint32_t inModifiers);
+    void dragEnterEvent(QDragEnterEvent* inEvent) override;
+    void dragMoveEvent(QDragMoveEvent* inEvent) override;
+    void dropEvent(QDropEvent* inEvent) override;
     // Drags the selection out of the view (press held on the selection).
     virtual OSStatus DragSelectionOut();
     // The frame under a local x (x left of the view counts as 0).
