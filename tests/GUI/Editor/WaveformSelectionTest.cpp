@@ -17,6 +17,8 @@
 #include "CAudioSelection.h"
 #include "CManagerGUI.h"
 #include "CXAudioSampleScrollingGUI.h"
+#include "CXWaveformGUI.h"
+#include "Ticks.h"
 #include "WaveformCommands.h"
 #include "WaveformTestSupport.h"
 
@@ -25,6 +27,12 @@ namespace {
 using namespace wavetest;
 
 constexpr std::uint32_t kFrames = 200000;
+
+std::uint32_t sTicks = 1000;
+std::uint32_t Ticks()
+{
+    return sTicks;
+}
 
 // A second view of the sample that records what the model tells its views.
 class Listener : public CManagerGUI {
@@ -185,6 +193,73 @@ TEST_F(WaveformSelection, ADragPastTheRightEdgeScrollsByTheOvershootOnEveryTimeO
     EXPECT_EQ(mSample->GetAudioSelectionStart(), 100u * 64u);
     EXPECT_EQ(mSample->GetAudioSelectionEnd(), static_cast<std::uint32_t>((origin + 440) * 64));
     EXPECT_FALSE(mView->IsTracking());
+}
+
+TEST_F(WaveformSelection, PressingHeldOnTheSelectionAndReleasedWithoutMovingChangesNothing)
+{
+    Select(6400, 19200);
+    Show(64, 0);
+    TickClock::SetSource(&Ticks);
+    const int before = mListener.Count(kPlayerCmdSetSelection);
+    QTest::mousePress(mView.get(), Qt::LeftButton, {}, QPoint(200, 100));
+    sTicks += CXAudioSampleWaveformGUI::kHoldToDragTicks + 1;
+    QTest::mouseRelease(mView.get(), Qt::LeftButton, {}, QPoint(200, 100));
+    TickClock::SetSource(nullptr);
+    EXPECT_EQ(mListener.Count(kPlayerCmdSetSelection), before);
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 6400u);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 19200u);
+    EXPECT_FALSE(mView->IsTracking());
+    EXPECT_EQ(mListener.heard.back(), kViewCmdGestureEnds);
+}
+
+TEST_F(WaveformSelection, WithSnappingOnBothEndsMoveToTheNextZeroCrossings)
+{
+    CAudioFilePlayer::SetAutoZeroPositionFlag(1);
+    CAudioFilePlayer::SetAutoZeroLookingForward(1);
+    Show(64, 0);
+    QTest::mousePress(mView.get(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(mView.get(), QPoint(300, 100));
+    QTest::mouseRelease(mView.get(), Qt::LeftButton, {}, QPoint(300, 100));
+    CAudioFilePlayer::SetAutoZeroPositionFlag(0);
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    ASSERT_TRUE(mSample->GetNextZeroCrossing(100 * 64, &start, -1));
+    ASSERT_TRUE(mSample->GetNextZeroCrossing(300 * 64, &end, -1));
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), start);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), end);
+}
+
+TEST_F(WaveformSelection, MarkerLinesAreDrawnAndRemovedByTheirFullID)
+{
+    MarkerPositionParams params;
+    params.position = 64 * 150;
+    ASSERT_EQ(mSample->DoCommand(kCmdAddGenericMarker, &params), 0);
+    ASSERT_NE(params.marker, nullptr);
+    const std::int32_t id = params.marker->GetMarkerID();
+    Show(64, 0);
+    const int item = mView->MarkerItemAt(150.0);
+    ASSERT_GE(item, 0);
+    EXPECT_EQ(mView->GetMarkerItems()[static_cast<std::size_t>(item)].markerID, id);
+    const QColor line = CXAudioSampleWaveformGUI::MarkerLineColor(kMarkerGeneric);
+    EXPECT_EQ(mView->grab().toImage().pixelColor(150, 100).rgb(), line.rgb());
+
+    // An ID that only shares the low 16 bits names another marker.
+    std::int32_t other = id + 0x10000;
+    mView->ListenFromManager(kCmdRemoveGenericMarker, &other);
+    EXPECT_GE(mView->MarkerItemAt(150.0), 0);
+    std::int32_t same = id;
+    mView->ListenFromManager(kCmdRemoveGenericMarker, &same);
+    EXPECT_LT(mView->MarkerItemAt(150.0), 0);
+}
+
+TEST_F(WaveformSelection, ZoomButtonsReachTheModelAsCommands)
+{
+    CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(0);
+    Show(64, 0);
+    EXPECT_EQ(mView->ListenToMessageFromController(1103, nullptr), 0);
+    EXPECT_EQ(mListener.Count(kViewCmdHZoomIn), 1);
+    EXPECT_EQ(mView->GetAudioFramesPerPix(), 32);
+    CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(2);
 }
 
 } // namespace

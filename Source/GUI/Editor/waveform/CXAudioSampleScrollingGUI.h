@@ -41,6 +41,9 @@ public:
     std::uint32_t GetZoomPosMode() const { return mZoomPosMode; }
 
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
+    // The zoom buttons and menu of the wave editor view: each becomes the
+    // model command that every view of the sample hears, or a zoom-to.
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
 
     // Rounds the zoom, resizes the image to the file and redraws.
     OSStatus SetAudioFramesPerPix(std::int32_t inFramesPerPixel, bool inRedraw) override;
