@@ -11,6 +11,7 @@
 
 #include "CLevelDisplayer.h"
 #include "CXRulerView.h"
+#include "CXRulerViewPrms.h"
 
 class CXLevelRulerView : public CXRulerView, public CLevelDisplayer {
 public:
@@ -23,8 +24,12 @@ public:
         int indent = 6;   // pixels from the left edge
     };
 
+    using Prms = CXRulerViewPrms;
+    static constexpr const char* kClassName = "CXLevelRulerView";
+    static constexpr OSType kKind = TypeCode("asLR");
+
     explicit CXLevelRulerView(QWidget* inParent = nullptr);
-    OSType GetKind() const override { return TypeCode("asLR"); }
+    OSType GetKind() const override { return kKind; }
 
     void SetBottomOffset(std::int32_t inPixels) { mBottomOffset = inPixels; }
     void SetNumOfChannels(std::uint32_t inChannels) { mChannels = inChannels; }

@@ -6,13 +6,15 @@
 // waveform view.
 
 #include "CXRulerView.h"
+#include "CXRulerViewPrms.h"
 
 class CXRulerCornerView : public CXRulerView {
 public:
+    using Prms = CXRulerViewPrms;
     static constexpr const char* kClassName = "CXRulerCornerView";
     static constexpr OSType kKind = TypeCode("asCR");
 
-    explicit CXRulerCornerView(QWidget* inParent = nullptr) : CXRulerView(inParent) {}
+    using CXRulerView::CXRulerView;
     OSType GetKind() const override { return kKind; }
     void Draw(QPainter& ioPainter) override;
 };

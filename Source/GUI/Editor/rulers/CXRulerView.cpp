@@ -7,6 +7,7 @@
 #include "CAppTextTraits.h"
 #include "CGraphicUtilities.h"
 #include "CXWaveformGUI.h"
+#include "ParamBag.h"
 
 CXRulerView::CXRulerView(QWidget* inParent)
     : CXView(inParent)
@@ -25,6 +26,19 @@ OSStatus CXRulerView::SetGraphics(const std::string& inName, std::int32_t inKind
         mImage = QImage();
     update();
     return status;
+}
+
+OSStatus CXRulerView::Initialize(const ParamBag& inParams)
+{
+    if (const OSStatus status = CXView::Initialize(inParams); status != 0)
+        return status;
+    const auto name = inParams.GetPStr(TypeCode("C001"));
+    const auto kind = inParams.GetLong(TypeCode("C003"));
+    if (name && kind)
+        SetGraphics(*name, *kind); // a missing image leaves the ruler without one
+    if (const auto style = inParams.GetLong(TypeCode("C002")))
+        SetTextTraitsID(*style);
+    return 0;
 }
 
 OSStatus CXRulerView::Initialize(CXWaveformGUI* inView)

@@ -30,7 +30,8 @@ public:
     // an empty name removes it and answers 0.
     virtual OSStatus SetGraphics(const std::string& inName, std::int32_t inKind);
     virtual OSStatus Initialize(CXWaveformGUI* inView);
-    using CXView::Initialize;
+    // The creation record's image and text style (CXRulerViewPrms).
+    OSStatus Initialize(const ParamBag& inParams) override;
     CXWaveformGUI* GetWaveformView() const { return mWaveform; }
     const RGBColor& GetBackgroundColor() const { return mBackground; }
     const RGBColor& GetForegroundColor() const { return mForeground; }

@@ -14,6 +14,7 @@
 
 #include "CTimeDisplayer.h"
 #include "CXRulerView.h"
+#include "CXRulerViewPrms.h"
 
 class CXTimeRulerView : public CXRulerView, public CTimeDisplayer {
 public:
@@ -27,8 +28,12 @@ public:
         bool labelled = false;
     };
 
+    using Prms = CXRulerViewPrms;
+    static constexpr const char* kClassName = "CXTimeRulerView";
+    static constexpr OSType kKind = TypeCode("asTR");
+
     explicit CXTimeRulerView(QWidget* inParent = nullptr);
-    OSType GetKind() const override { return TypeCode("asTR"); }
+    OSType GetKind() const override { return kKind; }
 
     // Conversions through the linked waveform view (0 without one).
     double XCoordToSampleFrame(double inX) const;

@@ -65,6 +65,17 @@ OSStatus CXAudioSampleScrollingGUI::SetZoomPosMode(std::uint32_t inMode)
     return 0;
 }
 
+OSStatus CXAudioSampleScrollingGUI::SetManagerSelf()
+{
+    if (const OSStatus status = CXAudioSampleWaveformGUI::SetManagerSelf(); status != 0)
+        return status;
+    const std::int64_t fpp = GetAudioFramesPerPix();
+    const std::int64_t frames = GetSample()->GetNumOfFrames();
+    ResizeImageTo(fpp > 0 ? (frames + fpp - 1) / fpp : 0, GetImageHeight(), true);
+    ReadSelectionFromModel();
+    return 0;
+}
+
 void CXAudioSampleScrollingGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
     switch (inMessage) {
@@ -95,6 +106,41 @@ void CXAudioSampleScrollingGUI::ListenFromManager(std::int32_t inMessage, const 
         return;
     default:
         CXAudioSampleWaveformGUI::ListenFromManager(inMessage, inParam);
+    }
+}
+
+OSStatus CXAudioSampleScrollingGUI::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
+{
+    struct Route {
+        std::int32_t message;
+        std::int32_t command;
+    };
+    static constexpr Route kRoutes[] = {{1103, kViewCmdHZoomIn},        {1104, kViewCmdHZoomOut},
+                                        {1110, kViewCmdVZoomIn},        {1111, kViewCmdVZoomOut},
+                                        {1112, kViewCmdZoomToPlayback}, {1113, kViewCmdHFullZoomOut},
+                                        {1114, kViewCmdVFullZoomOut},   {1115, kViewCmdHVFullZoomOut}};
+    for (const Route& route : kRoutes) {
+        if (route.message == inMessage) {
+            SendCommand(route.command, nullptr);
+            return 0;
+        }
+    }
+    switch (inMessage) {
+    case 1106:
+    case 1116:
+        DoZoomToSelection();
+        return 0;
+    case 1117:
+        DoZoomToLoop();
+        return 0;
+    case 1118:
+        DoZoomToPlayback();
+        return 0;
+    case 1119:
+        DoZoomToEdit();
+        return 0;
+    default:
+        return CXAudioSampleWaveformGUI::ListenToMessageFromController(inMessage, inParam);
     }
 }
 

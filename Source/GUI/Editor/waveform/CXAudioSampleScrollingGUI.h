@@ -24,8 +24,11 @@ public:
     // Wheel units of one zoom step.
     static constexpr int kWheelStep = 120;
 
+    static constexpr const char* kClassName = "CXAudioSampleScrollingGUI";
+    static constexpr OSType kKind = TypeCode("assG");
+
     explicit CXAudioSampleScrollingGUI(QWidget* inParent = nullptr);
-    OSType GetKind() const override { return TypeCode("assG"); }
+    OSType GetKind() const override { return kKind; }
 
     static OSStatus SetDefaultPlaybackMarkerMode(std::uint32_t inMode);
     static std::uint32_t GetDefaultPlaybackMarkerMode() { return sDefaultPlaybackMarkerMode; }
@@ -38,6 +41,9 @@ public:
     std::uint32_t GetZoomPosMode() const { return mZoomPosMode; }
 
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
+    // The zoom buttons and menu of the wave editor view: each becomes the
+    // model command that every view of the sample hears, or a zoom-to.
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
 
     // Rounds the zoom, resizes the image to the file and redraws.
     OSStatus SetAudioFramesPerPix(std::int32_t inFramesPerPixel, bool inRedraw) override;
@@ -61,6 +67,8 @@ public:
     void UpdateFrameWindowView();
 
 protected:
+    // Binds, then sizes the image to the file at the initial zoom.
+    OSStatus SetManagerSelf() override;
     void wheelEvent(QWheelEvent* inEvent) override;
     void resizeEvent(QResizeEvent* inEvent) override;
     // The horizontal position after a zoom: the playback marker centred

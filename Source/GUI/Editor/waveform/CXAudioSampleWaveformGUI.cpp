@@ -4,12 +4,20 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include "CAppError.h"
+#include "CAudioFileFactory.h"
 #include "CAudioMarker.h"
+#include "CXAlert.h"
+#include "CXApplication.h"
+#include "FSRef.h"
 #include "CAudioRegion.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
@@ -17,6 +25,9 @@
 
 #include "CDragTask.h"
 #include "CXLevelRulerView.h"
+#include "CXRulerCornerView.h"
+#include "CXViewCreator.h"
+#include "ParamBag.h"
 #include "CXTimeRulerView.h"
 #include "KeyModifiers.h"
 #include "LException.h"
@@ -51,6 +62,64 @@ CXAudioSampleWaveformGUI::~CXAudioSampleWaveformGUI()
         sample->Release(this);
     }
     delete mOverview;
+}
+
+// ---- Creation -------------------------------------------------------------------------------------------
+
+OSStatus CXAudioSampleWaveformGUI::Initialize(const ParamBag& inParams)
+{
+    if (const OSStatus status = CXWaveformGUI::Initialize(inParams); status != 0)
+        return status;
+    mTimeRulerID = inParams.GetLong(TypeCode("C001")).value_or(mTimeRulerID);
+    mLevelRulerID = inParams.GetLong(TypeCode("C002")).value_or(mLevelRulerID);
+    mCornerID = inParams.GetLong(TypeCode("C003")).value_or(mCornerID);
+    return 0;
+}
+
+OSStatus CXAudioSampleWaveformGUI::FinishCreate(QWidget* inPlaceholder)
+{
+    if (const OSStatus status = CXWaveformGUI::FinishCreate(inPlaceholder); status != 0) {
+        DoErrorDebug("CXAudioSampleWaveformGUI::FinishCreate() FAILED", status);
+        return status;
+    }
+    setAcceptDrops(true);
+    const auto inPlace = [this](OSType inSignature, std::int32_t inID, auto* inTag, OSStatus& outStatus) {
+        using View = std::remove_pointer_t<decltype(inTag)>;
+        QWidget* placeholder = FindControlByID(ControlID{inSignature, inID}, false);
+        if (placeholder == nullptr) {
+            outStatus = kStatusNilPointer;
+            return static_cast<View*>(nullptr);
+        }
+        View* view = CXViewCreator::Create<View>(placeholder, parentWidget(), true, &outStatus);
+        if (view == nullptr && outStatus == 0)
+            outStatus = kStatusNilPointer;
+        return view;
+    };
+    OSStatus status = 0;
+    if (mLevelRulerID != 0) {
+        auto* ruler = inPlace(CXLevelRulerView::kKind, mLevelRulerID, static_cast<CXLevelRulerView*>(nullptr), status);
+        if (ruler == nullptr || (status = SetLevelRuler(ruler)) != 0) {
+            DoErrorDebug("CXAudioSampleWaveformGUI::FinishCreate() FAILED", status);
+            return status;
+        }
+    }
+    if (mTimeRulerID != 0) {
+        auto* ruler = inPlace(CXTimeRulerView::kKind, mTimeRulerID, static_cast<CXTimeRulerView*>(nullptr), status);
+        if (ruler == nullptr || (status = SetTimeRuler(ruler)) != 0) {
+            DoErrorDebug("CXAudioSampleWaveformGUI::FinishCreate() FAILED", status);
+            return status;
+        }
+    }
+    if (mCornerID != 0) {
+        auto* corner = inPlace(CXRulerCornerView::kKind, mCornerID, static_cast<CXRulerCornerView*>(nullptr), status);
+        if (corner == nullptr) {
+            DoErrorDebug("CXAudioSampleWaveformGUI::FinishCreate() FAILED", status);
+            return status;
+        }
+        corner->SetBackgroundColor(GetBackPlaneColor(), true);
+        corner->Initialize(this);
+    }
+    return 0;
 }
 
 // ---- Binding ----------------------------------------------------------------------------------------
@@ -760,10 +829,25 @@ void CXAudioSampleWaveformGUI::mousePressEvent(QMouseEvent* inEvent)
 {
     if (inEvent->button() != Qt::LeftButton)
         return;
+    mButtonDown = true;
+    CountClick(inEvent, 1);
+}
+
+void CXAudioSampleWaveformGUI::mouseDoubleClickEvent(QMouseEvent* inEvent)
+{
+    // The window system sends the second press of a double click as this
+    // event, some sources after a press of their own: count each press once.
+    if (inEvent->button() != Qt::LeftButton || mButtonDown)
+        return;
+    CountClick(inEvent, 2);
+}
+
+void CXAudioSampleWaveformGUI::CountClick(QMouseEvent* inEvent, int inAtLeast)
+{
     const QPointF point = inEvent->position();
     const bool repeat = mLastClick.isValid() && mLastClick.elapsed() <= QApplication::doubleClickInterval() &&
                         (point - mLastClickPoint).manhattanLength() <= QApplication::startDragDistance();
-    mClickCount = repeat ? mClickCount + 1 : 1;
+    mClickCount = std::max(repeat ? mClickCount + 1 : 1, inAtLeast);
     mLastClick.start();
     mLastClickPoint = point;
     const std::uint32_t modifiers = ModifierBits(inEvent->modifiers());
@@ -782,12 +866,6 @@ void CXAudioSampleWaveformGUI::mousePressEvent(QMouseEvent* inEvent)
     }
 }
 
-void CXAudioSampleWaveformGUI::mouseDoubleClickEvent(QMouseEvent* inEvent)
-{
-    // Qt sends the second press of a double click as this event.
-    mousePressEvent(inEvent);
-}
-
 void CXAudioSampleWaveformGUI::mouseMoveEvent(QMouseEvent* inEvent)
 {
     if (mGesture.active)
@@ -796,6 +874,8 @@ void CXAudioSampleWaveformGUI::mouseMoveEvent(QMouseEvent* inEvent)
 
 void CXAudioSampleWaveformGUI::mouseReleaseEvent(QMouseEvent* inEvent)
 {
+    if (inEvent->button() == Qt::LeftButton)
+        mButtonDown = false;
     if (!mGesture.active || inEvent->button() != Qt::LeftButton)
         return;
     TrackPass(inEvent->position(), false);
@@ -945,6 +1025,78 @@ void CXAudioSampleWaveformGUI::EndGesture()
         SendCommand(kViewCmdGestureEnds, nullptr);
     if (copy != nullptr)
         copy->Release(nullptr);
+}
+
+// ---- Dropped files ------------------------------------------------------------------------------------
+
+namespace {
+// The first local file of a drop; empty when there is none.
+std::string DroppedPath(const QMimeData* inData)
+{
+    if (inData == nullptr || !inData->hasUrls())
+        return {};
+    for (const QUrl& url : inData->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile().toStdString();
+    }
+    return {};
+}
+} // namespace
+
+bool CXAudioSampleWaveformGUI::ItemIsAcceptable(const std::string& inPath)
+{
+    if (inPath.empty())
+        return false;
+    const FSRef ref{inPath};
+    return CAudioFileFactory::IsAudioFileFormatSupported(&ref) ||
+           CAudioFileFactory::IsAudioFileFormatSupportedByImport(&ref);
+}
+
+OSStatus CXAudioSampleWaveformGUI::ReceiveDragItem(const std::string& inPath)
+{
+    if (inPath.empty())
+        return kStatusDropRefused;
+    FSRef ref{inPath};
+    if (CAudioFileFactory::IsAudioFileFormatSupported(&ref))
+        return CXApplication::ProcessCommandByApp(kAppCmdOpenAudioFile, &ref);
+    if (CAudioFileFactory::IsAudioFileFormatSupportedByImport(&ref)) {
+        const std::int16_t answer = DoWarningConfirmByID(
+            "AudioFileFactory",
+            "This audio file needs to be converted to a standard audio file to work with it. Do you wish to proceed?",
+            0, nullptr, kAlertDefaultText, kAlertDefaultText, nullptr);
+        if (answer == kAlertStdAlertOKButton)
+            CXApplication::ProcessCommandByApp(kAppCmdImportAudioFile, &ref);
+    }
+    return kStatusDropRefused;
+}
+
+void CXAudioSampleWaveformGUI::dragEnterEvent(QDragEnterEvent* inEvent)
+{
+    if (ItemIsAcceptable(DroppedPath(inEvent->mimeData())))
+        inEvent->acceptProposedAction();
+    else
+        inEvent->ignore();
+}
+
+void CXAudioSampleWaveformGUI::dragMoveEvent(QDragMoveEvent* inEvent)
+{
+    if (ItemIsAcceptable(DroppedPath(inEvent->mimeData())))
+        inEvent->acceptProposedAction();
+    else
+        inEvent->ignore();
+}
+
+void CXAudioSampleWaveformGUI::dropEvent(QDropEvent* inEvent)
+{
+    const std::string path = DroppedPath(inEvent->mimeData());
+    if (!ItemIsAcceptable(path)) {
+        inEvent->ignore();
+        return;
+    }
+    if (ReceiveDragItem(path) == 0)
+        inEvent->acceptProposedAction();
+    else
+        inEvent->ignore();
 }
 
 OSStatus CXAudioSampleWaveformGUI::DragSelectionOut()

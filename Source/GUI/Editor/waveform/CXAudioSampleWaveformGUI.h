@@ -12,6 +12,7 @@
 // Base of the editor's scrolling view and of the overview strip.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include "CXAudioSampleWaveformGUIPrms.h"
 #include "COverviewBuffer.h"
 #include "CXWaveformGUI.h"
 
@@ -50,8 +52,20 @@ public:
     // Auto-scroll time-out while the pointer rests past an edge.
     static constexpr int kAutoScrollMs = 100;
 
+    using Prms = CXAudioSampleWaveformGUIPrms;
+    static constexpr const char* kClassName = "CXAudioSampleWaveformGUI";
+    static constexpr OSType kKind = TypeCode("aswG");
+
     explicit CXAudioSampleWaveformGUI(QWidget* inParent = nullptr);
     ~CXAudioSampleWaveformGUI() override;
+    OSType GetKind() const override { return kKind; }
+
+    // ---- Creation -------------------------------------------------------------------------------------
+    // The control IDs of the rulers' placeholders (CXAudioSampleWaveformGUIPrms).
+    OSStatus Initialize(const ParamBag& inParams) override;
+    // Creates the rulers that the IDs name in place of their placeholders
+    // (signatures 'asTR', 'asLR', 'asCR') beside this view and links them.
+    OSStatus FinishCreate(QWidget* inPlaceholder) override;
 
     // ---- Binding ----------------------------------------------------------------------------
     // Makes the overview buffer and binds the view to the sample (one
@@ -117,6 +131,13 @@ public:
     double GetPlaybackLineImageX() const { return mPlaybackImageX; }
     virtual void RemoveGenericMarkerPane(std::int32_t inMarkerID);
 
+    // Dropped files (text/uri-list): an audio file of a supported format,
+    // or one that can be converted to one.
+    static bool ItemIsAcceptable(const std::string& inPath);
+    // Opens the file (1203) or, after the user agrees, converts it (12220);
+    // -1857 when the file is not taken.
+    virtual OSStatus ReceiveDragItem(const std::string& inPath);
+
     // ---- Drawing --------------------------------------------------------------------------------------
     void Draw(QPainter& ioPainter) override;
     // Draws the update rectangle (local coordinates).
@@ -151,6 +172,9 @@ protected:
     virtual OSStatus DoSingleClick(const QPointF& inPoint, std::uint32_t inModifiers);
     virtual OSStatus DoDoubleClick(const QPointF& inPoint, std::uint32_t inModifiers);
     virtual OSStatus DoTripleClick(const QPointF& inPoint, std::uint32_t inModifiers);
+    void dragEnterEvent(QDragEnterEvent* inEvent) override;
+    void dragMoveEvent(QDragMoveEvent* inEvent) override;
+    void dropEvent(QDropEvent* inEvent) override;
     // Drags the selection out of the view (press held on the selection).
     virtual OSStatus DragSelectionOut();
     // The frame under a local x (x left of the view counts as 0).
@@ -169,6 +193,9 @@ private:
     };
     // One pass of the tracking loop with the pointer at a local point.
     void TrackPass(QPointF inPoint, bool inTimedOut);
+    // Counts a press (a double click event counts at least 2) and runs the
+    // single, double or triple click.
+    void CountClick(QMouseEvent* inEvent, int inAtLeast);
     void FinishGesture(bool inReleased);
     void EndGesture();
     void RebuildMarkerItems();
@@ -184,6 +211,9 @@ private:
     COverviewBuffer* mOverview = nullptr;
     CXTimeRulerView* mTimeRuler = nullptr;
     CXLevelRulerView* mLevelRuler = nullptr;
+    std::int32_t mTimeRulerID = 0;
+    std::int32_t mLevelRulerID = 0;
+    std::int32_t mCornerID = 0;
     std::int64_t mSelectionStartX = 0;
     std::int64_t mSelectionEndX = 0;
     std::uint16_t mSelectionChannel = 2;
@@ -198,6 +228,7 @@ private:
     Gesture mGesture;
     QTimer mAutoScrollTimer;
     int mClickCount = 0;
+    bool mButtonDown = false;
     QElapsedTimer mLastClick;
     QPointF mLastClickPoint;
 };

@@ -17,5 +17,11 @@ constexpr std::int32_t kViewCmdVZoomOut = 190;
 constexpr std::int32_t kViewCmdVFullZoomOut = 191;
 constexpr std::int32_t kViewCmdHVFullZoomOut = 192;
 constexpr std::int32_t kViewCmdScrollToFrame = 193; // std::uint32_t*
+// Application commands of a dropped audio file: open it in an editor
+// document; convert it to a standard audio file and open the result.
+constexpr std::int32_t kAppCmdOpenAudioFile = 1203;   // FSRef*
+constexpr std::int32_t kAppCmdImportAudioFile = 12220; // FSRef*
+// The Drag Manager's answer to a drop that is not taken.
+constexpr std::int32_t kStatusDropRefused = -1857;
 // The model asks its views to take the default colours again.
 constexpr std::int32_t kViewMsgRefreshColors = 122;
