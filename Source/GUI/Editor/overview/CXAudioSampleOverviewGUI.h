@@ -14,8 +14,11 @@ class CXAudioSampleFrameWindowView;
 
 class CXAudioSampleOverviewGUI : public CXAudioSampleWaveformGUI {
 public:
+    static constexpr const char* kClassName = "CXAudioSampleOverviewGUI";
+    static constexpr OSType kKind = TypeCode("asoG");
+
     explicit CXAudioSampleOverviewGUI(QWidget* inParent = nullptr);
-    OSType GetKind() const override { return TypeCode("asoG"); }
+    OSType GetKind() const override { return kKind; }
 
     virtual OSStatus SetFrameWindowView(CXAudioSampleFrameWindowView* inFrameWindow);
     CXAudioSampleFrameWindowView* GetFrameWindowView() const { return mFrameWindow; }

@@ -15,11 +15,13 @@
 
 #include "CReceiver.h"
 #include "CXControl.h"
+#include "CXViewPrms.h"
 
 class CXWaveformGUI;
 
 class CXFrameWindowView : public CXControl, public CReceiver {
 public:
+    using Prms = CXViewPrms;
     static constexpr const char* kClassName = "CXFrameWindowView";
     static constexpr OSType kKind = TypeCode("fwWV");
     static const QColor kDefaultForegroundColor;

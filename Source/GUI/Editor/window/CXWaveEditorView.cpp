@@ -22,27 +22,10 @@
 #include "CXViewCreator.h"
 #include "CXWindow.h"
 #include "StatusCodes.h"
-#include "WaveformCommands.h"
 
 namespace {
 
 constexpr OSStatus kStatusNoInfoLine = -10245;
-
-// A view of ours in place of a placeholder: same parent, frame, bindings
-// and name; the placeholder is hidden.
-template <typename T> T* Replace(QWidget* inPlaceholder, QWidget* inParent = nullptr)
-{
-    if (inPlaceholder == nullptr)
-        return nullptr;
-    QWidget* parent = inParent != nullptr ? inParent : inPlaceholder->parentWidget();
-    auto* view = new T(parent);
-    view->setGeometry(inPlaceholder->geometry());
-    view->CopyBindingsKind(inPlaceholder);
-    view->setObjectName(inPlaceholder->objectName());
-    inPlaceholder->hide();
-    view->show();
-    return view;
-}
 
 QWidget* Find(QWidget* inRoot, const char (&inKind)[5], std::int32_t inID)
 {
@@ -88,14 +71,21 @@ OSStatus CXWaveEditorView::FinishCreate(QWidget* inPlaceholder)
         return fail(kErrNilPointer);
     container->setParent(this);
     container->show();
-    mScroller = Replace<CXScrollerView>(scrollingPlace, container);
-    mScrolling = new CXAudioSampleScrollingGUI(mScroller);
+    // The scrolling view makes the rulers its placeholder names.
+    const QRect frame = scrollingPlace->geometry();
+    mScrolling = CXViewCreator::Create<CXAudioSampleScrollingGUI>(scrollingPlace, container);
+    if (mScrolling == nullptr)
+        return fail(kErrNilPointer);
+    mTimeRuler = mScrolling->GetTimeRuler();
+    mLevelRuler = mScrolling->GetLevelRuler();
+    mRulerCorner = CXViewCreator::FindOrCreate<CXRulerCornerView>(container, 1108);
+    mScroller = new CXScrollerView(container);
+    mScroller->setGeometry(frame);
+    mScroller->CopyBindingsKind(mScrolling);
+    mScroller->show();
     mScroller->InstallView(mScrolling);
     if (auto* bar = qobject_cast<QScrollBar*>(Find(container, "sBar", 1102)))
         mScroller->SetScrollBars(bar, nullptr);
-    mTimeRuler = Replace<CXTimeRulerView>(Find(container, "asTR", 1105));
-    mLevelRuler = Replace<CXLevelRulerView>(Find(container, "asLR", 1107));
-    mRulerCorner = Replace<CXRulerCornerView>(Find(container, "asCR", 1108));
 
     // The overview strip and its frame window.
     QWidget* overviewBox = Find(inPlaceholder, "Cxvw", 20100);
@@ -105,8 +95,10 @@ OSStatus CXWaveEditorView::FinishCreate(QWidget* inPlaceholder)
         return fail(kErrNilPointer);
     overviewBox->setParent(this);
     overviewBox->show();
-    mOverview = Replace<CXAudioSampleOverviewGUI>(overviewPlace, overviewBox);
-    mFrameWindow = Replace<CXAudioSampleFrameWindowView>(framePlace, overviewBox);
+    mOverview = CXViewCreator::Create<CXAudioSampleOverviewGUI>(overviewPlace, overviewBox);
+    mFrameWindow = CXViewCreator::Create<CXAudioSampleFrameWindowView>(framePlace, overviewBox);
+    if (mOverview == nullptr || mFrameWindow == nullptr)
+        return fail(kErrNilPointer);
 
     for (int index = 0; index < 5; ++index) {
         QWidget* place = Find(inPlaceholder, "cBtn", kZoomButtons[index].id);
@@ -154,17 +146,13 @@ OSStatus CXWaveEditorView::Initialize(CAudioSample* inSample, CXWindow* inWindow
             return status;
     if (mScrolling == nullptr)
         return kErrNilPointer;
-    if (mTimeRuler != nullptr)
-        mScrolling->SetTimeRuler(mTimeRuler);
-    if (mLevelRuler != nullptr)
-        mScrolling->SetLevelRuler(mLevelRuler);
     if (const OSStatus status = mScrolling->Initialize(inSample); status != kStatusNoErr)
         return status;
     if (mRulerCorner != nullptr)
         mRulerCorner->Initialize(mScrolling);
     for (CXButton* button : mZoomButtons)
         if (button != nullptr)
-            button->AddListener(this);
+            button->AddListener(mScrolling);
     mMarkers = std::make_unique<CXEditorMarkerLayer>(*mScrolling, mTimeRuler);
     if (const OSStatus status = mMarkers->Initialize(inSample); status != kStatusNoErr)
         return status;
@@ -227,50 +215,12 @@ std::int32_t CXWaveEditorView::ZoomMenuItemToMessage(std::uint16_t inItem)
     }
 }
 
-OSStatus CXWaveEditorView::DoZoomMessage(std::int32_t inMessage)
-{
-    if (mScrolling == nullptr)
-        return kErrNilPointer;
-    switch (inMessage) {
-    case 1103:
-        return mScrolling->DoHZoomIn(2);
-    case 1104:
-        return mScrolling->DoHZoomOut(2);
-    case 1110:
-        return mScrolling->DoVZoomIn(2);
-    case 1111:
-        return mScrolling->DoVZoomOut(2);
-    case 1106:
-    case 1116:
-        return mScrolling->DoZoomToSelection();
-    case 1112:
-        if (CManager* model = mScrolling->GetManager())
-            return model->DoCommand(mScrolling->GetViewID(), kViewCmdZoomToPlayback, nullptr, 1, 1);
-        return kErrNilPointer;
-    case 1113:
-        return mScrolling->DoHFullZoomOut();
-    case 1114:
-        return mScrolling->DoVFullZoomOut();
-    case 1115:
-        return mScrolling->DoHVFullZoomOut();
-    case 1117:
-        return mScrolling->DoZoomToLoop();
-    case 1118:
-        return mScrolling->DoZoomToPlayback();
-    case 1119:
-        return mScrolling->DoZoomToEdit();
-    default:
-        return kStatusNoErr;
-    }
-}
-
 OSStatus CXWaveEditorView::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
 {
-    if (inMessage == kZoomMenuID) {
+    if (inMessage == kZoomMenuID && mScrolling != nullptr) {
         const std::int32_t item = inParam != nullptr ? *static_cast<const std::int32_t*>(inParam) : 0;
-        return DoZoomMessage(ZoomMenuItemToMessage(static_cast<std::uint16_t>(item)));
+        return mScrolling->ListenToMessageFromController(ZoomMenuItemToMessage(static_cast<std::uint16_t>(item)),
+                                                         nullptr);
     }
-    if (inMessage >= 1103 && inMessage <= 1119)
-        return DoZoomMessage(inMessage);
     return kStatusNoErr;
 }

@@ -47,8 +47,6 @@ public:
     static std::string AudioFileInfoText(CAudioSample* inSample);
     // The message of a zoom menu item (0 for items without one).
     static std::int32_t ZoomMenuItemToMessage(std::uint16_t inItem);
-    // Runs a zoom message (1103 to 1119) on the scrolling view.
-    OSStatus DoZoomMessage(std::int32_t inMessage);
 
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
 
