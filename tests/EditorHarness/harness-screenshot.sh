@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The editor harness under a virtual X server: a generated file of 400 frames
-# opens in its window, the screen is taken after 2 s (the harness quits after
-# 3 s) and the waveform's columns are checked against the file: the waveform
-# colour where the file has signal, only the back plane past its end.
+# opens in its window, the screen is taken a second after the window shows
+# (the harness quits 3 s after it showed it; a loaded machine may take a
+# while to open the audio device first) and the waveform's columns are
+# checked against the file: the waveform colour where the file has signal,
+# only the back plane past its end.
 #   harness-screenshot.sh HARNESS OUTDIR
 set -euo pipefail
 harness=$1
 out=$2
-for tool in xvfb-run import convert sox; do
+for tool in xvfb-run xwininfo import convert sox; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 mkdir -p "$out"
@@ -15,7 +17,11 @@ sox -n -r 44100 -c 2 -b 16 "$out/generated.wav" synth 400s sine 300 vol 0.9
 export OUT="$out/editor-window.png" HARNESS="$harness" FILE="$out/generated.wav"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   QT_QPA_PLATFORM=xcb "$HARNESS" "$FILE" --quit-after 3000 2>/dev/null & pid=$!
-  sleep 2
+  for _ in $(seq 1 300); do
+    xwininfo -root -tree 2>/dev/null | grep -q "generated.wav" && break
+    sleep 0.1
+  done
+  sleep 1
   import -window root "$OUT"
   wait "$pid"
 '
