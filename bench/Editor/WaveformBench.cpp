@@ -138,6 +138,13 @@ void BM_WaveformRedraw(benchmark::State& ioState)
         overview.SetFramesPerPixel(view.GetAudioFramesPerPix());
         overview.SetFrom(static_cast<std::uint32_t>(view.ImageToSampleFrame(static_cast<double>(view.GetOriginX()))));
         sample->GetOverviews(&overview, kWidth);
+        // The fetch of the overview values alone, for the report.
+        const auto fetchStart = std::chrono::steady_clock::now();
+        constexpr int kFetchRounds = 20;
+        for (int i = 0; i < kFetchRounds; ++i)
+            sample->GetOverviews(&overview, kWidth);
+        const double fetch =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - fetchStart).count() / kFetchRounds;
         const bool lineMode = view.GetAudioFramesPerPix() == 1;
         std::vector<QLineF> upper;
         std::vector<QLineF> lower;
@@ -170,6 +177,7 @@ void BM_WaveformRedraw(benchmark::State& ioState)
                                static_cast<double>(std::max<benchmark::IterationCount>(1, ioState.iterations()));
         ioState.counters["fpp"] = view.GetAudioFramesPerPix();
         ioState.counters["floor_ms"] = floor * 1e3;
+        ioState.counters["fetch_ms"] = fetch * 1e3;
         ioState.counters["x_drawLines"] = perDraw / floor;
         ioState.counters["x_4ms_aim"] = perDraw / 0.004;
     }

@@ -25,26 +25,30 @@ CXAudioSampleScrollingGUI::CXAudioSampleScrollingGUI(QWidget* inParent)
 {
 }
 
-OSStatus CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(std::uint32_t inMode)
+namespace {
+// Stores a follow or zoom position mode of 0 to 2; 2397 (reported with its
+// caller's text) for another value.
+OSStatus StoreMode(std::uint32_t inMode, std::uint32_t& outField, const char* inWarning)
 {
     if (inMode > kMaxMode) {
-        DoErrorDebug("Warning: unknown playback marker mode in CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode()",
-                     kStatusGeneralFailure);
+        DoErrorDebug(inWarning, kStatusGeneralFailure);
         return kStatusBadArgument;
     }
-    sDefaultPlaybackMarkerMode = inMode;
+    outField = inMode;
     return 0;
+}
+} // namespace
+
+OSStatus CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(std::uint32_t inMode)
+{
+    return StoreMode(inMode, sDefaultPlaybackMarkerMode,
+                     "Warning: unknown playback marker mode in CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode()");
 }
 
 OSStatus CXAudioSampleScrollingGUI::SetPlaybackMarkerMode(std::uint32_t inMode)
 {
-    if (inMode > kMaxMode) {
-        DoErrorDebug("Warning: unknown playback marker mode in CXAudioSampleScrollingGUI::SetPlaybackMarkerMode()",
-                     kStatusGeneralFailure);
-        return kStatusBadArgument;
-    }
-    mPlaybackMarkerMode = inMode;
-    return 0;
+    return StoreMode(inMode, mPlaybackMarkerMode,
+                     "Warning: unknown playback marker mode in CXAudioSampleScrollingGUI::SetPlaybackMarkerMode()");
 }
 
 std::uint32_t CXAudioSampleScrollingGUI::SetForceFreeMarker(std::uint32_t inFlag)
@@ -56,13 +60,7 @@ std::uint32_t CXAudioSampleScrollingGUI::SetForceFreeMarker(std::uint32_t inFlag
 
 OSStatus CXAudioSampleScrollingGUI::SetZoomPosMode(std::uint32_t inMode)
 {
-    if (inMode > kMaxMode) {
-        DoErrorDebug("Warning: unknown zoom pos. mode in CXAudioSampleScrollingGUI::SetZoomPosMode()",
-                     kStatusGeneralFailure);
-        return kStatusBadArgument;
-    }
-    mZoomPosMode = inMode;
-    return 0;
+    return StoreMode(inMode, mZoomPosMode, "Warning: unknown zoom pos. mode in CXAudioSampleScrollingGUI::SetZoomPosMode()");
 }
 
 OSStatus CXAudioSampleScrollingGUI::SetManagerSelf()
@@ -209,34 +207,6 @@ OSStatus CXAudioSampleScrollingGUI::DoHZoomOut(std::uint32_t inFactor)
     if (IsFollowing())
         x = ZoomTargetX(0);
     ScrollTo(x, std::int64_t{0}, true);
-    return 0;
-}
-
-OSStatus CXAudioSampleScrollingGUI::DoZoomFromTo(std::uint32_t inFirst, std::uint32_t inEnd)
-{
-    if (inEnd <= inFirst) {
-        DoErrorDebug("CXAudioSampleScrollingGUI::DoZoomFromTo FAILED", kStatusGeneralFailure);
-        return kStatusAssertion;
-    }
-    const std::int64_t viewWidth = width();
-    if (viewWidth <= 0)
-        return 0;
-    const std::int64_t length = static_cast<std::int64_t>(inEnd) - inFirst;
-    const std::int64_t wanted =
-        std::min<std::int64_t>((length + viewWidth - 1) / viewWidth, std::numeric_limits<std::int32_t>::max());
-    std::int64_t x = 0;
-    if (SetAudioFramesPerPix(static_cast<std::int32_t>(wanted), false) == 0) {
-        const std::int64_t margin = (viewWidth - length / GetAudioFramesPerPix()) / 2;
-        const auto first = static_cast<std::int64_t>(SampleFrameToImage(inFirst));
-        x = first >= margin ? first - margin : 0;
-    }
-    ScrollTo(x, std::int64_t{0}, true);
-    return 0;
-}
-
-OSStatus CXAudioSampleScrollingGUI::DoHFullZoomIn(std::uint32_t inFrame)
-{
-    DoHZoomIn(static_cast<std::uint32_t>(std::max(GetAudioFramesPerPix(), 1)), inFrame);
     return 0;
 }
 

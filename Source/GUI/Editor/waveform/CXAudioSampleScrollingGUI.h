@@ -52,8 +52,6 @@ public:
     OSStatus DoHZoomOut(std::uint32_t inFactor) override;
     OSStatus DoZoomToNearestMarkers(std::uint32_t inFrame) override;
     OSStatus DoHFullZoomOut() override;
-    OSStatus DoHFullZoomIn(std::uint32_t inFrame) override;
-    OSStatus DoZoomFromTo(std::uint32_t inFirst, std::uint32_t inEnd) override;
     OSStatus DoZoomToSelection();
     OSStatus DoZoomToLoop();
     OSStatus DoZoomToPlayback();

@@ -398,34 +398,28 @@ std::uint16_t CXAudioSampleWaveformGUI::GetChannelSelByYCoord(double inY) const
 
 // ---- Vertical zoom ----------------------------------------------------------------------------------
 
-OSStatus CXAudioSampleWaveformGUI::DoVZoomIn(std::uint32_t inFactor)
+OSStatus CXAudioSampleWaveformGUI::KeepLevelRulerInStep(OSStatus inZoomStatus)
 {
-    const OSStatus status = CXWaveformGUI::DoVZoomIn(inFactor);
-    if (status == 0 && mLevelRuler != nullptr) {
+    if (inZoomStatus == 0 && mLevelRuler != nullptr) {
         mLevelRuler->SetVZoomFactor(GetVZoomFactor());
         mLevelRuler->update();
     }
-    return status;
+    return inZoomStatus;
+}
+
+OSStatus CXAudioSampleWaveformGUI::DoVZoomIn(std::uint32_t inFactor)
+{
+    return KeepLevelRulerInStep(CXWaveformGUI::DoVZoomIn(inFactor));
 }
 
 OSStatus CXAudioSampleWaveformGUI::DoVZoomOut(std::uint32_t inFactor)
 {
-    const OSStatus status = CXWaveformGUI::DoVZoomOut(inFactor);
-    if (status == 0 && mLevelRuler != nullptr) {
-        mLevelRuler->SetVZoomFactor(GetVZoomFactor());
-        mLevelRuler->update();
-    }
-    return status;
+    return KeepLevelRulerInStep(CXWaveformGUI::DoVZoomOut(inFactor));
 }
 
 OSStatus CXAudioSampleWaveformGUI::DoSetVZoomTo(float inFactor)
 {
-    const OSStatus status = CXWaveformGUI::DoSetVZoomTo(inFactor);
-    if (status == 0 && mLevelRuler != nullptr) {
-        mLevelRuler->SetVZoomFactor(GetVZoomFactor());
-        mLevelRuler->update();
-    }
-    return status;
+    return KeepLevelRulerInStep(CXWaveformGUI::DoSetVZoomTo(inFactor));
 }
 
 // ---- Scrolling -----------------------------------------------------------------------------------------

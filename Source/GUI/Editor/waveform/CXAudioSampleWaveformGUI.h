@@ -199,6 +199,8 @@ private:
     void FinishGesture(bool inReleased);
     void EndGesture();
     void RebuildMarkerItems();
+    // After a vertical zoom: the level ruler takes the new factor.
+    OSStatus KeepLevelRulerInStep(OSStatus inZoomStatus);
     void DrawWaveformPart(QPainter& ioPainter, const QRect& inPart, std::uint32_t inValueIndex, bool inSelected,
                           std::uint16_t inChannelCode);
     void DrawChannel(QPainter& ioPainter, int inChannel, std::uint32_t inValueIndex, int inLeft, int inRight,

@@ -21,6 +21,11 @@ RGBColor CXWaveformGUI::sDefaults[kColorCount] = {
 CXWaveformGUI::CXWaveformGUI(QWidget* inParent)
     : CXScrollableView(inParent)
 {
+    CopyDefaultColors();
+}
+
+void CXWaveformGUI::CopyDefaultColors()
+{
     mWaveformColor = sDefaults[kWaveform];
     mSelectionColor = sDefaults[kSelection];
     mBackPlaneColor = sDefaults[kBackPlane];
@@ -218,12 +223,7 @@ void CXWaveformGUI::SetSelectionBackColor(const RGBColor& inColor, bool inRedraw
 
 OSStatus CXWaveformGUI::RefreshWaveformColors()
 {
-    mWaveformColor = sDefaults[kWaveform];
-    mSelectionColor = sDefaults[kSelection];
-    mBackPlaneColor = sDefaults[kBackPlane];
-    mSelectionBackColor = sDefaults[kSelectionBack];
-    mXAxeColor = sDefaults[kXAxe];
-    mNoWaveColor = sDefaults[kNoWave];
+    CopyDefaultColors();
     update();
     return 0;
 }

@@ -125,6 +125,7 @@ protected:
 private:
     enum ColorIndex { kWaveform, kSelection, kBackPlane, kSelectionBack, kXAxe, kNoWave, kColorCount };
     static RGBColor sDefaults[kColorCount];
+    void CopyDefaultColors();
 
     std::int32_t mFramesPerPixel = 0;
     float mVZoomFactor = 1.0f;
