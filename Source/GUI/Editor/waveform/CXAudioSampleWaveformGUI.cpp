@@ -15,6 +15,7 @@
 #include "CAppError.h"
 #include "CAudioFileFactory.h"
 #include "CAudioMarker.h"
+#include "CMarkerLook.h"
 #include "CXAlert.h"
 #include "CXApplication.h"
 #include "FSRef.h"
@@ -470,22 +471,7 @@ bool CXAudioSampleWaveformGUI::DragTimeRulerBy(double inDistance)
 
 QColor CXAudioSampleWaveformGUI::MarkerLineColor(std::uint32_t inType)
 {
-    switch (inType) {
-    case kMarkerPlayback:
-        return QColor(0xFF, 0x00, 0x00);
-    case kMarkerEdit:
-    case kMarkerCDIndex:
-    case kMarkerCDPause:
-        return QColor(0x00, 0xC0, 0x00);
-    case kMarkerLoopStart:
-    case kMarkerLoopEnd:
-        return QColor(0xFF, 0xE0, 0x00);
-    case kMarkerRegionStart:
-    case kMarkerRegionEnd:
-        return QColor(0x99, 0x66, 0x33);
-    default:
-        return QColor(0x30, 0x60, 0xFF);
-    }
+    return CMarkerLook::LineColor(inType);
 }
 
 void CXAudioSampleWaveformGUI::RebuildMarkerItems()
