@@ -103,6 +103,15 @@ TEST_F(TimeRuler, LabelsInEachDisplayMode)
     EXPECT_EQ(unlinked.XCoordToSampleFrame(10.0), 0.0);
 }
 
+TEST_F(TimeRuler, TheDragCursorShowsOnlyWhileTheWaveformScrolls)
+{
+    mRuler.AdjustMouse();
+    EXPECT_EQ(mRuler.cursor().shape(), Qt::BitmapCursor); // the picture of the resources
+    mView.SetImageSize(300, 0);
+    mRuler.AdjustMouse();
+    EXPECT_EQ(mRuler.cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(TimeRuler, NothingIsDrawnLeftOfTheView)
 {
     EXPECT_TRUE(mRuler.TicksBetween(-50, -10).empty());

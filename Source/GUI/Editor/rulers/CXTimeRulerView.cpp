@@ -123,6 +123,22 @@ void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
     ioPainter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
+OSStatus CXTimeRulerView::AdjustMouse()
+{
+    const CXWaveformGUI* view = GetWaveformView();
+    if (view != nullptr && view->GetImageWidth() > view->width())
+        setCursor(ResourceCursor(kDragCursorID, Qt::SizeHorCursor));
+    else
+        unsetCursor();
+    return 0;
+}
+
+void CXTimeRulerView::enterEvent(QEnterEvent* inEvent)
+{
+    AdjustMouse();
+    CXRulerView::enterEvent(inEvent);
+}
+
 void CXTimeRulerView::mousePressEvent(QMouseEvent* inEvent)
 {
     CXWaveformGUI* view = GetWaveformView();

@@ -22,6 +22,8 @@ public:
     static constexpr std::int32_t kTicksPerLabel = 10;
     static constexpr std::int32_t kShortTick = 2;
     static constexpr std::int32_t kLongTick = 16;
+    // The cursor over a ruler whose waveform can be dragged.
+    static constexpr std::int32_t kDragCursorID = 1523;
 
     struct Tick {
         int x = 0;          // ruler x
@@ -44,11 +46,14 @@ public:
     // The label of the tick at ruler x in a display mode.
     std::string LabelAt(int inX, std::int16_t inMode) const;
 
+    // The drag cursor while the linked waveform scrolls, else the arrow.
+    OSStatus AdjustMouse() override;
     void paintEvent(QPaintEvent* inEvent) override;
     void Draw(QPainter& ioPainter) override;
 
 protected:
     OSStatus SetDisplayModeSelf() override;
+    void enterEvent(QEnterEvent* inEvent) override;
     void mousePressEvent(QMouseEvent* inEvent) override;
     void mouseMoveEvent(QMouseEvent* inEvent) override;
     void mouseReleaseEvent(QMouseEvent* inEvent) override;
