@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "CAudioMasterOutRec.h"
 #include "CAudioOutputManager.h"
 #include "EditingTestSupport.h"
+#include "ScriptedFileDialogs.h"
 
 namespace {
 
@@ -190,6 +192,33 @@ TEST_F(InputRecording, ProjectRecordKeepsTheLiveInputAndRefusesAnotherID)
     stream.Rewind();
     EXPECT_EQ(mRecorder->ReadProjectData(&stream, nullptr), 5923);
     EXPECT_EQ(mRecorder->ReadProjectData(nullptr, nullptr), kStatusNilPointer);
+}
+
+// A new recording file through the save dialog: the dialog offers a name
+// not taken in the recording's folder, the recording file is made where the
+// user chose, and a cancel keeps the recording file.
+TEST_F(InputRecording, ANewRecordingFileIsMadeWhereTheSaveDialogSays)
+{
+    ScriptedFileDialogs dialogs;
+    FileDialogs* previous = FileDialogs::Install(&dialogs);
+    MakeRecorder(1, 0);
+    CAudioFile* before = mRecorder->GetAudioFile();
+    ASSERT_NE(before, nullptr);
+    const std::string chosen = Path("Take 1.wav");
+    dialogs.QueuePutFile(PutFileAnswer{true, chosen, false});
+    EXPECT_EQ(mRecorder->DoCommand(kRecorderCmdNewFile, nullptr), 0);
+    ASSERT_EQ(dialogs.GetAsked().size(), 1u);
+    EXPECT_EQ(dialogs.GetAsked()[0].kind, ScriptedFileDialogs::Kind::kPutFile);
+    EXPECT_EQ(dialogs.GetAsked()[0].fileType, TypeCode("WAVE"));
+    EXPECT_EQ(dialogs.GetAsked()[0].defaultName.rfind("New Recording", 0), 0u) << dialogs.GetAsked()[0].defaultName;
+    EXPECT_EQ(std::string(mRecorder->GetAudioFile()->GetFullPathName().c_str()), chosen);
+    EXPECT_TRUE(std::filesystem::exists(chosen));
+
+    // Cancelled: -128, the file stays.
+    dialogs.QueuePutFile(PutFileAnswer{false, "", false});
+    EXPECT_EQ(mRecorder->DoNewFile(nullptr), -128);
+    EXPECT_EQ(std::string(mRecorder->GetAudioFile()->GetFullPathName().c_str()), chosen);
+    FileDialogs::Install(previous);
 }
 
 // The master-output recorder plays its recording back at the output rate and
