@@ -178,25 +178,12 @@ bool WaitForFile(const std::string& inPath, int inSeconds)
 // Xvfb on a free display, started with -displayfd.
 class Xvfb {
 public:
+    // A few tries: a server that names a display and then dies (another
+    // server took it first) is started again.
     Xvfb()
     {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&mPid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        char buffer[32] = {};
-        const ssize_t got = mPid > 0 ? ::read(fds[0], buffer, sizeof(buffer) - 1) : 0;
-        ::close(fds[0]);
-        if (got > 0)
-            mDisplay = ":" + std::to_string(std::atoi(buffer));
+        for (int attempt = 0; attempt < 5 && mDisplay.empty(); ++attempt)
+            Start();
     }
     ~Xvfb()
     {
@@ -208,6 +195,38 @@ public:
     const std::string& Display() const { return mDisplay; }
 
 private:
+    void Start()
+    {
+        // The write end stays open in Xvfb alone, under its own number.
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        ::fcntl(fds[1], F_SETFD, 0);
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                              nullptr};
+        if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            mPid = -1;
+        ::close(fds[1]);
+        char buffer[32] = {};
+        const ssize_t got = mPid > 0 ? ::read(fds[0], buffer, sizeof(buffer) - 1) : 0;
+        ::close(fds[0]);
+        if (mPid <= 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (::waitpid(mPid, nullptr, WNOHANG) == mPid) {
+            mPid = -1; // it died and is reaped
+            return;
+        }
+        if (got <= 0) {
+            ::kill(mPid, SIGTERM);
+            ::waitpid(mPid, nullptr, 0);
+            mPid = -1;
+            return;
+        }
+        mDisplay = ":" + std::to_string(std::atoi(buffer));
+    }
+
     pid_t mPid = -1;
     std::string mDisplay;
 };
