@@ -10,6 +10,7 @@
 #include "AudioFileReadStatus.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
+#include "CAudioFileProcessor.h"
 #include "CAudioInsertChain.h"
 #include "CAudioLoop.h"
 #include "CAudioMarker.h"
@@ -1473,6 +1474,24 @@ OSStatus CAudioFilePlayer::ReadProjectData(CXStream* inStream, std::uint32_t* ou
 }
 
 // ---- Rendering the file (audio thread) ----------------------------------------------------------------
+
+bool CAudioFilePlayer::MayRender(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
+                                 std::uint16_t* outChannels, OSStatus* outStatus)
+{
+    *outStatus = kStatusNoErr;
+    if (IsLocked())
+        *outStatus = kStatusLocked;
+    else if (inFrames == 0)
+        *outStatus = kStatusBlockReadFailed;
+    else if (!IsInitialized() || GetStreamingBufferFrames() == 0)
+        *outStatus = kStatusBuffersNotReady;
+    else if (ioBuffers == nullptr || ioBuffers[0] == nullptr || (inChannels >= 2 && ioBuffers[1] == nullptr))
+        *outStatus = kStatusMissingObject;
+    if (*outStatus != kStatusNoErr)
+        return false;
+    *outChannels = static_cast<std::uint16_t>(std::min<std::uint16_t>(inChannels, 2));
+    return IsAudioGeneratorOn() && *outChannels > 0;
+}
 
 OSStatus CAudioFilePlayer::RenderFile(float** ioBuffers, std::uint16_t channels, std::uint32_t inFrames,
                                       std::uint8_t inAdd, float inSampleRate, bool inRewindAtEnd)

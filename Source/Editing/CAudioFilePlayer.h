@@ -234,6 +234,13 @@ protected:
     // buffers and a rate above 0.
     OSStatus RenderFile(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames, std::uint8_t inAdd,
                         float inSampleRate, bool inRewindAtEnd);
+    // The checks of a render call before anything is rendered: a locked
+    // player (3290), 0 frames (-9380), no buffers (2401), missing output
+    // buffers (nilP). Answers false with the status in *outStatus when the
+    // call ends there (status 0 for a player that is off or has no channel);
+    // otherwise *outChannels is the channel count to render (at most 2).
+    bool MayRender(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames, std::uint16_t* outChannels,
+                   OSStatus* outStatus);
 
     CAudioFile* mAudioFile = nullptr;
     CAudioSelection* mSelection = nullptr;

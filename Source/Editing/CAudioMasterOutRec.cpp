@@ -57,19 +57,10 @@ OSStatus CAudioMasterOutRec::FillAudioBuffers(std::uint32_t, float** ioBuffers, 
 {
     if (outProduced != nullptr)
         *outProduced = 0;
-    if (IsLocked())
-        return kStatusLocked;
-    if (inFrames == 0)
-        return kStatusBlockReadFailed;
-    if (!IsInitialized() || GetStreamingBufferFrames() == 0)
-        return kStatusBuffersNotReady;
-    if (ioBuffers == nullptr || ioBuffers[0] == nullptr)
-        return kStatusMissingObject;
-    const auto channels = static_cast<std::uint16_t>(std::min<std::uint16_t>(inChannels, 2));
-    if (channels == 2 && ioBuffers[1] == nullptr)
-        return kStatusMissingObject;
-    if (!IsAudioGeneratorOn() || channels == 0)
-        return kStatusNoErr;
+    std::uint16_t channels = 0;
+    OSStatus refused = kStatusNoErr;
+    if (!MayRender(ioBuffers, inChannels, inFrames, &channels, &refused))
+        return refused;
     const std::int16_t state = GetRequestedPlayingState();
     if (state == kPlayStateStopped || state == kPlayStateRecording || state == kPlayStatePaused ||
         mAudioFile == nullptr || !(inSampleRate > 0.0f))

@@ -85,23 +85,13 @@ OSStatus CAudioSample::FillAudioBuffers(std::uint32_t, float** ioBuffers, std::u
 {
     if (outProduced != nullptr)
         *outProduced = 0;
-    if (IsLocked())
-        return kStatusLocked;
-    if (inFrames == 0)
-        return kStatusBlockReadFailed;
-    const std::uint32_t capacity = GetStreamingBufferFrames();
-    if (!IsInitialized() || capacity == 0)
-        return kStatusBuffersNotReady;
-    if (ioBuffers == nullptr || ioBuffers[0] == nullptr)
-        return kStatusMissingObject;
-    const auto channels = static_cast<std::uint16_t>(std::min<std::uint16_t>(inChannels, 2));
-    if (channels == 2 && ioBuffers[1] == nullptr)
-        return kStatusMissingObject;
-    if (!IsAudioGeneratorOn() || channels == 0 || GetRequestedPlayingState() == kPlayStateStopped)
-        return kStatusNoErr;
+    std::uint16_t channels = 0;
+    OSStatus refused = kStatusNoErr;
+    if (!MayRender(ioBuffers, inChannels, inFrames, &channels, &refused) ||
+        GetRequestedPlayingState() == kPlayStateStopped)
+        return refused;
     if (mAudioFile == nullptr || !(inSampleRate > 0.0f))
         return kStatusNoErr;
-
     const OSStatus status = RenderFile(ioBuffers, channels, inFrames, inAdd, inSampleRate, true);
     if (outProduced != nullptr)
         *outProduced = inFrames;

@@ -1,27 +1,10 @@
 #pragma once
-// The drag of a waveform view's selection: 'SSeD' carries the audio object
-// (CAudioSample, not owned) to receivers of this process; 'phfs' promises
-// the selection as a file of the audio file's type ('SeSD').
+// The drag of a waveform view's selection: 'SSeD' carries the audio object,
+// 'phfs' promises the selection as a file ('SeSD').
 
-#include "CAudioDragTask.h"
+#include "CAudioPartDragTask.h"
 
-class CAudioSample;
-
-class CSelectionDragTask : public CAudioDragTask {
+class CSelectionDragTask : public CAudioPartDragTask<TypeCode("SSeD"), TypeCode("SeSD")> {
 public:
-    static constexpr OSType kAddressFlavor = TypeCode("SSeD");
-    static constexpr OSType kPromisedFlavor = TypeCode("SeSD");
-
-    CSelectionDragTask(QWidget* inSource, const QRect& inDragRect, CAudioSample* inSample, OSType inFileType,
-                       FileWriter inWriter)
-        : CAudioDragTask(inSource, inDragRect), mSample(inSample), mFileType(inFileType), mWriter(std::move(inWriter))
-    {
-    }
-    // Nothing for a null audio object.
-    void AddFlavors(CXDragMimeData& ioData) override;
-
-private:
-    CAudioSample* mSample;
-    OSType mFileType;
-    FileWriter mWriter;
+    using CAudioPartDragTask::CAudioPartDragTask;
 };
