@@ -39,6 +39,9 @@ packages=(
   # test-only peers: other tools' time stretchers whose lengths and speed the
   # off-line time stretch is compared with
   rubberband-cli soundstretch
+  # test-only peers: ffmpeg's declicker beside ours; a real drag between two
+  # test processes under Xvfb, the pointer moved by xdotool
+  ffmpeg xauth xdotool
 )
 
 missing=()
