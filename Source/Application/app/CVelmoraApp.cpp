@@ -208,6 +208,7 @@ OSStatus CVelmoraApp::StartMIDI()
     try {
         LException::ThrowIfError(CCoreMIDIClient::CreateCoreMIDIClientStaticInstance());
         CCoreMIDIClient* client = LException::ThrowIfNil(CCoreMIDIClient::GetCoreMIDIClient());
+        LException::ThrowIfError(client->Initialize(CVELMOPrefManager::kSignature, LStr255(UserFolders::kApplicationName)));
         LException::ThrowIfError(client->SignInToMidi());
         CMIDIClient::SetCurrentMIDIClient(client);
         LException::ThrowIfError(CMIDIInOutPortSysExMngr::CreateMIDIInOutPortSysExMngr());
