@@ -1,5 +1,6 @@
 // velmora: starts the program. A later start hands the files it names to
 // the program that runs already and ends.
+#include <csignal>
 #include <exception>
 #include <string>
 #include <vector>
@@ -20,11 +21,19 @@ int main(int argc, char** argv)
                 paths.push_back(argument.toStdString());
         if (SingleInstance::SendToRunning(paths))
             return 0;
+        // Quit requests wait until the event loop can take them.
+        sigset_t quitSignals;
+        sigemptyset(&quitSignals);
+        sigaddset(&quitSignals, SIGINT);
+        sigaddset(&quitSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
         CVelmoraApp app;
+        // Another start that got here first takes the files.
         if (!app.ListenForOtherStarts() && SingleInstance::SendToRunning(paths))
             return 0;
         if (!app.StartUp())
             return 1;
+        pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
         for (const std::string& path : paths)
             app.OpenDocument(path);
         return app.Run();

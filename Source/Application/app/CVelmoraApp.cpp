@@ -10,7 +10,22 @@
 
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
+#include "CAESendsMgrClipboard.h"
+#include "CAUPlugInManager.h"
+#include "CAudioDriverRouter.h"
+#include "CAudioFileClipboard.h"
+#include "BuiltInEffectsInSlots.h"
 #include "CAudioFileFactory.h"
+#include "CAudioSample.h"
+#include "CAudioSendsMgr.h"
+#include "CLibburnBurnerDevice.h"
+#include "CVSTPlugInSlotManager.h"
+#include "CProgressBarUser.h"
+#include "CVSTPlugInManager.h"
+#include "CXProgressDLG.h"
+#include "QtProgressWindow.h"
+#include "CAudioGeneratorDoc.h"
+#include "CAudioGeneratorManager.h"
 #include "CCoreMIDIClient.h"
 #include "CLevelDisplayerSetter.h"
 #include "CMIDIInOutPortSysExMngr.h"
@@ -111,6 +126,15 @@ OSStatus CVelmoraApp::InitApplication()
         splash->show();
         SplashStep(1);
 
+        // The services the libraries leave to the program: editing, effect
+        // chains, built-in and VST effects in slots, the preview player, the
+        // CD drives.
+        InstallEditingServices();
+        InstallEffectChains();
+        InstallBuiltInEffectsInSlots();
+        InstallVSTPlugInsInSlots();
+        CAudioSample::InstallFactory();
+        CLibburnBurnerDevice::InstallScanner();
         SplashStep(2); // plug-in folders: the plug-in managers find their own
         if (StartMIDI() != kStatusNoErr) {
             CMIDIInOutPortSysExMngr::DisposeMIDIInOutPortSysExMngr();
@@ -118,6 +142,7 @@ OSStatus CVelmoraApp::InitApplication()
         }
         SplashStep(3);
         SplashStep(4);
+        LException::ThrowIfError(CAESendsMgrClipboard::CreateAESendsMgrClipStaticInstance());
         SplashStep(5);
         LException::ThrowIfError(CreatePreferencesManager());
         LException::ThrowIfError(CAudioFileFactory::VerifyRdWrPrivilegesAccessToFolders());
@@ -127,14 +152,22 @@ OSStatus CVelmoraApp::InitApplication()
         CLevelDisplayerSetter::AssignLevelDisplayerSetter(new CLevelDisplayerSetter);
         SplashStep(8);
         SplashStep(9);
+        LException::ThrowIfError(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance());
+        CAudioDriverRouter* router = LException::ThrowIfNil(CAudioDriverRouter::GetAudioDriverRouter());
+        LException::ThrowIfError(router->PreInitialize());
         SplashStep(10);
         LException::ThrowIfError(CreateDocumentManager());
         mDocManagerMade = true;
+        LException::ThrowIfError(router->Initialize(nullptr));
         SplashStep(11);
+        LException::ThrowIfError(CAudioFileFactory::CreateAudioFileFactoryStaticInstance());
         SplashStep(12);
+        LException::ThrowIfError(CAudioFileClipboard::CreateAudioFileClipStaticInstance());
         SplashStep(13);
+        CProgressBarUser::AssignProgressBarImp(new CXProgressDLG(std::make_unique<QtProgressWindow>()));
         SplashStep(14);
         CreateAudioControlWnd();
+        StartPlugIns();
         SplashStep(15);
         SplashStep(16);
         SplashStep(17);
@@ -185,7 +218,14 @@ void CVelmoraApp::Uninitialize()
     mDocManagerMade = false;
     CTimeDisplayerSetter::ReleaseTimeDisplayerSetter();
     CLevelDisplayerSetter::ReleaseLevelDisplayerSetter();
+    CProgressBarUser::ReleaseProgressBarImp();
+    CAudioFileClipboard::DisposeAudioFileClipStaticInstance();
+    CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
+    CAudioDriverRouter::DisposeAudioDriverRouterStaticInstance();
+    CVSTPlugInManager::DisposeVSTPlugInManagerStaticInstance();
+    CAUPlugInManager::DisposeAUPlugInManagerStaticInstance();
     mPrefManager.reset();
+    CAESendsMgrClipboard::DisposeAESendsMgrClipStaticInstance();
     CMIDIInOutPortSysExMngr::DisposeMIDIInOutPortSysExMngr();
     CCoreMIDIClient::DisposeCoreMIDIClientStaticInstance();
 }
@@ -227,9 +267,42 @@ bool CVelmoraApp::HasMIDI() const
     return client != nullptr && client->IsSignedToMidi();
 }
 
-OSStatus CVelmoraApp::CreateDocumentManager() { return kStatusNoErr; }
+OSStatus CVelmoraApp::CreateDocumentManager()
+{
+    try {
+        mDocManager = std::make_unique<CAudioGeneratorManager>();
+    } catch (const LException& inException) {
+        return inException.GetErrorCode();
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
+    }
+    return kStatusNoErr;
+}
 
-void CVelmoraApp::DisposeDocumentManager() {}
+void CVelmoraApp::DisposeDocumentManager()
+{
+    // Documents whose close waits for the event loop go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mDocManager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+OSStatus CVelmoraApp::StartPlugIns()
+{
+    // A kind whose manager cannot start shows "None" in its menus.
+    if (CAUPlugInManager::CreateAUPlugInManagerStaticInstance() == kStatusNoErr)
+        if (CAUPlugInManager* lv2 = CAUPlugInManager::GetAUPlugInManager())
+            lv2->Initialize();
+    if (CVSTPlugInManager::CreateVSTPlugInManagerStaticInstance() == kStatusNoErr)
+        if (CVSTPlugInManager* vst = CVSTPlugInManager::GetVSTPlugInManager())
+            vst->Initialize();
+    if (!mControlWnd)
+        return kStatusNoErr;
+    return PlugInMenus::BuildPlugInMenus(
+        CAUPlugInManager::GetAUPlugInManager(), FindSubmenu(PlugInMenus::kLV2EffectsItem),
+        FindSubmenu(PlugInMenus::kLV2InstrumentsItem), CVSTPlugInManager::GetVSTPlugInManager(),
+        FindSubmenu(PlugInMenus::kVSTEffectsItem), FindSubmenu(PlugInMenus::kVSTInstrumentsItem));
+}
 
 OSStatus CVelmoraApp::CreateAudioCDROMBurner()
 {
@@ -435,14 +508,49 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
     return status;
 }
 
-OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t, const DMRequest&) { return kStatusMissingObject; }
+OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest& inRequest)
+{
+    if (!mDocManager)
+        return kStatusMissingObject;
+    switch (inCode) {
+    case kAGMgrCmdOpenAudioFileEditor: {
+        const FSRef file{inRequest.path};
+        OpenAudioFileParams params;
+        params.file = &file;
+        params.rawData = inRequest.raw ? 1 : 0;
+        return mDocManager->DoCommand(kAGMgrCmdOpenAudioFileEditor, &params);
+    }
+    case 510: {
+        const std::string path = mRecent->Get(CRecentDocList::kAudioFiles, static_cast<std::size_t>(inRequest.extra));
+        if (path.empty())
+            return kStatusBadArgument;
+        DMRequest open;
+        open.path = path;
+        const OSStatus status = SendToDocumentManager(kAGMgrCmdOpenAudioFileEditor, open);
+        if (status == kStatusNoErr) {
+            mRecent->Insert(path, CRecentDocList::kAudioFiles);
+            UpdateRecentDocMenus();
+        }
+        return status;
+    }
+    default:
+        // The other documents and the projects are not made by this program yet.
+        return mDocManager->DoCommand(inCode, nullptr);
+    }
+}
 
 OSStatus CVelmoraApp::DoAttemptQuit(OSType)
 {
-    // Every ordinary document closes without a save question; the lists
-    // and windows go at tear-down.
-    if (HasDocumentManager())
-        SendToDocumentManager(538, DMRequest{});
+    // Every ordinary document closes without a save question.
+    if (mDocManager) {
+        const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+        for (CAudioGeneratorDoc* document : documents) {
+            CloseDocumentParams close;
+            close.flag2 = 1; // no question
+            close.document = document;
+            mDocManager->DoCommand(kAGMgrCmdCloseDocument, &close);
+        }
+    }
     return kStatusNoErr;
 }
 

@@ -16,6 +16,7 @@
 #include "CXWindowedApplication.h"
 
 class CAudioCDROMBurner;
+class CAudioGeneratorManager;
 class CRecentDocList;
 class CVELMOPrefManager;
 class CXCommandActions;
@@ -84,6 +85,7 @@ public:
     QMainWindow* GetAudioControlWnd() const { return mControlWnd.get(); }
     CXCommandActions* GetCommandActions() const { return mActions.get(); }
     CAudioCDROMBurner* GetBurner() const { return mBurner; }
+    CAudioGeneratorManager* GetDocumentManager() const { return mDocManager.get(); }
     bool HasMIDI() const;
     // The submenu under the menu item of a command (the recent-documents and
     // plug-in parents), or null.
@@ -102,6 +104,8 @@ protected:
     virtual OSStatus CreateDocumentManager();
     virtual OSStatus CreateAudioControlWnd();
     virtual OSStatus CreateAudioCDROMBurner();
+    // The LV2 and VST plug-in managers with their scans, then the plug-in menus.
+    virtual OSStatus StartPlugIns();
     virtual void DisposeDocumentManager();
 
     // Carries out a document-manager command; the base opens audio files
@@ -120,6 +124,7 @@ private:
 
     std::unique_ptr<CVELMOPrefManager> mPrefManager;
     std::unique_ptr<CRecentDocList> mRecent;
+    std::unique_ptr<CAudioGeneratorManager> mDocManager;
     std::unique_ptr<CXCommandActions> mActions;
     std::unique_ptr<QMainWindow> mControlWnd;
     std::unique_ptr<SingleInstance> mSingleInstance;

@@ -28,7 +28,11 @@ std::string SingleInstance::ServerName()
     const std::size_t hash = std::hash<std::string>{}(root);
     char hex[17] = {};
     std::snprintf(hex, sizeof hex, "%016zx", hash);
-    return "velmora-" + std::to_string(::getuid()) + "-" + hex;
+    // An absolute path: the socket lives in the user's runtime folder, else
+    // in /tmp (the name carries the user id either way).
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime != nullptr && *runtime == '/' ? runtime : "/tmp";
+    return folder + "/velmora-" + std::to_string(::getuid()) + "-" + hex;
 }
 
 bool SingleInstance::SendToRunning(const std::vector<std::string>& inPaths, int inTimeoutMs)
@@ -52,16 +56,19 @@ bool SingleInstance::SendToRunning(const std::vector<std::string>& inPaths, int 
     return answered;
 }
 
+bool SingleInstance::IsRunning(int inTimeoutMs)
+{
+    QLocalSocket probe;
+    probe.connectToServer(QString::fromStdString(ServerName()));
+    return probe.waitForConnected(inTimeoutMs);
+}
+
 bool SingleInstance::Listen(PathsHandler inHandler)
 {
     mHandler = std::move(inHandler);
     const QString name = QString::fromStdString(ServerName());
-    {
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(500))
-            return false;
-    }
+    if (IsRunning(500))
+        return false;
     QLocalServer::removeServer(name);
     mServer = std::make_unique<QLocalServer>();
     mServer->setSocketOptions(QLocalServer::UserAccessOption);
