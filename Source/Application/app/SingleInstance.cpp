@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QLocalServer>
@@ -35,32 +39,65 @@ std::string SingleInstance::ServerName()
     return folder + "/velmora-" + std::to_string(::getuid()) + "-" + hex;
 }
 
+namespace {
+
+// A connected socket to the running program, or -1.
+int ConnectToRunning()
+{
+    const std::string path = SingleInstance::ServerName();
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool WaitFor(int inFd, short inEvents, int inTimeoutMs)
+{
+    pollfd entry{inFd, inEvents, 0};
+    return ::poll(&entry, 1, inTimeoutMs) == 1 && (entry.revents & inEvents) != 0;
+}
+
+} // namespace
+
 bool SingleInstance::SendToRunning(const std::vector<std::string>& inPaths, int inTimeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(ServerName()));
-    if (!socket.waitForConnected(inTimeoutMs))
+    const int fd = ConnectToRunning();
+    if (fd < 0)
         return false;
-    QByteArray message;
-    for (const std::string& path : inPaths) {
-        message += QByteArray::fromStdString(AbsolutePath(path));
-        message += '\n';
-    }
+    std::string message;
+    for (const std::string& path : inPaths)
+        message += AbsolutePath(path) + "\n";
     message += '\n'; // an empty line ends the message
-    socket.write(message);
-    if (!socket.waitForBytesWritten(inTimeoutMs))
-        return false;
+    std::size_t sent = 0;
+    while (sent < message.size() && WaitFor(fd, POLLOUT, inTimeoutMs)) {
+        const ssize_t count = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (count <= 0)
+            break;
+        sent += static_cast<std::size_t>(count);
+    }
     // The running program answers once it has taken the paths.
-    const bool answered = socket.waitForReadyRead(inTimeoutMs);
-    socket.disconnectFromServer();
+    char answer = 0;
+    const bool answered = sent == message.size() && WaitFor(fd, POLLIN, inTimeoutMs) && ::read(fd, &answer, 1) == 1;
+    ::close(fd);
     return answered;
 }
 
-bool SingleInstance::IsRunning(int inTimeoutMs)
+bool SingleInstance::IsRunning(int)
 {
-    QLocalSocket probe;
-    probe.connectToServer(QString::fromStdString(ServerName()));
-    return probe.waitForConnected(inTimeoutMs);
+    const int fd = ConnectToRunning();
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 bool SingleInstance::Listen(PathsHandler inHandler)
