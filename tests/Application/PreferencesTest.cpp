@@ -123,33 +123,32 @@ TEST_F(PreferencesTest, OlderGroupLayoutsTakeWhatTheyLackFromTheProgram)
         const std::string bytes = Chunk("gnlD", Float(2.5f) + general);
         WriteAll(fs::path(Home()) / "g", bytes);
     }
+    auto load = [](CAppPreference& ioGroup, const fs::path& inPath) {
+        CFile file(FSRef{inPath.string()});
+        OSStatus status = file.OpenDataFork(0);
+        if (status == 0)
+            status = ioGroup.LoadDataFromFile(&file);
+        file.CloseDataFork();
+        return status;
+    };
     FSRef recordings;
     ASSERT_EQ(CAudioFileFactory::GetRecFolderFSRef(&recordings), 0);
-    CFile generalFile(FSRef{(fs::path(Home()) / "g").string()});
-    ASSERT_EQ(generalFile.OpenDataFork(0), 0);
-    ASSERT_EQ(general25.LoadDataFromFile(&generalFile), 0);
-    generalFile.CloseDataFork();
+    ASSERT_EQ(load(general25, fs::path(Home()) / "g"), 0);
     EXPECT_EQ(general25.Get16(212), 1);
     EXPECT_EQ(general25.GetFolderPath(CGeneralVELMOPref::kRecFolder), recordings.path);
     EXPECT_EQ(general25.GetFolderPath(CGeneralVELMOPref::kBatchFolder), recordings.path);
 
     // Network 2.5: 36 stored bytes, the MIDI wait keeps its value.
     WriteAll(fs::path(Home()) / "n", Chunk("ntpD", Float(2.5f) + std::string(36, 7)));
-    CFile networkFile(FSRef{(fs::path(Home()) / "n").string()});
-    ASSERT_EQ(networkFile.OpenDataFork(0), 0);
     CVELMONetworkPref network;
-    ASSERT_EQ(network.LoadDataFromFile(&networkFile), 0);
-    networkFile.CloseDataFork();
+    ASSERT_EQ(load(network, fs::path(Home()) / "n"), 0);
     EXPECT_EQ(network.Get32(32), 0x07070707u);
     EXPECT_EQ(network.Get32(36), 600u);
 
     // Plug-ins 4.0: the stored values stay, the use-VST switch is the running one.
     WriteAll(fs::path(Home()) / "p", Chunk("plpD", Float(4.0f) + std::string(4224, 0)));
-    CFile plugInsFile(FSRef{(fs::path(Home()) / "p").string()});
-    ASSERT_EQ(plugInsFile.OpenDataFork(0), 0);
     CVELMOPlugInsPref plugIns;
-    ASSERT_EQ(plugIns.LoadDataFromFile(&plugInsFile), 0);
-    plugInsFile.CloseDataFork();
+    ASSERT_EQ(load(plugIns, fs::path(Home()) / "p"), 0);
     EXPECT_EQ(plugIns.Get32(144), 0u);
     EXPECT_EQ(plugIns.Get16(162), 1);
 }

@@ -25,6 +25,15 @@ std::array<CAppPreference*, 5> CVELMOPrefManager::Groups() const
     return {mGeneral.get(), mEditor.get(), mNetwork.get(), mPlugIns.get(), mAudio.get()};
 }
 
+void CVELMOPrefManager::MakeGroups()
+{
+    mGeneral = std::make_unique<CGeneralVELMOPref>();
+    mNetwork = std::make_unique<CVELMONetworkPref>();
+    mEditor = std::make_unique<CVELMOEditorPref>();
+    mPlugIns = std::make_unique<CVELMOPlugInsPref>();
+    mAudio = std::make_unique<CVELMOAudioPref>();
+}
+
 OSStatus CVELMOPrefManager::MakeNewFile(const char* inFileName)
 {
     std::string folder;
@@ -41,11 +50,7 @@ OSStatus CVELMOPrefManager::Initialize(const char* inFileName)
     OSStatus status = CPrefManager::Initialize(inFileName, kSignature, kPreferenceVersion);
     if (status != kStatusNoErr)
         return status;
-    mGeneral = std::make_unique<CGeneralVELMOPref>();
-    mNetwork = std::make_unique<CVELMONetworkPref>();
-    mEditor = std::make_unique<CVELMOEditorPref>();
-    mPlugIns = std::make_unique<CVELMOPlugInsPref>();
-    mAudio = std::make_unique<CVELMOAudioPref>();
+    MakeGroups();
     bool isNew = GetPreferencesFile()->IsItNewFile() != 0;
     if (!isNew) {
         status = LoadDataFromFile();
@@ -55,11 +60,7 @@ OSStatus CVELMOPrefManager::Initialize(const char* inFileName)
             CAppError::DoErrorByID(12008, 3, status, 0);
             // Groups that loaded part of a damaged file start again from the
             // values they are made with.
-            mGeneral = std::make_unique<CGeneralVELMOPref>();
-            mNetwork = std::make_unique<CVELMONetworkPref>();
-            mEditor = std::make_unique<CVELMOEditorPref>();
-            mPlugIns = std::make_unique<CVELMOPlugInsPref>();
-            mAudio = std::make_unique<CVELMOAudioPref>();
+            MakeGroups();
             status = MakeNewFile(inFileName);
             if (status != kStatusNoErr)
                 return status;
@@ -81,29 +82,17 @@ OSStatus CVELMOPrefManager::DoSavePreferences()
     return status != kStatusNoErr ? status : SaveDataToFile();
 }
 
-OSStatus CVELMOPrefManager::BroadcastData()
+OSStatus CVELMOPrefManager::ForEachGroup(OSStatus (CAppPreference::*inOperation)())
 {
     for (CAppPreference* group : Groups())
         if (group != nullptr)
-            group->BroadcastData();
+            (group->*inOperation)(); // the groups' answers are not looked at
     return kStatusNoErr;
 }
 
-OSStatus CVELMOPrefManager::CollectData()
-{
-    for (CAppPreference* group : Groups())
-        if (group != nullptr)
-            group->CollectData();
-    return kStatusNoErr;
-}
-
-OSStatus CVELMOPrefManager::CollectDataToBroadcast()
-{
-    for (CAppPreference* group : Groups())
-        if (group != nullptr)
-            group->CollectDataToBroadcast();
-    return kStatusNoErr;
-}
+OSStatus CVELMOPrefManager::BroadcastData() { return ForEachGroup(&CAppPreference::BroadcastData); }
+OSStatus CVELMOPrefManager::CollectData() { return ForEachGroup(&CAppPreference::CollectData); }
+OSStatus CVELMOPrefManager::CollectDataToBroadcast() { return ForEachGroup(&CAppPreference::CollectDataToBroadcast); }
 
 OSStatus CVELMOPrefManager::SaveDataToFile()
 {

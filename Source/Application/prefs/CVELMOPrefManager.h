@@ -48,6 +48,8 @@ private:
     // The groups in the order they are stored and applied.
     std::array<CAppPreference*, 5> Groups() const;
     OSStatus MakeNewFile(const char* inFileName);
+    void MakeGroups();
+    OSStatus ForEachGroup(OSStatus (CAppPreference::*inOperation)());
 
     std::unique_ptr<CGeneralVELMOPref> mGeneral;
     std::unique_ptr<CVELMONetworkPref> mNetwork;
