@@ -7,11 +7,14 @@
 // questions (attached to a parent window) may answer later through their
 // completion. CXNavFileUtilities is the caller.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "MacTypes.h"
+
+class FileDialogArea;
 
 // A window a sheet attaches to; opaque to the models.
 using DialogWindowRef = void*;
@@ -47,11 +50,15 @@ struct ChooseQuestion {
     std::string message;
     FileDialogFilter filter;            // choose-file only
     std::vector<std::string> texts;
+    bool multiple = false;              // choose-file: several files may be chosen
+    std::string startFolder;            // empty: the dialog's own choice
+    FileDialogArea* area = nullptr;     // the panel under the file list; not owned
 };
 
 struct ChooseAnswer {
     bool chosen = false;                // false: cancelled
-    std::string path;
+    std::string path;                   // the first chosen item
+    std::vector<std::string> paths;     // every chosen item, in the dialog's order
 };
 
 struct PutFileQuestion {
@@ -60,6 +67,8 @@ struct PutFileQuestion {
     DialogWindowRef parent = nullptr;
     bool asSheet = false;
     std::vector<std::string> texts;
+    std::string startFolder;            // empty: the dialog's own choice
+    FileDialogArea* area = nullptr;     // the panel under the file list; not owned
 };
 
 struct PutFileAnswer {
@@ -67,6 +76,10 @@ struct PutFileAnswer {
     std::string path;
     bool replacing = false;             // the user agreed to replace an existing file
 };
+
+// The answers of the review-documents question (quitting with several
+// documents changed).
+enum class ReviewDocumentsChoice { kReview = 9, kDiscard = 10, kCancel = 1 };
 
 class FileDialogs {
 public:
@@ -79,6 +92,8 @@ public:
     virtual ChooseAnswer ChooseFile(const ChooseQuestion& inQuestion) = 0;
     virtual ChooseAnswer ChooseFolder(const ChooseQuestion& inQuestion) = 0;
     virtual void PutFile(const PutFileQuestion& inQuestion, std::function<void(const PutFileAnswer&)> inOnAnswer) = 0;
+    // Application-modal: whether to review the changed documents one by one.
+    virtual ReviewDocumentsChoice AskReviewDocuments(std::uint32_t inDocumentCount) = 0;
 
     // The installed implementation; a scripted one with its default answers
     // when none was installed.
