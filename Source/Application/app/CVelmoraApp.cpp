@@ -99,6 +99,9 @@ int CVelmoraApp::Run()
 {
     if (!mStarted && !StartUp())
         return 1;
+    // A quit that came while files were still opening ends the program.
+    if (GetState() == kQuitting)
+        return 0;
     return CXWindowedApplication::Run();
 }
 
