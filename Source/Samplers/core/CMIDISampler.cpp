@@ -38,6 +38,9 @@ bool CMIDISampler::NextSysEx(CMIDIInPort* inPort, CMidiSystemCommonMsg& ioMessag
         *outTimedOut = true;
         return false;
     }
-    Delay(2);
+    if (inPort != nullptr)
+        inPort->PassTicksUntilMessage(1, 2);
+    else
+        Delay(2);
     return false;
 }

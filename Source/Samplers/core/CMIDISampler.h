@@ -1,8 +1,8 @@
 #pragma once
 // CMIDISampler: the base of the samplers reached over MIDI. It holds the
 // handshaking flag and the wait for replies: the system-exclusive queue of
-// the input port is polled, sleeping 2 ticks (Delay) while it is empty,
-// until GetTicksToWaitMidiMsg ticks (600 when made) have passed.
+// the input port is read, sleeping on it up to 2 ticks at a time while it is
+// empty (so that Cancel stays live), until GetTicksToWaitMidiMsg ticks (600 when made) have passed.
 
 #include <cstdint>
 
@@ -28,7 +28,7 @@ protected:
     // Sends the message's packet; 'nilP' without a port.
     static OSStatus Send(CMIDIOutPort* inPort, CMidiSystemCommonMsg& inMessage);
     // Takes the next system-exclusive message into ioMessage's packet, or
-    // sleeps 2 ticks and answers false when none waits or inDeadline
+    // sleeps up to 2 ticks on the queue and answers false when none waits or inDeadline
     // (a tick count) has passed (outTimedOut then true).
     static bool NextSysEx(CMIDIInPort* inPort, CMidiSystemCommonMsg& ioMessage, std::uint32_t inDeadline,
                           bool* outTimedOut);
