@@ -1,6 +1,7 @@
 // The MIDI queue: order, the overwrite-oldest rule, the refusals, and one
 // writer and one reader thread passing a million packets (the test is also
-// built under ThreadSanitizer with -DVELMORA_TSAN=ON).
+// built under ThreadSanitizer with -DVELMORA_TSAN=ON), and a reader sleeping
+// until a packet arrives.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -172,4 +173,41 @@ TEST(CMIDIQueueTest, AFreeRunningWriterNeverHandsOverATornOrOlderPacket)
     EXPECT_EQ(bad, 0u);
     EXPECT_GT(received, 0u);
     EXPECT_EQ(last, kPackets - 1) << "the newest packet is always kept";
+}
+
+// A reader sleeping on the queue wakes for each packet of a writer thread
+// that waits for every packet to be taken before sending the next (a lost
+// wake-up would stall each round for the whole minute); an empty queue
+// answers false once its time has passed, a queue without slots at once.
+TEST(CMIDIQueueTest, AReaderSleepingOnTheQueueWakesForEveryPacket)
+{
+    CMIDIQueue queue;
+    ASSERT_EQ(queue.Initialize(8), 0);
+    EXPECT_FALSE(queue.WaitForPacket(2000));
+    CMIDIQueue noSlots;
+    ASSERT_EQ(noSlots.Initialize(0), 0);
+    EXPECT_FALSE(noSlots.WaitForPacket(60'000'000));
+
+    constexpr std::uint32_t kRounds = 2000;
+    std::atomic<std::uint32_t> taken{0};
+    std::thread writer([&] {
+        for (std::uint32_t n = 0; n < kRounds; ++n) {
+            while (taken.load() < n)
+                std::this_thread::yield();
+            MIDIPacket packet = Numbered(n);
+            queue.WriteMidiPacket(&packet, 0);
+        }
+    });
+    std::uint32_t inOrder = 0;
+    MIDIPacket out{};
+    for (std::uint32_t n = 0; n < kRounds; ++n) {
+        if (!queue.WaitForPacket(60'000'000) || queue.ReadMidiPacket(&out) != 1)
+            break;
+        if (NumberOf(out) == n)
+            ++inOrder;
+        taken.store(n + 1);
+    }
+    taken.store(kRounds);
+    writer.join();
+    EXPECT_EQ(inOrder, kRounds);
 }

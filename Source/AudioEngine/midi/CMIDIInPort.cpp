@@ -45,6 +45,16 @@ std::int32_t CMIDIInPort::RxSysExMessage(MIDIPacket* outPacket)
     return mSysExQueue ? mSysExQueue->ReadMidiPacket(outPacket) : 0;
 }
 
+void CMIDIInPort::PassTicksUntilMessage(std::uint8_t inSysEx, std::uint32_t inTicks)
+{
+    const CMIDIQueue* queue = inSysEx != 0 ? mSysExQueue.get() : mInputQueue.get();
+    if (queue == nullptr || TickClock::IsVirtual()) {
+        Delay(inTicks);
+        return;
+    }
+    queue->WaitForPacket(static_cast<std::uint32_t>(std::uint64_t{inTicks} * 1000000u / 60u));
+}
+
 std::int32_t CMIDIInPort::WaitForMIDIMessage(CMidiMessage* ioMessage, std::uint8_t inCheckType,
                                              std::uint8_t inSysEx, std::uint32_t inTicks)
 {
@@ -55,7 +65,7 @@ std::int32_t CMIDIInPort::WaitForMIDIMessage(CMidiMessage* ioMessage, std::uint8
     for (;;) {
         const std::int32_t got = inSysEx != 0 ? RxSysExMessage(&packet) : RxMessage(&packet);
         if (got == 0) {
-            Delay(2);
+            PassTicksUntilMessage(inSysEx, 2);
         } else if (inCheckType == 0 || ioMessage->CompareType(&packet)) {
             ioMessage->AssignMidiDataPacket(&packet);
             return 1;

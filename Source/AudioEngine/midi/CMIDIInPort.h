@@ -34,6 +34,10 @@ public:
     // none waits or the port has no such queue.
     virtual std::int32_t RxMessage(MIDIPacket* outPacket);
     virtual std::int32_t RxSysExMessage(MIDIPacket* outPacket);
+    // Passes up to inTicks, or less once a packet waits in the input
+    // (inSysEx 0) or system-exclusive queue: sleeps on the queue with the
+    // real clock, Delay with a virtual one (or without that queue).
+    void PassTicksUntilMessage(std::uint8_t inSysEx, std::uint32_t inTicks);
     // Main thread: waits up to inTicks for a message of the queue (with
     // inCheckType, of the message's kind) and gives it to ioMessage: 1, or 0.
     virtual std::int32_t WaitForMIDIMessage(CMidiMessage* ioMessage, std::uint8_t inCheckType,

@@ -5,9 +5,18 @@
 #include <limits>
 #include <new>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <ctime>
+
 #include "CXAHostTimeBase.h"
 #include "LException.h"
 #include "StatusCodes.h"
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free,
+              "the futex word is the atomic's own storage");
 
 CMIDIQueue::CMIDIQueue() = default;
 
@@ -74,7 +83,32 @@ OSStatus CMIDIQueue::WriteMidiPacket(const MIDIPacket* inPacket, std::uint8_t in
     }
     slot.sequence.store(2 * index + 2, std::memory_order_release);
     mWritten.store(index + 1, std::memory_order_release);
+    mArrivals.fetch_add(1, std::memory_order_seq_cst);
+    if (mSleepers.load(std::memory_order_seq_cst) != 0)
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&mArrivals), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
     return kStatusNoErr;
+}
+
+bool CMIDIQueue::WaitForPacket(std::uint32_t inMicroseconds) const
+{
+    if (!IsQueueEmpty())
+        return true;
+    if (inMicroseconds == 0 || !mSlots || mCapacity == 0)
+        return false;
+    // Announce the sleeper before the last look, so that a write after that
+    // look either changes mArrivals before the sleep (the sleep then returns
+    // at once) or sees the sleeper and wakes it.
+    mSleepers.fetch_add(1, std::memory_order_seq_cst);
+    const std::uint32_t seen = mArrivals.load(std::memory_order_seq_cst);
+    if (IsQueueEmpty()) {
+        timespec timeout{};
+        timeout.tv_sec = static_cast<time_t>(inMicroseconds / 1000000u);
+        timeout.tv_nsec = static_cast<long>(inMicroseconds % 1000000u) * 1000L;
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&mArrivals), FUTEX_WAIT_PRIVATE, seen, &timeout,
+                  nullptr, 0);
+    }
+    mSleepers.fetch_sub(1, std::memory_order_seq_cst);
+    return !IsQueueEmpty();
 }
 
 std::int32_t CMIDIQueue::ReadMidiPacket(MIDIPacket* outPacket)

@@ -5,7 +5,8 @@
 // is lost, so the queue holds the newest packets, as many as its capacity, in
 // order of arrival.
 //
-// Neither side ever blocks, waits or allocates: every slot carries a sequence
+// Neither side ever blocks or allocates (the reader may choose to sleep
+// until a packet arrives, WaitForPacket): every slot carries a sequence
 // number that the writer makes odd while it fills the slot and even when the
 // slot is complete; the reader copies a slot and keeps the copy only when the
 // number was the expected even one before and after, otherwise the writer has
@@ -41,6 +42,10 @@ public:
     // stored time is the host time now. 2397 when the queue has no slots, the
     // packet is null or empty.
     virtual OSStatus WriteMidiPacket(const MIDIPacket* inPacket, std::uint8_t inStampNow);
+    // Reader: sleeps until a packet waits or inMicroseconds have passed,
+    // without using the processor meanwhile; answers whether one waits. The
+    // writer only wakes a sleeping reader and never waits itself.
+    bool WaitForPacket(std::uint32_t inMicroseconds) const;
 
 private:
     static constexpr std::size_t kWords = kMIDIPacketMaxData / 8;
@@ -54,4 +59,7 @@ private:
     std::unique_ptr<Slot[]> mSlots;
     std::atomic<std::uint64_t> mWritten{0}; // packets written since Initialize
     std::atomic<std::uint64_t> mRead{0};    // packets taken or skipped by the reader
+    // Bumped after each write; a sleeping reader waits for it to change.
+    mutable std::atomic<std::uint32_t> mArrivals{0};
+    mutable std::atomic<std::uint32_t> mSleepers{0};
 };

@@ -44,3 +44,8 @@ void TickClock::SetDelayHook(DelayHook inHook)
 {
     sDelayHook.store(inHook, std::memory_order_release);
 }
+
+bool TickClock::IsVirtual()
+{
+    return sDelayHook.load(std::memory_order_acquire) != nullptr;
+}

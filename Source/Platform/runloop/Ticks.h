@@ -20,4 +20,7 @@ public:
     // advances its count and lets simulated peers run instead of sleeping.
     using DelayHook = void (*)(std::uint32_t inTicks);
     static void SetDelayHook(DelayHook inHook);
+    // Whether Delay runs a hook rather than sleeping: a waiter that could
+    // sleep on something else instead must then call Delay for time to pass.
+    static bool IsVirtual();
 };

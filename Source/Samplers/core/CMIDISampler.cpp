@@ -34,10 +34,18 @@ bool CMIDISampler::NextSysEx(CMIDIInPort* inPort, CMidiSystemCommonMsg& ioMessag
     if (inPort != nullptr && inPort->RxSysExMessage(ioMessage.GetMidiDataPacket()) != 0)
         return true;
     // Wrapping tick counts: the deadline has passed when now - deadline is "positive".
-    if (static_cast<std::int32_t>(TickCount() - inDeadline) > 0) {
+    const std::uint32_t now = TickCount();
+    if (static_cast<std::int32_t>(now - inDeadline) > 0) {
         *outTimedOut = true;
         return false;
     }
-    Delay(2);
+    // Nothing reads Cancel inside a reply's wait, so with the real clock the
+    // wait sleeps on the queue until a message arrives or the deadline; the
+    // virtual clock passes 2 ticks at a time to let simulated peers answer.
+    const std::uint32_t left = inDeadline - now + 1;
+    if (inPort != nullptr && !TickClock::IsVirtual())
+        inPort->PassTicksUntilMessage(1, left);
+    else
+        Delay(2);
     return false;
 }

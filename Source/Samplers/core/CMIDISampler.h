@@ -1,8 +1,8 @@
 #pragma once
 // CMIDISampler: the base of the samplers reached over MIDI. It holds the
 // handshaking flag and the wait for replies: the system-exclusive queue of
-// the input port is polled, sleeping 2 ticks (Delay) while it is empty,
-// until GetTicksToWaitMidiMsg ticks (600 when made) have passed.
+// the input port is read, sleeping on it while it is empty (2 ticks at a
+// time with a virtual tick clock), until GetTicksToWaitMidiMsg ticks (600 when made) have passed.
 
 #include <cstdint>
 
@@ -28,8 +28,8 @@ protected:
     // Sends the message's packet; 'nilP' without a port.
     static OSStatus Send(CMIDIOutPort* inPort, CMidiSystemCommonMsg& inMessage);
     // Takes the next system-exclusive message into ioMessage's packet, or
-    // sleeps 2 ticks and answers false when none waits or inDeadline
-    // (a tick count) has passed (outTimedOut then true).
+    // sleeps on the queue until a message arrives or inDeadline (a tick
+    // count) and answers false; outTimedOut is true once the deadline passed.
     static bool NextSysEx(CMIDIInPort* inPort, CMidiSystemCommonMsg& ioMessage, std::uint32_t inDeadline,
                           bool* outTimedOut);
     // A tick deadline of the wait time from now.
