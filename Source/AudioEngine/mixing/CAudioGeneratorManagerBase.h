@@ -10,6 +10,7 @@
 
 #include "MacTypes.h"
 
+class CAudioGenerator;
 class CAudioManager;
 
 // Commands of the document manager: mark the document whose unique ID the
@@ -35,4 +36,11 @@ public:
     virtual CAudioManager* GetAudioManagerByBusID(std::int32_t inBusID) = 0;
     // The document manager's command entry (528, 529 and its others).
     virtual OSStatus DoCommand(std::int32_t inCommand, void* inParam) = 0;
+
+    // The preview channel: the master mix's aux list. Soloing it makes the
+    // master render the aux list alone. These act on bus 0's mix and answer
+    // -10245 when there is none.
+    virtual OSStatus SetOnOffSoloAuxChannel(std::uint8_t inSolo);
+    virtual OSStatus AttachAGToAuxChannel(CAudioGenerator* inGenerator);
+    virtual OSStatus DetachAGFromAuxChannel(CAudioGenerator* inGenerator);
 };
