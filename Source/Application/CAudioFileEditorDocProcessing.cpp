@@ -15,6 +15,7 @@
 #include "CAudioFileEditorDoc.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioSample.h"
+#include "CAudioSendsMixerWnd.h"
 #include "CAudioSelection.h"
 #include "CBuiltInEffectTable.h"
 #include "CEditParameters.h"
@@ -182,6 +183,16 @@ QWidget* SheetParent(const CAudioFileEditorDoc& inDocument)
 {
     return inDocument.GetEditorWindow();
 }
+
+// The documents' effect-chain window lists the chain's slots.
+QWidget* MakeSendsMixerWindow(CAudioGeneratorDoc*, CAudioGenerator* inGenerator)
+{
+    return new CAudioSendsMixerWnd(inGenerator);
+}
+[[maybe_unused]] const bool gSendsMixerWindowInstalled = [] {
+    CAudioGeneratorDoc::SetMixerWindowFactory(MakeSendsMixerWindow);
+    return true;
+}();
 
 } // namespace
 

@@ -9,11 +9,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QSlider>
 
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
+#include "CAudioSendsMgr.h"
+#include "CAudioSendsMixerWnd.h"
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
@@ -182,6 +185,53 @@ TEST_F(OffLineProcessingTest, SilenceAndResamplingSheetsAnswerTheDocument)
     ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
     EXPECT_EQ(Saved("undone.wav").samples, mOriginal.samples);
     EXPECT_EQ(mSample->GetSamplingFreq(), 44100.0f);
+}
+
+TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
+{
+    Select(5000, 6000);
+    ASSERT_TRUE(mDocument->ObeyCommand(static_cast<std::int32_t>(TypeCode("copy")), nullptr));
+    ASSERT_EQ(mSample->DoGoTo(10000), 0);
+    const std::size_t at = mSample->GetCurrentRelativePosition();
+    const std::uint32_t steps = UndoCount();
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kXPasteAtPlayPosition, nullptr));
+    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->GetField(0)->setText("600");
+    sheet->GetField(1)->setText("600");
+    sheet->ProcessCommand(kCmdDialogOK);
+    EXPECT_NE(OpenSheet<CXOffLineEfxPlugDLG>(), nullptr) << "fades longer than the pasted audio are refused";
+    sheet->GetField(0)->setText("200");
+    sheet->GetField(1)->setText("300");
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+    EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 1000u);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    unsigned char text[256] = {0};
+    mDocument->GetUndoRedoManager()->GetUndoString(text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Insert with XFade");
+    const SoundData pasted = Saved("xpasted.wav");
+    for (std::size_t i = 0; i < 2 * at; ++i)
+        ASSERT_EQ(pasted.samples[i], mOriginal.samples[i]) << i / 2;
+    for (std::size_t i = 2 * at; i < mOriginal.samples.size(); ++i)
+        ASSERT_EQ(pasted.samples[i + 2000], mOriginal.samples[i]) << i / 2;
+    // Between the fades the pasted frames themselves.
+    for (std::size_t f = 200; f < 700; ++f)
+        for (std::size_t c = 0; c < 2; ++c)
+            ASSERT_EQ(pasted.samples[2 * (at + f) + c], mOriginal.samples[2 * (5000 + f) + c]) << f;
+}
+
+TEST_F(OffLineProcessingTest, TheEffectChainWindowListsTheSlots)
+{
+    mDocument->ShowHideMixerWnd(true);
+    auto* window = dynamic_cast<CAudioSendsMixerWnd*>(mDocument->GetMixerWindow());
+    ASSERT_NE(window, nullptr);
+    auto* chain = dynamic_cast<CAudioSendsMgr*>(mSample->GetAudioSendsManager());
+    ASSERT_NE(chain, nullptr);
+    ASSERT_GT(chain->GetNumOfAudioEffectControls(), 0u);
+    EXPECT_EQ(window->GetSlotList()->count(), static_cast<int>(chain->GetNumOfAudioEffectControls()));
+    EXPECT_EQ(window->GetSlotList()->item(0)->text().toStdString(), "Slot 1: Empty");
 }
 
 } // namespace
