@@ -165,38 +165,4 @@ BENCHMARK(Normalize)->UseManualTime()->Iterations(2)->Unit(benchmark::kMilliseco
 BENCHMARK(Reverse)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeakStatistics)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// The editor's Normalize (2003) as the document sends it: the sample's edit
-// command on the whole of ten minutes of 16-bit stereo, beside
-// "sox --norm" writing the same file ("vs_sox": ours / sox).
-void EditorNormalizeTenMinutes(benchmark::State& ioState)
-{
-    const std::string path = MakeFile("stereo600s.aif", 44100, 600);
-    double ours = 0.0;
-    double theirs = 0.0;
-    for (auto _ : ioState) {
-        auto* sample = new CAudioSample();
-        sample->Initialize(FSRef{path}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr);
-        CAudioSelection all(kChannelBoth, 0, sample->GetNumOfFrames());
-        CEditParameters prms;
-        prms.mSelection = &all;
-        float level = 1.0f;
-        prms.mOpData = &level;
-        CAudioSample::EditCmdStruct command{CAudioFileProcessor::kOpCodeNormalize, &prms};
-        auto start = std::chrono::steady_clock::now();
-        if (sample->DoCommand(kSampleCmdEdit, &command) != 0)
-            ioState.SkipWithError("normalise failed");
-        const double mine = Seconds(start);
-        sample->Release(nullptr);
-        start = std::chrono::steady_clock::now();
-        const std::string sox = "sox -D --norm " + path + " " + Folder() + "/norm.aif 2>/dev/null";
-        if (std::system(sox.c_str()) != 0)
-            ioState.SkipWithError("sox failed");
-        theirs += Seconds(start);
-        ours += mine;
-        ioState.SetIterationTime(mine);
-    }
-    ioState.counters["vs_sox"] = theirs > 0.0 ? ours / theirs : 0.0;
-}
-BENCHMARK(EditorNormalizeTenMinutes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
 } // namespace

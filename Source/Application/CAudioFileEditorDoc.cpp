@@ -23,6 +23,7 @@
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
 #include "CXAlert.h"
+#include "StReleaser.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXNavFileUtilities.h"
 #include "LException.h"
@@ -491,6 +492,40 @@ bool CAudioFileEditorDoc::DoReplace(std::uint32_t inStart, std::uint32_t inEnd, 
     return true;
 }
 
+void CAudioFileEditorDoc::DoTempoLoop(const TempoLoopParams& inParams)
+{
+    const auto rate = static_cast<std::uint32_t>(mSample->GetSamplingFreq());
+    const std::int64_t beats = static_cast<std::int64_t>(inParams.a) * inParams.b + inParams.c;
+    const double length = beats > 0 && beats <= UINT32_MAX
+                              ? CNumericalUtilities::BpmToFrames(rate, static_cast<std::uint32_t>(beats), inParams.bpm)
+                              : 0.0;
+    const std::uint64_t frames = mSample->GetNumOfFrames();
+    const std::uint64_t loopLength = length > 0.0 && length < 4294967296.0 ? static_cast<std::uint64_t>(length) : 0;
+    std::uint64_t start = 0;
+    switch (inParams.mode) {
+    case 3:
+        start = 0;
+        break;
+    case 4:
+        start = mSample->GetEditPosition();
+        break;
+    case 2:
+        start = loopLength < frames ? frames - loopLength : 0;
+        break;
+    default:
+        start = mSample->GetCurrentRelativePosition();
+        break;
+    }
+    if (loopLength == 0 || start + loopLength > frames) {
+        DoErrorByID(kEditErrorStrings, 6, kStatusBadArgument);
+        return;
+    }
+    CAudioLoop loop(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(start + loopLength), 0);
+    mSample->DoCommand(kPlayerCmdSetLoop, &loop);
+    float bpm = inParams.bpm;
+    mSample->DoCommand(kPlayerCmdSetTempo, &bpm);
+}
+
 void CAudioFileEditorDoc::DoNormalizeTo(CAudioSelection& ioSelection)
 {
     CAudioFile::PeakStatistics statistics;
@@ -814,7 +849,54 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
             sample->DoCommand(kPlayerCmdRebuildOverview, nullptr);
         return true;
 
+    // ---- Tempo ----
+    case kTempoLoop:
+        if (needsSample() && ioParam != nullptr)
+            DoTempoLoop(*static_cast<const TempoLoopParams*>(ioParam));
+        return true;
+    case kSetTempo:
+        if (needsSample() && ioParam != nullptr)
+            DoSetBPM(*static_cast<const float*>(ioParam));
+        return true;
+    case 2252:
+        if (needsSample())
+            DoDetectBPM(0, frames);
+        return true;
+    case 2253:
+        if (needsSample() && sample->IsAudioLoopOn())
+            DoDetectBPM(loop().GetLoopStart(), loop().GetLoopEnd());
+        return true;
+    case 2254:
+        if (needsSample() && sample->IsThereAudioSelection())
+            DoDetectBPM(sample->GetAudioSelectionStart(), sample->GetAudioSelectionEnd());
+        return true;
+
+    // ---- Other edits ----
+    case kLeftRightToStereo:
+        if (needsSample() && !sample->IsMono() && ioParam != nullptr) {
+            const auto* request = static_cast<const LeftRightToStereoParams*>(ioParam);
+            CAudioSelection whole(kChannelBoth, 0, frames);
+            CEPrmsLRToStereo prms;
+            prms.mSelection = &whole;
+            prms.mLeft = request->left;
+            prms.mRight = request->right;
+            prms.mWriteIntoFile = request->writeIntoFile;
+            DoEditCommand(kOpCodeLRToStereo, &prms);
+        }
+        return true;
+
     // ---- Windows and saving ----
+    case kCmdShowHideUndoHistory:
+        // The marker list and the history share the window's side.
+        return CAudioGeneratorDoc::ObeyCommand(inCommand, ioParam);
+    case kMarkerManagerWindow:
+    case kLoopWindow:
+    case 4019:
+    case 2280:
+    case 2244:
+        // The marker list, the loop window, the file information, the peak
+        // statistics and the tempo dialog belong to the editor window's views.
+        return true;
     case kCmdRedrawDocument:
         if (needsSample())
             sample->DoCommand(kSampleCmdRedrawViews, nullptr);
@@ -872,24 +954,37 @@ OSStatus CAudioFileEditorDoc::DoPaste(std::uint32_t inFrame, const std::string& 
     return status;
 }
 
-// ---- Saving ------------------------------------------------------------------------------------------------------
-
-OSStatus CAudioFileEditorDoc::CXAFFactoryDoSaveAs(CXFileNavigationClient* inClient, const std::string& inURL,
-                                                  bool inReplacing, std::int32_t*)
+OSStatus CAudioFileEditorDoc::DoSetBPM(float inTempo)
 {
-    auto* document = dynamic_cast<CAudioFileEditorDoc*>(inClient);
-    if (document == nullptr)
-        return CXFileNavigationClient::kNoClient;
-    return document->DoSaveAs(inURL, inReplacing);
+    if (mSample == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    return mSample->DoCommand(kPlayerCmdSetTempo, &inTempo);
 }
 
-OSStatus CAudioFileEditorDoc::CXAFFactoryDoSaveACopyAs(CXFileNavigationClient* inClient, const std::string& inURL,
-                                                       bool inReplacing, std::int32_t*)
+OSStatus CAudioFileEditorDoc::DoDetectBPM(std::uint32_t, std::uint32_t)
+{
+    return kStatusUnsupported;
+}
+
+// ---- Saving ------------------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileEditorDoc::CXAFFactoryDoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                                                  CXFileNavigationClient* inClient, std::int32_t*)
 {
     auto* document = dynamic_cast<CAudioFileEditorDoc*>(inClient);
     if (document == nullptr)
         return CXFileNavigationClient::kNoClient;
-    return document->DoSaveACopyAs(inURL, inReplacing);
+    return document->DoSaveAs(inURL, inReplacing, inPrms);
+}
+
+OSStatus CAudioFileEditorDoc::CXAFFactoryDoSaveACopyAs(const std::string& inURL, bool inReplacing,
+                                                       CAudioFilePrms* inPrms, CXFileNavigationClient* inClient,
+                                                       std::int32_t*)
+{
+    auto* document = dynamic_cast<CAudioFileEditorDoc*>(inClient);
+    if (document == nullptr)
+        return CXFileNavigationClient::kNoClient;
+    return document->DoSaveACopyAs(inURL, inReplacing, inPrms);
 }
 
 OSStatus CAudioFileEditorDoc::DoSave()
@@ -919,19 +1014,21 @@ OSStatus CAudioFileEditorDoc::DoSaveACopyAs()
     return DoSaveAs(&CXAFFactoryDoSaveACopyAs);
 }
 
-OSStatus CAudioFileEditorDoc::DoSaveAs(NavSaveAsCallback inCallback)
+OSStatus CAudioFileEditorDoc::DoSaveAs(AudioSaveAsCallback inCallback)
 {
     try {
         MakeCurrent();
         LException::ThrowIfNil(mSample);
-        CAudioFilePrms* prms = LException::ThrowIfNil(mSample->GetAudioFilePrms());
-        const OSType type = static_cast<OSType>(prms->GetAudioFileType());
-        prms->Release(nullptr);
+        StReleaser<CAudioFilePrms> prms(LException::ThrowIfNil(mSample->GetAudioFilePrms()));
+        FSRef file;
+        LException::ThrowIfError(GetFileSpecifier(&file));
+        const FSRef folder{std::filesystem::path(file.path).parent_path().string()};
         CXString name = GetDescriptor();
-        CAudioFileFactory::AddExtension(&name, type, nullptr);
-        CXNavFileUtilities dialogs;
-        return dialogs.AskPutFile(name, GetFileType(), inCallback, GetDocWindow(),
-                                  static_cast<CXFileNavigationClient*>(this), "Velmora");
+        CAudioFileFactory::AddExtension(&name, static_cast<OSType>(prms.object->GetAudioFileType()), nullptr);
+        CXAudioFileFactoryUtilities dialogs;
+        dialogs.SetDefaultLocation(&folder);
+        return dialogs.AskPutFile(CXAudioFileFactoryUtilities::kKindStandard, prms.object, name, GetFileType(),
+                                  inCallback, GetDocWindow(), static_cast<CXFileNavigationClient*>(this), nullptr);
     } catch (const LException& e) {
         return ErrorCode(e);
     }

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "CAudioGeneratorDoc.h"
+#include "CXAudioFileFactoryUtilities.h"
 #include "FSRef.h"
 
+class CAudioFile;
 class CAudioFilePrms;
 class CAudioManager;
 class CAudioSample;
@@ -51,7 +53,30 @@ constexpr std::int32_t kInsertSilence = 20352;
 constexpr std::int32_t kResampleDialog = 22600;
 constexpr std::int32_t kResample = 22601;
 constexpr std::int32_t kDeselectRegion = 2186;
+constexpr std::int32_t kTempoLoop = 2245;
+constexpr std::int32_t kSetTempo = 2246;
+constexpr std::int32_t kMarkerManagerWindow = 4010;
+constexpr std::int32_t kLoopWindow = 4011;
+constexpr std::int32_t kLeftRightToStereo = 30201;
 } // namespace EditorCmd
+
+// The tempo dialog's answer (2245): a loop of a * b + c beats at the tempo,
+// starting by mode: 3 the file's start, 4 the edit position, 2 ending at the
+// file's end, any other the play position.
+struct TempoLoopParams {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t c = 0;
+    float bpm = 0.0f;
+    std::int16_t mode = 0;
+};
+
+// The record of 30201: two mono files joined into the file as left and right.
+struct LeftRightToStereoParams {
+    CAudioFile* left = nullptr;
+    CAudioFile* right = nullptr;
+    std::uint8_t writeIntoFile = 0;
+};
 
 // The sample's message after an undo or redo changed it.
 constexpr std::int32_t kEditorMsgUndoApplied = 176;
@@ -139,12 +164,17 @@ public:
     virtual OSStatus DoInsertSilence(std::uint32_t inFrame, std::uint32_t inLength);
     virtual OSStatus DoResample();
     virtual OSStatus DoResample(std::uint32_t inRate, std::int32_t inQuality);
+    virtual OSStatus DoSetBPM(float inTempo);
+    virtual OSStatus DoDetectBPM(std::uint32_t inStart, std::uint32_t inEnd);
 
     // ---- Saving ------------------------------------------------------------------------------------
     OSStatus DoSave() override;
     OSStatus DoSaveAs() override;
     OSStatus DoSaveACopyAs() override;
-    OSStatus DoSaveAs(NavSaveAsCallback inCallback) override;
+    // The audio save dialog in the folder of the file, proposing the
+    // document's name with the extension of the file's type.
+    virtual OSStatus DoSaveAs(AudioSaveAsCallback inCallback);
+    using CDocument::DoSaveAs;
     OSStatus DoSaveAs(const std::string& inURL, bool inReplacing) override;
     OSStatus DoSaveACopyAs(const std::string& inURL, bool inReplacing) override;
     virtual OSStatus DoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms);
@@ -153,10 +183,10 @@ public:
     virtual OSStatus DoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
                               std::uint32_t inCommand);
     // The callbacks of the save dialog: the client's document saves.
-    static OSStatus CXAFFactoryDoSaveAs(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing,
-                                        std::int32_t* ioUnused);
-    static OSStatus CXAFFactoryDoSaveACopyAs(CXFileNavigationClient* inClient, const std::string& inURL,
-                                             bool inReplacing, std::int32_t* ioUnused);
+    static OSStatus CXAFFactoryDoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                                        CXFileNavigationClient* inClient, std::int32_t* ioUnused);
+    static OSStatus CXAFFactoryDoSaveACopyAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                                             CXFileNavigationClient* inClient, std::int32_t* ioUnused);
 
 protected:
     // Runs one command of the dispatcher; false when not taken.
@@ -170,6 +200,7 @@ protected:
     bool DoReplace(std::uint32_t inStart, std::uint32_t inEnd, std::uint16_t inChannel);
     void DoCutOrClear(std::int32_t inOpCode, CAudioSelection& ioSelection, CEditParameters& ioPrms);
     void DoNormalizeTo(CAudioSelection& ioSelection);
+    void DoTempoLoop(const TempoLoopParams& inParams);
 
     CAudioSample* mSample = nullptr;
     bool mOpenFailureReported = false;

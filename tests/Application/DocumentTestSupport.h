@@ -79,6 +79,12 @@ inline std::string ReadBytes(const std::string& inPath)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A command given as four characters ('copy', 'svas').
+constexpr std::int32_t C(const char (&inCode)[5])
+{
+    return static_cast<std::int32_t>(TypeCode(inCode));
+}
+
 inline bool HaveSox()
 {
     return std::system("command -v sox > /dev/null 2>&1") == 0;

@@ -14,11 +14,6 @@ namespace {
 
 using namespace doctest;
 
-constexpr std::int32_t C(const char (&inCode)[5])
-{
-    return static_cast<std::int32_t>(TypeCode(inCode));
-}
-
 // The document that records the off-line processing windows it is asked for.
 class RecordingEditorDoc : public CAudioFileEditorDoc {
 public:
@@ -220,6 +215,82 @@ TEST(EditorTrimOffsets, AdjustKeepsInsideTheLimits)
     }
     CAudioFileEditorDoc::SetOffsetBeforeTrim(0);
     CAudioFileEditorDoc::SetOffsetAfterTrim(0);
+}
+
+} // namespace
+
+namespace {
+
+class NormalizeToTest : public DocumentTest {
+protected:
+    // A document of the recording class on a file with this left channel.
+    RecordingEditorDoc* OpenRecording(const std::vector<float>& inLeft)
+    {
+        SoundData data;
+        data.channels = 2;
+        data.rate = 44100;
+        for (float value : inLeft) {
+            data.samples.push_back(value);
+            data.samples.push_back(0.0f);
+        }
+        const std::string path = Path("levels.wav");
+        EXPECT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        auto* document = new RecordingEditorDoc();
+        const FSRef file{path};
+        try {
+            document->Initialize(&file, mManager->GetAudioManager(), 2, 0, nullptr);
+        } catch (...) {
+            delete document;
+            return nullptr;
+        }
+        return document;
+    }
+};
+
+TEST_F(NormalizeToTest, APeakAtTheFirstFrameOpensTheEffectAndASilentSelectionIsRefused)
+{
+    std::vector<float> left(1000, 0.1f);
+    left[0] = 0.8f;
+    RecordingEditorDoc* document = OpenRecording(left);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->ObeyCommand(EditorCmd::kNormalizeTo, nullptr));
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    ASSERT_EQ(document->requests.size(), 1u);
+    EXPECT_EQ(document->requests[0].kind, 0);
+    EXPECT_EQ(document->requests[0].id, 35);
+    delete document;
+
+    RecordingEditorDoc* silent = OpenRecording(std::vector<float>(1000, 0.0f));
+    ASSERT_NE(silent, nullptr);
+    ASSERT_TRUE(silent->ObeyCommand(EditorCmd::kNormalizeTo, nullptr));
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_TRUE(silent->requests.empty());
+    delete silent;
+}
+
+TEST_F(NormalizeToTest, CommandsChooseTheirEffectWindows)
+{
+    RecordingEditorDoc* document = OpenRecording(std::vector<float>(1000, 0.1f));
+    ASSERT_NE(document, nullptr);
+    struct Case {
+        std::int32_t command;
+        std::int32_t kind;
+        std::int32_t id;
+    };
+    const Case cases[] = {{EditorCmd::kChangeGain, 0, 22}, {2041, 0, 26}, {3503, 0, 17}, {3552, 0, 13},
+                          {3554, 0, 12}, {3557, 0, 7},     {8500, 1, 501}, {6999, 2, 1000}};
+    for (const Case& c : cases) {
+        document->requests.clear();
+        EXPECT_TRUE(document->ObeyCommand(c.command, nullptr)) << c.command;
+        ASSERT_EQ(document->requests.size(), 1u) << c.command;
+        EXPECT_EQ(document->requests[0].kind, c.kind) << c.command;
+        EXPECT_EQ(document->requests[0].id, c.id) << c.command;
+    }
+    // 7000 is no editor command: it goes on to the application (none here).
+    document->requests.clear();
+    EXPECT_FALSE(document->ObeyCommand(7000, nullptr));
+    EXPECT_TRUE(document->requests.empty());
+    delete document;
 }
 
 } // namespace

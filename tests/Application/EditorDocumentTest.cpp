@@ -1,6 +1,7 @@
 // The editor document: opening through the document manager, its window and
 // sample, closing, bad files, and the shared document behaviour.
 #include <QCoreApplication>
+#include <QTest>
 
 #include "CAudioMarker.h"
 #include "CAudioSelection.h"
@@ -51,6 +52,27 @@ TEST_F(EditorDocumentTest, OpenHoldsSampleAndWindowAndCloseDeletesOnceTheLoopIsB
     QCoreApplication::processEvents();
     EXPECT_TRUE(CAudioGeneratorDoc::GetAudioGeneratorDocList().empty());
     EXPECT_EQ(CAudioGeneratorDoc::GetCurrentAudioGeneratorDoc(), nullptr);
+}
+
+TEST_F(EditorDocumentTest, KeysOfTheWindowReachTheDocumentAndItsCloseBoxClosesIt)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    CAudioFileEditorDoc* document = Open(MakeFixture("Window.wav"));
+    ASSERT_NE(document, nullptr);
+    CAudioSelection selection(kChannelBoth, 100, 200);
+    document->SendSelection(&selection, 0);
+    CXAudioFileEditorWnd* window = document->GetEditorWindow();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(document->GetAudioSample()->IsThereAudioSelection());
+    QTest::keyClick(window, Qt::Key_S);
+    EXPECT_TRUE(document->GetAudioSample()->IsThereAudioSelection());
+
+    // The close box: the document goes after its window's handler returned.
+    window->close();
+    EXPECT_EQ(CAudioGeneratorDoc::GetAudioGeneratorDocList().size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CAudioGeneratorDoc::GetAudioGeneratorDocList().empty());
 }
 
 TEST_F(EditorDocumentTest, BadFilesThroughOpenAlertAndLeaveNoDocumentAndTheFileUnchanged)

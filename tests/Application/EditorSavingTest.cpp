@@ -1,10 +1,13 @@
 // Saving an editor document: Save As through the save dialog, its failure,
 // Save a Copy As and Save in place.
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "CAudioFilePrms.h"
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
+#include "CXAudioPutArea.h"
 #include "CXWindow.h"
 #include "DocumentTestSupport.h"
 #include "StatusCodes.h"
@@ -12,11 +15,6 @@
 namespace {
 
 using namespace doctest;
-
-constexpr std::int32_t C(const char (&inCode)[5])
-{
-    return static_cast<std::int32_t>(TypeCode(inCode));
-}
 
 // Scripted save dialogs that note whether the document's commands were
 // locked while the dialog was up.
@@ -68,13 +66,35 @@ protected:
     CAudioFileEditorDoc* mDocument = nullptr;
 };
 
-TEST_F(EditorSavingTest, SaveAsThroughTheDialogContinuesOnTheNewFileWithAnEmptyHistory)
+// What sndfile-info says about a file.
+std::string SndfileInfo(const std::string& inPath)
+{
+    std::string text;
+    if (FILE* pipe = ::popen(("sndfile-info '" + inPath + "' 2>&1").c_str(), "r"); pipe != nullptr) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            text += buffer;
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+TEST_F(EditorSavingTest, SaveAsThroughTheDialogWritesTheChosenFormatAndContinuesOnIt)
 {
     EXPECT_EQ(Title(), "*Tone.wav");
-    mWatching.QueuePutFile({true, Path("Take.wav"), false});
+    mWatching.QueuePutFile({true, Path("Take.aif"), false});
+    std::string proposed;
+    mWatching.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        proposed = ioHost.saveName;
+        ioHost.saveName = "Take.aif";
+        ioArea.UserSetsValue(ioHost, CXAudioPutArea::kFormatPopup, CXAudioPutArea::kFormatWAVE);
+        ioArea.UserSetsValue(ioHost, CXAudioPutArea::kSampleFormatPopup, CXAudioPutArea::kSample24);
+    });
     ASSERT_TRUE(mDocument->ObeyCommand(C("svas"), nullptr));
     ASSERT_EQ(mWatching.GetAsked().size(), 1u);
-    EXPECT_EQ(mWatching.GetAsked()[0].defaultName, "Tone.wav");
+    EXPECT_EQ(proposed, "Tone.wav");
+    EXPECT_EQ(mWatching.GetAsked()[0].finalSaveName, "Take.wav");
+    EXPECT_EQ(mWatching.GetAsked()[0].startFolder, mDir.string());
     EXPECT_TRUE(mWatching.lockedWhileOpen);
     EXPECT_FALSE(mDocument->AreCmdsLocked());
     EXPECT_EQ(mAlerts.GetCount(), 0u);
@@ -84,31 +104,22 @@ TEST_F(EditorSavingTest, SaveAsThroughTheDialogContinuesOnTheNewFileWithAnEmptyH
     FSRef file;
     ASSERT_EQ(mDocument->GetFileSpecifier(&file), 0);
     EXPECT_EQ(fs::path(file.path).filename(), "Take.wav");
+
+    const std::string info = SndfileInfo(Path("Take.wav"));
+    EXPECT_NE(info.find("WAVE"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bit Width     : 24"), std::string::npos) << info;
     const SoundData saved = ReadSound(Path("Take.wav"));
     EXPECT_EQ(saved.frames, mOriginal.frames);
-    EXPECT_EQ(saved.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(saved.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
     // The original file is untouched.
     EXPECT_EQ(ReadSound(mPath).samples, mOriginal.samples);
-}
-
-TEST_F(EditorSavingTest, SaveAsInAnotherResolutionWritesThatResolution)
-{
-    CAudioFilePrms* prms = mDocument->GetAudioFilePrms();
-    ASSERT_NE(prms, nullptr);
-    prms->SetBitPerSample(24);
-    EXPECT_EQ(mDocument->DoSaveAs(Path("Take.wav"), false, prms), 0);
-    prms->Release(nullptr);
-    const SoundData saved = ReadSound(Path("Take.wav"));
-    EXPECT_EQ(saved.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
-    EXPECT_EQ(saved.frames, mOriginal.frames);
-    EXPECT_EQ(Title(), "Take.wav");
-    EXPECT_FALSE(mDocument->CanUndo());
 }
 
 TEST_F(EditorSavingTest, AFailedSaveAsAlertsAndKeepsHistoryMarkAndNoFile)
 {
     const std::vector<std::string> before = Listing();
     mWatching.QueuePutFile({true, Path("Take.wav"), false});
+    mWatching.QueueAreaScript([](FileDialogArea&, ScriptedFileDialogs::Host& ioHost) { ioHost.saveName = "Take.wav"; });
     FileFaults::FailNextWrite(ENOSPC);
     ASSERT_TRUE(mDocument->ObeyCommand(C("svas"), nullptr));
     EXPECT_EQ(mAlerts.GetCount(), 1u);
@@ -122,6 +133,7 @@ TEST_F(EditorSavingTest, AFailedSaveAsAlertsAndKeepsHistoryMarkAndNoFile)
 TEST_F(EditorSavingTest, SaveACopyLeavesTheDocumentAsItWas)
 {
     mWatching.QueuePutFile({true, Path("Copy.wav"), false});
+    mWatching.QueueAreaScript([](FileDialogArea&, ScriptedFileDialogs::Host& ioHost) { ioHost.saveName = "Copy.wav"; });
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kSaveACopyAs, nullptr));
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(Title(), "*Tone.wav");

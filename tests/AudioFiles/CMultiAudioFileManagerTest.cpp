@@ -240,6 +240,27 @@ TEST_F(EditListFixture, ALockedListRefusesReadsWithNoBytes)
     list.Unlock();
 }
 
+TEST_F(EditListFixture, AnEmptyReadIsDoneAtOnce)
+{
+    // The streaming file marks a buffer in flight before it asks for a read;
+    // a read of no bytes (a load at the end of the data) must still finish.
+    CFile* a = MakeFile(Pattern(100, 1));
+    CMultiAudioFileManager list;
+    ASSERT_EQ(list.Initialize(), 0);
+    ASSERT_EQ(list.AssignOriginalFile(a, 100, 0), 0);
+    for (const bool async : {false, true}) {
+        CFileBuffer buffer(64, 0);
+        ASSERT_EQ(buffer.Prepare(100, 0), 0);
+        buffer.SetioResult(1);
+        buffer.SetioActCount(64);
+        const OSStatus status = async ? list.ReadASyncByFileBuffer(&buffer) : list.ReadSyncByFileBuffer(&buffer);
+        EXPECT_EQ(status, 0) << async;
+        EXPECT_EQ(buffer.GetioResult(), 0) << async;
+        EXPECT_EQ(buffer.GetioActCount(), 0) << async;
+        EXPECT_FALSE(buffer.GetFileAccessImpPrms()->IsInFlight()) << async;
+    }
+}
+
 // A few hundred random cuts, pastes and replacements with undo and redo,
 // each applied to the edit list and to a plain byte vector; after every step
 // reads of random ranges (and of everything) agree.

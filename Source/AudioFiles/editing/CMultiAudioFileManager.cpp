@@ -344,8 +344,14 @@ OSStatus CMultiAudioFileManager::FindFirstReadSection(CFileBuffer* ioBuffer, CAu
     }
     if (mFileAccess == nullptr)
         return kStatusMissingObject;
-    if (ioBuffer->GetioReqCount() == 0)
+    if (ioBuffer->GetioReqCount() == 0) {
+        // Nothing to read (a load at the end of the data): the request is
+        // done now, or its owner would wait for it forever.
+        *outSection = nullptr;
+        ioBuffer->SetioActCount(0);
+        ioBuffer->SetioResult(0);
         return kStatusNoErr;
+    }
     const std::uint64_t position = ioBuffer->GetioMarker();
     if (position >= mLength || GetAudioSectionItemAt(position, outSection, outIndex, outBytesLeft) != kStatusNoErr) {
         *outSection = nullptr;

@@ -13,6 +13,8 @@
 
 #include "MacTypes.h"
 
+class FileDialogArea;
+
 // A window a sheet attaches to; opaque to the models.
 using DialogWindowRef = void*;
 
@@ -47,11 +49,15 @@ struct ChooseQuestion {
     std::string message;
     FileDialogFilter filter;            // choose-file only
     std::vector<std::string> texts;
+    bool multiple = false;              // choose-file: several files may be chosen
+    std::string startFolder;            // empty: the dialog's own choice
+    FileDialogArea* area = nullptr;     // the panel under the file list; not owned
 };
 
 struct ChooseAnswer {
     bool chosen = false;                // false: cancelled
-    std::string path;
+    std::string path;                   // the first chosen item
+    std::vector<std::string> paths;     // every chosen item, in the dialog's order
 };
 
 struct PutFileQuestion {
@@ -60,6 +66,8 @@ struct PutFileQuestion {
     DialogWindowRef parent = nullptr;
     bool asSheet = false;
     std::vector<std::string> texts;
+    std::string startFolder;            // empty: the dialog's own choice
+    FileDialogArea* area = nullptr;     // the panel under the file list; not owned
 };
 
 struct PutFileAnswer {

@@ -4,12 +4,19 @@
 // or the default: Save for save-changes, discard for discard-changes,
 // cancel for the choose and save dialogs. A queued file that the question's
 // filter would not show cannot be chosen: the dialog answers cancel and the
-// record says so. Sheets answer at once.
+// record says so. Sheets answer at once. A dialog with an area starts it,
+// reports the queued selection (open dialogs), runs the next queued area
+// script (what the user does in the panel), and on a chosen answer lets the
+// area read its settings; a save dialog with an area answers the queued
+// path's folder with the name its name field holds at the end (it starts as
+// the default name).
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "FileDialogArea.h"
 #include "FileDialogs.h"
 
 class ScriptedFileDialogs : public FileDialogs {
@@ -26,7 +33,26 @@ public:
         std::string defaultName;    // put file
         OSType fileType = 0;
         bool refusedByFilter = false;
+        std::string areaWindow;     // the window of the dialog's area; empty for none
+        std::string startFolder;
+        std::string finalSaveName;  // the name field when a save dialog with an area ended
     };
+
+    // The dialog side an area script sees.
+    class Host : public FileDialogHost {
+    public:
+        std::string GetSaveFileName() const override { return saveName; }
+        void SetSaveFileName(const std::string& inName) override { saveName = inName; }
+        std::vector<std::string> GetSelection() const override { return selection; }
+        void BringToFront() override { ++broughtToFront; }
+        // The user selects other files: the area hears of it.
+        void Select(FileDialogArea& ioArea, const std::vector<std::string>& inPaths);
+
+        std::string saveName;
+        std::vector<std::string> selection;
+        int broughtToFront = 0;
+    };
+    using AreaScript = std::function<void(FileDialogArea& ioArea, Host& ioHost)>;
 
     void QueueSaveChanges(SaveChangesChoice inChoice) { mSaveChanges.push_back(inChoice); }
     void QueueDiscardChanges(bool inDiscard) { mDiscards.push_back(inDiscard); }
@@ -34,6 +60,9 @@ public:
     void QueueChooseFile(const std::string& inPath) { mChooseFiles.push_back(inPath); }
     void QueueChooseFolder(const std::string& inPath) { mChooseFolders.push_back(inPath); }
     void QueuePutFile(const PutFileAnswer& inAnswer) { mPutFiles.push_back(inAnswer); }
+    // Several files for a choose-file dialog that allows them; empty cancels.
+    void QueueChooseFiles(const std::vector<std::string>& inPaths) { mChooseFileLists.push_back(inPaths); }
+    void QueueAreaScript(AreaScript inScript) { mAreaScripts.push_back(std::move(inScript)); }
 
     const std::vector<Asked>& GetAsked() const { return mAsked; }
     void ClearAsked() { mAsked.clear(); }
@@ -51,4 +80,8 @@ private:
     std::deque<std::string> mChooseFiles;
     std::deque<std::string> mChooseFolders;
     std::deque<PutFileAnswer> mPutFiles;
+    std::deque<std::vector<std::string>> mChooseFileLists;
+    std::deque<AreaScript> mAreaScripts;
+
+    void RunArea(FileDialogArea& ioArea, Host& ioHost);
 };

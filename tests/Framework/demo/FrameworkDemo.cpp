@@ -4,6 +4,7 @@
 // gains, the fields and sliders of the panel at values of their own.
 #include <QApplication>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@
 #include "CXMultiEditNumCntrl.h"
 #include "CXStandardSlider.h"
 #include "CXInterfaceFile.h"
+#include "CXTimeControl.h"
 #include "CXToggleButton.h"
 #include "CXVMeter.h"
 #include "CXViewCreator.h"
@@ -58,6 +60,10 @@ int main(int argc, char** argv)
     }
     if (auto* field = dynamic_cast<CXMultiEditNumCntrl*>(controls.FindControlByID(TypeCode("cMec"), 104)))
         field->SetValue(3723004, false);
+    // The four boxes of a time control: 1 h 2 min 3 s 4 ms.
+    auto box = [&](const char* inName) { return controls.GetRootControl()->findChild<QLineEdit*>(inName); };
+    CXTimeControl time(box("hours_230"), box("minutes_231"), box("seconds_232"), box("milliseconds_233"));
+    time.SetValue(3723004);
 
     CAudioGenerator generator;
     CAudioGenerator::SetGainMsg left{1.0f};

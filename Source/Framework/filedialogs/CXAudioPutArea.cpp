@@ -1,0 +1,145 @@
+#include "CXAudioPutArea.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "CAudioFilePrms.h"
+#include "CXNavFileUtilities.h"
+
+namespace {
+
+constexpr OSType kTypeAIFF = TypeCode("AIFF");
+constexpr OSType kTypeSD2 = TypeCode("Sd2f");
+constexpr OSType kTypeWAVE = TypeCode("WAVE");
+
+} // namespace
+
+CXAudioPutArea::CXAudioPutArea(std::string inWindowName, CAudioFilePrms* ioPrms, OSType inFileType,
+                               std::vector<std::string> inExtensions)
+    : mWindowName(std::move(inWindowName)), mPrms(ioPrms), mFileType(inFileType), mExtensions(std::move(inExtensions))
+{
+    AddControl(kFormatPopup, FileDialogAreaControl::Kind::kPopup, kFormatAIFF);
+    AddControl(kSampleFormatPopup, FileDialogAreaControl::Kind::kPopup, kSample16);
+    AddControl(kChannelsPopup, FileDialogAreaControl::Kind::kPopup, kChannelsStereo);
+    AddControl(kSampleRateEdit, FileDialogAreaControl::Kind::kNumberEdit, 0, "44100");
+}
+
+void CXAudioPutArea::Start(FileDialogHost& ioHost)
+{
+    if (mPrms == nullptr)
+        return;
+    SetValue(kFormatPopup, mFileType == kTypeSD2 ? kFormatSD2 : mFileType == kTypeWAVE ? kFormatWAVE : kFormatAIFF);
+    SwapExtension(ioHost);
+    switch (mPrms->GetNumOfBytesPerSample()) {
+    case 1:
+        SetValue(kSampleFormatPopup, kSample8);
+        break;
+    case 3:
+        SetValue(kSampleFormatPopup, kSample24);
+        break;
+    case 4:
+        SetValue(kSampleFormatPopup, mPrms->GetAre32BitsFloats() != 0 ? kSample32Float : kSample32);
+        break;
+    default:
+        SetValue(kSampleFormatPopup, kSample16);
+        break;
+    }
+    // Other channel counts leave the pop-up as it is: the file written
+    // then has what it shows.
+    if (mPrms->GetNumOfChannels() == 1)
+        SetValue(kChannelsPopup, kChannelsMono);
+    else if (mPrms->GetNumOfChannels() == 2)
+        SetValue(kChannelsPopup, kChannelsStereo);
+    const double rate = mPrms->GetSamplingFreq();
+    const double whole = std::isfinite(rate) ? std::clamp(std::floor(rate), 0.0, 2147483647.0) : 0.0;
+    SetText(kSampleRateEdit, std::to_string(static_cast<std::int64_t>(whole)));
+}
+
+void CXAudioPutArea::ControlChanged(FileDialogHost& ioHost, std::int32_t inID)
+{
+    switch (inID) {
+    case kFormatPopup:
+        SwapExtension(ioHost);
+        KeepSD2FromFloats();
+        break;
+    case kSampleFormatPopup:
+        KeepSD2FromFloats();
+        break;
+    case kSampleRateEdit: {
+        std::string text = TextOf(kSampleRateEdit);
+        text.erase(std::remove_if(text.begin(), text.end(), [](char inCharacter) { return !KeyFilter(inCharacter); }),
+                   text.end());
+        SetText(kSampleRateEdit, text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CXAudioPutArea::Accepting(FileDialogHost&)
+{
+    if (mPrms == nullptr)
+        return;
+    const std::int32_t format = ValueOf(kFormatPopup);
+    mPrms->SetFileType(format == kFormatSD2 ? kTypeSD2 : format == kFormatWAVE ? kTypeWAVE : kTypeAIFF);
+    switch (ValueOf(kSampleFormatPopup)) {
+    case kSample8:
+        mPrms->SetBitPerSample(8);
+        break;
+    case kSample16:
+        mPrms->SetBitPerSample(16);
+        break;
+    case kSample24:
+        mPrms->SetBitPerSample(24);
+        break;
+    case kSample32:
+        mPrms->SetBitPerSample(32);
+        mPrms->Set32BitsAreFloats(0);
+        break;
+    case kSample32Float:
+        mPrms->SetBitPerSample(32);
+        mPrms->Set32BitsAreFloats(1);
+        break;
+    default:
+        break;
+    }
+    if (ValueOf(kChannelsPopup) == kChannelsStereo)
+        mPrms->SetNumOfChannels(2);
+    else if (ValueOf(kChannelsPopup) == kChannelsMono)
+        mPrms->SetNumOfChannels(1);
+    mPrms->SetSamplingFreq(static_cast<float>(ReadSampleRate(TextOf(kSampleRateEdit))));
+}
+
+bool CXAudioPutArea::KeyFilter(char inCharacter)
+{
+    return std::isdigit(static_cast<unsigned char>(inCharacter)) != 0;
+}
+
+std::int32_t CXAudioPutArea::ReadSampleRate(const std::string& inText)
+{
+    std::int64_t hertz = 0;
+    for (char character : inText) {
+        if (!KeyFilter(character))
+            break;
+        hertz = std::min<std::int64_t>(hertz * 10 + (character - '0'), std::numeric_limits<std::int32_t>::max());
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(hertz, kMinSampleRate, kMaxSampleRate));
+}
+
+void CXAudioPutArea::SwapExtension(FileDialogHost& ioHost)
+{
+    const std::int32_t index = ValueOf(kFormatPopup) - 1;
+    if (index < 0 || static_cast<std::size_t>(index) >= mExtensions.size())
+        return;
+    ioHost.SetSaveFileName(
+        CXNavFileUtilities::SwapExtension(ioHost.GetSaveFileName(), mExtensions, static_cast<std::size_t>(index)));
+}
+
+void CXAudioPutArea::KeepSD2FromFloats()
+{
+    if (ValueOf(kFormatPopup) == kFormatSD2 && ValueOf(kSampleFormatPopup) == kSample32Float)
+        SetValue(kSampleFormatPopup, kSample32);
+}

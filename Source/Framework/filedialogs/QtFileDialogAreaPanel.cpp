@@ -1,0 +1,171 @@
+#include "QtFileDialogAreaPanel.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "CXInterfaceFile.h"
+#include "StatusCodes.h"
+
+namespace {
+
+QString ObjectName(std::int32_t inID)
+{
+    return QStringLiteral("afFu_%1").arg(inID);
+}
+
+} // namespace
+
+QtFileDialogAreaPanel::QtFileDialogAreaPanel(QFileDialog& ioDialog, FileDialogArea* inArea)
+    : QObject(&ioDialog), mDialog(ioDialog), mArea(inArea)
+{
+}
+
+OSStatus QtFileDialogAreaPanel::Attach()
+{
+    if (mArea == nullptr)
+        return kStatusNoErr;
+    OSStatus status = kStatusNoErr;
+    QWidget* top = CXInterfaceFile::Load(mArea->GetInterfaceFile(), mArea->GetWindowName(), &mDialog, &status);
+    if (top == nullptr)
+        return status != kStatusNoErr ? status : kStatusFileNotFound;
+    mPane = top->findChild<QWidget*>(ObjectName(100));
+    if (mPane == nullptr)
+        mPane = top;
+    top->setMinimumSize(top->size());
+    if (auto* grid = qobject_cast<QGridLayout*>(mDialog.layout()))
+        grid->addWidget(top, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter | Qt::AlignTop);
+    else if (mDialog.layout() != nullptr)
+        mDialog.layout()->addWidget(top);
+    Connect();
+    // The list's selection (a click, or selectFile) and its current item
+    // (the keyboard) both change what the dialog would answer.
+    auto selectionChanged = [this]() {
+        mArea->SelectionChanged(*this, GetSelection());
+        Refresh();
+    };
+    QObject::connect(&mDialog, &QFileDialog::currentChanged, this, selectionChanged);
+    if (auto* list = mDialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        list != nullptr && list->selectionModel() != nullptr)
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, selectionChanged);
+    mArea->Start(*this);
+    Refresh();
+    return kStatusNoErr;
+}
+
+void QtFileDialogAreaPanel::Connect()
+{
+    for (const auto& [id, control] : mArea->GetControls()) {
+        QWidget* widget = FindWidget(id);
+        const std::int32_t controlID = id;
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, controlID](int inIndex) {
+                if (mRefreshing)
+                    return;
+                mArea->UserSetsValue(*this, controlID, inIndex + 1);
+                Refresh();
+            });
+        } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+            QObject::connect(check, &QCheckBox::toggled, this, [this, controlID](bool inOn) {
+                if (mRefreshing)
+                    return;
+                mArea->UserSetsValue(*this, controlID, inOn ? 1 : 0);
+                Refresh();
+            });
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            QObject::connect(button, &QAbstractButton::clicked, this, [this, controlID]() {
+                mArea->UserClicks(*this, controlID);
+                Refresh();
+            });
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (control.kind == FileDialogAreaControl::Kind::kNumberEdit)
+                edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            QObject::connect(edit, &QLineEdit::textEdited, this, [this, controlID](const QString& inText) {
+                mArea->UserSetsText(*this, controlID, inText.toStdString());
+                Refresh();
+            });
+        }
+    }
+}
+
+void QtFileDialogAreaPanel::Refresh()
+{
+    if (mArea == nullptr)
+        return;
+    mRefreshing = true;
+    for (const auto& [id, control] : mArea->GetControls()) {
+        QWidget* widget = FindWidget(id);
+        if (widget == nullptr)
+            continue;
+        widget->setEnabled(control.enabled);
+        const QString text = QString::fromStdString(control.text);
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (control.value >= 1 && control.value <= combo->count())
+                combo->setCurrentIndex(control.value - 1);
+        } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+            check->setChecked(control.value != 0);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            if (edit->text() != text)
+                edit->setText(text);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setText(text);
+        }
+    }
+    mRefreshing = false;
+    if (mPane != nullptr)
+        mPane->update();
+}
+
+void QtFileDialogAreaPanel::Accepting()
+{
+    if (mArea != nullptr)
+        mArea->Accepting(*this);
+}
+
+void QtFileDialogAreaPanel::Finished()
+{
+    if (mArea != nullptr)
+        mArea->Finished();
+}
+
+std::string QtFileDialogAreaPanel::GetSaveFileName() const
+{
+    if (auto* edit = mDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        return edit->text().toStdString();
+    return std::string();
+}
+
+void QtFileDialogAreaPanel::SetSaveFileName(const std::string& inName)
+{
+    if (auto* edit = mDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(QString::fromStdString(inName));
+    else
+        mDialog.selectFile(QString::fromStdString(inName));
+}
+
+std::vector<std::string> QtFileDialogAreaPanel::GetSelection() const
+{
+    std::vector<std::string> paths;
+    for (const QString& path : mDialog.selectedFiles())
+        paths.push_back(path.toStdString());
+    return paths;
+}
+
+void QtFileDialogAreaPanel::BringToFront()
+{
+    mDialog.raise();
+    mDialog.activateWindow();
+}
+
+QWidget* QtFileDialogAreaPanel::FindWidget(std::int32_t inID) const
+{
+    return mPane != nullptr ? mPane->findChild<QWidget*>(ObjectName(inID)) : nullptr;
+}

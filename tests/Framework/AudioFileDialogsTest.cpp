@@ -1,0 +1,711 @@
+// The audio file dialogs: the save panel's rules (format, name extension,
+// sample format, channels, rate), the open panel's file information,
+// pre-listen and open-now, the order and statuses of the asking operations,
+// through the scripted dialogs; then the Qt dialogs with their panels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "CAudioFileFactory.h"
+#include "CAudioFilePrms.h"
+#include "CAudioGenerator.h"
+#include "CAudioGeneratorManagerBase.h"
+#include "CAudioManager.h"
+#include "CAudioSample.h"
+#include "CAudioSampleBase.h"
+#include "CAudioSamplePlayer.h"
+#include "CXAudioFileFactoryUtilities.h"
+#include "CXAudioOpenArea.h"
+#include "CXAudioPutArea.h"
+#include "CXFileNavigationClient.h"
+#include "LException.h"
+#include "ModalRunner.h"
+#include "QtFileDialogs.h"
+#include "ScriptedFileDialogs.h"
+#include "StatusCodes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr OSType kAIFF = TypeCode("AIFF");
+constexpr OSType kWAVE = TypeCode("WAVE");
+constexpr OSType kSD2 = TypeCode("Sd2f");
+
+const std::vector<std::string> kExtensions{".aif", ".sd2", ".wav", ".aiff", ".wave", ".sd2f", ".raw"};
+
+void PutLE(std::ofstream& ioOut, std::uint32_t inValue, int inBytes)
+{
+    for (int i = 0; i < inBytes; ++i)
+        ioOut.put(static_cast<char>((inValue >> (8 * i)) & 0xFF));
+}
+
+// A 16-bit PCM WAVE file of a quiet ramp.
+void WriteWave(const std::string& inPath, std::uint16_t inChannels, std::uint32_t inRate, std::uint32_t inFrames)
+{
+    std::ofstream out(inPath, std::ios::binary);
+    const std::uint32_t dataBytes = inFrames * inChannels * 2;
+    out.write("RIFF", 4);
+    PutLE(out, 36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    PutLE(out, 16, 4);
+    PutLE(out, 1, 2);
+    PutLE(out, inChannels, 2);
+    PutLE(out, inRate, 4);
+    PutLE(out, inRate * inChannels * 2, 4);
+    PutLE(out, inChannels * 2u, 2);
+    PutLE(out, 16, 2);
+    out.write("data", 4);
+    PutLE(out, dataBytes, 4);
+    for (std::uint32_t i = 0; i < inFrames * inChannels; ++i)
+        PutLE(out, static_cast<std::uint32_t>(static_cast<std::int16_t>((i % 200) * 40 - 4000)) & 0xFFFF, 2);
+}
+
+class LockCountingClient : public CXFileNavigationClient {
+public:
+    void LockCmds() override { ++locks; }
+    void UnlockCmds() override { --locks; }
+    int locks = 0;
+};
+
+// A player that records what it was asked to do.
+class RecordingPlayer : public CAudioSamplePlayer {
+public:
+    OSStatus DoStartPlay(const FSRef* inFile) override
+    {
+        started.push_back(inFile->path);
+        playing = true;
+        return kStatusNoErr;
+    }
+    OSStatus DoStopPlay() override
+    {
+        ++stops;
+        playing = false;
+        return kStatusNoErr;
+    }
+    bool IsPlaying() const override { return playing; }
+    std::vector<std::string> started;
+    int stops = 0;
+    bool playing = false;
+};
+
+// The master mix behind the document manager, for the preview players.
+class MasterMix : public CAudioGeneratorManagerBase {
+public:
+    MasterMix() : mix(new CAudioManager)
+    {
+        mix->Initialize(1024, 0, nullptr);
+        std::uint32_t on = 1;
+        mix->DoCommand(kAGCmdTurnOn, &on);
+        mPrevious = SetAudioGeneratorManager(this);
+        mPreviousSample = CAudioSampleBase::SetFactory(nullptr);
+        CAudioSample::InstallFactory();
+    }
+    ~MasterMix() override
+    {
+        SetAudioGeneratorManager(mPrevious);
+        CAudioSampleBase::SetFactory(mPreviousSample);
+        mix->Release(nullptr);
+    }
+    MasterMix(const MasterMix&) = delete;
+    MasterMix& operator=(const MasterMix&) = delete;
+
+    std::int32_t GetAudioBusByAudioManager(CAudioManager*) override { return 0; }
+    CAudioManager* GetAudioManagerByBusID(std::int32_t inBusID) override
+    {
+        if (inBusID != 0)
+            LException::Throw(kErrNilPointer);
+        return mix;
+    }
+    OSStatus DoCommand(std::int32_t, void*) override { return 0; }
+
+    CAudioManager* mix;
+
+private:
+    CAudioGeneratorManagerBase* mPrevious = nullptr;
+    CAudioSampleBase::Factory mPreviousSample = nullptr;
+};
+
+class AudioDialogsTest : public ::testing::Test {
+protected:
+    AudioDialogsTest()
+    {
+        char pattern[] = "/tmp/velmora-filedlg-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        folder = made != nullptr ? made : "";
+        mPrevious = FileDialogs::Install(&dialogs);
+        CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
+    }
+    ~AudioDialogsTest() override
+    {
+        CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
+        FileDialogs::Install(mPrevious);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    std::string PathOf(const std::string& inName) const { return folder + "/" + inName; }
+
+    std::string folder;
+    ScriptedFileDialogs dialogs;
+    LockCountingClient client;
+
+private:
+    FileDialogs* mPrevious = nullptr;
+};
+
+// ---- The name extension swap ----------------------------------------------------
+
+TEST(ExtensionSwap, ReplacesTheFirstListedExtensionWhateverItsCase)
+{
+    struct Case {
+        const char* name;
+        std::size_t index;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Take.aiff", 2, "Take.wav"},  {"Take.AIF", 0, "Take.aif"}, {"Take", 1, "Take.sd2"},
+        {"Take.WAV", 0, "Take.aif"},   {"Take.aif", 3, "Take.aiff"}, {"Take.aiff", 0, "Take.aif"},
+        {"Take.mp3", 2, "Take.mp3.wav"}, {"Take.Wave", 1, "Take.sd2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CXNavFileUtilities::SwapExtension(c.name, kExtensions, c.index), c.expected) << c.name;
+}
+
+TEST(ExtensionSwap, TheDialogNameIsSwappedOnlyWithADialogAndAKnownIndex)
+{
+    CXAudioFileFactoryUtilities dialogs;
+    ScriptedFileDialogs::Host host;
+    host.saveName = "Take.AIFF";
+    EXPECT_EQ(dialogs.SetCurrentFileFileFormat(nullptr, 0), kStatusNilPointer);
+    EXPECT_EQ(dialogs.SetCurrentFileFileFormat(&host, 7), kStatusBadArgument);
+    EXPECT_EQ(host.saveName, "Take.AIFF");
+    EXPECT_EQ(dialogs.SetCurrentFileFileFormat(&host, 2), kStatusNoErr);
+    EXPECT_EQ(host.saveName, "Take.wav");
+    CXNavFileUtilities plain;
+    EXPECT_EQ(plain.SetCurrentFileFileFormat(&host, 0), kStatusNilPointer);
+}
+
+// ---- The save panel -------------------------------------------------------------
+
+TEST_F(AudioDialogsTest, SaveAsWaveTwentyFourBitsRenamesTheFileAndAnswersTheFormat)
+{
+    CAudioFilePrms prms;
+    prms.SetNumOfChannels(2);
+    prms.SetBitPerSample(16);
+    prms.SetSamplingFreq(44100.0f);
+    PutFileAnswer chosen;
+    chosen.chosen = true;
+    chosen.path = PathOf("Take.aif");
+    dialogs.QueuePutFile(chosen);
+    int locksDuringDialog = -1;
+    dialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        locksDuringDialog = client.locks;
+        EXPECT_EQ(ioHost.saveName, "Take.aif");
+        ioArea.UserSetsValue(ioHost, CXAudioPutArea::kFormatPopup, CXAudioPutArea::kFormatWAVE);
+        ioArea.UserSetsValue(ioHost, CXAudioPutArea::kSampleFormatPopup, CXAudioPutArea::kSample24);
+    });
+
+    CXAudioFileFactoryUtilities utilities;
+    AudioSaveAnswer answer;
+    ASSERT_EQ(utilities.ModalAskPutFile(CXAudioFileFactoryUtilities::kKindStandard, &prms, CXString("Take.aif"), kAIFF,
+                                        &client, answer),
+              kStatusNoErr);
+    EXPECT_EQ(locksDuringDialog, 1);
+    EXPECT_EQ(client.locks, 0);
+    EXPECT_EQ(answer.path, PathOf("Take.wav"));
+    EXPECT_EQ(answer.prms.GetAudioFileType(), kWAVE);
+    EXPECT_EQ(answer.prms.GetBitPerSample(), 24);
+    EXPECT_EQ(answer.prms.GetNumOfChannels(), 2);
+    EXPECT_EQ(answer.prms.GetSamplingFreq(), 44100.0f);
+    ASSERT_EQ(dialogs.GetAsked().size(), 1u);
+    EXPECT_EQ(dialogs.GetAsked()[0].areaWindow, "Put Custom Area");
+    EXPECT_EQ(dialogs.GetAsked()[0].defaultName, "Take.aif");
+}
+
+TEST_F(AudioDialogsTest, TheStartShowsTheRecordAndMatchesTheNameBeforeTheUserActs)
+{
+    struct Case {
+        OSType type;
+        std::uint16_t bits;
+        std::uint8_t floats;
+        std::uint16_t channels;
+        const char* name;
+        std::int32_t format, sampleFormat, channelsItem;
+        const char* startName;
+    };
+    const Case cases[] = {
+        {kWAVE, 16, 0, 2, "Take.aif", 3, 2, 1, "Take.wav"},
+        {kSD2, 8, 0, 1, "Take", 2, 1, 2, "Take.sd2"},
+        {kAIFF, 32, 1, 2, "Take.WAV", 1, 5, 1, "Take.aif"},
+        {kAIFF, 32, 0, 6, "Take.aif", 1, 4, 1, "Take.aif"},
+        {kWAVE, 24, 0, 3, "Take.wave", 3, 3, 1, "Take.wav"},
+    };
+    for (const Case& c : cases) {
+        CAudioFilePrms prms;
+        prms.SetBitPerSample(c.bits);
+        prms.Set32BitsAreFloats(c.floats);
+        prms.SetNumOfChannels(c.channels);
+        prms.SetSamplingFreq(48000.0f);
+        CXAudioPutArea area("Put Custom Area", &prms, c.type, kExtensions);
+        ScriptedFileDialogs::Host host;
+        host.saveName = c.name;
+        area.Start(host);
+        EXPECT_EQ(area.FindControl(CXAudioPutArea::kFormatPopup)->value, c.format) << c.name;
+        EXPECT_EQ(area.FindControl(CXAudioPutArea::kSampleFormatPopup)->value, c.sampleFormat) << c.name;
+        EXPECT_EQ(area.FindControl(CXAudioPutArea::kChannelsPopup)->value, c.channelsItem) << c.name;
+        EXPECT_EQ(area.FindControl(CXAudioPutArea::kSampleRateEdit)->text, "48000") << c.name;
+        EXPECT_EQ(host.saveName, c.startName);
+        // What is written is what the panel shows: a record of more than
+        // two channels becomes stereo.
+        area.Accepting(host);
+        EXPECT_EQ(prms.GetNumOfChannels(), c.channels == 1 ? 1 : 2) << c.name;
+    }
+}
+
+TEST_F(AudioDialogsTest, SoundDesignerTwoNeverGetsFloatingPointSamples)
+{
+    CAudioFilePrms prms;
+    CXAudioPutArea area("Put Custom Area", &prms, kAIFF, kExtensions);
+    ScriptedFileDialogs::Host host;
+    host.saveName = "Take";
+    area.Start(host);
+    area.UserSetsValue(host, CXAudioPutArea::kSampleFormatPopup, CXAudioPutArea::kSample32Float);
+    area.UserSetsValue(host, CXAudioPutArea::kFormatPopup, CXAudioPutArea::kFormatSD2);
+    EXPECT_EQ(area.FindControl(CXAudioPutArea::kSampleFormatPopup)->value, CXAudioPutArea::kSample32);
+    EXPECT_EQ(host.saveName, "Take.sd2");
+    area.UserSetsValue(host, CXAudioPutArea::kSampleFormatPopup, CXAudioPutArea::kSample32Float);
+    EXPECT_EQ(area.FindControl(CXAudioPutArea::kSampleFormatPopup)->value, CXAudioPutArea::kSample32);
+    area.Accepting(host);
+    EXPECT_EQ(prms.GetAudioFileType(), kSD2);
+    EXPECT_EQ(prms.GetBitPerSample(), 32);
+    EXPECT_EQ(prms.GetAre32BitsFloats(), 0);
+
+    // WAVE keeps them, and the record says so.
+    area.UserSetsValue(host, CXAudioPutArea::kFormatPopup, CXAudioPutArea::kFormatWAVE);
+    area.UserSetsValue(host, CXAudioPutArea::kSampleFormatPopup, CXAudioPutArea::kSample32Float);
+    area.Accepting(host);
+    EXPECT_EQ(host.saveName, "Take.wav");
+    EXPECT_EQ(prms.GetAre32BitsFloats(), 1);
+}
+
+TEST_F(AudioDialogsTest, TheSampleRateTakesDigitsOnlyWithinItsLimits)
+{
+    struct Case {
+        const char* typed;
+        float rate;
+    };
+    const Case cases[] = {{"4000", 8000.0f},  {"250000", 192000.0f}, {"48000", 48000.0f},
+                          {"4x8k000", 48000.0f}, {"", 8000.0f},   {"99999999999999999999", 192000.0f}};
+    for (const Case& c : cases) {
+        CAudioFilePrms prms;
+        CXAudioPutArea area("Put Custom Area", &prms, kAIFF, kExtensions);
+        ScriptedFileDialogs::Host host;
+        area.Start(host);
+        area.UserSetsText(host, CXAudioPutArea::kSampleRateEdit, c.typed);
+        area.Accepting(host);
+        EXPECT_EQ(prms.GetSamplingFreq(), c.rate) << c.typed;
+    }
+}
+
+TEST_F(AudioDialogsTest, CancelAnswersMinus128AndCallsNothing)
+{
+    int calls = 0;
+    static int* sCalls = nullptr;
+    sCalls = &calls;
+    CXAudioFileFactoryUtilities utilities;
+    const OSStatus status = utilities.AskPutFile(
+        CXAudioFileFactoryUtilities::kKindNewFile, nullptr, CXString("Untitled"), kAIFF,
+        [](const std::string&, bool, CAudioFilePrms*, CXFileNavigationClient*, std::int32_t*) {
+            ++*sCalls;
+            return kStatusNoErr;
+        },
+        nullptr, &client, nullptr);
+    EXPECT_EQ(status, kStatusUserCanceled);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(client.locks, 0);
+    EXPECT_EQ(dialogs.GetAsked().back().areaWindow, "New File Custom Area");
+}
+
+TEST_F(AudioDialogsTest, ASheetAnswersZeroAndHandsTheCallbackTheChoiceAndItsStatusNowhere)
+{
+    PutFileAnswer chosen;
+    chosen.chosen = true;
+    chosen.path = PathOf("Take");
+    chosen.replacing = true;
+    dialogs.QueuePutFile(chosen);
+    dialogs.QueueAreaScript([](FileDialogArea&, ScriptedFileDialogs::Host& ioHost) { ioHost.saveName = "My/Take"; });
+    struct Seen {
+        std::string url;
+        bool replacing = false;
+        std::uint16_t channels = 0;
+        std::int32_t context = 0;
+    };
+    static Seen sSeen;
+    sSeen = Seen{};
+    CAudioFilePrms prms;
+    prms.SetNumOfChannels(1);
+    std::int32_t context = 77;
+    int parent = 0;
+    CXAudioFileFactoryUtilities utilities;
+    const OSStatus status = utilities.AskPutFile(
+        CXAudioFileFactoryUtilities::kKindNewRecording, &prms, CXString("Take"), kAIFF,
+        [](const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms, CXFileNavigationClient*,
+           std::int32_t* ioContext) {
+            sSeen.url = inURL;
+            sSeen.replacing = inReplacing;
+            sSeen.channels = inPrms->GetNumOfChannels();
+            sSeen.context = *ioContext;
+            return kStatusDiskFull;
+        },
+        &parent, &client, &context);
+    EXPECT_EQ(status, kStatusNoErr);
+    EXPECT_TRUE(dialogs.GetAsked().back().asSheet);
+    EXPECT_EQ(dialogs.GetAsked().back().areaWindow, "New Rec Custom Area");
+    EXPECT_EQ(sSeen.url, PathOf("My-Take"));
+    EXPECT_TRUE(sSeen.replacing);
+    EXPECT_EQ(sSeen.channels, 1);
+    EXPECT_EQ(sSeen.context, 77);
+    EXPECT_EQ(client.locks, 0);
+}
+
+// ---- The open panel --------------------------------------------------------------
+
+TEST(FileSizeText, ScalesToTheLargestUnitBelowTheSize)
+{
+    struct Case {
+        std::uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0 Bytes"},
+                          {1023, "1023 Bytes"},
+                          {1536, "1 kBytes"},
+                          {1048575, "1023 kBytes"},
+                          {3145728, "3.00 MBytes"},
+                          {1610612736ull, "1.50 GBytes"},
+                          {5ull << 40, "5120.00 GBytes"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CXAudioOpenArea::FileSizeText(c.bytes), c.text) << c.bytes;
+}
+
+TEST_F(AudioDialogsTest, OneWaveFileShowsItsInformationAndEnablesTheButtons)
+{
+    const std::string wave = PathOf("Take.wav");
+    WriteWave(wave, 2, 44100, 66150);
+    RecordingPlayer player;
+    CXAudioOpenArea area("Get Custom Area", &player, 1, nullptr);
+    ScriptedFileDialogs::Host host;
+    area.Start(host);
+    host.Select(area, {wave});
+    EXPECT_EQ(area.FindControl(CXAudioOpenArea::kFormatText)->text, "WAVE Audio File");
+    EXPECT_EQ(area.FindControl(CXAudioOpenArea::kSampleRateText)->text, "44100");
+    EXPECT_EQ(area.FindControl(CXAudioOpenArea::kLengthText)->text, "00:00:01:500");
+    EXPECT_EQ(area.FindControl(CXAudioOpenArea::kChannelsText)->text, "2");
+    EXPECT_EQ(area.FindControl(CXAudioOpenArea::kSampleSizeText)->text, "16 Bits - Integers");
+    EXPECT_EQ(area.FindControl(CXAudioOpenArea::kFileSizeText)->text,
+              std::to_string(fs::file_size(wave) / 1024) + " kBytes");
+    for (std::int32_t id : {CXAudioOpenArea::kOptionCheckbox, CXAudioOpenArea::kPreListenButton,
+                            CXAudioOpenArea::kOpenNowButton})
+        EXPECT_TRUE(area.FindControl(id)->enabled) << id;
+}
+
+TEST_F(AudioDialogsTest, FoldersBadFilesAndSeveralFilesLeaveTheInformationCleared)
+{
+    const std::string wave = PathOf("a.wav");
+    WriteWave(wave, 1, 22050, 100);
+    const std::string text = PathOf("notes.wav");
+    std::ofstream(text) << "this is not audio, only text in a file named like one";
+    const std::string truncated = PathOf("cut.wav");
+    WriteWave(truncated, 2, 44100, 1000);
+    fs::resize_file(truncated, 30);
+    const auto before = fs::file_size(text);
+
+    struct Case {
+        std::vector<std::string> selection;
+        const char* format;
+        bool openNow;
+    };
+    const Case cases[] = {
+        {{folder}, "--", false},
+        {{text}, "--", false},
+        {{truncated}, "--", false},
+        {{PathOf("gone.wav")}, "--", false},
+        {{wave, text}, "Multiple Selections", true},
+        {{}, "--", false},
+    };
+    for (const Case& c : cases) {
+        RecordingPlayer player;
+        CXAudioOpenArea area("Get Custom Area", &player, 0, nullptr);
+        ScriptedFileDialogs::Host host;
+        area.Start(host);
+        host.Select(area, {wave});
+        host.Select(area, c.selection);
+        EXPECT_EQ(area.FindControl(CXAudioOpenArea::kFormatText)->text, c.format);
+        EXPECT_EQ(area.FindControl(CXAudioOpenArea::kSampleSizeText)->text, "--");
+        EXPECT_FALSE(area.FindControl(CXAudioOpenArea::kPreListenButton)->enabled);
+        EXPECT_EQ(area.FindControl(CXAudioOpenArea::kOpenNowButton)->enabled, c.openNow);
+        EXPECT_EQ(area.FindControl(CXAudioOpenArea::kOptionCheckbox)->enabled, c.openNow);
+    }
+    EXPECT_EQ(fs::file_size(text), before);
+    EXPECT_EQ(fs::file_size(truncated), 30u);
+}
+
+TEST_F(AudioDialogsTest, PreListenTogglesAndAnotherSelectionStopsIt)
+{
+    const std::string first = PathOf("one.wav");
+    const std::string second = PathOf("two.wav");
+    WriteWave(first, 2, 44100, 100);
+    WriteWave(second, 2, 44100, 100);
+    RecordingPlayer player;
+    CXAudioOpenArea area("Get Custom Area", &player, 1, nullptr);
+    ScriptedFileDialogs::Host host;
+    area.Start(host);
+    host.Select(area, {first});
+    area.UserClicks(host, CXAudioOpenArea::kPreListenButton);
+    EXPECT_TRUE(player.playing);
+    EXPECT_EQ(player.started, (std::vector<std::string>{first}));
+    area.UserClicks(host, CXAudioOpenArea::kPreListenButton);
+    EXPECT_FALSE(player.playing);
+    area.UserClicks(host, CXAudioOpenArea::kPreListenButton);
+    EXPECT_TRUE(player.playing);
+    host.Select(area, {second});
+    EXPECT_FALSE(player.playing);
+    area.UserClicks(host, CXAudioOpenArea::kPreListenButton);
+    EXPECT_EQ(player.started, (std::vector<std::string>{first, first, second}));
+    area.Finished();
+    EXPECT_FALSE(player.playing);
+}
+
+TEST_F(AudioDialogsTest, OpenNowOpensEachSelectedFileWithTheOptionUntilOneFails)
+{
+    const std::string a = PathOf("a.wav");
+    const std::string b = PathOf("b.wav");
+    const std::string c = PathOf("c.wav");
+    for (const std::string& path : {a, b, c})
+        WriteWave(path, 1, 8000, 10);
+    std::vector<std::pair<std::string, int>> opened;
+    CXAudioOpenArea area("Get Custom Area", nullptr, 1, [&](const std::string& inPath, std::uint8_t inOption) {
+        opened.emplace_back(inPath, inOption);
+        return inPath == b ? kStatusFileNotFound : kStatusNoErr;
+    });
+    ScriptedFileDialogs::Host host;
+    area.Start(host);
+    host.Select(area, {c, folder, a, b});
+    area.UserSetsValue(host, CXAudioOpenArea::kOptionCheckbox, 0);
+    area.UserClicks(host, CXAudioOpenArea::kOpenNowButton);
+    EXPECT_EQ(opened, (std::vector<std::pair<std::string, int>>{{c, 0}, {a, 0}, {b, 0}}));
+    EXPECT_EQ(host.broughtToFront, 1);
+    EXPECT_EQ(area.GetOption(), 0);
+}
+
+// ---- The asking operations of the open dialogs ----------------------------------
+
+OSStatus RecordOpen(const std::string& inURL, std::uint8_t inOption, CXFileNavigationClient*, std::int32_t* ioContext)
+{
+    auto* opened = reinterpret_cast<std::vector<std::string>*>(ioContext);
+    opened->push_back(fs::path(inURL).filename().string() + (inOption != 0 ? "+" : "-"));
+    return fs::path(inURL).filename() == "stop.wav" ? kStatusIOErr : kStatusNoErr;
+}
+
+TEST_F(AudioDialogsTest, GetFileListOpensByNameWithoutCaseAndStopsAtAFailure)
+{
+    MasterMix master;
+    for (const char* name : {"b.aif", "A.aif", "c.aif", "stop.wav", "z.aif"})
+        WriteWave(PathOf(name), 1, 8000, 10);
+    CXAudioFileFactoryUtilities utilities;
+    std::vector<std::string> opened;
+    auto* context = reinterpret_cast<std::int32_t*>(&opened);
+
+    dialogs.QueueChooseFiles({PathOf("b.aif"), PathOf("A.aif"), PathOf("c.aif")});
+    EXPECT_EQ(utilities.AskGetFileList(0, 1, &RecordOpen, nullptr, nullptr, nullptr, &client, context), kStatusNoErr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"A.aif+", "b.aif+", "c.aif+"}));
+    EXPECT_EQ(dialogs.GetAsked().back().areaWindow, "Get Custom Area");
+
+    opened.clear();
+    dialogs.QueueChooseFiles({PathOf("z.aif"), PathOf("stop.wav"), PathOf("c.aif")});
+    dialogs.QueueAreaScript([](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        ioArea.UserSetsValue(ioHost, CXAudioOpenArea::kOptionCheckbox, 0);
+    });
+    EXPECT_EQ(utilities.AskGetFileList(0, 1, &RecordOpen, nullptr, nullptr, nullptr, &client, context), kStatusIOErr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"c.aif-", "stop.wav-"}));
+    EXPECT_EQ(client.locks, 0);
+
+    opened.clear();
+    EXPECT_EQ(utilities.AskGetFileList(0, 1, &RecordOpen, nullptr, nullptr, nullptr, &client, context),
+              kStatusUserCanceled);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(AudioDialogsTest, ModalChooseAnswersMinus128WithNothingChosenAndWritesTheOptionBack)
+{
+    MasterMix master;
+    const std::string wave = PathOf("Take.wav");
+    WriteWave(wave, 2, 44100, 4410);
+    CXAudioFileFactoryUtilities utilities;
+    FSRef file;
+    file.path = "/stale";
+    std::uint8_t option = 1;
+    EXPECT_EQ(utilities.ModalAskChooseOneFile(0, &option, nullptr, nullptr, nullptr, &client, nullptr),
+              kStatusNilPointer);
+
+    dialogs.QueueChooseFile("");
+    EXPECT_EQ(utilities.ModalAskChooseOneFile(0, &option, &file, nullptr, nullptr, &client, nullptr),
+              kStatusUserCanceled);
+    EXPECT_TRUE(file.IsEmpty());
+
+    // The preview plays through the master mix while the dialog is up.
+    bool playedOnTheMaster = false;
+    dialogs.QueueChooseFile(wave);
+    dialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        ioArea.UserClicks(ioHost, CXAudioOpenArea::kPreListenButton);
+        const auto& aux = master.mix->GetAuxList();
+        playedOnTheMaster = aux.GetCount() == 1 && aux[1]->IsAudioGeneratorOn();
+        ioArea.UserSetsValue(ioHost, CXAudioOpenArea::kOptionCheckbox, 0);
+    });
+    EXPECT_EQ(utilities.ModalAskChooseOneFile(0, &option, &file, nullptr, nullptr, &client, nullptr), kStatusNoErr);
+    EXPECT_EQ(file.path, wave);
+    EXPECT_EQ(option, 0);
+    EXPECT_TRUE(playedOnTheMaster);
+    EXPECT_EQ(client.locks, 0);
+}
+
+TEST_F(AudioDialogsTest, OpenDialogsWithoutAMasterMixFailBeforeShowing)
+{
+    CXAudioFileFactoryUtilities utilities;
+    FSRef file;
+    dialogs.QueueChooseFile(PathOf("x.wav"));
+    EXPECT_NE(utilities.ModalAskChooseOneFile(0, nullptr, &file, nullptr, nullptr, &client, nullptr), kStatusNoErr);
+    EXPECT_TRUE(dialogs.GetAsked().empty());
+}
+
+// ---- The Qt dialogs --------------------------------------------------------------
+
+// Runs a modal dialog by a test's script instead of a nested event loop.
+class ScriptRunner : public ModalRunner {
+public:
+    explicit ScriptRunner(std::function<int(QDialog&)> inScript) : mScript(std::move(inScript)) { Set(this); }
+    ~ScriptRunner() override { Set(nullptr); }
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+    int RunAppModal(QDialog& ioDialog) override { return mScript(ioDialog); }
+
+private:
+    std::function<int(QDialog&)> mScript;
+};
+
+template <typename T>
+T* Find(QDialog& inDialog, std::int32_t inID)
+{
+    return inDialog.findChild<T*>(QStringLiteral("afFu_%1").arg(inID));
+}
+
+TEST_F(AudioDialogsTest, TheQtSaveDialogCarriesThePanelAndAnswersItsChoices)
+{
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    int channelItems = 0;
+    std::string nameAtStart;
+    int locks = -1;
+    ScriptRunner runner([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        locks = client.locks;
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        nameAtStart = name != nullptr ? name->text().toStdString() : "";
+        auto* channels = Find<QComboBox>(dialog, 1002);
+        channelItems = channels != nullptr ? channels->count() : 0;
+        auto* format = Find<QComboBox>(dialog, 1000);
+        auto* sample = Find<QComboBox>(dialog, 1001);
+        if (format == nullptr || sample == nullptr || channels == nullptr)
+            return int(QDialog::Rejected);
+        sample->setCurrentIndex(2); // 24-bit
+        channels->setCurrentIndex(1);
+        dialog.setDirectory(QString::fromStdString(folder));
+        dialog.selectFile(QStringLiteral("Take.aif"));
+        format->setCurrentIndex(0);
+        format->setCurrentIndex(2); // WAVE: the name follows
+        ioDialog.accept();
+        return dialog.result();
+    });
+    CAudioFilePrms prms;
+    AudioSaveAnswer answer;
+    CXAudioFileFactoryUtilities utilities;
+    ASSERT_EQ(utilities.ModalAskPutFile(0, &prms, CXString("Take.aif"), kWAVE, &client, answer), kStatusNoErr);
+    FileDialogs::Install(&dialogs);
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(nameAtStart, "Take.wav");
+    EXPECT_EQ(channelItems, 2);
+    EXPECT_EQ(answer.path, PathOf("Take.wav"));
+    EXPECT_FALSE(answer.replacing);
+    EXPECT_EQ(answer.prms.GetAudioFileType(), kWAVE);
+    EXPECT_EQ(answer.prms.GetBitPerSample(), 24);
+    EXPECT_EQ(answer.prms.GetNumOfChannels(), 1);
+}
+
+TEST_F(AudioDialogsTest, TheQtOpenDialogShowsTheSelectedFilesInformation)
+{
+    MasterMix master;
+    const std::string wave = PathOf("Take.wav");
+    WriteWave(wave, 2, 44100, 44100);
+    std::ofstream(PathOf("readme.txt")) << "text";
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    std::string format, bits;
+    bool preListenEnabled = false;
+    std::vector<std::string> listed;
+    ScriptRunner runner([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        dialog.setDirectory(QString::fromStdString(folder));
+        auto* label = Find<QLabel>(dialog, 1000);
+        if (label == nullptr)
+            return int(QDialog::Rejected);
+        // The folder's listing arrives from the file system model's thread.
+        for (int round = 0; round < 2000 && label->text() == QStringLiteral("--"); ++round) {
+            dialog.selectFile(QString::fromStdString(wave));
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        format = label->text().toStdString();
+        bits = Find<QLabel>(dialog, 1004)->text().toStdString();
+        preListenEnabled = Find<QPushButton>(dialog, 3000)->isEnabled();
+        auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QString name = model->index(row, 0, list->rootIndex()).data().toString();
+            listed.push_back(name.toStdString());
+        }
+        ioDialog.accept();
+        return dialog.result();
+    });
+    CXAudioFileFactoryUtilities utilities;
+    FSRef file;
+    const OSStatus status = utilities.ModalAskChooseOneFile(
+        0, nullptr, &file,
+        [](OSType inType, CXFileNavigationClient*, std::int32_t*) -> std::uint8_t {
+            return CAudioFileFactory::IsAudioFileOSTypeSupported(inType) ? 1 : 0;
+        },
+        [](const CXString& inName, CXFileNavigationClient*, std::int32_t*) -> std::uint8_t {
+            return CAudioFileFactory::IsAudioFileNameExtSupported(&inName) ? 1 : 0;
+        },
+        &client, nullptr);
+    FileDialogs::Install(&dialogs);
+    EXPECT_EQ(status, kStatusNoErr);
+    EXPECT_EQ(file.path, wave);
+    EXPECT_EQ(format, "WAVE Audio File");
+    EXPECT_EQ(bits, "16 Bits - Integers");
+    EXPECT_TRUE(preListenEnabled);
+    EXPECT_EQ(listed, std::vector<std::string>{"Take.wav"});
+}
+
+} // namespace
