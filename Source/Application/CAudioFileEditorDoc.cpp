@@ -961,10 +961,6 @@ OSStatus CAudioFileEditorDoc::DoSetBPM(float inTempo)
     return mSample->DoCommand(kPlayerCmdSetTempo, &inTempo);
 }
 
-OSStatus CAudioFileEditorDoc::DoDetectBPM(std::uint32_t, std::uint32_t)
-{
-    return kStatusUnsupported;
-}
 
 // ---- Saving ------------------------------------------------------------------------------------------------------
 

@@ -329,6 +329,29 @@ OSStatus CAudioFileEditorDoc::DoXPaste(std::uint32_t inFrame)
     }
 }
 
+// ---- Tempo -------------------------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileEditorDoc::DoDetectBPM(std::uint32_t inFirst, std::uint32_t inEnd)
+{
+    if (inEnd <= inFirst)
+        return kStatusBadArgument;
+    if (mSample == nullptr)
+        return kStatusNoErr;
+    // The tempo of the range from the beats the user counts in it.
+    const double seconds = static_cast<double>(inEnd - inFirst) / mSample->GetSamplingFreq();
+    auto* sheet = new CXEditorValuesSheet(
+        "CXBpmSheet", SheetParent(*this), this, {{"Beats in the range", 4.0, 1.0, 100000.0, true}},
+        EditorCmd::kSetTempo,
+        [seconds](const std::vector<double>& inValues, CXEditorValuesSheet::Record& outRecord) {
+            outRecord.real = static_cast<float>(inValues.at(0) * 60.0 / seconds);
+            return kStatusNoErr;
+        },
+        true);
+    sheet->FinishCreate();
+    sheet->Show();
+    return kStatusNoErr;
+}
+
 // ---- Silence and rate ------------------------------------------------------------------------------------------------
 
 OSStatus CAudioFileEditorDoc::DoInsertSilence(std::uint32_t inFrame)

@@ -222,6 +222,20 @@ TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
             ASSERT_EQ(pasted.samples[2 * (at + f) + c], mOriginal.samples[2 * (5000 + f) + c]) << f;
 }
 
+TEST_F(OffLineProcessingTest, TheTempoOfTheSelectionComesFromTheBeatsCounted)
+{
+    Select(0, 44100);
+    ASSERT_TRUE(mDocument->ObeyCommand(2254, nullptr));
+    auto* sheet = OpenSheet<CXEditorValuesSheet>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->GetField(0)->setText("2");
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(mSample->GetBPMTempo(), 120.0f);
+    EXPECT_EQ(mDocument->DoDetectBPM(500, 500), kStatusBadArgument);
+    EXPECT_EQ(OpenSheet<CXEditorValuesSheet>(), nullptr);
+}
+
 TEST_F(OffLineProcessingTest, TheEffectChainWindowListsTheSlots)
 {
     mDocument->ShowHideMixerWnd(true);

@@ -7,7 +7,7 @@
 
 CXEditorValuesSheet::CXEditorValuesSheet(const std::string& inWindowName, QWidget* inParentWindow,
                                          CCommandHandler* inOwner, std::vector<Field> inFields,
-                                         std::int32_t inOKCommand, Collect inCollect)
+                                         std::int32_t inOKCommand, Collect inCollect, bool inRealAnswer)
     : CXSheetDLG(inWindowName, kInterfaceFile, inParentWindow, inOwner), mFields(std::move(inFields)),
       mCollect(std::move(inCollect))
 {
@@ -20,7 +20,8 @@ CXEditorValuesSheet::CXEditorValuesSheet(const std::string& inWindowName, QWidge
             mEdits.push_back(edit);
         }
     }
-    ObeyCommandStruct ok{inOKCommand, mRecord.data()};
+    ObeyCommandStruct ok{inOKCommand, inRealAnswer ? static_cast<void*>(&mRecord.real)
+                                                   : static_cast<void*>(mRecord.values.data())};
     SetOKCmd(&ok);
 }
 

@@ -27,12 +27,19 @@ public:
         double maximum = 0.0;
         bool integer = true;
     };
-    // The record the OK command carries (read by the owner while it obeys).
-    using Record = std::array<std::int32_t, 4>;
+    // The record the OK command carries (read by the owner while it obeys):
+    // the whole numbers, or with a real answer the number alone.
+    struct Record {
+        std::array<std::int32_t, 4> values{};
+        float real = 0.0f;
+        std::int32_t& operator[](std::size_t inIndex) { return values[inIndex]; }
+        std::int32_t operator[](std::size_t inIndex) const { return values[inIndex]; }
+    };
     using Collect = std::function<OSStatus(const std::vector<double>& inValues, Record& outRecord)>;
 
     CXEditorValuesSheet(const std::string& inWindowName, QWidget* inParentWindow, CCommandHandler* inOwner,
-                        std::vector<Field> inFields, std::int32_t inOKCommand, Collect inCollect);
+                        std::vector<Field> inFields, std::int32_t inOKCommand, Collect inCollect,
+                        bool inRealAnswer = false);
     ~CXEditorValuesSheet() override;
 
     // The field of row inIndex (for the tests and the subclasses).
