@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "AudioEngineStatus.h"
 #include "CAEPreviewer.h"
 #include "CAppError.h"
 #include "CAudioDriverRouter.h"
 #include "CAudioFileClipboard.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioFileProcessor.h"
+#include "CAudioLoop.h"
 #include "CAudioSample.h"
 #include "CAudioSendsMixerWnd.h"
 #include "CAudioSelection.h"
@@ -24,10 +26,12 @@
 #include "CEfxPitchChanger.h"
 #include "CEfxRTFreqShifter.h"
 #include "CEfxRTTimeStretcher.h"
+#include "CEfxXFadeLoop.h"
 #include "CEfxXPaste.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXEditorValuesSheet.h"
+#include "CXFadeLoopPreviewer.h"
 #include "CXOffLineEfxPlugDLG.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -179,6 +183,15 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
     return kStatusNoErr;
 }
 
+// Sets the document's selection; the same selection again changes nothing,
+// which is no failure.
+void Select(CAudioFileEditorDoc& inDocument, CAudioSelection& inSelection)
+{
+    const OSStatus selected = inDocument.SendSelection(&inSelection, 0);
+    if (selected != kStatusNoErr && selected != kStatusNothingChanged)
+        LException::Throw(selected);
+}
+
 QWidget* SheetParent(const CAudioFileEditorDoc& inDocument)
 {
     return inDocument.GetEditorWindow();
@@ -193,6 +206,40 @@ QWidget* MakeSendsMixerWindow(CAudioGeneratorDoc*, CAudioGenerator* inGenerator)
     CAudioGeneratorDoc::SetMixerWindowFactory(MakeSendsMixerWindow);
     return true;
 }();
+
+// The cross-fade loop and repeat: the effect over the play range, the same
+// disk file opened a second time for the audio one loop length earlier, the
+// selection set to the play range, and the loop's previewer. IDs 24 and 25.
+struct XFadeLoopPreparation {
+    CEfxXFadeLoop* effect = nullptr;      // one reference each
+    CXFadeLoopPreviewer* previewer = nullptr;
+    CEPrmsFaderEffx* prms = nullptr;
+};
+
+OSStatus PrepareXFadeLoop(CAudioFileEditorDoc& inDocument, CAudioSample& inSample, XFadeLoopPreparation& outPrepared)
+{
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    inSample.CTransportUser::GetCycle(&start, &end);
+    if (end < start)
+        return kStatusBadArgument;
+    const std::uint32_t length = end - start;
+    outPrepared.effect = new CEfxXFadeLoop();
+    LException::ThrowIfError(
+        outPrepared.effect->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), start, end));
+    Held<CAudioFile> loopFile;
+    const FSRef file{inSample.GetFullPathName().GetUTF8()};
+    LException::ThrowIfError(CAudioFile::CreateAudioFile(&loopFile.object, &file, 0, 7, 0, nullptr));
+    LException::ThrowIfNil(loopFile.object);
+    loopFile.object->SetCycle(start >= length ? start - length : 0, start);
+    CAudioSelection range(kChannelBoth, start, end);
+    Select(inDocument, range);
+    outPrepared.previewer = new CXFadeLoopPreviewer();
+    LException::ThrowIfError(outPrepared.previewer->Initialize(&inSample, loopFile.object, outPrepared.effect));
+    LException::ThrowIfError(outPrepared.previewer->DoCommand(kPreviewerCmdActivate, nullptr));
+    outPrepared.prms = new CEPrmsFaderEffx();
+    return kStatusNoErr;
+}
 
 } // namespace
 
@@ -213,9 +260,46 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
             DoErrorDebug("Unknown inEfxType into CAudioFileEditorDoc::DoProcessOffLineEfxPlug", kStatusUnsupported);
             LException::Throw(kErrNilPointer);
         }
-        const OSStatus made = MakeBuiltInPlan(inID, *mSample, *selection.object, plan);
-        effect.object = plan.effect;
-        LException::ThrowIfError(made);
+        Held<CAEPreviewer> loopPreviewer;
+        Held<CEPrmsProcessEffx> loopPrms;
+        if (inID == 24 || inID == 25) {
+            // The cross-fade loop takes the loop as its range when there is one.
+            if (inID == 24 && mSample->IsAudioLoopOn() && mSample->IsThereAudioSelection()) {
+                CAudioLoop loop;
+                mSample->GetAudioLoop(&loop);
+                CAudioSelection onLoop(kChannelBoth, loop.GetLoopStart(), loop.GetLoopEnd());
+                SelectionCmdParams select{&onLoop, 1};
+                mSample->DoCommand(kPlayerCmdSetSelection, &select);
+            }
+            XFadeLoopPreparation prepared;
+            const OSStatus status = PrepareXFadeLoop(*this, *mSample, prepared);
+            effect.object = prepared.effect;
+            loopPreviewer.object = prepared.previewer;
+            loopPrms.object = prepared.prms;
+            LException::ThrowIfError(status);
+            CEfxXFadeLoop* loop = prepared.effect;
+            CEPrmsFaderEffx* fader = prepared.prms;
+            const double maxFade = loop->GetMaxXFadeLength();
+            plan.title = inID == 24 ? "X-Fade Loop" : "Repeat";
+            plan.processorKind = CEPrmsProcessEffx::kEffxKindXFadeLoop;
+            plan.fields = {{"X-fade (frames)", std::min(maxFade, 4410.0), 0.0, maxFade, true},
+                           {"Repeats", 1.0, 1.0, 10000.0, true}};
+            plan.apply = [loop, fader](const std::vector<double>& inValues) {
+                auto length = static_cast<std::uint32_t>(inValues.at(0));
+                auto cycles = static_cast<std::uint32_t>(inValues.at(1));
+                if (const OSStatus refused = loop->DoSetXFadeLength(&length); refused != kStatusNoErr)
+                    return refused;
+                loop->DoCommand(kEfxXFadeLoopCmdSetCycles, &cycles);
+                fader->mXFadeLength = loop->GetXFadeLength();
+                fader->mNumOfCycles = loop->GetNumOfCycles();
+                return kStatusNoErr;
+            };
+            plan.parameterRows = false;
+        } else {
+            const OSStatus made = MakeBuiltInPlan(inID, *mSample, *selection.object, plan);
+            effect.object = plan.effect;
+            LException::ThrowIfError(made);
+        }
         LException::ThrowIfNil(effect.object);
         if (effect.object->UseDefaultBankFile())
             effect.object->DoLoadDefaultBank();
@@ -224,8 +308,8 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
         Message message;
         Held<CAEPreviewer> previewer;
         LException::ThrowIfError(processing.PrepareEffect(effect.object, inKind, inID, plan.title,
-                                                          plan.processorKind, nullptr, nullptr, &message,
-                                                          &previewer.object));
+                                                          plan.processorKind, loopPrms.object, loopPreviewer.object,
+                                                          &message, &previewer.object));
         CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this, effect.object, previewer.object, message,
                                            plan.fields, plan.apply, plan.parameterRows);
         return kStatusNoErr;
@@ -285,7 +369,7 @@ OSStatus CAudioFileEditorDoc::DoXPaste(std::uint32_t inFrame)
         // to the insertion frame.
         CAudioSelection range(kChannelBoth, inFrame, inFrame + length);
         Held<CAudioSelection> at{new CAudioSelection(kChannelBoth, inFrame, inFrame)};
-        LException::ThrowIfError(SendSelection(at.object, 0));
+        Select(*this, *at.object);
         Held<CEfxXPaste> effect{new CEfxXPaste()};
         LException::ThrowIfError(effect.object->Initialize(static_cast<std::uint32_t>(mSample->GetSamplingFreq()),
                                                            &range, frames - inFrame, inFrame));

@@ -30,33 +30,8 @@ namespace {
 
 using namespace doctest;
 
-class OffLineProcessingTest : public DocumentTest {
+class OffLineProcessingTest : public EditorFixtureTest {
 protected:
-    void SetUp() override
-    {
-        if (!HaveSox())
-            GTEST_SKIP() << "sox is not installed";
-        mPath = MakeFixture();
-        ASSERT_FALSE(mPath.empty());
-        mOriginal = ReadSound(mPath);
-        mDocument = Open(mPath);
-        ASSERT_NE(mDocument, nullptr);
-        mSample = mDocument->GetAudioSample();
-    }
-    void Select(std::uint32_t inStart, std::uint32_t inEnd)
-    {
-        CAudioSelection selection(kChannelBoth, inStart, inEnd);
-        ASSERT_EQ(mDocument->SendSelection(&selection, 0), 0);
-    }
-    SoundData Saved(const std::string& inName)
-    {
-        const std::string path = Path(inName);
-        CAudioFilePrms* prms = mDocument->GetAudioFilePrms();
-        EXPECT_EQ(mDocument->DoSaveACopyAs(path, true, prms), 0);
-        prms->Release(nullptr);
-        return ReadSound(path);
-    }
-    std::uint32_t UndoCount() const { return mDocument->GetUndoRedoManager()->GetActionCount(); }
     // The open sheet of the given kind on the editor window.
     template <class Sheet>
     Sheet* OpenSheet() const
@@ -70,11 +45,6 @@ protected:
                 return sheet;
         return nullptr;
     }
-
-    std::string mPath;
-    SoundData mOriginal;
-    CAudioFileEditorDoc* mDocument = nullptr;
-    CAudioSample* mSample = nullptr;
 };
 
 double Rms(const SoundData& inData, std::size_t inFrom, std::size_t inTo)
@@ -175,7 +145,9 @@ TEST_F(OffLineProcessingTest, SilenceAndResamplingSheetsAnswerTheDocument)
     EXPECT_NEAR(mSample->GetNumOfFrames(), (88200.0 + 12289.0) * 48000.0 / 44100.0, 1.0);
     EXPECT_EQ(UndoCount(), 2u);
 
-    // Requests that change nothing make no step.
+    // Requests that change nothing make no step: resampling to 0, silence of
+    // length 0, a paste of the empty clipboard.
+    ASSERT_TRUE(mDocument->ObeyCommand(C("past"), nullptr));
     const std::int32_t toZero[2] = {0, 1};
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kResample, const_cast<std::int32_t*>(toZero)));
     const std::uint32_t noSilence[2] = {100, 0};
@@ -190,7 +162,7 @@ TEST_F(OffLineProcessingTest, SilenceAndResamplingSheetsAnswerTheDocument)
 TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
 {
     Select(5000, 6000);
-    ASSERT_TRUE(mDocument->ObeyCommand(static_cast<std::int32_t>(TypeCode("copy")), nullptr));
+    ASSERT_TRUE(mDocument->ObeyCommand(C("copy"), nullptr));
     ASSERT_EQ(mSample->DoGoTo(10000), 0);
     const std::size_t at = mSample->GetCurrentRelativePosition();
     const std::uint32_t steps = UndoCount();
@@ -220,6 +192,24 @@ TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
     for (std::size_t f = 200; f < 700; ++f)
         for (std::size_t c = 0; c < 2; ++c)
             ASSERT_EQ(pasted.samples[2 * (at + f) + c], mOriginal.samples[2 * (5000 + f) + c]) << f;
+}
+
+TEST_F(OffLineProcessingTest, RepeatOfThePlayRangeGoesThroughItsSheet)
+{
+    Select(20000, 30000);
+    ASSERT_EQ(mSample->SetCycleMode(3, 20000, 30000), 0);
+    ASSERT_TRUE(mDocument->ObeyCommand(2009, nullptr)); // Repeat
+    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+    sheet->GetField(0)->setText("1000");
+    sheet->GetField(1)->setText("2");
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 2u * 10000u) << "two more passes of the range";
+    unsigned char text[256] = {0};
+    mDocument->GetUndoRedoManager()->GetUndoString(text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Repeat");
 }
 
 TEST_F(OffLineProcessingTest, TheTempoOfTheSelectionComesFromTheBeatsCounted)
