@@ -183,6 +183,24 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
     return kStatusNoErr;
 }
 
+constexpr std::int16_t kEditQuestionStrings = 12017;
+
+// Pitch change, time stretching and frequency shifting work on both channels
+// of a stereo file: a one-channel selection is widened once the user agrees
+// (-128 otherwise).
+OSStatus ConfirmToEditOnBothChannels(CAudioFileEditorDoc& inDocument, CAudioSample& inSample,
+                                     CAudioSelection& ioSelection)
+{
+    if (inSample.GetNumOfChannels() < 2 || ioSelection.GetChannel() == kChannelBoth)
+        return kStatusNoErr;
+    if (CAppError::DoWarningConfirmByID(kEditQuestionStrings, 2, kStatusGeneralFailure, nullptr, nullptr, nullptr) !=
+        1)
+        return kStatusUserCanceled;
+    ioSelection.SetChannel(kChannelBoth);
+    const OSStatus selected = inDocument.SendSelection(&ioSelection, 0);
+    return selected == kStatusNothingChanged ? kStatusNoErr : selected;
+}
+
 // Sets the document's selection; the same selection again changes nothing,
 // which is no failure.
 void Select(CAudioFileEditorDoc& inDocument, CAudioSelection& inSelection)
@@ -296,6 +314,10 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
             };
             plan.parameterRows = false;
         } else {
+            if (inID >= 31 && inID <= 33)
+                if (const OSStatus agreed = ConfirmToEditOnBothChannels(*this, *mSample, *selection.object);
+                    agreed != kStatusNoErr)
+                    return agreed;
             const OSStatus made = MakeBuiltInPlan(inID, *mSample, *selection.object, plan);
             effect.object = plan.effect;
             LException::ThrowIfError(made);

@@ -212,6 +212,23 @@ TEST_F(OffLineProcessingTest, RepeatOfThePlayRangeGoesThroughItsSheet)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Repeat");
 }
 
+TEST_F(OffLineProcessingTest, PitchChangeOfOneChannelAsksToTakeBoth)
+{
+    Select(1000, 5000, kChannelLeft);
+    mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
+    EXPECT_EQ(mDocument->DoProcessEfx(0, 31, nullptr), kStatusUserCanceled);
+    EXPECT_EQ(OpenSheet<CXOffLineEfxPlugDLG>(), nullptr);
+    EXPECT_EQ(mSample->GetAudioSelectionChannel(), kChannelLeft);
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+    EXPECT_EQ(mDocument->DoProcessEfx(0, 31, nullptr), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 2u);
+    EXPECT_EQ(mSample->GetAudioSelectionChannel(), kChannelBoth);
+    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->ProcessCommand(kCmdDialogCancel);
+    QCoreApplication::processEvents();
+}
+
 TEST_F(OffLineProcessingTest, TheTempoOfTheSelectionComesFromTheBeatsCounted)
 {
     Select(0, 44100);
