@@ -4,11 +4,14 @@
 // through the scripted dialogs; then the Qt dialogs with their panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -18,6 +21,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "CAudioFileFactory.h"
@@ -572,7 +576,21 @@ TEST_F(AudioDialogsTest, ModalChooseAnswersMinus128WithNothingChosenAndWritesThe
     dialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
         ioArea.UserClicks(ioHost, CXAudioOpenArea::kPreListenButton);
         const auto& aux = master.mix->GetAuxList();
-        playedOnTheMaster = aux.GetCount() == 1 && aux[1]->IsAudioGeneratorOn();
+        if (aux.GetCount() != 1 || !aux[1]->IsAudioGeneratorOn())
+            return;
+        // The file streams in from the I/O thread: the mix turns audible
+        // once its first buffers arrived.
+        std::vector<float> left(512), right(512);
+        float* buffers[2] = {left.data(), right.data()};
+        for (int round = 0; round < 2000 && !playedOnTheMaster; ++round) {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            std::uint32_t produced = 0;
+            master.mix->FillAudioBuffers(0, buffers, 2, 512, &produced, 0, 44100.0f);
+            playedOnTheMaster = std::any_of(left.begin(), left.end(), [](float inValue) { return inValue != 0.0f; });
+            if (!playedOnTheMaster)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         ioArea.UserSetsValue(ioHost, CXAudioOpenArea::kOptionCheckbox, 0);
     });
     EXPECT_EQ(utilities.ModalAskChooseOneFile(0, &option, &file, nullptr, nullptr, &client, nullptr), kStatusNoErr);
@@ -706,6 +724,187 @@ TEST_F(AudioDialogsTest, TheQtOpenDialogShowsTheSelectedFilesInformation)
     EXPECT_EQ(bits, "16 Bits - Integers");
     EXPECT_TRUE(preListenEnabled);
     EXPECT_EQ(listed, std::vector<std::string>{"Take.wav"});
+}
+
+TEST_F(AudioDialogsTest, ASaveDialogWithoutItsPanelAnswersTheCallersFormat)
+{
+    QtFileDialogs qtDialogs;
+    CAudioFilePrms prms;
+    prms.SetBitPerSample(24);
+    prms.SetNumOfChannels(1);
+    prms.SetSamplingFreq(96000.0f);
+    CXAudioPutArea area("No Such Area", &prms, kWAVE, kExtensions);
+    ScriptRunner runner([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        dialog.setDirectory(QString::fromStdString(folder));
+        ioDialog.accept();
+        return dialog.result();
+    });
+    PutFileQuestion question;
+    question.defaultName = "Take.aif";
+    question.area = &area;
+    PutFileAnswer answer;
+    qtDialogs.PutFile(question, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+    EXPECT_TRUE(answer.chosen);
+    EXPECT_EQ(answer.path, PathOf("Take.wav"));
+    EXPECT_EQ(prms.GetAudioFileType(), kWAVE);
+    EXPECT_EQ(prms.GetBitPerSample(), 24);
+    EXPECT_EQ(prms.GetNumOfChannels(), 1);
+    EXPECT_EQ(prms.GetSamplingFreq(), 96000.0f);
+}
+
+TEST_F(AudioDialogsTest, ASlashTypedIntoTheSaveNameDoesNotLeadIntoAFolder)
+{
+    QtFileDialogs qtDialogs;
+    PutFileAnswer answer;
+    fs::create_directory(PathOf("My"));
+    ScriptRunner typing([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        dialog.setDirectory(QString::fromStdString(folder));
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("My/Take.wav"));
+        ioDialog.accept();
+        return dialog.result();
+    });
+    PutFileQuestion plain;
+    plain.defaultName = "Take.wav";
+    qtDialogs.PutFile(plain, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+    EXPECT_EQ(answer.path, PathOf("My-Take.wav"));
+}
+
+TEST_F(AudioDialogsTest, TheQtSaveDialogAsksBeforeReplacingAFile)
+{
+    const std::string existing = PathOf("Take.wav");
+    WriteWave(existing, 1, 8000, 10);
+    const auto before = fs::file_size(existing);
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    for (const bool replace : {true, false}) {
+        int questions = 0;
+        ScriptRunner runner([&](QDialog& ioDialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&ioDialog)) {
+                ++questions;
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == (replace ? QStringLiteral("Replace") : QStringLiteral("Cancel")))
+                        button->click();
+                }
+                return 0;
+            }
+            auto& dialog = static_cast<QFileDialog&>(ioDialog);
+            dialog.setDirectory(QString::fromStdString(folder));
+            dialog.selectFile(QStringLiteral("Take.wav"));
+            ioDialog.accept();
+            if (dialog.result() != QDialog::Accepted)
+                dialog.reject();
+            return dialog.result();
+        });
+        CXAudioFileFactoryUtilities utilities;
+        AudioSaveAnswer answer;
+        const OSStatus status = utilities.ModalAskPutFile(0, nullptr, CXString("Take"), kWAVE, &client, answer);
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(status, replace ? kStatusNoErr : kStatusUserCanceled);
+        EXPECT_EQ(answer.replacing, replace);
+        EXPECT_EQ(answer.path, replace ? existing : std::string());
+    }
+    FileDialogs::Install(&dialogs);
+    EXPECT_EQ(fs::file_size(existing), before);
+}
+
+TEST_F(AudioDialogsTest, TheQtSaveSheetKeepsTheCommandsLockedUntilItIsAnswered)
+{
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    QWidget window;
+    static std::string sChosen;
+    static int sCancels = 0;
+    sChosen.clear();
+    sCancels = 0;
+    auto saveAs = [](const std::string& inURL, bool, CAudioFilePrms* inPrms, CXFileNavigationClient*,
+                     std::int32_t*) {
+        sChosen = inURL + (inPrms->GetAudioFileType() == kWAVE ? " WAVE" : " other");
+        return kStatusNoErr;
+    };
+    struct Case {
+        bool accept;
+        const char* chosen;
+        int cancels;
+    };
+    for (const Case c : {Case{true, "Take.wav WAVE", 0}, Case{false, "", 1}}) {
+        sChosen.clear();
+        CXAudioFileFactoryUtilities utilities;
+        utilities.SetCancelCallback([](CXFileNavigationClient*, std::int32_t*) {
+            ++sCancels;
+            return kStatusNoErr;
+        });
+        ASSERT_EQ(utilities.AskPutFile(0, nullptr, CXString("Take"), kWAVE, saveAs, &window, &client, nullptr),
+                  kStatusNoErr);
+        EXPECT_EQ(client.locks, 1);
+        auto* sheet = window.findChild<QFileDialog*>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        sheet->setDirectory(QString::fromStdString(folder));
+        sheet->selectFile(QStringLiteral("Take.wav"));
+        if (c.accept)
+            static_cast<QDialog*>(sheet)->accept();
+        else
+            sheet->reject();
+        EXPECT_EQ(client.locks, 0);
+        EXPECT_EQ(sChosen, c.accept ? PathOf(c.chosen) : std::string());
+        EXPECT_EQ(sCancels, c.cancels);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.findChild<QFileDialog*>(), nullptr);
+    }
+    FileDialogs::Install(&dialogs);
+}
+
+TEST_F(AudioDialogsTest, ReviewDocumentsAnswersTheUsersChoice)
+{
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    for (const auto& [button, expected] : std::vector<std::pair<QString, std::int32_t>>{
+             {QStringLiteral("Review Changes..."), 9}, {QStringLiteral("Discard Changes"), 10}, {QString(), 1}}) {
+        QString text;
+        ScriptRunner runner([&](QDialog& ioDialog) {
+            auto& box = static_cast<QMessageBox&>(ioDialog);
+            text = box.text();
+            for (QAbstractButton* candidate : box.buttons()) {
+                if (!button.isEmpty() && candidate->text() == button)
+                    candidate->click();
+            }
+            return 0;
+        });
+        CXNavFileUtilities utilities;
+        EXPECT_EQ(utilities.AskReviewDocuments(3), expected);
+        EXPECT_TRUE(text.contains(QStringLiteral("3 documents")));
+    }
+    FileDialogs::Install(&dialogs);
+}
+
+TEST_F(AudioDialogsTest, FolderDialogsStartAtTheDefaultLocationWhileItExists)
+{
+    static std::string sFolder;
+    sFolder.clear();
+    const std::string inner = PathOf("inner");
+    fs::create_directory(inner);
+    CXNavFileUtilities utilities;
+    EXPECT_EQ(utilities.SetDefaultLocation(nullptr), kStatusNilPointer);
+    FSRef start;
+    start.path = inner;
+    EXPECT_EQ(utilities.SetDefaultLocation(&start), kStatusNoErr);
+    auto chosen = [](CXFileNavigationClient*, const std::string& inURL, std::int32_t*) {
+        sFolder = inURL;
+        return kStatusNoErr;
+    };
+    dialogs.QueueChooseFolder(folder);
+    EXPECT_EQ(utilities.AskChooseFolder(chosen, nullptr, &client), kStatusNoErr);
+    EXPECT_EQ(sFolder, folder);
+    EXPECT_EQ(dialogs.GetAsked().back().startFolder, inner);
+    EXPECT_EQ(client.locks, 0);
+
+    fs::remove(inner);
+    sFolder.clear();
+    EXPECT_EQ(utilities.AskCreateNewFolder(chosen, nullptr, &client), kStatusUserCanceled);
+    EXPECT_EQ(sFolder, "");
+    EXPECT_EQ(dialogs.GetAsked().back().startFolder, "");
 }
 
 } // namespace

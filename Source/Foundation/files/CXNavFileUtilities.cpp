@@ -242,6 +242,32 @@ OSStatus CXNavFileUtilities::ModalAskChooseFolder(FSRef& outFolderRef, const cha
     return kStatusNoErr;
 }
 
+OSStatus CXNavFileUtilities::AskChooseFolder(NavOpenCallback inChooseCallback, DialogWindowRef,
+                                           CXFileNavigationClient* inClient, const char* inMessage)
+{
+    FSRef folder;
+    OSStatus status = kStatusNoErr;
+    {
+        CommandLock lock(inClient);
+        status = ModalAskChooseFolder(folder, inMessage);
+    }
+    if (status != kStatusNoErr)
+        return status;
+    std::int32_t unused = 0;
+    return inChooseCallback != nullptr ? inChooseCallback(inClient, folder.path, &unused) : kStatusNoErr;
+}
+
+OSStatus CXNavFileUtilities::AskCreateNewFolder(NavOpenCallback inChooseCallback, DialogWindowRef inParent,
+                                                CXFileNavigationClient* inClient, const char* inMessage)
+{
+    return AskChooseFolder(inChooseCallback, inParent, inClient, inMessage);
+}
+
+std::int32_t CXNavFileUtilities::AskReviewDocuments(std::uint32_t inDocumentCount)
+{
+    return static_cast<std::int32_t>(FileDialogs::Get().AskReviewDocuments(inDocumentCount));
+}
+
 OSStatus CXNavFileUtilities::RunPutFile(PutFileQuestion& ioQuestion, DialogWindowRef inParent,
                                         CXFileNavigationClient* inClient,
                                         std::function<OSStatus(const PutFileAnswer&)> inOnChosen)
@@ -255,8 +281,11 @@ OSStatus CXNavFileUtilities::RunPutFile(PutFileQuestion& ioQuestion, DialogWindo
     auto lock = std::make_shared<CommandLock>(inClient);
     const bool modal = !ioQuestion.asSheet;
     auto result = std::make_shared<OSStatus>(kStatusUserCanceled);
+    const NavClientCallback cancelCallback = modal ? nullptr : mCancelCallback;
     FileDialogs::Get().PutFile(ioQuestion, [=](const PutFileAnswer& inAnswer) {
         lock->Release();
+        if (!inAnswer.chosen && cancelCallback != nullptr)
+            Run(cancelCallback, inClient);
         const OSStatus status = inAnswer.chosen && inOnChosen ? inOnChosen(inAnswer) : kStatusUserCanceled;
         if (modal)
             *result = inAnswer.chosen && !inOnChosen ? kStatusNoErr : status;

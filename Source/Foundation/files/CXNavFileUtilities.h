@@ -71,6 +71,20 @@ public:
                               CXFileNavigationClient* inClient, const char* inMessage = nullptr);
     // 0 with the folder, -128 when cancelled.
     OSStatus ModalAskChooseFolder(FSRef& outFolderRef, const char* inMessage = nullptr);
+    // The folder dialog (application-modal on this platform): the callback
+    // receives the chosen folder and its status is the answer; -128 when
+    // cancelled. AskCreateNewFolder is the same dialog, where the user makes
+    // the folder and then chooses it.
+    OSStatus AskChooseFolder(NavOpenCallback inChooseCallback, DialogWindowRef inParent,
+                             CXFileNavigationClient* inClient, const char* inMessage = nullptr);
+    OSStatus AskCreateNewFolder(NavOpenCallback inChooseCallback, DialogWindowRef inParent,
+                                CXFileNavigationClient* inClient, const char* inMessage = nullptr);
+    // Whether to review the changed documents: 9 review them, 10 discard
+    // them all, 1 cancel.
+    std::int32_t AskReviewDocuments(std::uint32_t inDocumentCount);
+    // The callback that a cancelled save sheet calls (a modal dialog
+    // answers -128 instead).
+    void SetCancelCallback(NavClientCallback inCancelCallback) { mCancelCallback = inCancelCallback; }
     // The save dialog; the callback receives the chosen path and whether the
     // user agreed to replace an existing file. Modal: -128 when cancelled,
     // else the callback's status.
@@ -118,4 +132,5 @@ protected:
 private:
     std::vector<std::string> mExtensions;
     FSRef mDefaultLocation;
+    NavClientCallback mCancelCallback = nullptr;
 };

@@ -33,6 +33,9 @@ OSStatus QtFileDialogAreaPanel::Attach()
 {
     if (mArea == nullptr)
         return kStatusNoErr;
+    // The area starts even without its pane, so that what it answers is
+    // what it was given rather than its controls' defaults.
+    mArea->Start(*this);
     OSStatus status = kStatusNoErr;
     QWidget* top = CXInterfaceFile::Load(mArea->GetInterfaceFile(), mArea->GetWindowName(), &mDialog, &status);
     if (top == nullptr)
@@ -56,7 +59,6 @@ OSStatus QtFileDialogAreaPanel::Attach()
     if (auto* list = mDialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
         list != nullptr && list->selectionModel() != nullptr)
         QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, selectionChanged);
-    mArea->Start(*this);
     Refresh();
     return kStatusNoErr;
 }

@@ -4,13 +4,16 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 
+#include "CAppError.h"
 #include "FileSystem.h"
 #include "ModalRunner.h"
 #include "QtFileDialogAreaPanel.h"
+#include "StatusCodes.h"
 
 namespace {
 
@@ -37,19 +40,82 @@ private:
     FileDialogFilter mFilter;
 };
 
+// The save dialog: asks before replacing a file through the modal runner
+// (so that tests answer it as well) and remembers that the user agreed.
+class SaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    bool IsReplacing() const { return mReplacing; }
+
+    void accept() override
+    {
+        mReplacing = false;
+        // The name names a file in the shown folder: a "/" in it becomes "-".
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name != nullptr &&
+                                                                              name->text().contains(QLatin1Char('/')))
+            name->setText(name->text().replace(QLatin1Char('/'), QLatin1Char('-')));
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const std::string path = files.front().toStdString();
+            if (FileSystem::Exists(path) && !FileSystem::IsFolder(path)) {
+                QMessageBox box(QMessageBox::Warning, windowTitle(),
+                                QStringLiteral("\"%1\" already exists. Do you want to replace it?")
+                                    .arg(QString::fromStdString(FileSystem::GetName(path))),
+                                QMessageBox::NoButton, this);
+                QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+                box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+                ModalRunner::Get().RunAppModal(box);
+                if (box.clickedButton() != replace)
+                    return;
+                mReplacing = true;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool mReplacing = false;
+};
+
 QWidget* ParentWidget(DialogWindowRef inParent)
 {
     auto* parent = static_cast<QWidget*>(inParent);
     return parent != nullptr ? parent->window() : nullptr;
 }
 
-QFileDialog* MakeFileDialog(QWidget* inParent, const std::string& inTitle, const std::string& inStartFolder)
+template <typename Dialog = QFileDialog>
+Dialog* MakeFileDialog(QWidget* inParent, const std::string& inTitle, const std::string& inStartFolder)
 {
-    auto* dialog = new QFileDialog(inParent, QString::fromStdString(inTitle));
+    auto* dialog = new Dialog(inParent, QString::fromStdString(inTitle));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     if (!inStartFolder.empty())
         dialog->setDirectory(QString::fromStdString(inStartFolder));
     return dialog;
+}
+
+// A dialog whose panel cannot be shown still runs; the debug report says why.
+void AttachPanel(QtFileDialogAreaPanel& ioPanel)
+{
+    if (const OSStatus status = ioPanel.Attach(); status != kStatusNoErr)
+        DoErrorDebug("QtFileDialogs: the panel of the file dialog could not be shown", status);
+}
+
+// Shows a dialog made with new: as a sheet on its parent, answering when it
+// finishes, or application-modal; the answer receives the result code and
+// the dialog is deleted afterwards.
+void Present(QDialog* inDialog, bool inAsSheet, std::function<void(int)> inAnswer)
+{
+    if (inAsSheet && inDialog->parentWidget() != nullptr) {
+        QObject::connect(inDialog, &QDialog::finished, inDialog, [inDialog, inAnswer](int inResult) {
+            inAnswer(inResult);
+            inDialog->deleteLater();
+        });
+        ModalRunner::OpenSheet(*inDialog);
+        return;
+    }
+    std::unique_ptr<QDialog> owned(inDialog);
+    inAnswer(ModalRunner::Get().RunAppModal(*inDialog));
 }
 
 std::string FirstText(const std::vector<std::string>& inTexts, const std::string& inFallback)
@@ -81,17 +147,7 @@ void QtFileDialogs::AskSaveChanges(const SaveChangesQuestion& inQuestion,
         if (onAnswer)
             onAnswer(choice);
     };
-    if (inQuestion.asSheet && box->parentWidget() != nullptr) {
-        QObject::connect(box, &QDialog::finished, box, [box, answer](int) {
-            answer();
-            box->deleteLater();
-        });
-        ModalRunner::OpenSheet(*box);
-        return;
-    }
-    std::unique_ptr<QMessageBox> owned(box);
-    ModalRunner::Get().RunAppModal(*box);
-    answer();
+    Present(box, inQuestion.asSheet, [answer](int) { answer(); });
 }
 
 void QtFileDialogs::AskDiscardChanges(const DiscardChangesQuestion& inQuestion, std::function<void(bool)> inOnAnswer)
@@ -106,17 +162,7 @@ void QtFileDialogs::AskDiscardChanges(const DiscardChangesQuestion& inQuestion, 
         if (onAnswer)
             onAnswer(box->clickedButton() == discard);
     };
-    if (inQuestion.asSheet && box->parentWidget() != nullptr) {
-        QObject::connect(box, &QDialog::finished, box, [box, answer](int) {
-            answer();
-            box->deleteLater();
-        });
-        ModalRunner::OpenSheet(*box);
-        return;
-    }
-    std::unique_ptr<QMessageBox> owned(box);
-    ModalRunner::Get().RunAppModal(*box);
-    answer();
+    Present(box, inQuestion.asSheet, [answer](int) { answer(); });
 }
 
 ChooseAnswer QtFileDialogs::ChooseFile(const ChooseQuestion& inQuestion)
@@ -127,7 +173,7 @@ ChooseAnswer QtFileDialogs::ChooseFile(const ChooseQuestion& inQuestion)
     dialog->setFileMode(inQuestion.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setProxyModel(new FilterProxy(inQuestion.filter, dialog.get()));
     auto* panel = new QtFileDialogAreaPanel(*dialog, inQuestion.area);
-    panel->Attach();
+    AttachPanel(*panel);
     ChooseAnswer answer;
     if (ModalRunner::Get().RunAppModal(*dialog) == QDialog::Accepted) {
         for (const QString& path : dialog->selectedFiles())
@@ -160,34 +206,44 @@ ChooseAnswer QtFileDialogs::ChooseFolder(const ChooseQuestion& inQuestion)
 void QtFileDialogs::PutFile(const PutFileQuestion& inQuestion, std::function<void(const PutFileAnswer&)> inOnAnswer)
 {
     QWidget* parent = inQuestion.asSheet ? ParentWidget(inQuestion.parent) : nullptr;
-    QFileDialog* dialog = MakeFileDialog(parent, FirstText(inQuestion.texts, "Save As"), inQuestion.startFolder);
+    auto* dialog = MakeFileDialog<SaveFileDialog>(parent, FirstText(inQuestion.texts, "Save As"), inQuestion.startFolder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(QString::fromStdString(inQuestion.defaultName));
     auto* panel = new QtFileDialogAreaPanel(*dialog, inQuestion.area);
-    panel->Attach();
-    // The file dialog asks before replacing a file: a chosen file that
-    // exists is one the user agreed to replace.
+    AttachPanel(*panel);
     auto answer = [dialog, panel, onAnswer = std::move(inOnAnswer)](int inResult) {
         PutFileAnswer chosen;
         if (inResult == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
             chosen.chosen = true;
             chosen.path = dialog->selectedFiles().front().toStdString();
-            chosen.replacing = FileSystem::Exists(chosen.path);
+            chosen.replacing = dialog->IsReplacing();
             panel->Accepting();
         }
         panel->Finished();
         if (onAnswer)
             onAnswer(chosen);
     };
-    if (parent != nullptr) {
-        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int inResult) {
-            answer(inResult);
-            dialog->deleteLater();
-        });
-        ModalRunner::OpenSheet(*dialog);
-        return;
-    }
-    std::unique_ptr<QFileDialog> owned(dialog);
-    answer(ModalRunner::Get().RunAppModal(*dialog));
+    Present(dialog, parent != nullptr, answer);
+}
+
+ReviewDocumentsChoice QtFileDialogs::AskReviewDocuments(std::uint32_t inDocumentCount)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quit"),
+                    QStringLiteral("You have %1 documents with unsaved changes. Do you want to review these changes "
+                                   "before quitting?")
+                        .arg(inDocumentCount),
+                    QMessageBox::NoButton, nullptr);
+    box.setInformativeText(QStringLiteral("If you don't review your documents, all your changes will be lost."));
+    QPushButton* review = box.addButton(QStringLiteral("Review Changes..."), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Discard Changes"), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(review);
+    ModalRunner::Get().RunAppModal(box);
+    if (box.clickedButton() == review)
+        return ReviewDocumentsChoice::kReview;
+    if (box.clickedButton() == discard)
+        return ReviewDocumentsChoice::kDiscard;
+    return ReviewDocumentsChoice::kCancel;
 }

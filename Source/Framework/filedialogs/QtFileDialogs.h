@@ -20,4 +20,5 @@ public:
     ChooseAnswer ChooseFile(const ChooseQuestion& inQuestion) override;
     ChooseAnswer ChooseFolder(const ChooseQuestion& inQuestion) override;
     void PutFile(const PutFileQuestion& inQuestion, std::function<void(const PutFileAnswer&)> inOnAnswer) override;
+    ReviewDocumentsChoice AskReviewDocuments(std::uint32_t inDocumentCount) override;
 };

@@ -7,6 +7,7 @@
 // questions (attached to a parent window) may answer later through their
 // completion. CXNavFileUtilities is the caller.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ struct PutFileAnswer {
     bool replacing = false;             // the user agreed to replace an existing file
 };
 
+// The answers of the review-documents question (quitting with several
+// documents changed).
+enum class ReviewDocumentsChoice { kReview = 9, kDiscard = 10, kCancel = 1 };
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -87,6 +92,8 @@ public:
     virtual ChooseAnswer ChooseFile(const ChooseQuestion& inQuestion) = 0;
     virtual ChooseAnswer ChooseFolder(const ChooseQuestion& inQuestion) = 0;
     virtual void PutFile(const PutFileQuestion& inQuestion, std::function<void(const PutFileAnswer&)> inOnAnswer) = 0;
+    // Application-modal: whether to review the changed documents one by one.
+    virtual ReviewDocumentsChoice AskReviewDocuments(std::uint32_t inDocumentCount) = 0;
 
     // The installed implementation; a scripted one with its default answers
     // when none was installed.

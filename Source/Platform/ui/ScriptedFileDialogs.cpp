@@ -154,3 +154,17 @@ void ScriptedFileDialogs::PutFile(const PutFileQuestion& inQuestion,
     if (inOnAnswer)
         inOnAnswer(answer);
 }
+
+ReviewDocumentsChoice ScriptedFileDialogs::AskReviewDocuments(std::uint32_t inDocumentCount)
+{
+    Asked asked;
+    asked.kind = Kind::kReviewDocuments;
+    asked.documentCount = inDocumentCount;
+    mAsked.push_back(asked);
+    ReviewDocumentsChoice choice = ReviewDocumentsChoice::kCancel;
+    if (!mReviews.empty()) {
+        choice = mReviews.front();
+        mReviews.pop_front();
+    }
+    return choice;
+}

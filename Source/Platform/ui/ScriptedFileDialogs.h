@@ -2,7 +2,7 @@
 // The file dialogs of tests and headless runs: every question is recorded,
 // and each is answered with the next answer the test queued for its kind,
 // or the default: Save for save-changes, discard for discard-changes,
-// cancel for the choose and save dialogs. A queued file that the question's
+// cancel for the choose and save dialogs and the review-documents question. A queued file that the question's
 // filter would not show cannot be chosen: the dialog answers cancel and the
 // record says so. Sheets answer at once. A dialog with an area starts it,
 // reports the queued selection (open dialogs), runs the next queued area
@@ -21,12 +21,13 @@
 
 class ScriptedFileDialogs : public FileDialogs {
 public:
-    enum class Kind { kSaveChanges, kDiscardChanges, kChooseFile, kChooseFolder, kPutFile };
+    enum class Kind { kSaveChanges, kDiscardChanges, kChooseFile, kChooseFolder, kPutFile, kReviewDocuments };
 
     struct Asked {
         Kind kind = Kind::kSaveChanges;
         std::string documentName;   // save-changes, discard-changes
         bool quitting = false;
+        std::uint32_t documentCount = 0; // review documents
         bool asSheet = false;
         DialogWindowRef parent = nullptr;
         std::string message;        // choose questions
@@ -62,6 +63,7 @@ public:
     void QueuePutFile(const PutFileAnswer& inAnswer) { mPutFiles.push_back(inAnswer); }
     // Several files for a choose-file dialog that allows them; empty cancels.
     void QueueChooseFiles(const std::vector<std::string>& inPaths) { mChooseFileLists.push_back(inPaths); }
+    void QueueReviewDocuments(ReviewDocumentsChoice inChoice) { mReviews.push_back(inChoice); }
     void QueueAreaScript(AreaScript inScript) { mAreaScripts.push_back(std::move(inScript)); }
 
     const std::vector<Asked>& GetAsked() const { return mAsked; }
@@ -72,6 +74,7 @@ public:
     ChooseAnswer ChooseFile(const ChooseQuestion& inQuestion) override;
     ChooseAnswer ChooseFolder(const ChooseQuestion& inQuestion) override;
     void PutFile(const PutFileQuestion& inQuestion, std::function<void(const PutFileAnswer&)> inOnAnswer) override;
+    ReviewDocumentsChoice AskReviewDocuments(std::uint32_t inDocumentCount) override;
 
 private:
     std::vector<Asked> mAsked;
@@ -82,6 +85,7 @@ private:
     std::deque<PutFileAnswer> mPutFiles;
     std::deque<std::vector<std::string>> mChooseFileLists;
     std::deque<AreaScript> mAreaScripts;
+    std::deque<ReviewDocumentsChoice> mReviews;
 
     void RunArea(FileDialogArea& ioArea, Host& ioHost);
 };
