@@ -4,7 +4,9 @@
 
 #include "AppResources.h"
 #include "CAppError.h"
+#include "CAudioExtSendsMgr.h"
 #include "CAudioGenerator.h"
+#include "CAudioInsertChain.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioMarker.h"
 #include "CNumericalUtilities.h"
@@ -12,6 +14,7 @@
 #include "CUndoRedoManager.h"
 #include "CMarkerManager.h"
 #include "CXApplication.h"
+#include "CXAudioSendsMixerWnd.h"
 #include "CXDocWindow.h"
 #include "CXButton.h"
 #include "CXFileUtilities.h"
@@ -44,7 +47,6 @@ std::vector<CAudioGeneratorDoc*>& DocList()
 // The current document itself, not its place in the list: a document leaving
 // the list does not make another one current.
 CAudioGeneratorDoc* gCurrentDoc = nullptr;
-CAudioGeneratorDoc::MixerWindowFactory gMixerFactory = nullptr;
 
 std::string PascalText(const CUndoRedoManager* inUndo, bool inUndoText)
 {
@@ -407,18 +409,14 @@ void CAudioGeneratorDoc::NameDocWindow(const std::string& inName)
 
 // ---- The insert effects window ---------------------------------------------------------------------------
 
-void CAudioGeneratorDoc::SetMixerWindowFactory(MixerWindowFactory inFactory)
-{
-    gMixerFactory = inFactory;
-}
-
 OSStatus CAudioGeneratorDoc::CreateAudioSendsMixerWnd()
 {
     if (mMixerWindow || GetAudioGeneratorRef() == nullptr)
         return kStatusNoErr;
-    if (GetAudioGeneratorRef()->GetAudioSendsManager() == nullptr || gMixerFactory == nullptr)
+    auto* chain = dynamic_cast<CAudioExtSendsMgr*>(GetAudioGeneratorRef()->GetAudioSendsManager());
+    if (chain == nullptr)
         return static_cast<OSStatus>(kErrNilPointer);
-    QWidget* window = gMixerFactory(this, GetAudioGeneratorRef());
+    QWidget* window = CXAudioSendsMixerWnd::CreateWindow(this, chain);
     if (window == nullptr)
         return static_cast<OSStatus>(kErrNilPointer);
     mMixerWindow = window;

@@ -103,10 +103,7 @@ public:
     void NameDocWindow(const std::string& inName) override;
 
     // ---- The insert effects window --------------------------------------------------
-    // Made by the installed factory (none until the effect windows are
-    // installed: 'nilP').
-    using MixerWindowFactory = QWidget* (*)(CAudioGeneratorDoc* inDocument, CAudioGenerator* inGenerator);
-    static void SetMixerWindowFactory(MixerWindowFactory inFactory);
+    // 'nilP' when the generator has no chain of effect slots.
     virtual OSStatus CreateAudioSendsMixerWnd();
     virtual bool IsMixerWndVisible() const;
     virtual void ShowHideMixerWnd(bool inShow);

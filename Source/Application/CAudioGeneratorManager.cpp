@@ -5,7 +5,9 @@
 #include "CAppError.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioFileFactory.h"
 #include "CAudioManager.h"
+#include "CXAudioFileFactoryUtilities.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -15,7 +17,34 @@ CAudioGeneratorManager* gManager = nullptr;
 
 } // namespace
 
-CAudioGeneratorManager::CAudioGeneratorManager() : mMasterMix(new CAudioManager)
+// The open dialog's client: the files it shows and the manager that opens them.
+class CAudioGeneratorManager::OpenClient : public CXFileNavigationClient {
+public:
+    explicit OpenClient(CAudioGeneratorManager& inManager) : mManager(inManager) {}
+    bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override
+    {
+        return CAudioFileFactory::IsAudioFileNameExtSupported(&inFileName);
+    }
+    bool SupportFileIdentifiedByOSType(OSType inFileType) override
+    {
+        return CAudioFileFactory::IsAudioFileOSTypeSupported(inFileType);
+    }
+    static OSStatus Open(const std::string& inURL, std::uint8_t, CXFileNavigationClient* inClient, std::int32_t*)
+    {
+        auto* client = dynamic_cast<OpenClient*>(inClient);
+        if (client == nullptr)
+            return CXFileNavigationClient::kNoClient;
+        OSStatus status = kStatusNoErr;
+        client->mManager.OpenAudioFileEditorDoc(FSRef{inURL}, 0, nullptr, &status);
+        return status;
+    }
+
+private:
+    CAudioGeneratorManager& mManager;
+};
+
+CAudioGeneratorManager::CAudioGeneratorManager()
+    : mMasterMix(new CAudioManager), mOpenClient(std::make_unique<OpenClient>(*this))
 {
     mMasterMix->Initialize(kMixBufferFrames, kDefaultNumOfEffectSlots, nullptr);
     std::uint32_t on = 1;
@@ -109,6 +138,15 @@ CAudioFileEditorDoc* CAudioGeneratorManager::OpenAudioFileEditorDoc(const FSRef&
     }
     document->Show();
     return document.release();
+}
+
+OSStatus CAudioGeneratorManager::AskOpenAudioFiles()
+{
+    CXAudioFileFactoryUtilities dialogs;
+    return dialogs.AskGetFileList(CXAudioFileFactoryUtilities::kKindStandard, 1, &OpenClient::Open,
+                                  &CXFileNavigationClient::NavNavSupportFileByOSTypeCallback,
+                                  &CXFileNavigationClient::NavNavSupportFileByDotExtCallback, nullptr,
+                                  mOpenClient.get());
 }
 
 OSStatus CAudioGeneratorManager::CloseDocument(const CloseDocumentParams* inParams)

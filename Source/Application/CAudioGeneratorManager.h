@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "CAudioGeneratorManagerBase.h"
 #include "FSRef.h"
 #include "MacTypes.h"
@@ -54,11 +56,19 @@ public:
     // alert when the file cannot be opened.
     CAudioFileEditorDoc* OpenAudioFileEditorDoc(const FSRef& inFile, std::uint8_t inRaw, CAudioFilePrms* inRawPrms,
                                                 OSStatus* outStatus = nullptr);
+    // The audio open dialog: every file chosen, and every file the panel
+    // opens at once while the dialog stays, opens in an editor document.
+    // -128 when cancelled.
+    OSStatus AskOpenAudioFiles();
+
     // Asks the document's permission (unless the record's second flag forces
     // it) and closes it; the document is deleted once the event loop is back.
     OSStatus CloseDocument(const struct CloseDocumentParams* inParams);
 
 private:
+    class OpenClient;
+
     CAudioManager* mMasterMix = nullptr;
+    std::unique_ptr<OpenClient> mOpenClient;
     CAudioGeneratorManagerBase* mPreviousManager = nullptr;
 };

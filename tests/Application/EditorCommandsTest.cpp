@@ -107,6 +107,17 @@ TEST_F(EditorCommandsTest, CopyAndPasteInsertsTheFramesWithTheirMarkerAndUndoRes
     EXPECT_EQ(Saved("unpasted.wav").samples, mOriginal.samples);
 }
 
+TEST_F(EditorCommandsTest, PastingAnEmptyClipboardChangesNothingAndMakesNoStep)
+{
+    const std::uint32_t steps = UndoCount();
+    for (std::int32_t command : {C("past"), EditorCmd::kPasteAtEditPosition, EditorCmd::kAppendPaste}) {
+        EXPECT_TRUE(mDocument->ObeyCommand(command, nullptr));
+        EXPECT_EQ(mSample->GetNumOfFrames(), 88200u);
+        EXPECT_EQ(UndoCount(), steps);
+    }
+    EXPECT_FALSE(mDocument->IsModified());
+}
+
 // A receiver of the sample that refuses every edit.
 class EditRefuser : public CReceiver {
 public:

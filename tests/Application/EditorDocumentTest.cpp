@@ -5,7 +5,10 @@
 
 #include "CAudioMarker.h"
 #include "CAudioSelection.h"
+#include <QListWidget>
+
 #include "CXAudioFileEditorWnd.h"
+#include "CXAudioSendsMixerWnd.h"
 #include "DocumentTestSupport.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -73,6 +76,36 @@ TEST_F(EditorDocumentTest, KeysOfTheWindowReachTheDocumentAndItsCloseBoxClosesIt
     EXPECT_EQ(CAudioGeneratorDoc::GetAudioGeneratorDocList().size(), 1u);
     QCoreApplication::processEvents();
     EXPECT_TRUE(CAudioGeneratorDoc::GetAudioGeneratorDocList().empty());
+}
+
+TEST_F(EditorDocumentTest, TheEffectsButtonShowsAndHidesTheSlotsOfTheChain)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    CAudioFileEditorDoc* document = Open(MakeFixture("Effects.wav"));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetMixerWindow(), nullptr);
+    bool enabled = false;
+    bool mark = false;
+    std::string text;
+    ASSERT_TRUE(document->AskForCommandStatus(kCmdShowHideInsertEffx, enabled, mark, text));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(text, "Show Insert Effx");
+
+    // The button's message makes and shows the window.
+    document->ListenToMessageFromController(kMsgEffectsButton, nullptr);
+    auto* window = dynamic_cast<CXAudioSendsMixerWnd*>(document->GetMixerWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Effects.wav - Effx");
+    ASSERT_EQ(window->GetSlotList()->count(), static_cast<int>(CAudioGeneratorManager::kDefaultNumOfEffectSlots));
+    EXPECT_EQ(window->GetSlotList()->item(0)->text().toStdString(), "1. No Effect");
+
+    document->ShowHideMixerWnd(false);
+    EXPECT_FALSE(window->isVisible());
+    document->ObeyCommand(kCmdShowHideInsertEffx, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(document->GetMixerWindow(), window);
 }
 
 TEST_F(EditorDocumentTest, BadFilesThroughOpenAlertAndLeaveNoDocumentAndTheFileUnchanged)
