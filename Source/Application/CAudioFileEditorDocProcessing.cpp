@@ -17,7 +17,6 @@
 #include "CAudioFileProcessor.h"
 #include "CAudioLoop.h"
 #include "CAudioSample.h"
-#include "CAudioSendsMixerWnd.h"
 #include "CAudioSelection.h"
 #include "CBuiltInEffectTable.h"
 #include "CEditParameters.h"
@@ -215,15 +214,6 @@ QWidget* SheetParent(const CAudioFileEditorDoc& inDocument)
     return inDocument.GetEditorWindow();
 }
 
-// The documents' effect-chain window lists the chain's slots.
-QWidget* MakeSendsMixerWindow(CAudioGeneratorDoc*, CAudioGenerator* inGenerator)
-{
-    return new CAudioSendsMixerWnd(inGenerator);
-}
-[[maybe_unused]] const bool gSendsMixerWindowInstalled = [] {
-    CAudioGeneratorDoc::SetMixerWindowFactory(MakeSendsMixerWindow);
-    return true;
-}();
 
 // The cross-fade loop and repeat: the effect over the play range, the same
 // disk file opened a second time for the audio one loop length earlier, the

@@ -9,14 +9,11 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QLineEdit>
 #include <QSlider>
 
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
-#include "CAudioSendsMgr.h"
-#include "CAudioSendsMixerWnd.h"
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
@@ -241,18 +238,6 @@ TEST_F(OffLineProcessingTest, TheTempoOfTheSelectionComesFromTheBeatsCounted)
     EXPECT_FLOAT_EQ(mSample->GetBPMTempo(), 120.0f);
     EXPECT_EQ(mDocument->DoDetectBPM(500, 500), kStatusBadArgument);
     EXPECT_EQ(OpenSheet<CXEditorValuesSheet>(), nullptr);
-}
-
-TEST_F(OffLineProcessingTest, TheEffectChainWindowListsTheSlots)
-{
-    mDocument->ShowHideMixerWnd(true);
-    auto* window = dynamic_cast<CAudioSendsMixerWnd*>(mDocument->GetMixerWindow());
-    ASSERT_NE(window, nullptr);
-    auto* chain = dynamic_cast<CAudioSendsMgr*>(mSample->GetAudioSendsManager());
-    ASSERT_NE(chain, nullptr);
-    ASSERT_GT(chain->GetNumOfAudioEffectControls(), 0u);
-    EXPECT_EQ(window->GetSlotList()->count(), static_cast<int>(chain->GetNumOfAudioEffectControls()));
-    EXPECT_EQ(window->GetSlotList()->item(0)->text().toStdString(), "Slot 1: Empty");
 }
 
 } // namespace
