@@ -33,6 +33,7 @@
 #include "CXFadeLoopPreviewer.h"
 #include "CXOffLineEfxPlugDLG.h"
 #include "LException.h"
+#include "StReleaser.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -43,17 +44,6 @@ using Apply = std::function<OSStatus(const std::vector<double>&)>;
 
 constexpr std::int32_t kCmdInsertSilence = 20352;
 constexpr std::int32_t kCmdResample = 22601;
-
-// Releases one reference when the scope ends.
-template <class T>
-struct Held {
-    T* object = nullptr;
-    ~Held()
-    {
-        if (object != nullptr)
-            object->Release(nullptr);
-    }
-};
 
 // What the sheet shows and does for one effect beside its parameter rows.
 struct EffectPlan {
@@ -235,7 +225,7 @@ OSStatus PrepareXFadeLoop(CAudioFileEditorDoc& inDocument, CAudioSample& inSampl
     outPrepared.effect = new CEfxXFadeLoop();
     LException::ThrowIfError(
         outPrepared.effect->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), start, end));
-    Held<CAudioFile> loopFile;
+    StReleaser<CAudioFile> loopFile;
     const FSRef file{inSample.GetFullPathName().GetUTF8()};
     LException::ThrowIfError(CAudioFile::CreateAudioFile(&loopFile.object, &file, 0, 7, 0, nullptr));
     LException::ThrowIfNil(loopFile.object);
@@ -258,9 +248,9 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
     if (mSample == nullptr)
         return kStatusMissingObject;
     EffectPlan plan;
-    Held<CAudioEffect> effect;
+    StReleaser<CAudioEffect> effect;
     try {
-        Held<CAudioSelection> selection{LException::ThrowIfNil(mSample->GetAudioSelectionToEdit())};
+        StReleaser<CAudioSelection> selection{LException::ThrowIfNil(mSample->GetAudioSelectionToEdit())};
         if (mSample->GetNumOfChannels() < 2)
             selection.object->SetChannel(kChannelBoth);
         if (inKind != 0) {
@@ -268,8 +258,8 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
             DoErrorDebug("Unknown inEfxType into CAudioFileEditorDoc::DoProcessOffLineEfxPlug", kStatusUnsupported);
             LException::Throw(kErrNilPointer);
         }
-        Held<CAEPreviewer> loopPreviewer;
-        Held<CEPrmsProcessEffx> loopPrms;
+        StReleaser<CAEPreviewer> loopPreviewer;
+        StReleaser<CEPrmsProcessEffx> loopPrms;
         if (inID == 24 || inID == 25) {
             // The cross-fade loop takes the loop as its range when there is one.
             if (inID == 24 && mSample->IsAudioLoopOn() && mSample->IsThereAudioSelection()) {
@@ -318,7 +308,7 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
 
         CEditorProcessing processing(mSample, GetUndoRedoManager());
         Message message;
-        Held<CAEPreviewer> previewer;
+        StReleaser<CAEPreviewer> previewer;
         LException::ThrowIfError(processing.PrepareEffect(effect.object, inKind, inID, plan.title,
                                                           plan.processorKind, loopPrms.object, loopPreviewer.object,
                                                           &message, &previewer.object));
@@ -380,12 +370,12 @@ OSStatus CAudioFileEditorDoc::DoXPaste(std::uint32_t inFrame)
         // The pasted range is the effect's; the file's selection collapses
         // to the insertion frame.
         CAudioSelection range(kChannelBoth, inFrame, inFrame + length);
-        Held<CAudioSelection> at{new CAudioSelection(kChannelBoth, inFrame, inFrame)};
+        StReleaser<CAudioSelection> at{new CAudioSelection(kChannelBoth, inFrame, inFrame)};
         Select(*this, *at.object);
-        Held<CEfxXPaste> effect{new CEfxXPaste()};
+        StReleaser<CEfxXPaste> effect{new CEfxXPaste()};
         LException::ThrowIfError(effect.object->Initialize(static_cast<std::uint32_t>(mSample->GetSamplingFreq()),
                                                            &range, frames - inFrame, inFrame));
-        Held<CEPrmsMultiAudioFileEffx> prms{new CEPrmsMultiAudioFileEffx()};
+        StReleaser<CEPrmsMultiAudioFileEffx> prms{new CEPrmsMultiAudioFileEffx()};
         prms.object->AddAudioFile(pasted);
         prms.object->mOpCode = CAudioFileProcessor::kOpCodeXPaste;
         prms.object->mEffxKind = CEPrmsProcessEffx::kEffxKindEffect;

@@ -15,28 +15,13 @@
 #include "CPhysicalFile.h"
 #include "CUndoRedoManager.h"
 #include "LException.h"
+#include "StReleaser.h"
 #include "StatusCodes.h"
 
 namespace {
 
 constexpr std::uint32_t kSilenceBlock = 12288;
 constexpr std::int16_t kNoLoopMode = 3;
-
-// Holds one reference of a referenceable object and releases it on exit.
-template <class T>
-struct Held {
-    T* object = nullptr;
-    Held() = default;
-    explicit Held(T* inObject) : object(inObject) {}
-    ~Held()
-    {
-        if (object != nullptr)
-            object->Release(nullptr);
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return object; }
-};
 
 } // namespace
 
@@ -163,15 +148,15 @@ OSStatus CEditorProcessing::InsertSilence(std::uint32_t inFrame, std::uint32_t i
     if (inFrame > mSample->GetNumOfFrames())
         return Alerted(kStatusBadArgument);
     CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory();
-    Held<CAudioFilePrms> prms(mSample->GetAudioFilePrms());
+    StReleaser<CAudioFilePrms> prms(mSample->GetAudioFilePrms());
     if (factory == nullptr || prms.object == nullptr)
         return Alerted(kStatusNilPointer);
     try {
-        prms->SetNumOfFrames(0);
-        Held<CPhysicalFile> physical;
+        prms.object->SetNumOfFrames(0);
+        StReleaser<CPhysicalFile> physical;
         LException::ThrowIfError(factory->GetTempPhysicalFile(&physical.object, prms.object, 0, 0, 0, 0));
         LException::ThrowIfNil(physical.object);
-        Held<CAudioFile> file;
+        StReleaser<CAudioFile> file;
         LException::ThrowIfError(
             factory->GetAudioFileFromPhFile(&file.object, physical.object, CAudioFileFactory::kPropertiesShared));
         LException::ThrowIfNil(file.object);
@@ -184,16 +169,16 @@ OSStatus CEditorProcessing::InsertSilence(std::uint32_t inFrame, std::uint32_t i
         while (written < inLength) {
             const std::uint32_t n = std::min(kSilenceBlock, inLength - written);
             unsigned long taken = 0;
-            LException::ThrowIfError(file->SaveOrigSync(buffers.data(), channels, n, &taken, written, 0));
+            LException::ThrowIfError(file.object->SaveOrigSync(buffers.data(), channels, n, &taken, written, 0));
             if (taken == 0)
                 LException::Throw(kStatusIOErr);
             written += static_cast<std::uint32_t>(taken);
         }
-        prms->SetNumOfFrames(written);
-        LException::ThrowIfError(file->SetAudioFilePrms(prms.object));
+        prms.object->SetNumOfFrames(written);
+        LException::ThrowIfError(file.object->SetAudioFilePrms(prms.object));
 
-        Held<CAudioSelection> current(mSample->GetAudioSelectionToEdit());
-        const std::uint16_t channel = current.object != nullptr ? current->GetChannel() : kChannelBoth;
+        StReleaser<CAudioSelection> current(mSample->GetAudioSelectionToEdit());
+        const std::uint16_t channel = current.object != nullptr ? current.object->GetChannel() : kChannelBoth;
         CAudioSelection at(channel, inFrame, inFrame);
         CEPrmsPaste paste;
         paste.mSelection = &at;
@@ -270,13 +255,13 @@ OSStatus CEditorProcessing::PrepareEffect(CAudioEffect* inEffect, std::int32_t i
     mSample->CTransportUser::GetCycle(&cycleStart, &cycleEnd);
     if (cycleEnd < cycleStart)
         return kStatusBadArgument;
-    Held<CAudioSelection> selection(mSample->GetAudioSelectionToEdit());
+    StReleaser<CAudioSelection> selection(mSample->GetAudioSelectionToEdit());
     if (selection.object == nullptr)
         return kStatusNilPointer;
     const std::int16_t loopMode = mSample->GetAudioLoopMode();
     PauseIfPlaying();
     if (mSample->GetNumOfChannels() < 2)
-        selection->SetChannel(kChannelBoth);
+        selection.object->SetChannel(kChannelBoth);
 
     ProcessEfxMsg msg;
     msg.kind = inKind;
@@ -296,15 +281,15 @@ OSStatus CEditorProcessing::PrepareEffect(CAudioEffect* inEffect, std::int32_t i
         mSample->DoCommand(kTransportCmdSetCycle, &on);
     }
 
-    Held<CAEPreviewer> previewer;
+    StReleaser<CAEPreviewer> previewer;
     if (inPreviewer != nullptr) {
         inPreviewer->AddRef(nullptr);
         previewer.object = inPreviewer;
     } else {
         previewer.object = new CAEPreviewer();
-        OSStatus status = previewer->Initialize(mSample, inEffect, static_cast<std::int16_t>(selection->GetChannel()));
+        OSStatus status = previewer.object->Initialize(mSample, inEffect, static_cast<std::int16_t>(selection.object->GetChannel()));
         if (status == kStatusNoErr)
-            status = previewer->DoCommand(kPreviewerCmdActivate, nullptr);
+            status = previewer.object->DoCommand(kPreviewerCmdActivate, nullptr);
         if (status != kStatusNoErr) {
             RestoreLoopAndCycle(msg);
             return status;
@@ -322,7 +307,7 @@ OSStatus CEditorProcessing::PrepareEffect(CAudioEffect* inEffect, std::int32_t i
     msg.prms->mEffect = inEffect;
     *outMsg = msg;
     if (outPreviewer != nullptr) {
-        previewer->AddRef(nullptr);
+        previewer.object->AddRef(nullptr);
         *outPreviewer = previewer.object;
     }
     return kStatusNoErr;
