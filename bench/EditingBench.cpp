@@ -9,6 +9,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "CAEPreviewer.h"
+#include "CAudioEffect.h"
 #include "CAudioFileClipboard.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileProcessor.h"
@@ -107,6 +110,55 @@ void SixteenPlayers(benchmark::State& ioState)
         sample->Release(nullptr);
 }
 BENCHMARK(SixteenPlayers)->Unit(benchmark::kMicrosecond);
+
+// Halves its input: the cheapest effect, so the previewer's own work shows.
+class HalfGain : public CAudioEffect {
+public:
+    using CAudioEffect::ProcessAudioBuffers;
+    OSStatus ProcessAudioBuffers(std::uint32_t, float** inInput, float** outOutput, std::uint16_t inChannels,
+                                 std::uint32_t inFrames, std::uint32_t inCapacity, std::uint32_t* outProduced,
+                                 std::uint8_t, float, std::uint8_t) override
+    {
+        const std::uint32_t n = std::min(inFrames, inCapacity);
+        for (std::uint16_t c = 0; c < inChannels; ++c)
+            for (std::uint32_t i = 0; i < n; ++i)
+                outOutput[c][i] = 0.5f * inInput[c][i];
+        *outProduced = n;
+        return 0;
+    }
+};
+
+// One render cycle of an effect previewer (a 48 kHz file through the effect
+// into a 44.1 kHz 512-frame period) as a share of the period's real time
+// (floor 0; aim under 5 %).
+void PreviewerCycle(benchmark::State& ioState)
+{
+    const std::string path = MakeFile("preview48k.aif", 48000, 20);
+    auto* sample = new CAudioSample();
+    sample->Initialize(FSRef{path}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr);
+    std::uint32_t on = 1;
+    sample->DoCommand(kAGCmdTurnOn, &on);
+    sample->DoCommand(kTransportCmdSetCycle, &on);
+    auto* effect = new HalfGain();
+    auto* previewer = new CAEPreviewer();
+    previewer->Initialize(sample, effect, 2);
+    effect->Release(nullptr);
+    previewer->DoCommand(kTransportCmdPlay, nullptr);
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* out[2] = {left.data(), right.data()};
+    for (auto _ : ioState) {
+        std::uint32_t produced = 0;
+        previewer->FillAudioBuffers(0, out, 2, 512, &produced, 0, 44100.0f);
+        benchmark::DoNotOptimize(left.data());
+    }
+    ioState.counters["period_share"] = benchmark::Counter(
+        static_cast<double>(ioState.iterations()) * 512.0 / 44100.0,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    previewer->Release(nullptr);
+    sample->Release(nullptr);
+}
+BENCHMARK(PreviewerCycle)->Unit(benchmark::kMicrosecond);
 
 double Seconds(std::chrono::steady_clock::time_point inStart)
 {

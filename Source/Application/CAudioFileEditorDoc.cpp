@@ -922,23 +922,8 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
 }
 
 // ---- Off-line processing, paste, silence, resampling ------------------------------------------------------------
-// The sheets of the off-line effects, silence, resampling and tempo come with
-// the off-line processing of the editor; until then these answer 2394.
-
-OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t, std::int32_t, void*)
-{
-    return kStatusUnsupported;
-}
-
-OSStatus CAudioFileEditorDoc::DoProcessEfx(void*)
-{
-    return kStatusUnsupported;
-}
-
-OSStatus CAudioFileEditorDoc::DoCancelProcessEfx(void*)
-{
-    return kStatusUnsupported;
-}
+// The off-line effects, the cross-fade paste, silence and resampling are in
+// CAudioFileEditorDocProcessing.cpp.
 
 OSStatus CAudioFileEditorDoc::DoPaste(std::uint32_t inFrame, const std::string& inUndoName)
 {
@@ -962,7 +947,11 @@ OSStatus CAudioFileEditorDoc::DoPaste(std::uint32_t inFrame, const std::string& 
                                   static_cast<std::uint32_t>(std::min<std::uint64_t>(
                                       static_cast<std::uint64_t>(at) + marker->GetPosition(), UINT32_MAX)),
                                   marker->GetMarkerName());
-    return DoEditWithUndo(inUndoName, kOpCodePaste, &prms);
+    // A failed paste is the user's to hear of, with its own code.
+    const OSStatus status = DoEditWithUndo(inUndoName, kOpCodePaste, &prms);
+    if (status != kStatusNoErr && status != kStatusUserCanceled)
+        DoErrorByCode(status, 0);
+    return status;
 }
 
 OSStatus CAudioFileEditorDoc::DoSetBPM(float inTempo)
@@ -972,35 +961,6 @@ OSStatus CAudioFileEditorDoc::DoSetBPM(float inTempo)
     return mSample->DoCommand(kPlayerCmdSetTempo, &inTempo);
 }
 
-OSStatus CAudioFileEditorDoc::DoDetectBPM(std::uint32_t, std::uint32_t)
-{
-    return kStatusUnsupported;
-}
-
-OSStatus CAudioFileEditorDoc::DoXPaste(std::uint32_t)
-{
-    return kStatusUnsupported;
-}
-
-OSStatus CAudioFileEditorDoc::DoInsertSilence(std::uint32_t)
-{
-    return kStatusUnsupported;
-}
-
-OSStatus CAudioFileEditorDoc::DoInsertSilence(std::uint32_t, std::uint32_t)
-{
-    return kStatusUnsupported;
-}
-
-OSStatus CAudioFileEditorDoc::DoResample()
-{
-    return kStatusUnsupported;
-}
-
-OSStatus CAudioFileEditorDoc::DoResample(std::uint32_t, std::int32_t)
-{
-    return kStatusUnsupported;
-}
 
 // ---- Saving ------------------------------------------------------------------------------------------------------
 

@@ -23,6 +23,9 @@
 #include "CAudioFileFactory.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioSample.h"
+#include "CUndoRedoManager.h"
+#include "CAudioSelection.h"
+#include "CAudioFilePrms.h"
 #include "FileDialogs.h"
 #include "FileFaults.h"
 #include "ScriptedAlertPresenter.h"
@@ -160,6 +163,46 @@ protected:
     AlertPresenter* mPreviousAlerts = nullptr;
     FileDialogs* mPreviousDialogs = nullptr;
     static inline int sCounter = 0;
+};
+
+// A document on the sox fixture (see MakeFixture), with its samples as read
+// before any edit.
+class EditorFixtureTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        if (!HaveSox())
+            GTEST_SKIP() << "sox is not installed";
+        mPath = MakeFixture();
+        ASSERT_FALSE(mPath.empty());
+        mOriginal = ReadSound(mPath);
+        mDocument = Open(mPath);
+        ASSERT_NE(mDocument, nullptr);
+        mSample = mDocument->GetAudioSample();
+    }
+
+    void Select(std::uint32_t inStart, std::uint32_t inEnd, std::uint16_t inChannel = kChannelBoth)
+    {
+        CAudioSelection selection(inChannel, inStart, inEnd);
+        ASSERT_EQ(mDocument->SendSelection(&selection, 0), 0);
+    }
+
+    // The document's samples as a copy saved beside and read back.
+    SoundData Saved(const std::string& inName)
+    {
+        const std::string path = Path(inName);
+        CAudioFilePrms* prms = mDocument->GetAudioFilePrms();
+        EXPECT_EQ(mDocument->DoSaveACopyAs(path, true, prms), 0);
+        prms->Release(nullptr);
+        return ReadSound(path);
+    }
+
+    std::uint32_t UndoCount() const { return mDocument->GetUndoRedoManager()->GetActionCount(); }
+
+    std::string mPath;
+    SoundData mOriginal;
+    CAudioFileEditorDoc* mDocument = nullptr;
+    CAudioSample* mSample = nullptr;
 };
 
 } // namespace doctest

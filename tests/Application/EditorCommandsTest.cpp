@@ -30,43 +30,7 @@ public:
     std::vector<Request> requests;
 };
 
-class EditorCommandsTest : public DocumentTest {
-protected:
-    void SetUp() override
-    {
-        if (!HaveSox())
-            GTEST_SKIP() << "sox is not installed";
-        mPath = MakeFixture();
-        ASSERT_FALSE(mPath.empty());
-        mOriginal = ReadSound(mPath);
-        mDocument = Open(mPath);
-        ASSERT_NE(mDocument, nullptr);
-        mSample = mDocument->GetAudioSample();
-    }
-
-    void Select(std::uint32_t inStart, std::uint32_t inEnd, std::uint16_t inChannel = kChannelBoth)
-    {
-        CAudioSelection selection(inChannel, inStart, inEnd);
-        ASSERT_EQ(mDocument->SendSelection(&selection, 0), 0);
-    }
-
-    // The document's samples as a copy saved beside and read back.
-    SoundData Saved(const std::string& inName)
-    {
-        const std::string path = Path(inName);
-        CAudioFilePrms* prms = mDocument->GetAudioFilePrms();
-        EXPECT_EQ(mDocument->DoSaveACopyAs(path, true, prms), 0);
-        prms->Release(nullptr);
-        return ReadSound(path);
-    }
-
-    std::uint32_t UndoCount() const { return mDocument->GetUndoRedoManager()->GetActionCount(); }
-
-    std::string mPath;
-    SoundData mOriginal;
-    CAudioFileEditorDoc* mDocument = nullptr;
-    CAudioSample* mSample = nullptr;
-};
+class EditorCommandsTest : public EditorFixtureTest {};
 
 TEST_F(EditorCommandsTest, NormalizeIsOneStepInsideTheSelectionAndUndoRedoAndCopyRoundTrip)
 {

@@ -1,5 +1,9 @@
 #include "CAudioGeneratorManagerBase.h"
 
+#include "CAudioManager.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
 namespace {
 CAudioGeneratorManagerBase* gAudioGeneratorManager = nullptr;
 }
@@ -20,4 +24,40 @@ CAudioGeneratorManagerBase* CAudioGeneratorManagerBase::SetAudioGeneratorManager
     CAudioGeneratorManagerBase* previous = gAudioGeneratorManager;
     gAudioGeneratorManager = inManager;
     return previous;
+}
+
+namespace {
+// Bus 0's mix, or null when the manager has none.
+CAudioManager* MasterMixOf(CAudioGeneratorManagerBase& inManager)
+{
+    try {
+        return inManager.GetAudioManagerByBusID(0);
+    } catch (const LException&) {
+        return nullptr;
+    }
+}
+} // namespace
+
+OSStatus CAudioGeneratorManagerBase::SetOnOffSoloAuxChannel(std::uint8_t inSolo)
+{
+    CAudioManager* mix = MasterMixOf(*this);
+    return mix != nullptr ? mix->DoSetOnOffSoloAuxChannel(inSolo) : kStatusMissingObject;
+}
+
+OSStatus CAudioGeneratorManagerBase::AttachAGToAuxChannel(CAudioGenerator* inGenerator)
+{
+    CAudioManager* mix = MasterMixOf(*this);
+    if (mix == nullptr || inGenerator == nullptr)
+        return kStatusMissingObject;
+    return inGenerator->SetAudioManager(mix, 1);
+}
+
+OSStatus CAudioGeneratorManagerBase::DetachAGFromAuxChannel(CAudioGenerator* inGenerator)
+{
+    CAudioManager* mix = MasterMixOf(*this);
+    if (mix == nullptr || inGenerator == nullptr)
+        return kStatusMissingObject;
+    if (inGenerator->GetAudioManager() != mix || !inGenerator->IsAttachedToAuxList())
+        return kStatusNoErr;
+    return inGenerator->SetAudioManager(nullptr, 0);
 }

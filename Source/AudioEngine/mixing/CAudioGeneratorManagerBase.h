@@ -11,6 +11,7 @@
 
 #include "MacTypes.h"
 
+class CAudioGenerator;
 class CAudioManager;
 
 // Commands of the document manager: mark the document whose unique ID the
@@ -40,4 +41,11 @@ public:
     virtual std::uint32_t GetNumOfAuxAudioBusses() { return 0; }
     // The name a bus shows in the bus menus; empty when it has none.
     virtual std::string GetAudioBusDescriptor(std::int32_t /*inBusID*/) { return {}; }
+
+    // The preview channel: the master mix's aux list. Soloing it makes the
+    // master render the aux list alone. These act on bus 0's mix and answer
+    // -10245 when there is none.
+    virtual OSStatus SetOnOffSoloAuxChannel(std::uint8_t inSolo);
+    virtual OSStatus AttachAGToAuxChannel(CAudioGenerator* inGenerator);
+    virtual OSStatus DetachAGFromAuxChannel(CAudioGenerator* inGenerator);
 };

@@ -77,14 +77,15 @@ OSStatus CEfxXPaste::Initialize(std::uint32_t inSampleRate, const CAudioSelectio
     return 0;
 }
 
-std::int64_t CEfxXPaste::GetFadeInLength() const
+std::uint32_t CEfxXPaste::GetFadeInLength() const
 {
-    return mA ? mA->GetFadeInLength(0) : 0;
+    // Fades are held to the paste range, which fits 32 bits.
+    return mA ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(mA->GetFadeInLength(0), 0, mMaxFadeIn)) : 0;
 }
 
-std::int64_t CEfxXPaste::GetFadeOutLength() const
+std::uint32_t CEfxXPaste::GetFadeOutLength() const
 {
-    return mB ? mB->GetFadeOutLength(0) : 0;
+    return mB ? static_cast<std::uint32_t>(std::clamp<std::int64_t>(mB->GetFadeOutLength(0), 0, mMaxFadeOut)) : 0;
 }
 
 OSStatus CEfxXPaste::DoCommandSelf(std::int32_t inMessage, void* inParam)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "CCrossFadePasteLengths.h"
 #include "CEfxInOutGain.h"
 #include "CVelmoEffect.h"
 
@@ -23,7 +24,7 @@ constexpr std::int32_t kEfxXPasteCmdSetFadeOut = 142;
 constexpr std::int32_t kEfxXPasteCmdSetFadeInCurve = 143;
 constexpr std::int32_t kEfxXPasteCmdSetFadeOutCurve = 144;
 
-class CEfxXPaste : public CVelmoEffect {
+class CEfxXPaste : public CVelmoEffect, public CCrossFadePasteLengths {
 public:
     CEfxXPaste();
     ~CEfxXPaste() override;
@@ -34,8 +35,9 @@ public:
     OSStatus InitializePrgBank() override { return 0; }
     std::uint32_t GetMaxFadeInLength() const { return mMaxFadeIn; }
     std::uint32_t GetMaxFadeOutLength() const { return mMaxFadeOut; }
-    std::int64_t GetFadeInLength() const;
-    std::int64_t GetFadeOutLength() const;
+    // The fades set on the streams, as the off-line paste reads them.
+    std::uint32_t GetFadeInLength() const override;
+    std::uint32_t GetFadeOutLength() const override;
     CEfxInOutGain* GetStreamGain(std::uint32_t inStream) const;
 
     OSStatus GetEffectName(StringPtr outName) const override;

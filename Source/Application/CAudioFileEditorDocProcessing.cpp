@@ -1,0 +1,499 @@
+// The editor document's off-line processing: the effects by kind and ID with
+// their sheet and preview, the cross-fade paste, silence insertion and rate
+// conversion with their sheets. What happens to the sample lives in
+// CEditorProcessing; this file makes the effects and the sheets.
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AudioEngineStatus.h"
+#include "CAEPreviewer.h"
+#include "CAppError.h"
+#include "CAudioDriverRouter.h"
+#include "CAudioFileClipboard.h"
+#include "CAudioFileEditorDoc.h"
+#include "CAudioFileProcessor.h"
+#include "CAudioLoop.h"
+#include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CBuiltInEffectTable.h"
+#include "CEditParameters.h"
+#include "CEditorProcessing.h"
+#include "CEfxInOutGain.h"
+#include "CEfxPitchChanger.h"
+#include "CEfxRTFreqShifter.h"
+#include "CEfxRTTimeStretcher.h"
+#include "CEfxXFadeLoop.h"
+#include "CEfxXPaste.h"
+#include "CUndoRedoManager.h"
+#include "CXAudioFileEditorWnd.h"
+#include "CXEditorValuesSheet.h"
+#include "CXFadeLoopPreviewer.h"
+#include "CXOffLineEfxPlugDLG.h"
+#include "LException.h"
+#include "StReleaser.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using Message = CEditorProcessing::ProcessEfxMsg;
+using Field = CXEditorValuesSheet::Field;
+using Apply = std::function<OSStatus(const std::vector<double>&)>;
+
+constexpr std::int32_t kCmdInsertSilence = 20352;
+constexpr std::int32_t kCmdResample = 22601;
+
+// What the sheet shows and does for one effect beside its parameter rows.
+struct EffectPlan {
+    CAudioEffect* effect = nullptr; // one reference
+    std::string title;
+    std::int32_t processorKind = CEPrmsProcessEffx::kEffxKindEffect;
+    std::vector<Field> fields;
+    Apply apply;
+    bool parameterRows = true;
+};
+
+OSStatus MakeInOutGain(const CAudioSelection& inSelection, std::uint32_t inRate, float inHead, float inMiddle,
+                       float inTail, CEfxInOutGain** outEffect)
+{
+    auto* gain = new CEfxInOutGain();
+    const OSStatus status = gain->Initialize(inRate, &inSelection, inHead, inMiddle, inTail);
+    if (status != kStatusNoErr) {
+        gain->Release(nullptr);
+        return status;
+    }
+    *outEffect = gain;
+    return kStatusNoErr;
+}
+
+// Fade lengths in frames as the fields of the fade sheets.
+Apply FadeLengths(CEfxInOutGain* inGain, bool inFadeIn, bool inFadeOut)
+{
+    return [inGain, inFadeIn, inFadeOut](const std::vector<double>& inValues) {
+        std::size_t next = 0;
+        if (inFadeIn && next < inValues.size()) {
+            CEfxInOutGain::SetEfxInOutFadeMsg fade{2, static_cast<std::uint32_t>(inValues[next++])};
+            inGain->DoCommand(kEfxInOutCmdSetFadeIn, &fade);
+        }
+        if (inFadeOut && next < inValues.size()) {
+            CEfxInOutGain::SetEfxInOutFadeMsg fade{2, static_cast<std::uint32_t>(inValues[next++])};
+            inGain->DoCommand(kEfxInOutCmdSetFadeOut, &fade);
+        }
+        return kStatusNoErr;
+    };
+}
+
+// The program's own effect of inID for the selection.
+OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudioSelection& inSelection,
+                         EffectPlan& outPlan)
+{
+    const auto rate = static_cast<std::uint32_t>(inSample.GetSamplingFreq());
+    const std::uint32_t length = inSelection.GetSelectionLength();
+    const double maxFade = static_cast<double>(length);
+    if ((inID >= 6 && inID <= 20 && inID != 10)) {
+        static const char* const kTitles[] = {"Digital Filter", "Graphic EQ", "Reverb", "Chorus", "",
+                                              "Digital Filter", "Digital Filter", "Digital Filter",
+                                              "Digital Filter", "Digital Filter", "Stereoizer", "Delay",
+                                              "Delay", "Delay", "Reverb"};
+        outPlan.title = kTitles[inID - 6];
+        return CBuiltInEffectTable::Create(inID, rate, &outPlan.effect);
+    }
+    CEfxInOutGain* gain = nullptr;
+    switch (inID) {
+    case 22: { // Change Gain: one gain in dB over the selection.
+        LException::ThrowIfError(MakeInOutGain(inSelection, rate, 1.0f, 1.0f, 1.0f, &gain));
+        outPlan.title = "Change Gain";
+        outPlan.fields = {{"Gain (dB)", 0.0, -96.0, 24.0, false}};
+        outPlan.apply = [gain](const std::vector<double>& inValues) {
+            CEfxInOutGain::SetEfxInOutGainMsg message{2, static_cast<float>(std::pow(10.0, inValues.at(0) / 20.0))};
+            return gain->DoCommand(kEfxInOutCmdSetGain, &message);
+        };
+        break;
+    }
+    case 23:
+        LException::ThrowIfError(MakeInOutGain(inSelection, rate, 0.0f, 1.0f, 0.0f, &gain));
+        outPlan.title = "Fade In&Out";
+        outPlan.fields = {{"Fade in (frames)", std::floor(maxFade / 2), 0.0, maxFade, true},
+                          {"Fade out (frames)", std::floor(maxFade / 2), 0.0, maxFade, true}};
+        outPlan.apply = FadeLengths(gain, true, true);
+        break;
+    case 26:
+    case 27: {
+        const bool in = inID == 26;
+        LException::ThrowIfError(MakeInOutGain(inSelection, rate, in ? 0.0f : 1.0f, 1.0f, in ? 1.0f : 0.0f, &gain));
+        CEfxInOutGain::SetEfxInOutFadeMsg fade{2, length};
+        gain->DoCommand(in ? kEfxInOutCmdSetFadeIn : kEfxInOutCmdSetFadeOut, &fade);
+        outPlan.title = in ? "Fade In" : "Fade Out";
+        break;
+    }
+    case 30:
+        LException::ThrowIfError(MakeInOutGain(inSelection, rate, 1.0f, 0.0f, 1.0f, &gain));
+        outPlan.title = "Silence with Fades";
+        outPlan.fields = {{"Fade out (frames)", std::floor(maxFade / 4), 0.0, maxFade, true},
+                          {"Fade in (frames)", std::floor(maxFade / 4), 0.0, maxFade, true}};
+        outPlan.apply = [gain](const std::vector<double>& inValues) {
+            // The audio fades out into the silence and back in after it.
+            CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues.at(0))};
+            CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues.at(1))};
+            gain->DoCommand(kEfxInOutCmdSetFadeIn, &out);
+            gain->DoCommand(kEfxInOutCmdSetFadeOut, &in);
+            return kStatusNoErr;
+        };
+        break;
+    case 31: {
+        auto* pitch = new CEfxPitchChanger();
+        outPlan.effect = pitch;
+        outPlan.title = "Pitch Change";
+        return pitch->Initialize();
+    }
+    case 32: {
+        auto* stretch = new CEfxRTTimeStretcher();
+        outPlan.effect = stretch;
+        outPlan.title = "Time Stretching";
+        outPlan.processorKind = CEPrmsProcessEffx::kEffxKindTimeStretch;
+        return stretch->Initialize(length, rate, inSample.GetBPMTempo());
+    }
+    case 33: {
+        auto* shift = new CEfxRTFreqShifter();
+        outPlan.effect = shift;
+        outPlan.title = "Frequency Shifting";
+        return shift->Initialize(rate);
+    }
+    case 29:
+        return kStatusUnsupported;
+    default:
+        // The cross-fade loop, repeat, mix, cross-replace, normalise-to and
+        // channel copy need a second source the document does not make yet.
+        return kErrNilPointer;
+    }
+    outPlan.effect = gain;
+    return kStatusNoErr;
+}
+
+constexpr std::int16_t kEditQuestionStrings = 12017;
+
+// Pitch change, time stretching and frequency shifting work on both channels
+// of a stereo file: a one-channel selection is widened once the user agrees
+// (-128 otherwise).
+OSStatus ConfirmToEditOnBothChannels(CAudioFileEditorDoc& inDocument, CAudioSample& inSample,
+                                     CAudioSelection& ioSelection)
+{
+    if (inSample.GetNumOfChannels() < 2 || ioSelection.GetChannel() == kChannelBoth)
+        return kStatusNoErr;
+    if (CAppError::DoWarningConfirmByID(kEditQuestionStrings, 2, kStatusGeneralFailure, nullptr, nullptr, nullptr) !=
+        1)
+        return kStatusUserCanceled;
+    ioSelection.SetChannel(kChannelBoth);
+    const OSStatus selected = inDocument.SendSelection(&ioSelection, 0);
+    return selected == kStatusNothingChanged ? kStatusNoErr : selected;
+}
+
+// Sets the document's selection; the same selection again changes nothing,
+// which is no failure.
+void Select(CAudioFileEditorDoc& inDocument, CAudioSelection& inSelection)
+{
+    const OSStatus selected = inDocument.SendSelection(&inSelection, 0);
+    if (selected != kStatusNoErr && selected != kStatusNothingChanged)
+        LException::Throw(selected);
+}
+
+QWidget* SheetParent(const CAudioFileEditorDoc& inDocument)
+{
+    return inDocument.GetEditorWindow();
+}
+
+
+// The cross-fade loop and repeat: the effect over the play range, the same
+// disk file opened a second time for the audio one loop length earlier, the
+// selection set to the play range, and the loop's previewer. IDs 24 and 25.
+struct XFadeLoopPreparation {
+    CEfxXFadeLoop* effect = nullptr;      // one reference each
+    CXFadeLoopPreviewer* previewer = nullptr;
+    CEPrmsFaderEffx* prms = nullptr;
+};
+
+OSStatus PrepareXFadeLoop(CAudioFileEditorDoc& inDocument, CAudioSample& inSample, XFadeLoopPreparation& outPrepared)
+{
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    inSample.CTransportUser::GetCycle(&start, &end);
+    if (end < start)
+        return kStatusBadArgument;
+    const std::uint32_t length = end - start;
+    outPrepared.effect = new CEfxXFadeLoop();
+    LException::ThrowIfError(
+        outPrepared.effect->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), start, end));
+    StReleaser<CAudioFile> loopFile;
+    const FSRef file{inSample.GetFullPathName().GetUTF8()};
+    LException::ThrowIfError(CAudioFile::CreateAudioFile(&loopFile.object, &file, 0, 7, 0, nullptr));
+    LException::ThrowIfNil(loopFile.object);
+    loopFile.object->SetCycle(start >= length ? start - length : 0, start);
+    CAudioSelection range(kChannelBoth, start, end);
+    Select(inDocument, range);
+    outPrepared.previewer = new CXFadeLoopPreviewer();
+    LException::ThrowIfError(outPrepared.previewer->Initialize(&inSample, loopFile.object, outPrepared.effect));
+    LException::ThrowIfError(outPrepared.previewer->DoCommand(kPreviewerCmdActivate, nullptr));
+    outPrepared.prms = new CEPrmsFaderEffx();
+    return kStatusNoErr;
+}
+
+} // namespace
+
+// ---- Off-line effects ---------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inID, void*)
+{
+    if (mSample == nullptr)
+        return kStatusMissingObject;
+    EffectPlan plan;
+    StReleaser<CAudioEffect> effect;
+    try {
+        StReleaser<CAudioSelection> selection{LException::ThrowIfNil(mSample->GetAudioSelectionToEdit())};
+        if (mSample->GetNumOfChannels() < 2)
+            selection.object->SetChannel(kChannelBoth);
+        if (inKind != 0) {
+            // Plug-ins come to the editor through their own menus.
+            DoErrorDebug("Unknown inEfxType into CAudioFileEditorDoc::DoProcessOffLineEfxPlug", kStatusUnsupported);
+            LException::Throw(kErrNilPointer);
+        }
+        StReleaser<CAEPreviewer> loopPreviewer;
+        StReleaser<CEPrmsProcessEffx> loopPrms;
+        if (inID == 24 || inID == 25) {
+            // The cross-fade loop takes the loop as its range when there is one.
+            if (inID == 24 && mSample->IsAudioLoopOn() && mSample->IsThereAudioSelection()) {
+                CAudioLoop loop;
+                mSample->GetAudioLoop(&loop);
+                CAudioSelection onLoop(kChannelBoth, loop.GetLoopStart(), loop.GetLoopEnd());
+                SelectionCmdParams select{&onLoop, 1};
+                mSample->DoCommand(kPlayerCmdSetSelection, &select);
+            }
+            XFadeLoopPreparation prepared;
+            const OSStatus status = PrepareXFadeLoop(*this, *mSample, prepared);
+            effect.object = prepared.effect;
+            loopPreviewer.object = prepared.previewer;
+            loopPrms.object = prepared.prms;
+            LException::ThrowIfError(status);
+            CEfxXFadeLoop* loop = prepared.effect;
+            CEPrmsFaderEffx* fader = prepared.prms;
+            const double maxFade = loop->GetMaxXFadeLength();
+            plan.title = inID == 24 ? "X-Fade Loop" : "Repeat";
+            plan.processorKind = CEPrmsProcessEffx::kEffxKindXFadeLoop;
+            plan.fields = {{"X-fade (frames)", std::min(maxFade, 4410.0), 0.0, maxFade, true},
+                           {"Repeats", 1.0, 1.0, 10000.0, true}};
+            plan.apply = [loop, fader](const std::vector<double>& inValues) {
+                auto length = static_cast<std::uint32_t>(inValues.at(0));
+                auto cycles = static_cast<std::uint32_t>(inValues.at(1));
+                if (const OSStatus refused = loop->DoSetXFadeLength(&length); refused != kStatusNoErr)
+                    return refused;
+                loop->DoCommand(kEfxXFadeLoopCmdSetCycles, &cycles);
+                fader->mXFadeLength = loop->GetXFadeLength();
+                fader->mNumOfCycles = loop->GetNumOfCycles();
+                return kStatusNoErr;
+            };
+            plan.parameterRows = false;
+        } else {
+            if (inID >= 31 && inID <= 33)
+                if (const OSStatus agreed = ConfirmToEditOnBothChannels(*this, *mSample, *selection.object);
+                    agreed != kStatusNoErr)
+                    return agreed;
+            const OSStatus made = MakeBuiltInPlan(inID, *mSample, *selection.object, plan);
+            effect.object = plan.effect;
+            LException::ThrowIfError(made);
+        }
+        LException::ThrowIfNil(effect.object);
+        if (effect.object->UseDefaultBankFile())
+            effect.object->DoLoadDefaultBank();
+
+        CEditorProcessing processing(mSample, GetUndoRedoManager());
+        Message message;
+        StReleaser<CAEPreviewer> previewer;
+        LException::ThrowIfError(processing.PrepareEffect(effect.object, inKind, inID, plan.title,
+                                                          plan.processorKind, loopPrms.object, loopPreviewer.object,
+                                                          &message, &previewer.object));
+        CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this, effect.object, previewer.object, message,
+                                           plan.fields, plan.apply, plan.parameterRows);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorByCode(e.GetErrorCode(), 0);
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CAudioFileEditorDoc::DoProcessEfx(void* inMessage)
+{
+    if (mSample == nullptr || inMessage == nullptr)
+        return kErrNilPointer;
+    auto* message = static_cast<Message*>(inMessage);
+    if (message->prms == nullptr)
+        return kErrNilPointer;
+    // The real-time shifters run in blocks of the device's period.
+    if (message->kind == 0 && (message->effectID == 32 || message->effectID == 33))
+        message->prms->mBufferLength = CAudioDriverRouter::sGetAudioDriverBufferOutputSize();
+    CEditorProcessing processing(mSample, GetUndoRedoManager());
+    processing.SetAlertHook([](OSStatus inCode) { DoErrorByCode(inCode, 0); });
+    return processing.ConfirmEffect(message);
+}
+
+OSStatus CAudioFileEditorDoc::DoCancelProcessEfx(void* inMessage)
+{
+    if (mSample == nullptr || inMessage == nullptr)
+        return kErrNilPointer;
+    CEditorProcessing processing(mSample, GetUndoRedoManager());
+    return processing.CancelEffect(static_cast<Message*>(inMessage));
+}
+
+// ---- Cross-fade paste ---------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileEditorDoc::DoXPaste(std::uint32_t inFrame)
+{
+    if (mSample == nullptr)
+        return kStatusMissingObject;
+    if (!mSample->IsEditable())
+        return kStatusSampleNotEditable;
+    CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
+    if (clipboard == nullptr || clipboard->IsClipboardEmpty())
+        return kStatusNoErr;
+    const std::uint32_t frames = mSample->GetNumOfFrames();
+    if (inFrame > frames)
+        return kStatusBadArgument;
+    if (!CheckClipboardRate())
+        return kStatusNoErr;
+    try {
+        CAudioFile* pasted = LException::ThrowIfNil(clipboard->GetClipboardAudioFile());
+        const std::uint32_t length = clipboard->GetClipboardLength();
+        if (length == 0)
+            LException::Throw(kErrNilPointer);
+        pasted->SetCycle(0, length);
+        pasted->PreLoadASync(0, 0);
+        // The pasted range is the effect's; the file's selection collapses
+        // to the insertion frame.
+        CAudioSelection range(kChannelBoth, inFrame, inFrame + length);
+        StReleaser<CAudioSelection> at{new CAudioSelection(kChannelBoth, inFrame, inFrame)};
+        Select(*this, *at.object);
+        StReleaser<CEfxXPaste> effect{new CEfxXPaste()};
+        LException::ThrowIfError(effect.object->Initialize(static_cast<std::uint32_t>(mSample->GetSamplingFreq()),
+                                                           &range, frames - inFrame, inFrame));
+        StReleaser<CEPrmsMultiAudioFileEffx> prms{new CEPrmsMultiAudioFileEffx()};
+        prms.object->AddAudioFile(pasted);
+        prms.object->mOpCode = CAudioFileProcessor::kOpCodeXPaste;
+        prms.object->mEffxKind = CEPrmsProcessEffx::kEffxKindEffect;
+        prms.object->mEffect = effect.object;
+        prms.object->mSelection = at.object;
+        Message message;
+        message.kind = 1;
+        message.effectID = 29;
+        message.title = "Insert with XFade";
+        message.savedLoopMode = 0;
+        message.cycleWasOn = mSample->IsCycleON() ? 1 : 0;
+        prms.object->AddRef(nullptr);
+        message.prms = prms.object;
+        at.object->AddRef(nullptr);
+        message.selection = at.object;
+        const double maxIn = static_cast<double>(std::min(effect.object->GetMaxFadeInLength(), length));
+        const double maxOut = static_cast<double>(std::min(effect.object->GetMaxFadeOutLength(), length));
+        std::vector<Field> fields = {{"Fade in (frames)", std::min(maxIn, 4410.0), 0.0, maxIn, true},
+                                     {"Fade out (frames)", std::min(maxOut, 4410.0), 0.0, maxOut, true}};
+        CEfxXPaste* paste = effect.object;
+        Apply apply = [paste, length](const std::vector<double>& inValues) {
+            if (inValues.at(0) + inValues.at(1) > length)
+                return kStatusBadArgument; // the fades overlap inside the pasted audio
+            CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues[0])};
+            CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues[1])};
+            paste->DoCommand(kEfxXPasteCmdSetFadeIn, &in);
+            paste->DoCommand(kEfxXPasteCmdSetFadeOut, &out);
+            return kStatusNoErr;
+        };
+        CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this, effect.object, nullptr, message,
+                                           std::move(fields), std::move(apply), false, "CX_XPasteDLG");
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("CAudioFileEditorDoc::DoXPaste() FAILED", e.GetErrorCode());
+        DoErrorByCode(e.GetErrorCode(), 0);
+        return e.GetErrorCode();
+    }
+}
+
+// ---- Tempo -------------------------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileEditorDoc::DoDetectBPM(std::uint32_t inFirst, std::uint32_t inEnd)
+{
+    if (inEnd <= inFirst)
+        return kStatusBadArgument;
+    if (mSample == nullptr)
+        return kStatusNoErr;
+    // The tempo of the range from the beats the user counts in it.
+    const double seconds = static_cast<double>(inEnd - inFirst) / mSample->GetSamplingFreq();
+    auto* sheet = new CXEditorValuesSheet(
+        "CXBpmSheet", SheetParent(*this), this, {{"Beats in the range", 4.0, 1.0, 100000.0, true}},
+        EditorCmd::kSetTempo,
+        [seconds](const std::vector<double>& inValues, CXEditorValuesSheet::Record& outRecord) {
+            outRecord.real = static_cast<float>(inValues.at(0) * 60.0 / seconds);
+            return kStatusNoErr;
+        },
+        true);
+    sheet->FinishCreate();
+    sheet->Show();
+    return kStatusNoErr;
+}
+
+// ---- Silence and rate ------------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileEditorDoc::DoInsertSilence(std::uint32_t inFrame)
+{
+    if (mSample == nullptr)
+        return kErrNilPointer;
+    if (!mSample->IsEditable())
+        return kStatusSampleNotEditable;
+    const double rate = mSample->GetSamplingFreq();
+    auto* sheet = new CXEditorValuesSheet(
+        "CXInsertSilenceDLG", SheetParent(*this), this, {{"Length (frames)", rate, 1.0, 2147483647.0, true}},
+        kCmdInsertSilence, [inFrame](const std::vector<double>& inValues, CXEditorValuesSheet::Record& outRecord) {
+            outRecord[0] = static_cast<std::int32_t>(inFrame);
+            outRecord[1] = static_cast<std::int32_t>(inValues.at(0));
+            return kStatusNoErr;
+        });
+    sheet->FinishCreate();
+    sheet->Show();
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileEditorDoc::DoInsertSilence(std::uint32_t inFrame, std::uint32_t inLength)
+{
+    CEditorProcessing processing(mSample, GetUndoRedoManager());
+    processing.SetAlertHook([](OSStatus inCode) { DoErrorByCode(inCode, 0); });
+    return processing.InsertSilence(inFrame, inLength);
+}
+
+OSStatus CAudioFileEditorDoc::DoResample()
+{
+    if (mSample == nullptr)
+        return kErrNilPointer;
+    if (!mSample->IsEditable())
+        return kStatusSampleNotEditable;
+    auto* sheet = new CXEditorValuesSheet(
+        "CXResamplingDLG", SheetParent(*this), this,
+        {{"Sample rate (Hz)", mSample->GetSamplingFreq(), 1000.0, 768000.0, true},
+         {"Quality (1 linear to 4 best)", 3.0, 1.0, 4.0, true}},
+        kCmdResample, [](const std::vector<double>& inValues, CXEditorValuesSheet::Record& outRecord) {
+            outRecord[0] = static_cast<std::int32_t>(inValues.at(0));
+            outRecord[1] = static_cast<std::int32_t>(inValues.at(1));
+            return kStatusNoErr;
+        });
+    sheet->FinishCreate();
+    sheet->Show();
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileEditorDoc::DoResample(std::uint32_t inRate, std::int32_t inQuality)
+{
+    if (mSample != nullptr && inRate != 0 && static_cast<float>(inRate) == mSample->GetSamplingFreq())
+        return kStatusNoErr;
+    CEditorProcessing processing(mSample, GetUndoRedoManager());
+    processing.SetAlertHook([](OSStatus inCode) { DoErrorByCode(inCode, 0); });
+    const OSStatus status = processing.Resample(inRate, inQuality);
+    if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr && inRate != 0)
+        window->DoUpdateAudioFileInfo();
+    return status;
+}
