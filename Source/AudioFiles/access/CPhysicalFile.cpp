@@ -132,9 +132,13 @@ OSStatus CPhysicalFile::Dispose()
 {
     if (mDiskFile != nullptr) {
         // A temporary file goes from the disk with its last reference; its
-        // forks must be closed for that.
-        mDiskFile->CloseResourceFork();
-        mDiskFile->CloseDataFork();
+        // forks must be closed for that. Sections of another file's edit list
+        // that still hold the file (a paste of converted audio) keep reading
+        // it: its forks close with their last reference.
+        if (mDiskFile->GetNumOfReferences() <= 1) {
+            mDiskFile->CloseResourceFork();
+            mDiskFile->CloseDataFork();
+        }
         mDiskFile->Release(this);
         mDiskFile = nullptr;
     }

@@ -1,0 +1,207 @@
+#pragma once
+// CAudioFileEditorDoc: the document of one open audio file. It owns the
+// file's CAudioSample (one reference; the sample plays in a mix), the editor
+// window, and through its base the undo history and the insert effects
+// window. Its commands edit the sample: the clipboard, selections, direct
+// edits and trims as named undo steps, the off-line processing, paste,
+// silence, resampling and tempo; it saves its file in place, as a new file
+// or as a copy. Type code 1. Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "CAudioGeneratorDoc.h"
+#include "CXAudioFileFactoryUtilities.h"
+#include "FSRef.h"
+
+class CAudioFile;
+class CAudioFilePrms;
+class CAudioManager;
+class CAudioSample;
+class CAudioSelection;
+class CEditParameters;
+class CXAudioFileEditorWnd;
+
+// Commands of the editor document.
+namespace EditorCmd {
+constexpr std::int32_t kRemoveDC = 2001;
+constexpr std::int32_t kInvert = 2002;
+constexpr std::int32_t kNormalize = 2003;
+constexpr std::int32_t kReverse = 2004;
+constexpr std::int32_t kChangeGain = 2005;
+constexpr std::int32_t kSilence = 2006;
+constexpr std::int32_t kAppendPaste = 2008;
+constexpr std::int32_t kSelectLoop = 2011;
+constexpr std::int32_t kLoopSelection = 2012;
+constexpr std::int32_t kReplace = 2017;
+constexpr std::int32_t kPasteAtEditPosition = 2021;
+constexpr std::int32_t kReplaceAtEditPosition = 2023;
+constexpr std::int32_t kReplaceAtPlayPosition = 2024;
+constexpr std::int32_t kNormalizeTo = 2029;
+constexpr std::int32_t kXPasteAtEditPosition = 2031;
+constexpr std::int32_t kXPasteAtPlayPosition = 2032;
+constexpr std::int32_t kSwapChannels = 2033;
+constexpr std::int32_t kReplaceAt = 2034;
+constexpr std::int32_t kRebuildOverview = 2038;
+constexpr std::int32_t kSetSelection = 2039;
+constexpr std::int32_t kConfirmEffx = 2054;
+constexpr std::int32_t kCancelEffx = 2055;
+constexpr std::int32_t kSaveACopyAs = 1110;
+constexpr std::int32_t kInsertSilenceAtPlay = 20350;
+constexpr std::int32_t kInsertSilenceAtEdit = 20351;
+constexpr std::int32_t kInsertSilence = 20352;
+constexpr std::int32_t kResampleDialog = 22600;
+constexpr std::int32_t kResample = 22601;
+constexpr std::int32_t kDeselectRegion = 2186;
+constexpr std::int32_t kTempoLoop = 2245;
+constexpr std::int32_t kSetTempo = 2246;
+constexpr std::int32_t kMarkerManagerWindow = 4010;
+constexpr std::int32_t kLoopWindow = 4011;
+constexpr std::int32_t kLeftRightToStereo = 30201;
+} // namespace EditorCmd
+
+// The tempo dialog's answer (2245): a loop of a * b + c beats at the tempo,
+// starting by mode: 3 the file's start, 4 the edit position, 2 ending at the
+// file's end, any other the play position.
+struct TempoLoopParams {
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t c = 0;
+    float bpm = 0.0f;
+    std::int16_t mode = 0;
+};
+
+// The record of 30201: two mono files joined into the file as left and right.
+struct LeftRightToStereoParams {
+    CAudioFile* left = nullptr;
+    CAudioFile* right = nullptr;
+    std::uint8_t writeIntoFile = 0;
+};
+
+// The sample's message after an undo or redo changed it.
+constexpr std::int32_t kEditorMsgUndoApplied = 176;
+
+class CAudioFileEditorDoc : public CAudioGeneratorDoc {
+public:
+    static constexpr float kProjectVersion = 4.1f;
+    static constexpr std::uint32_t kEditCmdSaveAs = 196;
+    static constexpr std::uint32_t kEditCmdSaveACopyAs = 197;
+
+    CAudioFileEditorDoc();
+    ~CAudioFileEditorDoc() override;
+
+    // ---- Module settings -----------------------------------------------------------
+    static void SetCycleONFlag(std::uint8_t inOn);
+    static std::uint8_t GetCycleONFlag();
+    static void SetOffsetBeforeTrim(std::uint32_t inFrames);
+    static std::uint32_t GetOffsetBeforeTrim();
+    static void SetOffsetAfterTrim(std::uint32_t inFrames);
+    static std::uint32_t GetOffsetAfterTrim();
+    static std::uint32_t AdjustByOffsetBeforeTrim(std::uint32_t inPosition, std::uint32_t inMinimum);
+    static std::uint32_t AdjustByOffsetAfterTrim(std::uint32_t inPosition, std::uint32_t inMaximum);
+
+    // ---- Opening ----------------------------------------------------------------------
+    // Throws the first failure; the caller deletes the document.
+    virtual void Initialize(const FSRef* inFile, CAudioManager* inMix, std::uint32_t inEffectSlots,
+                            std::uint8_t inRaw, CAudioFilePrms* inRawPrms);
+    // With the document manager's master mix.
+    virtual void Initialize(const FSRef* inFile, std::uint32_t inEffectSlots, std::uint8_t inRaw,
+                            CAudioFilePrms* inRawPrms);
+
+    // After a failed Initialize: whether the user was already told (the
+    // file could not be opened).
+    bool WasOpenFailureReported() const { return mOpenFailureReported; }
+
+    // ---- Queries --------------------------------------------------------------------------
+    CAudioSample* GetAudioSample() const { return mSample; }
+    CXAudioFileEditorWnd* GetEditorWindow() const;
+    std::uint32_t GetType() const override { return kDocTypeAudioFileEditor; }
+    CXString GetTypeDescriptor() override;
+    CAudioGenerator* GetAudioGeneratorRef() override;
+    OSStatus GetFileSpecifier(FSRef* outFile) override;
+    OSType GetFileType() override;
+    CXString GetDescriptor() override;
+    bool IsModified() const override;
+    virtual bool IsRamBased() const;
+    virtual CAudioFilePrms* GetAudioFilePrms();
+    std::uint32_t GetNumOfRegions() override;
+    std::uint32_t GetNumOfGenericMarkers() override;
+    virtual std::uint32_t GetFlagByID(std::uint32_t inID);
+    virtual std::uint16_t GetSelChannelCodeForCutPaste();
+    bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override;
+    bool SupportFileIdentifiedByOSType(OSType inFileType) override;
+
+    // ---- Windows ----------------------------------------------------------------------------
+    void Show() override;
+    void Hide() override;
+    OSStatus Activated() override;
+    OSStatus Deactivated() override;
+    bool AskPermissionToClose(bool inForce) override;
+    OSStatus HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                            std::uint32_t inKeyboard) override;
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* ioParam) override;
+    void DoUpdateGrafPort(EventRecord* inEvent) override;
+
+    // ---- Commands ------------------------------------------------------------------------------
+    bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;
+
+    // One named undo step around the sample's edit command: the step is
+    // kept when the edit answers 0. Answers the edit's status (or the
+    // preparation's failure).
+    OSStatus DoEditWithUndo(const std::string& inUndoName, std::int32_t inOpCode, CEditParameters* inPrms);
+    // The edit command without an undo step.
+    OSStatus DoEditCommand(std::int32_t inOpCode, CEditParameters* inPrms);
+    // Sets the sample's selection (command 157).
+    OSStatus SendSelection(CAudioSelection* inSelection, std::uint8_t inKeepPrevious);
+
+    // ---- Off-line processing, paste, silence, resampling, tempo ----------------------------------
+    virtual OSStatus DoProcessEfx(std::int32_t inKind, std::int32_t inID, void* inParam);
+    virtual OSStatus DoProcessEfx(void* inMessage);
+    virtual OSStatus DoCancelProcessEfx(void* inMessage);
+    virtual OSStatus DoPaste(std::uint32_t inFrame, const std::string& inUndoName);
+    virtual OSStatus DoXPaste(std::uint32_t inFrame);
+    virtual OSStatus DoInsertSilence(std::uint32_t inFrame);
+    virtual OSStatus DoInsertSilence(std::uint32_t inFrame, std::uint32_t inLength);
+    virtual OSStatus DoResample();
+    virtual OSStatus DoResample(std::uint32_t inRate, std::int32_t inQuality);
+    virtual OSStatus DoSetBPM(float inTempo);
+    virtual OSStatus DoDetectBPM(std::uint32_t inStart, std::uint32_t inEnd);
+
+    // ---- Saving ------------------------------------------------------------------------------------
+    OSStatus DoSave() override;
+    OSStatus DoSaveAs() override;
+    OSStatus DoSaveACopyAs() override;
+    // The audio save dialog in the folder of the file, proposing the
+    // document's name with the extension of the file's type.
+    virtual OSStatus DoSaveAs(AudioSaveAsCallback inCallback);
+    using CDocument::DoSaveAs;
+    OSStatus DoSaveAs(const std::string& inURL, bool inReplacing) override;
+    OSStatus DoSaveACopyAs(const std::string& inURL, bool inReplacing) override;
+    virtual OSStatus DoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms);
+    virtual OSStatus DoSaveACopyAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms);
+    // The writing step: 196 continues on the new file, 197 writes a copy.
+    virtual OSStatus DoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                              std::uint32_t inCommand);
+    // The callbacks of the save dialog: the client's document saves.
+    static OSStatus CXAFFactoryDoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                                        CXFileNavigationClient* inClient, std::int32_t* ioUnused);
+    static OSStatus CXAFFactoryDoSaveACopyAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
+                                             CXFileNavigationClient* inClient, std::int32_t* ioUnused);
+
+protected:
+    // Runs one command of the dispatcher; false when not taken.
+    bool ObeyEditCommand(std::int32_t inCommand, void* ioParam, CAudioSelection& ioSelection,
+                         CEditParameters& ioPrms);
+    // A cut or trim of a range on a channel code with its undo name and operation.
+    OSStatus CutRange(std::uint32_t inStart, std::uint32_t inEnd, std::uint16_t inChannel, const char* inName,
+                      std::int32_t inOpCode);
+    // The clipboard holds audio and, at another rate, the user agreed.
+    bool CheckClipboardRate();
+    bool DoReplace(std::uint32_t inStart, std::uint32_t inEnd, std::uint16_t inChannel);
+    void DoCutOrClear(std::int32_t inOpCode, CAudioSelection& ioSelection, CEditParameters& ioPrms);
+    void DoNormalizeTo(CAudioSelection& ioSelection);
+    void DoTempoLoop(const TempoLoopParams& inParams);
+
+    CAudioSample* mSample = nullptr;
+    bool mOpenFailureReported = false;
+};

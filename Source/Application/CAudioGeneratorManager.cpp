@@ -1,0 +1,164 @@
+#include "CAudioGeneratorManager.h"
+
+#include <memory>
+
+#include "CAppError.h"
+#include "CAudioFileEditorDoc.h"
+#include "CAudioGeneratorDoc.h"
+#include "CAudioFileFactory.h"
+#include "CAudioManager.h"
+#include "CXAudioFileFactoryUtilities.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+CAudioGeneratorManager* gManager = nullptr;
+
+} // namespace
+
+// The open dialog's client: the files it shows and the manager that opens them.
+class CAudioGeneratorManager::OpenClient : public CXFileNavigationClient {
+public:
+    explicit OpenClient(CAudioGeneratorManager& inManager) : mManager(inManager) {}
+    bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override
+    {
+        return CAudioFileFactory::IsAudioFileNameExtSupported(&inFileName);
+    }
+    bool SupportFileIdentifiedByOSType(OSType inFileType) override
+    {
+        return CAudioFileFactory::IsAudioFileOSTypeSupported(inFileType);
+    }
+    static OSStatus Open(const std::string& inURL, std::uint8_t, CXFileNavigationClient* inClient, std::int32_t*)
+    {
+        auto* client = dynamic_cast<OpenClient*>(inClient);
+        if (client == nullptr)
+            return CXFileNavigationClient::kNoClient;
+        OSStatus status = kStatusNoErr;
+        client->mManager.OpenAudioFileEditorDoc(FSRef{inURL}, 0, nullptr, &status);
+        return status;
+    }
+
+private:
+    CAudioGeneratorManager& mManager;
+};
+
+CAudioGeneratorManager::CAudioGeneratorManager()
+    : mMasterMix(new CAudioManager), mOpenClient(std::make_unique<OpenClient>(*this))
+{
+    mMasterMix->Initialize(kMixBufferFrames, kDefaultNumOfEffectSlots, nullptr);
+    std::uint32_t on = 1;
+    mMasterMix->DoCommand(kAGCmdTurnOn, &on);
+    if (gManager == nullptr) {
+        gManager = this;
+        mPreviousManager = CAudioGeneratorManagerBase::SetAudioGeneratorManager(this);
+    }
+}
+
+CAudioGeneratorManager::~CAudioGeneratorManager()
+{
+    if (gManager == this) {
+        CAudioGeneratorManagerBase::SetAudioGeneratorManager(mPreviousManager);
+        gManager = nullptr;
+    }
+    mMasterMix->Release(nullptr);
+}
+
+CAudioGeneratorManager* CAudioGeneratorManager::GetAudioGeneratorManager()
+{
+    return gManager;
+}
+
+std::int32_t CAudioGeneratorManager::GetAudioBusByAudioManager(CAudioManager* inMix)
+{
+    LException::ThrowIfNil(inMix);
+    return 0;
+}
+
+CAudioManager* CAudioGeneratorManager::GetAudioManagerByBusID(std::int32_t inBusID)
+{
+    if (inBusID != 0)
+        LException::Throw(kErrNilPointer);
+    return LException::ThrowIfNil(mMasterMix);
+}
+
+OSStatus CAudioGeneratorManager::DoCommand(std::int32_t inCommand, void* inParam)
+{
+    switch (inCommand) {
+    case kAGMgrCmdOpenAudioFileEditor: {
+        if (inParam == nullptr)
+            return static_cast<OSStatus>(kErrNilPointer);
+        auto* request = static_cast<OpenAudioFileParams*>(inParam);
+        if (request->file == nullptr)
+            return static_cast<OSStatus>(kErrNilPointer);
+        OSStatus status = kStatusNoErr;
+        request->document = OpenAudioFileEditorDoc(*request->file, request->rawData, request->rawPrms, &status);
+        return status;
+    }
+    case kAGMgrCmdCloseDocument:
+        return CloseDocument(static_cast<const CloseDocumentParams*>(inParam));
+    case kAGMgrCmdSetDocumentModified:
+    case kAGMgrCmdSetDocumentSaved: {
+        if (inParam == nullptr)
+            return kStatusNoErr;
+        const std::int32_t id = *static_cast<const std::int32_t*>(inParam);
+        for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+            if (document->GetUniqueID() == id)
+                document->SetModified(inCommand == kAGMgrCmdSetDocumentModified, false);
+        return kStatusNoErr;
+    }
+    default:
+        return kStatusCommandNotTaken;
+    }
+}
+
+CAudioFileEditorDoc* CAudioGeneratorManager::OpenAudioFileEditorDoc(const FSRef& inFile, std::uint8_t inRaw,
+                                                                    CAudioFilePrms* inRawPrms, OSStatus* outStatus)
+{
+    if (outStatus != nullptr)
+        *outStatus = kStatusNoErr;
+    // A file already open comes to the front.
+    if (auto* open = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&inFile));
+        open != nullptr && !open->IsClosed()) {
+        open->Show();
+        return open;
+    }
+    auto document = std::make_unique<CAudioFileEditorDoc>();
+    try {
+        document->Initialize(&inFile, mMasterMix, kDefaultNumOfEffectSlots, inRaw, inRawPrms);
+    } catch (const LException& e) {
+        const auto status = static_cast<OSStatus>(e.GetErrorCode());
+        const bool reported = document->WasOpenFailureReported();
+        document.reset();
+        if (!reported && !DoErrorByCode(status, 0))
+            DoErrorByID(12017, 2, status);
+        if (outStatus != nullptr)
+            *outStatus = status;
+        return nullptr;
+    }
+    document->Show();
+    return document.release();
+}
+
+OSStatus CAudioGeneratorManager::AskOpenAudioFiles()
+{
+    CXAudioFileFactoryUtilities dialogs;
+    return dialogs.AskGetFileList(CXAudioFileFactoryUtilities::kKindStandard, 1, &OpenClient::Open,
+                                  &CXFileNavigationClient::NavNavSupportFileByOSTypeCallback,
+                                  &CXFileNavigationClient::NavNavSupportFileByDotExtCallback, nullptr,
+                                  mOpenClient.get());
+}
+
+OSStatus CAudioGeneratorManager::CloseDocument(const CloseDocumentParams* inParams)
+{
+    if (inParams == nullptr || inParams->document == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    CAudioGeneratorDoc* document = inParams->document;
+    if (document->IsClosed())
+        return kStatusNoErr;
+    if (!document->AskPermissionToClose(inParams->flag2 != 0))
+        return kStatusUserCanceled;
+    // The request may come from the document's own window or command: the
+    // document goes once the event loop is back.
+    return document->DoClose();
+}

@@ -1,0 +1,165 @@
+#pragma once
+// Test support of the documents: a fixture with the file factory, the
+// editing services, the clipboard, the document manager (master mix),
+// scripted alerts and file dialogs, and fixtures written by sox and read
+// back with libsndfile.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "AlertPresenter.h"
+#include "CAudioFileClipboard.h"
+#include "CAudioSendsMgr.h"
+#include "CAudioFileEditorDoc.h"
+#include "CAudioFileFactory.h"
+#include "CAudioGeneratorManager.h"
+#include "CAudioSample.h"
+#include "FileDialogs.h"
+#include "FileFaults.h"
+#include "ScriptedAlertPresenter.h"
+#include "ScriptedFileDialogs.h"
+
+namespace doctest {
+
+namespace fs = std::filesystem;
+
+// Interleaved floats as libsndfile reads them, with the format's frame count.
+struct SoundData {
+    std::vector<float> samples;
+    int channels = 0;
+    int rate = 0;
+    int format = 0;
+    sf_count_t frames = 0;
+};
+
+inline SoundData ReadSound(const std::string& inPath)
+{
+    SoundData data;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(inPath.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return data;
+    data.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    sf_readf_float(file, data.samples.data(), info.frames);
+    sf_close(file);
+    data.channels = info.channels;
+    data.rate = info.samplerate;
+    data.format = info.format;
+    data.frames = info.frames;
+    return data;
+}
+
+inline bool WriteSound(const std::string& inPath, const SoundData& inData, int inFormat)
+{
+    SF_INFO info{};
+    info.samplerate = inData.rate;
+    info.channels = inData.channels;
+    info.format = inFormat;
+    SNDFILE* file = sf_open(inPath.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    sf_writef_float(file, inData.samples.data(), static_cast<sf_count_t>(inData.samples.size()) / inData.channels);
+    sf_close(file);
+    return true;
+}
+
+inline std::string ReadBytes(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A command given as four characters ('copy', 'svas').
+constexpr std::int32_t C(const char (&inCode)[5])
+{
+    return static_cast<std::int32_t>(TypeCode(inCode));
+}
+
+inline bool HaveSox()
+{
+    return std::system("command -v sox > /dev/null 2>&1") == 0;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    DocumentTest()
+    {
+        mDir = fs::temp_directory_path() / ("velmora-doc-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(sCounter++));
+        fs::create_directories(mDir);
+        EXPECT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
+        InstallEditingServices();
+        InstallEffectChains();
+        EXPECT_EQ(CAudioFileClipboard::CreateAudioFileClipStaticInstance(), 0);
+        mPreviousAlerts = AlertPresenter::SetCurrent(&mAlerts);
+        mPreviousDialogs = FileDialogs::Install(&mDialogs);
+        mManager = std::make_unique<CAudioGeneratorManager>();
+    }
+    ~DocumentTest() override
+    {
+        for (CAudioGeneratorDoc* document : std::vector<CAudioGeneratorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()))
+            if (!document->IsClosed())
+                delete document;
+        QCoreApplication::processEvents();
+        mManager.reset();
+        FileFaults::Reset();
+        FileDialogs::Install(mPreviousDialogs);
+        AlertPresenter::SetCurrent(mPreviousAlerts);
+        CAudioFileClipboard::DisposeAudioFileClipStaticInstance();
+        CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
+        std::error_code ignored;
+        fs::remove_all(mDir, ignored);
+    }
+
+    std::string Path(const std::string& inName) const { return (mDir / inName).string(); }
+
+    // 2 s of a 16-bit stereo WAVE sine at -12 dBFS (sox) with an impulse of
+    // 0.5 at frame 30000 on both channels.
+    std::string MakeFixture(const std::string& inName = "fixture.wav")
+    {
+        const std::string path = Path(inName);
+        const std::string sine = Path("sine-" + inName);
+        const std::string command = "sox -n -r 44100 -c 2 -b 16 '" + sine + "' synth 2 sine 440 vol -12dB";
+        if (std::system(command.c_str()) != 0)
+            return {};
+        SoundData data = ReadSound(sine);
+        data.samples[2 * 30000] = 0.5f;
+        data.samples[2 * 30000 + 1] = 0.5f;
+        if (!WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16))
+            return {};
+        fs::remove(sine);
+        return path;
+    }
+
+    // Opens the file through the document manager's command 501.
+    CAudioFileEditorDoc* Open(const std::string& inPath, OSStatus* outStatus = nullptr)
+    {
+        const FSRef file{inPath};
+        OpenAudioFileParams params;
+        params.file = &file;
+        const OSStatus status = mManager->DoCommand(kAGMgrCmdOpenAudioFileEditor, &params);
+        if (outStatus != nullptr)
+            *outStatus = status;
+        return params.document;
+    }
+
+    fs::path mDir;
+    ScriptedAlertPresenter mAlerts;
+    ScriptedFileDialogs mDialogs;
+    std::unique_ptr<CAudioGeneratorManager> mManager;
+    AlertPresenter* mPreviousAlerts = nullptr;
+    FileDialogs* mPreviousDialogs = nullptr;
+    static inline int sCounter = 0;
+};
+
+} // namespace doctest

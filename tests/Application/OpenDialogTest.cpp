@@ -1,0 +1,67 @@
+// The audio open dialog run by the document manager: the panel's file
+// information, pre-listening through the master mix to a Null device, and
+// opening a document at once while the dialog stays.
+#include <cmath>
+
+#include "../AudioEngine/NullAudioTestSupport.h"
+#include "CAudioOutputManager.h"
+#include "CXAudioOpenArea.h"
+#include "DocumentTestSupport.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace doctest;
+
+class OpenDialogTest : public DocumentTest {};
+
+TEST_F(OpenDialogTest, PanelShowsTheFilePreListensAndOpensNowWhileTheDialogStays)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    const std::string path = MakeFixture("Listen.wav");
+    ASSERT_FALSE(path.empty());
+    NullAudioSetup audio({StereoNullDevice(512, 44100.0)});
+    ASSERT_EQ(audio.Open(), 0);
+    CAudioOutputManager output;
+    ASSERT_EQ(output.SignToAudioDriverRouter(), 0);
+    ASSERT_EQ(output.DoCommand(kIOMgrCmdDriverChanged, audio.Driver()), 0);
+    output.SetAudioManager(mManager->GetAudioManager());
+
+    float loudest = 0.0f;
+    std::size_t documentsWhileOpen = 0;
+    mDialogs.QueueChooseFiles({}); // the user cancels at the end
+    mDialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        ioHost.Select(ioArea, {path});
+        EXPECT_EQ(ioArea.FindControl(CXAudioOpenArea::kFormatText)->text, "WAVE Audio File");
+        EXPECT_EQ(ioArea.FindControl(CXAudioOpenArea::kSampleRateText)->text, "44100");
+        EXPECT_EQ(ioArea.FindControl(CXAudioOpenArea::kLengthText)->text, "00:00:02:000");
+        EXPECT_EQ(ioArea.FindControl(CXAudioOpenArea::kChannelsText)->text, "2");
+        EXPECT_EQ(ioArea.FindControl(CXAudioOpenArea::kSampleSizeText)->text, "16 Bits - Integers");
+        EXPECT_EQ(ioArea.FindControl(CXAudioOpenArea::kFileSizeText)->text,
+                  std::to_string(fs::file_size(path) / 1024) + " kBytes");
+
+        ioArea.UserClicks(ioHost, CXAudioOpenArea::kPreListenButton);
+        for (int cycle = 0; cycle < 40; ++cycle) {
+            std::vector<float> frames;
+            audio.Device().RunCycles(1, nullptr, &frames);
+            for (float value : frames)
+                loudest = std::max(loudest, std::fabs(value));
+        }
+        ioArea.UserClicks(ioHost, CXAudioOpenArea::kPreListenButton);
+
+        ioArea.UserClicks(ioHost, CXAudioOpenArea::kOpenNowButton);
+        documentsWhileOpen = CAudioGeneratorDoc::GetAudioGeneratorDocList().size();
+    });
+    mManager->AskOpenAudioFiles();
+    EXPECT_GT(loudest, 0.1f);
+    EXPECT_EQ(documentsWhileOpen, 1u);
+    ASSERT_EQ(CAudioGeneratorDoc::GetAudioGeneratorDocList().size(), 1u);
+    auto* document = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()[0]);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDescriptor().GetUTF8(), "Listen.wav");
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    output.SetAudioManager(nullptr);
+}
+
+} // namespace
