@@ -46,6 +46,8 @@ public:
         return complete ? 0 : -39;
     }
 
+    const std::vector<std::uint8_t>& Bytes() const { return mBytes; }
+
 private:
     std::vector<std::uint8_t> mBytes;
 };

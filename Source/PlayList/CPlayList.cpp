@@ -9,6 +9,7 @@
 #include "CAudioCDROMBurner.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePlayer.h"
+#include "CAudioInsertChain.h"
 #include "CLinearResampler.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayListCDTrackPrms.h"
@@ -50,6 +51,11 @@ CPlayList::CPlayList() : mLastTransportClick(0) {}
 
 CPlayList::~CPlayList()
 {
+    // Steps still open when the PlayList goes are discarded.
+    if (mDragAction != nullptr)
+        ReleaseUndoRedoAction(-1, &mDragAction);
+    if (mSheetAction != nullptr)
+        ReleaseUndoRedoAction(-1, &mSheetAction);
     SetAudioManager(nullptr, 0);
     Lock();
     for (CPlayListRegionPrms* prms : mRegions)
@@ -91,6 +97,16 @@ OSStatus CPlayList::Initialize(CAudioCDROMBurner* inBurner, std::uint32_t inSlot
         mResampler = std::make_unique<CLinearResampler>();
         mResampler->Initialize();
         mSlots = inSlots;
+        // The PlayList's own chain over the sum of its regions.
+        if (CAudioInsertChain::Factory factory = CAudioInsertChain::GetFactory(); factory != nullptr) {
+            SetAudioSendsManager(std::unique_ptr<CAudioInsertChain>(factory(inFrames, inSlots)));
+            if (CAudioInsertChain* chain = GetAudioSendsManager(); chain != nullptr) {
+                std::uint32_t on = 1;
+                chain->DoCommand(kChainCmdTurnOn, &on);
+                chain->SetChainOwner(this);
+            }
+        }
+        LException::ThrowIfError(CMarkerManager::Initialize());
         DoTurnOn(1);
         mInitialized.store(1);
         return kStatusNoErr;
@@ -109,11 +125,13 @@ void CPlayList::Dispose()
     StLockableLocker locker(*this);
     mInitialized.store(0);
     mResampler.reset();
+    SetAudioSendsManager(nullptr);
     for (auto& buffer : mBuffers)
         std::vector<float>().swap(buffer);
     mBufferFrames = 0;
     SetPosition(0);
     SetLastStartPlayPosition(0);
+    ReleaseAllMarkers();
     if (mBurner != nullptr) {
         mBurner->Release(nullptr);
         mBurner = nullptr;
@@ -1407,10 +1425,19 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
             if (produced > 0)
                 heard = static_cast<std::int32_t>(i + 1);
         }
-        float** result = sum;
+        float** mixed = sum;
+        float* effected[2] = {mBuffers[4].data(), mBuffers[5].data()};
+        if (CAudioInsertChain* chain = GetAudioSendsManager();
+            chain != nullptr && IsSendsManagerOn() && chain->WillProcessAudioBuffers()) {
+            std::uint32_t done = frames;
+            if (chain->ProcessAudioBuffersASync(static_cast<std::uint32_t>(std::max<std::int64_t>(blockStart, 0)), sum,
+                                                effected, channels, frames, frames, &done, 0, rate) == kStatusNoErr)
+                mixed = effected;
+        }
+        float** result = mixed;
         std::uint32_t produced = frames;
         if (ratio != 1.0) {
-            produced = mResampler->Process(sum, channels, frames, converted, outFrames, 0);
+            produced = mResampler->Process(mixed, channels, frames, converted, outFrames, 0);
             result = converted;
             // The linear resampler may fall a frame short of the block: the
             // last frame is held rather than leaving a frame of silence.
@@ -1447,123 +1474,3 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
     return kStatusNoErr;
 }
 
-// ---- Commands ----------------------------------------------------------------------------------------------------
-
-OSStatus CPlayList::DoCommandSelf(std::int32_t inMessage, void* inParam)
-{
-    auto* values = static_cast<TrackValueParams*>(inParam);
-    const auto id = [&]() { return *static_cast<std::int32_t*>(inParam); };
-    switch (inMessage) {
-    case kPLCmdPositionChanged:
-    case kPLCmdRegionPlaying:
-        return kStatusNoErr;
-    case kPLCmdAddRegion:
-        return inParam == nullptr ? kStatusNoErr : DoAddPlayListRegion(static_cast<CPLNewTrackPrms*>(inParam));
-    case kPLCmdDeleteRegion:
-        return inParam == nullptr ? kStatusNoErr : DoRemovePlayListRegion(id(), true);
-    case kPLCmdDeleteSelectedRegions:
-        return DoRemoveAllSelectedPlayListRegions();
-    case kPLCmdAddCDTrack:
-        if (inParam != nullptr)
-            DoAddPlayListCDTrack(static_cast<CPlayListCDTrackPrms*>(inParam));
-        return kStatusNoErr;
-    case kPLCmdCutCDTrack: {
-        if (inParam == nullptr)
-            return kStatusNoErr;
-        const auto* message = static_cast<const CutCDTrackMsg*>(inParam);
-        return DoCutPlayListCDTrack(message->position, message->record, true);
-    }
-    case kPLCmdSplitCDTrack:
-        return inParam == nullptr ? kStatusNoErr : DoSplitPlayListCDTrack(*static_cast<std::uint32_t*>(inParam));
-    case kPLCmdDeleteCDTrack:
-        return inParam == nullptr ? kStatusNoErr : DoRemovePlayListCDTrack(id(), true, true);
-    case kPLCmdDeleteAllCDTracks:
-        return DoRemoveAllCDTracks();
-    case kPLCmdDeleteSelectedCDTracks:
-        DoRemoveAllSelectedCDTracks();
-        return kStatusNoErr;
-    case kPLCmdSetCDTrackPause:
-    case kPLCmdSetCDTrackPauseMove:
-        if (inParam != nullptr)
-            DoSetCDTrackPause(values->id, static_cast<std::uint32_t>(values->value),
-                              inMessage == kPLCmdSetCDTrackPauseMove);
-        return kStatusNoErr;
-    case kPLCmdSetCDTrackStart:
-        if (inParam != nullptr)
-            DoSetCDTrackStart(values->id, static_cast<std::uint32_t>(values->value));
-        return kStatusNoErr;
-    case kPLCmdSetCDTrackCopyProt:
-        return inParam == nullptr
-                   ? kStatusNoErr
-                   : DoSetCDTrackCopyProt(values->id, static_cast<std::uint8_t>(static_cast<std::int64_t>(values->value)));
-    case kPLCmdSetCDTrackEmphasis:
-        return inParam == nullptr
-                   ? kStatusNoErr
-                   : DoSetCDTrackEmphasis(values->id, static_cast<std::uint8_t>(static_cast<std::int64_t>(values->value)));
-    case kPLCmdSetCDTrackPauseAuto:
-        return inParam == nullptr ? kStatusNoErr : DoSetCDTrackPauseAutoMode(values->id, values->value != 0.0, false);
-    case kPLCmdSelectCDTrack:
-    case kPLCmdUnselectCDTrack:
-        if (inParam != nullptr)
-            DoSelectCDTrack(id(), inMessage == kPLCmdSelectCDTrack);
-        return kStatusNoErr;
-    case kPLCmdUnselectAllCDTracks:
-        return DoUnselectAllCDTracks();
-    case kPLCmdToggleCDTrack:
-        if (inParam != nullptr)
-            if (const CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(id()); track != nullptr)
-                DoSelectCDTrack(id(), track->IsItemSelected() == 0);
-        return kStatusNoErr;
-    case kPLCmdMoveRegionBy:
-        return inParam == nullptr ? kStatusNoErr
-                                  : DoMoveTrackBy(values->id, static_cast<std::int32_t>(values->value),
-                                                  values->value2 != 0.0);
-    case kPLCmdMoveRegionTo:
-        return inParam == nullptr ? kStatusNoErr
-                                  : DoMoveTrackTo(values->id, static_cast<std::uint32_t>(values->value),
-                                                  values->value2 != 0.0);
-    case kPLCmdCutRegion:
-        return inParam == nullptr ? kStatusNoErr : DoCutTrackAt(values);
-    case kPLCmdCutRegionAt:
-        return inParam == nullptr ? kStatusNoErr : DoCutTrackAt(*static_cast<std::uint32_t*>(inParam));
-    case kPLCmdSetRegionPlayOrder:
-        return inParam == nullptr ? kStatusNoErr
-                                  : DoSetRegionPlayOrder(values->id, static_cast<std::int32_t>(values->value));
-    case kPLCmdSetFadeInLength:
-    case kPLCmdSetFadeOutLength:
-        return inParam == nullptr ? kStatusNoErr
-                                  : DoSetRegionFadeLength(inMessage == kPLCmdSetFadeInLength ? 0 : 1, values->id,
-                                                          values->value);
-    case kPLCmdSetFadeInManual:
-    case kPLCmdSetFadeOutManual:
-        return inParam == nullptr ? kStatusNoErr
-                                  : DoSetRegionFadeLenManualMode(inMessage == kPLCmdSetFadeInManual ? 0 : 1,
-                                                                 values->id, values->value != 0.0);
-    case kPLCmdTrimRegionStart:
-    case kPLCmdTrimRegionEnd:
-        return inParam == nullptr ? kStatusNoErr : DoTrimTrack(inMessage == kPLCmdTrimRegionStart ? 0 : 1, values);
-    case kPLCmdGoToRegion:
-        return inParam == nullptr ? kStatusNoErr : DoGoToRegion(id());
-    case kPLCmdNextRegion:
-        return DoGoToNextRegion();
-    case kPLCmdPrevRegion:
-        return DoGoToPrevRegion();
-    case kPLCmdGoToCDTrack:
-        return inParam == nullptr ? kStatusNoErr : DoGoToCDTrack(id());
-    case kPLCmdNextCDTrack:
-        return DoGoToNextCDTrack();
-    case kPLCmdPrevCDTrack:
-        return DoGoToPrevCDTrack();
-    case kPLCmdSetAllPauses:
-        return inParam == nullptr ? kStatusNoErr
-                                  : DoSetAllCDTrackPausesTo(static_cast<PlayListSetAllPauseMsg*>(inParam));
-    case kPLCmdCycleOnRegion:
-        return inParam == nullptr ? kStatusNoErr : DoSetPlaybackCycleOnRegion(id(), false);
-    case kPLCmdCycleOnCDTrack:
-        return inParam == nullptr ? kStatusNoErr : DoSetPlaybackCycleOnCDTrack(id(), false);
-    case kPLCmdSetTimeDisplayMode:
-        return inParam == nullptr ? kStatusNoErr : DoSetTransportTimeDisplayMode(id());
-    default:
-        return CTransportUser::DoCommandSelf(inMessage, inParam);
-    }
-}

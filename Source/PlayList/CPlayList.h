@@ -32,18 +32,23 @@
 #include <vector>
 
 #include "CAudioCDTrackInfo.h"
+#include "CAudioSample.h"
+#include "CMarkerManager.h"
 #include "CReferenceable.h"
+#include "CRepeatedDialogsDisplayer.h"
 #include "CTransportUser.h"
 #include "CXString.h"
 #include "TPPArray.h"
 
 class CAudioCDROMBurner;
+class CAudioMarker;
 class CAudioFilePlayer;
 class CLinearResampler;
 class CPLNewTrackPrms;
 class CPlayListCDTrackPrms;
 class CPlayListRegion;
 class CPlayListRegionPrms;
+class CUndoRedoAction;
 class CXStream;
 
 // PlayList commands (DoCommand).
@@ -57,27 +62,69 @@ constexpr std::int32_t kPLCmdSplitCDTrack = 164;       // std::uint32_t* positio
 constexpr std::int32_t kPLCmdDeleteCDTrack = 165;      // std::int32_t* track ID
 constexpr std::int32_t kPLCmdDeleteAllCDTracks = 166;
 constexpr std::int32_t kPLCmdDeleteSelectedCDTracks = 167;
+constexpr std::int32_t kPLCmdBeginCDMarkerDrag = 168; // CAudioMarker*
+constexpr std::int32_t kPLCmdEndCDMarkerDrag = 169;   // CAudioMarker*
 constexpr std::int32_t kPLCmdSetCDTrackPause = 170;    // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackPauseMove = 171; // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackStart = 172;    // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackCopyProt = 175; // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackEmphasis = 176; // TrackValueParams*
 constexpr std::int32_t kPLCmdSetCDTrackPauseAuto = 178; // TrackValueParams*
+constexpr std::int32_t kPLCmdSetCDTrackTitle = 173;   // TextParams*
+constexpr std::int32_t kPLCmdSetCDTrackISRC = 177;    // ISRCParams*
+constexpr std::int32_t kPLCmdSetCDTrackComment = 179; // TextParams*
+constexpr std::int32_t kPLCmdSetCDTrackCDText = 180;  // CDTextParams*
 constexpr std::int32_t kPLCmdSelectCDTrack = 181;      // std::int32_t*
 constexpr std::int32_t kPLCmdUnselectCDTrack = 182;    // std::int32_t*
 constexpr std::int32_t kPLCmdUnselectAllCDTracks = 183;
 constexpr std::int32_t kPLCmdToggleCDTrack = 184;      // std::int32_t*
+constexpr std::int32_t kPLCmdSelectRegion = 185;       // std::int32_t* region ID
+constexpr std::int32_t kPLCmdUnselectRegion = 186;     // std::int32_t*
+constexpr std::int32_t kPLCmdUnselectAllRegions = 187;
+constexpr std::int32_t kPLCmdToggleRegion = 188;       // std::int32_t*
+constexpr std::int32_t kPLCmdSelectRegionPlaying = 189;
+constexpr std::int32_t kPLCmdBeginMoveRegion = 191;    // TrackValueParams* (ID, offset)
+constexpr std::int32_t kPLCmdEndMoveRegion = 192;      // TrackValueParams* (ID, offset)
 constexpr std::int32_t kPLCmdMoveRegionBy = 193;       // TrackValueParams* (ID, delta, follow-on)
 constexpr std::int32_t kPLCmdMoveRegionTo = 194;       // TrackValueParams* (ID, frame, follow-on)
 constexpr std::int32_t kPLCmdCutRegion = 195;          // TrackValueParams* (ID, position in the region)
 constexpr std::int32_t kPLCmdCutRegionAt = 196;        // std::uint32_t* PlayList frame
 constexpr std::int32_t kPLCmdSetRegionPlayOrder = 198; // TrackValueParams* (ID, play order)
+constexpr std::int32_t kPLCmdReorderRegionsByName = 199;
+constexpr std::int32_t kPLCmdSetRegionName = 200;      // TextParams*
+constexpr std::int32_t kPLCmdSetRegionGain = 201;      // TrackValueParams* (ID, gain)
+constexpr std::int32_t kPLCmdSetRegionLength = 202;    // TrackValueParams* (ID, length)
 constexpr std::int32_t kPLCmdSetFadeInLength = 204;    // TrackValueParams*
+constexpr std::int32_t kPLCmdSetFadeInPoint = 205;     // TrackValueParams* (ID, x, y)
+constexpr std::int32_t kPLCmdMoveFadeInPointBy = 206;  // TrackValueParams* (ID, dx, dy) in percent
+constexpr std::int32_t kPLCmdResetFadeInCurve = 207;   // std::int32_t* region ID
 constexpr std::int32_t kPLCmdSetFadeOutLength = 209;   // TrackValueParams*
+constexpr std::int32_t kPLCmdSetFadeOutPoint = 210;    // TrackValueParams* (ID, x, y)
+constexpr std::int32_t kPLCmdMoveFadeOutPointBy = 211; // TrackValueParams* (ID, dx, dy) in percent
+constexpr std::int32_t kPLCmdResetFadeOutCurve = 212;  // std::int32_t* region ID
 constexpr std::int32_t kPLCmdSetFadeInManual = 213;    // TrackValueParams*
 constexpr std::int32_t kPLCmdSetFadeOutManual = 214;   // TrackValueParams*
+constexpr std::int32_t kPLCmdResetRegionGain = 215;    // std::int32_t* region ID
+constexpr std::int32_t kPLCmdSetRegionComment = 216;   // TextParams*
+constexpr std::int32_t kPLCmdBeginRegionSheet = 217;
+constexpr std::int32_t kPLCmdEndRegionSheet = 218;
+// Drags: each begin command opens one undo step that its end command closes.
+constexpr std::int32_t kPLCmdBeginTrimStart = 221;
+constexpr std::int32_t kPLCmdEndTrimStart = 222;
 constexpr std::int32_t kPLCmdTrimRegionStart = 223;    // TrackValueParams*
+constexpr std::int32_t kPLCmdBeginTrimEnd = 224;
+constexpr std::int32_t kPLCmdEndTrimEnd = 225;
 constexpr std::int32_t kPLCmdTrimRegionEnd = 226;      // TrackValueParams*
+constexpr std::int32_t kPLCmdBeginFadeIn = 227;        // any non-null pointer
+constexpr std::int32_t kPLCmdEndFadeIn = 228;
+constexpr std::int32_t kPLCmdBeginFadeOut = 229;       // any non-null pointer
+constexpr std::int32_t kPLCmdEndFadeOut = 230;
+constexpr std::int32_t kPLCmdBeginGain = 231;
+constexpr std::int32_t kPLCmdEndGain = 232;
+constexpr std::int32_t kPLCmdBeginFadeInCurve = 233;
+constexpr std::int32_t kPLCmdEndFadeInCurve = 234;
+constexpr std::int32_t kPLCmdBeginFadeOutCurve = 235;
+constexpr std::int32_t kPLCmdEndFadeOutCurve = 236;
 constexpr std::int32_t kPLCmdGoToRegion = 238;         // std::int32_t* play order
 constexpr std::int32_t kPLCmdNextRegion = 239;
 constexpr std::int32_t kPLCmdPrevRegion = 240;
@@ -89,7 +136,9 @@ constexpr std::int32_t kPLCmdCycleOnRegion = 249;      // std::int32_t* region I
 constexpr std::int32_t kPLCmdCycleOnCDTrack = 250;     // std::int32_t* track ID
 constexpr std::int32_t kPLCmdSetTimeDisplayMode = 251; // std::int32_t*
 constexpr std::int32_t kPLCmdRegionPlaying = 254;      // std::int32_t* (views)
+constexpr std::int32_t kPLCmdSetMouseClickMode = 269;  // std::int32_t*
 // Messages to the views.
+constexpr std::int32_t kPLMsgSourceEdited = 252;
 constexpr std::int32_t kPLMsgCDTracksChanged = 257;
 constexpr std::int32_t kPLMsgCDTrackReplaced = 258;
 
@@ -100,7 +149,10 @@ constexpr OSStatus kStatusPLLastCDTrack = -9375;
 constexpr OSStatus kStatusPLOtherSampleRate = -9376;
 constexpr OSStatus kStatusPLNoFrames = -9380;
 
-class CPlayList : public CTransportUser, public CReferenceable {
+class CPlayList : public CTransportUser,
+                  public CReferenceable,
+                  public CRepeatedDialogsDisplayer,
+                  public CMarkerManager {
 public:
     // The parameter record of the region and CD-track commands; frame counts
     // travel in the doubles and are truncated to unsigned 32 bits.
@@ -113,6 +165,23 @@ public:
         std::uint32_t pause = 0;
         std::uint8_t includeFirst = 0;
         std::uint8_t byMovingRegions = 0;
+    };
+    // Commands 173, 179, 200, 216: a CD-track or region ID and a text.
+    struct TextParams {
+        std::int32_t id = 0;
+        const CXString* text = nullptr;
+    };
+    // Command 177: a CD-track ID, the code and the check flag (its low
+    // byte; a null pointer means "check").
+    struct ISRCParams {
+        std::int32_t id = 0;
+        const CXString* isrc = nullptr;
+        const std::uint32_t* check = nullptr;
+    };
+    // Command 180.
+    struct CDTextParams {
+        std::int32_t id = 0;
+        const CDTextRecord* record = nullptr;
     };
     // Command 163: a position and a record to cut in (may be null).
     struct CutCDTrackMsg {
@@ -140,6 +209,11 @@ public:
     std::uint32_t GetTotalLength() const { return mTotalLength.load(); }
     std::uint32_t GetNumOfFrames() const { return GetTotalLength(); }
     std::uint32_t GetCurrentRelativePosition() const override { return mPosition.load(); }
+    // The hooks of the PlayList's own markers (playback, edit, loop): their
+    // commands are the PlayList's, their range its length.
+    OSStatus IssueCommand(std::int32_t inCommand, void* inParam) override { return DoCommand(inCommand, inParam); }
+    std::uint32_t GetNumOfFrames() override { return GetTotalLength(); }
+    std::uint32_t GetCurrentRelativePosition() override { return mPosition.load(); }
     std::uint32_t GetSamplePosition() const override { return mPosition.load(); }
     std::int32_t GetRegionPlayingID() const { return mRegionPlaying; }
     virtual float GetCurrentSampleRate() const;
@@ -224,6 +298,35 @@ public:
     virtual OSStatus DoSetRegionName(std::int32_t inID, const CXString& inName);
     virtual OSStatus DoSetRegionComment(std::int32_t inID, const CXString& inComment);
     virtual OSStatus DoSelectRegion(std::int32_t inID, bool inSelect);
+    // Only the region changes: later regions keep their place and no
+    // cross-fade is recomputed. 'nilP' for an ID that no region has.
+    virtual OSStatus DoSetRegionLength(const TrackValueParams* inParams);
+    virtual OSStatus DoUnselectAllTracks();
+    // Moves the side's control point by percentages of the fade's unit
+    // square (value, value2); nothing for two zero deltas.
+    virtual OSStatus DoMoveTrackFadeControlPointBy(std::uint32_t inSide, const TrackValueParams* inParams);
+    // The side's curve back to a straight line.
+    virtual OSStatus DoResetTrackFadeCurve(std::uint32_t inSide, std::int32_t inID);
+    bool IsRegionSelected(std::int32_t inID) const;
+    bool IsThereASelectedRegion() const { return GetSelectedRegionCount() > 0; }
+    std::uint32_t GetSelectedRegionCount() const;
+    // The n-th (1-based) selected region in play order, or null.
+    CPlayListRegionPrms* GetSelectedRegionPrmsByCounter(std::uint32_t inCounter) const;
+    // "Untitled" for a region without a name; 'nilP' for a null text or an ID no region has.
+    OSStatus GetRegionName(std::int32_t inID, CXString* outName) const;
+    OSStatus GetRegionComment(std::int32_t inID, CXString* outComment) const;
+    // 1.0 and -1.0 for an ID that no region has.
+    float GetRegionGain(std::int32_t inID) const;
+    float GetRegionSampleRate(std::int32_t inID) const;
+    std::uint32_t GetRegionOffsetByID(std::int32_t inID) const;
+    bool IsItTheLastRegion(std::int32_t inID) const;
+    // Shortest and longest region on the timeline; 0 for an empty PlayList.
+    std::uint32_t GetRegionMinLength() const;
+    std::uint32_t GetRegionMaxLength() const;
+    // How a mouse click on a region acts in the window (0, 1 or 2; the
+    // model only keeps it). Above 2: 2397 and nothing changed.
+    static OSStatus SetMouseRegionClickMode(std::int32_t inMode);
+    static std::int32_t GetMouseRegionClickMode();
 
     // ---- CD tracks: list edits -----------------------------------------------------------------
     virtual OSStatus DoAddPlayListCDTrack(CPlayListCDTrackPrms* inRecord);
@@ -235,6 +338,11 @@ public:
     virtual OSStatus DoRemoveAllSelectedCDTracks();
     virtual OSStatus DoRemoveCDTracksByOwnerID(std::int32_t inOwnerID);
     virtual OSStatus DoSetCDTrackStart(std::int32_t inID, std::uint32_t inStart);
+    // The drag of a CD index marker (type 8) or pause marker (type 9) is one
+    // undo step from its start to its end; playback (1) and sub-index (10)
+    // markers are taken and nothing done; other types answer 2396.
+    virtual OSStatus DoStartSetCDTrackMarker(const CAudioMarker* inMarker);
+    virtual OSStatus DoEndSetCDTrackMarker(const CAudioMarker* inMarker);
 
     // ---- CD tracks: following the regions ----------------------------------------------------------
     virtual OSStatus UpdatePlayListCDTracksBy(std::int32_t inPosition, std::int32_t inDelta, bool inShiftFollowing);
@@ -314,16 +422,19 @@ public:
                                       std::uint8_t inChainMode);
 
     // ---- Output ------------------------------------------------------------------------------------------
-    // The CD image: inLeadFrames of silence (the first track's pause), then
-    // the PlayList from frame 0 to its end, as 16-bit stereo little-endian
-    // samples (truncated toward zero); the frames written go to outFrames.
-    // Not at 44100 Hz: 2394 (no resampling of the image here).
+    // The CD image: inLeadFrames of silence (the first track's pause, in
+    // frames of the image), then the PlayList from frame 0 to its end, as
+    // 16-bit stereo 44.1 kHz little-endian samples (truncated toward zero);
+    // a PlayList at another rate is converted, its image holding its length
+    // at 44.1 kHz (ToCDImageFrames). The frames written go to outFrames.
     virtual OSStatus RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames);
-    // One description per CD track with pause and start in frames of that
-    // image (its file is the image), and the disc's description (released
-    // by the caller).
+    // One description per CD track with pause, start and end in frames of
+    // that image (its file is the image), and the disc's description
+    // (released by the caller).
     virtual OSStatus GetCDImageLayout(const FSRef* inImage, std::uint32_t inLeadFrames, CAudioCDTrackInfo** outDisc,
                                       TPPArray<CAudioCDTrackInfo*>* ioTracks) const;
+    // A PlayList frame count in frames of the 44.1 kHz image (rounded).
+    std::uint64_t ToCDImageFrames(std::uint64_t inFrames) const;
     // The DDP 2.00 image of the disc into the folder; warnings to outWarnings.
     virtual OSStatus DoExportAsDDP(const std::string& inFolder, std::vector<std::string>* outWarnings);
     // The text listing of the CD tracks and the regions at the stream's position.
@@ -331,9 +442,47 @@ public:
     // Renders the image into the file and burns it with the burner.
     virtual OSStatus DoBurnAudioCDROM(const std::string& inImagePath);
 
+    // ---- The source files of the regions ------------------------------------------------------------------
+    // Their players' broadcasts: close permission (171) and close (172),
+    // audio changed (176, 177), edit permission (204) and edit (205).
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
+    // 0 lets the close go on (the regions go with it), 2417 hides the file
+    // instead, -128 cancels; asked once per cycle of repeated dialogs, and
+    // only of a file that some region plays.
+    virtual OSStatus DoAskPermissionToDisposeFileOwner(CAudioFilePlayer* inPlayer);
+    // Removes every region of the file, each as its own undo step.
+    virtual OSStatus DoRemoveItemsByFileOwner(CAudioFilePlayer* inPlayer);
+    // Tells the views (252) once when some region plays the file.
+    virtual OSStatus DoEditByFileOwner(CAudioFilePlayer* inPlayer);
+    // A resampling (operations 22, 23) of a file some region plays asks
+    // first: 0 to go on (its regions will be removed), -128 to cancel.
+    virtual OSStatus DoAskPermissionToEdit(const CAudioSample::EditCmdStruct* inCommand, CAudioFilePlayer* inPlayer);
+    // Before a resampling: the file's regions are removed.
+    virtual OSStatus DoItWillEdit(const CAudioSample::EditCmdStruct* inCommand, CAudioFilePlayer* inPlayer);
+    bool IsFileOwnerInUse(const CAudioFilePlayer* inPlayer) const;
+
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 
+protected:
+    OSStatus ShowRepeatedDialogSelf() override;
+
 private:
+    // One command as one named undo step: the step is kept only when the
+    // operation answers 0.
+    template <class Operation>
+    OSStatus RunUndoStep(const char* inName, std::uint32_t inActionID, Operation inOperation);
+    // A drag's step: a begin closes a pending one (kept) and opens its own;
+    // the end closes it with the result given.
+    void BeginDragStep(const char* inName, std::uint32_t inActionID);
+    void EndDragStep(OSStatus inResult);
+    using TimelineRenderer = std::function<void(std::uint64_t, std::uint32_t, float* const*)>;
+    using ImageWriter = std::function<OSStatus(const float*, const float*, std::uint64_t)>;
+    // The timeline converted to 44.1 kHz into the image writer.
+    OSStatus RenderResampledTimeline(const TimelineRenderer& inRender, const ImageWriter& inWrite,
+                                     std::uint64_t inTotal);
+    OSStatus DoRegionCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
+    OSStatus DoCDTrackCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
+
     void SetPosition(std::uint32_t inFrame) { mPosition.store(inFrame); }
     std::uint32_t MillisecondsToFrames(std::uint32_t inMilliseconds) const;
     OSStatus ShiftCDTracksAfterRegionEdit(std::uint32_t inPosition, std::int64_t inDelta);
@@ -349,8 +498,9 @@ private:
     std::vector<CPlayListCDTrackPrms*> mCDTracks;
     CAudioCDROMBurner* mBurner = nullptr;
     std::unique_ptr<CLinearResampler> mResampler;
-    // Two buffer sets of two channels: the sum of the regions and the resampled block.
-    std::vector<float> mBuffers[4];
+    // Three buffer sets of two channels: the sum of the regions, the resampled
+    // block and the output of the PlayList's chain.
+    std::vector<float> mBuffers[6];
     std::uint32_t mBufferFrames = 0;
     std::atomic<std::uint8_t> mInitialized{0};
     std::uint8_t mDirty = 0;
@@ -363,6 +513,9 @@ private:
     std::uint32_t mFirstTrackPause = 0;
     std::uint64_t mLastTransportClick = 0;
     std::int32_t mTimeDisplayMode = 1;
+    // The pending drag step and the region sheet's step.
+    CUndoRedoAction* mDragAction = nullptr;
+    CUndoRedoAction* mSheetAction = nullptr;
     // Audio thread only: the fraction of a source frame still owed.
     double mSourceFraction = 0.0;
 };

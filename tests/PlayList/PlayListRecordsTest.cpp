@@ -61,6 +61,69 @@ TEST(PlayListCDTrackRecordTest, ReadingKeepsTheStoredIDAndMovesTheSeedPastIt)
     EXPECT_NE(other.ReadInternalDataFromStream(&short_), 0);
 }
 
+TEST(PlayListCDTrackRecordTest, ProjectDataRoundTripsAndAForeignOrShortBlockChangesNothing)
+{
+    CPlayListCDTrackPrms record(9000, 600, 2000, CXString("Été"), 3, "USRC17607839", 1, 0, CXString("c"));
+    CDTextRecord texts;
+    texts.performer = CXString("Zoë");
+    texts.songwriter = CXString("S");
+    texts.composer = CXString("C");
+    texts.arranger = CXString("A");
+    texts.message = CXString("M");
+    record.SetCDTextRecord(texts);
+    MemoryStream stream;
+    std::uint32_t written = 0;
+    ASSERT_EQ(record.WriteProjectData(&stream, &written), 0);
+    const std::vector<unsigned char> bytes = stream.Bytes();
+    ASSERT_EQ(written, bytes.size());
+    // Client header: '????' and 1.1 as a big-endian float.
+    const std::vector<unsigned char> header{'?', '?', '?', '?', 0x3F, 0x8C, 0xCC, 0xCD};
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 8), header);
+    // The internal data follows whole, then the five texts (Mac Roman).
+    MemoryStream internal;
+    ASSERT_EQ(record.WriteInternalDataToStream(&internal), 0);
+    const std::vector<unsigned char> inner = internal.Bytes();
+    EXPECT_TRUE(std::equal(inner.begin(), inner.end(), bytes.begin() + 8));
+    const std::vector<unsigned char> tail{3, 'Z', 'o', 0x91, 1, 'S', 1, 'C', 1, 'A', 1, 'M'};
+    EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 12, bytes.end()), tail);
+
+    MemoryStream in(bytes);
+    CPlayListCDTrackPrms read(nullptr);
+    std::uint32_t got = 0;
+    ASSERT_EQ(read.ReadProjectData(&in, &got), 0);
+    EXPECT_EQ(got, bytes.size());
+    EXPECT_EQ(read.GetCDTrackItemID(), record.GetCDTrackItemID());
+    EXPECT_EQ(read.GetCDTrackStart(), 9000u);
+    EXPECT_EQ(read.GetCDTrackPause(), 600u);
+    EXPECT_EQ(read.GetCDTrackLength(), 2000u);
+    EXPECT_EQ(read.GetCDTrackISRCCode(), "USRC17607839");
+    EXPECT_EQ(read.GetCDTextRecord().performer.GetUTF8(), "Zoë");
+    EXPECT_EQ(read.GetCDTextRecord().message.GetUTF8(), "M");
+    EXPECT_EQ(read.GetCDTrackTitle().GetUTF8(), "Été");
+
+    // Another client's block, a cut block and no stream leave the record as it was.
+    std::vector<unsigned char> foreign = bytes;
+    foreign[0] = 'X';
+    const std::vector<unsigned char> cut(bytes.begin(), bytes.end() - 3);
+    struct Case {
+        const std::vector<unsigned char>* data;
+        OSStatus answer;
+    };
+    for (const Case& c : {Case{&foreign, 5923}, Case{&cut, 1}}) {
+        CPlayListCDTrackPrms target(100, 0, 50, CXString("keep"), 0, "", 0, 0);
+        MemoryStream block(*c.data);
+        const OSStatus status = target.ReadProjectData(&block, nullptr);
+        if (c.answer == 5923)
+            EXPECT_EQ(status, 5923);
+        else
+            EXPECT_NE(status, 0);
+        EXPECT_EQ(target.GetCDTrackTitle().GetUTF8(), "keep");
+        EXPECT_EQ(target.GetCDTrackStart(), 100u);
+        EXPECT_EQ(target.GetCDTextRecord().performer.GetUTF8(), "");
+    }
+    EXPECT_EQ(read.ReadProjectData(nullptr, nullptr), kStatusBadArgument);
+}
+
 TEST(PlayListRequestTest, PausesCodesAndRegions)
 {
     CPLNewTrack request(nullptr, -1, 1, 0, 0, -1, 1, 0);

@@ -39,6 +39,9 @@ public:
 
     // Audio thread: whether a processing call would change the signal.
     virtual bool WillProcessAudioBuffers() = 0;
+    // Audio thread: the delay in frames between the chain's input and its
+    // output (a player that compensates it reads that far ahead).
+    virtual std::uint32_t GetChainLatency() const { return 0; }
     // Audio thread: processes inFrames frames from inInput into outOutput;
     // never allocates, locks or throws.
     virtual OSStatus ProcessAudioBuffersASync(std::uint32_t inPosition, float** inInput, float** outOutput,

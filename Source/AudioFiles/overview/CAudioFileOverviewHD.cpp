@@ -204,6 +204,9 @@ struct CAudioFileOverviewHD::UndoState {
 
 CAudioFileOverviewHD::~CAudioFileOverviewHD()
 {
+    for (const HeldBlock& block : mHeldBlocks)
+        LetGo(block);
+    mHeldBlocks.clear();
     delete mRAMOverview;
     mRAMOverview = nullptr;
     DisposeOverviewFile();
@@ -1505,6 +1508,12 @@ OSStatus CAudioFileOverviewHD::PrepareUndoSelf(CUndoRedoAction* inAction)
             delete state;
             throw;
         }
+        try {
+            mHeldBlocks.push_back({inAction, state, mOverviewFile, mWorkingCopy});
+        } catch (const std::bad_alloc&) {
+            delete state;
+            LException::Throw(kStatusMemFull);
+        }
         if (mOverviewFile != nullptr)
             mOverviewFile->AddRef(inAction);
         if (mWorkingCopy != nullptr)
@@ -1622,16 +1631,30 @@ bool CAudioFileOverviewHD::RestoreRAMLevel(const UndoState& inState)
     return true;
 }
 
+void CAudioFileOverviewHD::LetGo(const HeldBlock& inBlock)
+{
+    // The references were taken in the action's name.
+    auto* owner = const_cast<CUndoRedoAction*>(inBlock.action);
+    if (inBlock.overviewFile != nullptr)
+        inBlock.overviewFile->Release(owner);
+    if (inBlock.workingCopy != nullptr)
+        inBlock.workingCopy->Release(owner);
+    delete inBlock.state;
+}
+
 OSStatus CAudioFileOverviewHD::DisposeUndoRedoActionSelf(CUndoRedoAction* inAction)
 {
     try {
         CXStream* stream = LException::ThrowIfNil(LException::ThrowIfNil(inAction)->GetDataStream());
         const StoredOverviewFiles stored = ReadStoredFiles(stream);
-        if (stored.overviewFile != nullptr)
-            stored.overviewFile->Release(inAction);
-        if (stored.workingCopy != nullptr)
-            stored.workingCopy->Release(inAction);
-        delete static_cast<UndoState*>(stored.state);
+        const auto held = std::find_if(mHeldBlocks.begin(), mHeldBlocks.end(), [&](const HeldBlock& inBlock) {
+            return inBlock.action == inAction && inBlock.state == stored.state;
+        });
+        // A block this overview no longer holds was let go already.
+        if (held == mHeldBlocks.end())
+            return kStatusNoErr;
+        LetGo(*held);
+        mHeldBlocks.erase(held);
         return kStatusNoErr;
     } catch (const LException& inException) {
         return Failed("Error in CAudioFileOverviewHD::DisposeUndoRedoActionSelf()", inException.GetErrorCode());

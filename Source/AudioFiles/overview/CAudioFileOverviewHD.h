@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CAudioFileOverview.h"
 #include "FSRef.h"
@@ -208,4 +209,16 @@ private:
     std::uint32_t mRAMStaleFrom = kRAMValid;
     COverviewBuffer* mRAMOverview = nullptr;
     std::uint32_t mDataOffset = 0;
+    // What each undo block of this overview holds (its state and the action's
+    // references on the files). A block is disposed through this overview;
+    // one that outlives it (the file's overview rebuilt, the file reopened
+    // after a save) is let go by the destructor, since no one else can read it.
+    struct HeldBlock {
+        const CUndoRedoAction* action;
+        UndoState* state;
+        CFile* overviewFile;
+        CFile* workingCopy;
+    };
+    std::vector<HeldBlock> mHeldBlocks;
+    void LetGo(const HeldBlock& inBlock);
 };

@@ -26,6 +26,7 @@ public:
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     bool WillProcessAudioBuffers() override;
+    std::uint32_t GetChainLatency() const override { return GetIOLatency(); }
     OSStatus ProcessAudioBuffersASync(std::uint32_t inPosition, float** inInput, float** outOutput,
                                       std::uint16_t inChannels, std::uint32_t inFrames, std::uint32_t inOutFrames,
                                       std::uint32_t* ioProduced, std::uint8_t inAdd, float inSampleRate) override;

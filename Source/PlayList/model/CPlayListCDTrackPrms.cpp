@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "AudioEngineStatus.h"
 #include "CPlayList.h"
 #include "CXStream.h"
 #include "LException.h"
@@ -24,6 +25,26 @@ std::string ReadText(CXStream& ioStream)
     Str255 text{};
     ioStream.ReadPString(text);
     return CXString(text).GetUTF8();
+}
+
+// Runs a read or write of project data: 2397 without a stream, a stream
+// failure as the status, the bytes passed to outLength (may be null) in
+// every case.
+template <class Operation>
+OSStatus MeasuredStreamRun(CXStream* inStream, std::uint32_t* outLength, Operation inOperation)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    const std::int64_t from = inStream->GetMarker();
+    OSStatus status = kStatusNoErr;
+    try {
+        status = inOperation(*inStream);
+    } catch (const LException& e) {
+        status = e.GetErrorCode();
+    }
+    if (outLength != nullptr)
+        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - from);
+    return status;
 }
 
 } // namespace
@@ -124,34 +145,85 @@ OSStatus CPlayListCDTrackPrms::ReadInternalDataFromStream(CXStream* inStream)
     if (inStream == nullptr)
         return kStatusNilPointer;
     try {
-        CXStream& s = *inStream;
-        int id = 0, owner = 0;
-        unsigned int length = 0, start = 0, pause = 0;
-        std::uint8_t copy = 0, emphasis = 0, selected = 0, autoMode = 0;
-        s >> id >> length;
-        std::string isrc = ReadText(s);
-        s >> copy >> emphasis >> selected >> autoMode >> owner;
-        std::string title = ReadText(s);
-        std::string comment = ReadText(s);
-        s >> start >> pause;
-        mID = id;
-        // The next new record never takes an ID that a read one holds.
-        std::int32_t seed = gCDTrackItemIDSeed.load();
-        while (seed <= id && !gCDTrackItemIDSeed.compare_exchange_weak(seed, id + 1)) {
-        }
-        mLength = length;
-        mISRC = std::move(isrc);
-        mCopyProtected = copy;
-        mPreEmphasis = emphasis;
-        mSelected = selected;
-        mPauseAutoMode = autoMode;
-        mOwnerID = owner;
-        mTitle = CXString(title);
-        mComment = CXString(comment);
-        mStart = start;
-        mPause = std::min(pause, start);
+        Apply(ReadStored(*inStream));
         return kStatusNoErr;
     } catch (const LException& e) {
         return e.GetErrorCode();
     }
+}
+
+CPlayListCDTrackPrms::Stored CPlayListCDTrackPrms::ReadStored(CXStream& ioStream)
+{
+    Stored stored;
+    int id = 0, owner = 0;
+    unsigned int length = 0, start = 0, pause = 0;
+    ioStream >> id >> length;
+    stored.isrc = ReadText(ioStream);
+    ioStream >> stored.copyProtected >> stored.preEmphasis >> stored.selected >> stored.pauseAutoMode >> owner;
+    stored.title = ReadText(ioStream);
+    stored.comment = ReadText(ioStream);
+    ioStream >> start >> pause;
+    stored.id = id;
+    stored.owner = owner;
+    stored.length = length;
+    stored.start = start;
+    stored.pause = pause;
+    return stored;
+}
+
+void CPlayListCDTrackPrms::Apply(const Stored& inStored)
+{
+    mID = inStored.id;
+    // The next new record never takes an ID that a read one holds.
+    std::int32_t seed = gCDTrackItemIDSeed.load();
+    const std::int32_t next = inStored.id < INT32_MAX ? inStored.id + 1 : INT32_MAX;
+    while (seed < next && !gCDTrackItemIDSeed.compare_exchange_weak(seed, next)) {
+    }
+    mLength = inStored.length;
+    mISRC = inStored.isrc;
+    mCopyProtected = inStored.copyProtected;
+    mPreEmphasis = inStored.preEmphasis;
+    mSelected = inStored.selected;
+    mPauseAutoMode = inStored.pauseAutoMode;
+    mOwnerID = inStored.owner;
+    mTitle = CXString(inStored.title);
+    mComment = CXString(inStored.comment);
+    mStart = inStored.start;
+    mPause = std::min(inStored.pause, inStored.start);
+}
+
+OSStatus CPlayListCDTrackPrms::WriteProjectData(CXStream* inStream, std::uint32_t* outLength) const
+{
+    return MeasuredStreamRun(inStream, outLength, [&](CXStream& s) {
+        s << static_cast<int>(kProjectIDCode) << kProjectVersion;
+        const OSStatus status = WriteInternalDataToStream(&s);
+        if (status == kStatusNoErr)
+            for (const CXString* text : {&mPerformer, &mSongwriter, &mComposer, &mArranger, &mMessage})
+                WriteText(s, text->GetUTF8());
+        return status;
+    });
+}
+
+OSStatus CPlayListCDTrackPrms::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    return MeasuredStreamRun(inStream, outLength, [&](CXStream& s) {
+        int code = 0;
+        float version = 0.0f;
+        s >> code;
+        if (static_cast<OSType>(code) != kProjectIDCode)
+            return kStatusProjectDataForeign;
+        s >> version;
+        // Everything is read before anything of the record changes.
+        const Stored stored = ReadStored(s);
+        std::string texts[5];
+        for (std::string& text : texts)
+            text = ReadText(s);
+        Apply(stored);
+        mPerformer = CXString(texts[0]);
+        mSongwriter = CXString(texts[1]);
+        mComposer = CXString(texts[2]);
+        mArranger = CXString(texts[3]);
+        mMessage = CXString(texts[4]);
+        return kStatusNoErr;
+    });
 }

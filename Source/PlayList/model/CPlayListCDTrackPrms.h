@@ -69,9 +69,28 @@ public:
     OSStatus WriteInternalDataToStream(CXStream* inStream) const;
     OSStatus ReadInternalDataFromStream(CXStream* inStream);
 
+    // Project data: the ID code '????', the version (1.1 as a float), the
+    // internal data, then performer, songwriter, composer, arranger and
+    // message. 2397 without a stream; reading another client's block
+    // answers 5923 and a short or broken block its stream status, the record
+    // unchanged in both cases. outLength (may be null) gets the bytes passed.
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) const;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength);
+
     static std::int32_t PeekNextTrackID();
 
 private:
+    struct Stored {
+        std::int32_t id = 0;
+        std::uint32_t length = 0, start = 0, pause = 0;
+        std::string isrc, title, comment;
+        std::uint8_t copyProtected = 0, preEmphasis = 0, selected = 0, pauseAutoMode = 0;
+        std::int32_t owner = 0;
+    };
+    // The internal data as stored (throws on a stream failure) and its taking over.
+    static Stored ReadStored(CXStream& ioStream);
+    void Apply(const Stored& inStored);
+
     std::int32_t mID;
     std::uint32_t mStart = 0;
     std::uint32_t mPause = 0;

@@ -7,6 +7,8 @@
 #include "AudioFileReadStatus.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
+#include "CAudioIOProcessor.h"
+#include "CAudioInsertChain.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -216,7 +218,38 @@ OSStatus CPlayListRegion::DoPrepareIOLatencyBuffers(std::int32_t inRelativePosit
     const std::uint32_t length = mLength.load();
     const std::uint32_t offset =
         inRelativePosition <= 0 ? 0 : std::min<std::uint32_t>(static_cast<std::uint32_t>(inRelativePosition), length);
-    return mAudioFile->PreLoadSync(mStart.load() + offset);
+    const std::uint32_t from = mStart.load() + offset;
+    const std::uint32_t latency = GetActiveChainLatency();
+    if (latency > 0) {
+        // The chain starts the run holding the audio that precedes the
+        // first read: the latency's frames from the position, processed.
+        StLockableLocker locker(*this);
+        CAudioInsertChain* chain = GetAudioSendsManager();
+        chain->DoCommand(kAIOPCmdResetBeforeOffLine, nullptr);
+        const std::uint32_t block = std::min<std::uint32_t>(kChainPrimeBlock, GetStreamingBufferFrames());
+        float* read[2] = {ReadBuffer(0), ReadBuffer(1)};
+        float* effected[2] = {EffectBuffer(0), EffectBuffer(1)};
+        const float rate = mAudioFile->GetSamplingFreq();
+        for (std::uint32_t done = 0; done < latency && block > 0;) {
+            const std::uint32_t frames = std::min(block, latency - done);
+            std::fill(read[0], read[0] + frames, 0.0f);
+            std::fill(read[1], read[1] + frames, 0.0f);
+            unsigned long delivered = 0;
+            mAudioFile->ReadSync(read, 2, frames, &delivered, from + done, 0, 1);
+            std::uint32_t produced = frames;
+            chain->ProcessAudioBuffersASync(0, read, effected, 2, frames, frames, &produced, 0, rate);
+            done += frames;
+        }
+    }
+    return mAudioFile->PreLoadSync(from + latency);
+}
+
+std::uint32_t CPlayListRegion::GetActiveChainLatency()
+{
+    CAudioInsertChain* chain = GetAudioSendsManager();
+    if (chain == nullptr || !IsSendsManagerOn() || !chain->WillProcessAudioBuffers())
+        return 0;
+    return chain->GetChainLatency();
 }
 
 void CPlayListRegion::ApplyGainAndFades(float* const* ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
@@ -296,11 +329,31 @@ OSStatus CPlayListRegion::FillAudioBuffers(std::int32_t inPosition, float** ioBu
     float* read[2] = {ReadBuffer(0), ReadBuffer(1)};
     std::fill(read[0], read[0] + frames, 0.0f);
     std::fill(read[1], read[1] + frames, 0.0f);
+    // The region's chain delays what it is given: its input is read that
+    // far ahead, so that its output lines up with the region.
+    const std::uint32_t latency = GetActiveChainLatency();
+    const std::uint64_t ahead = static_cast<std::uint64_t>(readPosition) + latency;
+    const std::uint64_t regionEnd = static_cast<std::uint64_t>(mStart.load(std::memory_order_relaxed)) + length;
+    auto readFrames = frames;
+    if (latency > 0 && ahead < regionEnd)
+        readFrames = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, regionEnd - ahead));
     unsigned long delivered = 0;
+    const auto readAt = static_cast<std::uint32_t>(std::min<std::uint64_t>(ahead, UINT32_MAX));
     const OSStatus status = inChainMode != 0
-                                ? mAudioFile->ReadASync(read, 2, frames, &delivered, readPosition, 0, 1)
-                                : mAudioFile->ReadSync(read, 2, frames, &delivered, readPosition, 0, 1);
+                                ? mAudioFile->ReadASync(read, 2, readFrames, &delivered, readAt, 0, 1)
+                                : mAudioFile->ReadSync(read, 2, readFrames, &delivered, readAt, 0, 1);
     // A short read leaves zeros: the block keeps its length and its place.
+    if (CAudioInsertChain* chain = GetAudioSendsManager();
+        chain != nullptr && IsSendsManagerOn() && chain->WillProcessAudioBuffers()) {
+        float* effected[2] = {EffectBuffer(0), EffectBuffer(1)};
+        std::uint32_t produced = frames;
+        if (chain->ProcessAudioBuffersASync(readPosition, read, effected, 2, frames, frames, &produced, 0,
+                                            inSampleRate) == kStatusNoErr) {
+            std::copy(effected[0], effected[0] + frames, read[0]);
+            std::copy(effected[1], effected[1] + frames, read[1]);
+            delivered = produced;
+        }
+    }
     ApplyGainAndFades(read, channels, frames, readPosition);
     float left = 1.0f, right = 1.0f;
     GetChannelGain(&left, &right);

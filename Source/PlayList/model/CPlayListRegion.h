@@ -95,7 +95,9 @@ public:
 
     // ---- Rendering ---------------------------------------------------------------
     // Loads the file's buffers at the relative position (cut into the
-    // region) so that the next asynchronous reads are served.
+    // region) so that the next asynchronous reads are served; a chain with
+    // a latency is first run over that many frames from the position, so
+    // that its output lines up with the region from the first block.
     virtual OSStatus DoPrepareIOLatencyBuffers(std::int32_t inRelativePosition);
     // Audio thread: adds (or writes) the frames of the block that starts at
     // the relative position inPosition; frames outside the region are left
@@ -108,6 +110,10 @@ public:
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 
 private:
+    // Blocks in which the chain is primed before a run.
+    static constexpr std::uint32_t kChainPrimeBlock = 512;
+    // The latency of the region's chain when it is on and will process, else 0.
+    std::uint32_t GetActiveChainLatency();
     void ApplyGainAndFades(float* const* ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
                            std::uint32_t inSourcePosition) const;
 

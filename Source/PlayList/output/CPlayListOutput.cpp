@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "CAudioCDROMBurner.h"
@@ -15,6 +16,7 @@
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
+#include "CSampleRateConverter.h"
 #include "CXDataUtilities.h"
 #include "CXStream.h"
 #include "FileSystem.h"
@@ -25,6 +27,12 @@ namespace {
 
 constexpr std::uint32_t kCDRate = 44100;
 constexpr std::uint32_t kImageBlock = 8192;
+// The converter of an image made from a PlayList at another rate: 70 dB
+// stop band, a transition band of 0.011337869 of the output rate.
+constexpr float kImageAttenuation = 70.0f;
+constexpr float kImageTransition = 0.011337869f;
+// The converter's answer when input is left over for the next call.
+constexpr OSStatus kStatusSRCInputLeft = -10890;
 constexpr std::uint32_t kFramesPerSector = 588;
 
 OSStatus WriteAll(CXStream& ioStream, const void* inBytes, std::int64_t inCount)
@@ -66,46 +74,134 @@ std::string MacRoman(const CXString& inText)
 
 } // namespace
 
+std::uint64_t CPlayList::ToCDImageFrames(std::uint64_t inFrames) const
+{
+    const auto rate = static_cast<std::uint64_t>(GetCurrentSampleRate());
+    if (rate == 0 || rate == kCDRate)
+        return inFrames;
+    return (inFrames * kCDRate + rate / 2) / rate;
+}
+
 OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames)
 {
     if (outFrames != nullptr)
         *outFrames = 0;
     if (ioStream == nullptr)
         return kStatusNilPointer;
-    if (static_cast<std::uint32_t>(GetCurrentSampleRate()) != kCDRate)
+    const float rate = GetCurrentSampleRate();
+    const auto sourceRate = static_cast<std::uint32_t>(rate);
+    if (sourceRate == 0)
         return kStatusUnsupported;
     // The audio thread leaves the regions alone while the image is made.
     StLockableLocker locker(*this);
-    const float rate = GetCurrentSampleRate();
     std::vector<float> left(kImageBlock), right(kImageBlock);
     std::vector<char> bytes(static_cast<std::size_t>(kImageBlock) * 4);
     std::uint64_t written = 0;
-    const std::uint64_t total = static_cast<std::uint64_t>(inLeadFrames) + GetTotalLength();
-    for (std::uint64_t frame = 0; frame < total;) {
-        const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, total - frame));
-        std::fill(left.begin(), left.begin() + frames, 0.0f);
-        std::fill(right.begin(), right.begin() + frames, 0.0f);
-        float* block[2] = {left.data(), right.data()};
-        const std::int64_t timeline = static_cast<std::int64_t>(frame) - inLeadFrames;
+    // Writes frames of 44.1 kHz audio (null buffers: silence) as 16-bit
+    // stereo little-endian samples, truncated toward zero.
+    const auto write = [&](const float* inLeft, const float* inRight, std::uint64_t inFrames) -> OSStatus {
+        for (std::uint64_t done = 0; done < inFrames;) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, inFrames - done));
+            if (inLeft == nullptr) {
+                std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(frames) * 4, 0);
+            } else {
+                CXDataUtilities::FloatToInt16Interleaved2(inLeft + done, inRight + done, frames, bytes.data(),
+                                                          CXDataUtilities::kLittleEndian);
+            }
+            if (const OSStatus status = WriteAll(*ioStream, bytes.data(), static_cast<std::int64_t>(frames) * 4);
+                status != kStatusNoErr)
+                return status;
+            done += frames;
+            written += frames;
+        }
+        return kStatusNoErr;
+    };
+    // The timeline's frames [inFrom, inFrom + inFrames) at the PlayList's rate.
+    const auto render = [&](std::uint64_t inFrom, std::uint32_t inFrames, float* const* outBlock) {
+        std::fill(outBlock[0], outBlock[0] + inFrames, 0.0f);
+        std::fill(outBlock[1], outBlock[1] + inFrames, 0.0f);
+        float* block[2] = {outBlock[0], outBlock[1]};
         for (CPlayListRegionPrms* prms : mRegions) {
-            const std::int64_t relative = timeline - prms->GetTrackOffset();
-            if (relative >= static_cast<std::int64_t>(prms->GetTrackLength()) || relative + frames <= 0)
+            const std::int64_t relative = static_cast<std::int64_t>(inFrom) - prms->GetTrackOffset();
+            if (relative >= static_cast<std::int64_t>(prms->GetTrackLength()) || relative + inFrames <= 0)
                 continue;
             std::uint32_t produced = 0;
-            prms->GetPlayListRegionRef()->FillAudioBuffers(static_cast<std::int32_t>(relative), block, 2, frames,
+            prms->GetPlayListRegionRef()->FillAudioBuffers(static_cast<std::int32_t>(relative), block, 2, inFrames,
                                                            &produced, 1, rate, 0);
         }
-        CXDataUtilities::FloatToInt16Interleaved2(left.data(), right.data(), frames, bytes.data(),
-                                                  CXDataUtilities::kLittleEndian);
-        if (const OSStatus status = WriteAll(*ioStream, bytes.data(), static_cast<std::int64_t>(frames) * 4);
-            status != kStatusNoErr)
-            return status;
-        frame += frames;
-        written += frames;
+    };
+    if (const OSStatus status = write(nullptr, nullptr, inLeadFrames); status != kStatusNoErr)
+        return status;
+    const std::uint64_t total = GetTotalLength();
+    float* block[2] = {left.data(), right.data()};
+    if (sourceRate == kCDRate) {
+        for (std::uint64_t frame = 0; frame < total;) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, total - frame));
+            render(frame, frames, block);
+            if (const OSStatus status = write(left.data(), right.data(), frames); status != kStatusNoErr)
+                return status;
+            frame += frames;
+        }
+    } else if (const OSStatus status = RenderResampledTimeline(render, write, total); status != kStatusNoErr) {
+        return status;
     }
     if (outFrames != nullptr)
         *outFrames = written;
     return kStatusNoErr;
+}
+
+OSStatus CPlayList::RenderResampledTimeline(const TimelineRenderer& inRender, const ImageWriter& inWrite,
+                                            std::uint64_t inTotal)
+{
+    const auto sourceRate = static_cast<std::uint32_t>(GetCurrentSampleRate());
+    const std::uint32_t g = std::gcd(sourceRate, kCDRate);
+    const std::uint32_t up = kCDRate / g, down = sourceRate / g;
+    auto converter = CSampleRateConverter::MakeSampleRateConverter(2, up, down, kImageAttenuation,
+                                                                   kCDRate * kImageTransition,
+                                                                   static_cast<float>(sourceRate), nullptr);
+    if (converter == nullptr)
+        return kStatusUnsupported;
+    const std::uint32_t outCapacity =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(kImageBlock) * up / down) + kImageBlock;
+    std::vector<float> inLeft(kImageBlock), inRight(kImageBlock), outLeft(outCapacity), outRight(outCapacity);
+    float* input[2] = {inLeft.data(), inRight.data()};
+    float* output[2] = {outLeft.data(), outRight.data()};
+    // The image holds exactly the timeline's length at 44.1 kHz: the
+    // filter's tail past it is dropped, a frame short is made up by silence.
+    const std::uint64_t wanted = ToCDImageFrames(inTotal);
+    std::uint64_t readAt = 0, produced = 0;
+    bool eof = false;
+    std::uint32_t pending = 0; // frames of the input block not yet taken by the converter
+    for (;;) {
+        std::uint32_t got = pending;
+        if (!eof && pending == 0) {
+            got = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, inTotal - readAt));
+            if (got > 0) {
+                inRender(readAt, got, input);
+                readAt += got;
+            } else {
+                converter->SetEOF();
+                eof = true;
+            }
+        }
+        std::uint32_t made = 0;
+        const OSStatus status = converter->Process(input, 2, got, output, outCapacity, &made, 0, nullptr);
+        if (status != kStatusNoErr && status != kStatusEndOfFile && status != kStatusSRCInputLeft)
+            return status;
+        pending = got > 0 ? converter->GetUnprocessedFrames() : 0;
+        if (pending > 0 && pending < got) {
+            // Move the frames not yet taken to the front of the block.
+            std::copy(inLeft.begin() + (got - pending), inLeft.begin() + got, inLeft.begin());
+            std::copy(inRight.begin() + (got - pending), inRight.begin() + got, inRight.begin());
+        }
+        const std::uint64_t keep = std::min<std::uint64_t>(made, wanted - produced);
+        if (const OSStatus written = inWrite(outLeft.data(), outRight.data(), keep); written != kStatusNoErr)
+            return written;
+        produced += keep;
+        if (status == kStatusEndOfFile || (eof && made == 0) || produced == wanted)
+            break;
+    }
+    return produced < wanted ? inWrite(nullptr, nullptr, wanted - produced) : kStatusNoErr;
 }
 
 OSStatus CPlayList::GetCDImageLayout(const FSRef* inImage, std::uint32_t inLeadFrames, CAudioCDTrackInfo** outDisc,
@@ -114,14 +210,17 @@ OSStatus CPlayList::GetCDImageLayout(const FSRef* inImage, std::uint32_t inLeadF
     if (ioTracks == nullptr)
         return kStatusNilPointer;
     CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(ioTracks);
+    // Positions on the image: 44.1 kHz frames after the lead.
+    const auto image = [&](std::uint64_t inFrame) { return static_cast<std::uint64_t>(inLeadFrames) + ToCDImageFrames(inFrame); };
     for (std::size_t i = 0; i < mCDTracks.size(); ++i) {
         const CPlayListCDTrackPrms* track = mCDTracks[i];
-        const std::uint64_t start = static_cast<std::uint64_t>(inLeadFrames) + track->GetCDTrackStart();
-        const std::uint64_t pause = i == 0 ? inLeadFrames : track->GetCDTrackPause();
+        const std::uint64_t start = image(track->GetCDTrackStart());
+        const std::uint64_t pause =
+            i == 0 ? inLeadFrames : start - image(track->GetCDTrackStart() - track->GetCDTrackPause());
         const LStr255 isrc(track->GetCDTrackISRCCode().c_str());
         const CDTextRecord texts = track->GetCDTextRecord();
         ioTracks->AddItem(new CAudioCDTrackInfo(
-            inImage, pause, start, static_cast<std::uint64_t>(inLeadFrames) + track->GetCDTrackTo(),
+            inImage, pause, start, image(track->GetCDTrackTo()),
             isrc.GetStringPtr(), track->HasCDTrackEmphasis(),
             static_cast<std::uint8_t>(track->IsCDTrackCopyProtected() != 0 ? 0 : 1), &texts.title, &texts.performer,
             &texts.songwriter, &texts.composer, &texts.arranger, &texts.message, texts.genreCode));
@@ -138,15 +237,16 @@ OSStatus CPlayList::DoExportAsDDP(const std::string& inFolder, std::vector<std::
     if (const OSStatus status = FileSystem::CreateFolders(inFolder); status != kStatusNoErr)
         return status;
     const std::string imagePath = (std::filesystem::path(inFolder) / ".velmora-image.tmp").string();
+    const auto lead = static_cast<std::uint32_t>(ToCDImageFrames(mFirstTrackPause));
     std::unique_ptr<CFile> image;
     OSStatus status = OpenNewFile(imagePath, image);
     std::uint64_t frames = 0;
     if (status == kStatusNoErr)
-        status = RenderCDImage(image.get(), mFirstTrackPause, &frames);
+        status = RenderCDImage(image.get(), lead, &frames);
     if (status == kStatusNoErr) {
         TPPArray<CAudioCDTrackInfo*> tracks;
         CAudioCDTrackInfo* disc = nullptr;
-        status = GetCDImageLayout(nullptr, mFirstTrackPause, &disc, &tracks);
+        status = GetCDImageLayout(nullptr, lead, &disc, &tracks);
         if (status == kStatusNoErr) {
             image->SetMarker(0, 0);
             CDDPImageWriter writer;
@@ -172,9 +272,10 @@ OSStatus CPlayList::DoBurnAudioCDROM(const std::string& inImagePath)
     if (mCDTracks.empty())
         return kStatusAssertion;
     // Track 1's index 01 never before 00:02:00: a shorter first pause is lengthened.
-    const std::uint32_t lead = std::max<std::uint32_t>(mFirstTrackPause, 150 * kFramesPerSector);
+    const auto firstPause = static_cast<std::uint32_t>(ToCDImageFrames(mFirstTrackPause));
+    const std::uint32_t lead = std::max<std::uint32_t>(firstPause, 150 * kFramesPerSector);
     mBurner->ClearWarnings();
-    if (lead != mFirstTrackPause)
+    if (lead != firstPause)
         mBurner->Warn("WARNING: The first track's pause is shorter than 2 seconds: it was lengthened to 2 seconds.");
     std::unique_ptr<CFile> image;
     OSStatus status = OpenNewFile(inImagePath, image);

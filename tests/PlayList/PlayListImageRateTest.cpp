@@ -1,0 +1,85 @@
+// The CD image of a PlayList that is not at 44.1 kHz: converted to 44.1 kHz,
+// its length and its CD-track positions scaled to the image's frames.
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "CAudioCDTrackInfo.h"
+#include "CFile.h"
+#include "FileSystem.h"
+#include "PlayListTestSupport.h"
+#include "TPPArray.h"
+
+namespace {
+
+using namespace pltest;
+
+class PlayListImageRateTest : public PlayListTest {
+protected:
+    // One second of a 1 kHz sine at half scale, starting at phase 0.
+    std::string Tone(const std::string& inName, int inRate)
+    {
+        std::vector<float> samples(static_cast<std::size_t>(inRate));
+        for (std::size_t n = 0; n < samples.size(); ++n)
+            samples[n] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(n) / inRate));
+        const std::string path = Path(inName);
+        edtest::WriteFile(path, samples, 1, inRate);
+        return path;
+    }
+
+    // The image's frames, left channel, as floats.
+    std::vector<float> RenderImage(std::uint32_t inLead, std::uint64_t* outFrames)
+    {
+        const std::string path = Path("image.raw");
+        EXPECT_EQ(FileSystem::CreateFile(path, nullptr, false), 0);
+        {
+            CFile file(FSRef{path});
+            EXPECT_EQ(file.OpenDataFork(3), 0);
+            EXPECT_EQ(mPlayList->RenderCDImage(&file, inLead, outFrames), 0);
+            file.CloseDataFork();
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<float> left(bytes.size() / 4);
+        for (std::size_t f = 0; f < left.size(); ++f) {
+            const auto low = static_cast<std::uint8_t>(bytes[f * 4]);
+            const auto high = static_cast<std::uint8_t>(bytes[f * 4 + 1]);
+            left[f] = static_cast<float>(static_cast<std::int16_t>(low | (high << 8))) / 32768.0f;
+        }
+        return left;
+    }
+};
+
+TEST_F(PlayListImageRateTest, A48kHzPlayListBecomesA441kHzImageWithItsTracksScaled)
+{
+    ASSERT_GT(Add(Tone("a.aif", 48000), true, 0), 0);
+    ASSERT_GT(Add(Tone("b.aif", 48000), true, 0), 0);
+    ASSERT_EQ(mPlayList->GetTotalLength(), 96000u);
+    const std::uint32_t lead = 2 * 588;
+    std::uint64_t frames = 0;
+    const std::vector<float> image = RenderImage(lead, &frames);
+    ASSERT_EQ(frames, lead + 88200u);
+    ASSERT_EQ(image.size(), frames);
+    for (std::uint32_t f = 0; f < lead; ++f)
+        ASSERT_EQ(image[f], 0.0f) << f;
+    // The same tone sampled at 44.1 kHz, away from the ends of the filter's reach.
+    double worst = 0.0;
+    for (std::uint32_t n = 200; n < 88000; ++n) {
+        const double expected = 0.5 * std::sin(2.0 * M_PI * 1000.0 * n / 44100.0);
+        worst = std::max(worst, std::abs(image[lead + n] - expected));
+    }
+    EXPECT_LT(worst, 2e-3);
+
+    TPPArray<CAudioCDTrackInfo*> tracks;
+    const FSRef file{Path("image.raw")};
+    ASSERT_EQ(mPlayList->GetCDImageLayout(&file, lead, nullptr, &tracks), 0);
+    ASSERT_EQ(tracks.GetCount(), 2u);
+    EXPECT_EQ(tracks[1]->GetStart(), lead);
+    EXPECT_EQ(tracks[1]->GetEnd(), lead + 44100u);
+    EXPECT_EQ(tracks[2]->GetStart(), lead + 44100u);
+    EXPECT_EQ(tracks[2]->GetEnd(), lead + 88200u);
+    CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
+}
+
+} // namespace
