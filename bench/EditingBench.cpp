@@ -47,7 +47,9 @@ std::string Folder()
     return folder;
 }
 
-std::string MakeFile(const std::string& inName, int inRate, int inSeconds)
+// A 16-bit stereo sine; with inClickEvery, a three-sample click every that
+// many frames.
+std::string MakeFile(const std::string& inName, int inRate, int inSeconds, int inClickEvery = 0)
 {
     const std::string path = Folder() + "/" + inName;
     if (std::filesystem::exists(path))
@@ -59,8 +61,12 @@ std::string MakeFile(const std::string& inName, int inRate, int inSeconds)
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     std::vector<float> block(2 * 4096);
     for (int n = 0; n < inRate * inSeconds; n += 4096) {
-        for (int i = 0; i < 4096; ++i)
-            block[2 * i] = block[2 * i + 1] = 0.5f * static_cast<float>(std::sin(0.01 * (n + i)));
+        for (int i = 0; i < 4096; ++i) {
+            float value = 0.5f * static_cast<float>(std::sin(0.01 * (n + i)));
+            if (inClickEvery > 0 && (n + i) % inClickEvery < 3)
+                value += 0.4f;
+            block[2 * i] = block[2 * i + 1] = value;
+        }
         sf_writef_float(file, block.data(), 4096);
     }
     sf_close(file);
@@ -164,5 +170,52 @@ BENCHMARK(Gain)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Normalize)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Reverse)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeakStatistics)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+
+// Declicking a minute of 48 kHz stereo with a click every 50 ms
+// (VELMORA_BENCH_DECLICK_SECONDS sets another length), in times real time
+// ("x_realtime"), beside ffmpeg's adeclick on the same file in the same run
+// ("vs_ffmpeg": ours / ffmpeg's time; "ffmpeg_x_realtime").
+void Declick(benchmark::State& ioState)
+{
+    const char* seconds = std::getenv("VELMORA_BENCH_DECLICK_SECONDS");
+    const int length = seconds != nullptr && std::atoi(seconds) > 0 ? std::atoi(seconds) : 60;
+    const std::string path = MakeFile("clicks" + std::to_string(length) + "s.aif", 48000, length, 2400);
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) {
+        ioState.SkipWithError("ffmpeg is missing");
+        return;
+    }
+    double ours = 0.0;
+    double theirs = 0.0;
+    for (auto _ : ioState) {
+        CAudioFile* file = nullptr;
+        const FSRef ref{path};
+        CAudioFile::CreateAudioFile(&file, &ref, 0, 7, 0, nullptr);
+        CAudioSelection all(kChannelBoth, 0, file->GetNumOfFrames());
+        std::int32_t selector = 0;
+        CEPrmsForTesting prms;
+        prms.mSelection = &all;
+        prms.mOpData = &selector;
+        auto start = std::chrono::steady_clock::now();
+        if (file->DoEdit(CAudioFileProcessor::kOpCodeDevelopment, &prms) != 0)
+            ioState.SkipWithError("declicking failed");
+        const double mine = Seconds(start);
+        file->Release(nullptr);
+        start = std::chrono::steady_clock::now();
+        const std::string command =
+            "ffmpeg -y -loglevel error -i '" + path + "' -af adeclick '" + Folder() + "/adeclick.wav'";
+        if (std::system(command.c_str()) != 0)
+            ioState.SkipWithError("ffmpeg failed");
+        const double peer = Seconds(start);
+        ioState.SetIterationTime(mine);
+        ours += mine;
+        theirs += peer;
+    }
+    const double iterations = static_cast<double>(ioState.iterations());
+    ioState.counters["x_realtime"] = ours > 0.0 ? length * iterations / ours : 0.0;
+    ioState.counters["ffmpeg_x_realtime"] = theirs > 0.0 ? length * iterations / theirs : 0.0;
+    ioState.counters["vs_ffmpeg"] = theirs > 0.0 ? ours / theirs : 0.0;
+}
+BENCHMARK(Declick)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

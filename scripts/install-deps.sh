@@ -28,7 +28,8 @@ packages=(
   # OpenGL widgets, a Recommends skipped here), and the application font
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev fonts-dejavu-core
   # plug-in editors open in X11 windows; tests and screenshots run them under Xvfb
-  libx11-dev xvfb x11-utils imagemagick
+  # (xvfb-run needs xauth, which Debian only recommends)
+  libx11-dev xvfb xauth x11-utils imagemagick
   # VST 2.4 plug-ins the host is tested against
   dpf-plugins-vst lsp-plugins-vst
   # LV2 hosting through lilv, and LV2 plug-ins and tools the tests compare against
@@ -38,6 +39,9 @@ packages=(
   # test-only peers: other tools' time stretchers whose lengths and speed the
   # off-line time stretch is compared with
   rubberband-cli soundstretch
+  # test-only peers: ffmpeg's declicker beside ours; a real drag between two
+  # test processes under Xvfb, the pointer moved by xdotool
+  ffmpeg xauth xdotool
 )
 
 missing=()

@@ -9,4 +9,9 @@ cmake --build build -j "$(nproc)"
 if [ -x build/Source/Application/velmora ]; then
   exec build/Source/Application/velmora "$@"
 fi
-echo "Velmora's libraries are built; the application window arrives with the application subsystem."
+# Until the application lands: a file given opens in the editor window of
+# the small harness built with the tests.
+if [ $# -gt 0 ] && [ -x build/tests/velmora_editor_harness ]; then
+  exec build/tests/velmora_editor_harness "$@"
+fi
+echo "Velmora's libraries are built; give an audio file (scripts/run.sh FILE) to open it in the editor window."

@@ -224,6 +224,23 @@ protected:
     float* ResampledBuffer(int inChannel) { return mStreaming[2 + inChannel].data(); }
     float* EffectBuffer(int inChannel) { return mStreaming[4 + inChannel].data(); }
     std::uint32_t GetStreamingBufferFrames() const { return mBufferFrames.load(); }
+    // Audio thread: renders inFrames frames of the file from the current
+    // position at the transport's speed and direction, converted to
+    // inSampleRate, low-pass filtered when slow, through the slot chain,
+    // channel gains and meters, into (or, with inAdd, onto) ioBuffers; at the
+    // end of the play range without cycling it requests the stop and, with
+    // inRewindAtEnd, moves the position back to the range's start. Never
+    // allocates, locks, throws or logs. The caller has checked the file, the
+    // buffers and a rate above 0.
+    OSStatus RenderFile(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames, std::uint8_t inAdd,
+                        float inSampleRate, bool inRewindAtEnd);
+    // The checks of a render call before anything is rendered: a locked
+    // player (3290), 0 frames (-9380), no buffers (2401), missing output
+    // buffers (nilP). Answers false with the status in *outStatus when the
+    // call ends there (status 0 for a player that is off or has no channel);
+    // otherwise *outChannels is the channel count to render (at most 2).
+    bool MayRender(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames, std::uint16_t* outChannels,
+                   OSStatus* outStatus);
 
     CAudioFile* mAudioFile = nullptr;
     CAudioSelection* mSelection = nullptr;
@@ -236,6 +253,10 @@ private:
                       std::uint32_t inMarkerCounter, std::uint32_t inRegionNameCounter);
     OSStatus MarkerRegionCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
     void StoreSelectionChannel();
+    // One render pass of at most the streaming buffer frames.
+    OSStatus RenderPiece(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inOffset, std::uint32_t inFrames,
+                         std::uint8_t inAdd, float inSampleRate, float inSpeed, std::int16_t inDirection,
+                         bool inRewindAtEnd);
 
     std::atomic<std::uint8_t> mInitialized{0};
     std::atomic<std::uint32_t> mCurrentPosition{0};
@@ -247,6 +268,8 @@ private:
     CUndoRedoAction* mMrkMovementUndoRedoAction = nullptr;
     std::uint32_t mDragStartPosition = 0;
     std::uint8_t mForceFullUndo = 0;
+    // Audio thread only: the fraction of a frame still to read.
+    double mReadFraction = 0.0;
 
     static constexpr std::uint16_t kChannelBothCode = 2;
 };

@@ -1,7 +1,13 @@
 #include "CAudioMasterOutRec.h"
 
+#include <algorithm>
+
 #include "CAudioDriverRouter.h"
+#include "AudioEngineStatus.h"
+#include "AudioFileReadStatus.h"
 #include "CAppError.h"
+#include "CAudioFileProcessor.h"
+#include "StatusCodes.h"
 
 CAudioMasterOutRec::CAudioMasterOutRec()
 {
@@ -43,4 +49,24 @@ OSStatus CAudioMasterOutRec::DoSetOutputSampleRate(float inRate)
         mAudioFile->GetNumOfFrames() != 0)
         return kStatusNoErr;
     return ReplaceRecordingFile();
+}
+
+OSStatus CAudioMasterOutRec::FillAudioBuffers(std::uint32_t, float** ioBuffers, std::uint16_t inChannels,
+                                              std::uint32_t inFrames, std::uint32_t* outProduced, std::uint8_t inAdd,
+                                              float inSampleRate)
+{
+    if (outProduced != nullptr)
+        *outProduced = 0;
+    std::uint16_t channels = 0;
+    OSStatus refused = kStatusNoErr;
+    if (!MayRender(ioBuffers, inChannels, inFrames, &channels, &refused))
+        return refused;
+    const std::int16_t state = GetRequestedPlayingState();
+    if (state == kPlayStateStopped || state == kPlayStateRecording || state == kPlayStatePaused ||
+        mAudioFile == nullptr || !(inSampleRate > 0.0f))
+        return kStatusNoErr;
+    const OSStatus status = RenderFile(ioBuffers, channels, inFrames, inAdd, inSampleRate, false);
+    if (outProduced != nullptr)
+        *outProduced = inFrames;
+    return status;
 }

@@ -12,6 +12,8 @@
 #include "CAudioDriverRouter.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
+#include "CXFileUtilities.h"
+#include "CXNavFileUtilities.h"
 #include "CXStream.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -78,7 +80,7 @@ OSStatus CAudioRecorder::Initialize(std::uint32_t inSlots, std::uint32_t inBuffe
     }
 }
 
-OSStatus CAudioRecorder::MakeRecordingFile()
+OSStatus CAudioRecorder::MakeRecordingFile(const FSRef* inFile)
 {
     CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory();
     if (factory == nullptr)
@@ -87,7 +89,7 @@ OSStatus CAudioRecorder::MakeRecordingFile()
     if (const OSStatus status = GetNewAudioFileDefaults(&prms, nullptr); status != kStatusNoErr)
         return status;
     CAudioFile* file = nullptr;
-    if (const OSStatus status = factory->GetNewRecAudioFile(&file, &mName, nullptr, &prms); status != kStatusNoErr)
+    if (const OSStatus status = factory->GetNewRecAudioFile(&file, &mName, inFile, &prms); status != kStatusNoErr)
         return status;
     if (file == nullptr)
         return kStatusNilPointer;
@@ -402,21 +404,48 @@ OSStatus CAudioRecorder::DeleteAudioFile()
     return status;
 }
 
-OSStatus CAudioRecorder::DoNewFile(void*)
+OSStatus CAudioRecorder::DoNewFile(void* inWindow)
 {
     DoCommand(kTransportCmdStop, nullptr);
     if (CAudioFileFactory::GetAudioFileFactory() == nullptr || mAudioFile == nullptr)
         return kStatusNilPointer;
-    if (mAudioFile->GetNumOfFrames() == 0 && GetCurrentWritingPosition() == 0)
-        return kStatusNoErr;
-    return ReplaceRecordingFile();
+    CAudioFilePrms prms;
+    if (const OSStatus status = GetNewAudioFileDefaults(&prms, nullptr); status != kStatusNoErr)
+        return status;
+    // A name not taken yet in the folder of the current recording.
+    const std::filesystem::path current(mAudioFile->GetFullPathName().c_str());
+    const FSRef folder{current.parent_path().string()};
+    CXString withExtension(mName);
+    CXString extension;
+    CAudioFileFactory::AddExtension(&withExtension, prms.GetAudioFileType(), &extension);
+    const CXString name = CXFileUtilities::GetNotExistingFileName(&folder, &mName, &extension, 1, 10000);
+    CXNavFileUtilities dialogs;
+    return dialogs.AskPutFile(name.GetLength() > 0 ? name : withExtension, prms.GetAudioFileType(),
+                              &NewFileCallback, inWindow, this);
 }
 
-OSStatus CAudioRecorder::ReplaceRecordingFile()
+OSStatus CAudioRecorder::NewFileCallback(CXFileNavigationClient* inClient, const std::string& inURL,
+                                         bool inReplacing, std::int32_t*)
+{
+    return inClient != nullptr ? inClient->DoSaveAs(inURL, inReplacing) : CXFileNavigationClient::kNoClient;
+}
+
+OSStatus CAudioRecorder::DoSaveAs(const std::string& inURL, bool)
+{
+    if (inURL.empty())
+        return kStatusNilPointer;
+    const FSRef file{inURL};
+    if (const OSStatus status = ReplaceRecordingFile(&file); status != kStatusNoErr)
+        return Report("Error in CAudioRecorder::DoSaveAs()", status);
+    DoUpdateCycleMode();
+    return kStatusNoErr;
+}
+
+OSStatus CAudioRecorder::ReplaceRecordingFile(const FSRef* inFile)
 {
     Lock();
     DeleteAudioFile();
-    const OSStatus status = MakeRecordingFile();
+    const OSStatus status = MakeRecordingFile(inFile);
     Unlock();
     return status;
 }

@@ -24,6 +24,7 @@
 #include "CAudioFilePlayer.h"
 #include "CAudioMasterOutTap.h"
 #include "CAudioMarker.h"
+#include "CXFileNavigationClient.h"
 #include "CXString.h"
 
 class CAudioFilePrms;
@@ -38,7 +39,7 @@ constexpr std::int32_t kRecorderMsgWritingPosition = 200; // std::uint32_t*
 constexpr OSStatus kStatusRecorderFileShared = -9370;
 constexpr OSStatus kStatusNoRecordingFile = -10245;
 
-class CAudioRecorder : public CAudioFilePlayer, public CAudioMasterOutTap {
+class CAudioRecorder : public CAudioFilePlayer, public CAudioMasterOutTap, public CXFileNavigationClient {
 public:
     // A record marker.
     struct Marker {
@@ -83,7 +84,14 @@ public:
     virtual std::uint32_t GetCurrentWritingPosition();
     virtual std::uint32_t GetLastRecMarkerPosition() const { return mLastRecMarkerPosition; }
     virtual OSStatus GetNewAudioFileDefaults(CAudioFilePrms* outPrms, CXString* outName);
+    // Stops the transport and asks for a new recording file through the
+    // save dialog (a sheet of inWindow when given), offering a name that does
+    // not exist yet in the current file's folder. The chosen file replaces
+    // the recording file (DoSaveAs); -128 when cancelled.
     virtual OSStatus DoNewFile(void* inWindow);
+    // The save dialog's answer: the recording file is made at inURL.
+    OSStatus DoSaveAs(const std::string& inURL, bool inReplacing) override;
+    using CXFileNavigationClient::DoSaveAs;
     virtual OSStatus ReleaseAudioFile(std::uint8_t inFlag);
     virtual OSStatus DeleteAudioFile();
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
@@ -117,12 +125,16 @@ protected:
     bool RecordsInput() const { return mRecordsInput != 0; }
     // Channels of new recording files for the current settings and format.
     std::uint16_t GetNewFileChannels() const;
-    // Makes a fresh recording file in place of the current one.
-    OSStatus MakeRecordingFile();
+    // Makes a fresh recording file in place of the current one, at inFile
+    // when given, else under a new name in the recordings folder.
+    OSStatus MakeRecordingFile(const FSRef* inFile = nullptr);
     // The current recording file deleted and a fresh one made, under the lock.
-    OSStatus ReplaceRecordingFile();
+    OSStatus ReplaceRecordingFile(const FSRef* inFile = nullptr);
 
 private:
+    static OSStatus NewFileCallback(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing,
+                                    std::int32_t* ioUnused);
+
     std::atomic<std::uint8_t> mMonitorOn{0};
     std::atomic<std::int32_t> mMonoStereo{1};
     std::atomic<std::uint8_t> mEndPending{0};

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr float kRingOutCutOff = 0.005f;
 constexpr std::int16_t kEditErrorStrings = 12017;
 constexpr std::int16_t kEditErrorEntry = 3;
 
@@ -86,165 +85,16 @@ OSStatus CAudioSample::FillAudioBuffers(std::uint32_t, float** ioBuffers, std::u
 {
     if (outProduced != nullptr)
         *outProduced = 0;
-    if (IsLocked())
-        return kStatusLocked;
-    if (inFrames == 0)
-        return kStatusBlockReadFailed;
-    const std::uint32_t capacity = GetStreamingBufferFrames();
-    if (!IsInitialized() || capacity == 0)
-        return kStatusBuffersNotReady;
-    if (ioBuffers == nullptr || ioBuffers[0] == nullptr)
-        return kStatusMissingObject;
-    const auto channels = static_cast<std::uint16_t>(std::min<std::uint16_t>(inChannels, 2));
-    if (channels == 2 && ioBuffers[1] == nullptr)
-        return kStatusMissingObject;
-    if (!IsAudioGeneratorOn() || channels == 0 || GetRequestedPlayingState() == kPlayStateStopped)
-        return kStatusNoErr;
+    std::uint16_t channels = 0;
+    OSStatus refused = kStatusNoErr;
+    if (!MayRender(ioBuffers, inChannels, inFrames, &channels, &refused) ||
+        GetRequestedPlayingState() == kPlayStateStopped)
+        return refused;
     if (mAudioFile == nullptr || !(inSampleRate > 0.0f))
         return kStatusNoErr;
-
-    float speed = GetTune();
-    std::int16_t direction = GetPlaybackDirection() < 0 ? -1 : 1;
-    const std::int16_t state = GetPlayingState();
-    if (state == kPlayStateScrubbing) {
-        direction = 1;
-        speed -= 1.0f;
-        if (speed < 0.0f) {
-            speed = -speed;
-            direction = -1;
-        }
-    } else if (state == kPlayStateFastForward || state == kPlayStateFastBackward) {
-        speed *= 2.0f;
-    }
-    const double ratio = static_cast<double>(speed) * mAudioFile->GetSamplingFreq() / inSampleRate;
-    // Pieces whose reads fit the streaming buffers.
-    std::uint32_t piece = capacity;
-    if (ratio > 1.0)
-        piece = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::floor((capacity - 1) / ratio)));
-    OSStatus status = kStatusNoErr;
-    for (std::uint32_t done = 0; done < inFrames;) {
-        const std::uint32_t frames = std::min(piece, inFrames - done);
-        status = RenderPiece(ioBuffers, channels, done, frames, inAdd, inSampleRate, speed, direction);
-        done += frames;
-    }
+    const OSStatus status = RenderFile(ioBuffers, channels, inFrames, inAdd, inSampleRate, true);
     if (outProduced != nullptr)
         *outProduced = inFrames;
-    return status == kStatusEndOfPlayRange ? kStatusNoErr : status;
-}
-
-OSStatus CAudioSample::RenderPiece(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inOffset,
-                                   std::uint32_t inFrames, std::uint8_t inAdd, float inSampleRate, float inSpeed,
-                                   std::int16_t inDirection)
-{
-    const std::uint32_t capacity = GetStreamingBufferFrames();
-    const double ratio =
-        inSpeed > 0.0f ? static_cast<double>(inSpeed) * mAudioFile->GetSamplingFreq() / inSampleRate : 0.0;
-    const double wanted = mReadFraction + ratio * inFrames;
-    auto toRead = static_cast<std::uint32_t>(std::min<double>(std::floor(wanted), capacity));
-    mReadFraction = ratio > 0.0 ? std::min(wanted - toRead, 1.0) : 0.0;
-    float* read[2] = {ReadBuffer(0), ReadBuffer(1)};
-    float* resampled[2] = {ResampledBuffer(0), ResampledBuffer(1)};
-    CStateVariableFilter* filters[2] = {GetLeftLowPassFilter(), GetRightLowPassFilter()};
-    OSStatus status = kStatusNoErr;
-
-    if (toRead == 0 || ratio <= 0.0) {
-        for (std::uint16_t c = 0; c < inChannels; ++c) {
-            std::fill(resampled[c], resampled[c] + inFrames, 0.0f);
-            if (filters[c] != nullptr) {
-                filters[c]->SetFilterCutOffFreq(kRingOutCutOff);
-                filters[c]->ProcessInPlace(resampled[c], inFrames, nullptr);
-            }
-        }
-    } else {
-        std::uint32_t cycleStart = 0;
-        std::uint32_t cycleEnd = 0;
-        const std::int16_t mode = CTransportUser::GetCycle(&cycleStart, &cycleEnd);
-        const bool cycling = IsCycleON() && mode != 0 && cycleEnd > cycleStart;
-        std::uint32_t got = 0;
-        bool ended = false;
-        std::uint32_t position = GetCurrentRelativePosition();
-        while (got < toRead && !ended) {
-            float* into[2] = {read[0] + got, read[1] + got};
-            unsigned long delivered = 0;
-            status = mAudioFile->ReadASync(into, inChannels, toRead - got, &delivered, position, 0, inDirection);
-            got += static_cast<std::uint32_t>(delivered);
-            if (inDirection > 0)
-                position += static_cast<std::uint32_t>(delivered);
-            else
-                position -= std::min<std::uint32_t>(position, static_cast<std::uint32_t>(delivered));
-            const bool atEnd = inDirection > 0 ? position >= cycleEnd : position <= cycleStart;
-            if (atEnd) {
-                if (cycling) {
-                    position = inDirection > 0 ? cycleStart : cycleEnd;
-                    if (status == kStatusEndOfPlayRange)
-                        status = kStatusNoErr;
-                } else {
-                    SetRequestedPlayingState(kPlayStateStopped);
-                    position = cycleStart;
-                    ended = true;
-                }
-            } else if (status != kStatusEndOfPlayRange || delivered == 0) {
-                break;
-            }
-        }
-        SetCurrentPosition(position);
-        // What could not be read (the end of the range, a block not loaded
-        // yet) is silence, never a stretch of what came.
-        for (std::uint16_t c = 0; c < inChannels; ++c)
-            std::fill(read[c] + got, read[c] + toRead, 0.0f);
-        if (toRead == inFrames) {
-            for (std::uint16_t c = 0; c < inChannels; ++c)
-                std::copy(read[c], read[c] + inFrames, resampled[c]);
-        } else if (CLinearResampler* resampler = GetPlaySpeedResampler(); resampler != nullptr) {
-            const std::uint32_t made = resampler->Process(read, inChannels, toRead, resampled, inFrames, 0);
-            for (std::uint16_t c = 0; c < inChannels; ++c)
-                std::fill(resampled[c] + std::min(made, inFrames), resampled[c] + inFrames,
-                          made > 0 ? resampled[c][std::min(made, inFrames) - 1] : 0.0f);
-        }
-        if (inSpeed >= 0.75f) {
-            for (CStateVariableFilter* filter : filters)
-                if (filter != nullptr)
-                    filter->ClearHistory();
-        } else {
-            const float cutOff = std::max(inSpeed * inSpeed * 0.5f, kRingOutCutOff);
-            for (std::uint16_t c = 0; c < inChannels; ++c) {
-                if (filters[c] != nullptr) {
-                    filters[c]->SetFilterCutOffFreq(cutOff);
-                    filters[c]->ProcessInPlace(resampled[c], inFrames, nullptr);
-                }
-            }
-        }
-    }
-
-    // Listening to one channel of a stereo file.
-    if (inChannels == 2 && mAudioFile->GetNumOfChannels() > 1) {
-        const std::uint16_t code = GetAudioSelectionChannel();
-        if (code == kChannelLeft)
-            std::copy(resampled[0], resampled[0] + inFrames, resampled[1]);
-        else if (code == kChannelRight)
-            std::copy(resampled[1], resampled[1] + inFrames, resampled[0]);
-    }
-
-    float** result = resampled;
-    float* effected[2] = {EffectBuffer(0), EffectBuffer(1)};
-    if (CAudioInsertChain* chain = GetAudioSendsManager();
-        chain != nullptr && IsSendsManagerOn() && chain->WillProcessAudioBuffers()) {
-        std::uint32_t produced = inFrames;
-        if (chain->ProcessAudioBuffersASync(GetCurrentRelativePosition(), resampled, effected, inChannels, inFrames,
-                                            inFrames, &produced, 0, inSampleRate) == kStatusNoErr)
-            result = effected;
-    }
-    ApplyChannelGains(result, inChannels, inFrames);
-    SetLastVMeterLevels(result, inChannels, inFrames);
-    for (std::uint16_t c = 0; c < inChannels; ++c) {
-        float* out = ioBuffers[c] + inOffset;
-        if (inAdd != 0)
-            for (std::uint32_t i = 0; i < inFrames; ++i)
-                out[i] += result[c][i];
-        else
-            std::copy(result[c], result[c] + inFrames, out);
-    }
-    (void)capacity;
     return status;
 }
 

@@ -83,11 +83,6 @@ public:
 private:
     // Commands 200 to 203 through a sampler transfer manager.
     OSStatus DoTransfer(std::int32_t inCommand, void* inPrms);
-    // One render pass of at most the streaming buffer frames.
-    OSStatus RenderPiece(float** ioBuffers, std::uint16_t inChannels, std::uint32_t inOffset, std::uint32_t inFrames,
-                         std::uint8_t inAdd, float inSampleRate, float inSpeed, std::int16_t inDirection);
 
     std::uint8_t mRamBased = 0;
-    // Audio thread only: the fraction of a frame still to read.
-    double mReadFraction = 0.0;
 };

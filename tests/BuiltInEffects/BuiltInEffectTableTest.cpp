@@ -9,7 +9,7 @@
 
 TEST(BuiltInEffectTable, IDsWithoutAnEffectFailAndCreateNothing)
 {
-    for (std::int32_t id : {-1, 0, 10, 21, 36, 37, 38, 39, 1000}) {
+    for (std::int32_t id : {-1, 0, 10, 21, 36, 39, 1000}) {
         CAudioEffect* effect = reinterpret_cast<CAudioEffect*>(&id);
         EXPECT_EQ(CBuiltInEffectTable::Create(id, 44100, &effect), kStatusUnknownBuiltInEffect) << id;
         EXPECT_EQ(effect, nullptr) << id;

@@ -89,6 +89,20 @@ private:
     OSStatus mAnswer;
 };
 
+// Planar frames of an open file, read through its edit list.
+inline std::vector<std::vector<float>> Planar(CAudioFile& inFile)
+{
+    const std::uint32_t frames = inFile.GetNumOfFrames();
+    const std::uint16_t channels = inFile.GetNumOfChannels();
+    std::vector<std::vector<float>> out(channels, std::vector<float>(frames));
+    float* buffers[2] = {out[0].data(), channels > 1 ? out[1].data() : nullptr};
+    unsigned long got = 0;
+    inFile.ResetSyncAudioBuffers(1);
+    EXPECT_EQ(inFile.ReadSync(buffers, channels, frames, &got, 0, 0, 1), 0);
+    EXPECT_EQ(got, frames);
+    return out;
+}
+
 class EditingTest : public ::testing::Test {
 protected:
     EditingTest()
@@ -124,6 +138,15 @@ protected:
         std::uint32_t on = 1;
         sample->DoCommand(kAGCmdTurnOn, &on);
         return sample;
+    }
+
+    // The file opened for editing; null on failure.
+    CAudioFile* OpenFile(const std::string& inPath)
+    {
+        CAudioFile* file = nullptr;
+        const FSRef ref{inPath};
+        EXPECT_EQ(CAudioFile::CreateAudioFile(&file, &ref, 0, 7, 0, nullptr), 0);
+        return file;
     }
 
     fs::path mDir;

@@ -27,20 +27,6 @@ using namespace edtest;
 constexpr float kLsb24 = 1.0f / 8388608.0f;
 constexpr std::uint32_t kFrames = 20000; // more than one block, with a remainder
 
-// Planar frames of an open file, read through its edit list.
-std::vector<std::vector<float>> Planar(CAudioFile& inFile)
-{
-    const std::uint32_t frames = inFile.GetNumOfFrames();
-    const std::uint16_t channels = inFile.GetNumOfChannels();
-    std::vector<std::vector<float>> out(channels, std::vector<float>(frames));
-    float* buffers[2] = {out[0].data(), channels > 1 ? out[1].data() : nullptr};
-    unsigned long got = 0;
-    inFile.ResetSyncAudioBuffers(1);
-    EXPECT_EQ(inFile.ReadSync(buffers, channels, frames, &got, 0, 0, 1), 0);
-    EXPECT_EQ(got, frames);
-    return out;
-}
-
 std::vector<std::vector<float>> Deinterleave(const std::vector<float>& inFrames, int inChannels)
 {
     std::vector<std::vector<float>> out(static_cast<std::size_t>(inChannels));
@@ -63,13 +49,6 @@ protected:
         WriteFile(path, Noise(static_cast<std::size_t>(kFrames) * inChannels, inSeed), inChannels, 44100,
                   SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
         return path;
-    }
-    CAudioFile* OpenFile(const std::string& inPath)
-    {
-        CAudioFile* file = nullptr;
-        const FSRef ref{inPath};
-        EXPECT_EQ(CAudioFile::CreateAudioFile(&file, &ref, 0, 7, 0, nullptr), 0);
-        return file;
     }
 };
 

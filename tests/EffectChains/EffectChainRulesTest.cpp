@@ -154,7 +154,7 @@ TEST_F(ChainRules, MixerComponentsOutOfRange)
 TEST_F(ChainRules, UnknownAndMissingBuiltInIDsLeaveTheSlotEmptyAndOff)
 {
     auto chain = MakeChain(1);
-    for (std::int32_t id : {10, 21, 37, 99}) {
+    for (std::int32_t id : {10, 21, 36, 99}) {
         mPresenter.ClearRecords();
         EXPECT_EQ(Load(*chain, 1, 1, id), -9374) << id;
         EXPECT_EQ(mPresenter.GetCount(), 1u) << id;

@@ -7,6 +7,7 @@
 // no document. Main thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "MacTypes.h"
 
@@ -35,4 +36,8 @@ public:
     virtual CAudioManager* GetAudioManagerByBusID(std::int32_t inBusID) = 0;
     // The document manager's command entry (528, 529 and its others).
     virtual OSStatus DoCommand(std::int32_t inCommand, void* inParam) = 0;
+    // The number of aux busses (bus 1 to the count); none by default.
+    virtual std::uint32_t GetNumOfAuxAudioBusses() { return 0; }
+    // The name a bus shows in the bus menus; empty when it has none.
+    virtual std::string GetAudioBusDescriptor(std::int32_t /*inBusID*/) { return {}; }
 };

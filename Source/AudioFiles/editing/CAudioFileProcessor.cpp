@@ -12,6 +12,7 @@
 #include "CAudioFilePrms.h"
 #include "CAudioRegion.h"
 #include "CAudioSelection.h"
+#include "CDeclicker.h"
 #include "CEditParameters.h"
 #include "CFileBuffer.h"
 #include "CLinearResampler.h"
@@ -270,7 +271,7 @@ OSStatus CAudioFileProcessor::DoProcess(std::int32_t inCode, CAFProcessorOpPrms*
         // Selector 2 replaces the selection with the test signal of the
         // record's algorithm.
         if (*static_cast<const std::int32_t*>(prms->mOpData) != 2)
-            return kStatusUnsupported;
+            return DoDevelopment(source, dest, prms, outFrames, intoEdit);
         if (CAudioEditServices* services = CAudioEditServices::Get(); services != nullptr)
             return services->RunEffect(this, inCode, inBlock, outFrames);
         return kStatusUnsupported;
@@ -1151,6 +1152,117 @@ OSStatus CAudioFileProcessor::GetAudioFilePeakStatistic(CAudioFile* inFile, CAud
         outStatistics->rms = std::sqrt(sumSquares / measured);
         outStatistics->clipCount = clips;
         outStatistics->clipRatio = clips / measured;
+        return kStatusNoErr;
+    });
+}
+
+// ---- Declicking ------------------------------------------------------------------------------------------------
+
+OSStatus CAudioFileProcessor::DoDevelopment(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
+                                            std::uint32_t* outFrames, std::uint8_t)
+{
+    if (inSource == nullptr || outFrames == nullptr)
+        return ToShortStatus(kErrNilPointer);
+    *outFrames = 0;
+    return Guarded("CAudioFile::DoDeclick() failed", [&]() -> OSStatus {
+        const std::uint32_t channels = SourceChannels(inSource, inDest);
+        CAudioSelection whole(kChannelBoth, 0, inSource->GetNumOfFrames());
+        const CAudioSelection& selection =
+            inPrms != nullptr && inPrms->mSelection != nullptr ? *inPrms->mSelection : whole;
+        const std::uint32_t length = selection.GetSelectionLength();
+        if (length == 0)
+            return kStatusNoErr;
+        const std::uint64_t start = selection.GetStart();
+
+        CDeclicker declicker(inSource->GetSamplingFreq());
+        const std::uint32_t n = declicker.FrameSize();
+        const std::uint32_t h = declicker.Hop();
+        const std::uint32_t k = declicker.Margin();
+        const float* window = declicker.Window();
+        FloatBlock x(channels, n);
+        FloatBlock y(channels, declicker.ExtendedSize());
+        FloatBlock z(channels, n);
+        std::vector<float*> readInto(channels);
+        std::vector<float*> writeFrom(channels);
+        for (std::uint32_t c = 0; c < channels; ++c)
+            writeFrom[c] = z[c];
+        BlockReader reader(inSource, h);
+        BlockWriter writer(inDest, h, 1, 0);
+        const std::uint32_t total = length / n;
+        ProgressRun progress(*this, total, "Declicking...", "Blocks to process:");
+
+        // Pre-roll: the half frame before the selection; before the file's
+        // start it stays silent.
+        const std::uint32_t gap = start <= h ? h - static_cast<std::uint32_t>(start) : 0;
+        if (gap < h) {
+            for (std::uint32_t c = 0; c < channels; ++c)
+                readInto[c] = x[c] + gap;
+            reader.Read(start - h + gap, h - gap, readInto.data());
+        }
+
+        std::uint32_t consumed = 0;
+        std::uint32_t tail = 0;
+        std::uint64_t readAt = start;
+        std::uint64_t writeAt = 0;
+        bool ended = false;
+        bool firstFrame = true;
+        while (!ended) {
+            std::uint32_t wanted = h;
+            if (consumed + h >= length) {
+                wanted = length - consumed;
+                if (wanted != 0)
+                    tail = wanted;
+                else
+                    ended = true;
+            }
+            // The new hop into the second half of x; past the selection the
+            // following audio serves as context, past the file silence.
+            std::uint32_t got = 0;
+            std::uint32_t more = 0;
+            for (std::uint32_t c = 0; c < channels; ++c)
+                std::fill(x[c] + h, x[c] + n, 0.0f);
+            if (wanted > 0) {
+                for (std::uint32_t c = 0; c < channels; ++c)
+                    readInto[c] = x[c] + h;
+                got = reader.Read(readAt, wanted, readInto.data());
+                if (got < h) {
+                    for (std::uint32_t c = 0; c < channels; ++c)
+                        readInto[c] = x[c] + h + got;
+                    more = reader.Read(readAt + got, h - got, readInto.data());
+                }
+            }
+            std::uint32_t limit = declicker.ExtendedSize();
+            if (tail != 0)
+                limit = k + tail + (ended ? 0 : h);
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                float* ext = y[c];
+                std::fill(ext, ext + declicker.ExtendedSize(), 0.0f);
+                for (std::uint32_t i = 0; i < n; ++i)
+                    ext[k + i] = x[c][i] * window[i];
+                if (Selected(selection, c))
+                    declicker.RepairFrame(x[c], ext, limit);
+                for (std::uint32_t i = 0; i < h; ++i)
+                    z[c][i] += ext[k + i];
+                std::copy(ext + k + h, ext + k + n, z[c] + h);
+            }
+            if (!firstFrame) {
+                const std::uint32_t out = ended ? tail : h;
+                writer.Write(writeAt, out, writeFrom.data());
+                writeAt += out;
+            }
+            firstFrame = false;
+            consumed += got;
+            readAt += got + more;
+            *outFrames = std::max(*outFrames, consumed);
+            progress.Update(std::min(consumed / n, total));
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                std::copy(x[c] + h, x[c] + n, x[c]);
+                std::copy(z[c] + h, z[c] + n, z[c]);
+            }
+            // A read that delivers nothing inside the selection ends the run.
+            if (wanted > 0 && got == 0)
+                LException::Throw(kStatusBlockReadFailed);
+        }
         return kStatusNoErr;
     });
 }

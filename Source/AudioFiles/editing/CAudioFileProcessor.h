@@ -112,6 +112,10 @@ public:
                       std::uint32_t* outFrames, std::uint8_t inIntoEdit);
     OSStatus DoReverse(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
                        std::uint32_t* outFrames, std::uint8_t inIntoEdit);
+    // Removes clicks from the selection (the whole source without one);
+    // writes into the destination's edit; the length does not change.
+    OSStatus DoDevelopment(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
+                           std::uint32_t* outFrames, std::uint8_t inIntoEdit);
     OSStatus DoSwapLRChannels(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,
                               std::uint32_t* outFrames, std::uint8_t inIntoEdit);
     OSStatus DoCopyOnOtherChannel(CAudioFile* inSource, CAudioFile* inDest, CAudioSelection* inSelection,

@@ -6,6 +6,7 @@
 #include "CEfxMultiTapDelayWFbk.h"
 #include "CEfxParametricFilter.h"
 #include "CEfxReverbFDN.h"
+#include "CEfxSend.h"
 #include "CEfxReverbPAllPass.h"
 #include "CEfxSVFilter.h"
 #include "CEfxStereoizer.h"
@@ -50,6 +51,14 @@ OSStatus CreateAtRate(std::int32_t, std::uint32_t inSampleRate, CAudioEffect** o
     return CreateBuiltInEffect<T>(outEffect, [inSampleRate](T& inEffect) { return inEffect.Initialize(inSampleRate); });
 }
 
+// The send effect: a stereo effect with 2 (ID 37) or 4 (ID 38) inner slots.
+OSStatus CreateSlotsSend(std::int32_t inID, std::uint32_t, CAudioEffect** outEffect)
+{
+    const std::uint32_t slots = inID == CBuiltInEffectTable::kIDSlotsSend4 ? 4 : 2;
+    return CreateBuiltInEffect<CEfxSend>(outEffect,
+                                         [slots](CEfxSend& inEffect) { return inEffect.Initialize(2, slots); });
+}
+
 } // namespace
 
 void RegisterBuiltInEffectCreators(const BuiltInEffectRegistrar& inRegister)
@@ -65,4 +74,6 @@ void RegisterBuiltInEffectCreators(const BuiltInEffectRegistrar& inRegister)
     inRegister(CBuiltInEffectTable::kIDMultiTapDelayWFbk, CreateDelayEffect<CEfxMultiTapDelayWFbk>);
     for (std::int32_t id = CBuiltInEffectTable::kIDResLowPass; id <= CBuiltInEffectTable::kIDBandReject; ++id)
         inRegister(id, CreateSVFilter);
+    inRegister(CBuiltInEffectTable::kIDSlotsSend2, CreateSlotsSend);
+    inRegister(CBuiltInEffectTable::kIDSlotsSend4, CreateSlotsSend);
 }

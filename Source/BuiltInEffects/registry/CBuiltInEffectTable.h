@@ -38,6 +38,8 @@ public:
         kIDDualDelayWFbk = 18,
         kIDMultiTapDelayWFbk = 19,
         kIDReverb2 = 20,
+        kIDSlotsSend2 = 37,   // the send effect with 2 inner slots
+        kIDSlotsSend4 = 38,   // and with 4
     };
 
     // Makes the effect of inID and initialises it for inSampleRate; on

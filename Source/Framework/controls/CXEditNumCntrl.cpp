@@ -243,20 +243,7 @@ void CXEditNumCntrl::ShowCursor(std::int32_t inID)
         unsetCursor();
         return;
     }
-    const QString key = QStringLiteral("velmora-cursor-%1").arg(inID & 0xFFFF);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        QImage image;
-        if (LoadCGImageFromMainBundle("Cursor" + std::to_string(inID & 0xFFFF) + ".png", image, 1) == kStatusNoErr &&
-            !image.isNull()) {
-            pixmap = QPixmap::fromImage(image);
-            QPixmapCache::insert(key, pixmap);
-        }
-    }
-    if (pixmap.isNull())
-        setCursor(Qt::SizeVerCursor);
-    else
-        setCursor(QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2));
+    setCursor(ResourceCursor(inID, Qt::SizeVerCursor));
 }
 
 OSStatus CXEditNumCntrl::StartTracking(const QPointF& inPoint, std::uint32_t)

@@ -22,7 +22,10 @@ CDragTask::CDragTask(QWidget* inSource, const QRect& inDragRect) : mDragRect(inD
 
 CDragTask::~CDragTask()
 {
-    delete mDrag.data();
+    // A drag that ran through Qt is Qt's to delete: its data may still be
+    // asked for after the drop.
+    if (!mHandedOver)
+        delete mDrag.data();
 }
 
 void CDragTask::AddFlavors(CXDragMimeData&) {}
@@ -64,7 +67,9 @@ OSStatus CDragTask::DoDrag()
         AddFlavors(*data);
     status = MakeDragRect(mDrag, mDragRect);
     if (status == kStatusNoErr) {
-        const Qt::DropAction action = DragRunner::Get().Run(*mDrag);
+        DragRunner& runner = DragRunner::Get();
+        mHandedOver = runner.TakesOverDrag();
+        const Qt::DropAction action = runner.Run(*mDrag);
         status = action == Qt::IgnoreAction ? kStatusUserCanceled : kStatusNoErr;
     }
     QApplication::restoreOverrideCursor();

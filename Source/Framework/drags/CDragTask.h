@@ -40,4 +40,5 @@ protected:
 private:
     QPointer<QDrag> mDrag;
     QPointer<QWidget> mSource;
+    bool mHandedOver = false;
 };

@@ -9,6 +9,7 @@ public:
     {
         return ioDrag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     }
+    bool TakesOverDrag() const override { return true; }
 };
 
 ExecDragRunner sExecRunner;

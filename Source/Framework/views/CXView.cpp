@@ -6,6 +6,8 @@
 #include <QHelpEvent>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QToolTip>
 
 #include "AppResources.h"
@@ -387,6 +389,23 @@ OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& ou
     outImage = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                              : QImage::Format_RGB32);
     return kStatusNoErr;
+}
+
+QCursor CXView::ResourceCursor(std::int32_t inID, Qt::CursorShape inFallback)
+{
+    const QString key = QStringLiteral("velmora-cursor-%1").arg(inID & 0xFFFF);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        QImage image;
+        if (LoadCGImageFromMainBundle("Cursor" + std::to_string(inID & 0xFFFF) + ".png", image, 1) == kStatusNoErr &&
+            !image.isNull()) {
+            pixmap = QPixmap::fromImage(image);
+            QPixmapCache::insert(key, pixmap);
+        }
+    }
+    if (pixmap.isNull())
+        return QCursor(inFallback);
+    return QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2);
 }
 
 OSStatus CXView::LoadImagePair(const std::string& inFirstName, const std::string& inSecondName, std::int32_t inKind,

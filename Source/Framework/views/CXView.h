@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include <QCursor>
 #include <QImage>
 #include <QWidget>
 
@@ -141,6 +142,9 @@ public:
     static OSStatus LoadCGImageFromMainBundle(const std::string& inName, QImage& outImage, std::int32_t inKind);
     // The two images of a state pair (lit and unlit, down and up), both
     // emptied first; the first failure is answered, what loaded stays.
+    // The cursor of Resources/Images/Cursor<ID>.png with its hot spot in the
+    // middle (cached); the fallback shape when the picture is missing.
+    static QCursor ResourceCursor(std::int32_t inID, Qt::CursorShape inFallback);
     static OSStatus LoadImagePair(const std::string& inFirstName, const std::string& inSecondName,
                                   std::int32_t inKind, QImage& outFirst, QImage& outSecond);
 

@@ -14,6 +14,7 @@
 
 #include <QRect>
 
+#include "CXView.h"
 #include "CXViewRegistry.h"
 #include "MacTypes.h"
 
@@ -40,6 +41,17 @@ public:
     {
         CXViewRegistry::RegisterClass<T>();
         return dynamic_cast<T*>(CreateInPlace(T::kClassName, inPlaceholder, inParent, inCopy, outStatus));
+    }
+    // The view of kind T::kKind and ID inID below inRoot: the one already made
+    // there, else made in place of its placeholder; null when there is none.
+    template <typename T> static T* FindOrCreate(QWidget* inRoot, std::int32_t inID)
+    {
+        QWidget* placeholder = CXView::FindHIViewByID(inRoot, {T::kKind, inID});
+        if (placeholder == nullptr)
+            return nullptr;
+        if (auto* existing = dynamic_cast<T*>(CXView::GetXViewRef(placeholder)))
+            return existing;
+        return Create<T>(placeholder);
     }
     template <typename T>
     static OSStatus Create(const typename T::Prms* inRecord, const QRect& inFrame, QWidget* inParent, T** outView,

@@ -4,14 +4,25 @@
 #include <cstdio>
 
 #include <QLabel>
+#include <QResizeEvent>
 
 #include "CAudioSample.h"
+#include "CXAudioBusSetterGUI.h"
+#include "CXAudioGeneratorGainCtrlGUI.h"
+#include "CXAudioGeneratorPlayCtrlGUI.h"
+#include "CXButton.h"
+#include "CXImage.h"
+#include "CXPlaybackPositionGUI.h"
+#include "CXViewCreator.h"
+#include "CXWaveEditorView.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
 namespace {
 
 constexpr ControlID kInfoLineID{TypeCode("info"), 1};
+constexpr std::int32_t kWindowButtons[3] = {6000, 6001, 6002};
+constexpr std::int32_t kWindowButtonCommands[3] = {4010, 1301, 40171};
 
 } // namespace
 
@@ -24,6 +35,10 @@ CXAudioFileEditorWnd::CXAudioFileEditorWnd(const std::string& inWindowName, cons
 
 CXAudioFileEditorWnd::~CXAudioFileEditorWnd()
 {
+    mTransport.reset();
+    mPosition.reset();
+    mGain.reset();
+    mBusSelector.reset();
     if (mSample != nullptr)
         mSample->Release(this);
 }
@@ -40,8 +55,99 @@ OSStatus CXAudioFileEditorWnd::Initialize(CAudioSample* inSample)
             mSample->Release(this);
         mSample = inSample;
     }
+    if (!mBuilt) {
+        mBuilt = true;
+        if (const OSStatus status = BuildViews(); status != kStatusNoErr)
+            return status;
+    }
     DoUpdateAudioFileInfo();
     return kStatusNoErr;
+}
+
+OSStatus CXAudioFileEditorWnd::BuildViews()
+{
+    QWidget* root = GetRootControl();
+    if (root == nullptr)
+        return kErrNilPointer;
+    for (std::int32_t id = 1000; id <= 1007; ++id)
+        if (QWidget* place = CXView::FindHIViewByID(root, {TypeCode("cImg"), id}))
+            if (CXView* image = CXViewCreator::Create<CXImage>(place))
+                image->lower();
+
+    QWidget* editorPlace = CXView::FindHIViewByID(root, {CXWaveEditorView::kKind, 10000});
+    if (editorPlace == nullptr)
+        return kErrNilPointer;
+    mWaveEditor = new CXWaveEditorView(editorPlace->parentWidget());
+    mWaveEditor->setGeometry(editorPlace->geometry());
+    mWaveEditor->CopyBindingsKind(editorPlace);
+    if (const OSStatus status = mWaveEditor->FinishCreate(editorPlace); status != kStatusNoErr)
+        return status;
+    editorPlace->hide();
+    mWaveEditor->show();
+    if (const OSStatus status = mWaveEditor->Initialize(mSample, this); status != kStatusNoErr)
+        return status;
+
+    mGain = std::make_unique<CXAudioGeneratorGainCtrlGUI>();
+    if (const OSStatus status = mGain->FinishCreate(root); status != kStatusNoErr)
+        return status;
+    mGain->SetManager(mSample);
+    mTransport = std::make_unique<CXAudioGeneratorPlayCtrlGUI>();
+    if (const OSStatus status = mTransport->FinishCreate(root); status != kStatusNoErr)
+        return status;
+    if (const OSStatus status = mTransport->SetManager(mSample); status != kStatusNoErr)
+        return status;
+    mPosition = std::make_unique<CXPlaybackPositionGUI>();
+    if (const OSStatus status = mPosition->FinishCreate(root); status != kStatusNoErr)
+        return status;
+    if (const OSStatus status = mPosition->SetManager(mSample); status != kStatusNoErr)
+        return status;
+    for (int index = 0; index < 3; ++index) {
+        QWidget* place = CXView::FindHIViewByID(root, {CXButton::kKind, kWindowButtons[index]});
+        mWindowButtons[index] = place != nullptr ? CXViewCreator::Create<CXButton>(place, mWaveEditor) : nullptr;
+        if (mWindowButtons[index] == nullptr)
+            return kErrNilPointer;
+        mWindowButtons[index]->SetValueMessage(kWindowButtons[index]);
+        mWindowButtons[index]->AddListener(this);
+    }
+    mBusSelector = std::make_unique<CXAudioBusSetterGUI>();
+    if (const OSStatus status = mBusSelector->FinishCreate(root); status != kStatusNoErr)
+        return status;
+    return mBusSelector->SetManager(mSample);
+}
+
+OSStatus CXAudioFileEditorWnd::ListenToMessageFromController(std::int32_t inMessage, void*)
+{
+    CCommandHandler* handler = GetCommandHandler();
+    for (int index = 0; index < 3; ++index)
+        if (inMessage == kWindowButtons[index] && handler != nullptr)
+            handler->ObeyCommand(kWindowButtonCommands[index], nullptr);
+    return kStatusNoErr;
+}
+
+void CXAudioFileEditorWnd::BoundsChanged(int inOldWidth, int inNewWidth)
+{
+    if (inOldWidth == inNewWidth)
+        return;
+    QWidget* root = GetRootControl();
+    QWidget* group[3] = {};
+    for (int index = 0; index < 3; ++index) {
+        group[index] = root != nullptr ? CXView::FindHIViewByID(root, {TypeCode("swWD"), 1000 + index}) : nullptr;
+        if (group[index] == nullptr)
+            return;
+    }
+    const int left = group[0]->geometry().left();
+    const int groupWidth = group[2]->geometry().left() + group[2]->geometry().width() - left;
+    const int target = static_cast<int>((inNewWidth - groupWidth) * 0.5);
+    const int shift = target - left;
+    for (QWidget* control : group)
+        control->move(control->x() + shift, control->y());
+}
+
+void CXAudioFileEditorWnd::resizeEvent(QResizeEvent* inEvent)
+{
+    CXDocWindow::resizeEvent(inEvent);
+    if (inEvent->oldSize().isValid())
+        BoundsChanged(inEvent->oldSize().width(), inEvent->size().width());
 }
 
 std::string CXAudioFileEditorWnd::GetAudioFileInfoText() const
@@ -64,4 +170,6 @@ void CXAudioFileEditorWnd::DoUpdateAudioFileInfo()
 {
     if (mInfo != nullptr)
         mInfo->setText(QString::fromStdString(GetAudioFileInfoText()));
+    if (mWaveEditor != nullptr)
+        mWaveEditor->DoUpdateAudioFileInfo(mSample);
 }

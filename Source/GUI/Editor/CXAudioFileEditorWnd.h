@@ -6,14 +6,22 @@
 // sample by Initialize; the line under the waveform shows the file's format.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "CReceiver.h"
 #include "CXDocWindow.h"
 
 class CAudioSample;
+class CXAudioBusSetterGUI;
+class CXAudioGeneratorGainCtrlGUI;
+class CXAudioGeneratorPlayCtrlGUI;
+class CXButton;
+class CXPlaybackPositionGUI;
+class CXWaveEditorView;
 class QLabel;
 
-class CXAudioFileEditorWnd : public CXDocWindow {
+class CXAudioFileEditorWnd : public CXDocWindow, public CReceiver {
 public:
     static constexpr const char* kWindowName = "AudioFileEditor";
     static constexpr const char* kInterfaceFile = "AudioEditor";
@@ -24,16 +32,40 @@ public:
                          QWidget* inParent = nullptr);
     ~CXAudioFileEditorWnd() override;
 
-    // Keeps the sample and shows its file; 'nilP' for none, the load
-    // status when the interface file could not be read.
+    // Keeps the sample, builds the window's views on it (wave editor view,
+    // transport bar, position display, gain and bus views, the three window
+    // buttons) and shows its file; 'nilP' for none or a missing placeholder,
+    // the load status when the interface file could not be read.
     virtual OSStatus Initialize(CAudioSample* inSample);
+    // The window buttons: 6000 marker list, 6001 undo history, 6002 insert
+    // effects, each a command to the document.
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
+    // Keeps the 'swWD' group centred when the width changes.
+    void BoundsChanged(int inOldWidth, int inNewWidth);
+
+    CXWaveEditorView* GetWaveEditorView() const { return mWaveEditor; }
+    CXAudioGeneratorPlayCtrlGUI* GetTransportBar() const { return mTransport.get(); }
+    CXPlaybackPositionGUI* GetPositionDisplay() const { return mPosition.get(); }
+    CXAudioBusSetterGUI* GetBusSelector() const { return mBusSelector.get(); }
     CAudioSample* GetAudioSample() const { return mSample; }
     // Refreshes the line of the file's parameters.
     virtual void DoUpdateAudioFileInfo();
     // The text of that line: "<rate> Hz, <bits>-bit, <channels>, <duration>".
     std::string GetAudioFileInfoText() const;
 
+protected:
+    void resizeEvent(QResizeEvent* inEvent) override;
+
 private:
+    OSStatus BuildViews();
+
     CAudioSample* mSample = nullptr;
     QLabel* mInfo = nullptr;
+    CXWaveEditorView* mWaveEditor = nullptr;
+    std::unique_ptr<CXAudioGeneratorPlayCtrlGUI> mTransport;
+    std::unique_ptr<CXPlaybackPositionGUI> mPosition;
+    std::unique_ptr<CXAudioGeneratorGainCtrlGUI> mGain;
+    std::unique_ptr<CXAudioBusSetterGUI> mBusSelector;
+    CXButton* mWindowButtons[3] = {};
+    bool mBuilt = false;
 };

@@ -1,0 +1,178 @@
+#include "CXEditorMarkerLayer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QToolTip>
+#include <QWidget>
+
+#include "CAudioMarker.h"
+#include "CAudioSample.h"
+#include "CXAudioSampleScrollingGUI.h"
+#include "CXAudioSampleWaveformGUI.h"
+#include "CXMarkerHeadPane.h"
+#include "CXWaveformMarkers.h"
+#include "KeyModifiers.h"
+#include "StatusCodes.h"
+
+namespace {
+
+std::uint32_t ModifiersOf(const QInputEvent* inEvent)
+{
+    std::uint32_t modifiers = 0;
+    if (inEvent->modifiers() & Qt::ShiftModifier)
+        modifiers |= kModifierShift;
+    if (inEvent->modifiers() & Qt::ControlModifier)
+        modifiers |= kModifierCtrl;
+    if (inEvent->modifiers() & Qt::AltModifier)
+        modifiers |= kModifierAlt;
+    return modifiers;
+}
+
+// The transparent layer over the ruler in which the heads are painted.
+class HeadLayer : public QWidget {
+public:
+    HeadLayer(QWidget* inRuler, CXWaveformMarkers& inMarkers) : QWidget(inRuler), mMarkers(inMarkers)
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        mMarkers.DrawHeads(painter, height());
+    }
+
+private:
+    CXWaveformMarkers& mMarkers;
+};
+
+} // namespace
+
+CXEditorMarkerLayer::CXEditorMarkerLayer(CXAudioSampleWaveformGUI& inView, QWidget* inRuler)
+    : mView(inView), mRuler(inRuler)
+{
+    mMarkers = std::make_unique<CXWaveformMarkers>(inView, *this, [this] {
+        return static_cast<double>(mView.GetAudioFramesPerPix());
+    });
+    if (mRuler != nullptr) {
+        mHeadLayer = new HeadLayer(mRuler, *mMarkers);
+        mHeadLayer->setGeometry(mRuler->rect());
+        mHeadLayer->installEventFilter(this);
+        mRuler->installEventFilter(this);
+        mHeadLayer->show();
+        mMarkers->SetTimeRuler(mHeadLayer);
+    }
+    mView.installEventFilter(this);
+    mView.AddListener(this);
+}
+
+CXEditorMarkerLayer::~CXEditorMarkerLayer()
+{
+    mView.removeEventFilter(this);
+    SetManager(nullptr);
+}
+
+OSStatus CXEditorMarkerLayer::Initialize(CAudioSample* inSample)
+{
+    if (const OSStatus status = SetManager(inSample); status != kStatusNoErr)
+        return status;
+    if (const OSStatus status = mMarkers->InitMarkers(); status != kStatusNoErr)
+        return status;
+    const OSStatus status = mMarkers->InitRegionPanes();
+    UpdateHeadMask();
+    return status;
+}
+
+void CXEditorMarkerLayer::UpdateHeadMask()
+{
+    if (mHeadLayer == nullptr)
+        return;
+    // A head is hit over its whole width and the ruler's height.
+    QRegion region;
+    for (const auto& [x, width] : mMarkers->HeadSpans())
+        if (x + width > 0 && x < mHeadLayer->width())
+            region += QRect(static_cast<int>(x), 0, width, mHeadLayer->height());
+    if (region.isEmpty())
+        region = QRect(-1, -1, 1, 1);
+    mHeadLayer->setMask(region);
+    mHeadLayer->update();
+}
+
+void CXEditorMarkerLayer::ListenFromManager(std::int32_t inMessage, const void* inParam)
+{
+    if (inMessage == kPlayerCmdSetSelection)
+        return;
+    mMarkers->ListenFromManager(inMessage, inParam);
+    if (inMessage == kCmdSelectRegion || inMessage == kCmdRemoveRegion || inMessage == kAGMsgAfterUndo)
+        mMarkers->UpdateRegionState();
+    UpdateHeadMask();
+}
+
+OSStatus CXEditorMarkerLayer::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
+{
+    if (inMessage == kMsgImageScrolled || inMessage == CXAudioSampleScrollingGUI::kMsgVisibleFramesChanged ||
+        inMessage == kMsgImageResized) {
+        mMarkers->UpdateAllMarkersPosition();
+        UpdateHeadMask();
+        return kStatusNoErr;
+    }
+    return CManagerGUI::ListenToMessageFromController(inMessage, inParam);
+}
+
+bool CXEditorMarkerLayer::eventFilter(QObject* inWatched, QEvent* inEvent)
+{
+    if (inWatched == mRuler && inEvent->type() == QEvent::Resize && mHeadLayer != nullptr) {
+        mHeadLayer->setGeometry(mRuler->rect());
+        UpdateHeadMask();
+        return false;
+    }
+    const bool fromView = inWatched == &mView;
+    const bool fromHeads = mHeadLayer != nullptr && inWatched == mHeadLayer;
+    if (!fromView && !fromHeads)
+        return false;
+    switch (inEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(inEvent);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        QPointF point = mouse->position();
+        if (fromHeads) {
+            CXMarkerHeadPane* head = mMarkers->HeadAt(point);
+            if (head == nullptr)
+                return false;
+            point = mView.mapFrom(mHeadLayer, point);
+            return mMarkers->BeginDrag(head->GetAudioMarkerRef(), point, ModifiersOf(mouse));
+        }
+        return mMarkers->MousePress(point, ModifiersOf(mouse));
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(inEvent);
+        if (fromHeads && !mMarkers->IsDragging()) {
+            if (CXMarkerHeadPane* head = mMarkers->HeadAt(mouse->position()))
+                mHeadLayer->setToolTip(QString::fromStdString(head->GetHelpText()));
+            return false;
+        }
+        if (!mMarkers->IsDragging())
+            return false;
+        mMarkers->MouseMove(fromHeads ? mView.mapFrom(mHeadLayer, mouse->position()) : mouse->position());
+        UpdateHeadMask();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!mMarkers->IsDragging())
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(inEvent);
+        mMarkers->MouseRelease(fromHeads ? mView.mapFrom(mHeadLayer, mouse->position()) : mouse->position());
+        UpdateHeadMask();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Joins the marker layer (CXWaveformMarkers) to the editor's scrolling
+// waveform view and its time ruler: it follows the sample's marker messages
+// and the view's scrolling and zooming, takes the presses on marker lines
+// before the view's own selection does, and paints the heads in a layer
+// over the ruler that takes the mouse only over a head.
+
+#include <cstdint>
+#include <memory>
+
+#include <QObject>
+
+#include "CManagerGUI.h"
+
+class CAudioSample;
+class CXAudioSampleWaveformGUI;
+class CXWaveformMarkers;
+class QWidget;
+
+class CXEditorMarkerLayer : public QObject, public CManagerGUI {
+public:
+    // inRuler may be null (no heads).
+    CXEditorMarkerLayer(CXAudioSampleWaveformGUI& inView, QWidget* inRuler);
+    ~CXEditorMarkerLayer() override;
+
+    // Binds to the sample and makes the lines and heads.
+    OSStatus Initialize(CAudioSample* inSample);
+    CXWaveformMarkers& GetMarkers() const { return *mMarkers; }
+    QWidget* GetHeadLayer() const { return mHeadLayer; }
+
+    void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
+
+protected:
+    bool eventFilter(QObject* inWatched, QEvent* inEvent) override;
+
+private:
+    // The heads' rectangles take the ruler's mouse; the rest goes through.
+    void UpdateHeadMask();
+
+    CXAudioSampleWaveformGUI& mView;
+    QWidget* mRuler;
+    QWidget* mHeadLayer = nullptr;
+    std::unique_ptr<CXWaveformMarkers> mMarkers;
+};

@@ -1,0 +1,239 @@
+#include "CXFrameWindowView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "CXAudioSampleScrollingGUI.h"
+#include "CXWaveformGUI.h"
+#include "KeyModifiers.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr OSStatus kStatusNotHandled = -9874;
+
+QColor From16(int inRed, int inGreen, int inBlue)
+{
+    return QColor::fromRgba64(static_cast<quint16>(inRed), static_cast<quint16>(inGreen),
+                              static_cast<quint16>(inBlue));
+}
+
+std::uint32_t ToFrame(double inFrames)
+{
+    return static_cast<std::uint32_t>(std::clamp(std::trunc(inFrames), 0.0, 4294967295.0));
+}
+
+} // namespace
+
+const QColor CXFrameWindowView::kDefaultForegroundColor = From16(64515, 37995, 0);
+const QColor CXFrameWindowView::kDefaultBackgroundColor = From16(48195, 59415, 58650);
+const QColor CXFrameWindowView::kDefaultFrameColor = From16(30855, 40545, 39780);
+
+CXFrameWindowView::CXFrameWindowView(QWidget* inParent) : CXControl(inParent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CXFrameWindowView::SetScrollingGUI(CXWaveformGUI* inView)
+{
+    mScrolling = inView;
+    if (mScrolling != nullptr)
+        mScrolling->AddListener(this);
+}
+
+void CXFrameWindowView::SetForegroundColor(const QColor& inColor, bool inRedraw)
+{
+    mForeground = inColor;
+    if (inRedraw)
+        update();
+}
+
+void CXFrameWindowView::SetBackgroundColor(const QColor& inColor, bool inRedraw)
+{
+    mBackground = inColor;
+    if (inRedraw)
+        update();
+}
+
+void CXFrameWindowView::SetFrameColor(const QColor& inColor, bool inRedraw)
+{
+    mFrame = inColor;
+    if (inRedraw)
+        update();
+}
+
+void CXFrameWindowView::AudioFramesPerPixChanged(double inFramesPerPixel, double, bool inRedraw)
+{
+    mFramesPerPixel = inFramesPerPixel;
+    if (inRedraw)
+        update();
+}
+
+void CXFrameWindowView::ChangeFrameWindow(double inStart, double inEnd, bool inRedraw)
+{
+    mStart = inStart;
+    mEnd = inEnd;
+    if (inRedraw)
+        update();
+}
+
+void CXFrameWindowView::ScrollFrameWindowBy(double inFrames, bool inRedraw)
+{
+    if (mDragging)
+        return;
+    mStart += inFrames;
+    mEnd += inFrames;
+    if (inRedraw)
+        update();
+}
+
+OSStatus CXFrameWindowView::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
+{
+    if (inMessage == CXAudioSampleScrollingGUI::kMsgVisibleFramesChanged && inParam != nullptr && !mDragging) {
+        const auto* frames = static_cast<const CXAudioSampleScrollingGUI::VisibleFrames*>(inParam);
+        ChangeFrameWindow(frames->first, frames->last, true);
+    }
+    return kStatusNoErr;
+}
+
+void CXFrameWindowView::Draw(QPainter& ioPainter)
+{
+    ioPainter.save();
+    ioPainter.setRenderHint(QPainter::Antialiasing, false);
+    const QRect bounds = rect();
+    ioPainter.fillRect(bounds, mFrame);
+    const QRect inside = bounds.adjusted(1, 1, -1, -1);
+    ioPainter.fillRect(inside, mBackground);
+    if (mFramesPerPixel > 0.0 && inside.height() > 2) {
+        const int lineWidth = inside.height() - 2;
+        QPen pen(mForeground, lineWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        ioPainter.setRenderHint(QPainter::Antialiasing, true);
+        ioPainter.setPen(pen);
+        const double y = inside.center().y() + 0.5;
+        ioPainter.drawLine(QPointF(mStart / mFramesPerPixel, y), QPointF(mEnd / mFramesPerPixel, y));
+    }
+    ioPainter.restore();
+}
+
+void CXFrameWindowView::Track(const QPointF& inPoint, int)
+{
+    // Clicks are counted within the double-click interval, so that a third
+    // click is a triple click.
+    const auto now = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+    const bool near = std::fabs(inPoint.x() - mLastClickPoint.x()) <= 4 && std::fabs(inPoint.y() - mLastClickPoint.y()) <= 4;
+    mClicks = now - mLastClickMs <= static_cast<std::uint64_t>(QApplication::doubleClickInterval()) && near ? mClicks + 1 : 1;
+    mLastClickMs = now;
+    mLastClickPoint = inPoint;
+    if (mScrolling == nullptr || !(mFramesPerPixel > 0.0))
+        return;
+    if (mClicks == 2) {
+        mScrolling->DoZoomToNearestMarkers(ToFrame(inPoint.x() * mFramesPerPixel));
+        return;
+    }
+    if (mClicks == 3) {
+        mScrolling->DoHFullZoomOut();
+        return;
+    }
+    if (mClicks == 1)
+        BeginTracking(inPoint);
+}
+
+OSStatus CXFrameWindowView::StartTracking(const QPointF& inPoint, std::uint32_t inModifiers)
+{
+    if (mScrolling == nullptr)
+        return kErrNilPointer;
+    mDragging = false;
+    mMoveMode = inModifiers & kModifierAlt;
+    mAnchor = 0.0;
+    if (mEnd < mStart)
+        mEnd = mStart;
+    const double f = mFramesPerPixel;
+    const double s = mStart / f;
+    const double e = mEnd / f + 1.0;
+    if ((inModifiers & kModifierShift) == 0) {
+        mAnchor = inPoint.x();
+        mScrolling->ScrollToByAudioFrame(std::max(0.0, (inPoint.x() - (e - s) / 2.0) * f), true);
+    } else {
+        if (inPoint.x() < s + (e - s) / 2.0) {
+            mStart = inPoint.x() * f;
+            mAnchor = e;
+        } else {
+            mEnd = inPoint.x() * f;
+            mAnchor = s;
+        }
+        if (mStart == mEnd)
+            mEnd = mStart + f;
+        update();
+    }
+    if (mMoveMode == 0) {
+        mDragging = true;
+        setCursor(Qt::IBeamCursor);
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CXFrameWindowView::HotSpotAction(const QPointF& inPoint, const QPointF& inPrevious, bool, std::uint32_t)
+{
+    if (mScrolling == nullptr)
+        return kErrNilPointer;
+    const double right = width();
+    const double c = std::clamp(inPoint.x(), 0.0, right);
+    const double p = std::clamp(inPrevious.x(), 0.0, right);
+    if (c == p)
+        return kStatusNoErr;
+    const double f = mFramesPerPixel;
+    if (mMoveMode != 0) {
+        mScrolling->ScrollToByAudioFrame(std::max(0.0, (c - p) * f + mStart), true);
+        return kStatusNoErr;
+    }
+    mStart = std::min(mAnchor, c) * f;
+    mEnd = std::max(mAnchor, c) * f;
+    if (mStart == mEnd)
+        mEnd = mStart + f;
+    update();
+    return kStatusNoErr;
+}
+
+OSStatus CXFrameWindowView::EndTracking(std::int16_t, std::int16_t, std::uint32_t inModifiers)
+{
+    if (mScrolling == nullptr)
+        return kErrNilPointer;
+    const bool rangeDrag = mMoveMode == 0;
+    mMoveMode = 0;
+    mDragging = false;
+    if (rangeDrag)
+        mScrolling->DoZoomFromTo(ToFrame(mStart), ToFrame(mEnd));
+    setCursor((inModifiers & kModifierAlt) != 0 ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+    return kStatusNoErr;
+}
+
+OSStatus CXFrameWindowView::HandleMouseWheelMoved(int inAxis, int inDelta)
+{
+    if (mScrolling == nullptr)
+        return kStatusNotHandled;
+    if (inAxis == 0) {
+        mScrolling->ScrollBy(10LL * inDelta, 0, true);
+    } else if (inDelta > 0) {
+        mScrolling->DoHZoomIn(2);
+    } else if (inDelta < 0) {
+        mScrolling->DoHZoomOut(2);
+    }
+    return kStatusNotHandled;
+}
+
+void CXFrameWindowView::wheelEvent(QWheelEvent* inEvent)
+{
+    const QPoint delta = inEvent->angleDelta();
+    if (delta.x() != 0)
+        HandleMouseWheelMoved(0, delta.x() / 120 != 0 ? delta.x() / 120 : (delta.x() > 0 ? 1 : -1));
+    if (delta.y() != 0)
+        HandleMouseWheelMoved(1, delta.y());
+    inEvent->ignore();
+}

@@ -1,0 +1,164 @@
+#include "CXTimeRulerView.h"
+
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "CClockStr255.h"
+#include "CDoubleStr255.h"
+#include "CGraphicUtilities.h"
+#include "CXWaveformGUI.h"
+
+namespace {
+std::string FromStr255(const LStr255& inText)
+{
+    return std::string(reinterpret_cast<const char*>(inText.ConstTextPtr()), inText.Length());
+}
+} // namespace
+
+CXTimeRulerView::CXTimeRulerView(QWidget* inParent)
+    : CXRulerView(inParent)
+{
+}
+
+OSStatus CXTimeRulerView::SetDisplayModeSelf()
+{
+    update();
+    return 0;
+}
+
+double CXTimeRulerView::XCoordToSampleFrame(double inX) const
+{
+    const CXWaveformGUI* view = GetWaveformView();
+    return view != nullptr ? view->ImageToSampleFrame(static_cast<double>(view->FrameToImageX(inX))) : 0.0;
+}
+
+double CXTimeRulerView::SampleFrameToXCoord(double inFrame) const
+{
+    const CXWaveformGUI* view = GetWaveformView();
+    return view != nullptr ? view->ImageToFrameX(view->SampleFrameToImage(inFrame)) : 0.0;
+}
+
+std::vector<CXTimeRulerView::Tick> CXTimeRulerView::TicksBetween(int inLeft, int inRight) const
+{
+    std::vector<Tick> ticks;
+    const CXWaveformGUI* view = GetWaveformView();
+    if (view == nullptr || inRight < 0)
+        return ticks;
+    const int left = std::max(inLeft, 0);
+    const std::int64_t image = view->FrameToImageX(left);
+    const std::int64_t r = image % kTickSpacing;
+    int x = r != 0 ? left + kTickSpacing - static_cast<int>(r) : left;
+    const std::int64_t n = (view->FrameToImageX(x) / kTickSpacing) % kTicksPerLabel;
+    if (n != 0)
+        ticks.push_back(Tick{x - kTickSpacing * static_cast<int>(n), true});
+    for (; x < inRight; x += kTickSpacing) {
+        const std::int64_t k = view->FrameToImageX(x) / kTickSpacing;
+        ticks.push_back(Tick{x, k % kTicksPerLabel == 0});
+    }
+    return ticks;
+}
+
+std::string CXTimeRulerView::LabelAt(int inX, std::int16_t inMode) const
+{
+    const CXWaveformGUI* view = GetWaveformView();
+    if (view == nullptr)
+        return {};
+    const auto image = static_cast<double>(view->FrameToImageX(inX));
+    switch (inMode) {
+    case 0: {
+        CClockStr255 text;
+        text.Assign(static_cast<long>(view->ImageToMSec(image)));
+        return FromStr255(text);
+    }
+    case 2: {
+        CDoubleStr255 text;
+        text.Assign(view->ImageToMSec(image) / 1000.0, 1, 3, 1, 1);
+        return FromStr255(text);
+    }
+    case 3:
+        return std::to_string(static_cast<long long>(view->ImageToMSec(image)));
+    default:
+        return std::to_string(static_cast<long long>(view->ImageToSampleFrame(image)));
+    }
+}
+
+void CXTimeRulerView::paintEvent(QPaintEvent* inEvent)
+{
+    QPainter painter(this);
+    DrawSpan(painter, inEvent->rect().left(), inEvent->rect().left() + inEvent->rect().width());
+}
+
+void CXTimeRulerView::Draw(QPainter& ioPainter)
+{
+    DrawSpan(ioPainter, 0, width());
+}
+
+void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
+{
+    ioPainter.setRenderHint(QPainter::Antialiasing, false);
+    FillBackground(ioPainter, QRect(inLeft, 0, inRight - inLeft, height()));
+    if (GetWaveformView() == nullptr || inRight < 0)
+        return;
+    SetupLabelFont(ioPainter);
+    const int bottom = height() - 1;
+    std::vector<QLine> lines;
+    const std::int16_t mode = GetDisplayMode();
+    for (const Tick& tick : TicksBetween(inLeft, inRight)) {
+        if (tick.labelled) {
+            const std::string text = LabelAt(tick.x, mode);
+            Rect box{0, static_cast<std::int16_t>(tick.x + 2), static_cast<std::int16_t>(bottom - kShortTick - 6),
+                     static_cast<std::int16_t>(std::min(tick.x + 200, 32767))};
+            CGraphicUtilities::DrawText(&text, &box, 0, &ioPainter);
+        }
+        if (tick.x < std::max(inLeft, 0))
+            continue;
+        const int length = tick.labelled ? kLongTick : kShortTick;
+        lines.emplace_back(tick.x, bottom - 2, tick.x, bottom - length - 2);
+    }
+    lines.emplace_back(std::max(inLeft, 0), bottom, inRight, bottom);
+    ioPainter.setPen(InkColor());
+    ioPainter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+OSStatus CXTimeRulerView::AdjustMouse()
+{
+    const CXWaveformGUI* view = GetWaveformView();
+    if (view != nullptr && view->GetImageWidth() > view->width())
+        setCursor(ResourceCursor(kDragCursorID, Qt::SizeHorCursor));
+    else
+        unsetCursor();
+    return 0;
+}
+
+void CXTimeRulerView::enterEvent(QEnterEvent* inEvent)
+{
+    AdjustMouse();
+    CXRulerView::enterEvent(inEvent);
+}
+
+void CXTimeRulerView::mousePressEvent(QMouseEvent* inEvent)
+{
+    CXWaveformGUI* view = GetWaveformView();
+    mDragging = view != nullptr && inEvent->button() == Qt::LeftButton && view->StartTimeRulerDrag();
+    mLastX = inEvent->position().x();
+}
+
+void CXTimeRulerView::mouseMoveEvent(QMouseEvent* inEvent)
+{
+    CXWaveformGUI* view = GetWaveformView();
+    const double x = inEvent->position().x();
+    if (!mDragging || view == nullptr || x == mLastX)
+        return;
+    view->DragTimeRulerBy(mLastX - x);
+    mLastX = x;
+}
+
+void CXTimeRulerView::mouseReleaseEvent(QMouseEvent*)
+{
+    if (mDragging && GetWaveformView() != nullptr)
+        GetWaveformView()->EndTimeRulerDrag();
+    mDragging = false;
+}

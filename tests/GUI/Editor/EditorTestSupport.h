@@ -1,0 +1,63 @@
+#pragma once
+// Support of the editor window tests: placeholders made in code (a widget
+// with its "controlID"), a view that records what a model tells it, and the
+// editing fixtures (a sample opened on a generated file).
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QWidget>
+
+#include "../../Editing/EditingTestSupport.h"
+#include "CAudioGeneratorManagerBase.h"
+#include "CManagerGUI.h"
+
+namespace edgui {
+
+// A placeholder of kind inKind and ID inID below inParent.
+inline QWidget* AddPlaceholder(QWidget* inParent, const char* inKind, std::int32_t inID, QRect inFrame = {0, 0, 40, 20})
+{
+    auto* placeholder = new QWidget(inParent);
+    placeholder->setGeometry(inFrame);
+    placeholder->setProperty("controlID", QString("%1:%2").arg(inKind).arg(inID));
+    return placeholder;
+}
+
+// Every message a model told this view, with the 32-bit value it pointed to.
+class RecordingView : public CManagerGUI {
+public:
+    std::vector<std::pair<std::int32_t, std::int32_t>> mHeard;
+    void ListenFromManager(std::int32_t inMessage, const void* inParam) override
+    {
+        mHeard.emplace_back(inMessage, inParam != nullptr ? *static_cast<const std::int32_t*>(inParam) : 0);
+    }
+    std::vector<std::int32_t> Codes() const
+    {
+        std::vector<std::int32_t> codes;
+        for (const auto& heard : mHeard)
+            codes.push_back(heard.first);
+        return codes;
+    }
+};
+
+// The document manager's bus list while it lives: bus 0 "Main", aux bus 1
+// "Aux 1", further aux busses without a name.
+class TestBusses : public CAudioGeneratorManagerBase {
+public:
+    TestBusses() { mPrevious = SetAudioGeneratorManager(this); }
+    ~TestBusses() override { SetAudioGeneratorManager(mPrevious); }
+    std::int32_t GetAudioBusByAudioManager(CAudioManager*) override { return 0; }
+    CAudioManager* GetAudioManagerByBusID(std::int32_t) override { return nullptr; }
+    OSStatus DoCommand(std::int32_t, void*) override { return 0; }
+    std::uint32_t GetNumOfAuxAudioBusses() override { return mAux; }
+    std::string GetAudioBusDescriptor(std::int32_t inBus) override
+    {
+        return inBus == 0 ? "Main" : inBus == 1 ? "Aux 1" : "";
+    }
+    std::uint32_t mAux = 2;
+    CAudioGeneratorManagerBase* mPrevious = nullptr;
+};
+
+} // namespace edgui

@@ -1,0 +1,223 @@
+// The editor window built on a sample: the wave editor view and what it
+// holds (overview fit, frame window, info line, zoom menu, ruler corner),
+// the window buttons and the views the window owns.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+
+#include "CCommandHandler.h"
+#include "CXAudioBusSetterGUI.h"
+#include "CXAudioFileEditorWnd.h"
+#include "CXAudioGeneratorPlayCtrlGUI.h"
+#include "CXAudioSampleFrameWindowView.h"
+#include "CXAudioSampleOverviewGUI.h"
+#include "CXAudioSampleScrollingGUI.h"
+#include "CXButton.h"
+#include "CXPlaybackPositionGUI.h"
+#include "CXRulerCornerView.h"
+#include "CXTextControl.h"
+#include "CXWaveEditorView.h"
+#include "EditorTestSupport.h"
+#include "KeyModifiers.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace edtest;
+using namespace edgui;
+
+TEST(OverviewTest, FramesPerPixelFitTheWholeFile)
+{
+    struct Case {
+        std::uint64_t frames;
+        double width;
+        std::int32_t framesPerPixel;
+    };
+    for (const Case c : {Case{44100, 400, 111}, Case{44100, 300, 256}, Case{102400, 400, 384}, Case{40000, 400, 100},
+                         Case{400, 856, 1}, Case{44100, 0, 0}, Case{(1ull << 24) + 200000, 1000, 17024}}) {
+        EXPECT_EQ(CXAudioSampleOverviewGUI::FitFramesPerPixel(c.frames, c.width), c.framesPerPixel)
+            << c.frames << " in " << c.width;
+    }
+}
+
+TEST(WaveEditorViewTest, ZoomMenuItemsAndTheirMessages)
+{
+    const std::int32_t expected[14] = {0, 1112, 1113, 0, 1114, 0, 1115, 0, 1116, 1117, 0, 1118, 1119, 0};
+    for (std::uint16_t item = 0; item < 14; ++item)
+        EXPECT_EQ(CXWaveEditorView::ZoomMenuItemToMessage(item), expected[item]) << item;
+}
+
+// Records the commands the window's buttons send.
+class RecordingHandler : public CCommandHandler {
+public:
+    std::vector<std::int32_t> mCommands;
+    bool ObeyCommand(std::int32_t inCommand, void*) override
+    {
+        mCommands.push_back(inCommand);
+        return true;
+    }
+};
+
+class EditorWindowTest : public EditingTest {
+protected:
+    void Build(std::uint32_t inFrames = 441000, int inFormat = SF_FORMAT_AIFF | SF_FORMAT_PCM_16)
+    {
+        const std::string path = Path(inFormat == (SF_FORMAT_AIFF | SF_FORMAT_PCM_16) ? "window.aif" : "window.aifc");
+        WriteFile(path, Noise(static_cast<std::size_t>(inFrames) * 2), 2, 44100, inFormat);
+        mSample = Open(path);
+        ASSERT_NE(mSample, nullptr);
+        mWindow = std::make_unique<CXAudioFileEditorWnd>(CXAudioFileEditorWnd::kWindowName,
+                                                         CXAudioFileEditorWnd::kInterfaceFile, &mHandler);
+        ASSERT_TRUE(mWindow->IsLoaded());
+        ASSERT_EQ(mWindow->Initialize(mSample), 0);
+        mWindow->show();
+        mEditor = mWindow->GetWaveEditorView();
+        ASSERT_NE(mEditor, nullptr);
+    }
+    ~EditorWindowTest() override
+    {
+        mWindow.reset();
+        if (mSample != nullptr)
+            mSample->Release(nullptr);
+    }
+
+    TestBusses mBusses;
+    RecordingHandler mHandler;
+    CAudioSample* mSample = nullptr;
+    std::unique_ptr<CXAudioFileEditorWnd> mWindow;
+    CXWaveEditorView* mEditor = nullptr;
+};
+
+TEST_F(EditorWindowTest, InitializeBuildsEveryViewOnTheSample)
+{
+    Build();
+    EXPECT_EQ(mEditor->GetScrollingView()->GetSample(), mSample);
+    EXPECT_EQ(mEditor->GetOverview()->GetSample(), mSample);
+    EXPECT_EQ(mEditor->GetOverview()->GetFrameWindowView(), mEditor->GetFrameWindow());
+    EXPECT_EQ(mEditor->GetFrameWindow()->GetScrollingGUI(), mEditor->GetScrollingView());
+    EXPECT_EQ(mEditor->GetOverview()->GetAudioFramesPerPix(),
+              CXAudioSampleOverviewGUI::FitFramesPerPixel(441000, mEditor->GetOverview()->width()));
+    EXPECT_EQ(mEditor->GetFrameWindow()->GetFramesPerPixel(), mEditor->GetOverview()->GetAudioFramesPerPix());
+    EXPECT_EQ(mEditor->GetInfoText()->GetDescriptor(), "AIFF-44100-16");
+    EXPECT_EQ(mWindow->GetTransportBar()->GetManager(), mSample);
+    EXPECT_NE(mWindow->GetTransportBar()->GetButton(kTransportCmdPlay), nullptr);
+    EXPECT_EQ(mWindow->GetPositionDisplay()->GetManager(), mSample);
+    EXPECT_EQ(mWindow->GetBusSelector()->GetManager(), mSample);
+    EXPECT_NE(mEditor->GetRulerCorner(), nullptr);
+    EXPECT_NE(mEditor->GetMarkerLayer(), nullptr);
+}
+
+TEST_F(EditorWindowTest, WindowButtonsAreDocumentCommands)
+{
+    Build(44100);
+    for (std::int32_t message : {6000, 6001, 6002}) {
+        std::int32_t value = 0;
+        mWindow->ListenToMessageFromController(message, &value);
+    }
+    EXPECT_EQ(mHandler.mCommands, (std::vector<std::int32_t>{4010, 1301, 40171}));
+}
+
+TEST_F(EditorWindowTest, ClosingGivesBackTheSample)
+{
+    Build(44100);
+    const std::int32_t held = mSample->GetNumOfReferences();
+    mWindow.reset();
+    EXPECT_LT(mSample->GetNumOfReferences(), held);
+    EXPECT_EQ(mSample->GetViewCount(), 0u) << "every view left the sample";
+}
+
+TEST_F(EditorWindowTest, InfoLineNamesFloatSamples)
+{
+    Build(44100, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+    const std::string text = mEditor->GetInfoText()->GetDescriptor();
+    EXPECT_TRUE(text.ends_with("-44100-32f")) << text;
+}
+
+TEST_F(EditorWindowTest, FrameWindowDragsZoomAndMoveTheScrollingView)
+{
+    Build();
+    CXAudioSampleFrameWindowView* frame = mEditor->GetFrameWindow();
+    CXAudioSampleScrollingGUI* scrolling = mEditor->GetScrollingView();
+    const double f = frame->GetFramesPerPixel();
+    ASSERT_GT(f, 0.0);
+
+    // A range drawn from 100 to 200 px; back onto the anchor is one pixel.
+    ASSERT_EQ(frame->StartTracking(QPointF(100, 5), 0), 0);
+    EXPECT_TRUE(frame->IsDragging());
+    frame->HotSpotAction(QPointF(200, 5), QPointF(100, 5), true, 0);
+    EXPECT_DOUBLE_EQ(frame->GetFrameStart(), 100 * f);
+    EXPECT_DOUBLE_EQ(frame->GetFrameEnd(), 200 * f);
+    frame->HotSpotAction(QPointF(100, 5), QPointF(200, 5), true, 0);
+    EXPECT_DOUBLE_EQ(frame->GetFrameEnd() - frame->GetFrameStart(), f);
+    frame->HotSpotAction(QPointF(200, 5), QPointF(100, 5), true, 0);
+    frame->EndTracking(1, 1, 0);
+    EXPECT_FALSE(frame->IsDragging());
+    // The scrolling view zoomed to the range: it shows it whole.
+    EXPECT_LE(frame->GetFrameStart(), 100 * f);
+    EXPECT_GE(frame->GetFrameEnd(), 200 * f - scrolling->GetAudioFramesPerPix());
+    EXPECT_LE(frame->GetFrameEnd() - frame->GetFrameStart(), 100 * f + 2.0 * scrolling->width() * 1.0);
+
+    // Alt drags the range: 5 px right moves the view by 5 overview pixels.
+    ASSERT_EQ(frame->StartTracking(QPointF(150, 5), kModifierAlt), 0);
+    EXPECT_FALSE(frame->IsDragging());
+    const double before = frame->GetFrameStart();
+    frame->HotSpotAction(QPointF(155, 5), QPointF(150, 5), true, kModifierAlt);
+    EXPECT_NEAR(frame->GetFrameStart(), before + 5 * f, scrolling->GetAudioFramesPerPix());
+    frame->EndTracking(1, 1, kModifierAlt);
+}
+
+TEST_F(EditorWindowTest, FrameWindowWheelZoomsTheScrollingViewAndPassesTheEventOn)
+{
+    Build();
+    CXAudioSampleScrollingGUI* scrolling = mEditor->GetScrollingView();
+    scrolling->SetAudioFramesPerPix(64, true);
+    EXPECT_EQ(mEditor->GetFrameWindow()->HandleMouseWheelMoved(1, 120), -9874);
+    EXPECT_EQ(scrolling->GetAudioFramesPerPix(), 32);
+    mEditor->GetFrameWindow()->HandleMouseWheelMoved(1, -120);
+    EXPECT_EQ(scrolling->GetAudioFramesPerPix(), 64);
+}
+
+TEST(FrameWindowTest, WithoutZoomNothingDividesByZero)
+{
+    CXAudioSampleFrameWindowView frame;
+    frame.resize(200, 12);
+    frame.ChangeFrameWindow(0, 1000, false);
+    QImage image(200, 12, QImage::Format_RGB32);
+    QPainter painter(&image);
+    frame.Draw(painter);
+    painter.end();
+    EXPECT_EQ(image.pixel(100, 6), CXFrameWindowView::kDefaultBackgroundColor.rgb()) << "no bar at zoom 0";
+    EXPECT_EQ(frame.StartTracking(QPointF(10, 5), 0), kErrNilPointer) << "no scrolling view";
+}
+
+TEST_F(EditorWindowTest, RulerCornerFillsBelowItsImage)
+{
+    Build(44100);
+    CXRulerCornerView* corner = mEditor->GetRulerCorner();
+    corner->resize(44, 16);
+    ASSERT_EQ(corner->SetGraphics("Marker01.png", 1), 0); // 11 pixels high
+    QImage image(44, 16, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    corner->Draw(painter);
+    painter.end();
+    const RGBColor back = corner->GetBackgroundColor();
+    EXPECT_EQ(image.pixel(20, 14), QColor::fromRgba64(back.red, back.green, back.blue).rgb());
+    EXPECT_EQ(image.pixel(0, 14), QColor::fromRgba64(0x8D00, 0x8D00, 0x8D00).rgb());
+    EXPECT_EQ(image.pixel(42, 14), QColor(Qt::black).rgb());
+
+    CXRulerCornerView loose;
+    loose.resize(44, 16);
+    image.fill(Qt::white);
+    painter.begin(&image);
+    loose.Draw(painter);
+    painter.end();
+    EXPECT_EQ(image.pixel(20, 14), QColor(Qt::white).rgb()) << "a corner without a waveform draws nothing";
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// The playback position display over a sample: units by time display mode,
+// typing a position, and the focus that follows marker and selection drags.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "CAudioMarker.h"
+#include "CAudioSelection.h"
+#include "CTimeDisplayerSetter.h"
+#include "CXMultiEditNumCntrl.h"
+#include "CXPlaybackPositionGUI.h"
+#include "CXTextControl.h"
+#include "EditorTestSupport.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace edtest;
+using namespace edgui;
+
+class PositionDisplayTest : public EditingTest {
+protected:
+    PositionDisplayTest() { CTimeDisplayerSetter::AssignTimeDisplayerSetter(new CTimeDisplayerSetter()); }
+    ~PositionDisplayTest() override
+    {
+        mDisplay.reset();
+        mOther.SetManager(nullptr);
+        if (mSample != nullptr)
+            mSample->Release(nullptr);
+        CTimeDisplayerSetter::ReleaseTimeDisplayerSetter();
+    }
+
+    void Build(int inRate = 44100, std::uint32_t inFrames = 100000)
+    {
+        mRoot = std::make_unique<QWidget>();
+        AddPlaceholder(mRoot.get(), "cMec", 1221, {0, 0, 120, 20});
+        AddPlaceholder(mRoot.get(), "cMec", 1230, {130, 0, 120, 20});
+        AddPlaceholder(mRoot.get(), "cMec", 1231, {260, 0, 120, 20});
+        AddPlaceholder(mRoot.get(), "TxCT", 1225, {0, 25, 120, 20});
+        mDisplay = std::make_unique<CXPlaybackPositionGUI>();
+        ASSERT_EQ(mDisplay->FinishCreate(mRoot.get()), 0);
+        const std::string path = Path("position.aif");
+        WriteFile(path, Noise(inFrames), 1, inRate);
+        mSample = Open(path);
+        ASSERT_NE(mSample, nullptr);
+        ASSERT_EQ(mDisplay->SetManager(mSample), 0);
+        ASSERT_EQ(mOther.SetManager(mSample), 0);
+    }
+
+    void SetMode(std::int16_t inMode) { CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(inMode); }
+    std::int32_t Shown() const { return mDisplay->GetPositionField()->GetValue(); }
+    std::string Caption() const { return mDisplay->GetCaption()->GetDescriptor(); }
+
+    std::unique_ptr<QWidget> mRoot;
+    std::unique_ptr<CXPlaybackPositionGUI> mDisplay;
+    RecordingView mOther;
+    CAudioSample* mSample = nullptr;
+};
+
+TEST_F(PositionDisplayTest, PositionInEachTimeDisplayMode)
+{
+    Build();
+    std::uint32_t position = 44100;
+    mSample->DoCommand(kTransportCmdGoTo, &position);
+    struct Case {
+        std::int16_t mode;
+        std::int32_t value;
+        std::int16_t fieldMode;
+    };
+    for (const Case c : {Case{1, 44100, 0}, Case{3, 1000, 0}, Case{2, 1000, 1}, Case{0, 1000, 2}}) {
+        SetMode(c.mode);
+        EXPECT_EQ(Shown(), c.value) << "mode " << c.mode;
+        EXPECT_EQ(mDisplay->GetPositionField()->GetDisplayMode(), c.fieldMode) << "mode " << c.mode;
+    }
+    EXPECT_EQ(CXMultiEditNumCntrl::FormatValue(Shown(), 2), "00:00:01:000");
+}
+
+TEST_F(PositionDisplayTest, TypingMillisecondsGoesToTheFrame)
+{
+    Build(48000);
+    SetMode(3);
+    std::int32_t typed = 500;
+    mDisplay->GetPositionField()->BroadcastMessage(kMsgPositionField, &typed);
+    EXPECT_EQ(mSample->GetPlaybackPosition(), 24000u);
+    const std::vector<std::int32_t> codes = mOther.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), kTransportCmdGoTo), codes.end()) << "the other views hear it";
+}
+
+TEST_F(PositionDisplayTest, SelectionDragShowsLengthAndBoundsThenReturns)
+{
+    Build();
+    SetMode(1);
+    mSample->DoCommand(182, nullptr);
+    EXPECT_EQ(mDisplay->GetFocusKind(), CXPlaybackPositionGUI::kFocusSelection);
+    EXPECT_EQ(Caption(), "Selection Length");
+    CAudioSelection selection(kChannelBoth, 1000, 5000);
+    SelectionCmdParams select{&selection, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+    EXPECT_EQ(Shown(), 4000);
+    mSample->DoCommand(kTransportCmdUpdateCycleMode, nullptr);
+    EXPECT_EQ(mDisplay->GetFirstCycleField()->GetValue(), 1000);
+    EXPECT_EQ(mDisplay->GetSecondCycleField()->GetValue(), 5000);
+    mSample->DoCommand(183, nullptr);
+    EXPECT_EQ(mDisplay->GetFocusKind(), CXPlaybackPositionGUI::kFocusMarker);
+    EXPECT_EQ(Shown(), static_cast<std::int32_t>(mSample->GetPlaybackPosition()));
+}
+
+TEST_F(PositionDisplayTest, MarkerDragFollowsTheMarkerAndReturnsToPlayback)
+{
+    Build();
+    SetMode(1);
+    std::uint32_t loopStart = 3000;
+    mSample->DoCommand(kCmdSetLoopStartMarker, &loopStart);
+    CAudioMarker* loop = mSample->GetLoopStartMarker();
+    ASSERT_NE(loop, nullptr);
+    mDisplay->ListenFromManager(kPlayerCmdStartMarkerDrag, loop);
+    EXPECT_EQ(mDisplay->GetFocusedMarker(), loop);
+    EXPECT_EQ(Shown(), 3000);
+    EXPECT_FALSE(Caption().empty());
+    loopStart = 6000;
+    mSample->DoCommand(kCmdSetLoopStartMarker, &loopStart);
+    EXPECT_EQ(Shown(), 6000) << "the field follows the dragged marker";
+    mDisplay->ListenFromManager(kPlayerCmdEndMarkerDrag, loop);
+    EXPECT_EQ(mDisplay->GetFocusedMarker(), mSample->GetPlaybackMarker());
+    EXPECT_EQ(Shown(), static_cast<std::int32_t>(mSample->GetPlaybackPosition()));
+}
+
+TEST_F(PositionDisplayTest, RegionFocusYieldsToSelectionAndNotTheOtherWay)
+{
+    Build();
+    mDisplay->SetRegionFocus(true);
+    EXPECT_EQ(Caption(), "Region Length");
+    mDisplay->SetSelectionFocus(true);
+    EXPECT_EQ(Caption(), "Selection Length");
+    mDisplay->SetSelectionFocus(false);
+    EXPECT_EQ(mDisplay->GetFocusKind(), CXPlaybackPositionGUI::kFocusMarker);
+    mDisplay->SetRegionFocus(true);
+    mDisplay->SetSelectionFocus(false);
+    EXPECT_EQ(mDisplay->GetFocusKind(), CXPlaybackPositionGUI::kFocusRegion) << "selection off leaves region focus";
+}
+
+TEST_F(PositionDisplayTest, ALongerFileRaisesTheMaximum)
+{
+    Build();
+    SetMode(1);
+    std::uint32_t frames = 3'000'000'000u;
+    mDisplay->ListenFromManager(kPlayerCmdUpdateNumOfFrames, &frames);
+    EXPECT_EQ(mDisplay->GetPositionField()->GetMaximum(), 2147483647) << "held to the field's range";
+    frames = 200000;
+    mDisplay->ListenFromManager(kPlayerCmdUpdateNumOfFrames, &frames);
+    EXPECT_EQ(mDisplay->GetPositionField()->GetMaximum(), 200000);
+    SetMode(3);
+    mDisplay->ListenFromManager(kPlayerCmdUpdateNumOfFrames, &frames);
+    EXPECT_EQ(mDisplay->GetPositionField()->GetMaximum(), 4535);
+}
+
+TEST(PositionDisplayFinish, EveryFieldMustExist)
+{
+    CXPlaybackPositionGUI display;
+    EXPECT_EQ(display.FinishCreate(nullptr), kErrNilPointer);
+    QWidget root;
+    AddPlaceholder(&root, "cMec", 1221);
+    AddPlaceholder(&root, "cMec", 1230);
+    AddPlaceholder(&root, "TxCT", 1225);
+    EXPECT_EQ(display.FinishCreate(&root), kErrNilPointer);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The rulers: level labels in each display mode, and the time ruler's ticks
+// and labels following the waveform's image coordinates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CXLevelRulerView.h"
+#include "CXTimeRulerView.h"
+#include "CXWaveformGUI.h"
+
+namespace {
+
+using Place = CXLevelRulerView::LabelPlace;
+
+// The labels from the top of the scale to its middle.
+std::vector<std::string> UpperHalf(std::int16_t inMode, std::uint32_t inChannels, float inZoom)
+{
+    CXLevelRulerView::Labels labels;
+    EXPECT_TRUE(CXLevelRulerView::MakeLabels(inMode, inChannels, inZoom, labels));
+    const auto& t = labels.text;
+    return {t[Place::kTop], t[Place::kEighth], t[Place::kQuarter], t[Place::kThreeEighths], t[Place::kMiddle]};
+}
+
+TEST(LevelRuler, LabelsInEachDisplayMode)
+{
+    struct Case {
+        std::int16_t mode;
+        std::uint32_t channels;
+        float zoom;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, 1, 1.0f, {"1.0", "0.7", "0.5", "0.2", "0.0"}},
+        {1, 1, 1.0f, {"0dB", "-2", "-6", "-12", "-INF"}},
+        {2, 2, 1.0f, {"100", "50", "0", "50", "100"}},
+        {0, 1, 0.0f, {"1.0", "0.7", "0.5", "0.2", "0.0"}}, // no zoom: as for 1
+        {0, 1, 2.0f, {"0.50", "0.37", "0.25", "0.12", "0.0"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpperHalf(c.mode, c.channels, c.zoom), c.expected) << c.mode << " " << c.zoom;
+}
+
+TEST(LevelRuler, SmallScalesUseMoreDigitsAndShortLongTicks)
+{
+    CXLevelRulerView::Labels labels;
+    ASSERT_TRUE(CXLevelRulerView::MakeLabels(0, 1, 250.0f, labels));
+    EXPECT_EQ(labels.text[Place::kTop], "0.0040");
+    EXPECT_EQ(labels.longTick, 2);
+    ASSERT_TRUE(CXLevelRulerView::MakeLabels(1, 1, 100000.0f, labels));
+    EXPECT_EQ(labels.text[Place::kTop], "-100");
+    EXPECT_FALSE(CXLevelRulerView::MakeLabels(3, 1, 1.0f, labels));
+}
+
+TEST(LevelRuler, LabelBaselinesFollowTheScale)
+{
+    EXPECT_EQ(CXLevelRulerView::LabelBaseline(Place::kTop, 0, 200), 8);
+    EXPECT_EQ(CXLevelRulerView::LabelBaseline(Place::kMiddle, 0, 200), 104);
+    EXPECT_EQ(CXLevelRulerView::LabelBaseline(Place::kBottom, 0, 192), 191);
+}
+
+class TimeRuler : public ::testing::Test {
+protected:
+    TimeRuler()
+    {
+        mView.resize(400, 100);
+        mView.SetImageSize(100000, 0);
+        EXPECT_EQ(mView.SetAudioFramesPerPix(441, false), 0); // 512
+        mRuler.resize(400, 24);
+        mRuler.Initialize(&mView);
+    }
+    CXWaveformGUI mView;
+    CXTimeRulerView mRuler;
+};
+
+TEST_F(TimeRuler, LongTicksFallEveryHundredPixelsOfTheImage)
+{
+    mView.ScrollTo(std::int64_t{37}, std::int64_t{0}, false);
+    const auto ticks = mRuler.TicksBetween(0, 400);
+    ASSERT_FALSE(ticks.empty());
+    // The label of image x 0 comes first: its text reaches into the span.
+    EXPECT_EQ(ticks.front().x, -37);
+    EXPECT_TRUE(ticks.front().labelled);
+    EXPECT_EQ(ticks[1].x, 3);
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        const std::int64_t image = mView.FrameToImageX(ticks[i].x);
+        EXPECT_EQ(image % 10, 0);
+        EXPECT_EQ(ticks[i].labelled, image % 100 == 0) << image;
+    }
+}
+
+TEST_F(TimeRuler, LabelsInEachDisplayMode)
+{
+    // Ruler x 100 shows image x 100: 51,200 frames; at the view's 0 rate
+    // the base answers frames for milliseconds.
+    EXPECT_EQ(mRuler.LabelAt(100, 1), "51200");
+    EXPECT_EQ(mRuler.LabelAt(100, 3), "51200");
+    EXPECT_EQ(mRuler.LabelAt(0, 0), "00:00:00:000");
+    EXPECT_EQ(mRuler.XCoordToSampleFrame(100.0), 51200.0);
+    EXPECT_EQ(mRuler.SampleFrameToXCoord(51200.0), 100.0);
+    CXTimeRulerView unlinked;
+    EXPECT_TRUE(unlinked.TicksBetween(0, 100).empty());
+    EXPECT_EQ(unlinked.XCoordToSampleFrame(10.0), 0.0);
+}
+
+TEST_F(TimeRuler, TheDragCursorShowsOnlyWhileTheWaveformScrolls)
+{
+    mRuler.AdjustMouse();
+    EXPECT_EQ(mRuler.cursor().shape(), Qt::BitmapCursor); // the picture of the resources
+    mView.SetImageSize(300, 0);
+    mRuler.AdjustMouse();
+    EXPECT_EQ(mRuler.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(TimeRuler, NothingIsDrawnLeftOfTheView)
+{
+    EXPECT_TRUE(mRuler.TicksBetween(-50, -10).empty());
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// Drawing of the sample waveform, checked on grabbed pictures against what
+// the samples of a long file say: a stereo 16-bit file of 2^24 + 200,000
+// frames whose left channel is a -6 dBFS sine and whose right channel is
+// silent but for one full-scale sample at frame 2^24 + 3.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QImage>
+
+#include "CAudioSample.h"
+#include "CXAudioSampleScrollingGUI.h"
+#include "WaveformTestSupport.h"
+
+namespace {
+
+using namespace wavetest;
+
+constexpr std::uint64_t kPeakFrame = (1u << 24) + 3;
+constexpr std::uint64_t kFrames = (1u << 24) + 200000;
+
+class WaveformDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sPath = (fs::temp_directory_path() / ("velmora-wave-long-" + std::to_string(::getpid()) + ".aif")).string();
+        WriteFile16(sPath, kFrames, 2, [](std::uint64_t inFrame, int inChannel) -> std::int16_t {
+            if (inChannel == 1)
+                return inFrame == kPeakFrame ? 32767 : 0;
+            return static_cast<std::int16_t>(16383.0 * std::sin(2.0 * M_PI * static_cast<double>(inFrame % 100) / 100.0));
+        });
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        fs::remove(sPath, ignored);
+    }
+
+    // A scrolling view of inWidth × inHeight bound to the file.
+    std::unique_ptr<CXAudioSampleScrollingGUI> MakeView(int inWidth, int inHeight)
+    {
+        auto view = std::make_unique<CXAudioSampleScrollingGUI>();
+        view->resize(inWidth, inHeight);
+        CAudioSample* sample = Services::Open(sPath);
+        EXPECT_NE(sample, nullptr);
+        if (sample == nullptr)
+            return nullptr;
+        EXPECT_EQ(view->Initialize(sample), 0);
+        sample->Release(nullptr); // the view holds its own reference
+        return view;
+    }
+
+    // The first and last rows in [inTop, inBottom] of column inX that have
+    // the colour; -1, -1 when none.
+    static std::pair<int, int> Span(const QImage& inImage, int inX, int inTop, int inBottom, const QColor& inColour)
+    {
+        int first = -1;
+        int last = -1;
+        for (int y = inTop; y <= inBottom; ++y) {
+            if (IsColour(inImage, inX, y, inColour)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        }
+        return {first, last};
+    }
+
+    Services mServices;
+    static inline std::string sPath;
+};
+
+TEST_F(WaveformDrawing, AtOneFramePerPixelOnlyThePeakColumnReachesTheLaneTop)
+{
+    auto view = MakeView(400, 200);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->SetAudioFramesPerPix(1, true), 0);
+    view->ScrollToByAudioFrame(static_cast<double>(kPeakFrame - 200), false);
+    ASSERT_EQ(view->GetOriginX(), static_cast<std::int64_t>(kPeakFrame - 200));
+    const QImage image = view->grab().toImage();
+    const QColor wave = Colour(view->GetWaveformColor());
+    const int m = 200 / 2 - 1; // the separator row; the lower lane starts below it
+    int reached = 0;
+    for (int x = 0; x < 400; ++x) {
+        if (IsColour(image, x, m + 1, wave)) {
+            ++reached;
+            EXPECT_EQ(x, 200);
+        }
+    }
+    EXPECT_EQ(reached, 1);
+}
+
+TEST_F(WaveformDrawing, AtFitZoomTheLeftEnvelopeSpansHalfTheHalfLane)
+{
+    auto view = MakeView(400, 200);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->DoHFullZoomOut(), 0);
+    const std::int32_t fpp = view->GetAudioFramesPerPix();
+    ASSERT_GT(fpp, 128);
+    const QImage image = view->grab().toImage();
+    const QColor wave = Colour(view->GetWaveformColor());
+    const int m = 99;
+    const double centre = m * 0.5;
+    const double half = m * 0.5;
+    // The columns that stand for a whole pixel's frames.
+    const int columns = static_cast<int>(kFrames / static_cast<std::uint64_t>(fpp)) - 1;
+    // Column 0 carries the playback marker's line.
+    for (int x = 1; x <= columns; ++x) {
+        const auto [top, bottom] = Span(image, x, 0, m, wave);
+        ASSERT_GE(top, 0) << x;
+        EXPECT_NEAR(top, centre - half * 0.5, 1.0) << x;
+        EXPECT_NEAR(bottom, centre + half * 0.5, 1.0) << x;
+    }
+    // Past the end of the file only the back plane (and the end line).
+    ASSERT_EQ(view->SetAudioFramesPerPix(65536, true), 0);
+    const QImage shorter = view->grab().toImage();
+    const QColor back = Colour(view->GetBackPlaneColor());
+    const int end = static_cast<int>((kFrames - 1) / static_cast<std::uint64_t>(view->GetAudioFramesPerPix()));
+    for (int x = end + 2; x < 400; ++x) {
+        EXPECT_TRUE(IsColour(shorter, x, 20, back)) << x;
+        EXPECT_TRUE(IsColour(shorter, x, 150, back)) << x;
+    }
+    EXPECT_TRUE(IsColour(shorter, end - 1, 40, Colour(view->GetWaveformColor())));
+}
+
+TEST_F(WaveformDrawing, AHeightOf101PutsTheSeparatorOnRow49)
+{
+    auto view = MakeView(300, 101);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->DoHFullZoomOut(), 0);
+    const QImage image = view->grab().toImage();
+    const QColor axis = Colour(view->GetXAxeColor());
+    const QColor back = Colour(view->GetBackPlaneColor());
+    for (int x = 1; x < 250; ++x)
+        ASSERT_TRUE(IsColour(image, x, 49, axis)) << x;
+    EXPECT_TRUE(IsColour(image, 10, 48, back));
+    EXPECT_TRUE(IsColour(image, 10, 50, back));
+}
+
+TEST_F(WaveformDrawing, AViewWiderThanOneBufferDrawsTheWaveformAcross)
+{
+    auto view = MakeView(5000, 120);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->SetAudioFramesPerPix(1024, true), 0);
+    ASSERT_GT(view->GetImageWidth(), 5000);
+    const QImage image = view->grab().toImage();
+    const QColor wave = Colour(view->GetWaveformColor());
+    for (int x = 1; x < 5000; ++x) {
+        const auto [top, bottom] = Span(image, x, 0, 59, wave);
+        ASSERT_GE(top, 0) << "no waveform at column " << x;
+    }
+}
+
+} // namespace
