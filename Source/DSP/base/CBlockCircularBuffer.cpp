@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::align_val_t kAlignment{16};
+constexpr std::align_val_t kAlignment{32};
 
 } // namespace
 
@@ -34,7 +34,7 @@ OSStatus CBlockCircularBuffer::Initialize(std::uint16_t inChannels, std::uint32_
     mWindow = inWindowFrames;
     mCapacity = std::max(kMinCapacity, 2 * inWindowFrames);
     mSource = inSource;
-    const std::size_t frames = static_cast<std::size_t>(mCapacity) + 7;
+    const std::size_t frames = static_cast<std::size_t>(mCapacity) + kCopies - 1;
     try {
         mCopies.reserve(kCopies * inChannels);
         for (std::uint32_t i = 0; i < kCopies * inChannels; ++i) {
@@ -71,7 +71,7 @@ void CBlockCircularBuffer::ClearHistory()
     mRead = 0;
     mEnd = 0;
     for (auto& copy : mCopies)
-        std::fill(copy.get(), copy.get() + mCapacity + 7, 0.0f);
+        std::fill(copy.get(), copy.get() + mCapacity + kCopies - 1, 0.0f);
     UpdatePadding();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The input history of the sample-rate converter. It keeps four copies of
+// The input history of the sample-rate converter. It keeps eight copies of
 // every channel, copy k shifted k frames later, so that a filter window
-// starting at any frame can be read from 16-byte aligned memory. Data come
+// starting at any frame can be read from 32-byte aligned memory (no
+// eight-lane load of the dot products splits a cache line). Data come
 // from the caller's input (push) or from a CSampleGiver (pull).
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 class CBlockCircularBuffer {
 public:
-    static constexpr std::uint32_t kCopies = 4;
+    static constexpr std::uint32_t kCopies = 8;
     static constexpr std::uint32_t kMinCapacity = 1024;
 
     CBlockCircularBuffer() = default;

@@ -161,8 +161,20 @@ VELMORA_DOT_TARGET float PreciseDotWide(const float* inA, const float* inB, std:
         s2 = _mm256_fmadd_ps(Load8(inA + k + 16), Load8(inB + k + 16), s2);
         s3 = _mm256_fmadd_ps(Load8(inA + k + 24), Load8(inB + k + 24), s3);
     }
-    for (; k + 8 <= count; k += 8)
+    // At most three groups of eight are left: one to each sum, so that they
+    // do not wait on each other.
+    if (k + 8 <= count) {
         s0 = _mm256_fmadd_ps(Load8(inA + k), Load8(inB + k), s0);
+        k += 8;
+    }
+    if (k + 8 <= count) {
+        s1 = _mm256_fmadd_ps(Load8(inA + k), Load8(inB + k), s1);
+        k += 8;
+    }
+    if (k + 8 <= count) {
+        s2 = _mm256_fmadd_ps(Load8(inA + k), Load8(inB + k), s2);
+        k += 8;
+    }
     const __m128 rest = k < count ? _mm_mul_ps(_mm_loadu_ps(inA + k), _mm_loadu_ps(inB + k)) : _mm_setzero_ps();
     return static_cast<float>(Fold(s0, s1, s2, s3, rest));
 }
@@ -184,10 +196,23 @@ VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, con
         a3 = _mm256_fmadd_ps(z, Load8(inB0 + k + 24), a3);
         b3 = _mm256_fmadd_ps(z, Load8(inB1 + k + 24), b3);
     }
-    for (; k + 8 <= count; k += 8) {
+    if (k + 8 <= count) {
         const __m256 w = Load8(inA + k);
         a0 = _mm256_fmadd_ps(w, Load8(inB0 + k), a0);
         b0 = _mm256_fmadd_ps(w, Load8(inB1 + k), b0);
+        k += 8;
+    }
+    if (k + 8 <= count) {
+        const __m256 w = Load8(inA + k);
+        a1 = _mm256_fmadd_ps(w, Load8(inB0 + k), a1);
+        b1 = _mm256_fmadd_ps(w, Load8(inB1 + k), b1);
+        k += 8;
+    }
+    if (k + 8 <= count) {
+        const __m256 w = Load8(inA + k);
+        a2 = _mm256_fmadd_ps(w, Load8(inB0 + k), a2);
+        b2 = _mm256_fmadd_ps(w, Load8(inB1 + k), b2);
+        k += 8;
     }
     __m128 restA = _mm_setzero_ps();
     __m128 restB = _mm_setzero_ps();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::align_val_t kAlignment{16};
+constexpr std::align_val_t kAlignment{32};
 
 // The modified Bessel function of order 0 by its series, in double
 // precision: the window's values must hold far below the stop-band.
@@ -137,7 +137,9 @@ OSStatus CSampleRateConverter::Initialize(std::uint16_t inChannels, std::uint32_
         mL = inL;
         mM = inM;
         mLength = inLength;
-        mTaps = (inLength / inL + 4) & ~3u;
+        // Rows of whole eight-lane groups, each starting 32-byte aligned like
+        // the input windows; the extra taps are zeros at the oldest end.
+        mTaps = (inLength / inL + 8) & ~7u;
         mDot = CDSPUtilities::GetPreciseDot();
         mDot2 = CDSPUtilities::GetPreciseDot2();
         const std::uint32_t centre = (inLength - 1) / 2;
