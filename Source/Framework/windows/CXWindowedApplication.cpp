@@ -84,8 +84,7 @@ OSStatus CXWindowedApplication::InitApplication()
     KeyModifiers::SetSource(&QtModifiers);
     CAppTextTraits::AssignCAppTextTraitsStaticInstance(new CVLMATextTraits);
     CXViewRegistry::RegisterFrameworkClasses();
-    if (AlertPresenter::GetCurrent() == nullptr) // a presenter installed first (tests) stays
-        AlertPresenter::SetCurrent(&sAlertPresenter);
+    AlertPresenter::SetCurrent(&sAlertPresenter);
     mTimerHost = std::make_unique<QtTimerHost>();
     CTimerHost::SetMainTimerHost(mTimerHost.get());
     const OSStatus status = CHeadlessApplication::InitApplication();
