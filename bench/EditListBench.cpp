@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchFolder.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileHeader.h"
@@ -32,20 +33,9 @@ constexpr std::uint32_t kRate = 44100;
 std::string BenchFolder()
 {
     static const std::string folder = [] {
-        if (std::getenv("VELMORA_HOME") == nullptr) {
-            char pattern[] = "/tmp/velmora-bench-XXXXXX";
-            if (const char* made = ::mkdtemp(pattern); made != nullptr)
-                ::setenv("VELMORA_HOME", made, 1);
-        }
-        const std::string home = std::getenv("VELMORA_HOME") != nullptr ? std::getenv("VELMORA_HOME") : "/tmp";
-        std::filesystem::create_directories(home + "/edit-bench");
-        // The sparse files go when the run ends.
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(std::string(std::getenv("VELMORA_HOME")) + "/edit-bench", error);
-        });
+        const std::string made = MakeBenchFolder("edit-bench");
         CAudioFileFactory::InitializeTempFolderFSSpec(nullptr);
-        return home + "/edit-bench";
+        return made;
     }();
     return folder;
 }

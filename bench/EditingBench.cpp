@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "CAEPreviewer.h"
 #include "CAudioEffect.h"
 #include "CAudioFileClipboard.h"
@@ -31,21 +32,11 @@ namespace {
 std::string Folder()
 {
     static const std::string folder = [] {
-        if (std::getenv("VELMORA_HOME") == nullptr) {
-            char pattern[] = "/tmp/velmora-bench-XXXXXX";
-            if (const char* made = ::mkdtemp(pattern); made != nullptr)
-                ::setenv("VELMORA_HOME", made, 1);
-        }
-        const std::string home = std::getenv("VELMORA_HOME") != nullptr ? std::getenv("VELMORA_HOME") : "/tmp";
-        std::filesystem::create_directories(home + "/editing-bench");
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(std::string(std::getenv("VELMORA_HOME")) + "/editing-bench", error);
-        });
+        const std::string made = MakeBenchFolder("editing-bench");
         CAudioFileFactory::InitializeTempFolderFSSpec(nullptr);
         CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
         InstallEditingServices();
-        return home + "/editing-bench";
+        return made;
     }();
     return folder;
 }

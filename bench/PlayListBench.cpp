@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileClipboard.h"
 #include "CAudioSample.h"
@@ -35,21 +36,11 @@ namespace {
 std::string Folder()
 {
     static const std::string folder = [] {
-        if (std::getenv("VELMORA_HOME") == nullptr) {
-            char pattern[] = "/tmp/velmora-bench-XXXXXX";
-            if (const char* made = ::mkdtemp(pattern); made != nullptr)
-                ::setenv("VELMORA_HOME", made, 1);
-        }
-        const std::string home = std::getenv("VELMORA_HOME") != nullptr ? std::getenv("VELMORA_HOME") : "/tmp";
-        std::filesystem::create_directories(home + "/playlist-bench");
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(std::string(std::getenv("VELMORA_HOME")) + "/playlist-bench", error);
-        });
+        const std::string made = MakeBenchFolder("playlist-bench");
         CAudioFileFactory::InitializeTempFolderFSSpec(nullptr);
         CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
         InstallEditingServices();
-        return home + "/playlist-bench";
+        return made;
     }();
     return folder;
 }

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "../BenchFolder.h"
 #include "CAudioFileClipboard.h"
 #include "CAudioFileFactory.h"
 #include "CAudioSample.h"
@@ -36,21 +37,11 @@ constexpr int kHeight = 400;
 std::string Folder()
 {
     static const std::string folder = [] {
-        if (std::getenv("VELMORA_HOME") == nullptr) {
-            char pattern[] = "/tmp/velmora-bench-XXXXXX";
-            if (const char* made = ::mkdtemp(pattern); made != nullptr)
-                ::setenv("VELMORA_HOME", made, 1);
-        }
-        const std::string home = std::getenv("VELMORA_HOME") != nullptr ? std::getenv("VELMORA_HOME") : "/tmp";
-        std::filesystem::create_directories(home + "/waveform-bench");
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(std::string(std::getenv("VELMORA_HOME")) + "/waveform-bench", error);
-        });
+        const std::string made = MakeBenchFolder("waveform-bench");
         CAudioFileFactory::InitializeTempFolderFSSpec(nullptr);
         CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
         InstallEditingServices();
-        return home + "/waveform-bench";
+        return made;
     }();
     return folder;
 }

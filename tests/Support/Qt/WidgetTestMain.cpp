@@ -1,6 +1,6 @@
-// The main of the editor window tests: the folders of every test binary, Qt on the
-// offscreen platform with a private runtime folder, and one QApplication
-// with the application font for all tests.
+// The main of the widget and editor window tests: the folders of every test
+// binary, Qt on the offscreen platform with a private runtime folder, and one
+// QApplication with the application font for all tests.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
