@@ -4,7 +4,9 @@
 
 using namespace burn;
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -18,7 +20,12 @@ std::vector<std::shared_ptr<CDBurnerDevice>> ScanDrives()
         return devices;
     burn_drive_info* infos = nullptr;
     unsigned int count = 0;
-    if (burn_drive_scan(&infos, &count) <= 0 || infos == nullptr)
+    // The scan runs on libburn's own thread, which writes both answers when
+    // it ends: ask until it has, or it writes into a frame long gone.
+    int scanned = 0;
+    while ((scanned = burn_drive_scan(&infos, &count)) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (scanned < 0 || infos == nullptr)
         return devices;
     for (unsigned int i = 0; i < count; ++i)
         if (infos[i].write_cdr != 0 || infos[i].write_cdrw != 0)

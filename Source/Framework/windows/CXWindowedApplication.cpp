@@ -84,7 +84,8 @@ OSStatus CXWindowedApplication::InitApplication()
     KeyModifiers::SetSource(&QtModifiers);
     CAppTextTraits::AssignCAppTextTraitsStaticInstance(new CVLMATextTraits);
     CXViewRegistry::RegisterFrameworkClasses();
-    AlertPresenter::SetCurrent(&sAlertPresenter);
+    if (AlertPresenter::GetCurrent() == nullptr) // a presenter installed first (tests) stays
+        AlertPresenter::SetCurrent(&sAlertPresenter);
     mTimerHost = std::make_unique<QtTimerHost>();
     CTimerHost::SetMainTimerHost(mTimerHost.get());
     const OSStatus status = CHeadlessApplication::InitApplication();

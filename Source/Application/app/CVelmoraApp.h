@@ -1,0 +1,135 @@
+#pragma once
+// CVelmoraApp: the program's application object. Run builds every
+// single-instance service, the permanent windows and documents behind the
+// splash window, enters Qt's event loop and tears everything down when the
+// loop ends. It is the last stop of every command that no document takes
+// (one table of command codes) and answers the menu status of those
+// commands. Files arrive through OpenDocument: from the command line, from
+// a second start of the program, from the open dialog and the recent
+// documents menus.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CXWindowedApplication.h"
+
+class CAudioCDROMBurner;
+class CAudioGeneratorManager;
+class CRecentDocList;
+class CVELMOPrefManager;
+class CXCommandActions;
+class QMainWindow;
+class QMenu;
+class QWidget;
+class SingleInstance;
+
+class CVelmoraApp : public CXWindowedApplication {
+public:
+    // Splash steps run from 1 to 21; the bar's maximum is 4845.
+    static constexpr std::int32_t kSplashMaximum = 4845;
+    static constexpr std::int32_t kSplashStepValue = 255;
+    static constexpr std::int16_t kStartAlertList = 12005;
+
+    // What a document-manager command carries (the fields of the open
+    // request that the application fills).
+    struct DMRequest {
+        std::string path;
+        std::int32_t extra = 0; // 1-based index of recent entries and instruments
+        bool show = true;
+        bool raw = false;
+    };
+
+    // The window of one of the permanent documents, for the three-way
+    // toggles of the window menu.
+    enum PermanentDoc : int { kBatchProcessor = 0, kPlayList = 1, kMasterRecorder = 2 };
+
+    CVelmoraApp();
+    ~CVelmoraApp() override;
+
+    static CVelmoraApp* GetVelmoraApp();
+
+    // PreInitialize and InitApplication; true when the event loop may run.
+    bool StartUp();
+    // StartUp, then the event loop; the exit code (non-zero when start-up
+    // failed).
+    int Run() override;
+
+    OSStatus PreInitialize();
+    OSStatus InitApplication();
+    // Tears down what start-up made, in reverse; safe to call twice.
+    void Uninitialize();
+
+    bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;
+    bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
+
+    // Sends a project to the project manager, a PlayList to the PlayList
+    // document, and anything else to the document manager as an audio file.
+    OSStatus OpenDocument(const std::string& inPath) override;
+    // Paths handed over by a later start of the program; none: DoReopenApp.
+    void OpenDocuments(const std::vector<std::string>& inPaths);
+    // Brings the audio control window to the front.
+    OSStatus DoReopenApp();
+
+    OSStatus DoAttemptQuit(OSType inSaveOption) override;
+    OSStatus DoPreferences() override { return 0; }
+    OSStatus DoSavePreferences();
+
+    // Becomes the one running program for this user and home folder:
+    // false when another program listens already.
+    bool ListenForOtherStarts();
+
+    CVELMOPrefManager* GetPrefManager() const { return mPrefManager.get(); }
+    CRecentDocList& GetRecentDocList() const { return *mRecent; }
+    QMainWindow* GetAudioControlWnd() const { return mControlWnd.get(); }
+    CXCommandActions* GetCommandActions() const { return mActions.get(); }
+    CAudioCDROMBurner* GetBurner() const { return mBurner; }
+    CAudioGeneratorManager* GetDocumentManager() const { return mDocManager.get(); }
+    bool HasMIDI() const;
+    // The submenu under the menu item of a command (the recent-documents and
+    // plug-in parents), or null.
+    QMenu* FindSubmenu(std::int32_t inParentCommand) const;
+    // Rebuilds the three recent-documents submenus.
+    void UpdateRecentDocMenus();
+
+    // Raises the soft limit of open files to min(32768, hard): true when set.
+    static bool RaiseOpenFileLimit();
+
+protected:
+    // The start-up factories; a subclass may replace them (a failing one
+    // shows what the program does without that part).
+    virtual OSStatus CreatePreferencesManager();
+    virtual OSStatus StartMIDI();
+    virtual OSStatus CreateDocumentManager();
+    virtual OSStatus CreateAudioControlWnd();
+    virtual OSStatus CreateAudioCDROMBurner();
+    // The LV2 and VST plug-in managers with their scans, then the plug-in menus.
+    virtual OSStatus StartPlugIns();
+    virtual void DisposeDocumentManager();
+
+    // Carries out a document-manager command; the base opens audio files
+    // through the document manager when there is one.
+    virtual OSStatus SendToDocumentManager(std::int32_t inCode, const DMRequest& inRequest);
+    virtual QWidget* GetPermanentDocWindow(PermanentDoc) const { return nullptr; }
+    virtual bool HasDocumentManager() const { return mDocManagerMade; }
+
+    // One splash step: entry inStep of list 6160, bar (inStep - 1) * 255.
+    static void SplashStep(std::int16_t inStep);
+
+private:
+    void BuildMenus();
+    void ThreeWayToggle(PermanentDoc inDoc);
+    static std::string ThreeWayText(PermanentDoc inDoc, const QWidget* inWindow);
+
+    std::unique_ptr<CVELMOPrefManager> mPrefManager;
+    std::unique_ptr<CRecentDocList> mRecent;
+    std::unique_ptr<CAudioGeneratorManager> mDocManager;
+    std::unique_ptr<CXCommandActions> mActions;
+    std::unique_ptr<QMainWindow> mControlWnd;
+    std::unique_ptr<SingleInstance> mSingleInstance;
+    CAudioCDROMBurner* mBurner = nullptr; // one reference
+    bool mDocManagerMade = false;
+    bool mStarted = false;
+    bool mTornDown = false;
+};

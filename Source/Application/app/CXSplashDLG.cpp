@@ -1,0 +1,126 @@
+#include "CXSplashDLG.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "CAppError.h"
+#include "CResourceUtilities.h"
+#include "LString.h"
+#include "StatusCodes.h"
+
+namespace {
+CXSplashDLG* sSplash = nullptr;
+CXSplashDLG::StepObserver sObserver;
+} // namespace
+
+CXSplashDLG::CXSplashDLG() : CXWindow("Splash DLG", "ApplicationDLGs")
+{
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+}
+
+CXSplashDLG::~CXSplashDLG()
+{
+    if (sSplash == this)
+        sSplash = nullptr;
+}
+
+OSStatus CXSplashDLG::CreateSplashDLGStaticInstance()
+{
+    DisposeSplashDLGStaticInstance();
+    OSStatus status = kStatusNoErr;
+    try {
+        sSplash = new CXSplashDLG;
+        status = sSplash->IsLoaded() ? sSplash->FinishCreateSelf() : sSplash->GetLoadStatus();
+    } catch (const std::bad_alloc&) {
+        status = kStatusMemFull;
+    }
+    if (status != kStatusNoErr) {
+        DisposeSplashDLGStaticInstance();
+        DoError(LStr255("CXSplashDLG::CreateSplashDLGStaticInstance FAILED!!"), status, 0);
+    }
+    return status;
+}
+
+void CXSplashDLG::DisposeSplashDLGStaticInstance()
+{
+    delete sSplash;
+    sSplash = nullptr;
+}
+
+CXSplashDLG* CXSplashDLG::GetSplashDLG() { return sSplash; }
+
+void CXSplashDLG::SetStepObserver(StepObserver inObserver) { sObserver = std::move(inObserver); }
+
+OSStatus CXSplashDLG::FinishCreateSelf()
+{
+    mStatusText = qobject_cast<QLabel*>(FindControlByID(kSignature, kStatusTextID));
+    mBuildText = qobject_cast<QLabel*>(FindControlByID(kSignature, kBuildTextID));
+    mProgressBar = qobject_cast<QProgressBar*>(FindControlByID(kSignature, kProgressBarID));
+    if (mStatusText == nullptr || mBuildText == nullptr || mProgressBar == nullptr)
+        return kStatusNilPointer;
+    return kStatusNoErr;
+}
+
+void CXSplashDLG::SetText(const std::string& inText)
+{
+    if (mStatusText != nullptr)
+        mStatusText->setText(QString::fromStdString(inText));
+}
+
+void CXSplashDLG::SetBuildIDText(const std::string& inText)
+{
+    if (mBuildText != nullptr)
+        mBuildText->setText(QString::fromStdString(inText));
+}
+
+std::string CXSplashDLG::GetText() const
+{
+    return mStatusText != nullptr ? mStatusText->text().toStdString() : std::string();
+}
+
+std::string CXSplashDLG::GetBuildIDText() const
+{
+    return mBuildText != nullptr ? mBuildText->text().toStdString() : std::string();
+}
+
+void CXSplashDLG::SetProgressBarMaxValue(std::int32_t inMaximum)
+{
+    if (mProgressBar == nullptr)
+        return;
+    mMaximum = inMaximum;
+    mValue = 0;
+    mProgressBar->setRange(0, std::max(inMaximum, 0));
+    mProgressBar->setValue(0);
+    UpdateNow();
+}
+
+void CXSplashDLG::SetProgressBarValue(std::int32_t inValue)
+{
+    if (mProgressBar == nullptr)
+        return;
+    mValue = inValue;
+    mProgressBar->setValue(std::clamp(inValue, 0, std::max(mMaximum, 0)));
+}
+
+void CXSplashDLG::UpdateSplashByID(std::int16_t, std::int16_t inIndex, std::int32_t inValue)
+{
+    SetProgressBarValue(inValue);
+    Str255 entry = {};
+    std::string text;
+    if (CResourceUtilities::GetStringByID(kStepStringList, inIndex, entry) == kStatusNoErr)
+        text = LStr255(entry).ToUTF8();
+    SetText(text);
+    if (sObserver)
+        sObserver(inIndex, text, inValue);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CXSplashDLG::UpdateSplash(const std::string& inText)
+{
+    SetProgressBarValue(mValue + 1);
+    SetText(inText);
+    UpdateNow();
+}

@@ -1,0 +1,124 @@
+#include "CVELMOPrefManager.h"
+
+#include <filesystem>
+
+#include "CAppError.h"
+#include "CGeneralVELMOPref.h"
+#include "CPreferencesFile.h"
+#include "CVELMOAudioPref.h"
+#include "CVELMOEditorPref.h"
+#include "CVELMONetworkPref.h"
+#include "CVELMOPlugInsPref.h"
+#include "StatusCodes.h"
+#include "UserFolders.h"
+
+CVELMOPrefManager::CVELMOPrefManager() = default;
+CVELMOPrefManager::~CVELMOPrefManager() = default;
+
+std::string CVELMOPrefManager::PreferencesFileName()
+{
+    return std::string(UserFolders::kApplicationName) + " 3.0" + " Preferences";
+}
+
+std::array<CAppPreference*, 5> CVELMOPrefManager::Groups() const
+{
+    return {mGeneral.get(), mEditor.get(), mNetwork.get(), mPlugIns.get(), mAudio.get()};
+}
+
+void CVELMOPrefManager::MakeGroups()
+{
+    mGeneral = std::make_unique<CGeneralVELMOPref>();
+    mNetwork = std::make_unique<CVELMONetworkPref>();
+    mEditor = std::make_unique<CVELMOEditorPref>();
+    mPlugIns = std::make_unique<CVELMOPlugInsPref>();
+    mAudio = std::make_unique<CVELMOAudioPref>();
+}
+
+OSStatus CVELMOPrefManager::MakeNewFile(const char* inFileName)
+{
+    std::string folder;
+    if (CPreferencesFile* file = GetPreferencesFile();
+        file != nullptr && CPreferencesFile::GetPreferencesFolder(false, folder) == kStatusNoErr) {
+        std::error_code ignored;
+        std::filesystem::remove(file->GetPath(), ignored);
+    }
+    return CPrefManager::Initialize(inFileName, kSignature, kPreferenceVersion);
+}
+
+OSStatus CVELMOPrefManager::Initialize(const char* inFileName)
+{
+    OSStatus status = CPrefManager::Initialize(inFileName, kSignature, kPreferenceVersion);
+    if (status != kStatusNoErr)
+        return status;
+    MakeGroups();
+    bool isNew = GetPreferencesFile()->IsItNewFile() != 0;
+    if (!isNew) {
+        status = LoadDataFromFile();
+        if (status == kStatusNoErr) {
+            BroadcastData();
+        } else {
+            CAppError::DoErrorByID(12008, 3, status, 0);
+            // Groups that loaded part of a damaged file start again from the
+            // values they are made with.
+            MakeGroups();
+            status = MakeNewFile(inFileName);
+            if (status != kStatusNoErr)
+                return status;
+            isNew = true;
+        }
+    }
+    if (isNew) {
+        CollectData();
+        status = SaveDataToFile();
+        if (status != kStatusNoErr)
+            CAppError::DoErrorByID(12008, 1, status, 0);
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CVELMOPrefManager::DoSavePreferences()
+{
+    const OSStatus status = CollectData();
+    return status != kStatusNoErr ? status : SaveDataToFile();
+}
+
+OSStatus CVELMOPrefManager::ForEachGroup(OSStatus (CAppPreference::*inOperation)())
+{
+    for (CAppPreference* group : Groups())
+        if (group != nullptr)
+            (group->*inOperation)(); // the groups' answers are not looked at
+    return kStatusNoErr;
+}
+
+OSStatus CVELMOPrefManager::BroadcastData() { return ForEachGroup(&CAppPreference::BroadcastData); }
+OSStatus CVELMOPrefManager::CollectData() { return ForEachGroup(&CAppPreference::CollectData); }
+OSStatus CVELMOPrefManager::CollectDataToBroadcast() { return ForEachGroup(&CAppPreference::CollectDataToBroadcast); }
+
+OSStatus CVELMOPrefManager::SaveDataToFile()
+{
+    CPreferencesFile* file = GetPreferencesFile();
+    if (file == nullptr)
+        return kStatusNoErr;
+    OSStatus status = file->BeginSaveChunks();
+    for (CAppPreference* group : Groups())
+        if (status == kStatusNoErr && group != nullptr)
+            status = group->SaveDataToFile(file);
+    if (status != kStatusNoErr) {
+        file->EndSaveChunks(); // the failed write has left the file as it was
+        return status;
+    }
+    return file->EndSaveChunks();
+}
+
+OSStatus CVELMOPrefManager::LoadDataFromFile()
+{
+    CPreferencesFile* file = GetPreferencesFile();
+    if (file == nullptr)
+        return kStatusNoErr;
+    OSStatus status = file->OpenDataFork(0);
+    for (CAppPreference* group : Groups())
+        if (status == kStatusNoErr && group != nullptr)
+            status = group->LoadDataFromFile(file);
+    file->CloseDataFork();
+    return status;
+}

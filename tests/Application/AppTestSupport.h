@@ -1,0 +1,129 @@
+#pragma once
+// Test support of the application: a fresh home for each start (the
+// preferences, support and temporary folders emptied), scripted alerts, the
+// Null audio device and the loopback MIDI network, and an application whose
+// document-manager commands are recorded.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "AlertPresenter.h"
+#include "CResourceUtilities.h"
+#include "CVelmoraApp.h"
+#include "LString.h"
+#include "ScriptedAlertPresenter.h"
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+
+inline std::string Home() { return std::getenv("VELMORA_HOME"); }
+inline fs::path PrefsFile() { return fs::path(Home()) / "config" / "Velmora" / "Velmora 3.0 Preferences"; }
+inline fs::path SupportFolder() { return fs::path(Home()) / "data" / "Velmora" / "Support Files"; }
+inline fs::path RecentFile() { return SupportFolder() / "Velmora RecentFiles"; }
+inline fs::path TempFolder() { return fs::path(Home()) / "data" / "Velmora" / "Temporary Files"; }
+
+inline std::string ReadAll(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteAll(const fs::path& inPath, const std::string& inBytes)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary | std::ios::trunc) << inBytes;
+}
+
+inline std::string ListEntry(std::int16_t inList, std::int16_t inIndex)
+{
+    Str255 text = {};
+    CResourceUtilities::GetStringByID(inList, inIndex, text);
+    return LStr255(text).ToUTF8();
+}
+
+inline std::uint32_t BE32(const std::string& inBytes, std::size_t inOffset)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(inBytes.at(inOffset + i));
+    return value;
+}
+
+// The program's folders as a first start finds them.
+inline void FreshHome()
+{
+    for (const char* folder : {"config", "data", "music"}) {
+        std::error_code ignored;
+        fs::remove_all(fs::path(Home()) / folder, ignored);
+    }
+}
+
+class RecordingApp : public CVelmoraApp {
+public:
+    struct Sent {
+        std::int32_t code;
+        std::int32_t extra;
+    };
+    bool mFailBurner = false;
+    bool mFailMIDI = false;
+    bool mFailDocManager = false;
+    bool mRecordOnly = false;
+    std::vector<Sent> mSent;
+    QWidget* mWindows[3] = {nullptr, nullptr, nullptr};
+
+    using CVelmoraApp::ObeyCommand;
+
+protected:
+    OSStatus CreateAudioCDROMBurner() override { return mFailBurner ? -8020 : CVelmoraApp::CreateAudioCDROMBurner(); }
+    OSStatus StartMIDI() override { return mFailMIDI ? -10230 : CVelmoraApp::StartMIDI(); }
+    OSStatus CreateDocumentManager() override
+    {
+        return mFailDocManager ? kStatusMemFull : CVelmoraApp::CreateDocumentManager();
+    }
+    OSStatus SendToDocumentManager(std::int32_t inCode, const DMRequest& inRequest) override
+    {
+        mSent.push_back({inCode, inRequest.extra});
+        return mRecordOnly ? 0 : CVelmoraApp::SendToDocumentManager(inCode, inRequest);
+    }
+    QWidget* GetPermanentDocWindow(PermanentDoc inDoc) const override { return mWindows[inDoc]; }
+};
+
+// Scripted alerts for one test; Null audio and loopback MIDI.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("VELMORA_AUDIO_BACKEND", "null", 1);
+        ::setenv("VELMORA_MIDI", "loopback", 1);
+        FreshHome();
+        // No plug-in of this machine: the scans find the folders empty.
+        const fs::path none = fs::path(Home()) / "no plug-ins";
+        fs::create_directories(none);
+        ::setenv("VST_PATH", none.c_str(), 1);
+        ::setenv("LV2_PATH", none.c_str(), 1);
+        mPrevious = AlertPresenter::SetCurrent(&mAlerts);
+    }
+    void TearDown() override { AlertPresenter::SetCurrent(mPrevious); }
+
+    bool SawAlert(const std::string& inMessage) const
+    {
+        for (const auto& record : mAlerts.GetRecords())
+            if (record.request.message == inMessage)
+                return true;
+        return false;
+    }
+
+    ScriptedAlertPresenter mAlerts;
+    AlertPresenter* mPrevious = nullptr;
+};
+
+} // namespace apptest

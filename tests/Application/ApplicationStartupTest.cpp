@@ -1,0 +1,227 @@
+// Start-up behind the splash window, the preferences file it leaves, quit,
+// and what the program does when one of its parts cannot start.
+#include "AppTestSupport.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+
+#include "CLevelDisplayerSetter.h"
+#include "CTimeDisplayerSetter.h"
+#include "CXCommandActions.h"
+#include "CXSplashDLG.h"
+
+using namespace apptest;
+
+namespace {
+
+struct Chunk {
+    std::string id;
+    std::uint32_t length;
+    std::string body;
+};
+
+// Walks the chunks of a file: 4-character ID, 32-bit big-endian length, body.
+std::vector<Chunk> WalkChunks(const std::string& inBytes)
+{
+    std::vector<Chunk> chunks;
+    std::size_t at = 0;
+    while (at + 8 <= inBytes.size()) {
+        Chunk chunk{inBytes.substr(at, 4), BE32(inBytes, at + 4), {}};
+        if (at + 8 + chunk.length > inBytes.size())
+            break;
+        chunk.body = inBytes.substr(at + 8, chunk.length);
+        chunks.push_back(chunk);
+        at += 8 + chunk.length;
+    }
+    EXPECT_EQ(at, inBytes.size()) << "the file ends after its last chunk";
+    return chunks;
+}
+
+bool Enabled(CVelmoraApp& inApp, std::int32_t inCommand, bool* outMark = nullptr, std::string* outText = nullptr)
+{
+    bool enabled = false, mark = false;
+    std::string text;
+    inApp.AskForCommandStatus(inCommand, enabled, mark, text);
+    if (outMark != nullptr)
+        *outMark = mark;
+    if (outText != nullptr)
+        *outText = text;
+    return enabled;
+}
+
+} // namespace
+
+TEST_F(AppFixture, StartUpShowsTheStepsWritesThePreferencesAndQuitsClean)
+{
+    std::vector<std::tuple<int, std::string, int>> steps;
+    CXSplashDLG::SetStepObserver([&](std::int16_t inIndex, const std::string& inText, std::int32_t inValue) {
+        steps.emplace_back(inIndex, inText, inValue);
+    });
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        CXSplashDLG::SetStepObserver(nullptr);
+        EXPECT_EQ(CXSplashDLG::GetSplashDLG(), nullptr) << "the splash goes when start-up ends";
+        ASSERT_EQ(steps.size(), 21u);
+        for (int n = 1; n <= 21; ++n) {
+            EXPECT_EQ(std::get<0>(steps[n - 1]), n);
+            EXPECT_EQ(std::get<1>(steps[n - 1]), ListEntry(6160, static_cast<std::int16_t>(n)));
+            EXPECT_FALSE(std::get<1>(steps[n - 1]).empty());
+            EXPECT_EQ(std::get<2>(steps[n - 1]), (n - 1) * 255);
+        }
+        ASSERT_NE(app.GetAudioControlWnd(), nullptr);
+        EXPECT_TRUE(app.GetAudioControlWnd()->isVisible());
+        EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
+
+        const std::vector<Chunk> chunks = WalkChunks(ReadAll(PrefsFile()));
+        const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+            {"main", 4}, {"gnlD", 2188}, {"edpD", 1044}, {"ntpD", 1068}, {"plpD", 4228}, {"aupD", 1912}};
+        ASSERT_EQ(chunks.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(chunks[i].id, expected[i].first);
+            EXPECT_EQ(chunks[i].length, expected[i].second);
+        }
+        EXPECT_EQ(chunks[0].body, std::string("\x01\x00\x80\x00", 4));
+        // The general group holds the folders the program uses, as paths.
+        const std::string temp = TempFolder().string();
+        EXPECT_NE(chunks[1].body.find(temp), std::string::npos);
+
+        EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+    }
+    ASSERT_TRUE(fs::is_directory(TempFolder()));
+    EXPECT_TRUE(fs::is_empty(TempFolder()));
+    EXPECT_TRUE(fs::exists(RecentFile()));
+}
+
+TEST_F(AppFixture, APartThatCannotStart)
+{
+    struct Case {
+        const char* name;
+        bool failBurner, failMIDI, failDocManager;
+    };
+    const Case cases[] = {
+        {"burner", true, false, false},
+        {"MIDI", false, true, false},
+        {"document manager", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mAlerts.ClearRecords();
+        RecordingApp app;
+        app.mFailBurner = c.failBurner;
+        app.mFailMIDI = c.failMIDI;
+        app.mFailDocManager = c.failDocManager;
+        const bool started = app.StartUp();
+        if (c.failDocManager) {
+            EXPECT_FALSE(started);
+            EXPECT_NE(app.Run(), 0) << "no event loop after a failed start";
+            EXPECT_EQ(CXSplashDLG::GetSplashDLG(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(started);
+        EXPECT_EQ(SawAlert(ListEntry(12005, 9)), c.failBurner);
+        EXPECT_EQ(Enabled(app, 1736), !c.failBurner);
+        EXPECT_FALSE(Enabled(app, 1726));
+        for (std::int32_t midi : {3111, 3113, 3114, 3115})
+            EXPECT_EQ(Enabled(app, midi), !c.failMIDI) << midi;
+    }
+}
+
+TEST_F(AppFixture, CommandsReachTheDocumentManagerAndTheMenusShowTheirState)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    app.mRecordOnly = true;
+    struct Case {
+        std::int32_t command, code, extra;
+    };
+    const Case cases[] = {{3114, 520, 0}, {3115, 519, 0},  {12639, 510, 30}, {12640, 511, 1}, {12670, 512, 1},
+                          {9000, 508, 1}, {7000, 509, 1},  {9005, 508, 6},   {3121, 521, 0},  {1199, 533, 0}};
+    for (const Case& c : cases) {
+        app.mSent.clear();
+        EXPECT_TRUE(app.ObeyCommand(c.command, nullptr));
+        ASSERT_EQ(app.mSent.size(), 1u) << c.command;
+        EXPECT_EQ(app.mSent[0].code, c.code) << c.command;
+        EXPECT_EQ(app.mSent[0].extra, c.extra) << c.command;
+    }
+    EXPECT_FALSE(app.ObeyCommand(2, nullptr)) << "the reopen request's code is not the application's";
+
+    // Time and level display modes: one mark each.
+    for (std::int32_t chosen = 1311; chosen <= 1314; ++chosen) {
+        app.ObeyCommand(chosen, nullptr);
+        for (std::int32_t item = 1311; item <= 1314; ++item) {
+            bool mark = false;
+            EXPECT_TRUE(Enabled(app, item, &mark));
+            EXPECT_EQ(mark, item == chosen) << chosen << " " << item;
+        }
+    }
+    for (std::int32_t chosen = 1371; chosen <= 1373; ++chosen) {
+        app.ObeyCommand(chosen, nullptr);
+        for (std::int32_t item = 1371; item <= 1373; ++item) {
+            bool mark = false;
+            Enabled(app, item, &mark);
+            EXPECT_EQ(mark, item == chosen) << chosen << " " << item;
+        }
+    }
+
+    // Three-way toggles of the permanent documents' windows.
+    struct Toggle {
+        std::int32_t command;
+        CVelmoraApp::PermanentDoc doc;
+        const char* hidden;
+        const char* behind;
+        const char* front;
+    };
+    const Toggle toggles[] = {
+        {4006, CVelmoraApp::kBatchProcessor, "Show Batch Processor", "Bring Batch Processor in Front",
+         "Hide Batch Processor"},
+        {4008, CVelmoraApp::kPlayList, "Show PlayList", "Bring PlayList in Front", "Hide PlayList"},
+        {4016, CVelmoraApp::kMasterRecorder, "Show MasterOut Recorder", "MasterOut Recorder",
+         "Hide MasterOut Recorder"},
+    };
+    for (const Toggle& t : toggles) {
+        std::string text;
+        EXPECT_FALSE(Enabled(app, t.command, nullptr, &text)) << "no document: disabled";
+        EXPECT_TRUE(text.empty()) << "and the item keeps its text";
+        QWidget window;
+        app.mWindows[t.doc] = &window;
+        EXPECT_TRUE(Enabled(app, t.command, nullptr, &text));
+        EXPECT_EQ(text, t.hidden);
+        app.ObeyCommand(t.command, nullptr);
+        EXPECT_TRUE(window.isVisible());
+        window.activateWindow();
+        QCoreApplication::processEvents();
+        Enabled(app, t.command, nullptr, &text);
+        EXPECT_EQ(text, window.isActiveWindow() ? t.front : t.behind);
+        if (window.isActiveWindow()) {
+            app.ObeyCommand(t.command, nullptr);
+            EXPECT_FALSE(window.isVisible()) << "visible and in front: hidden";
+        }
+        app.mWindows[t.doc] = nullptr;
+    }
+}
+
+TEST_F(AppFixture, MenusCarryTheSharedActionsAndPlugInParents)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    for (std::int32_t parent : {12600, 12601, 12602, 5999, 5998, 2299, 2298}) {
+        QMenu* submenu = app.FindSubmenu(parent);
+        ASSERT_NE(submenu, nullptr) << parent;
+        ASSERT_FALSE(submenu->actions().isEmpty()) << parent;
+    }
+    QMenu* recent = app.FindSubmenu(12600);
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions()[0]->text(), "None");
+    EXPECT_FALSE(recent->actions()[0]->isEnabled());
+    // One action per command, shared by the menus and the keys.
+    ASSERT_NE(app.GetCommandActions(), nullptr);
+    QAction* quit = app.GetCommandActions()->Find(TypeCode("quit"));
+    ASSERT_NE(quit, nullptr);
+    EXPECT_TRUE(app.GetAudioControlWnd()->actions().contains(quit));
+    bool enabled = true, mark = false;
+    std::string text;
+    app.UpdateCommandStatus(TypeCode("pref"), enabled, mark, text);
+    EXPECT_FALSE(enabled) << "no preferences dialog yet";
+}

@@ -1,0 +1,278 @@
+// Opening files: the kind read from the file, the command line and a
+// second start of the program, the recent-documents list and its file.
+#include "AppTestSupport.h"
+
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
+#include <QThread>
+
+#include "CAudioGeneratorDoc.h"
+#include "CRecentDocList.h"
+#include "FileKind.h"
+#include "SingleInstance.h"
+
+using namespace apptest;
+
+namespace {
+
+// A short 16-bit stereo WAVE file.
+void WriteWave(const fs::path& inPath)
+{
+    const std::uint32_t frames = 4410, dataBytes = frames * 4;
+    std::string bytes;
+    auto le = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    bytes += "RIFF";
+    le(36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    le(16, 4);
+    le(1, 2);
+    le(2, 2);
+    le(44100, 4);
+    le(44100 * 4, 4);
+    le(4, 2);
+    le(16, 2);
+    bytes += "data";
+    le(dataBytes, 4);
+    for (std::uint32_t i = 0; i < frames * 2; ++i)
+        le(static_cast<std::uint32_t>((i * 37) & 0x3FFF), 2);
+    WriteAll(inPath, bytes);
+}
+
+fs::path ProgramPath()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "velmora";
+}
+
+// Runs the program to its end while this process's event loop keeps
+// answering; its exit code, or -1 when it did not end.
+int RunProgram(const QStringList& inArguments, const QProcessEnvironment& inEnvironment)
+{
+    QProcess process;
+    process.setProcessEnvironment(inEnvironment);
+    process.start(QString::fromStdString(ProgramPath().string()), inArguments);
+    if (!process.waitForStarted(10000))
+        return -1;
+    for (int i = 0; i < 6000 && process.state() != QProcess::NotRunning; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QProcessEnvironment ProgramEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("VELMORA_AUDIO_BACKEND", "null");
+    environment.insert("VELMORA_MIDI", "loopback");
+    return environment;
+}
+
+std::size_t OpenDocuments()
+{
+    std::size_t count = 0;
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (!document->IsClosed())
+            ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(FileKindTest, ReadFromTheFirstBytesNotTheName)
+{
+    struct Case {
+        std::string bytes;
+        FileKind kind;
+    };
+    const Case cases[] = {
+        {"VMpj\0\0\0\0", FileKind::kProject},
+        {std::string("\0\0\0\x07\x40\x83\x33\x33", 8), FileKind::kPlayList}, // 4.1
+        {std::string("\0\0\0\x07\x3f\x80\0\0", 8), FileKind::kPlayList},     // 1.0
+        {std::string("\0\0\0\x07\x40\xa0\0\0", 8), FileKind::kAudio},        // 5.0: too new
+        {std::string("\0\0\0\x07\x7f\xc0\0\0", 8), FileKind::kAudio},        // not a number
+        {std::string("\0\0\0\x07", 4), FileKind::kAudio},
+        {"RIFF....WAVE", FileKind::kAudio},
+        {"", FileKind::kAudio},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SniffFileKind(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()), c.kind);
+    const fs::path named = fs::path(Home()) / "looks like a project.vmpj";
+    WriteAll(named, "RIFF....WAVE");
+    EXPECT_EQ(SniffFileKind(named.string()), FileKind::kAudio);
+    EXPECT_EQ(SniffFileKind((fs::path(Home()) / "missing").string()), FileKind::kMissing);
+}
+
+TEST_F(AppFixture, FilesFromThisStartAndFromLaterStartsOpenOnce)
+{
+    const fs::path folder = fs::path(Home()) / "sounds";
+    const fs::path first = folder / "first take é ü.wav", second = folder / "second.wav", third = folder / "third.wav";
+    for (const fs::path& path : {first, second, third})
+        WriteWave(path);
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.ListenForOtherStarts());
+        ASSERT_TRUE(app.StartUp());
+        EXPECT_EQ(app.OpenDocument(first.string()), 0);
+        EXPECT_EQ(app.OpenDocument(second.string()), 0);
+        EXPECT_EQ(OpenDocuments(), 2u);
+
+        EXPECT_EQ(RunProgram({QString::fromStdString(third.string())}, ProgramEnvironment()), 0);
+        EXPECT_EQ(OpenDocuments(), 3u);
+        EXPECT_EQ(RunProgram({QString::fromStdString(first.string())}, ProgramEnvironment()), 0);
+        EXPECT_EQ(OpenDocuments(), 3u) << "a file open already comes to the front";
+        EXPECT_EQ(app.GetRecentDocList().Get(CRecentDocList::kAudioFiles, 1), first.string());
+        EXPECT_EQ(app.GetRecentDocList().GetList(CRecentDocList::kAudioFiles).size(), 3u);
+        EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
+        app.DoQuit(TypeCode("ask "));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(OpenDocuments(), 0u);
+}
+
+TEST_F(AppFixture, TheProgramQuitsOnSIGTERMAndKeepsTenRecentFiles)
+{
+    // Eleven files opened in this process: the oldest leaves the list.
+    std::vector<fs::path> files;
+    for (int i = 0; i < 11; ++i) {
+        files.push_back(fs::path(Home()) / "many" / ("take " + std::to_string(i) + ".wav"));
+        WriteWave(files.back());
+    }
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        app.mRecordOnly = true;
+        for (const fs::path& file : files)
+            EXPECT_EQ(app.OpenDocument(file.string()), 0);
+        const auto& list = app.GetRecentDocList().GetList(CRecentDocList::kAudioFiles);
+        ASSERT_EQ(list.size(), 10u);
+        EXPECT_EQ(list.front(), files[10].string());
+        EXPECT_EQ(list.back(), files[1].string());
+        EXPECT_EQ(app.FindSubmenu(12600)->actions().size(), 10);
+    }
+    // The file as this process wrote it, read by hand.
+    {
+        const std::string bytes = ReadAll(RecentFile());
+        ASSERT_GE(bytes.size(), 12u);
+        EXPECT_EQ(bytes.substr(0, 4), "RfID");
+        EXPECT_EQ(BE32(bytes, 4), 0x40400000u) << "version 3.0";
+        EXPECT_EQ(BE32(bytes, 8), 10u);
+        std::size_t at = 12;
+        for (int i = 10; i >= 1; --i) {
+            const std::uint32_t length = BE32(bytes, at);
+            EXPECT_EQ(bytes.substr(at + 4, length), files[static_cast<std::size_t>(i)].string());
+            at += 4 + length;
+        }
+        EXPECT_EQ(BE32(bytes, at), 0u);
+        EXPECT_EQ(BE32(bytes, at + 4), 0u);
+        EXPECT_EQ(at + 8, bytes.size());
+    }
+
+    // The real program alone in its own home, ended by SIGTERM.
+    const fs::path home = fs::path(Home()) / "other home";
+    fs::create_directories(home);
+    QProcessEnvironment environment = ProgramEnvironment();
+    environment.insert("VELMORA_HOME", QString::fromStdString(home.string()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(ProgramPath().string()), QStringList());
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Running once the program answers on its socket.
+    const std::string savedHome = Home();
+    ::setenv("VELMORA_HOME", home.c_str(), 1);
+    bool up = false;
+    for (int i = 0; i < 600 && !up && process.state() == QProcess::Running; ++i) {
+        up = SingleInstance::IsRunning(100);
+        if (!up)
+            QThread::msleep(50);
+    }
+    ::setenv("VELMORA_HOME", savedHome.c_str(), 1);
+    ASSERT_TRUE(up);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const std::string bytes = ReadAll(home / "data" / "Velmora" / "Support Files" / "Velmora RecentFiles");
+    EXPECT_EQ(bytes, std::string("RfID\x40\x40\0\0", 8) + std::string(12, '\0')) << "three empty lists";
+}
+
+TEST(RecentDocListTest, DamagedFilesKeepWhatCameBefore)
+{
+    auto path = [](const std::string& inText) {
+        std::string record = {0, 0, 0, static_cast<char>(inText.size())};
+        return record + inText;
+    };
+    const std::string head = std::string("RfID") + std::string("\x40\x40\0\0", 4);
+    const std::string v2 = std::string("RfID") + std::string("\x40\0\0\0", 4); // 2.0: no PlayLists
+    struct Case {
+        const char* name;
+        std::string bytes;
+        OSStatus status;
+        std::size_t audio, projects, playlists;
+    };
+    const std::string one = std::string("\0\0\0\x01", 4);
+    const std::string zero = std::string("\0\0\0\0", 4);
+    const Case cases[] = {
+        {"whole", head + one + path("/a") + one + path("/p") + one + path("/l"), 0, 1, 1, 1},
+        {"version 2.0", v2 + one + path("/a") + one + path("/p") + one + path("/l"), 0, 1, 1, 0},
+        {"wrong magic", "RfIX" + head.substr(4) + zero + zero + zero, kStatusAssertion, 0, 0, 0},
+        {"count of 11", head + one + path("/a") + std::string("\0\0\0\x0b", 4), kStatusAssertion, 1, 0, 0},
+        {"length past the end", head + one + std::string("\0\0\0\x20", 4) + "/short", kStatusEndOfFile, 0, 0, 0},
+        {"length above 255", head + one + std::string("\0\0\x01\0", 4), kStatusAssertion, 0, 0, 0},
+        {"huge count", head + std::string("\xff\xff\xff\xff", 4), kStatusAssertion, 0, 0, 0},
+        {"truncated count", head + one + path("/a") + std::string("\0\0", 2), kStatusEndOfFile, 1, 0, 0},
+        {"truncated head", "RfI", kStatusEndOfFile, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CRecentDocList::Lists lists;
+        EXPECT_EQ(CRecentDocList::Parse(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), lists),
+                  c.status)
+            << c.name;
+        EXPECT_EQ(lists[0].size(), c.audio) << c.name;
+        EXPECT_EQ(lists[1].size(), c.projects) << c.name;
+        EXPECT_EQ(lists[2].size(), c.playlists) << c.name;
+    }
+}
+
+TEST(RecentDocListTest, ADamagedFileIsWrittenWholeByTheNextSave)
+{
+    const fs::path folder = fs::path(Home()) / "recent damaged";
+    fs::create_directories(folder);
+    const fs::path kept = folder / "kept.wav";
+    WriteWave(kept);
+    std::string bytes = std::string("RfID") + std::string("\x40\x40\0\0", 4) + std::string("\0\0\0\x01", 4);
+    bytes += std::string("\0\0\0", 3) + static_cast<char>(kept.string().size()) + kept.string();
+    bytes += std::string("\0\0\0\x0b", 4) + "garbage";
+    WriteAll(folder / CRecentDocList::kFileName, bytes);
+    CRecentDocList list;
+    ASSERT_EQ(list.Init(folder.string()), 0);
+    ASSERT_EQ(list.GetList(CRecentDocList::kAudioFiles).size(), 1u);
+    EXPECT_EQ(list.Insert((folder / "missing.wav").string(), CRecentDocList::kAudioFiles), kStatusBadArgument);
+    EXPECT_EQ(list.Insert("", CRecentDocList::kAudioFiles), kStatusNilPointer);
+    EXPECT_EQ(list.Insert(kept.string(), 4), kStatusBadArgument);
+    ASSERT_EQ(list.Save(), 0);
+    const std::string written = ReadAll(folder / CRecentDocList::kFileName);
+    CRecentDocList::Lists lists;
+    EXPECT_EQ(CRecentDocList::Parse(reinterpret_cast<const std::uint8_t*>(written.data()), written.size(), lists), 0);
+    EXPECT_EQ(lists[0], std::vector<std::string>{kept.string()});
+    // A deleted file leaves the list at the next menu rebuild: "None" alone.
+    fs::remove(kept);
+    QMenu menu;
+    list.UpdateMenu(CRecentDocList::kAudioFiles, &menu);
+    EXPECT_TRUE(list.GetList(CRecentDocList::kAudioFiles).empty());
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
+}

@@ -1,0 +1,177 @@
+// The preferences file: a first start writes it whole, damaged or foreign
+// files are rebuilt from the running values, and older group layouts load
+// with what they lack taken from the running program.
+#include "AppTestSupport.h"
+
+#include <bit>
+
+#include "CAudioFileFactory.h"
+#include "CFile.h"
+#include "CGeneralVELMOPref.h"
+#include "CVELMOAudioPref.h"
+#include "CVELMONetworkPref.h"
+#include "CVELMOPlugInsPref.h"
+#include "CVELMOPrefManager.h"
+#include "StatusCodes.h"
+
+using namespace apptest;
+
+namespace {
+
+std::string Chunk(const std::string& inID, const std::string& inBody)
+{
+    std::string bytes = inID;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<char>((inBody.size() >> shift) & 0xFF));
+    return bytes + inBody;
+}
+
+std::string Float(float inValue)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(inValue);
+    return {static_cast<char>(bits >> 24), static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+            static_cast<char>(bits)};
+}
+
+std::string Group(const std::string& inID, float inVersion, std::size_t inSize, char inFill = 0)
+{
+    return Chunk(inID, Float(inVersion) + std::string(inSize, inFill));
+}
+
+const std::string kMain = Chunk("main", std::string("\x01\x00\x80\x00", 4));
+
+std::string WholeFile(float inGeneralVersion = 3.1f)
+{
+    return kMain + Group("gnlD", inGeneralVersion, 2184) + Group("edpD", 4.1f, 1040) + Group("ntpD", 2.54f, 1064) +
+           Group("plpD", 4.13f, 4224) + Group("aupD", 1.0f, 1908);
+}
+
+// The chunk IDs of a file, in order.
+std::vector<std::string> ChunkIDs(const std::string& inBytes)
+{
+    std::vector<std::string> ids;
+    for (std::size_t at = 0; at + 8 <= inBytes.size(); at += 8 + BE32(inBytes, at + 4))
+        ids.push_back(inBytes.substr(at, 4));
+    return ids;
+}
+
+class PreferencesTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_EQ(CAudioFileFactory::InitializeFolderFSSpecFromApp(), 0);
+    }
+    const std::vector<std::string> kAllChunks = {"main", "gnlD", "edpD", "ntpD", "plpD", "aupD"};
+};
+
+} // namespace
+
+TEST_F(PreferencesTest, DamagedOrForeignFilesAreRebuiltWhole)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool rebuilt;
+    };
+    std::string pastTheEnd = WholeFile();
+    pastTheEnd[kMain.size() + 4] = 0x7F; // the general chunk claims 2 GB
+    const Case cases[] = {
+        {"whole", WholeFile(), false},
+        {"truncated in a group", WholeFile().substr(0, 3000), true},
+        {"a later general version", WholeFile(3.2f), true},
+        {"a chunk past the end", pastTheEnd, true},
+        {"audio group of another version", kMain + Group("gnlD", 3.1f, 2184) + Group("edpD", 4.1f, 1040) +
+                                               Group("ntpD", 2.54f, 1064) + Group("plpD", 4.13f, 4224) +
+                                               Group("aupD", 1.1f, 1908),
+         true},
+        {"a group missing", kMain + Group("gnlD", 3.1f, 2184), true},
+        {"main only", kMain, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mAlerts.ClearRecords();
+        WriteAll(PrefsFile(), c.bytes);
+        CVELMOPrefManager manager;
+        ASSERT_EQ(manager.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+        EXPECT_EQ(SawAlert(ListEntry(12008, 3)), c.rebuilt);
+        const std::string now = ReadAll(PrefsFile());
+        EXPECT_EQ(ChunkIDs(now), kAllChunks);
+        EXPECT_EQ(now.size(), WholeFile().size());
+        if (!c.rebuilt) {
+            EXPECT_EQ(now, c.bytes) << "a good file is only read";
+        }
+    }
+}
+
+TEST_F(PreferencesTest, OlderGroupLayoutsTakeWhatTheyLackFromTheProgram)
+{
+    // General 2.5: the stored switches stay, the folders are the factory's and
+    // the batch folder is the recordings folder.
+    std::string general(2184, 0);
+    general[213] = 1; // dispose a document when its window closes
+    const std::string file = kMain + Chunk("gnlD", Float(2.5f) + general) + Chunk("ntpD", Float(2.5f) + std::string(36, 7)) +
+                             Chunk("plpD", Float(4.0f) + std::string(4224, 0));
+    WriteAll(PrefsFile(), file);
+    CVELMOPrefManager manager;
+    ASSERT_EQ(manager.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+    EXPECT_TRUE(SawAlert(ListEntry(12008, 3))) << "edpD and aupD are missing: rebuilt";
+
+    // Group by group on a stream of its own.
+    CGeneralVELMOPref general25;
+    {
+        const std::string bytes = Chunk("gnlD", Float(2.5f) + general);
+        WriteAll(fs::path(Home()) / "g", bytes);
+    }
+    auto load = [](CAppPreference& ioGroup, const fs::path& inPath) {
+        CFile file(FSRef{inPath.string()});
+        OSStatus status = file.OpenDataFork(0);
+        if (status == 0)
+            status = ioGroup.LoadDataFromFile(&file);
+        file.CloseDataFork();
+        return status;
+    };
+    FSRef recordings;
+    ASSERT_EQ(CAudioFileFactory::GetRecFolderFSRef(&recordings), 0);
+    ASSERT_EQ(load(general25, fs::path(Home()) / "g"), 0);
+    EXPECT_EQ(general25.Get16(212), 1);
+    EXPECT_EQ(general25.GetFolderPath(CGeneralVELMOPref::kRecFolder), recordings.path);
+    EXPECT_EQ(general25.GetFolderPath(CGeneralVELMOPref::kBatchFolder), recordings.path);
+
+    // Network 2.5: 36 stored bytes, the MIDI wait keeps its value.
+    WriteAll(fs::path(Home()) / "n", Chunk("ntpD", Float(2.5f) + std::string(36, 7)));
+    CVELMONetworkPref network;
+    ASSERT_EQ(load(network, fs::path(Home()) / "n"), 0);
+    EXPECT_EQ(network.Get32(32), 0x07070707u);
+    EXPECT_EQ(network.Get32(36), 600u);
+
+    // Plug-ins 4.0: the stored values stay, the use-VST switch is the running one.
+    WriteAll(fs::path(Home()) / "p", Chunk("plpD", Float(4.0f) + std::string(4224, 0)));
+    CVELMOPlugInsPref plugIns;
+    ASSERT_EQ(load(plugIns, fs::path(Home()) / "p"), 0);
+    EXPECT_EQ(plugIns.Get32(144), 0u);
+    EXPECT_EQ(plugIns.Get16(162), 1);
+}
+
+TEST_F(PreferencesTest, GroupCommands)
+{
+    CVELMOPlugInsPref plugIns;
+    const std::uint32_t before = plugIns.Get32(144);
+    EXPECT_EQ(plugIns.DoCommand(4023, nullptr), kStatusBadArgument);
+    EXPECT_EQ(plugIns.Get32(144), before);
+    std::int32_t length = 4096;
+    EXPECT_EQ(plugIns.DoCommand(4023, &length), 0);
+    EXPECT_EQ(plugIns.Get32(144), 4096u);
+    EXPECT_EQ(plugIns.DoCommand(4029, nullptr), kStatusMissingObject);
+
+    CGeneralVELMOPref general;
+    EXPECT_EQ(general.DoCommand(4026, nullptr), 0);
+    std::int32_t on = 0x10001;
+    EXPECT_EQ(general.DoCommand(4026, &on), 0);
+    EXPECT_EQ(general.Get16(212), 1) << "the low 16 bits are stored";
+    const FSRef folder{(fs::path(Home()) / "a folder with a long name ünïcode").string()};
+    EXPECT_EQ(general.DoCommand(4023, const_cast<FSRef*>(&folder)), 0);
+    EXPECT_EQ(general.GetFolderPath(CGeneralVELMOPref::kRecFolder), folder.path);
+    const FSRef empty;
+    EXPECT_EQ(general.DoCommand(4021, const_cast<FSRef*>(&empty)), kStatusNilPointer);
+}
