@@ -15,6 +15,7 @@ std::string CDragFileWriter::WriteSelection(CAudioFilePlayer& inPlayer)
     if (selection == nullptr)
         return {};
     CAudioSelection range(*selection);
+    selection->Release(nullptr);
     return WriteRange(inPlayer, range, " selection");
 }
 

@@ -313,8 +313,8 @@ OSStatus CVelmoraApp::CreateAudioCDROMBurner()
         mBurner->Release(this);
     mBurner = nullptr;
     try {
+        // A new burner comes with the one reference this application keeps.
         auto* burner = new CAudioCDROMBurner;
-        burner->AddRef(this);
         const OSStatus status = burner->Initialize();
         if (status != kStatusNoErr) {
             burner->Release(this);
