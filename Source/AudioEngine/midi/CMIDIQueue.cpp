@@ -97,13 +97,31 @@ bool CMIDIQueue::WaitForPacket(std::uint32_t inMicroseconds) const
         return false;
     // Announce the sleeper before the last look, so that a write after that
     // look either changes mArrivals before the sleep (the sleep then returns
-    // at once) or sees the sleeper and wakes it.
+    // at once) or sees the sleeper and wakes it. A wake can also come late, from
+    // a packet this reader has already taken, or from a signal: the sleep goes
+    // on until a packet waits or the time is up.
+    timespec deadline{};
+    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += static_cast<time_t>(inMicroseconds / 1000000u);
+    deadline.tv_nsec += static_cast<long>(inMicroseconds % 1000000u) * 1000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
     mSleepers.fetch_add(1, std::memory_order_seq_cst);
-    const std::uint32_t seen = mArrivals.load(std::memory_order_seq_cst);
-    if (IsQueueEmpty()) {
-        timespec timeout{};
-        timeout.tv_sec = static_cast<time_t>(inMicroseconds / 1000000u);
-        timeout.tv_nsec = static_cast<long>(inMicroseconds % 1000000u) * 1000L;
+    for (;;) {
+        const std::uint32_t seen = mArrivals.load(std::memory_order_seq_cst);
+        if (!IsQueueEmpty())
+            break;
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        timespec timeout{deadline.tv_sec - now.tv_sec, deadline.tv_nsec - now.tv_nsec};
+        if (timeout.tv_nsec < 0) {
+            timeout.tv_nsec += 1000000000L;
+            --timeout.tv_sec;
+        }
+        if (timeout.tv_sec < 0)
+            break;
         ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&mArrivals), FUTEX_WAIT_PRIVATE, seen, &timeout,
                   nullptr, 0);
     }
