@@ -982,13 +982,8 @@ constexpr const char* kRealTimeOnly =
 
 OSStatus CAudioFileEditorDoc::DoProcessInsEfx(CAudioIOProcessor* inProcessor, CAudioSelection* inSelection)
 {
-    if (mSample == nullptr || inProcessor == nullptr || inSelection == nullptr)
-        return kErrNilPointer;
-    if (inProcessor->MustRenderRealTimeOnly()) {
-        DoErrorByID("AppErrors", kRealTimeOnly, kStatusUserCanceled);
-        return kStatusUserCanceled;
-    }
-    inProcessor->DoCommand(kAIOPCmdClearHistory, nullptr);
+    if (const OSStatus checked = DoProcessInsEfxIntoNewFile(inSelection, inProcessor); checked != kStatusNoErr)
+        return checked;
     StReleaser<CEPrmsProcessEffx> prms{new CEPrmsProcessEffx()};
     prms.object->mSelection = inSelection;
     prms.object->mOpCode = CAudioFileProcessor::kOpCodeProcessEffx;

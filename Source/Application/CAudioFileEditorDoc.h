@@ -266,6 +266,8 @@ protected:
     bool mUndoWindowReopen = false;
 
 private:
+    // A side window made once through its maker: 'nilP' without sample or maker.
+    OSStatus MakeSideWindow(QPointer<CXWindow>& ioWindow, const SideWindowMaker& inMaker);
     static OSStatus SaveBeforeClosing(CXFileNavigationClient* inClient, std::int32_t* ioUnused);
     static OSStatus CloseAfterAnswer(CXFileNavigationClient* inClient, std::int32_t* ioUnused);
 };

@@ -257,6 +257,23 @@ struct Prepared {
     StReleaser<CAEPreviewer> previewer;
 };
 
+// The fade-in and fade-out lengths of a cross-fading effect as sheet fields;
+// fades that would overlap inside inMaxFade frames are refused.
+void CrossFadeFields(CEfxXFade* inEffect, double inMaxFade, double inDefault, EffectPlan& outPlan)
+{
+    outPlan.fields = {{"Fade in (frames)", inDefault, 0.0, inMaxFade, true},
+                      {"Fade out (frames)", inDefault, 0.0, inMaxFade, true}};
+    outPlan.apply = [inEffect, inMaxFade](const std::vector<double>& inValues) {
+        if (inValues.at(0) + inValues.at(1) > inMaxFade)
+            return kStatusBadArgument;
+        CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues[0])};
+        CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues[1])};
+        inEffect->DoCommand(kEfxInOutCmdSetFadeIn, &in);
+        inEffect->DoCommand(kEfxInOutCmdSetFadeOut, &out);
+        return kStatusNoErr;
+    };
+}
+
 // The mix (ID 28) and the cross-replace (ID 34) of the clipboard into the
 // file: the range by mode (0 the selection, 1 from the play position, 2 from
 // the edit position, for the clipboard's length, cut at the file's end), on
@@ -322,16 +339,7 @@ OSStatus PrepareMixOrXReplace(CAudioFileEditorDoc& inDocument, CAudioSample& inS
         outPlan.title = "Replace With X-Fade";
         const double maxFade = static_cast<double>(range.GetSelectionLength());
         const double fade = std::floor(std::min(maxFade / 4, 4410.0));
-        outPlan.fields = {{"Fade in (frames)", fade, 0.0, maxFade, true}, {"Fade out (frames)", fade, 0.0, maxFade, true}};
-        outPlan.apply = [replace, maxFade](const std::vector<double>& inValues) {
-            if (inValues.at(0) + inValues.at(1) > maxFade)
-                return kStatusBadArgument; // the fades would overlap
-            CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues[0])};
-            CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues[1])};
-            replace->DoCommand(kEfxInOutCmdSetFadeIn, &in);
-            replace->DoCommand(kEfxInOutCmdSetFadeOut, &out);
-            return kStatusNoErr;
-        };
+        CrossFadeFields(replace, maxFade, fade, outPlan);
     }
     outPlan.processorKind = CEPrmsProcessEffx::kEffxKindMultiFile;
     outPlan.parameterRows = false;
@@ -380,16 +388,7 @@ void MakeCopyChannel(CAudioSample& inSample, const CAudioSelection& inSelection,
     outPlan.parameterRows = false;
     const double maxFade = static_cast<double>(inSelection.GetSelectionLength());
     const double fade = std::floor(std::min(maxFade / 4, 441.0));
-    outPlan.fields = {{"Fade in (frames)", fade, 0.0, maxFade, true}, {"Fade out (frames)", fade, 0.0, maxFade, true}};
-    outPlan.apply = [copy, maxFade](const std::vector<double>& inValues) {
-        if (inValues.at(0) + inValues.at(1) > maxFade)
-            return kStatusBadArgument;
-        CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues[0])};
-        CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues[1])};
-        copy->DoCommand(kEfxInOutCmdSetFadeIn, &in);
-        copy->DoCommand(kEfxInOutCmdSetFadeOut, &out);
-        return kStatusNoErr;
-    };
+    CrossFadeFields(copy, maxFade, fade, outPlan);
     auto* prms = new CEPrmsCopyOnOtherCh();
     prms->mSourceChannel = *inSource;
     outPrepared.prms.object = prms;

@@ -64,12 +64,20 @@ void CAudioFileEditorDoc::SetLoopWindowMaker(SideWindowMaker inMaker)
 
 OSStatus CAudioFileEditorDoc::CreateMarkerManagerWindow()
 {
-    if (mMarkerWindow)
-        return kStatusNoErr;
-    if (mSample == nullptr || GetDocWindow() == nullptr || !MarkerWindowMaker())
+    // The drawer hangs on the document window.
+    if (!mMarkerWindow && GetDocWindow() == nullptr)
         return kErrNilPointer;
-    mMarkerWindow = MarkerWindowMaker()(*this);
-    return mMarkerWindow ? kStatusNoErr : kErrNilPointer;
+    return MakeSideWindow(mMarkerWindow, MarkerWindowMaker());
+}
+
+OSStatus CAudioFileEditorDoc::MakeSideWindow(QPointer<CXWindow>& ioWindow, const SideWindowMaker& inMaker)
+{
+    if (ioWindow)
+        return kStatusNoErr;
+    if (mSample == nullptr || !inMaker)
+        return kErrNilPointer;
+    ioWindow = inMaker(*this);
+    return ioWindow ? kStatusNoErr : kErrNilPointer;
 }
 
 bool CAudioFileEditorDoc::IsMarkerManagerWndVisible() const
@@ -92,12 +100,7 @@ void CAudioFileEditorDoc::ShowHideMarkerManagerWnd(bool inShow)
 
 OSStatus CAudioFileEditorDoc::CreateLoopWindow()
 {
-    if (mLoopWindow)
-        return kStatusNoErr;
-    if (mSample == nullptr || !LoopWindowMaker())
-        return kErrNilPointer;
-    mLoopWindow = LoopWindowMaker()(*this);
-    return mLoopWindow ? kStatusNoErr : kErrNilPointer;
+    return MakeSideWindow(mLoopWindow, LoopWindowMaker());
 }
 
 bool CAudioFileEditorDoc::IsLoopWndVisible() const

@@ -61,12 +61,6 @@ protected:
         EXPECT_EQ(OpenSheet(), nullptr) << "the sheet took its values";
     }
 
-    std::string UndoText() const
-    {
-        unsigned char text[256] = {0};
-        mDocument->GetUndoRedoManager()->GetUndoString(text);
-        return std::string(reinterpret_cast<char*>(text + 1), text[0]);
-    }
 
     // Every sample of frames outside [inFrom, inTo) equals the reference.
     static void ExpectOutsideUnchanged(const SoundData& inEdited, const SoundData& inReference, std::size_t inFrom,
@@ -239,6 +233,31 @@ protected:
         CTimePoller::DisposeTimePollerStaticInstance();
     }
 
+    // The plug-in's sheet on the document window.
+    CXOffLineEfxPlugDLG* OpenSheet() const
+    {
+        for (QWidget* widget : mDocument->GetEditorWindow()->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<CXOffLineEfxPlugDLG*>(widget); found != nullptr && found->GetResult() == 0)
+                return found;
+        return nullptr;
+    }
+    // OK on the sheet; answers whether its host left the timer with it.
+    bool ConfirmAndRelease(CXOffLineEfxPlugDLG* inSheet)
+    {
+        auto* host = static_cast<CTimePollReceiver*>(inSheet->GetMessage().prms->mEffect);
+        EXPECT_TRUE(CTimePoller::GetTimePoller()->HasReceiver(host)) << "the host is idled while its sheet is open";
+        inSheet->ProcessCommand(kCmdDialogOK);
+        // The answered sheet is deleted once the event loop is back.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A tick after the host is gone reaches no freed receiver.
+        EventRecord tick{};
+        CTimePoller::GetTimePoller()->SpendTime(tick);
+        return !CTimePoller::GetTimePoller()->HasReceiver(host);
+    }
+    SoundData Saved(const std::string& inName) { return SavedCopy(mDocument, inName); }
+    std::string UndoText() const { return DocumentTest::UndoText(mDocument); }
+
     SoundData mOriginal;
     CAudioFileEditorDoc* mDocument = nullptr;
     CAudioSample* mSample = nullptr;
@@ -261,36 +280,16 @@ TEST_F(EditorPlugInTest, AnLV2EffectFromItsMenuIsOneStepAndLeavesTheTimerWithIts
     CAudioSelection range(kChannelBoth, 10000, 30000);
     ASSERT_EQ(mDocument->SendSelection(&range, 0), 0);
     ASSERT_TRUE(mDocument->ObeyCommand(6000 + static_cast<std::int32_t>(index) - 1, nullptr));
-    CXOffLineEfxPlugDLG* sheet = nullptr;
-    for (QWidget* widget : mDocument->GetEditorWindow()->findChildren<QWidget*>())
-        if (auto* found = dynamic_cast<CXOffLineEfxPlugDLG*>(widget); found != nullptr && found->GetResult() == 0)
-            sheet = found;
+    CXOffLineEfxPlugDLG* sheet = OpenSheet();
     ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
-    auto* host = static_cast<CTimePollReceiver*>(sheet->GetMessage().prms->mEffect);
-    ASSERT_NE(host, nullptr);
-    EXPECT_TRUE(CTimePoller::GetTimePoller()->HasReceiver(host)) << "the host is idled while its sheet is open";
-
     QSlider* gain = sheet->GetParameterSlider(0);
     ASSERT_NE(gain, nullptr);
     gain->setValue(gain->maximum() * 3 / 4);
     const double dB = std::stod(sheet->GetParameterDisplay(0)->text().toStdString());
-    sheet->ProcessCommand(kCmdDialogOK);
-    // The answered sheet is deleted once the event loop is back.
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ConfirmAndRelease(sheet)) << "gone with the sheet's last reference";
     EXPECT_EQ(mAlerts.GetCount(), 0u);
-    EXPECT_FALSE(CTimePoller::GetTimePoller()->HasReceiver(host)) << "gone with the sheet's last reference";
-    // A tick after the host is gone reaches no freed receiver.
-    EventRecord tick{};
-    CTimePoller::GetTimePoller()->SpendTime(tick);
-
-    unsigned char text[256] = {0};
-    mDocument->GetUndoRedoManager()->GetUndoString(text);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Process AU PlugIn");
-    CAudioFilePrms* prms = mDocument->GetAudioFilePrms();
-    ASSERT_EQ(mDocument->DoSaveACopyAs(Path("amplified.wav"), true, prms), 0);
-    prms->Release(nullptr);
-    const SoundData amplified = ReadSound(Path("amplified.wav"));
+    EXPECT_EQ(UndoText(), "Undo Process AU PlugIn");
+    const SoundData amplified = Saved("amplified.wav");
     ASSERT_EQ(amplified.samples.size(), mOriginal.samples.size());
     const double gainFactor = std::pow(10.0, dB / 20.0);
     for (std::size_t f = 0; f < amplified.samples.size(); ++f) {
@@ -316,30 +315,16 @@ TEST_F(EditorPlugInTest, AVSTEffectFromItsMenuAppliesItsGainAsOneStep)
     CAudioSelection range(kChannelBoth, 10000, 30000);
     ASSERT_EQ(mDocument->SendSelection(&range, 0), 0);
     ASSERT_TRUE(mDocument->ObeyCommand(8000, nullptr));
-    CXOffLineEfxPlugDLG* sheet = nullptr;
-    for (QWidget* widget : mDocument->GetEditorWindow()->findChildren<QWidget*>())
-        if (auto* found = dynamic_cast<CXOffLineEfxPlugDLG*>(widget); found != nullptr && found->GetResult() == 0)
-            sheet = found;
+    CXOffLineEfxPlugDLG* sheet = OpenSheet();
     ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
-    auto* host = static_cast<CTimePollReceiver*>(sheet->GetMessage().prms->mEffect);
-    EXPECT_TRUE(CTimePoller::GetTimePoller()->HasReceiver(host));
     QSlider* gain = sheet->GetParameterSlider(0);
     ASSERT_NE(gain, nullptr);
     gain->setValue(CXOffLineEfxPlugDLG::kSliderSteps / 4);
-    sheet->ProcessCommand(kCmdDialogOK);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(CTimePoller::GetTimePoller()->HasReceiver(host)) << "gone with the sheet's last reference";
+    EXPECT_TRUE(ConfirmAndRelease(sheet)) << "gone with the sheet's last reference";
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     CVSTPlugInManager::DisposeVSTPlugInManagerStaticInstance();
-
-    unsigned char text[256] = {0};
-    mDocument->GetUndoRedoManager()->GetUndoString(text);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Process VST PlugIn");
-    CAudioFilePrms* prms = mDocument->GetAudioFilePrms();
-    ASSERT_EQ(mDocument->DoSaveACopyAs(Path("quarter.wav"), true, prms), 0);
-    prms->Release(nullptr);
-    const SoundData quarter = ReadSound(Path("quarter.wav"));
+    EXPECT_EQ(UndoText(), "Undo Process VST PlugIn");
+    const SoundData quarter = Saved("quarter.wav");
     ASSERT_EQ(quarter.samples.size(), mOriginal.samples.size());
     for (std::size_t f = 0; f < quarter.samples.size(); ++f) {
         const float expected = f >= 10000 && f < 30000 ? mOriginal.samples[f] * 0.25f : mOriginal.samples[f];

@@ -44,15 +44,7 @@ public:
     int clears = 0;
 };
 
-class EditorInsertChainTest : public EditorFixtureTest {
-protected:
-    std::string UndoText() const
-    {
-        unsigned char text[256] = {0};
-        mDocument->GetUndoRedoManager()->GetUndoString(text);
-        return std::string(reinterpret_cast<char*>(text + 1), text[0]);
-    }
-};
+using EditorInsertChainTest = EditorFixtureTest;
 
 TEST_F(EditorInsertChainTest, AGivenProcessorRunsOverTheSelectionUnlessItRendersInRealTimeOnly)
 {
