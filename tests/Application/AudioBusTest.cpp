@@ -347,9 +347,10 @@ TEST_F(BusStripTest, ButtonsDriveTheManagerAndEveryStripFollows)
     EXPECT_TRUE(mManager->IsAudioBusEffxWndVisible(0));
 
     // The on/off button tells the other strips; the busses stay as they are.
-    Click(dynamic_cast<CXButton*>(stripA.GetOnOffButton()));
-    EXPECT_EQ(stripA.GetOnOffButton()->GetValue(), 1);
     EXPECT_EQ(stripB.GetOnOffButton()->GetValue(), 1);
+    Click(dynamic_cast<CXButton*>(stripA.GetOnOffButton()));
+    EXPECT_EQ(stripA.GetOnOffButton()->GetValue(), 0);
+    EXPECT_EQ(stripB.GetOnOffButton()->GetValue(), 0);
     EXPECT_EQ(Heard(), 1.0f);
 }
 

@@ -33,6 +33,8 @@ OSStatus CXAudioBusGUI::FinishCreate(QWidget* inPlaceholder)
     }
     try {
         if (CXToggleButton* onOff = MakeControl<CXToggleButton>(inPlaceholder, 1200)) {
+            // The busses are made switched on.
+            onOff->SetValue(1, false);
             SetOnOffBtnGUI(onOff);
             onOff->AddListener(this);
         }
