@@ -172,6 +172,8 @@ OSStatus CVelmoraApp::InitApplication()
         CreateAudioControlWnd();
         StartPlugIns();
         SplashStep(15);
+        if (const OSStatus status = mDocManager->CreateAudioBusEffxWnd(0); status != kStatusNoErr)
+            CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
         SplashStep(16);
         SplashStep(17);
         SplashStep(18);
@@ -390,6 +392,7 @@ void CVelmoraApp::BuildMenus()
         {4008, "Show PlayList", QKeySequence()},
         {4006, "Show Batch Processor", QKeySequence()},
         {4016, "Show MasterOut Recorder", QKeySequence()},
+        {4015, "Show Master Effx", QKeySequence()},
     };
     for (const Item& item : kItems)
         mActions->Add(item.command, MenuText(item.text), item.key);
@@ -449,7 +452,7 @@ void CVelmoraApp::BuildMenus()
             ->setProperty("command", 0);
     addMenu("MIDI", {3111, 3113, 3114, 3115});
     addMenu("CD", {1726, 1736});
-    addMenu("Window", {4012, 0, 4008, 4006, 4016});
+    addMenu("Window", {4012, 4015, 0, 4008, 4006, 4016});
     QMenu* help = bar->addMenu(QString::fromStdString(MenuText("Help")));
     if (QAction* about = mActions->Find(C("abou")))
         help->addAction(about);
@@ -660,6 +663,18 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
         if (mControlWnd)
             mControlWnd->setVisible(!mControlWnd->isVisible());
         return true;
+    case 4009: // the master effects window shown or hidden
+        if (mDocManager && ioParam != nullptr)
+            mDocManager->ShowHideAudioBusEffxWnd(0, static_cast<std::uint8_t>(*static_cast<const std::uint32_t*>(ioParam)));
+        return true;
+    case 4015:
+        if (mDocManager)
+            mDocManager->DoShowHideMixerWnd(0);
+        return true;
+    case 12460:
+        return toManager(kAGMgrCmdResetAllBusEffx);
+    case 12461:
+        return toManager(kAGMgrCmdCloseAllBusEffxWnds);
     case 1726:
     case 1736:
     case 3200:
@@ -731,6 +746,17 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
             outText = ThreeWayText(doc, window);
         return true;
     }
+    case 4015: {
+        static const char* const kTexts[3] = {"Show Master Effx", "Master Effx", "Hide Master Effx"};
+        const bool visible = mDocManager && mDocManager->IsAudioBusEffxWndVisible(0);
+        outEnabled = true;
+        outText = MenuText(kTexts[!visible ? 0 : !mDocManager->IsAudioBusEffxWndSelected(0) ? 1 : 2]);
+        return true;
+    }
+    case 12460:
+    case 12461:
+        outEnabled = HasDocumentManager();
+        return true;
     case 4012:
         outEnabled = mControlWnd != nullptr;
         outText = MenuText(mControlWnd && mControlWnd->isVisible() ? "Hide Master Outputs" : "Show Master Outputs");

@@ -7,6 +7,9 @@
 #include <QResizeEvent>
 
 #include "CAudioSample.h"
+#include "CAudioGeneratorManagerBase.h"
+#include "CManager.h"
+#include "CXAudioBusGUI.h"
 #include "CXAudioBusSetterGUI.h"
 #include "CXAudioGeneratorGainCtrlGUI.h"
 #include "CXAudioGeneratorPlayCtrlGUI.h"
@@ -39,6 +42,7 @@ CXAudioFileEditorWnd::~CXAudioFileEditorWnd()
     mPosition.reset();
     mGain.reset();
     mBusSelector.reset();
+    mBusStrip.reset();
     if (mSample != nullptr)
         mSample->Release(this);
 }
@@ -112,7 +116,15 @@ OSStatus CXAudioFileEditorWnd::BuildViews()
     mBusSelector = std::make_unique<CXAudioBusSetterGUI>();
     if (const OSStatus status = mBusSelector->FinishCreate(root); status != kStatusNoErr)
         return status;
-    return mBusSelector->SetManager(mSample);
+    if (const OSStatus status = mBusSelector->SetManager(mSample); status != kStatusNoErr)
+        return status;
+    // The strip of the main bus, bound to the document manager when there is one.
+    mBusStrip = std::make_unique<CXAudioBusGUI>();
+    if (const OSStatus status = mBusStrip->FinishCreate(root); status != kStatusNoErr)
+        return status;
+    if (auto* documents = dynamic_cast<CManager*>(CAudioGeneratorManagerBase::GetAudioGeneratorManager()))
+        return mBusStrip->SetManager(documents);
+    return kStatusNoErr;
 }
 
 OSStatus CXAudioFileEditorWnd::ListenToMessageFromController(std::int32_t inMessage, void*)

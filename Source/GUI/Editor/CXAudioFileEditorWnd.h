@@ -13,6 +13,7 @@
 #include "CXDocWindow.h"
 
 class CAudioSample;
+class CXAudioBusGUI;
 class CXAudioBusSetterGUI;
 class CXAudioGeneratorGainCtrlGUI;
 class CXAudioGeneratorPlayCtrlGUI;
@@ -47,6 +48,7 @@ public:
     CXAudioGeneratorPlayCtrlGUI* GetTransportBar() const { return mTransport.get(); }
     CXPlaybackPositionGUI* GetPositionDisplay() const { return mPosition.get(); }
     CXAudioBusSetterGUI* GetBusSelector() const { return mBusSelector.get(); }
+    CXAudioBusGUI* GetBusStrip() const { return mBusStrip.get(); }
     CAudioSample* GetAudioSample() const { return mSample; }
     // Refreshes the line of the file's parameters.
     virtual void DoUpdateAudioFileInfo();
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<CXPlaybackPositionGUI> mPosition;
     std::unique_ptr<CXAudioGeneratorGainCtrlGUI> mGain;
     std::unique_ptr<CXAudioBusSetterGUI> mBusSelector;
+    std::unique_ptr<CXAudioBusGUI> mBusStrip;
     CXButton* mWindowButtons[3] = {};
     bool mBuilt = false;
 };
