@@ -1,5 +1,8 @@
 #include "CVelmoraApp.h"
 
+#include "CPlayListDoc.h"
+#include "NavDLGModalOnlySetter.h"
+
 #include <sys/resource.h>
 
 #include <QAction>
@@ -172,6 +175,7 @@ OSStatus CVelmoraApp::InitApplication()
         CreateAudioControlWnd();
         StartPlugIns();
         SplashStep(15);
+        CreatePlayListDocument();
         SplashStep(16);
         SplashStep(17);
         SplashStep(18);
@@ -179,6 +183,8 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(20);
         if (CreateAudioCDROMBurner() != kStatusNoErr)
             CAppError::DoErrorByID(kStartAlertList, 9, kStatusGeneralFailure, 0);
+        if (mPlayListDoc != nullptr && mBurner != nullptr)
+            mPlayListDoc->SetAudioCDROMBurner(mBurner);
         SplashStep(21);
         mRecent->Init([] {
             FSRef folder;
@@ -211,6 +217,8 @@ void CVelmoraApp::Uninitialize()
     mSingleInstance.reset();
     if (mRecent)
         mRecent->Save();
+    delete mPlayListDoc;
+    mPlayListDoc = nullptr;
     if (mBurner != nullptr)
         mBurner->Release(this);
     mBurner = nullptr;
@@ -498,8 +506,16 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
         return kStatusFileNotFound;
     case FileKind::kProject:
         return SendToDocumentManager(514, request);
-    case FileKind::kPlayList:
-        return SendToDocumentManager(1727, request);
+    case FileKind::kPlayList: {
+        if (mPlayListDoc == nullptr)
+            return kStatusMissingObject;
+        const OSStatus status = mPlayListDoc->DoOpen(inPath);
+        if (status == kStatusNoErr) {
+            mRecent->Insert(inPath, CRecentDocList::kPlayLists);
+            UpdateRecentDocMenus();
+        }
+        return status;
+    }
     case FileKind::kAudio:
         break;
     }
@@ -544,16 +560,48 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
 
 OSStatus CVelmoraApp::DoAttemptQuit(OSType)
 {
-    // Every ordinary document closes without a save question.
+    NavDLGModalOnlySetter modalOnly;
+    if (CDocument::DoExistDocumentWithCmdsLocked())
+        return kStatusAssertion;
+    // Every question first: a Cancel anywhere refuses the quit with every
+    // document and the PlayList kept. A document answered with Save is saved
+    // at once.
+    if (mPlayListDoc != nullptr && mPlayListDoc->IsModified() && mPlayListDoc->GetRegionsCount() > 0)
+        if (mPlayListDoc->AskSaveChanges(true, false) == kStatusUserCanceled)
+            return kStatusAssertion;
+    const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+    for (CAudioGeneratorDoc* document : documents)
+        if (document != mPlayListDoc && !document->IsClosed() && document->IsModified())
+            if (document->AskSaveChanges(true, false) == kStatusUserCanceled)
+                return kStatusAssertion;
+    if (mPlayListDoc != nullptr)
+        mPlayListDoc->DoClearPlayList(false);
     if (mDocManager) {
-        const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
         for (CAudioGeneratorDoc* document : documents) {
+            if (document == mPlayListDoc)
+                continue;
             CloseDocumentParams close;
-            close.flag2 = 1; // no question
+            close.flag2 = 1; // asked already
             close.document = document;
             mDocManager->DoCommand(kAGMgrCmdCloseDocument, &close);
         }
     }
+    return kStatusNoErr;
+}
+
+OSStatus CVelmoraApp::CreatePlayListDocument()
+{
+    if (!mDocManager || mPlayListDoc != nullptr)
+        return kStatusNoErr;
+    auto* document = new (std::nothrow) CPlayListDoc();
+    if (document == nullptr)
+        return kStatusMemFull;
+    const OSStatus status = document->Initialize(mDocManager->GetAudioManager(), mBurner, 0);
+    if (status != kStatusNoErr) {
+        delete document;
+        return status;
+    }
+    mPlayListDoc = document;
     return kStatusNoErr;
 }
 

@@ -17,6 +17,7 @@
 
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
+class CPlayListDoc;
 class CRecentDocList;
 class CVELMOPrefManager;
 class CXCommandActions;
@@ -86,6 +87,8 @@ public:
     CXCommandActions* GetCommandActions() const { return mActions.get(); }
     CAudioCDROMBurner* GetBurner() const { return mBurner; }
     CAudioGeneratorManager* GetDocumentManager() const { return mDocManager.get(); }
+    // The PlayList document (made at start-up; null when it could not be).
+    CPlayListDoc* GetPlayListDoc() const { return mPlayListDoc; }
     bool HasMIDI() const;
     // The submenu under the menu item of a command (the recent-documents and
     // plug-in parents), or null.
@@ -104,6 +107,8 @@ protected:
     virtual OSStatus CreateDocumentManager();
     virtual OSStatus CreateAudioControlWnd();
     virtual OSStatus CreateAudioCDROMBurner();
+    // The PlayList document on the master mix; a failure leaves it absent.
+    virtual OSStatus CreatePlayListDocument();
     // The LV2 and VST plug-in managers with their scans, then the plug-in menus.
     virtual OSStatus StartPlugIns();
     virtual void DisposeDocumentManager();
@@ -129,6 +134,7 @@ private:
     std::unique_ptr<QMainWindow> mControlWnd;
     std::unique_ptr<SingleInstance> mSingleInstance;
     CAudioCDROMBurner* mBurner = nullptr; // one reference
+    CPlayListDoc* mPlayListDoc = nullptr;  // deleted at tear-down
     bool mDocManagerMade = false;
     bool mStarted = false;
     bool mTornDown = false;
