@@ -1,6 +1,8 @@
 #include "CVelmoraApp.h"
 
+#include "CAppProjectClient.h"
 #include "CPlayListDoc.h"
+#include "CVelmoraProject.h"
 #include "NavDLGModalOnlySetter.h"
 
 #include <sys/resource.h>
@@ -158,6 +160,7 @@ OSStatus CVelmoraApp::InitApplication()
         CLevelDisplayerSetter::AssignLevelDisplayerSetter(new CLevelDisplayerSetter);
         SplashStep(8);
         SplashStep(9);
+        StartProject();
         LException::ThrowIfError(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance());
         CAudioDriverRouter* router = LException::ThrowIfNil(CAudioDriverRouter::GetAudioDriverRouter());
         LException::ThrowIfError(router->PreInitialize());
@@ -219,6 +222,10 @@ void CVelmoraApp::Uninitialize()
         mRecent->Save();
     delete mPlayListDoc;
     mPlayListDoc = nullptr;
+    if (mProjectClient)
+        mProjectClient->RemoveFromProjectManager();
+    mProjectClient.reset();
+    CProjectManager::DisposeProjectManagerStaticInstance();
     if (mBurner != nullptr)
         mBurner->Release(this);
     mBurner = nullptr;
@@ -504,8 +511,18 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
     case FileKind::kMissing:
         DoErrorByCode(kStatusFileNotFound, 0);
         return kStatusFileNotFound;
-    case FileKind::kProject:
-        return SendToDocumentManager(514, request);
+    case FileKind::kProject: {
+        CProjectManager* project = CProjectManager::GetProjectManager();
+        if (project == nullptr)
+            return kStatusMissingObject;
+        const FSRef file{inPath};
+        const OSStatus status = project->DoLoad(&file);
+        if (status == kStatusNoErr) {
+            mRecent->Insert(inPath, CRecentDocList::kProjects);
+            UpdateRecentDocMenus();
+        }
+        return status;
+    }
     case FileKind::kPlayList: {
         if (mPlayListDoc == nullptr)
             return kStatusMissingObject;
@@ -587,6 +604,22 @@ OSStatus CVelmoraApp::DoAttemptQuit(OSType)
         }
     }
     return kStatusNoErr;
+}
+
+void CVelmoraApp::StartProject()
+{
+    CAppProjectClient::InstallLookups(
+        [] {
+            CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+            return manager != nullptr ? manager->GetAudioManager() : static_cast<CAudioManager*>(nullptr);
+        },
+        [] {
+            CVelmoraApp* app = GetVelmoraApp();
+            return app != nullptr ? app->GetPlayListDoc() : static_cast<CPlayListDoc*>(nullptr);
+        });
+    mProjectClient = std::make_unique<CAppProjectClient>();
+    if (CVelmoraProject::CreateProjectManagerStaticInstance(mProjectClient.get()) == kStatusNoErr)
+        mProjectClient->AddToProjectManager();
 }
 
 OSStatus CVelmoraApp::CreatePlayListDocument()

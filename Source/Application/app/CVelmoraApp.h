@@ -15,6 +15,7 @@
 
 #include "CXWindowedApplication.h"
 
+class CAppProjectClient;
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
 class CPlayListDoc;
@@ -124,6 +125,8 @@ protected:
 
 private:
     void BuildMenus();
+    // The project manager, with the application as its first client.
+    void StartProject();
     void ThreeWayToggle(PermanentDoc inDoc);
     static std::string ThreeWayText(PermanentDoc inDoc, const QWidget* inWindow);
 
@@ -135,6 +138,7 @@ private:
     std::unique_ptr<SingleInstance> mSingleInstance;
     CAudioCDROMBurner* mBurner = nullptr; // one reference
     CPlayListDoc* mPlayListDoc = nullptr;  // deleted at tear-down
+    std::unique_ptr<CAppProjectClient> mProjectClient;
     bool mDocManagerMade = false;
     bool mStarted = false;
     bool mTornDown = false;
