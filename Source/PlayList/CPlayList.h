@@ -585,4 +585,6 @@ private:
     // Audio thread only: the fraction of a source frame still owed.
     double mSourceFraction = 0.0;
     std::uint8_t mReadOldLayout = 0;
+    // The answer of the close question in the present cycle.
+    OSStatus mCloseCycleAnswer = 0;
 };
