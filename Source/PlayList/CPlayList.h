@@ -284,6 +284,10 @@ public:
     static void SetPLCDTrackCPDefaultValue(std::uint8_t inOn);
     static std::uint8_t GetPLCDTrackPEDefaultValue();
     static void SetPLCDTrackPEDefaultValue(std::uint8_t inOn);
+    // Whether a CD image converted to 44.1 kHz is dithered to 16 bits (on
+    // at start); an image at its own rate keeps its samples exactly.
+    static std::uint8_t GetPLDitherOnCDImage();
+    static void SetPLDitherOnCDImage(std::uint8_t inOn);
     static std::uint32_t GetPLDefaultPauseValue();
     static void SetPLDefaultPauseValue(std::uint32_t inMilliseconds);
 
