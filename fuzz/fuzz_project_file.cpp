@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
         at += 8 + length + (length & 1);
     }
     static const std::string path = "/tmp/velmora-fuzz-project-" + std::to_string(::getpid()) + ".prj";
+    // The file goes when the run ends.
+    static const struct Remover {
+        ~Remover() { std::remove(path.c_str()); }
+    } remover;
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         if (!bytes.empty())
             std::fwrite(bytes.data(), 1, bytes.size(), file);
