@@ -77,6 +77,17 @@ public:
     // name that has no extension of its own.
     static std::string PlayListFilePath(const std::string& inURL);
 
+    // ---- Exports (the file steps) ------------------------------------------------------
+    // Each writes beside an existing file and renames over it on success; a
+    // file that cannot be written shows one alert and leaves the old one.
+    // The CD image as an AIFF file: 16-bit stereo at 44.1 kHz, the first
+    // track's pause first.
+    OSStatus DoExportPlayListAsAIFFAudioCDImage(const std::string& inURL, bool inReplacing);
+    // The listing of the CD tracks and regions as text.
+    OSStatus DoExportTracksAsTextFile(const std::string& inURL, bool inReplacing);
+    // The DDP image into the folder.
+    OSStatus DoExportPlayListAsDDP(const std::string& inFolderURL);
+
     // ---- Project data --------------------------------------------------------------
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
