@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "AtomicReplace.h"
+#include "WriteFileBeside.h"
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
@@ -23,28 +23,6 @@ constexpr const char* kLoadError =
     "Sorry, an error happened loading this PlayList. This file is not compatible, corrupted or uncomplete.";
 constexpr const char* kVersionError = "Sorry, the version of this PlayList file  is not compatible. ";
 constexpr const char* kClearQuestion = "This will clear the PlayList without saving. Do you really want to proceed?";
-
-// The temporary a save writes into; it remembers the first write that failed.
-class CPlayListSaveFile : public CFile {
-public:
-    explicit CPlayListSaveFile(const FSRef& inFileRef) : CFile(inFileRef) {}
-
-    OSStatus PutBytes(const void* inBuffer, std::int64_t& ioCount) override
-    {
-        const std::int64_t wanted = ioCount;
-        OSStatus status = CFile::PutBytes(inBuffer, ioCount);
-        if (status == kStatusNoErr && ioCount < wanted)
-            status = kStatusDiskFull;
-        if (status != kStatusNoErr && mWriteFailure == kStatusNoErr)
-            mWriteFailure = status;
-        return status;
-    }
-
-    OSStatus GetWriteFailure() const { return mWriteFailure; }
-
-private:
-    OSStatus mWriteFailure = kStatusNoErr;
-};
 
 bool EndsWith(const std::string& inText, const std::string& inEnd)
 {
@@ -197,23 +175,7 @@ void CPlayListDoc::ShowOpenFailure(OSStatus inCode)
 
 OSStatus CPlayListDoc::WriteFile(const std::string& inPath)
 {
-    AtomicReplace save(inPath);
-    FileInfo info{};
-    info.fileType = kFileType;
-    if (const OSStatus status = save.Begin(&info); status != kStatusNoErr)
-        return status;
-    auto* file = new CPlayListSaveFile(FSRef{save.GetTempPath()});
-    OSStatus status = file->OpenDataFork(FileForks::kReadWritePermission);
-    if (status == kStatusNoErr) {
-        status = WriteProjectData(file, nullptr);
-        if (status == kStatusNoErr)
-            status = file->GetWriteFailure();
-        const OSStatus closed = file->CloseDataFork();
-        if (status == kStatusNoErr)
-            status = closed;
-    }
-    file->Release(nullptr);
-    return status == kStatusNoErr ? save.Commit() : status;
+    return WriteFileBeside(inPath, true, kFileType, [this](CXStream& ioFile) { return WriteProjectData(&ioFile, nullptr); });
 }
 
 OSStatus CPlayListDoc::DoSave()

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "AtomicReplace.h"
+#include "CSaveFile.h"
+#include "WriteFileBeside.h"
 #include "CAppError.h"
 #include "CFile.h"
 #include "CPlayList.h"
@@ -21,57 +22,6 @@ namespace {
 
 constexpr const char* kTable = "PlayList";
 constexpr const char* kExportError = "Sorry, it was not possible to export the PlayList.";
-
-// A CFile that remembers the first write that failed.
-class CExportFile : public CFile {
-public:
-    explicit CExportFile(const FSRef& inFileRef) : CFile(inFileRef) {}
-    OSStatus PutBytes(const void* inBuffer, std::int64_t& ioCount) override
-    {
-        const std::int64_t wanted = ioCount;
-        OSStatus status = CFile::PutBytes(inBuffer, ioCount);
-        if (status == kStatusNoErr && ioCount < wanted)
-            status = kStatusDiskFull;
-        if (status != kStatusNoErr && mFailure == kStatusNoErr)
-            mFailure = status;
-        return status;
-    }
-    OSStatus GetFailure() const { return mFailure; }
-
-private:
-    OSStatus mFailure = kStatusNoErr;
-};
-
-// Writes the file through a temporary beside it: inWrite fills the open
-// temporary. The target is replaced only when everything was written.
-template <class Writer>
-OSStatus WriteBeside(const std::string& inPath, bool inReplacing, OSType inType, Writer inWrite)
-{
-    if (FileSystem::Exists(inPath) && !inReplacing)
-        return kStatusDuplicateFile;
-    AtomicReplace save(inPath);
-    FileInfo info{};
-    info.fileType = inType;
-    info.fileCreator = TypeCode("QrM+");
-    if (const OSStatus status = save.Begin(&info); status != kStatusNoErr)
-        return status;
-    auto* file = new CExportFile(FSRef{save.GetTempPath()});
-    OSStatus status = file->OpenDataFork(FileForks::kReadWritePermission);
-    if (status == kStatusNoErr) {
-        try {
-            status = inWrite(*file);
-        } catch (const LException& e) {
-            status = e.GetErrorCode();
-        }
-        if (status == kStatusNoErr)
-            status = file->GetFailure();
-        const OSStatus closed = file->CloseDataFork();
-        if (status == kStatusNoErr)
-            status = closed;
-    }
-    file->Release(nullptr);
-    return status == kStatusNoErr ? save.Commit() : status;
-}
 
 // The 80-bit extended float of an AIFF sample rate.
 void WriteExtended(CXStream& ioStream, double inValue)
@@ -102,19 +52,19 @@ OSStatus CPlayListDoc::DoExportPlayListAsAIFFAudioCDImage(const std::string& inU
     std::uint64_t frames = 0;
     CFile* image = nullptr;
     if (status == kStatusNoErr) {
-        image = new CExportFile(FSRef{raw});
+        image = new CSaveFile(FSRef{raw});
         status = image->OpenDataFork(FileForks::kReadWritePermission);
         if (status == kStatusNoErr) {
             const std::uint64_t leadFrames = mPlayList->ToCDImageFrames(mPlayList->GetFirstCDTrackPause());
             status = mPlayList->RenderCDImage(image, static_cast<std::uint32_t>(leadFrames), &frames);
             if (status == kStatusNoErr)
-                status = static_cast<CExportFile*>(image)->GetFailure();
+                status = static_cast<CSaveFile*>(image)->GetWriteFailure();
         }
     }
     if (status == kStatusNoErr && frames * 4 + 46 > UINT32_MAX)
         status = kStatusUnsupported; // beyond what an AIFF file holds
     if (status == kStatusNoErr) {
-        status = WriteBeside(inURL, inReplacing, TypeCode("AIFF"), [&](CXStream& ioFile) -> OSStatus {
+        status = WriteFileBeside(inURL, inReplacing, TypeCode("AIFF"), [&](CXStream& ioFile) -> OSStatus {
             const auto bytes = static_cast<std::uint32_t>(frames * 4);
             ioFile.WriteBlock("FORM", 4);
             ioFile << static_cast<unsigned int>(4 + 26 + 16 + bytes);
@@ -149,7 +99,7 @@ OSStatus CPlayListDoc::DoExportTracksAsTextFile(const std::string& inURL, bool i
 {
     if (mPlayList == nullptr)
         return kStatusNilPointer;
-    const OSStatus status = WriteBeside(inURL, inReplacing, TypeCode("TEXT"), [&](CXStream& ioFile) {
+    const OSStatus status = WriteFileBeside(inURL, inReplacing, TypeCode("TEXT"), [&](CXStream& ioFile) {
         return mPlayList->PrintOnTextFile(&ioFile, CXString(FileSystem::GetName(inURL)));
     });
     return ShowExportFailure(status);
