@@ -33,6 +33,7 @@
 
 #include "CAudioCDTrackInfo.h"
 #include "CAudioSample.h"
+#include "CAudioTrackItemFadePrms.h"
 #include "CMarkerManager.h"
 #include "CReferenceable.h"
 #include "CRepeatedDialogsDisplayer.h"
@@ -44,6 +45,7 @@ class CAudioCDROMBurner;
 class CAudioMarker;
 class CAudioFilePlayer;
 class CLinearResampler;
+class CPLNewTrack;
 class CPLNewTrackPrms;
 class CPlayListCDTrackPrms;
 class CPlayListRegion;
@@ -138,7 +140,9 @@ constexpr std::int32_t kPLCmdSetTimeDisplayMode = 251; // std::int32_t*
 constexpr std::int32_t kPLCmdRegionPlaying = 254;      // std::int32_t* (views)
 constexpr std::int32_t kPLCmdSetMouseClickMode = 269;  // std::int32_t*
 // Messages to the views.
+constexpr std::int32_t kPLMsgBeforeUndo = 112;   // CUndoRedoAction*
 constexpr std::int32_t kPLMsgSourceEdited = 252;
+constexpr std::int32_t kPLMsgRebuildViews = 253;
 constexpr std::int32_t kPLMsgCDTracksChanged = 257;
 constexpr std::int32_t kPLMsgCDTrackReplaced = 258;
 
@@ -189,6 +193,38 @@ public:
         const CPlayListCDTrackPrms* record = nullptr;
     };
 
+    // One region as the project data and the undo data store it.
+    struct PlayListRegionInfo {
+        std::int32_t id = 0;
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
+        FSRef file;
+        CXString name;
+        std::uint32_t offset = 0;
+        float gain = 1.0f;
+        CAudioTrackItemFadePrms fadeIn;
+        CAudioTrackItemFadePrms fadeOut;
+        std::uint8_t fadeInManual = 0;
+        std::uint8_t fadeOutManual = 0;
+        // Only the reader's: the file was found, and the path as stored.
+        std::uint8_t fileFound = 0;
+        CXString storedPath;
+    };
+    // How the reader asks about a region whose file is gone: 1 Replace
+    // (outFile chosen), 3 Change Folder (outFolder chosen), anything else
+    // aborts. inPosition counts from 1 in the stored table. The default asks
+    // through the alert and the file dialogs.
+    using MissingFileResolver = std::int32_t (*)(std::int32_t inPosition, const CXString& inRegionName,
+                                                 const CXString& inStoredPath, FSRef* outFile, FSRef* outFolder);
+    static void InstallMissingFileResolver(MissingFileResolver inResolver);
+    // The path that makes a region from a stored entry: it appends the
+    // request's file range as the last region (no CD track). The application
+    // installs its own, which opens the file as a (hidden) document first;
+    // the default opens the file as a plain sample.
+    using AddTrackHandler = OSStatus (*)(CPlayList* inPlayList, CPLNewTrack* inRequest);
+    static void InstallAddTrackHandler(AddTrackHandler inHandler);
+
+    static constexpr float kPlayListDataVersion = 4.3f;
     static constexpr std::uint32_t kRedBookMinTrackLen = 176400;
     static constexpr std::uint32_t kFramesPerSector = 588;
     static constexpr std::uint32_t kDefaultBufferFrames = 8192;
@@ -220,6 +256,23 @@ public:
     CAudioCDROMBurner* GetAudioCDROMBurner() const { return mBurner; }
     virtual OSStatus SetAudioCDROMBurner(CAudioCDROMBurner* inBurner);
 
+    // ---- Stored data (main thread) ------------------------------------------------------
+    // The whole PlayList at the stream's position (version 4.3); the reader
+    // also takes the older layouts. Everything the reader needs is read and
+    // checked against what the stream holds before the PlayList is cleared.
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus SetReadOldPPCProjectFlag(std::uint8_t inOn)
+    {
+        mReadOldLayout = inOn;
+        return 0;
+    }
+    std::uint8_t GetReadOldPPCProjectFlag() const { return mReadOldLayout; }
+    // The region of play order inPlayOrder; 2397 outside the list.
+    OSStatus GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo* outInfo) const;
+    // Puts a region's file range and parameters back as stored.
+    OSStatus ApplyRegionInfo(const PlayListRegionInfo& inInfo);
+
     // The views of regions: the PlayList window installs the factory that
     // makes a region's view (a new reference, or null); without one regions
     // have no view.
@@ -231,6 +284,10 @@ public:
     static void SetPLCDTrackCPDefaultValue(std::uint8_t inOn);
     static std::uint8_t GetPLCDTrackPEDefaultValue();
     static void SetPLCDTrackPEDefaultValue(std::uint8_t inOn);
+    // Whether a CD image converted to 44.1 kHz is dithered to 16 bits (on
+    // at start); an image at its own rate keeps its samples exactly.
+    static std::uint8_t GetPLDitherOnCDImage();
+    static void SetPLDitherOnCDImage(std::uint8_t inOn);
     static std::uint32_t GetPLDefaultPauseValue();
     static void SetPLDefaultPauseValue(std::uint32_t inMilliseconds);
 
@@ -465,6 +522,11 @@ public:
 
 protected:
     OSStatus ShowRepeatedDialogSelf() override;
+    // The full-data undo block: the generator's data, the region table and
+    // the CD tracks; restoring removes and re-adds only the regions that
+    // differ by ID.
+    OSStatus PrepareFullDataUndoSelf(CUndoRedoAction* inAction, CXStream* inStream) override;
+    OSStatus DoFullDataUndoSelf(CUndoRedoAction* inAction, CXStream* inStream) override;
 
 private:
     // One command as one named undo step: the step is kept only when the
@@ -484,6 +546,14 @@ private:
     OSStatus DoCDTrackCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
 
     void SetPosition(std::uint32_t inFrame) { mPosition.store(inFrame); }
+    // Stored data helpers.
+    OSStatus WriteRegionTable(CXStream* inStream) const;
+    OSStatus WriteCDTrackList(CXStream* inStream) const;
+    // Appends the entry's file range as the last region and gives it the
+    // stored ID.
+    OSStatus AddStoredRegion(const PlayListRegionInfo& inInfo);
+    // Replaces the CD-track list (taking the records over).
+    void ReplaceCDTracks(std::vector<CPlayListCDTrackPrms*>& ioTracks, std::uint32_t inFirstPause);
     std::uint32_t MillisecondsToFrames(std::uint32_t inMilliseconds) const;
     OSStatus ShiftCDTracksAfterRegionEdit(std::uint32_t inPosition, std::int64_t inDelta);
     std::int32_t FindCDTrackIndexByID(std::int32_t inID) const;
@@ -518,4 +588,7 @@ private:
     CUndoRedoAction* mSheetAction = nullptr;
     // Audio thread only: the fraction of a source frame still owed.
     double mSourceFraction = 0.0;
+    std::uint8_t mReadOldLayout = 0;
+    // The answer of the close question in the present cycle.
+    OSStatus mCloseCycleAnswer = 0;
 };

@@ -357,6 +357,14 @@ TEST_F(PlayListSourceFilesTest, ClosingAFileAsksOncePerCycleAndTakesItsRegionsAw
     EXPECT_EQ(player->AskPermissionToDispose(0), 0);
     mPlayList->ExitRepeatedDialogCycle();
     EXPECT_EQ(mAlerts.GetCount(), 3u);
+    // "Hide" answered once in a cycle holds for every later file of it.
+    mPlayList->EnterRepeatedDialogCycle(CRepeatedDialogsDisplayer::kShowOncePerCycle);
+    mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
+    EXPECT_EQ(player->AskPermissionToDispose(0), 2417);
+    EXPECT_EQ(PlayerOf(other)->AskPermissionToDispose(0), 2417);
+    mPlayList->ExitRepeatedDialogCycle();
+    EXPECT_EQ(mAlerts.GetCount(), 4u);
+    EXPECT_EQ(mPlayList->GetRegionsCount(), 4u);
     // "Close": the three regions leave, each as its own step.
     const std::uint32_t steps = mUndo.GetActionCount();
     player->AddRef(nullptr);

@@ -83,3 +83,42 @@ TEST_F(PlayListImageRateTest, A48kHzPlayListBecomesA441kHzImageWithItsTracksScal
 }
 
 } // namespace
+
+namespace {
+
+// A tone below one step of 16 bits survives the conversion only when the
+// image is dithered; undithered it truncates to silence.
+TEST_F(PlayListImageRateTest, AConvertedImageIsDitheredWhenTheSettingAsks)
+{
+    const double amplitude = 0.4 / 32768.0;
+    std::vector<float> samples(48000);
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        samples[n] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(n) / 48000.0));
+    const std::string path = Path("quiet.wav");
+    edtest::WriteFile(path, samples, 1, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    ASSERT_GT(Add(path, true, 0), 0);
+    struct Case {
+        std::uint8_t dither;
+        double low, high; // of the tone's amplitude found in the image
+    };
+    for (const Case c : {Case{1, 0.7, 1.3}, Case{0, 0.0, 0.0}}) {
+        SCOPED_TRACE(static_cast<int>(c.dither));
+        CPlayList::SetPLDitherOnCDImage(c.dither);
+        FileSystem::Delete(Path("image.raw"));
+        std::uint64_t frames = 0;
+        const std::vector<float> image = RenderImage(0, &frames);
+        ASSERT_EQ(frames, 44100u);
+        double projection = 0.0, energy = 0.0;
+        for (std::uint32_t n = 200; n < 44000; ++n) {
+            const double reference = std::sin(2.0 * M_PI * 1000.0 * n / 44100.0);
+            projection += image[n] * reference;
+            energy += reference * reference;
+        }
+        const double found = projection / energy / amplitude;
+        EXPECT_GE(found, c.low);
+        EXPECT_LE(found, c.high);
+    }
+    CPlayList::SetPLDitherOnCDImage(1);
+}
+
+} // namespace

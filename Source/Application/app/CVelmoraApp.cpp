@@ -1,5 +1,10 @@
 #include "CVelmoraApp.h"
 
+#include "CAppProjectClient.h"
+#include "CPlayListDoc.h"
+#include "CVelmoraProject.h"
+#include "NavDLGModalOnlySetter.h"
+
 #include <sys/resource.h>
 
 #include <QAction>
@@ -155,6 +160,7 @@ OSStatus CVelmoraApp::InitApplication()
         CLevelDisplayerSetter::AssignLevelDisplayerSetter(new CLevelDisplayerSetter);
         SplashStep(8);
         SplashStep(9);
+        StartProject();
         LException::ThrowIfError(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance());
         CAudioDriverRouter* router = LException::ThrowIfNil(CAudioDriverRouter::GetAudioDriverRouter());
         LException::ThrowIfError(router->PreInitialize());
@@ -174,6 +180,7 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(15);
         if (const OSStatus status = mDocManager->CreateAudioBusEffxWnd(0); status != kStatusNoErr)
             CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
+        CreatePlayListDocument();
         SplashStep(16);
         SplashStep(17);
         SplashStep(18);
@@ -181,6 +188,8 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(20);
         if (CreateAudioCDROMBurner() != kStatusNoErr)
             CAppError::DoErrorByID(kStartAlertList, 9, kStatusGeneralFailure, 0);
+        if (mPlayListDoc != nullptr && mBurner != nullptr)
+            mPlayListDoc->SetAudioCDROMBurner(mBurner);
         SplashStep(21);
         mRecent->Init([] {
             FSRef folder;
@@ -213,6 +222,12 @@ void CVelmoraApp::Uninitialize()
     mSingleInstance.reset();
     if (mRecent)
         mRecent->Save();
+    delete mPlayListDoc;
+    mPlayListDoc = nullptr;
+    if (mProjectClient)
+        mProjectClient->RemoveFromProjectManager();
+    mProjectClient.reset();
+    CProjectManager::DisposeProjectManagerStaticInstance();
     if (mBurner != nullptr)
         mBurner->Release(this);
     mBurner = nullptr;
@@ -499,10 +514,28 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
     case FileKind::kMissing:
         DoErrorByCode(kStatusFileNotFound, 0);
         return kStatusFileNotFound;
-    case FileKind::kProject:
-        return SendToDocumentManager(514, request);
-    case FileKind::kPlayList:
-        return SendToDocumentManager(1727, request);
+    case FileKind::kProject: {
+        CProjectManager* project = CProjectManager::GetProjectManager();
+        if (project == nullptr)
+            return kStatusMissingObject;
+        const FSRef file{inPath};
+        const OSStatus status = project->DoLoad(&file);
+        if (status == kStatusNoErr) {
+            mRecent->Insert(inPath, CRecentDocList::kProjects);
+            UpdateRecentDocMenus();
+        }
+        return status;
+    }
+    case FileKind::kPlayList: {
+        if (mPlayListDoc == nullptr)
+            return kStatusMissingObject;
+        const OSStatus status = mPlayListDoc->DoOpen(inPath);
+        if (status == kStatusNoErr) {
+            mRecent->Insert(inPath, CRecentDocList::kPlayLists);
+            UpdateRecentDocMenus();
+        }
+        return status;
+    }
     case FileKind::kAudio:
         break;
     }
@@ -547,16 +580,64 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
 
 OSStatus CVelmoraApp::DoAttemptQuit(OSType)
 {
-    // Every ordinary document closes without a save question.
+    NavDLGModalOnlySetter modalOnly;
+    if (CDocument::DoExistDocumentWithCmdsLocked())
+        return kStatusAssertion;
+    // Every question first: a Cancel anywhere refuses the quit with every
+    // document and the PlayList kept. A document answered with Save is saved
+    // at once.
+    if (mPlayListDoc != nullptr && mPlayListDoc->IsModified() && mPlayListDoc->GetRegionsCount() > 0)
+        if (mPlayListDoc->AskSaveChanges(true, false) == kStatusUserCanceled)
+            return kStatusAssertion;
+    const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+    for (CAudioGeneratorDoc* document : documents)
+        if (document != mPlayListDoc && !document->IsClosed() && document->IsModified())
+            if (document->AskSaveChanges(true, false) == kStatusUserCanceled)
+                return kStatusAssertion;
+    if (mPlayListDoc != nullptr)
+        mPlayListDoc->DoClearPlayList(false);
     if (mDocManager) {
-        const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
         for (CAudioGeneratorDoc* document : documents) {
+            if (document == mPlayListDoc)
+                continue;
             CloseDocumentParams close;
-            close.flag2 = 1; // no question
+            close.flag2 = 1; // asked already
             close.document = document;
             mDocManager->DoCommand(kAGMgrCmdCloseDocument, &close);
         }
     }
+    return kStatusNoErr;
+}
+
+void CVelmoraApp::StartProject()
+{
+    CAppProjectClient::InstallLookups(
+        [] {
+            CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+            return manager != nullptr ? manager->GetAudioManager() : static_cast<CAudioManager*>(nullptr);
+        },
+        [] {
+            CVelmoraApp* app = GetVelmoraApp();
+            return app != nullptr ? app->GetPlayListDoc() : static_cast<CPlayListDoc*>(nullptr);
+        });
+    mProjectClient = std::make_unique<CAppProjectClient>();
+    if (CVelmoraProject::CreateProjectManagerStaticInstance(mProjectClient.get()) == kStatusNoErr)
+        mProjectClient->AddToProjectManager();
+}
+
+OSStatus CVelmoraApp::CreatePlayListDocument()
+{
+    if (!mDocManager || mPlayListDoc != nullptr)
+        return kStatusNoErr;
+    auto* document = new (std::nothrow) CPlayListDoc();
+    if (document == nullptr)
+        return kStatusMemFull;
+    const OSStatus status = document->Initialize(mDocManager->GetAudioManager(), mBurner, 0);
+    if (status != kStatusNoErr) {
+        delete document;
+        return status;
+    }
+    mPlayListDoc = document;
     return kStatusNoErr;
 }
 

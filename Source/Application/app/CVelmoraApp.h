@@ -15,8 +15,10 @@
 
 #include "CXWindowedApplication.h"
 
+class CAppProjectClient;
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
+class CPlayListDoc;
 class CRecentDocList;
 class CVELMOPrefManager;
 class CXCommandActions;
@@ -86,6 +88,8 @@ public:
     CXCommandActions* GetCommandActions() const { return mActions.get(); }
     CAudioCDROMBurner* GetBurner() const { return mBurner; }
     CAudioGeneratorManager* GetDocumentManager() const { return mDocManager.get(); }
+    // The PlayList document (made at start-up; null when it could not be).
+    CPlayListDoc* GetPlayListDoc() const { return mPlayListDoc; }
     bool HasMIDI() const;
     // The submenu under the menu item of a command (the recent-documents and
     // plug-in parents), or null.
@@ -104,6 +108,8 @@ protected:
     virtual OSStatus CreateDocumentManager();
     virtual OSStatus CreateAudioControlWnd();
     virtual OSStatus CreateAudioCDROMBurner();
+    // The PlayList document on the master mix; a failure leaves it absent.
+    virtual OSStatus CreatePlayListDocument();
     // The LV2 and VST plug-in managers with their scans, then the plug-in menus.
     virtual OSStatus StartPlugIns();
     virtual void DisposeDocumentManager();
@@ -119,6 +125,8 @@ protected:
 
 private:
     void BuildMenus();
+    // The project manager, with the application as its first client.
+    void StartProject();
     void ThreeWayToggle(PermanentDoc inDoc);
     static std::string ThreeWayText(PermanentDoc inDoc, const QWidget* inWindow);
 
@@ -129,6 +137,8 @@ private:
     std::unique_ptr<QMainWindow> mControlWnd;
     std::unique_ptr<SingleInstance> mSingleInstance;
     CAudioCDROMBurner* mBurner = nullptr; // one reference
+    CPlayListDoc* mPlayListDoc = nullptr;  // deleted at tear-down
+    std::unique_ptr<CAppProjectClient> mProjectClient;
     bool mDocManagerMade = false;
     bool mStarted = false;
     bool mTornDown = false;

@@ -16,6 +16,17 @@ std::atomic<std::int32_t> CPlayListRegion::sItemIDSeed{1};
 
 CPlayListRegion::CPlayListRegion() : mItemID(sItemIDSeed.fetch_add(1)) {}
 
+OSStatus CPlayListRegion::DoForceItemID(std::int32_t inID)
+{
+    if (inID < 1 || inID == INT32_MAX)
+        return kStatusBadArgument;
+    mItemID = inID;
+    std::int32_t seed = sItemIDSeed.load();
+    while (seed <= inID && !sItemIDSeed.compare_exchange_weak(seed, inID + 1)) {
+    }
+    return kStatusNoErr;
+}
+
 CPlayListRegion::~CPlayListRegion()
 {
     Lock();

@@ -56,6 +56,10 @@ public:
 
     // ---- Item ------------------------------------------------------------------
     std::int32_t GetItemID() const { return mItemID; }
+    // Gives the region a chosen (stored) ID and moves the ID counter past
+    // it, so that regions made later never take it; 2397 for an ID below 1
+    // or the largest one (the counter could not pass it).
+    virtual OSStatus DoForceItemID(std::int32_t inID);
     std::uint32_t GetItemStart() const { return mStart.load(); }
     std::uint32_t GetItemLength() const { return mLength.load(); }
     const CXString& GetItemName() const { return mName; }
