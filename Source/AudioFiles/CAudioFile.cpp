@@ -611,15 +611,35 @@ bool CAudioFile::GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFra
     const std::uint32_t frames = GetNumOfFrames();
     if (inFrom > frames)
         return false;
+    const std::int64_t maxDistance = inMaxDistance < 0 ? static_cast<std::int64_t>(frames - inFrom) : inMaxDistance;
+    return SearchZeroCrossing(inFrom, outFrame, maxDistance, 1);
+}
+
+bool CAudioFile::GetPrevZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inMaxDistance)
+{
+    if (outFrame == nullptr)
+        return false;
+    *outFrame = inFrom;
+    const std::int64_t maxDistance =
+        inMaxDistance < 0 || static_cast<std::uint32_t>(inMaxDistance) > inFrom ? inFrom : inMaxDistance;
+    return SearchZeroCrossing(inFrom, outFrame, maxDistance, -1);
+}
+
+bool CAudioFile::SearchZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int64_t inMaxDistance,
+                                    short inDirection)
+{
+    const bool forward = inDirection > 0;
     const std::uint32_t channels = GetNumOfChannels();
     if (channels > 2) {
         DoErrorDebug("CAudioFile::GetNearestZeroCrossing called with unsupported numOfChannels", kStatusGeneralFailure);
         return false;
     }
-    if (channels == 0)
+    const std::uint32_t frames = GetNumOfFrames();
+    if (channels == 0 || inFrom > frames)
         return false;
-    const std::int64_t maxDistance = inMaxDistance < 0 ? static_cast<std::int64_t>(frames - inFrom) : inMaxDistance;
-    const std::uint32_t blockFrames = std::min<std::uint32_t>(kZeroCrossingBlock, frames - inFrom);
+    // The frames between a position and the file's edge in the search's direction.
+    const auto available = [&](std::uint32_t inAt) { return forward ? frames - inAt : inAt; };
+    const std::uint32_t blockFrames = std::min<std::uint32_t>(kZeroCrossingBlock, available(inFrom));
     if (blockFrames == 0)
         return false;
     const std::size_t capacity = static_cast<std::size_t>(blockFrames) * kZeroCrossingRunBlocks;
@@ -630,7 +650,7 @@ bool CAudioFile::GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFra
     bool found = false;
     for (;;) {
         const auto runFrames = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(runBlocks) * blockFrames, frames - p));
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(runBlocks) * blockFrames, available(p)));
         unsigned long delivered = 0;
         if (runFrames > 0) {
             if (storage.size() < static_cast<std::size_t>(runFrames) * channels) {
@@ -639,8 +659,9 @@ bool CAudioFile::GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFra
                 buffers[0] = storage.data();
                 buffers[1] = channels > 1 ? storage.data() + stride : nullptr;
             }
+            // Backwards the buffer begins with the frame nearest p.
             const OSStatus status =
-                ReadSync(buffers, static_cast<unsigned short>(channels), runFrames, &delivered, p, 0, 1);
+                ReadSync(buffers, static_cast<unsigned short>(channels), runFrames, &delivered, p, 0, inDirection);
             if (runBlocks > 1 && (status != kStatusNoErr || delivered != runFrames)) {
                 runBlocks = 1;
                 continue;
@@ -648,95 +669,27 @@ bool CAudioFile::GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFra
             if (status != kStatusNoErr) {
                 DoErrorDebug("CAudioFile::GetNearestZeroCrossing failed", kStatusGeneralFailure);
                 *outFrame = inFrom;
-                return static_cast<std::uint64_t>(p) + blockFrames > frames;
+                return blockFrames > available(p);
             }
         }
         std::uint32_t offset = 0;
         bool more = true;
         do {
+            // The block at the file's edge is the last: the search ends there.
             std::uint32_t count = blockFrames;
-            if (static_cast<std::uint64_t>(p) + blockFrames > frames) {
-                count = frames - p;
+            if (blockFrames > available(p)) {
+                count = available(p);
                 found = true;
             }
             if (runBlocks == 1 && count > 0)
                 count = static_cast<std::uint32_t>(delivered);
             const std::uint32_t index = count > 0 ? FirstChange(buffers, channels, offset, count, found) : count;
-            p += index;
+            p = forward ? p + index : p - std::min(p, index);
             offset += count;
+            const std::int64_t travelled = forward ? static_cast<std::int64_t>(p) - inFrom
+                                                   : static_cast<std::int64_t>(inFrom) - p;
             // A read that delivers nothing ends the search rather than asking again for ever.
-            more = static_cast<std::int64_t>(p) - inFrom < maxDistance && !found && count > 0;
-        } while (more && runBlocks > 1 && offset < runFrames);
-        if (!more)
-            break;
-        runBlocks = std::min(runBlocks * 2, kZeroCrossingRunBlocks);
-    }
-    if (found)
-        *outFrame = p;
-    return found;
-}
-
-bool CAudioFile::GetPrevZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inMaxDistance)
-{
-    if (outFrame == nullptr)
-        return false;
-    *outFrame = inFrom;
-    const std::uint32_t channels = GetNumOfChannels();
-    if (channels > 2) {
-        DoErrorDebug("CAudioFile::GetNearestZeroCrossing called with unsupported numOfChannels", kStatusGeneralFailure);
-        return false;
-    }
-    if (channels == 0 || inFrom > GetNumOfFrames())
-        return false;
-    const std::int64_t maxDistance =
-        inMaxDistance < 0 || static_cast<std::uint32_t>(inMaxDistance) > inFrom ? inFrom : inMaxDistance;
-    const std::uint32_t blockFrames = std::min<std::uint32_t>(kZeroCrossingBlock, inFrom);
-    if (blockFrames == 0)
-        return false;
-    const std::size_t capacity = static_cast<std::size_t>(blockFrames) * kZeroCrossingRunBlocks;
-    std::vector<float> storage;
-    float* buffers[2] = {};
-    std::uint32_t runBlocks = 1;
-    std::uint32_t p = inFrom;
-    bool found = false;
-    for (;;) {
-        const auto runFrames =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(runBlocks) * blockFrames, p));
-        unsigned long delivered = 0;
-        if (runFrames > 0) {
-            if (storage.size() < static_cast<std::size_t>(runFrames) * channels) {
-                storage.resize(std::min(capacity, static_cast<std::size_t>(runFrames) * 2) * channels);
-                const std::size_t stride = storage.size() / channels;
-                buffers[0] = storage.data();
-                buffers[1] = channels > 1 ? storage.data() + stride : nullptr;
-            }
-            const OSStatus status =
-                ReadSync(buffers, static_cast<unsigned short>(channels), runFrames, &delivered, p, 0, -1);
-            if (runBlocks > 1 && (status != kStatusNoErr || delivered != runFrames)) {
-                runBlocks = 1;
-                continue;
-            }
-            if (status != kStatusNoErr) {
-                DoErrorDebug("CAudioFile::GetNearestZeroCrossing failed", kStatusGeneralFailure);
-                *outFrame = inFrom;
-                return blockFrames > p;
-            }
-        }
-        std::uint32_t offset = 0;
-        bool more = true;
-        do {
-            std::uint32_t count = blockFrames;
-            if (blockFrames > p) {
-                count = p;
-                found = true;
-            }
-            if (runBlocks == 1 && count > 0)
-                count = static_cast<std::uint32_t>(delivered);
-            const std::uint32_t index = count > 0 ? FirstChange(buffers, channels, offset, count, found) : count;
-            p -= std::min(p, index);
-            offset += count;
-            more = static_cast<std::int64_t>(p) > static_cast<std::int64_t>(inFrom) - maxDistance && !found &&
-                   count > 0;
+            more = travelled < inMaxDistance && !found && count > 0;
         } while (more && runBlocks > 1 && offset < runFrames);
         if (!more)
             break;
