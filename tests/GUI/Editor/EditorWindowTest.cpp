@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include "CCommandHandler.h"
-#include "CReceiver.h"
 #include "CXAudioBusSetterGUI.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXAudioGeneratorPlayCtrlGUI.h"
@@ -27,6 +26,7 @@
 #include "CXTextControl.h"
 #include "CXWaveEditorView.h"
 #include "EditorTestSupport.h"
+#include "../../Framework/FrameworkTestSupport.h"
 #include "KeyModifiers.h"
 #include "StatusCodes.h"
 
@@ -217,17 +217,6 @@ TEST_F(EditorWindowTest, FrameWindowWheelZoomsTheScrollingViewAndPassesTheEventO
     EXPECT_EQ(scrolling->GetAudioFramesPerPix(), 64);
 }
 
-// Counts what a control broadcasts.
-class MessageCounter : public CReceiver {
-public:
-    std::vector<std::int32_t> mMessages;
-    OSStatus ListenToMessageFromController(std::int32_t inMessage, void*) override
-    {
-        mMessages.push_back(inMessage);
-        return 0;
-    }
-};
-
 TEST_F(EditorWindowTest, MouseModeButtonsFollowTheScrollingViewsMode)
 {
     Build();
@@ -246,7 +235,7 @@ TEST_F(EditorWindowTest, MouseModeButtonsFollowTheScrollingViewsMode)
     mEditor->SetMouseModeButtons(selectButton, drawButton);
     EXPECT_EQ(selectButton->GetValue(), 1);
     EXPECT_EQ(drawButton->GetValue(), 0);
-    MessageCounter counter;
+    RecordingReceiver counter;
     drawButton->AddListener(&counter);
     selectButton->AddListener(&counter);
 
@@ -261,7 +250,8 @@ TEST_F(EditorWindowTest, MouseModeButtonsFollowTheScrollingViewsMode)
     EXPECT_NEAR(centre, 300000.0, 1.0) << "about the playback position";
     EXPECT_EQ(selectButton->GetValue(), 0);
     EXPECT_EQ(drawButton->GetValue(), 1);
-    EXPECT_EQ(counter.mMessages, (std::vector<std::int32_t>{1501})) << "only the click, no echo";
+    EXPECT_EQ(counter.mMessages, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1501, 1}}))
+        << "only the click, no echo";
 
     // Any zoom out returns to selection, and the buttons show it.
     scrolling->DoHZoomOut(2);
