@@ -9,9 +9,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
@@ -38,6 +40,7 @@
 #include "CResourceUtilities.h"
 #include "CTimeDisplayerSetter.h"
 #include "CVELMOPrefManager.h"
+#include "CXAudioFileEditorWnd.h"
 #include "CXCommandActions.h"
 #include "CXSplashDLG.h"
 #include "DeveloperLog.h"
@@ -196,8 +199,14 @@ OSStatus CVelmoraApp::InitApplication()
             return CAudioFileFactory::GetSuppFolderFSRef(&folder) == kStatusNoErr ? folder.path : std::string();
         }());
         UpdateRecentDocMenus();
-        if (mControlWnd)
+        if (mControlWnd) {
+            // The main window stands at the top of the screen; editor windows
+            // open below it rather than over it.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                mControlWnd->move(screen->availableGeometry().topLeft());
             mControlWnd->show();
+            CXAudioFileEditorWnd::SetReservedScreenTop(mControlWnd->frameGeometry().height());
+        }
         CXSplashDLG::DisposeSplashDLGStaticInstance();
     } catch (const LException& inException) {
         const OSStatus code = inException.GetErrorCode();
