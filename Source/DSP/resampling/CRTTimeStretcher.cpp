@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "CAppError.h"
 
@@ -301,34 +302,45 @@ std::uint32_t CRTTimeStretcher::FindSpliceCarry(float** inInput, std::uint16_t i
 {
     // The faded-out copy starts at the splice; the faded-in one inLength
     // frames before it (stretching) or after it, moved c frames back. Both
-    // are compared over a window in the middle of the fade.
+    // are compared over a window in the middle of the fade, normalised by
+    // the moving copy's level: first every fourth c over every other frame,
+    // then every c around the best of those over every frame.
     constexpr std::uint32_t kWindow = 128;
+    constexpr std::uint32_t kCoarse = 4;
     const std::uint32_t window = std::min(inLength, kWindow);
     const std::uint32_t from = (inLength - window) / 2;
     const std::uint32_t base = inStretching ? inSplice - inLength : inSplice + inLength;
     const float* x0 = inInput[0] + inSplice + from;
     const float* x1 = inChannels >= 2 ? inInput[1] + inSplice + from : nullptr;
-    std::uint32_t best = 0;
-    double bestScore = 0.0;
-    for (std::uint32_t c = 0; c <= inLimit; ++c) {
-        const float* y0 = inInput[0] + base - c + from;
-        const float* y1 = x1 != nullptr ? inInput[1] + base - c + from : nullptr;
-        double dot = 0.0;
-        double energy = 0.0;
-        for (std::uint32_t i = 0; i < window; ++i) {
+    const auto score = [&](std::uint32_t inCarry, std::uint32_t inStep) {
+        const float* y0 = inInput[0] + base - inCarry + from;
+        const float* y1 = x1 != nullptr ? inInput[1] + base - inCarry + from : nullptr;
+        float dot[2] = {0.0f, 0.0f};
+        float energy[2] = {0.0f, 0.0f};
+        for (std::uint32_t i = 0; i < window; i += inStep) {
             const float x = x1 != nullptr ? x0[i] + x1[i] : x0[i];
             const float y = y1 != nullptr ? y0[i] + y1[i] : y0[i];
-            dot += static_cast<double>(x) * y;
-            energy += static_cast<double>(y) * y;
+            dot[i & 1] += x * y;
+            energy[i & 1] += y * y;
         }
-        // Normalised by the moving copy's level; the first best wins ties.
-        const double score = energy > 0.0 ? dot / std::sqrt(energy) : 0.0;
-        if (score > bestScore) {
-            bestScore = score;
-            best = c;
-        }
-    }
-    return best;
+        const float level = energy[0] + energy[1];
+        return level > 0.0f ? (dot[0] + dot[1]) / std::sqrt(level) : 0.0f;
+    };
+    const auto best = [&](std::uint32_t inFrom, std::uint32_t inTo, std::uint32_t inCarryStep,
+                          std::uint32_t inFrameStep) {
+        std::uint32_t found = inFrom;
+        float top = score(inFrom, inFrameStep);
+        for (std::uint32_t c = inFrom + inCarryStep; c <= inTo; c += inCarryStep)
+            if (const float value = score(c, inFrameStep); value > top) {
+                top = value;
+                found = c;
+            }
+        return std::pair{found, top};
+    };
+    const std::uint32_t coarse = best(0, inLimit, kCoarse, 2).first;
+    const auto [carry, top] = best(coarse > kCoarse ? coarse - kCoarse : 0, std::min(coarse + kCoarse, inLimit), 1, 1);
+    // Nothing that matches better than no move at all: no move.
+    return top > score(0, 1) ? carry : 0;
 }
 
 std::uint32_t CRTTimeStretcher::FindSpliceOffset(float** inInput, std::uint16_t inChannels, std::uint32_t inStart,
