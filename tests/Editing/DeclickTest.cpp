@@ -68,8 +68,23 @@ Residual Measure(const std::vector<float>& inResult, const std::vector<float>& i
     return residual;
 }
 
+// The sine's start out of silence would itself be a click: the selection
+// of the five-spike file leaves the file's edges out.
+constexpr std::uint32_t kStart = 2400;
+constexpr std::uint32_t kEnd = 45600;
+
 class DeclickTest : public EditingTest {
 protected:
+    // The sine with the five spikes, as a mono float AIFF file.
+    std::string WriteSpikedSine(const std::string& inName, std::vector<float>* outClean, std::vector<float>* outClicked)
+    {
+        *outClean = Sine(kFrames);
+        *outClicked = WithSpikes(*outClean, {kSpikes[0], kSpikes[1], kSpikes[2], kSpikes[3], kSpikes[4]});
+        const std::string path = Path(inName);
+        WriteFile(path, *outClicked, 1, kRate, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+        return path;
+    }
+
     // Runs the declicker on the file over the selection; answers the planar result.
     std::vector<std::vector<float>> Declick(const std::string& inPath, CAudioSelection* inSelection,
                                             std::uint32_t* outFrames = nullptr)
@@ -94,15 +109,9 @@ protected:
 
 TEST_F(DeclickTest, SpikesOnASineAreRepairedAndTheRestPassesUnchanged)
 {
-    const std::vector<float> clean = Sine(kFrames);
+    std::vector<float> clean, clicked;
+    const std::string path = WriteSpikedSine("spikes.aif", &clean, &clicked);
     const auto spikes = {kSpikes[0], kSpikes[1], kSpikes[2], kSpikes[3], kSpikes[4]};
-    const std::vector<float> clicked = WithSpikes(clean, spikes);
-    const std::string path = Path("spikes.aif");
-    WriteFile(path, clicked, 1, kRate, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
-    // The sine's start out of silence would itself be a click: the
-    // selection leaves the file's edges out.
-    constexpr std::uint32_t kStart = 2400;
-    constexpr std::uint32_t kEnd = 45600;
     CAudioSelection range(kChannelBoth, kStart, kEnd);
     const auto result = Declick(path, &range);
     ASSERT_EQ(result.size(), 1u);
@@ -125,13 +134,9 @@ TEST_F(DeclickTest, BesideFfmpegAdeclickOnTheSameFile)
 {
     if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is missing";
-    const std::vector<float> clean = Sine(kFrames);
+    std::vector<float> clean, clicked;
+    const std::string path = WriteSpikedSine("peer.aif", &clean, &clicked);
     const auto spikes = {kSpikes[0], kSpikes[1], kSpikes[2], kSpikes[3], kSpikes[4]};
-    const std::vector<float> clicked = WithSpikes(clean, spikes);
-    const std::string path = Path("peer.aif");
-    WriteFile(path, clicked, 1, kRate, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
-    constexpr std::uint32_t kStart = 2400;
-    constexpr std::uint32_t kEnd = 45600;
 
     const std::string peerPath = Path("adeclick.wav");
     const std::string command =
