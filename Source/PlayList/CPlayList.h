@@ -39,6 +39,7 @@
 #include "CRepeatedDialogsDisplayer.h"
 #include "CTransportUser.h"
 #include "CXString.h"
+#include "FSRef.h"
 #include "TPPArray.h"
 
 class CAudioCDROMBurner;
@@ -91,15 +92,18 @@ constexpr std::int32_t kPLCmdMoveRegionBy = 193;       // TrackValueParams* (ID,
 constexpr std::int32_t kPLCmdMoveRegionTo = 194;       // TrackValueParams* (ID, frame, follow-on)
 constexpr std::int32_t kPLCmdCutRegion = 195;          // TrackValueParams* (ID, position in the region)
 constexpr std::int32_t kPLCmdCutRegionAt = 196;        // std::uint32_t* PlayList frame
+constexpr std::int32_t kPLCmdDuplicateRegion = 197;    // TrackValueParams* (ID, destination play order)
 constexpr std::int32_t kPLCmdSetRegionPlayOrder = 198; // TrackValueParams* (ID, play order)
 constexpr std::int32_t kPLCmdReorderRegionsByName = 199;
 constexpr std::int32_t kPLCmdSetRegionName = 200;      // TextParams*
 constexpr std::int32_t kPLCmdSetRegionGain = 201;      // TrackValueParams* (ID, gain)
 constexpr std::int32_t kPLCmdSetRegionLength = 202;    // TrackValueParams* (ID, length)
+constexpr std::int32_t kPLCmdSetFadeIn = 203;          // FadeParams*
 constexpr std::int32_t kPLCmdSetFadeInLength = 204;    // TrackValueParams*
 constexpr std::int32_t kPLCmdSetFadeInPoint = 205;     // TrackValueParams* (ID, x, y)
 constexpr std::int32_t kPLCmdMoveFadeInPointBy = 206;  // TrackValueParams* (ID, dx, dy) in percent
 constexpr std::int32_t kPLCmdResetFadeInCurve = 207;   // std::int32_t* region ID
+constexpr std::int32_t kPLCmdSetFadeOut = 208;         // FadeParams*
 constexpr std::int32_t kPLCmdSetFadeOutLength = 209;   // TrackValueParams*
 constexpr std::int32_t kPLCmdSetFadeOutPoint = 210;    // TrackValueParams* (ID, x, y)
 constexpr std::int32_t kPLCmdMoveFadeOutPointBy = 211; // TrackValueParams* (ID, dx, dy) in percent
@@ -133,6 +137,8 @@ constexpr std::int32_t kPLCmdPrevRegion = 240;
 constexpr std::int32_t kPLCmdGoToCDTrack = 241;        // std::int32_t* CD index
 constexpr std::int32_t kPLCmdNextCDTrack = 242;
 constexpr std::int32_t kPLCmdPrevCDTrack = 243;
+constexpr std::int32_t kPLCmdShowRegionEffects = 246;  // TrackValueParams* (ID, show flag)
+constexpr std::int32_t kPLCmdShowSelectedEffects = 247; // std::uint32_t* (low byte: show flag)
 constexpr std::int32_t kPLCmdSetAllPauses = 248;       // PlayListSetAllPauseMsg*
 constexpr std::int32_t kPLCmdCycleOnRegion = 249;      // std::int32_t* region ID
 constexpr std::int32_t kPLCmdCycleOnCDTrack = 250;     // std::int32_t* track ID
@@ -186,6 +192,28 @@ public:
     struct CDTextParams {
         std::int32_t id = 0;
         const CDTextRecord* record = nullptr;
+    };
+    // Commands 203, 208: a region ID and a whole fade description (its
+    // fade ID picks the side).
+    struct FadeParams {
+        std::int32_t id = 0;
+        const CAudioTrackItemFadePrms* fade = nullptr;
+    };
+    // A region as the project data and undo read it (GetRegionInfo).
+    struct PlayListRegionInfo {
+        std::int32_t id = 0;
+        std::uint32_t start = 0;   // first frame in the source file
+        std::uint32_t length = 0;
+        FSRef file;
+        CXString name;             // "Untitled" for a region without one
+        std::uint32_t offset = 0;  // on the timeline
+        float gain = 1.0f;
+        CAudioTrackItemFadePrms fadeIn;
+        CAudioTrackItemFadePrms fadeOut;
+        std::uint8_t fadeInManual = 0;
+        std::uint8_t fadeOutManual = 0;
+        std::uint8_t fileFound = 1;  // the project reader sets it
+        CXString path;               // the project reader fills it
     };
     // Command 163: a position and a record to cut in (may be null).
     struct CutCDTrackMsg {
@@ -290,6 +318,11 @@ public:
     static void SetPLDitherOnCDImage(std::uint8_t inOn);
     static std::uint32_t GetPLDefaultPauseValue();
     static void SetPLDefaultPauseValue(std::uint32_t inMilliseconds);
+    // Whether a CD image converted from another rate is dithered to 16 bits
+    // (1 at start). An image of a 44.1 kHz PlayList is never dithered: its
+    // frames go out as they are.
+    static std::uint8_t GetPLDitherOnCDImage();
+    static void SetPLDitherOnCDImage(std::uint8_t inOn);
 
     // ---- Region queries --------------------------------------------------------------
     std::uint32_t GetRegionsCount() const { return static_cast<std::uint32_t>(mRegions.size()); }
@@ -384,6 +417,21 @@ public:
     // model only keeps it). Above 2: 2397 and nothing changed.
     static OSStatus SetMouseRegionClickMode(std::int32_t inMode);
     static std::int32_t GetMouseRegionClickMode();
+    // The whole fade (length and curve) of the side its fade ID names;
+    // 'nilP' for a null description or an ID that no region has.
+    virtual OSStatus DoSetRegionFade(std::int32_t inID, const CAudioTrackItemFadePrms* inFade);
+    // The region of a play order as one record: 'asrt' for a play order
+    // without a region.
+    OSStatus GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo& outInfo) const;
+    // Shows or hides a region's effect-sends mixer window through its view:
+    // 2397 for an ID that no region has, nothing for a region without a view.
+    virtual OSStatus DoShowHideTrackEffxWnd(std::int32_t inID, bool inShow);
+    // The same for every selected region, in play order.
+    virtual OSStatus DoShowHideSelectedTrackEffxWnd(bool inShow);
+    // A second region on the same range of the same file at the destination
+    // play order (placed after the region before it, named after the file),
+    // with copies of the CD tracks the source owns moved along with it.
+    virtual OSStatus DoDuplicatePlayListRegion(std::int32_t inID, std::int32_t inPlayOrder);
 
     // ---- CD tracks: list edits -----------------------------------------------------------------
     virtual OSStatus DoAddPlayListCDTrack(CPlayListCDTrackPrms* inRecord);
@@ -483,7 +531,8 @@ public:
     // frames of the image), then the PlayList from frame 0 to its end, as
     // 16-bit stereo 44.1 kHz little-endian samples (truncated toward zero);
     // a PlayList at another rate is converted, its image holding its length
-    // at 44.1 kHz (ToCDImageFrames). The frames written go to outFrames.
+    // at 44.1 kHz (ToCDImageFrames), and dithered to 16 bits when the
+    // setting says so. The frames written go to outFrames.
     virtual OSStatus RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames);
     // One description per CD track with pause, start and end in frames of
     // that image (its file is the image), and the disc's description

@@ -12,6 +12,7 @@
 
 #include "CAudioCDROMBurner.h"
 #include "CDDPImageWriter.h"
+#include "CDither.h"
 #include "CFile.h"
 #include "CPlayList.h"
 
@@ -169,8 +170,27 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
                 return status;
             frame += frames;
         }
-    } else if (const OSStatus status = RenderResampledTimeline(render, write, total); status != kStatusNoErr) {
-        return status;
+    } else {
+        // Converted frames lie between the 16-bit steps: with the setting on
+        // they are dithered before they are cut to 16 bits.
+        CDither dither[2];
+        const bool dithered = GetPLDitherOnCDImage() != 0;
+        if (dithered)
+            for (CDither& channel : dither)
+                channel.Initialize(CDither::kDitherHighPassed, 16);
+        std::vector<float> noisy[2];
+        const auto ditherAndWrite = [&](const float* inLeft, const float* inRight, std::uint64_t inFrames) -> OSStatus {
+            if (!dithered || inLeft == nullptr)
+                return write(inLeft, inRight, inFrames);
+            const float* in[2] = {inLeft, inRight};
+            for (int c = 0; c < 2; ++c) {
+                noisy[c].assign(in[c], in[c] + inFrames);
+                dither[c].ProcessInPlace(noisy[c].data(), static_cast<std::uint32_t>(inFrames), nullptr);
+            }
+            return write(noisy[0].data(), noisy[1].data(), inFrames);
+        };
+        if (const OSStatus status = RenderResampledTimeline(render, ditherAndWrite, total); status != kStatusNoErr)
+            return status;
     }
     if (outFrames != nullptr)
         *outFrames = written;
