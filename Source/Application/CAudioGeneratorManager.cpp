@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "CAGMgrNewFileMaker.h"
 #include "CAppError.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
@@ -97,6 +98,14 @@ OSStatus CAudioGeneratorManager::DoCommand(std::int32_t inCommand, void* inParam
     }
     case kAGMgrCmdCloseDocument:
         return CloseDocument(static_cast<const CloseDocumentParams*>(inParam));
+    case kAGMgrCmdLRToStereo: {
+        CAGMgrNewFileMaker maker;
+        return maker.DoLRToStereo();
+    }
+    case kAGMgrCmdNewFileFromClipboard: {
+        CAGMgrNewFileMaker maker;
+        return maker.DoNewAudioFileFromClip();
+    }
     case kAGMgrCmdSetDocumentModified:
     case kAGMgrCmdSetDocumentSaved: {
         if (inParam == nullptr)

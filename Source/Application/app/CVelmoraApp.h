@@ -15,6 +15,7 @@
 
 #include "CXWindowedApplication.h"
 
+class CAppFileCreator;
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
 class CRecentDocList;
@@ -74,6 +75,8 @@ public:
 
     OSStatus DoAttemptQuit(OSType inSaveOption) override;
     OSStatus DoPreferences() override { return 0; }
+    // The About window with the program's name and version.
+    OSStatus DoShowAboutBox() override;
     OSStatus DoSavePreferences();
 
     // Becomes the one running program for this user and home folder:
@@ -86,6 +89,8 @@ public:
     CXCommandActions* GetCommandActions() const { return mActions.get(); }
     CAudioCDROMBurner* GetBurner() const { return mBurner; }
     CAudioGeneratorManager* GetDocumentManager() const { return mDocManager.get(); }
+    // New audio files and raw sample data described by the user.
+    CAppFileCreator& GetFileCreator() const { return *mFileCreator; }
     bool HasMIDI() const;
     // The submenu under the menu item of a command (the recent-documents and
     // plug-in parents), or null.
@@ -124,6 +129,7 @@ private:
 
     std::unique_ptr<CVELMOPrefManager> mPrefManager;
     std::unique_ptr<CRecentDocList> mRecent;
+    std::unique_ptr<CAppFileCreator> mFileCreator;
     std::unique_ptr<CAudioGeneratorManager> mDocManager;
     std::unique_ptr<CXCommandActions> mActions;
     std::unique_ptr<QMainWindow> mControlWnd;
