@@ -6,6 +6,10 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
+#include <QPixmap>
+
+#include <cstdlib>
+#include <string>
 
 #include "CXAboutDLG.h"
 #include "ModalRunner.h"
@@ -63,6 +67,9 @@ TEST(AboutWindowTest, ShowsTheVersionTheWebButtonKeepsItOpenAndOKClosesIt)
         QAbstractButton* ok = ButtonWithID(ioHost, "cxDL:1000");
         ASSERT_NE(web, nullptr);
         ASSERT_NE(ok, nullptr);
+        // A picture for whoever looks at the window without a display.
+        if (const char* folder = std::getenv("VELMORA_GRAB_FOLDER"))
+            ioHost.grab().save(QString::fromStdString(std::string(folder) + "/about.png"));
         web->click();
         openAfterWeb = ioHost.isVisible() && ioHost.result() == 0;
         ok->click();

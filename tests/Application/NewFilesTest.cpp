@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPixmap>
+
+#include <cstdlib>
 
 #include "CAGMgrNewFileMaker.h"
 #include "CAppFileCreator.h"
@@ -184,6 +187,8 @@ TEST_F(NewFilesTest, RawImportProposesTheDefaultsAndOpensTheDataInTheGivenFormat
         proposed = dialog->GetFormat();
         auto combo = [&](int inID) { return qobject_cast<QComboBox*>(dialog->FindControlByID(CXRawFileFormatDLG::kSignature, inID)); };
         auto field = [&](int inID) { return qobject_cast<QLineEdit*>(dialog->FindControlByID(CXRawFileFormatDLG::kSignature, inID)); };
+        if (const char* folder = std::getenv("VELMORA_GRAB_FOLDER"))
+            ioHost.grab().save(QString::fromStdString(std::string(folder) + "/raw-import.png"));
         combo(1)->setCurrentIndex(1);
         combo(2)->setCurrentIndex(4);
         combo(3)->setCurrentIndex(0);

@@ -29,6 +29,7 @@
 #include "CAudioGeneratorManager.h"
 #include "CCoreMIDIClient.h"
 #include "CLevelDisplayerSetter.h"
+#include "CMacOSUtilities.h"
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CRecentDocList.h"
 #include "CResourceUtilities.h"
@@ -117,8 +118,23 @@ OSStatus CVelmoraApp::PreInitialize()
     return status;
 }
 
+std::int16_t CVelmoraApp::GetRunningSystem() const { return CMacOSUtilities::GetRunningSystem(); }
+
+OSStatus CVelmoraApp::CheckSystemVersion()
+{
+    constexpr OSStatus kSystemTooOld = 2413;
+    const std::int16_t system = GetRunningSystem();
+    if (system == 0 || system > 3)
+        return kStatusNoErr;
+    CAppError::DoErrorByID(kStartAlertList, 6, 2396, 0);
+    return kSystemTooOld;
+}
+
 OSStatus CVelmoraApp::InitApplication()
 {
+    // Before anything is made: no splash, no general start-up alert.
+    if (const OSStatus status = CheckSystemVersion(); status != kStatusNoErr)
+        return status;
     try {
         if (!RaiseOpenFileLimit())
             DoErrorDebug("setrlimit failed", kStatusGeneralFailure);

@@ -59,6 +59,9 @@ public:
 
     OSStatus PreInitialize();
     OSStatus InitApplication();
+    // A system older than the program needs (running-system code 1 to 3)
+    // is told with alert 12005/6 and answers 2413; an unknown one passes.
+    OSStatus CheckSystemVersion();
     // Tears down what start-up made, in reverse; safe to call twice.
     void Uninitialize();
 
@@ -102,6 +105,8 @@ public:
     static bool RaiseOpenFileLimit();
 
 protected:
+    // The running-system code (see CMacOSUtilities::GetRunningSystem).
+    virtual std::int16_t GetRunningSystem() const;
     // The start-up factories; a subclass may replace them (a failing one
     // shows what the program does without that part).
     virtual OSStatus CreatePreferencesManager();
