@@ -12,7 +12,7 @@
 #include <string>
 
 #include "CXAboutDLG.h"
-#include "ModalRunner.h"
+#include "Qt/ScriptedModalRunner.h"
 
 namespace {
 
@@ -23,22 +23,6 @@ OSStatus RecordURL(const std::string& inURL)
     sOpened.push_back(inURL);
     return 0;
 }
-
-class AboutRunner : public ModalRunner {
-public:
-    std::function<void(QDialog&)> mAction;
-    AboutRunner() { ModalRunner::Set(this); }
-    ~AboutRunner() override { ModalRunner::Set(nullptr); }
-    AboutRunner(const AboutRunner&) = delete;
-    AboutRunner& operator=(const AboutRunner&) = delete;
-    int RunAppModal(QDialog& ioDialog) override
-    {
-        ioDialog.setModal(true);
-        ioDialog.show();
-        mAction(ioDialog);
-        return ioDialog.result();
-    }
-};
 
 QAbstractButton* ButtonWithID(QDialog& inHost, const char* inID)
 {
@@ -52,7 +36,7 @@ TEST(AboutWindowTest, ShowsTheVersionTheWebButtonKeepsItOpenAndOKClosesIt)
 {
     sOpened.clear();
     const CXAboutDLG::URLLauncher previous = CXAboutDLG::SetURLLauncher(&RecordURL);
-    AboutRunner runner;
+    ScriptedModalRunner runner;
     std::string shown;
     bool openAfterWeb = false;
     bool pictureShown = false;

@@ -13,30 +13,12 @@
 #include "CAppFileCreator.h"
 #include "CXRawFileFormatDLG.h"
 #include "DocumentTestSupport.h"
-#include "ModalRunner.h"
+#include "Qt/ScriptedModalRunner.h"
 #include "StatusCodes.h"
 
 namespace {
 
 using namespace doctest;
-
-// Lets the test act on an application-modal dialog while it "runs".
-class ScriptedModalRunner : public ModalRunner {
-public:
-    std::function<void(QDialog&)> mAction;
-    int mRuns = 0;
-    ScriptedModalRunner() { ModalRunner::Set(this); }
-    ~ScriptedModalRunner() override { ModalRunner::Set(nullptr); }
-    ScriptedModalRunner(const ScriptedModalRunner&) = delete;
-    ScriptedModalRunner& operator=(const ScriptedModalRunner&) = delete;
-    int RunAppModal(QDialog& ioDialog) override
-    {
-        ++mRuns;
-        if (mAction)
-            mAction(ioDialog);
-        return ioDialog.result();
-    }
-};
 
 CXRawFileFormatDLG* RawDialogOf(QDialog& inHost)
 {

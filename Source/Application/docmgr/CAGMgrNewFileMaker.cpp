@@ -41,15 +41,14 @@ CAudioFile* OpenForEdit(const std::string& inPath, std::uint16_t inProperties, O
     return outStatus == kStatusNoErr ? audio : nullptr;
 }
 
-OSStatus OpenInEditor(const std::string& inPath)
+// The made file in an editor document: the open's status.
+OSStatus OpenMadeFile(const std::string& inPath)
 {
     CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
-    if (manager == nullptr)
-        return kStatusNilPointer;
-    const FSRef file{inPath};
-    OpenAudioFileParams request;
-    request.file = &file;
-    return manager->DoCommand(kAGMgrCmdOpenAudioFileEditor, &request);
+    OSStatus status = kStatusNilPointer;
+    if (manager != nullptr)
+        manager->OpenAudioFileEditorDoc(FSRef{inPath}, 0, nullptr, &status);
+    return status;
 }
 
 } // namespace
@@ -80,17 +79,23 @@ OSStatus CAGMgrNewFileMaker::DoNewAudioFileFromClip()
         AlertEmptyClipboard();
         return kClipboardEmpty;
     }
+    return AskWhereToSave("Clipboard", &CXAFFactoryDoNewAudioFileFromClip);
+}
+
+OSStatus CAGMgrNewFileMaker::AskWhereToSave(const char* inName, AudioSaveAsCallback inCallback)
+{
     StReleaser<CAudioFilePrms> prms(new CAudioFilePrms);
     CXString name;
-    OSStatus status = CAudioFileFactory::GetNewAudioFileDefaults(prms.object, &name);
+    const OSStatus status = CAudioFileFactory::GetNewAudioFileDefaults(prms.object, &name);
     if (status != kStatusNoErr)
         return status;
-    name.Assign("Clipboard");
-    CAudioFileFactory::AddExtension(&name, prms.object->GetAudioFileType(), nullptr);
+    if (inName != nullptr) {
+        name.Assign(inName);
+        CAudioFileFactory::AddExtension(&name, prms.object->GetAudioFileType(), nullptr);
+    }
     CXAudioFileFactoryUtilities dialogs;
     return dialogs.AskPutFile(CXAudioFileFactoryUtilities::kKindNewFromClipboard, prms.object, name,
-                              prms.object->GetAudioFileType(), &CXAFFactoryDoNewAudioFileFromClip, nullptr, this,
-                              nullptr);
+                              prms.object->GetAudioFileType(), inCallback, nullptr, this, nullptr);
 }
 
 OSStatus CAGMgrNewFileMaker::CXAFFactoryDoNewAudioFileFromClip(const std::string& inURL, bool inReplacing,
@@ -135,7 +140,7 @@ OSStatus CAGMgrNewFileMaker::DoNewAudioFileFromClip(const std::string& inURL, bo
     });
     if (status != kStatusNoErr)
         return status;
-    return OpenInEditor(inURL);
+    return OpenMadeFile(inURL);
 }
 
 // ---- Left and right to stereo --------------------------------------------------------------------------------------
@@ -175,15 +180,8 @@ OSStatus CAGMgrNewFileMaker::DoLRToStereo()
         if (answer != 1)
             return kStatusUserCanceled;
     }
-    StReleaser<CAudioFilePrms> prms(new CAudioFilePrms);
-    CXString name;
-    OSStatus status = CAudioFileFactory::GetNewAudioFileDefaults(prms.object, &name);
-    if (status != kStatusNoErr)
-        return status;
-    CXAudioFileFactoryUtilities saveDialog;
     mPending = &files;
-    status = saveDialog.AskPutFile(CXAudioFileFactoryUtilities::kKindNewFromClipboard, prms.object, name,
-                                   prms.object->GetAudioFileType(), &CXAFFactoryDoLRToStereo, nullptr, this, nullptr);
+    const OSStatus status = AskWhereToSave(nullptr, &CXAFFactoryDoLRToStereo);
     mPending = nullptr;
     return status;
 }
@@ -228,5 +226,5 @@ OSStatus CAGMgrNewFileMaker::DoLRToStereo(const std::string& inURL, bool inRepla
     });
     if (status != kStatusNoErr)
         return status;
-    return OpenInEditor(inURL);
+    return OpenMadeFile(inURL);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CXAudioFileFactoryUtilities.h"
 #include "CXFileNavigationClient.h"
 #include "FSRef.h"
 #include "MacTypes.h"
@@ -57,5 +58,9 @@ public:
     bool SupportFileIdentifiedByOSType(OSType inFileType) override;
 
 private:
+    // The save dialog for a new file named inName (null: the new-file
+    // default) whose answer goes to inCallback.
+    OSStatus AskWhereToSave(const char* inName, AudioSaveAsCallback inCallback);
+
     const LRToStereoCallbackStruct* mPending = nullptr;
 };

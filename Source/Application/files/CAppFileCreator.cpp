@@ -14,18 +14,14 @@
 
 namespace {
 
+// Opens the file in an editor document; the document manager alerts a file
+// it cannot open itself, so the request answers 0.
 OSStatus OpenInEditor(const std::string& inPath, std::uint8_t inRaw, CAudioFilePrms* inPrms)
 {
     CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
     if (manager == nullptr)
         return kStatusNilPointer;
-    const FSRef file{inPath};
-    OpenAudioFileParams request;
-    request.file = &file;
-    request.rawData = inRaw;
-    request.rawPrms = inPrms;
-    // The document manager alerts a file it cannot open itself.
-    manager->DoCommand(kAGMgrCmdOpenAudioFileEditor, &request);
+    manager->OpenAudioFileEditorDoc(FSRef{inPath}, inRaw, inPrms);
     return kStatusNoErr;
 }
 

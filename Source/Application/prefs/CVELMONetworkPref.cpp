@@ -67,26 +67,12 @@ OSStatus CVELMONetworkPref::BroadcastData()
 
 OSStatus CVELMONetworkPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
 {
-    struct Field {
-        std::int32_t command;
-        std::uint32_t offset;
-        std::uint8_t size;
-    };
-    static constexpr Field kFields[] = {{4021, 0, 4},  {4022, 4, 4},  {4023, 8, 1},  {4024, 9, 1},
-                                        {4025, 10, 1}, {4027, 16, 1}, {4029, 17, 1}, {4028, 18, 1},
-                                        {4030, 20, 4}, {4026, 24, 4}, {4031, 28, 1}, {4032, 29, 1},
-                                        {4033, 32, 4}, {4034, 36, 4}};
-    for (const Field& field : kFields) {
-        if (field.command != inMessage)
-            continue;
-        if (inParam == nullptr)
-            return kStatusNoErr;
-        const auto value = static_cast<std::uint32_t>(*static_cast<const std::int32_t*>(inParam));
-        if (field.size == 1)
-            Set8(field.offset, static_cast<std::uint8_t>(value));
-        else
-            Set32(field.offset, value);
-        return kStatusNoErr;
-    }
+    static constexpr CommandField kFields[] = {{4021, 0, 4},  {4022, 4, 4},  {4023, 8, 1},  {4024, 9, 1},
+                                               {4025, 10, 1}, {4027, 16, 1}, {4029, 17, 1}, {4028, 18, 1},
+                                               {4030, 20, 4}, {4026, 24, 4}, {4031, 28, 1}, {4032, 29, 1},
+                                               {4033, 32, 4}, {4034, 36, 4}};
+    OSStatus status = kStatusNoErr;
+    if (StoreCommandValue(kFields, inMessage, inParam, kStatusNoErr, status))
+        return status;
     return CAppPreference::DoCommandSelf(inMessage, inParam);
 }

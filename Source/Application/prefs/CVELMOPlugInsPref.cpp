@@ -11,6 +11,13 @@
 namespace {
 constexpr std::uint32_t kSlotsOffset = 156;
 constexpr std::uint32_t kDefaultEffectSlots = 8;
+
+// The whole path of a folder given as its parent and name (an empty name
+// names the parent itself).
+std::string FolderPath(const FSSpec& inFolder)
+{
+    return inFolder.name.empty() ? inFolder.parent : inFolder.parent + "/" + inFolder.name;
+}
 } // namespace
 
 CVELMOPlugInsPref::CVELMOPlugInsPref() : CAppPreference(TypeCode("plpD"), kVersion, kRecordSize)
@@ -54,37 +61,20 @@ OSStatus CVELMOPlugInsPref::LoadDataFromFile(CXStream* inFile)
 
 OSStatus CVELMOPlugInsPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
 {
-    struct Field {
-        std::int32_t command;
-        std::uint32_t offset;
-        std::uint8_t size;
-    };
-    static constexpr Field kFields[] = {{4022, 140, 4}, {4023, 144, 4}, {4024, 148, 1}, {4025, 149, 1},
-                                        {4026, 150, 1}, {4027, 152, 2}, {4028, 154, 2}, {4030, 156, 4},
-                                        {4031, 160, 1}, {4032, 162, 2}};
+    static constexpr CommandField kFields[] = {{4022, 140, 4}, {4023, 144, 4}, {4024, 148, 1}, {4025, 149, 1},
+                                               {4026, 150, 1}, {4027, 152, 2}, {4028, 154, 2}, {4030, 156, 4},
+                                               {4031, 160, 1}, {4032, 162, 2}};
     if (inMessage == 4029)
         return CVSTPlugInManager::ResetPlugInDataBase();
     if (inMessage == 4021) {
         if (inParam != nullptr) {
-            const auto* folder = static_cast<const FSSpec*>(inParam);
-            DoSetVSTPlugInsDir(folder->name.empty() ? folder->parent : folder->parent + "/" + folder->name);
+            DoSetVSTPlugInsDir(FolderPath(*static_cast<const FSSpec*>(inParam)));
         }
         return kStatusNoErr;
     }
-    for (const Field& field : kFields) {
-        if (field.command != inMessage)
-            continue;
-        if (inParam == nullptr)
-            return kStatusBadArgument;
-        const auto value = static_cast<std::uint32_t>(*static_cast<const std::int32_t*>(inParam));
-        if (field.size == 1)
-            Set8(field.offset, static_cast<std::uint8_t>(value));
-        else if (field.size == 2)
-            Set16(field.offset, static_cast<std::uint16_t>(value));
-        else
-            Set32(field.offset, value);
-        return kStatusNoErr;
-    }
+    OSStatus status = kStatusNoErr;
+    if (StoreCommandValue(kFields, inMessage, inParam, kStatusBadArgument, status))
+        return status;
     return CAppPreference::DoCommandSelf(inMessage, inParam);
 }
 
@@ -98,8 +88,7 @@ OSStatus CVELMOPlugInsPref::CollectData()
 {
     Set32(140, CMIDIInOutPortMngr::GetMIDIDefaultInPortID());
     if (CVSTPlugInManager::IsVSTPlugInFolderInitialized()) {
-        const FSSpec folder = CVSTPlugInManager::GetVSTPlugInFolderFSSpec();
-        DoSetVSTPlugInsDir(folder.name.empty() ? folder.parent : folder.parent + "/" + folder.name);
+        DoSetVSTPlugInsDir(FolderPath(CVSTPlugInManager::GetVSTPlugInFolderFSSpec()));
     }
     Set32(144, CEPrmsProcessEffx::GetDefaultBufferLength());
     Set8(148, CVSTPlugInManager::GetSearchSystemFolderFlag() ? 1 : 0);
