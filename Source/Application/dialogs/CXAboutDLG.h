@@ -27,7 +27,7 @@ public:
     ~CXAboutDLG() override;
 
     // Wraps the text control; puts the picture behind the other controls.
-    OSStatus FinishCreateSelf();
+    OSStatus FinishCreateSelf() override;
     void SetText(const std::string& inText);
     std::string GetText() const;
 
