@@ -318,11 +318,6 @@ public:
     static void SetPLDitherOnCDImage(std::uint8_t inOn);
     static std::uint32_t GetPLDefaultPauseValue();
     static void SetPLDefaultPauseValue(std::uint32_t inMilliseconds);
-    // Whether a CD image converted from another rate is dithered to 16 bits
-    // (1 at start). An image of a 44.1 kHz PlayList is never dithered: its
-    // frames go out as they are.
-    static std::uint8_t GetPLDitherOnCDImage();
-    static void SetPLDitherOnCDImage(std::uint8_t inOn);
 
     // ---- Region queries --------------------------------------------------------------
     std::uint32_t GetRegionsCount() const { return static_cast<std::uint32_t>(mRegions.size()); }

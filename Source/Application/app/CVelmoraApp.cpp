@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include "CAppError.h"
+#include "CAppFileCreator.h"
 #include "CAudioCDROMBurner.h"
 #include "CAESendsMgrClipboard.h"
 #include "CAUPlugInManager.h"
@@ -35,12 +36,14 @@
 #include "CAudioGeneratorManager.h"
 #include "CCoreMIDIClient.h"
 #include "CLevelDisplayerSetter.h"
+#include "CMacOSUtilities.h"
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CRecentDocList.h"
 #include "CResourceUtilities.h"
 #include "CTimeDisplayerSetter.h"
 #include "CVELMOPrefManager.h"
 #include "CXAudioFileEditorWnd.h"
+#include "CXAboutDLG.h"
 #include "CXCommandActions.h"
 #include "CXSplashDLG.h"
 #include "DeveloperLog.h"
@@ -66,7 +69,8 @@ std::string MenuText(const char* inKey)
 
 } // namespace
 
-CVelmoraApp::CVelmoraApp() : mRecent(std::make_unique<CRecentDocList>())
+CVelmoraApp::CVelmoraApp()
+    : mRecent(std::make_unique<CRecentDocList>()), mFileCreator(std::make_unique<CAppFileCreator>())
 {
     InitAppVersion(3, 5, 3, 508, 32);
 }
@@ -122,8 +126,23 @@ OSStatus CVelmoraApp::PreInitialize()
     return status;
 }
 
+std::int16_t CVelmoraApp::GetRunningSystem() const { return CMacOSUtilities::GetRunningSystem(); }
+
+OSStatus CVelmoraApp::CheckSystemVersion()
+{
+    constexpr OSStatus kSystemTooOld = 2413;
+    const std::int16_t system = GetRunningSystem();
+    if (system == 0 || system > 3)
+        return kStatusNoErr;
+    CAppError::DoErrorByID(kStartAlertList, 6, 2396, 0);
+    return kSystemTooOld;
+}
+
 OSStatus CVelmoraApp::InitApplication()
 {
+    // Before anything is made: no splash, no general start-up alert.
+    if (const OSStatus status = CheckSystemVersion(); status != kStatusNoErr)
+        return status;
     try {
         if (!RaiseOpenFileLimit())
             DoErrorDebug("setrlimit failed", kStatusGeneralFailure);
@@ -395,6 +414,8 @@ void CVelmoraApp::BuildMenus()
     };
     const Item kItems[] = {
         {1211, "New Audio File...", QKeySequence::New},
+        {544, "New Audio File from Clipboard...", QKeySequence()},
+        {542, "Left and Right Files to Stereo...", QKeySequence()},
         {1201, "Open Audio File...", QKeySequence::Open},
         {1221, "Import Raw Audio File...", QKeySequence()},
         {1206, "Close All", QKeySequence()},
@@ -450,7 +471,7 @@ void CVelmoraApp::BuildMenus()
         return submenu;
     };
 
-    QMenu* file = addMenu("File", {1211, 1201, 1221});
+    QMenu* file = addMenu("File", {1211, 544, 542, 0, 1201, 1221});
     addSubmenu(file, "Open Recent", 12600);
     addSubmenu(file, "Open Recent Project", 12602);
     addSubmenu(file, "Open Recent PlayList", 12601);
@@ -548,6 +569,11 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
     case FileKind::kAudio:
         break;
     }
+    // A file of no kind the program knows is offered as raw sample data.
+    const FSRef file{inPath};
+    if (!HasAudioFileHeader(inPath) && !CAudioFileFactory::IsAudioFileFormatSupported(&file) &&
+        !CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file))
+        return HasDocumentManager() ? mFileCreator->AskRawFormatAndOpen(inPath, 1) : kStatusNoErr;
     const OSStatus status = SendToDocumentManager(501, request);
     if (status == kStatusNoErr) {
         mRecent->Insert(inPath, CRecentDocList::kAudioFiles);
@@ -612,7 +638,9 @@ OSStatus CVelmoraApp::DoAttemptQuit(OSType)
             CloseDocumentParams close;
             close.flag2 = 1; // asked already
             close.document = document;
-            mDocManager->DoCommand(kAGMgrCmdCloseDocument, &close);
+            const OSStatus status = mDocManager->DoCommand(kAGMgrCmdCloseDocument, &close);
+            if (status != kStatusNoErr)
+                return status;
         }
     }
     return kStatusNoErr;
@@ -648,6 +676,11 @@ OSStatus CVelmoraApp::CreatePlayListDocument()
     }
     mPlayListDoc = document;
     return kStatusNoErr;
+}
+
+OSStatus CVelmoraApp::DoShowAboutBox()
+{
+    return CXAboutDLG::ExecuteDialog(std::string(UserFolders::kApplicationName) + GetAppVersionText());
 }
 
 OSStatus CVelmoraApp::DoSavePreferences() { return mPrefManager ? mPrefManager->DoSavePreferences() : kStatusNoErr; }
@@ -723,6 +756,22 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
             return true;
         request.path = static_cast<const FSRef*>(ioParam)->path;
         return toManager(501);
+    case 1198:
+    case 1201:
+        if (inCommand == 1198 && ioParam == nullptr)
+            return true;
+        if (mDocManager)
+            mDocManager->AskOpenAudioFiles();
+        return true;
+    case 1211:
+        mFileCreator->AskNewAudioFileByUser();
+        return true;
+    case 1221:
+        mFileCreator->AskImportRawAudioFile(1);
+        return true;
+    case 542:
+    case 544:
+        return toManager(inCommand);
     case 1204:
         return toManager(514);
     case 1206:
@@ -808,8 +857,14 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
         outEnabled = true;
         return true;
     case 1206:
+    case 542:
         outEnabled = true;
         return true;
+    case 544: {
+        CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
+        outEnabled = mDocManager != nullptr && clipboard != nullptr && !clipboard->IsClipboardEmpty();
+        return true;
+    }
     case 3111:
     case 3113:
     case 3114:

@@ -16,6 +16,7 @@
 #include "CXWindowedApplication.h"
 
 class CAppProjectClient;
+class CAppFileCreator;
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
 class CPlayListDoc;
@@ -60,6 +61,9 @@ public:
 
     OSStatus PreInitialize();
     OSStatus InitApplication();
+    // A system older than the program needs (running-system code 1 to 3)
+    // is told with alert 12005/6 and answers 2413; an unknown one passes.
+    OSStatus CheckSystemVersion();
     // Tears down what start-up made, in reverse; safe to call twice.
     void Uninitialize();
 
@@ -76,6 +80,8 @@ public:
 
     OSStatus DoAttemptQuit(OSType inSaveOption) override;
     OSStatus DoPreferences() override { return 0; }
+    // The About window with the program's name and version.
+    OSStatus DoShowAboutBox() override;
     OSStatus DoSavePreferences();
 
     // Becomes the one running program for this user and home folder:
@@ -90,6 +96,8 @@ public:
     CAudioGeneratorManager* GetDocumentManager() const { return mDocManager.get(); }
     // The PlayList document (made at start-up; null when it could not be).
     CPlayListDoc* GetPlayListDoc() const { return mPlayListDoc; }
+    // New audio files and raw sample data described by the user.
+    CAppFileCreator& GetFileCreator() const { return *mFileCreator; }
     bool HasMIDI() const;
     // The submenu under the menu item of a command (the recent-documents and
     // plug-in parents), or null.
@@ -101,6 +109,8 @@ public:
     static bool RaiseOpenFileLimit();
 
 protected:
+    // The running-system code (see CMacOSUtilities::GetRunningSystem).
+    virtual std::int16_t GetRunningSystem() const;
     // The start-up factories; a subclass may replace them (a failing one
     // shows what the program does without that part).
     virtual OSStatus CreatePreferencesManager();
@@ -132,6 +142,7 @@ private:
 
     std::unique_ptr<CVELMOPrefManager> mPrefManager;
     std::unique_ptr<CRecentDocList> mRecent;
+    std::unique_ptr<CAppFileCreator> mFileCreator;
     std::unique_ptr<CAudioGeneratorManager> mDocManager;
     std::unique_ptr<CXCommandActions> mActions;
     std::unique_ptr<QMainWindow> mControlWnd;

@@ -31,7 +31,6 @@ namespace {
 
 constexpr std::uint32_t kCDRate = 44100;
 constexpr std::uint32_t kImageBlock = 8192;
-std::atomic<std::uint8_t> gDitherOnCDImage{1};
 // The converter of an image made from a PlayList at another rate: 70 dB
 // stop band, a transition band of 0.011337869 of the output rate.
 constexpr float kImageAttenuation = 70.0f;
@@ -86,9 +85,6 @@ std::uint64_t CPlayList::ToCDImageFrames(std::uint64_t inFrames) const
     return (inFrames * kCDRate + rate / 2) / rate;
 }
 
-std::uint8_t CPlayList::GetPLDitherOnCDImage() { return gDitherOnCDImage.load(); }
-void CPlayList::SetPLDitherOnCDImage(std::uint8_t inOn) { gDitherOnCDImage.store(inOn); }
-
 OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames)
 {
     if (outFrames != nullptr)
@@ -104,34 +100,13 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
     std::vector<float> left(kImageBlock), right(kImageBlock);
     std::vector<char> bytes(static_cast<std::size_t>(kImageBlock) * 4);
     std::uint64_t written = 0;
-    // A converted image is dithered to 16 bits when the setting asks:
-    // triangular noise of ±1 LSB, then rounding.
-    const bool dither = sourceRate != kCDRate && GetPLDitherOnCDImage() != 0;
-    std::uint32_t noise = 0x9E3779B9u;
-    const auto uniform = [&noise] {
-        noise ^= noise << 13;
-        noise ^= noise >> 17;
-        noise ^= noise << 5;
-        return static_cast<float>(noise) * (1.0f / 4294967296.0f);
-    };
-    const auto ditheredSample = [&](float inValue, char* outBytes) {
-        const float scaled = inValue * 32768.0f + (uniform() - uniform());
-        const auto value = static_cast<std::int16_t>(std::clamp(std::lround(scaled), -32768L, 32767L));
-        outBytes[0] = static_cast<char>(static_cast<std::uint16_t>(value) & 0xFF);
-        outBytes[1] = static_cast<char>(static_cast<std::uint16_t>(value) >> 8);
-    };
     // Writes frames of 44.1 kHz audio (null buffers: silence) as 16-bit
-    // stereo little-endian samples, truncated toward zero or dithered.
+    // stereo little-endian samples.
     const auto write = [&](const float* inLeft, const float* inRight, std::uint64_t inFrames) -> OSStatus {
         for (std::uint64_t done = 0; done < inFrames;) {
             const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, inFrames - done));
             if (inLeft == nullptr) {
                 std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(frames) * 4, 0);
-            } else if (dither) {
-                for (std::uint32_t f = 0; f < frames; ++f) {
-                    ditheredSample(inLeft[done + f], bytes.data() + 4 * f);
-                    ditheredSample(inRight[done + f], bytes.data() + 4 * f + 2);
-                }
             } else {
                 CXDataUtilities::FloatToInt16Interleaved2(inLeft + done, inRight + done, frames, bytes.data(),
                                                           CXDataUtilities::kLittleEndian);
