@@ -161,6 +161,10 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
             for (int c = 0; c < 2; ++c) {
                 noisy[c].assign(in[c], in[c] + inFrames);
                 dither[c].ProcessInPlace(noisy[c].data(), static_cast<std::uint32_t>(inFrames), nullptr);
+                // Dithered samples are rounded to the nearest step: cut
+                // toward zero, a tone below one step would lose half its level.
+                for (float& sample : noisy[c])
+                    sample = std::clamp(std::nearbyint(sample * 32768.0f), -32768.0f, 32767.0f) / 32768.0f;
             }
             return write(noisy[0].data(), noisy[1].data(), inFrames);
         };
