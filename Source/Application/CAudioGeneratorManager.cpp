@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "CAGMgrNewFileMaker.h"
 #include "CAppError.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
@@ -110,6 +111,14 @@ OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inP
     }
     case kAGMgrCmdCloseDocument:
         return CloseDocument(static_cast<const CloseDocumentParams*>(inParam));
+    case kAGMgrCmdLRToStereo: {
+        CAGMgrNewFileMaker maker;
+        return maker.DoLRToStereo();
+    }
+    case kAGMgrCmdNewFileFromClipboard: {
+        CAGMgrNewFileMaker maker;
+        return maker.DoNewAudioFileFromClip();
+    }
     case kAGMgrCmdSetDocumentModified:
     case kAGMgrCmdSetDocumentSaved: {
         if (inParam == nullptr)

@@ -28,6 +28,8 @@ class CXAudioSendsMixerWnd;
 // Commands of the document manager.
 constexpr std::int32_t kAGMgrCmdOpenAudioFileEditor = 501; // OpenAudioFileParams* or FSRef*
 constexpr std::int32_t kAGMgrCmdCloseDocument = 535;       // CloseDocumentParams*
+constexpr std::int32_t kAGMgrCmdLRToStereo = 542;          // none: join a left and a right file
+constexpr std::int32_t kAGMgrCmdNewFileFromClipboard = 544; // none: a new file of the clipboard
 
 // The record of command 501.
 struct OpenAudioFileParams {
