@@ -97,6 +97,11 @@ private:
                          bool* outEnd);
     // The base address of a wave memory area, in 7-bit groups; false when the model has no such area.
     bool AreaBase(std::uint8_t inArea, std::uint32_t* outBase) const;
+    // The base address of an entry's wave memory: 10006 without segments,
+    // 10005 for an unknown model, 'parm' for an area the model lacks.
+    OSStatus WaveBase(const RolSamplerDirPrm& inEntry, std::uint32_t* outBase) const;
+    // Ends an exchange: closes the progress display and logs a failure.
+    OSStatus EndExchange(OSStatus inStatus, const char* inFailure);
     // The data sets of a send after the want-to-send message: each
     // acknowledge brings the next 64 samples, the last one end of data;
     // sample i goes to inBase + the 7-bit groups of inFirstUnit + 2 i.

@@ -111,10 +111,7 @@ OSStatus CRolandSampler::SetSampleList(CMIDIInPort* inIn, CMIDIOutPort* inOut, c
             status = kSamplerCancelled;
         }
     }
-    ProgressEnd();
-    if (status != 0)
-        DoErrorDebug("CS550Sampler::SetSampleList FAILED.", status);
-    return status;
+    return EndExchange(status, "CS550Sampler::SetSampleList FAILED.");
 }
 
 OSStatus CRolandSampler::DoMidiTx(RolSamplerDirPrm* ioDirectory, CMIDIInPort* inIn, CMIDIOutPort* inOut,
@@ -129,15 +126,9 @@ OSStatus CRolandSampler::DoMidiTx(RolSamplerDirPrm* ioDirectory, CMIDIInPort* in
         return bad;
     RolSamplerDirPrm& entry = ioDirectory[inIndex];
     const std::uint32_t segments = entry.bytes[15];
-    if (segments == 0)
-        return kNoWaveData;
-    if (mModelID != 0x18 && mModelID != 0x1E) {
-        DoErrorDebug("ERROR: kRolandUnknownSamplerErr", kUnknownModel);
-        return kUnknownModel;
-    }
     std::uint32_t base = 0;
-    if (!AreaBase(entry.bytes[13], &base))
-        return kStatusBadArgument;
+    if (const OSStatus bad = WaveBase(entry, &base); bad != 0)
+        return bad;
     if (range.channels.size() != 1) {
         DoErrorByID(kSendMessageList, kBothChannelsMessage, kBothChannels, 0);
         return kBothChannels;
@@ -240,8 +231,5 @@ OSStatus CRolandSampler::TxWave(CMIDIInPort* inIn, CMIDIOutPort* inOut, const st
             status = kSamplerCancelled;
         }
     }
-    ProgressEnd();
-    if (status != 0)
-        DoErrorDebug("CS550Sampler::DoMidiTx FAILED.", status);
-    return status;
+    return EndExchange(status, "CS550Sampler::DoMidiTx FAILED.");
 }
