@@ -199,29 +199,29 @@ public:
         std::int32_t id = 0;
         const CAudioTrackItemFadePrms* fade = nullptr;
     };
-    // A region as the project data and undo read it (GetRegionInfo).
-    struct PlayListRegionInfo {
-        std::int32_t id = 0;
-        std::uint32_t start = 0;   // first frame in the source file
-        std::uint32_t length = 0;
-        FSRef file;
-        CXString name;             // "Untitled" for a region without one
-        std::uint32_t offset = 0;  // on the timeline
-        float gain = 1.0f;
-        CAudioTrackItemFadePrms fadeIn;
-        CAudioTrackItemFadePrms fadeOut;
-        std::uint8_t fadeInManual = 0;
-        std::uint8_t fadeOutManual = 0;
-        std::uint8_t fileFound = 1;  // the project reader sets it
-        CXString path;               // the project reader fills it
-        CXString storedPath;         // the path as the project stored it
-    };
     // Command 163: a position and a record to cut in (may be null).
     struct CutCDTrackMsg {
         std::uint32_t position = 0;
         const CPlayListCDTrackPrms* record = nullptr;
     };
 
+    // One region as the project data and the undo data store it.
+    struct PlayListRegionInfo {
+        std::int32_t id = 0;
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
+        FSRef file;
+        CXString name;
+        std::uint32_t offset = 0;
+        float gain = 1.0f;
+        CAudioTrackItemFadePrms fadeIn;
+        CAudioTrackItemFadePrms fadeOut;
+        std::uint8_t fadeInManual = 0;
+        std::uint8_t fadeOutManual = 0;
+        // Only the reader's: the file was found, and the path as stored.
+        std::uint8_t fileFound = 0;
+        CXString storedPath;
+    };
     // How the reader asks about a region whose file is gone: 1 Replace
     // (outFile chosen), 3 Change Folder (outFolder chosen), anything else
     // aborts. inPosition counts from 1 in the stored table. The default asks
