@@ -50,3 +50,17 @@ OSStatus SelectionToSend::Read(CAudioFile* inFile, std::uint16_t inChannels, flo
         return status;
     return read == inFrames ? 0 : kStatusGeneralFailure;
 }
+
+OSStatus SelectionToSend::ReadRange(CAudioFile* inFile, std::vector<std::vector<float>>* outData) const
+{
+    constexpr std::uint32_t kChunk = 4096;
+    outData->assign(readChannels, std::vector<float>(length));
+    for (std::uint32_t done = 0; done < length;) {
+        const std::uint32_t frames = std::min(kChunk, length - done);
+        float* buffers[2] = {(*outData)[0].data() + done, outData->back().data() + done};
+        if (const OSStatus status = Read(inFile, readChannels, buffers, start + done, frames); status != 0)
+            return status;
+        done += frames;
+    }
+    return 0;
+}

@@ -33,4 +33,7 @@ struct SelectionToSend {
     // buffers; a short read fails.
     static OSStatus Read(CAudioFile* inFile, std::uint16_t inChannels, float** outBuffers, std::uint32_t inPosition,
                          std::uint32_t inFrames);
+    // The whole range of each read channel, read in blocks; outData gets
+    // readChannels vectors of length frames.
+    OSStatus ReadRange(CAudioFile* inFile, std::vector<std::vector<float>>* outData) const;
 };

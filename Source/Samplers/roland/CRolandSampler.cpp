@@ -50,6 +50,25 @@ bool CRolandSampler::AreaBase(std::uint8_t inArea, std::uint32_t* outBase) const
     return false;
 }
 
+OSStatus CRolandSampler::WaveBase(const RolSamplerDirPrm& inEntry, std::uint32_t* outBase) const
+{
+    if (inEntry.bytes[15] == 0)
+        return kNoWaveData;
+    if (mModelID != 0x18 && mModelID != 0x1E) {
+        DoErrorDebug("ERROR: kRolandUnknownSamplerErr", kUnknownModel);
+        return kUnknownModel;
+    }
+    return AreaBase(inEntry.bytes[13], outBase) ? 0 : kStatusBadArgument;
+}
+
+OSStatus CRolandSampler::EndExchange(OSStatus inStatus, const char* inFailure)
+{
+    ProgressEnd();
+    if (inStatus != 0)
+        DoErrorDebug(inFailure, inStatus);
+    return inStatus;
+}
+
 OSStatus CRolandSampler::GetRolandMidiMessage(CMIDIInPort* inIn, CMidiRolandMsg& ioMessage, std::uint8_t inExpected,
                                               std::uint8_t* outReceived)
 {
@@ -149,10 +168,7 @@ OSStatus CRolandSampler::GetSampleList(CMIDIInPort* inIn, CMIDIOutPort* inOut, R
         if (status == 0 && ProgressUpdate(static_cast<std::int32_t>(i)) != 0)
             status = kSamplerCancelled;
     }
-    ProgressEnd();
-    if (status != 0)
-        DoErrorDebug("CS550Sampler::GetSampleList FAILED.", status);
-    return status;
+    return EndExchange(status, "CS550Sampler::GetSampleList FAILED.");
 }
 
 std::uint32_t CRolandSampler::GetSamplingFreq(const RolSamplerDirPrm& inEntry)
@@ -187,15 +203,9 @@ OSStatus CRolandSampler::RxWave(const RolSamplerDirPrm* inDirectory, CMIDIInPort
         return kBadIndex;
     const RolSamplerDirPrm& entry = inDirectory[inIndex];
     const std::uint32_t segments = entry.bytes[15];
-    if (segments == 0)
-        return kNoWaveData;
-    if (mModelID != 0x18 && mModelID != 0x1E) {
-        DoErrorDebug("ERROR: kRolandUnknownSamplerErr", kUnknownModel);
-        return kUnknownModel;
-    }
     std::uint32_t base = 0;
-    if (!AreaBase(entry.bytes[13], &base))
-        return kStatusBadArgument;
+    if (const OSStatus bad = WaveBase(entry, &base); bad != 0)
+        return bad;
     const std::uint32_t capacity = segments * kSegmentSamples;
     std::vector<float> wave;
     wave.reserve(capacity);
@@ -230,11 +240,8 @@ OSStatus CRolandSampler::RxWave(const RolSamplerDirPrm* inDirectory, CMIDIInPort
             }
         }
     }
-    ProgressEnd();
-    if (status != 0) {
-        DoErrorDebug("CS550Sampler::DoMidiRx FAILED.", status);
+    if (EndExchange(status, "CS550Sampler::DoMidiRx FAILED.") != 0)
         return status;
-    }
     const std::uint32_t s = Get3(entry.bytes + 16);
     const std::uint32_t e = Get3(entry.bytes + 19);
     const std::uint32_t n = static_cast<std::uint32_t>(wave.size());

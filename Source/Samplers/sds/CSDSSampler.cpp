@@ -87,17 +87,10 @@ OSStatus CSDSSampler::SDSMidiTx(CMIDIInPort* inIn, CMIDIOutPort* inOut, CAudioFi
         model.loopEnd = length;
     }
 
-    // The whole range of every channel sent, read in blocks.
-    constexpr std::uint32_t kChunk = 4096;
-    std::vector<std::vector<float>> data(range.readChannels, std::vector<float>(length));
-    for (std::uint32_t done = 0; done < length;) {
-        const std::uint32_t frames = std::min(kChunk, length - done);
-        float* buffers[2] = {data[0].data() + done, data[range.readChannels - 1].data() + done};
-        if (const OSStatus status = SelectionToSend::Read(inFile, range.readChannels, buffers, range.start + done, frames);
-            status != 0)
-            return status;
-        done += frames;
-    }
+    // The whole range of every channel sent.
+    std::vector<std::vector<float>> data;
+    if (const OSStatus status = range.ReadRange(inFile, &data); status != 0)
+        return status;
     std::vector<Dump> dumps;
     for (const std::uint16_t c : range.channels) {
         dumps.push_back(model);
