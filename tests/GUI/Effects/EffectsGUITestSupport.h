@@ -11,6 +11,7 @@
 
 #include "CAUPlugIn.h"
 #include "CCommandHandler.h"
+#include "CEditorProcessing.h"
 #include "CXEffectViewClasses.h"
 #include "CXInterfaceFile.h"
 #include "CXView.h"
@@ -43,10 +44,12 @@ public:
     struct Told {
         std::int32_t command;
         void* param;
+        const void* prms; // the processing record of the message, when told
     };
     bool ObeyCommand(std::int32_t inCommand, void* ioParam) override
     {
-        told.push_back({inCommand, ioParam});
+        const auto* message = static_cast<const CEditorProcessing::ProcessEfxMsg*>(ioParam);
+        told.push_back({inCommand, ioParam, message != nullptr ? message->prms : nullptr});
         return true;
     }
     std::vector<Told> told;

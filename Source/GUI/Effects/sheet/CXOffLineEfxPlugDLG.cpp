@@ -125,9 +125,12 @@ OSStatus CXOffLineEfxPlugDLG::Initialize(const CXViewNibInfoID& inView, CAudioEf
         if (QWidget* area = CXView::FindHIViewByID(root, kProgramArea); area != nullptr) {
             mProgramView = std::make_unique<CXAudioEffectPrgCntrlGUI>();
             LException::ThrowIfError(mProgramView->FinishCreate(area));
-            if (CXMenuController* files = mProgramView->GetFileMenu(); files != nullptr && files->GetMaxValue() < 4)
+            if (CXMenuController* files = mProgramView->GetFileMenu(); files != nullptr && files->CountMenuItems() < 4) {
+                if (files->GetMacMenuH() == nullptr)
+                    files->SetMacMenuH(new QMenu(files->GetControlRef()));
                 for (const char* item : kFileMenuItems)
                     files->AppendMenu(item, true);
+            }
             LException::ThrowIfError(mProgramView->SetManager(mProgramModel.get()));
             mProgramView->SetUseSheetForPresetIO(false);
         }
