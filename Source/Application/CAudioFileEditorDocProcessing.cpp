@@ -22,6 +22,7 @@
 #include "CEditParameters.h"
 #include "CEditorProcessing.h"
 #include "CEfxInOutGain.h"
+#include "CEfxNormalizeTo.h"
 #include "CEfxPitchChanger.h"
 #include "CEfxRTFreqShifter.h"
 #include "CEfxRTTimeStretcher.h"
@@ -36,6 +37,7 @@
 #include "CXEfxFadeOutGUI.h"
 #include "CXEfxFadeOutInGUI.h"
 #include "CXEfxInOutGainGUI.h"
+#include "CXEfxNormalizeToGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
@@ -83,7 +85,7 @@ OSStatus MakeInOutGain(const CAudioSelection& inSelection, std::uint32_t inRate,
 
 // The program's own effect of inID for the selection.
 OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudioSelection& inSelection,
-                         EffectPlan& outPlan)
+                         const void* inParam, EffectPlan& outPlan)
 {
     const auto rate = static_cast<std::uint32_t>(inSample.GetSamplingFreq());
     const std::uint32_t length = inSelection.GetSelectionLength();
@@ -142,11 +144,28 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
         outPlan.title = "Frequency Shifting";
         return shift->Initialize(rate);
     }
+    case 35: { // Normalize To: the level statistics measured by the caller.
+        const auto* statistics = static_cast<const CAudioFile::PeakStatistics*>(inParam);
+        if (statistics == nullptr)
+            return kErrNilPointer;
+        CEfxNormalizeTo::NormalizeToPrms prms;
+        prms.peakValue = statistics->peakValue;
+        prms.peakPosition = statistics->peakPosition;
+        prms.rmsLevel = statistics->rms;
+        prms.clippedSamples = statistics->clipCount;
+        prms.clipRatio = statistics->clipRatio;
+        auto* normalizer = new CEfxNormalizeTo();
+        outPlan.effect = normalizer;
+        outPlan.title = "Change Gain";
+        outPlan.view = PanelOf<CXEfxNormalizeToGUI>();
+        normalizer->DoCommand(kAIOPCmdSetSampleRate, const_cast<std::uint32_t*>(&rate));
+        return normalizer->Initialize(inSample.GetNumOfChannels(), &prms);
+    }
     case 29:
         return kStatusUnsupported;
     default:
-        // The cross-fade loop, repeat, mix, cross-replace, normalise-to and
-        // channel copy need a second source the document does not make yet.
+        // The mix, cross-replace and channel copy need a second source the
+        // document does not make yet.
         return kErrNilPointer;
     }
     outPlan.effect = gain;
@@ -224,7 +243,7 @@ OSStatus PrepareXFadeLoop(CAudioFileEditorDoc& inDocument, CAudioSample& inSampl
 
 // ---- Off-line effects ---------------------------------------------------------------------------------------------
 
-OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inID, void*)
+OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inID, void* inParam)
 {
     if (mSample == nullptr)
         return kStatusMissingObject;
@@ -264,7 +283,7 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
                 if (const OSStatus agreed = ConfirmToEditOnBothChannels(*this, *mSample, *selection.object);
                     agreed != kStatusNoErr)
                     return agreed;
-            const OSStatus made = MakeBuiltInPlan(inID, *mSample, *selection.object, plan);
+            const OSStatus made = MakeBuiltInPlan(inID, *mSample, *selection.object, inParam, plan);
             effect.object = plan.effect;
             LException::ThrowIfError(made);
         }

@@ -3,8 +3,10 @@
 // undo step each, the loop and play range back as they were after OK,
 // Cancel and a failed edit, and requests that change nothing.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -24,6 +26,7 @@
 #include "CXEditNumCntrl.h"
 #include "CXEditorValuesSheet.h"
 #include "CXEfxInOutGainGUI.h"
+#include "CXEfxNormalizeToGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
 #include "CXOffLineEfxPlugDLG.h"
@@ -125,6 +128,37 @@ TEST_F(OffLineProcessingTest, ChangeGainThroughItsSheetIsOneStepAndGivesLoopAndP
             ASSERT_EQ(gained.samples[i], mOriginal.samples[i]) << frame;
         }
     }
+}
+
+TEST_F(OffLineProcessingTest, NormalizeToShowsTheMeasuredPeakAndReachesTheChosenLevel)
+{
+    Select(20000, 40000);
+    double peak = 0.0;
+    for (std::size_t i = 2 * 20000; i < 2 * 40000; ++i)
+        if (std::fabs(mOriginal.samples[i]) > std::fabs(peak))
+            peak = mOriginal.samples[i];
+    ASSERT_GT(std::fabs(peak), 0.0);
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kNormalizeTo, nullptr));
+    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+    auto* panel = OpenPanel<CXEfxNormalizeToGUI>();
+    ASSERT_NE(panel, nullptr);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.2f", 20.0 * std::log10(std::fabs(peak)));
+    EXPECT_EQ(panel->GetReadOut(2103), expected);
+    CXStandardSlider* level = panel->GetSlider(CXEfxNormalizeToGUI::kLevelSlider);
+    ASSERT_NE(level, nullptr);
+    Move(level, level->ConvertTableValue(0.0));
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    const SoundData normalised = Saved("normalised.wav");
+    double reached = 0.0;
+    for (std::size_t i = 2 * 20000; i < 2 * 40000; ++i)
+        reached = std::max(reached, static_cast<double>(std::fabs(normalised.samples[i])));
+    EXPECT_NEAR(reached, 1.0, 1e-4);
+    for (std::size_t i = 0; i < 2 * 20000; ++i)
+        ASSERT_EQ(normalised.samples[i], mOriginal.samples[i]) << i / 2;
 }
 
 TEST_F(OffLineProcessingTest, AnEffectWithoutPanelShowsOneControlPerParameter)

@@ -10,6 +10,7 @@
 #include "CXEfxFadeOutGUI.h"
 #include "CXEfxFadeOutInGUI.h"
 #include "CXEfxInOutGainGUI.h"
+#include "CXEfxNormalizeToGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
@@ -23,6 +24,7 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxFadeInGUI>();
     CXViewRegistry::RegisterClass<CXEfxFadeOutGUI>();
     CXViewRegistry::RegisterClass<CXEfxFadeOutInGUI>();
+    CXViewRegistry::RegisterClass<CXEfxNormalizeToGUI>();
     CXViewRegistry::RegisterClass<CXEfxXFadeLoopGUI>();
     CXViewRegistry::RegisterClass<CXEfxXRepeatGUI>();
     CXViewRegistry::RegisterClass<CXEfxXPasteGUI>();
