@@ -38,6 +38,8 @@
 #include "CXEfxFadeOutInGUI.h"
 #include "CXEfxInOutGainGUI.h"
 #include "CXEfxNormalizeToGUI.h"
+#include "CXEfxPitchChangerGUI.h"
+#include "CXEfxRTFreqShifterGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
@@ -129,6 +131,7 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
         auto* pitch = new CEfxPitchChanger();
         outPlan.effect = pitch;
         outPlan.title = "Pitch Change";
+        outPlan.view = PanelOf<CXEfxPitchChangerGUI>();
         return pitch->Initialize();
     }
     case 32: {
@@ -142,6 +145,7 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
         auto* shift = new CEfxRTFreqShifter();
         outPlan.effect = shift;
         outPlan.title = "Frequency Shifting";
+        outPlan.view = PanelOf<CXEfxRTFreqShifterGUI>();
         return shift->Initialize(rate);
     }
     case 35: { // Normalize To: the level statistics measured by the caller.

@@ -11,6 +11,8 @@
 #include "CXEfxFadeOutInGUI.h"
 #include "CXEfxInOutGainGUI.h"
 #include "CXEfxNormalizeToGUI.h"
+#include "CXEfxPitchChangerGUI.h"
+#include "CXEfxRTFreqShifterGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
@@ -25,6 +27,8 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxFadeOutGUI>();
     CXViewRegistry::RegisterClass<CXEfxFadeOutInGUI>();
     CXViewRegistry::RegisterClass<CXEfxNormalizeToGUI>();
+    CXViewRegistry::RegisterClass<CXEfxPitchChangerGUI>();
+    CXViewRegistry::RegisterClass<CXEfxRTFreqShifterGUI>();
     CXViewRegistry::RegisterClass<CXEfxXFadeLoopGUI>();
     CXViewRegistry::RegisterClass<CXEfxXRepeatGUI>();
     CXViewRegistry::RegisterClass<CXEfxXPasteGUI>();
