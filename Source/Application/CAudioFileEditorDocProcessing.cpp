@@ -40,6 +40,7 @@
 #include "CXEfxNormalizeToGUI.h"
 #include "CXEfxPitchChangerGUI.h"
 #include "CXEfxRTFreqShifterGUI.h"
+#include "CXEfxRTTimeStretcherGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
@@ -138,6 +139,7 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
         auto* stretch = new CEfxRTTimeStretcher();
         outPlan.effect = stretch;
         outPlan.title = "Time Stretching";
+        outPlan.view = PanelOf<CXEfxRTTimeStretcherGUI>();
         outPlan.processorKind = CEPrmsProcessEffx::kEffxKindTimeStretch;
         return stretch->Initialize(length, rate, inSample.GetBPMTempo());
     }

@@ -13,6 +13,7 @@
 #include "CXEfxNormalizeToGUI.h"
 #include "CXEfxPitchChangerGUI.h"
 #include "CXEfxRTFreqShifterGUI.h"
+#include "CXEfxRTTimeStretcherGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
@@ -29,6 +30,7 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxNormalizeToGUI>();
     CXViewRegistry::RegisterClass<CXEfxPitchChangerGUI>();
     CXViewRegistry::RegisterClass<CXEfxRTFreqShifterGUI>();
+    CXViewRegistry::RegisterClass<CXEfxRTTimeStretcherGUI>();
     CXViewRegistry::RegisterClass<CXEfxXFadeLoopGUI>();
     CXViewRegistry::RegisterClass<CXEfxXRepeatGUI>();
     CXViewRegistry::RegisterClass<CXEfxXPasteGUI>();
