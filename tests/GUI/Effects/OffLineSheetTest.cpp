@@ -74,11 +74,13 @@ TEST_F(OffLineSheetTest, TheSheetIsTheViewPlusItsColumnAndAtLeast244High)
     } const cases[] = {{100, 150, 350, 244}, {300, 400, 550, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
-        const QPoint before = sheet->pos();
+        ASSERT_NE(sheet->GetHost(), nullptr);
+        const QPoint before = sheet->GetHost()->pos();
         sheet->GetAudioEffectGUI()->resize(c.width, c.height);
         sheet->UpdateWindowSize();
         EXPECT_EQ(sheet->size(), QSize(c.sheetWidth, c.sheetHeight));
-        EXPECT_EQ(sheet->pos().x() - before.x(), -c.width / 2);
+        EXPECT_EQ(sheet->GetHost()->size(), QSize(c.sheetWidth, c.sheetHeight));
+        EXPECT_EQ(sheet->GetHost()->pos().x() - before.x(), -c.width / 2);
         QWidget* side = sheet->GetRootControl()->findChild<QWidget*>("side");
         ASSERT_NE(side, nullptr);
         EXPECT_EQ(side->x(), c.width) << "the sheet's own controls stay beside the view";

@@ -32,8 +32,11 @@ CXAudioEffectParamGUI::~CXAudioEffectParamGUI()
 std::string CXAudioEffectParamGUI::ParameterName(const CAudioEffect& inEffect, std::int32_t inIndex)
 {
     Str255 text{};
-    return inEffect.GetParameterName(static_cast<std::uint32_t>(inIndex), text) == kStatusNoErr ? FromPascal(text)
-                                                                                                : kUnknownText;
+    const OSStatus status = inEffect.GetParameterName(static_cast<std::uint32_t>(inIndex), text);
+    if (status == kStatusUnsupported && inIndex >= 0 &&
+        static_cast<std::uint32_t>(inIndex) < inEffect.GetNumOfParameters())
+        return "Parameter " + std::to_string(inIndex + 1); // an effect without parameter names
+    return status == kStatusNoErr ? FromPascal(text) : kUnknownText;
 }
 
 std::string CXAudioEffectParamGUI::ParameterLabel(const CAudioEffect& inEffect, std::int32_t inIndex)

@@ -28,6 +28,7 @@ OSStatus CXEfxInOutGainGUI::FinishCreate(QWidget* inView)
         if (CXStandardSlider* gain = MakeSlider(kGainSlider, CXSlider::kDisplayFloat, 5002); gain != nullptr) {
             gain->SetTable(kGainTable, 8);
             gain->UseMinValueSpecialStr(true, "-INF");
+            gain->SetNumOfDecDigit(2);
             gain->SetSliderTableValue(0.0);
         }
     } catch (const LException& e) {

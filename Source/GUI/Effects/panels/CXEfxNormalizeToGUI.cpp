@@ -66,6 +66,7 @@ OSStatus CXEfxNormalizeToGUI::FinishCreate(QWidget* inView)
         if (CXStandardSlider* level = MakeSlider(kLevelSlider, CXSlider::kDisplayFloat, 5002); level != nullptr) {
             level->SetTable(CXEfxInOutGainGUI::kGainTable, 8);
             level->UseMinValueSpecialStr(true, "-INF");
+            level->SetNumOfDecDigit(2);
             level->SetSliderTableValue(0.0);
         }
     } catch (const LException& e) {

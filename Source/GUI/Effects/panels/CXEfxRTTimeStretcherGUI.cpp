@@ -63,7 +63,7 @@ OSStatus CXEfxRTTimeStretcherGUI::FinishCreate(QWidget* inView)
                 continue;
             if (IsTempo(kFieldIDs[i])) {
                 auto* tempo = LException::ThrowIfNil(CXViewCreator::Create<CXFloatEditCntrl>(placeholder));
-                tempo->Initialize(4, 2, false, false, 1000, false, 15.0);
+                tempo->Initialize(1, 2, false, false, 1000, false, 15.0);
                 mFields[i] = tempo;
             } else {
                 mFields[i] = LException::ThrowIfNil(CXViewCreator::Create<CXEditNumCntrl>(placeholder));

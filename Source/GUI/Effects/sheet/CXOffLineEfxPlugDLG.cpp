@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDialog>
 #include <QMenu>
 
 #include "CAEPreviewer.h"
@@ -167,9 +168,18 @@ void CXOffLineEfxPlugDLG::UpdateWindowSize()
     const int height = mEffectView->height();
     if (QWidget* side = GetRootControl() != nullptr ? GetRootControl()->findChild<QWidget*>("side") : nullptr)
         side->move(width, 0);
-    ResizeWindowTo(static_cast<std::int16_t>(width + kSideWidth),
-                   static_cast<std::int16_t>(std::max(height, kMinimumHeight)));
-    MoveWindowBy(static_cast<std::int16_t>(-(width / 2)), 0);
+    const QSize size(width + kSideWidth, std::max(height, kMinimumHeight));
+    ResizeWindowTo(static_cast<std::int16_t>(size.width()), static_cast<std::int16_t>(size.height()));
+    // The sheet's host window is what shows: it takes the size, and the move
+    // that keeps it centred on its window once it shows (before that, the
+    // host is centred on its parent when it opens).
+    if (QDialog* host = GetHost(); host != nullptr) {
+        host->resize(size);
+        if (host->isVisible())
+            host->move(host->pos() + QPoint(-(width / 2), 0));
+    } else {
+        MoveWindowBy(static_cast<std::int16_t>(-(width / 2)), 0);
+    }
 }
 
 OSStatus CXOffLineEfxPlugDLG::DoResizeEffectViewTo(std::int16_t inWidth, std::int16_t inHeight)
