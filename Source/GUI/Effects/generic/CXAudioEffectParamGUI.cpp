@@ -7,17 +7,13 @@
 #include "CXTextControl.h"
 #include "CXViewCreator.h"
 #include "StatusCodes.h"
+#include "StoredName.h"
 
 namespace {
 
 constexpr OSType kStaticText = TypeCode("stTW");
 constexpr OSType kTextControl = TypeCode("TxCT");
 const std::string kUnknownText = " - ";
-
-std::string FromPascal(const unsigned char* inText)
-{
-    return std::string(reinterpret_cast<const char*>(inText + 1), inText[0]);
-}
 
 } // namespace
 
@@ -36,13 +32,13 @@ std::string CXAudioEffectParamGUI::ParameterName(const CAudioEffect& inEffect, s
     if (status == kStatusUnsupported && inIndex >= 0 &&
         static_cast<std::uint32_t>(inIndex) < inEffect.GetNumOfParameters())
         return "Parameter " + std::to_string(inIndex + 1); // an effect without parameter names
-    return status == kStatusNoErr ? FromPascal(text) : kUnknownText;
+    return status == kStatusNoErr ? NameText(text) : kUnknownText;
 }
 
 std::string CXAudioEffectParamGUI::ParameterLabel(const CAudioEffect& inEffect, std::int32_t inIndex)
 {
     Str255 text{};
-    return inEffect.GetParameterLabel(static_cast<std::uint32_t>(inIndex), text) == kStatusNoErr ? FromPascal(text)
+    return inEffect.GetParameterLabel(static_cast<std::uint32_t>(inIndex), text) == kStatusNoErr ? NameText(text)
                                                                                                  : std::string();
 }
 
@@ -51,7 +47,7 @@ std::string CXAudioEffectParamGUI::ParameterDisplay(const CAudioEffect& inEffect
 {
     Str255 text{};
     OSStatus status = inEffect.GetParameterDisplay(static_cast<std::uint32_t>(inIndex), text);
-    std::string shown = status == kStatusNoErr ? FromPascal(text) : kUnknownText;
+    std::string shown = status == kStatusNoErr ? NameText(text) : kUnknownText;
     if (status == kStatusUnsupported && inIndex >= 0 &&
         static_cast<std::uint32_t>(inIndex) < inEffect.GetNumOfParameters()) {
         // An effect without display texts shows its normalised value.

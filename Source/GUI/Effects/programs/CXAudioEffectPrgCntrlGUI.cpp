@@ -8,23 +8,18 @@
 
 #include "CAppError.h"
 #include "CAudioEffectPrgControl.h"
-#include "CResourceUtilities.h"
 #include "CXEditNumCntrl.h"
 #include "CXMenuController.h"
 #include "CXView.h"
 #include "CXViewCreator.h"
 #include "StatusCodes.h"
+#include "StoredName.h"
 
 namespace {
 
 constexpr OSType kMenuKind = TypeCode("ctrW");
 constexpr std::int16_t kNoProgramsList = 6003;
 constexpr std::int16_t kNoProgramsItem = 11;
-
-std::string FromPascal(const unsigned char* inText)
-{
-    return std::string(reinterpret_cast<const char*>(inText + 1), inText[0]);
-}
 
 std::unique_ptr<CXMenuController> MakeMenu(QWidget* inRoot, std::int32_t inID, CReceiver* inListener)
 {
@@ -103,16 +98,12 @@ OSStatus CXAudioEffectPrgCntrlGUI::DoUpdateProgramsMenuList()
     const std::uint32_t current = control->GetCurrentProgram();
     mProgramMenu->DeleteAllMenuItems();
     if (count < 1) {
-        Str255 text{};
-        if (CResourceUtilities::GetStringByID(kNoProgramsList, kNoProgramsItem, text) != kStatusNoErr || text[0] == 0)
-            mProgramMenu->AppendMenu("Unknown", true);
-        else
-            mProgramMenu->AppendMenu(FromPascal(text), true);
+        mProgramMenu->AppendMenu(StringListEntry(kNoProgramsList, kNoProgramsItem, "Unknown"), true);
     } else {
         for (std::uint32_t i = 0; i < count; ++i) {
             Str255 name{};
             control->GetProgramName(i, name);
-            mProgramMenu->AppendMenu(FromPascal(name), true);
+            mProgramMenu->AppendMenu(NameText(name), true);
         }
     }
     mProgramMenu->SetCurrentMenuItem(static_cast<std::uint16_t>(count < 1 ? 1 : current + 1));
@@ -141,7 +132,7 @@ OSStatus CXAudioEffectPrgCntrlGUI::DoUserSelectedProgramCntrl(std::int32_t inIte
         mProgramMenu->SetCurrentMenuItem(static_cast<std::uint16_t>(current + 1));
     Str255 name{};
     control->GetProgramName(name);
-    SetNameText(FromPascal(name));
+    SetNameText(NameText(name));
     if (mNumberField != nullptr) {
         StopReceiving();
         mNumberField->SetValue(static_cast<std::int32_t>(current + 1));
