@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDialog>
 #include <QMenu>
 
@@ -40,7 +41,8 @@ protected:
     }
     void TearDown() override
     {
-        QCoreApplication::processEvents(); // a closed sheet goes on the next turn
+        // A closed sheet goes on the next turn of the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mEffect->Release(nullptr);
     }
     CXOffLineEfxPlugDLG* Open(bool inBalance, bool inPrograms, CAudioEffect* inEffect = nullptr)
@@ -57,8 +59,8 @@ protected:
         return sheet;
     }
 
+    RecordingOwner mOwner; // outlives the window and the sheets on it
     QWidget mParent;
-    RecordingOwner mOwner;
     CEfxInOutGain* mEffect = new CEfxInOutGain();
     CEditorProcessing::ProcessEfxMsg mMessage;
 };
@@ -145,7 +147,7 @@ TEST_F(OffLineSheetTest, NoProgramsGivesOneItemAndADisabledNumberField)
     ASSERT_NE(programs->GetFileMenu(), nullptr);
     EXPECT_EQ(programs->GetFileMenu()->CountMenuItems(), 4) << "load and save of presets and banks";
     sheet->ProcessCommand(kCmdDialogCancel);
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     plugIn->Release(nullptr);
 }
 

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(mStretcher->Initialize(kFrames, 44100, 120.0f), 0);
-        ASSERT_NE(mLoaded.panel, nullptr);
+        ASSERT_NE(mLoaded.panel, nullptr) << CXViewCreator::GetLastFailure();
         ASSERT_EQ(mLoaded.panel->SetManager(mStretcher), 0);
     }
     void TearDown() override
