@@ -26,10 +26,10 @@
 #include "CEditParameters.h"
 #include "CEditorProcessing.h"
 #include "CEfxInOutGain.h"
+#include "CEfxNormalizeTo.h"
 #include "CEfxPitchChanger.h"
 #include "CEfxRTFreqShifter.h"
 #include "CEfxRTTimeStretcher.h"
-#include "CEfxNormalizeTo.h"
 #include "CEfxXFade.h"
 #include "CEfxXFadeLoop.h"
 #include "CAUPlugIn.h"
@@ -41,6 +41,19 @@
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXEditorValuesSheet.h"
+#include "CXAUPlugInNoEditorGUI.h"
+#include "CXEfxFadeInGUI.h"
+#include "CXEfxFadeInOutGUI.h"
+#include "CXEfxFadeOutGUI.h"
+#include "CXEfxFadeOutInGUI.h"
+#include "CXEfxInOutGainGUI.h"
+#include "CXEfxNormalizeToGUI.h"
+#include "CXEfxPitchChangerGUI.h"
+#include "CXEfxRTFreqShifterGUI.h"
+#include "CXEfxRTTimeStretcherGUI.h"
+#include "CXEfxXFadeLoopGUI.h"
+#include "CXEfxXPasteGUI.h"
+#include "CXEfxXRepeatGUI.h"
 #include "CXFadeLoopPreviewer.h"
 #include "CXOffLineEfxPlugDLG.h"
 #include "LException.h"
@@ -50,21 +63,25 @@
 namespace {
 
 using Message = CEditorProcessing::ProcessEfxMsg;
-using Field = CXEditorValuesSheet::Field;
-using Apply = std::function<OSStatus(const std::vector<double>&)>;
 
 constexpr std::int32_t kCmdInsertSilence = 20352;
 constexpr std::int32_t kCmdResample = 22601;
 
-// What the sheet shows and does for one effect beside its parameter rows.
+// What the sheet shows for one effect: its panel, or the generic
+// parameter view for the effects without one.
 struct EffectPlan {
     CAudioEffect* effect = nullptr; // one reference
     std::string title;
     std::int32_t processorKind = CEPrmsProcessEffx::kEffxKindEffect;
-    std::vector<Field> fields;
-    Apply apply;
-    bool parameterRows = true;
+    CXViewNibInfoID view{CXAUPlugInNoEditorGUI::kKind, CXAUPlugInNoEditorGUI::kViewID,
+                         CXAUPlugInNoEditorGUI::kClassName, "Instrument"};
 };
+
+// The panel T of the editor's own operations.
+template <class T> CXViewNibInfoID PanelOf()
+{
+    return {T::kKind, T::kViewID, T::kClassName, "AudioEditor"};
+}
 
 OSStatus MakeInOutGain(const CAudioSelection& inSelection, std::uint32_t inRate, float inHead, float inMiddle,
                        float inTail, CEfxInOutGain** outEffect)
@@ -79,30 +96,12 @@ OSStatus MakeInOutGain(const CAudioSelection& inSelection, std::uint32_t inRate,
     return kStatusNoErr;
 }
 
-// Fade lengths in frames as the fields of the fade sheets.
-Apply FadeLengths(CEfxInOutGain* inGain, bool inFadeIn, bool inFadeOut)
-{
-    return [inGain, inFadeIn, inFadeOut](const std::vector<double>& inValues) {
-        std::size_t next = 0;
-        if (inFadeIn && next < inValues.size()) {
-            CEfxInOutGain::SetEfxInOutFadeMsg fade{2, static_cast<std::uint32_t>(inValues[next++])};
-            inGain->DoCommand(kEfxInOutCmdSetFadeIn, &fade);
-        }
-        if (inFadeOut && next < inValues.size()) {
-            CEfxInOutGain::SetEfxInOutFadeMsg fade{2, static_cast<std::uint32_t>(inValues[next++])};
-            inGain->DoCommand(kEfxInOutCmdSetFadeOut, &fade);
-        }
-        return kStatusNoErr;
-    };
-}
-
 // The program's own effect of inID for the selection.
 OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudioSelection& inSelection,
                          EffectPlan& outPlan)
 {
     const auto rate = static_cast<std::uint32_t>(inSample.GetSamplingFreq());
     const std::uint32_t length = inSelection.GetSelectionLength();
-    const double maxFade = static_cast<double>(length);
     if ((inID >= 6 && inID <= 20 && inID != 10)) {
         static const char* const kTitles[] = {"Digital Filter", "Graphic EQ", "Reverb", "Chorus", "",
                                               "Digital Filter", "Digital Filter", "Digital Filter",
@@ -116,19 +115,13 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
     case 22: { // Change Gain: one gain in dB over the selection.
         LException::ThrowIfError(MakeInOutGain(inSelection, rate, 1.0f, 1.0f, 1.0f, &gain));
         outPlan.title = "Change Gain";
-        outPlan.fields = {{"Gain (dB)", 0.0, -96.0, 24.0, false}};
-        outPlan.apply = [gain](const std::vector<double>& inValues) {
-            CEfxInOutGain::SetEfxInOutGainMsg message{2, static_cast<float>(std::pow(10.0, inValues.at(0) / 20.0))};
-            return gain->DoCommand(kEfxInOutCmdSetGain, &message);
-        };
+        outPlan.view = PanelOf<CXEfxInOutGainGUI>();
         break;
     }
     case 23:
         LException::ThrowIfError(MakeInOutGain(inSelection, rate, 0.0f, 1.0f, 0.0f, &gain));
         outPlan.title = "Fade In&Out";
-        outPlan.fields = {{"Fade in (frames)", std::floor(maxFade / 2), 0.0, maxFade, true},
-                          {"Fade out (frames)", std::floor(maxFade / 2), 0.0, maxFade, true}};
-        outPlan.apply = FadeLengths(gain, true, true);
+        outPlan.view = PanelOf<CXEfxFadeInOutGUI>();
         break;
     case 26:
     case 27: {
@@ -137,32 +130,26 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
         CEfxInOutGain::SetEfxInOutFadeMsg fade{2, length};
         gain->DoCommand(in ? kEfxInOutCmdSetFadeIn : kEfxInOutCmdSetFadeOut, &fade);
         outPlan.title = in ? "Fade In" : "Fade Out";
+        outPlan.view = in ? PanelOf<CXEfxFadeInGUI>() : PanelOf<CXEfxFadeOutGUI>();
         break;
     }
     case 30:
         LException::ThrowIfError(MakeInOutGain(inSelection, rate, 1.0f, 0.0f, 1.0f, &gain));
         outPlan.title = "Silence with Fades";
-        outPlan.fields = {{"Fade out (frames)", std::floor(maxFade / 4), 0.0, maxFade, true},
-                          {"Fade in (frames)", std::floor(maxFade / 4), 0.0, maxFade, true}};
-        outPlan.apply = [gain](const std::vector<double>& inValues) {
-            // The audio fades out into the silence and back in after it.
-            CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues.at(0))};
-            CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues.at(1))};
-            gain->DoCommand(kEfxInOutCmdSetFadeIn, &out);
-            gain->DoCommand(kEfxInOutCmdSetFadeOut, &in);
-            return kStatusNoErr;
-        };
+        outPlan.view = PanelOf<CXEfxFadeOutInGUI>();
         break;
     case 31: {
         auto* pitch = new CEfxPitchChanger();
         outPlan.effect = pitch;
         outPlan.title = "Pitch Change";
+        outPlan.view = PanelOf<CXEfxPitchChangerGUI>();
         return pitch->Initialize();
     }
     case 32: {
         auto* stretch = new CEfxRTTimeStretcher();
         outPlan.effect = stretch;
         outPlan.title = "Time Stretching";
+        outPlan.view = PanelOf<CXEfxRTTimeStretcherGUI>();
         outPlan.processorKind = CEPrmsProcessEffx::kEffxKindTimeStretch;
         return stretch->Initialize(length, rate, inSample.GetBPMTempo());
     }
@@ -170,6 +157,7 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
         auto* shift = new CEfxRTFreqShifter();
         outPlan.effect = shift;
         outPlan.title = "Frequency Shifting";
+        outPlan.view = PanelOf<CXEfxRTFreqShifterGUI>();
         return shift->Initialize(rate);
     }
     case 29:
@@ -257,21 +245,13 @@ struct Prepared {
     StReleaser<CAEPreviewer> previewer;
 };
 
-// The fade-in and fade-out lengths of a cross-fading effect as sheet fields;
-// fades that would overlap inside inMaxFade frames are refused.
-void CrossFadeFields(CEfxXFade* inEffect, double inMaxFade, double inDefault, EffectPlan& outPlan)
+// The fade-in and fade-out lengths a cross-fading effect starts with.
+void SetCrossFades(CEfxXFade* inEffect, double inFade)
 {
-    outPlan.fields = {{"Fade in (frames)", inDefault, 0.0, inMaxFade, true},
-                      {"Fade out (frames)", inDefault, 0.0, inMaxFade, true}};
-    outPlan.apply = [inEffect, inMaxFade](const std::vector<double>& inValues) {
-        if (inValues.at(0) + inValues.at(1) > inMaxFade)
-            return kStatusBadArgument;
-        CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues[0])};
-        CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues[1])};
-        inEffect->DoCommand(kEfxInOutCmdSetFadeIn, &in);
-        inEffect->DoCommand(kEfxInOutCmdSetFadeOut, &out);
-        return kStatusNoErr;
-    };
+    CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inFade)};
+    CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inFade)};
+    inEffect->DoCommand(kEfxInOutCmdSetFadeIn, &in);
+    inEffect->DoCommand(kEfxInOutCmdSetFadeOut, &out);
 }
 
 // The mix (ID 28) and the cross-replace (ID 34) of the clipboard into the
@@ -339,10 +319,9 @@ OSStatus PrepareMixOrXReplace(CAudioFileEditorDoc& inDocument, CAudioSample& inS
         outPlan.title = "Replace With X-Fade";
         const double maxFade = static_cast<double>(range.GetSelectionLength());
         const double fade = std::floor(std::min(maxFade / 4, 4410.0));
-        CrossFadeFields(replace, maxFade, fade, outPlan);
+        SetCrossFades(replace, fade);
     }
     outPlan.processorKind = CEPrmsProcessEffx::kEffxKindMultiFile;
-    outPlan.parameterRows = false;
     auto* previewer = new CMixPreviewer();
     outPrepared.previewer.object = previewer;
     LException::ThrowIfError(previewer->Initialize(&inSample, source, effect));
@@ -353,23 +332,18 @@ OSStatus PrepareMixOrXReplace(CAudioFileEditorDoc& inDocument, CAudioSample& inS
     return kStatusNoErr;
 }
 
-// Normalise to a level (ID 35) from the peak the document measured.
+// Normalise to a level (ID 35) from the level statistics the document
+// measured; the panel shows them and sets the level and the peak marker.
 void MakeNormalizeTo(CAudioSample& inSample, const CEfxNormalizeTo::NormalizeToPrms* inPeak, EffectPlan& outPlan)
 {
     LException::ThrowIfNil(inPeak);
     auto* normalize = new CEfxNormalizeTo();
     outPlan.effect = normalize;
+    const auto rate = static_cast<std::uint32_t>(inSample.GetSamplingFreq());
+    normalize->DoCommand(kAIOPCmdSetSampleRate, const_cast<std::uint32_t*>(&rate));
     LException::ThrowIfError(normalize->Initialize(inSample.GetNumOfChannels(), inPeak));
     outPlan.title = "Change Gain";
-    outPlan.parameterRows = false;
-    outPlan.fields = {{"Peak level (dB)", 0.0, -96.0, 0.0, false}, {"Mark the peak (1 yes, 0 no)", 0.0, 0.0, 1.0, true}};
-    outPlan.apply = [normalize](const std::vector<double>& inValues) {
-        if (const OSStatus refused = normalize->DoSetNormalizeToGain(static_cast<float>(inValues.at(0)));
-            refused != kStatusNoErr)
-            return refused;
-        std::int32_t mark = inValues.at(1) != 0.0 ? 1 : 0;
-        return normalize->DoCommand(kEfxNormalizeCmdSetOption, &mark);
-    };
+    outPlan.view = PanelOf<CXEfxNormalizeToGUI>();
 }
 
 // One channel copied onto the other (ID 36): the effect reads the source
@@ -385,10 +359,8 @@ void MakeCopyChannel(CAudioSample& inSample, const CAudioSelection& inSelection,
     CAudioSelection from(static_cast<std::uint16_t>(*inSource), inSelection.GetStart(), inSelection.GetEnd());
     LException::ThrowIfError(copy->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), &from, nullptr));
     outPlan.title = "Copy Channel";
-    outPlan.parameterRows = false;
     const double maxFade = static_cast<double>(inSelection.GetSelectionLength());
-    const double fade = std::floor(std::min(maxFade / 4, 441.0));
-    CrossFadeFields(copy, maxFade, fade, outPlan);
+    SetCrossFades(copy, std::floor(std::min(maxFade / 4, 441.0)));
     auto* prms = new CEPrmsCopyOnOtherCh();
     prms->mSourceChannel = *inSource;
     outPrepared.prms.object = prms;
@@ -450,24 +422,9 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
             prepared.previewer.object = loopPrepared.previewer;
             prepared.prms.object = loopPrepared.prms;
             LException::ThrowIfError(status);
-            CEfxXFadeLoop* loop = loopPrepared.effect;
-            CEPrmsFaderEffx* fader = loopPrepared.prms;
-            const double maxFade = loop->GetMaxXFadeLength();
             plan.title = inID == 24 ? "X-Fade Loop" : "Repeat";
             plan.processorKind = CEPrmsProcessEffx::kEffxKindXFadeLoop;
-            plan.fields = {{"X-fade (frames)", std::min(maxFade, 4410.0), 0.0, maxFade, true},
-                           {"Repeats", 1.0, 1.0, 10000.0, true}};
-            plan.apply = [loop, fader](const std::vector<double>& inValues) {
-                auto length = static_cast<std::uint32_t>(inValues.at(0));
-                auto cycles = static_cast<std::uint32_t>(inValues.at(1));
-                if (const OSStatus refused = loop->DoSetXFadeLength(&length); refused != kStatusNoErr)
-                    return refused;
-                loop->DoCommand(kEfxXFadeLoopCmdSetCycles, &cycles);
-                fader->mXFadeLength = loop->GetXFadeLength();
-                fader->mNumOfCycles = loop->GetNumOfCycles();
-                return kStatusNoErr;
-            };
-            plan.parameterRows = false;
+            plan.view = inID == 24 ? PanelOf<CXEfxXFadeLoopGUI>() : PanelOf<CXEfxXRepeatGUI>();
         } else if (inID == 28 || inID == 34) {
             // Without a mode the mix works on the selection; the
             // cross-replace needs one.
@@ -502,9 +459,9 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
         LException::ThrowIfError(processing.PrepareEffect(effect.object, inKind, inID, plan.title,
                                                           plan.processorKind, prepared.prms.object,
                                                           prepared.previewer.object, &message, &previewer.object));
-        CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this, effect.object, previewer.object, message,
-                                           plan.fields, plan.apply, plan.parameterRows);
-        return kStatusNoErr;
+        return CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this, plan.view, effect.object,
+                                                  previewer.object, effect.object->GetIfFeatureNeeded(1),
+                                                  effect.object->GetIfFeatureNeeded(2), message);
     } catch (const LException& e) {
         DoErrorByCode(e.GetErrorCode(), 0);
         return e.GetErrorCode();
@@ -521,6 +478,12 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(void* inMessage)
     // The real-time shifters run in blocks of the device's period.
     if (message->kind == 0 && (message->effectID == 32 || message->effectID == 33))
         message->prms->mBufferLength = CAudioDriverRouter::sGetAudioDriverBufferOutputSize();
+    // The cross-fade loop's record takes the length and count the panel set.
+    if (auto* fader = dynamic_cast<CEPrmsFaderEffx*>(message->prms); fader != nullptr)
+        if (auto* loop = dynamic_cast<CEfxXFadeLoop*>(message->prms->mEffect); loop != nullptr) {
+            fader->mXFadeLength = loop->GetXFadeLength();
+            fader->mNumOfCycles = loop->GetNumOfCycles();
+        }
     // The normalise-to's peak marker joins the effect's step (the sample
     // records nothing of its own meanwhile).
     std::function<void()> after;
@@ -609,22 +572,10 @@ OSStatus CAudioFileEditorDoc::DoXPaste(std::uint32_t inFrame)
         message.prms = prms.object;
         at.object->AddRef(nullptr);
         message.selection = at.object;
-        const double maxIn = static_cast<double>(std::min(effect.object->GetMaxFadeInLength(), length));
-        const double maxOut = static_cast<double>(std::min(effect.object->GetMaxFadeOutLength(), length));
-        std::vector<Field> fields = {{"Fade in (frames)", std::min(maxIn, 4410.0), 0.0, maxIn, true},
-                                     {"Fade out (frames)", std::min(maxOut, 4410.0), 0.0, maxOut, true}};
-        CEfxXPaste* paste = effect.object;
-        Apply apply = [paste, length](const std::vector<double>& inValues) {
-            if (inValues.at(0) + inValues.at(1) > length)
-                return kStatusBadArgument; // the fades overlap inside the pasted audio
-            CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues[0])};
-            CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues[1])};
-            paste->DoCommand(kEfxXPasteCmdSetFadeIn, &in);
-            paste->DoCommand(kEfxXPasteCmdSetFadeOut, &out);
-            return kStatusNoErr;
-        };
-        CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this, effect.object, nullptr, message,
-                                           std::move(fields), std::move(apply), false, "CX_XPasteDLG");
+        const OSStatus shown = CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this,
+                                                                  PanelOf<CXEfxXPasteGUI>(), effect.object, nullptr,
+                                                                  false, false, message);
+        LException::ThrowIfError(shown);
         return kStatusNoErr;
     } catch (const LException& e) {
         DoErrorDebug("CAudioFileEditorDoc::DoXPaste() FAILED", e.GetErrorCode());

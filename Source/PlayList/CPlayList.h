@@ -205,23 +205,6 @@ public:
         const CPlayListCDTrackPrms* record = nullptr;
     };
 
-    // One region as the project data and the undo data store it.
-    struct PlayListRegionInfo {
-        std::int32_t id = 0;
-        std::uint32_t start = 0;
-        std::uint32_t length = 0;
-        FSRef file;
-        CXString name;
-        std::uint32_t offset = 0;
-        float gain = 1.0f;
-        CAudioTrackItemFadePrms fadeIn;
-        CAudioTrackItemFadePrms fadeOut;
-        std::uint8_t fadeInManual = 0;
-        std::uint8_t fadeOutManual = 0;
-        // Only the reader's: the file was found, and the path as stored.
-        std::uint8_t fileFound = 0;
-        CXString storedPath;
-    };
     // How the reader asks about a region whose file is gone: 1 Replace
     // (outFile chosen), 3 Change Folder (outFolder chosen), anything else
     // aborts. inPosition counts from 1 in the stored table. The default asks

@@ -5,24 +5,30 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
+#include <QAbstractButton>
 #include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSlider>
 
 #include "CAUPlugInManager.h"
 #include "CVSTPlugInManager.h"
 #include "CAudioEffect.h"
 #include "CAudioMarker.h"
 #include "CEditParameters.h"
+#include "CEfxInOutGain.h"
 #include "CLV2World.h"
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
+#include "CXAEffxParamSliderGUI.h"
+#include "CXAUPlugInNoEditorGUI.h"
 #include "CXAudioFileEditorWnd.h"
+#include "CXEfxNormalizeToGUI.h"
 #include "CXOffLineEfxPlugDLG.h"
+#include "CXStandardSlider.h"
+#include "CXView.h"
 #include "DocumentTestSupport.h"
 #include "StatusCodes.h"
 
@@ -47,20 +53,30 @@ protected:
         return nullptr;
     }
 
-    // Fills the sheet's number fields and confirms it.
-    void Confirm(const std::vector<std::string>& inFields)
+    // Sets the open sheet up through inSet and confirms it.
+    void Confirm(const std::function<void(CXOffLineEfxPlugDLG&)>& inSet = {})
     {
         CXOffLineEfxPlugDLG* sheet = OpenSheet();
         ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
-        for (std::size_t i = 0; i < inFields.size(); ++i) {
-            ASSERT_NE(sheet->GetField(i), nullptr) << i;
-            sheet->GetField(i)->setText(QString::fromStdString(inFields[i]));
-        }
+        if (inSet)
+            inSet(*sheet);
+        if (HasFatalFailure())
+            return;
         sheet->ProcessCommand(kCmdDialogOK);
         QCoreApplication::processEvents();
         EXPECT_EQ(OpenSheet(), nullptr) << "the sheet took its values";
     }
 
+    // The cross-fades of the sheet's effect set to 0 frames each, so the
+    // second source replaces the range exactly.
+    static void NoCrossFades(CXOffLineEfxPlugDLG& ioSheet)
+    {
+        CAudioEffect* effect = ioSheet.GetMessage().prms->mEffect;
+        ASSERT_NE(effect, nullptr);
+        CEfxInOutGain::SetEfxInOutFadeMsg none{2, 0};
+        ASSERT_EQ(effect->DoCommand(kEfxInOutCmdSetFadeIn, &none), 0);
+        ASSERT_EQ(effect->DoCommand(kEfxInOutCmdSetFadeOut, &none), 0);
+    }
 
     // Every sample of frames outside [inFrom, inTo) equals the reference.
     static void ExpectOutsideUnchanged(const SoundData& inEdited, const SoundData& inReference, std::size_t inFrom,
@@ -92,7 +108,7 @@ TEST_F(EditorEffectsTest, MixFromThePlayPositionNearTheEndIsCutAtTheLastFrame)
     ASSERT_TRUE(mDocument->ObeyCommand(20100, nullptr)); // mix at the play position
     EXPECT_EQ(mSample->GetAudioSelectionStart(), at);
     EXPECT_EQ(mSample->GetAudioSelectionEnd(), frames) << "the range stops at the file's end";
-    Confirm({});
+    Confirm();
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoCount(), steps + 1);
     EXPECT_EQ(UndoText(), "Undo Mix");
@@ -112,7 +128,7 @@ TEST_F(EditorEffectsTest, CrossReplaceOfTheSelectionPutsTheClipboardThere)
     ASSERT_TRUE(mDocument->ObeyCommand(C("copy"), nullptr));
     Select(20000, 21000);
     ASSERT_TRUE(mDocument->ObeyCommand(2026, nullptr)); // replace the selection, with cross-fades
-    Confirm({"0", "0"});
+    Confirm(NoCrossFades);
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoText(), "Undo Replace With X-Fade");
     const SoundData replaced = Saved("replaced.wav");
@@ -132,7 +148,18 @@ TEST_F(EditorEffectsTest, NormalizeToBringsThePeakToTheLevelAndMarksItInTheSameS
     const std::uint32_t steps = UndoCount();
     const std::uint32_t markers = mSample->GetNumOfGenericMarkers();
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kNormalizeTo, nullptr));
-    Confirm({"-12", "1"});
+    Confirm([](CXOffLineEfxPlugDLG& ioSheet) {
+        auto* panel = dynamic_cast<CXEfxNormalizeToGUI*>(ioSheet.GetAudioEffectGUI());
+        ASSERT_NE(panel, nullptr);
+        CXStandardSlider* level = panel->GetSlider(CXEfxNormalizeToGUI::kLevelSlider);
+        ASSERT_NE(level, nullptr);
+        level->BroadcastValue(level->ConvertTableValue(-12.0));
+        auto* mark = qobject_cast<QAbstractButton*>(
+            CXView::FindHIViewByID(panel, {TypeCode("ctrW"), CXEfxNormalizeToGUI::kOptionBox}));
+        ASSERT_NE(mark, nullptr);
+        ASSERT_FALSE(mark->isChecked());
+        mark->click();
+    });
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoCount(), steps + 1) << "the peak marker adds no step of its own";
     EXPECT_EQ(UndoText(), "Undo Change Gain");
@@ -163,7 +190,7 @@ TEST_F(EditorEffectsTest, ChannelCopyPutsTheLeftChannelOnTheRightInsideTheSelect
     Select(20000, 40000, kChannelRight);
     ASSERT_TRUE(mDocument->ObeyCommand(2048, nullptr)); // left onto right
     EXPECT_EQ(mSample->GetAudioSelectionChannel(), kChannelBoth) << "the edit covers both channels";
-    Confirm({"0", "0"});
+    Confirm(NoCrossFades);
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoText(), "Undo Copy Channel");
     const SoundData copied = Saved("copied.wav");
@@ -201,7 +228,7 @@ TEST_F(EditorEffectsTest, EffectsThatCannotBeMadeOpenNoSheet)
 }
 
 // The LV2 amplifier of the system's plug-ins on a mono file, from the LV2
-// effect menu: its sheet has one row for the gain; OK is one step, and the
+// effect menu: its sheet shows the generic view with a slider for the gain; OK is one step, and the
 // host leaves the timer with the sheet's last reference.
 class EditorPlugInTest : public DocumentTest {
 protected:
@@ -240,6 +267,14 @@ protected:
             if (auto* found = dynamic_cast<CXOffLineEfxPlugDLG*>(widget); found != nullptr && found->GetResult() == 0)
                 return found;
         return nullptr;
+    }
+    // The slider of parameter inIndex in the sheet's generic view.
+    static CXAEffxParamSliderGUI* ParameterSlider(const CXOffLineEfxPlugDLG& inSheet, std::size_t inIndex)
+    {
+        auto* view = dynamic_cast<CXAUPlugInNoEditorGUI*>(inSheet.GetAudioEffectGUI());
+        if (view == nullptr || view->GetParameterViews().size() <= inIndex)
+            return nullptr;
+        return dynamic_cast<CXAEffxParamSliderGUI*>(view->GetParameterViews()[inIndex]);
     }
     // OK on the sheet; answers whether its host left the timer with it.
     bool ConfirmAndRelease(CXOffLineEfxPlugDLG* inSheet)
@@ -282,10 +317,11 @@ TEST_F(EditorPlugInTest, AnLV2EffectFromItsMenuIsOneStepAndLeavesTheTimerWithIts
     ASSERT_TRUE(mDocument->ObeyCommand(6000 + static_cast<std::int32_t>(index) - 1, nullptr));
     CXOffLineEfxPlugDLG* sheet = OpenSheet();
     ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
-    QSlider* gain = sheet->GetParameterSlider(0);
+    CXAEffxParamSliderGUI* gain = ParameterSlider(*sheet, 0);
     ASSERT_NE(gain, nullptr);
-    gain->setValue(gain->maximum() * 3 / 4);
-    const double dB = std::stod(sheet->GetParameterDisplay(0)->text().toStdString());
+    ASSERT_NE(gain->GetSlider(), nullptr);
+    gain->GetSlider()->BroadcastValue(0.75);
+    const double dB = std::stod(gain->GetDisplayText());
     EXPECT_TRUE(ConfirmAndRelease(sheet)) << "gone with the sheet's last reference";
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoText(), "Undo Process AU PlugIn");
@@ -317,9 +353,10 @@ TEST_F(EditorPlugInTest, AVSTEffectFromItsMenuAppliesItsGainAsOneStep)
     ASSERT_TRUE(mDocument->ObeyCommand(8000, nullptr));
     CXOffLineEfxPlugDLG* sheet = OpenSheet();
     ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
-    QSlider* gain = sheet->GetParameterSlider(0);
+    CXAEffxParamSliderGUI* gain = ParameterSlider(*sheet, 0);
     ASSERT_NE(gain, nullptr);
-    gain->setValue(CXOffLineEfxPlugDLG::kSliderSteps / 4);
+    ASSERT_NE(gain->GetSlider(), nullptr);
+    gain->GetSlider()->BroadcastValue(0.25);
     EXPECT_TRUE(ConfirmAndRelease(sheet)) << "gone with the sheet's last reference";
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     CVSTPlugInManager::DisposeVSTPlugInManagerStaticInstance();

@@ -3,8 +3,10 @@
 // undo step each, the loop and play range back as they were after OK,
 // Cancel and a failed edit, and requests that change nothing.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -17,8 +19,18 @@
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
+#include "CEfxXFadeLoop.h"
+#include "CEfxXPaste.h"
+#include "CXAEffxParamSliderGUI.h"
+#include "CXAUPlugInNoEditorGUI.h"
+#include "CXEditNumCntrl.h"
 #include "CXEditorValuesSheet.h"
+#include "CXEfxInOutGainGUI.h"
+#include "CXEfxNormalizeToGUI.h"
+#include "CXEfxXPasteGUI.h"
+#include "CXEfxXRepeatGUI.h"
 #include "CXOffLineEfxPlugDLG.h"
+#include "CXStandardSlider.h"
 #include "DocumentTestSupport.h"
 #include "FileFaults.h"
 #include "StatusCodes.h"
@@ -42,7 +54,21 @@ protected:
                 return sheet;
         return nullptr;
     }
+    // The panel T in the open off-line effect sheet.
+    template <class T>
+    T* OpenPanel() const
+    {
+        auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+        return sheet != nullptr ? dynamic_cast<T*>(sheet->GetAudioEffectGUI()) : nullptr;
+    }
 };
+
+// Moves a panel's slider as a user does: the slider reports the position.
+void Move(CXStandardSlider* inSlider, double inPosition)
+{
+    ASSERT_NE(inSlider, nullptr);
+    inSlider->BroadcastValue(inPosition);
+}
 
 double Rms(const SoundData& inData, std::size_t inFrom, std::size_t inTo)
 {
@@ -70,8 +96,11 @@ TEST_F(OffLineProcessingTest, ChangeGainThroughItsSheetIsOneStepAndGivesLoopAndP
         EXPECT_TRUE(mDocument->AreCmdsLocked());
         EXPECT_FALSE(mSample->IsAudioLoopOn()) << "the gain cannot work on a loop";
         EXPECT_TRUE(mSample->IsCycleON()) << "the preview plays the play range";
-        ASSERT_NE(sheet->GetField(0), nullptr);
-        sheet->GetField(0)->setText("-6.02");
+        auto* panel = OpenPanel<CXEfxInOutGainGUI>();
+        ASSERT_NE(panel, nullptr);
+        CXStandardSlider* gain = panel->GetSlider(CXEfxInOutGainGUI::kGainSlider);
+        ASSERT_NE(gain, nullptr);
+        Move(gain, gain->ConvertTableValue(-6.02));
         if (ending == kFailure)
             FileFaults::FailNextRead(EIO); // the edit reads the selection first
         sheet->ProcessCommand(ending == kCancel ? kCmdDialogCancel : kCmdDialogOK);
@@ -99,18 +128,51 @@ TEST_F(OffLineProcessingTest, ChangeGainThroughItsSheetIsOneStepAndGivesLoopAndP
     }
 }
 
-TEST_F(OffLineProcessingTest, AnEffectWithParametersShowsOneRowEach)
+TEST_F(OffLineProcessingTest, NormalizeToShowsTheMeasuredPeakAndReachesTheChosenLevel)
+{
+    Select(20000, 40000);
+    double peak = 0.0;
+    for (std::size_t i = 2 * 20000; i < 2 * 40000; ++i)
+        if (std::fabs(mOriginal.samples[i]) > std::fabs(peak))
+            peak = mOriginal.samples[i];
+    ASSERT_GT(std::fabs(peak), 0.0);
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kNormalizeTo, nullptr));
+    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+    auto* panel = OpenPanel<CXEfxNormalizeToGUI>();
+    ASSERT_NE(panel, nullptr);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.2f", 20.0 * std::log10(std::fabs(peak)));
+    EXPECT_EQ(panel->GetReadOut(2103), expected);
+    CXStandardSlider* level = panel->GetSlider(CXEfxNormalizeToGUI::kLevelSlider);
+    ASSERT_NE(level, nullptr);
+    Move(level, level->ConvertTableValue(0.0));
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    const SoundData normalised = Saved("normalised.wav");
+    double reached = 0.0;
+    for (std::size_t i = 2 * 20000; i < 2 * 40000; ++i)
+        reached = std::max(reached, static_cast<double>(std::fabs(normalised.samples[i])));
+    EXPECT_NEAR(reached, 1.0, 1e-4);
+    for (std::size_t i = 0; i < 2 * 20000; ++i)
+        ASSERT_EQ(normalised.samples[i], mOriginal.samples[i]) << i / 2;
+}
+
+TEST_F(OffLineProcessingTest, AnEffectWithoutPanelShowsOneControlPerParameter)
 {
     Select(1000, 5000);
     ASSERT_TRUE(mDocument->ObeyCommand(3551, nullptr)); // the resonant low-pass
     auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
     ASSERT_NE(sheet, nullptr);
-    QSlider* slider = sheet->GetParameterSlider(0);
-    ASSERT_NE(slider, nullptr);
-    ASSERT_NE(sheet->GetParameterDisplay(0), nullptr);
-    const QString before = sheet->GetParameterDisplay(0)->text();
-    slider->setValue(slider->value() == 0 ? CXOffLineEfxPlugDLG::kSliderSteps : 0);
-    EXPECT_NE(sheet->GetParameterDisplay(0)->text(), before) << "the display follows the effect";
+    auto* view = OpenPanel<CXAUPlugInNoEditorGUI>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->GetParameterViews().empty());
+    auto* first = dynamic_cast<CXAEffxParamSliderGUI*>(view->GetParameterViews()[0]);
+    ASSERT_NE(first, nullptr);
+    const std::string before = first->GetDisplayText();
+    Move(first->GetSlider(), first->GetSlider()->GetSliderNormValue() < 0.5 ? 1.0 : 0.0);
+    EXPECT_NE(first->GetDisplayText(), before) << "the display follows the effect";
     sheet->ProcessCommand(kCmdDialogCancel);
     QCoreApplication::processEvents();
     EXPECT_EQ(Saved("untouched.wav").samples, mOriginal.samples);
@@ -164,12 +226,15 @@ TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kXPasteAtPlayPosition, nullptr));
     auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
     ASSERT_NE(sheet, nullptr);
-    sheet->GetField(0)->setText("600");
-    sheet->GetField(1)->setText("600");
-    sheet->ProcessCommand(kCmdDialogOK);
-    EXPECT_NE(OpenSheet<CXOffLineEfxPlugDLG>(), nullptr) << "fades longer than the pasted audio are refused";
-    sheet->GetField(0)->setText("200");
-    sheet->GetField(1)->setText("300");
+    auto* panel = OpenPanel<CXEfxXPasteGUI>();
+    ASSERT_NE(panel, nullptr);
+    auto* paste = dynamic_cast<CEfxXPaste*>(panel->GetEffect());
+    ASSERT_NE(paste, nullptr);
+    // A slider's full travel is half the longest fade.
+    Move(panel->GetSlider(CXEfxXPasteGUI::kFadeInSlider), 2.0 * 200.5 / paste->GetMaxFadeInLength());
+    Move(panel->GetSlider(CXEfxXPasteGUI::kFadeOutSlider), 2.0 * 300.5 / paste->GetMaxFadeOutLength());
+    ASSERT_EQ(paste->GetFadeInLength(), 200u);
+    ASSERT_EQ(paste->GetFadeOutLength(), 300u);
     sheet->ProcessCommand(kCmdDialogOK);
     QCoreApplication::processEvents();
     ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
@@ -194,8 +259,16 @@ TEST_F(OffLineProcessingTest, RepeatOfThePlayRangeGoesThroughItsSheet)
     ASSERT_TRUE(mDocument->ObeyCommand(2009, nullptr)); // Repeat
     auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
     ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
-    sheet->GetField(0)->setText("1000");
-    sheet->GetField(1)->setText("2");
+    auto* panel = OpenPanel<CXEfxXRepeatGUI>();
+    ASSERT_NE(panel, nullptr);
+    auto* loop = dynamic_cast<CEfxXFadeLoop*>(panel->GetEffect());
+    ASSERT_NE(loop, nullptr);
+    Move(panel->GetSlider(CXEfxXRepeatGUI::kLengthSlider), 1000.5 / loop->GetMaxXFadeLength());
+    ASSERT_NE(panel->GetCyclesField(), nullptr);
+    panel->GetCyclesField()->SetValue(2);
+    panel->GetCyclesField()->BroadcastValueMessage();
+    EXPECT_EQ(loop->GetXFadeLength(), 1000u);
+    EXPECT_EQ(loop->GetNumOfCycles(), 2u);
     sheet->ProcessCommand(kCmdDialogOK);
     QCoreApplication::processEvents();
     EXPECT_EQ(mAlerts.GetCount(), 0u);

@@ -1,0 +1,32 @@
+#pragma once
+// The effect view that carries a plug-in's own editor in the off-line sheet:
+// at binding it takes the size of the editor's rectangle and makes a native
+// child window of that size; the sheet opens the editor in that window when
+// it shows (the window's X11 id goes to the plug-in) and closes it when it
+// hides. Editors exist only on a window system with native windows (X11).
+
+#include <QPointer>
+
+#include "CXAudioEffectGUI.h"
+#include "CXViewPrms.h"
+
+class CXPlugInEditorGUI : public CXAudioEffectGUI {
+public:
+    using Prms = CXViewPrms;
+    static constexpr std::int32_t kViewID = 6203;
+
+    explicit CXPlugInEditorGUI(QWidget* inParent = nullptr);
+    ~CXPlugInEditorGUI() override;
+
+    // True where plug-in editors can be shown (the X11 platform).
+    static bool EditorsAvailable();
+    // Opens the bound plug-in's editor in the native child (once).
+    OSStatus OpenEditor();
+    QWidget* GetEditorHost() const { return mHost; }
+
+protected:
+    OSStatus SetManagerSelf() override;
+
+private:
+    QPointer<QWidget> mHost;
+};

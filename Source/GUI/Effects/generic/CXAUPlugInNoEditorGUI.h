@@ -1,0 +1,37 @@
+#pragma once
+// The effect view of a plug-in without an editor of its own (or any effect
+// the program has no panel for): one small view per parameter, made from the
+// templates of "Effx" (a menu for an indexed parameter, a check box for a
+// boolean one, a slider for any other), stacked from the top inside this view
+// at their template heights; the view takes their total height.
+
+#include <vector>
+
+#include "CXAudioEffectGUI.h"
+#include "CXViewPrms.h"
+
+class CXAudioEffectParamGUI;
+
+class CXAUPlugInNoEditorGUI : public CXAudioEffectGUI {
+public:
+    using Prms = CXViewPrms;
+    static constexpr const char* kClassName = "CXAUPlugInNoEditorGUI";
+    static constexpr OSType kKind = TypeCode("vstN");
+    static constexpr std::int32_t kViewID = 6202;
+    static constexpr const char* kTemplateFile = "Effx";
+
+    explicit CXAUPlugInNoEditorGUI(QWidget* inParent = nullptr);
+    ~CXAUPlugInNoEditorGUI() override;
+
+    OSType GetKind() const override { return kKind; }
+    void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
+    void DoUpdateAllParameters() override;
+    const std::vector<CXAudioEffectParamGUI*>& GetParameterViews() const { return mViews; }
+
+protected:
+    OSStatus SetManagerSelf() override;
+
+private:
+    void RemoveParameterViews();
+    std::vector<CXAudioEffectParamGUI*> mViews; // children of this view
+};

@@ -1,0 +1,134 @@
+// The generic parameter view of a plug-in without an editor: one view per
+// parameter from the templates (menu for an enumeration, check box for a
+// toggle, slider for the rest), stacked inside the effect view at the
+// templates' heights, each sending command 134 with the normalised value.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QMenu>
+
+#include "CXAEffxParamCheckBoxGUI.h"
+#include "CXAEffxParamMenuGUI.h"
+#include "CXAEffxParamSliderGUI.h"
+#include "CXAUPlugInNoEditorGUI.h"
+#include "CXControlWrapper.h"
+#include "CXMenuController.h"
+#include "CXStandardSlider.h"
+#include "EffectsGUITestSupport.h"
+
+namespace {
+
+using effectsgui::LoadedPanel;
+using effectsgui::ScriptedPlugIn;
+
+struct Bound {
+    ScriptedPlugIn* plugIn;
+    LoadedPanel<CXAUPlugInNoEditorGUI> loaded{"Instrument"};
+    explicit Bound(const char* inKinds) : plugIn(new ScriptedPlugIn(inKinds))
+    {
+        if (loaded.panel != nullptr) {
+            EXPECT_EQ(loaded.panel->SetManager(plugIn), 0);
+        }
+    }
+    ~Bound()
+    {
+        loaded.window.reset();
+        plugIn->Release(nullptr);
+    }
+    CXAudioEffectParamGUI* View(std::size_t inIndex) const { return loaded.panel->GetParameterViews().at(inIndex); }
+};
+
+int TemplateHeight(const char* inClass)
+{
+    std::unique_ptr<QWidget> window(CXInterfaceFile::Load("Effx", inClass, nullptr, nullptr));
+    QWidget* placeholder = window != nullptr ? CXView::FindHIViewByID(window.get(), {TypeCode("aefP"), 1401}) : nullptr;
+    return placeholder != nullptr ? placeholder->height() : -1;
+}
+
+TEST(GenericParameterViewTest, ViewsStackInsideTheEffectViewAtTheirTemplateHeights)
+{
+    Bound bound("fbef");
+    ASSERT_NE(bound.loaded.panel, nullptr);
+    const auto& views = bound.loaded.panel->GetParameterViews();
+    ASSERT_EQ(views.size(), 4u);
+    const char* classes[] = {CXAEffxParamSliderGUI::kClassName, CXAEffxParamCheckBoxGUI::kClassName,
+                             CXAEffxParamMenuGUI::kClassName, CXAEffxParamSliderGUI::kClassName};
+    int y = 0;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(views[i]->parentWidget(), bound.loaded.panel) << "a child of the effect view, not of the window";
+        EXPECT_EQ(views[i]->y(), y);
+        EXPECT_EQ(views[i]->GetNameText(), "P" + std::to_string(i));
+        const int height = TemplateHeight(classes[i]);
+        ASSERT_GT(height, 0);
+        EXPECT_EQ(views[i]->height(), height);
+        y += height;
+    }
+    EXPECT_NE(dynamic_cast<CXAEffxParamCheckBoxGUI*>(views[1]), nullptr);
+    EXPECT_NE(dynamic_cast<CXAEffxParamMenuGUI*>(views[2]), nullptr);
+    EXPECT_EQ(bound.loaded.panel->height(), y) << "the effect view takes the stack's height";
+}
+
+TEST(GenericParameterViewTest, NoParametersGiveAnEmptyView)
+{
+    Bound bound("");
+    ASSERT_NE(bound.loaded.panel, nullptr);
+    EXPECT_TRUE(bound.loaded.panel->GetParameterViews().empty());
+    EXPECT_EQ(bound.loaded.panel->height(), 0);
+}
+
+TEST(GenericParameterViewTest, MenuItemsStandForEvenlySpreadValues)
+{
+    Bound bound("e");
+    auto* view = dynamic_cast<CXAEffxParamMenuGUI*>(bound.View(0));
+    ASSERT_NE(view, nullptr);
+    CXMenuController* menu = view->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetMaxValue(), 3);
+    const float values[] = {0.0f, 0.5f, 1.0f};
+    for (std::uint16_t item = 1; item <= 3; ++item) {
+        SCOPED_TRACE(item);
+        menu->SetCurrentMenuItem(item);
+        menu->SendControlCommand();
+        EXPECT_FLOAT_EQ(bound.plugIn->Values()[0], values[item - 1]);
+        menu->SetCurrentMenuItem(item == 1 ? 3 : 1);
+        view->RefreshParameters();
+        EXPECT_EQ(menu->GetCurrentMenuItem(), item) << "a refresh shows the item of the effect's value";
+    }
+    EXPECT_EQ(CXAEffxParamMenuGUI::ValueOfItem(1, 1), 0.0f) << "one item stands for 0";
+    EXPECT_EQ(CXAEffxParamMenuGUI::ItemOfValue(0.74f, 3), 2);
+}
+
+TEST(GenericParameterViewTest, CheckBoxIsOnForAnyValueButZero)
+{
+    Bound bound("b");
+    bound.plugIn->Values()[0] = 0.25f;
+    bound.loaded.panel->DoUpdateAllParameters();
+    auto* view = dynamic_cast<CXAEffxParamCheckBoxGUI*>(bound.View(0));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetCheckBox(), nullptr);
+    EXPECT_EQ(view->GetCheckBox()->GetValue(), 1);
+    auto* box = qobject_cast<QCheckBox*>(view->GetCheckBox()->GetControlRef());
+    ASSERT_NE(box, nullptr);
+    box->click();
+    EXPECT_EQ(bound.plugIn->Values()[0], 0.0f);
+    box->click();
+    EXPECT_EQ(bound.plugIn->Values()[0], 1.0f);
+}
+
+TEST(GenericParameterViewTest, SliderSendsItsPositionAndShowsTheEffectsText)
+{
+    Bound bound("f");
+    auto* view = dynamic_cast<CXAEffxParamSliderGUI*>(bound.View(0));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetSlider(), nullptr);
+    view->GetSlider()->BroadcastValue(0.3);
+    EXPECT_FLOAT_EQ(bound.plugIn->Values()[0], 0.3f);
+    EXPECT_NEAR(view->GetSlider()->GetSliderNormValue(), 0.3, 1e-6);
+    const int sets = bound.plugIn->sets;
+    EXPECT_EQ(view->ListenToMessageFromController(1151, nullptr), 0) << "another message is ignored";
+    EXPECT_EQ(bound.plugIn->sets, sets);
+}
+
+} // namespace
