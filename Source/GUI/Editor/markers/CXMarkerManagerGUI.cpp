@@ -17,6 +17,7 @@
 #include "CXTableMultiGeometry.h"
 #include "CollapsableTree.h"
 #include "StatusCodes.h"
+#include "ThemeFonts.h"
 
 namespace {
 constexpr const char* kLockImage = "lucchetto.png";
@@ -27,6 +28,7 @@ constexpr OSStatus kStatusReported = 2396;
 constexpr OSStatus kResNotFound = -192;
 constexpr OSStatus kErrAssert = static_cast<OSStatus>(TypeCode("asrt"));
 constexpr std::uint32_t kDataSize = sizeof(void*);
+constexpr std::uint16_t kMiniSystemFont = 109;
 
 QColor ColorOf(const RGBColor& inColor)
 {
@@ -759,8 +761,7 @@ void CXMarkerManagerGUI::DrawCell(const STableCell& inCell, const QRect& inFrame
         ioPainter.setPen(ColorOf(kLeftBorderColor));
         ioPainter.drawLine(inFrameRect.topLeft(), inFrameRect.bottomLeft());
     }
-    QFont font = ioPainter.font();
-    font.setPointSizeF(9.0);
+    const QFont font = ThemeFonts::FontForThemeID(kMiniSystemFont);
     ioPainter.setFont(font);
     ioPainter.setPen(QColor::fromRgbF(0x0700 / 65535.0f, 0x0700 / 65535.0f, 0x0700 / 65535.0f));
     const QRect textRect = inFrameRect.adjusted(3, 0, -2, 0);
