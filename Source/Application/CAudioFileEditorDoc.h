@@ -97,6 +97,12 @@ public:
     CAudioFileEditorDoc();
     ~CAudioFileEditorDoc() override;
 
+    // The document's project record: ID code 1, version (float), the file's
+    // path, then the sample's own project data. Reading opens the file on
+    // the document manager's master mix: 2403 when the file is gone.
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+
     // ---- Module settings -----------------------------------------------------------
     static void SetCycleONFlag(std::uint8_t inOn);
     static std::uint8_t GetCycleONFlag();
