@@ -199,22 +199,6 @@ public:
         std::int32_t id = 0;
         const CAudioTrackItemFadePrms* fade = nullptr;
     };
-    // A region as the project data and undo read it (GetRegionInfo).
-    struct PlayListRegionInfo {
-        std::int32_t id = 0;
-        std::uint32_t start = 0;   // first frame in the source file
-        std::uint32_t length = 0;
-        FSRef file;
-        CXString name;             // "Untitled" for a region without one
-        std::uint32_t offset = 0;  // on the timeline
-        float gain = 1.0f;
-        CAudioTrackItemFadePrms fadeIn;
-        CAudioTrackItemFadePrms fadeOut;
-        std::uint8_t fadeInManual = 0;
-        std::uint8_t fadeOutManual = 0;
-        std::uint8_t fileFound = 1;  // the project reader sets it
-        CXString path;               // the project reader fills it
-    };
     // Command 163: a position and a record to cut in (may be null).
     struct CutCDTrackMsg {
         std::uint32_t position = 0;

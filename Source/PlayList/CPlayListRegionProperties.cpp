@@ -209,7 +209,7 @@ OSStatus CPlayList::GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo& 
     outInfo.fadeInManual = prms->GetFadeInLengthManualModeOn() ? 1 : 0;
     outInfo.fadeOutManual = prms->GetFadeOutLengthManualModeOn() ? 1 : 0;
     outInfo.fileFound = 1;
-    outInfo.path = CXString();
+    outInfo.storedPath = CXString();
     return kStatusNoErr;
 }
 

@@ -579,7 +579,7 @@ TEST_F(PlayListRegionCopiesTest, AWholeFadeDescriptionSetsItsSideAndReadsBackInT
     EXPECT_EQ(info.fadeOut.GetFadeID(), 1);
     EXPECT_EQ(info.fadeOut.GetFadeLength(), 600u);
     EXPECT_EQ(info.fileFound, 1);
-    EXPECT_TRUE(info.path.IsEmpty());
+    EXPECT_TRUE(info.storedPath.IsEmpty());
     CPlayListRegion::Fade back;
     ASSERT_EQ(CPlayListRegion::FadeFromItemPrms(info.fadeIn, &back), 0);
     EXPECT_EQ(back.length, 400u);
