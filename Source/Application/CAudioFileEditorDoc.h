@@ -168,8 +168,9 @@ public:
     // The windows come from the installed makers (the editor window's
     // side), made on the document with its sample; without a maker, a
     // sample or (for the drawer) a document window they are not made
-    // ('nilP'). The document owns them; the drawer and the undo history
-    // never show together; both come back after a deactivation hid them.
+    // ('nilP'); an empty maker puts the editor's own drawer back. The
+    // document owns them; the drawer and the undo history never show
+    // together; both come back after a deactivation hid them.
     using SideWindowMaker = std::function<CXWindow*(CAudioFileEditorDoc& inDocument)>;
     static void SetMarkerManagerWindowMaker(SideWindowMaker inMaker);
     static void SetLoopWindowMaker(SideWindowMaker inMaker);

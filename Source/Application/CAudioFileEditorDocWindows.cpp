@@ -4,17 +4,32 @@
 
 #include "CAudioFileEditorDoc.h"
 
+#include "CAppError.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CXDrawerWindow.h"
+#include "CXMarkerMgrWnd.h"
 #include "CXUndoRedoMgrWnd.h"
 #include "StatusCodes.h"
 
 namespace {
 
+// The marker list drawer on the editor window's left edge.
+CXWindow* MakeMarkerDrawer(CAudioFileEditorDoc& inDocument)
+{
+    auto* drawer = new CXMarkerMgrWnd(inDocument.GetDocWindow(), kWindowEdgeLeft);
+    drawer->SetDrawerOffsets(0.0f, 16.0f);
+    if (const OSStatus status = drawer->Initialize(inDocument.GetAudioSample()); status != kStatusNoErr) {
+        DoErrorDebug("CAudioFileEditorDoc::CreateMarkerManagerWindow FAILED", status);
+        delete drawer;
+        return nullptr;
+    }
+    return drawer;
+}
+
 CAudioFileEditorDoc::SideWindowMaker& MarkerWindowMaker()
 {
-    static CAudioFileEditorDoc::SideWindowMaker sMaker;
+    static CAudioFileEditorDoc::SideWindowMaker sMaker = MakeMarkerDrawer;
     return sMaker;
 }
 
@@ -54,7 +69,8 @@ void HideForDeactivation(CXWindow* inWindow, bool& outReopen)
 
 void CAudioFileEditorDoc::SetMarkerManagerWindowMaker(SideWindowMaker inMaker)
 {
-    MarkerWindowMaker() = std::move(inMaker);
+    // None puts the editor's own drawer back.
+    MarkerWindowMaker() = inMaker ? std::move(inMaker) : SideWindowMaker(MakeMarkerDrawer);
 }
 
 void CAudioFileEditorDoc::SetLoopWindowMaker(SideWindowMaker inMaker)

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include "CXMarkerManagerGUI.h"
+#include "CXMarkerMgrWnd.h"
 #include "CXUndoRedoMgrWnd.h"
 #include "CXWindow.h"
 #include "DocumentTestSupport.h"
@@ -93,16 +95,19 @@ TEST_F(EditorSideWindowsTest, ADeactivationHidesWhatWasShownAndTheActivationBrin
     EXPECT_FALSE(mDocument->IsMarkerManagerWndVisible());
 }
 
-TEST_F(EditorSideWindowsTest, WithoutAMakerNothingIsMade)
+TEST_F(EditorSideWindowsTest, WithoutAMakerNoLoopWindowIsMadeAndTheEditorsOwnDrawerComesBack)
 {
     CAudioFileEditorDoc::SetMarkerManagerWindowMaker({});
     CAudioFileEditorDoc::SetLoopWindowMaker({});
-    EXPECT_EQ(mDocument->CreateMarkerManagerWindow(), kErrNilPointer);
     EXPECT_EQ(mDocument->CreateLoopWindow(), kErrNilPointer);
-    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kLoopWindow, nullptr));
-    EXPECT_EQ(mDocument->GetMarkerManagerWindow(), nullptr);
     EXPECT_EQ(mDocument->GetLoopWindow(), nullptr);
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
+    auto* drawer = dynamic_cast<CXMarkerMgrWnd*>(mDocument->GetMarkerManagerWindow());
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_NE(drawer->GetTable(), nullptr);
+    EXPECT_EQ(drawer->GetTable()->GetPlayer(), mDocument->GetAudioSample());
+    EXPECT_TRUE(mDocument->IsMarkerManagerWndVisible());
     EXPECT_EQ(mAlerts.GetCount(), 0u);
 }
 

@@ -71,14 +71,18 @@ void AddAction(QWidget* ioWindow, const char* inText, const QKeySequence& inKeys
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FILE [--quit-after MS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FILE [--markers] [--quit-after MS]\n", argv[0]);
         return 2;
     }
     const std::string path = std::filesystem::absolute(argv[1]).string();
     int quitAfter = -1;
-    for (int i = 2; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--quit-after") == 0)
+    bool showMarkers = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--markers") == 0)
+            showMarkers = true;
+        if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc)
             quitAfter = std::atoi(argv[i + 1]);
+    }
 
     ::setenv("VELMORA_RESOURCES", VELMORA_RESOURCES, 0);
     QApplication application(argc, argv);
@@ -112,11 +116,14 @@ int main(int argc, char** argv)
             AddAction(window, "Copy", QKeySequence::Copy, command(Code("copy")));
             AddAction(window, "Paste", QKeySequence::Paste, command(Code("past")));
             AddAction(window, "Select All", QKeySequence::SelectAll, command(Code("sall")));
+            AddAction(window, "Markers", QKeySequence(Qt::CTRL | Qt::Key_M), command(EditorCmd::kMarkerManagerWindow));
             AddAction(window, "Save", QKeySequence::Save, [document] { document->DoSave(); });
             AddAction(window, "Save As", QKeySequence::SaveAs, [document] { document->DoSaveAs(); });
             window->setContextMenuPolicy(Qt::ActionsContextMenu);
             window->show();
             window->raise();
+            if (showMarkers)
+                document->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr);
             if (quitAfter >= 0)
                 QTimer::singleShot(quitAfter, &application, &QApplication::quit);
             result = application.exec();

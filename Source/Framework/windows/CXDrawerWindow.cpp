@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QScreen>
 
 #include "StatusCodes.h"
 
@@ -67,7 +68,30 @@ OSStatus CXDrawerWindow::SetDrawerPreferredEdge(std::uint32_t inEdge)
 
 std::uint32_t CXDrawerWindow::GetDrawerCurrentEdge() const
 {
-    return mPreferredEdge == kWindowEdgeDefault ? kWindowEdgeLeft : mPreferredEdge;
+    const std::uint32_t preferred = mPreferredEdge == kWindowEdgeDefault ? kWindowEdgeLeft : mPreferredEdge;
+    // A drawer with no room on its preferred side of the screen opens on
+    // the opposite side when there is room there.
+    QScreen* screen = mDrawerParent ? mDrawerParent->screen() : nullptr;
+    if (screen == nullptr)
+        return preferred;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = mDrawerParent->frameGeometry();
+    switch (preferred) {
+    case kWindowEdgeLeft:
+        return frame.left() - width() < room.left() && frame.right() + width() <= room.right() ? kWindowEdgeRight
+                                                                                                : preferred;
+    case kWindowEdgeRight:
+        return frame.right() + width() > room.right() && frame.left() - width() >= room.left() ? kWindowEdgeLeft
+                                                                                                 : preferred;
+    case kWindowEdgeTop:
+        return frame.top() - height() < room.top() && frame.bottom() + height() <= room.bottom() ? kWindowEdgeBottom
+                                                                                                  : preferred;
+    case kWindowEdgeBottom:
+        return frame.bottom() + height() > room.bottom() && frame.top() - height() >= room.top() ? kWindowEdgeTop
+                                                                                                   : preferred;
+    default:
+        return preferred;
+    }
 }
 
 std::uint32_t CXDrawerWindow::GetDrawerState() const
