@@ -20,6 +20,9 @@ class CAudioManager;
 class CAudioSample;
 class CAudioSelection;
 class CEditParameters;
+class CPLNewTrack;
+class CXStream;
+struct BatchNewItemPrms;
 class CXAudioFileEditorWnd;
 
 // Commands of the editor document.
@@ -188,6 +191,26 @@ public:
     static OSStatus CXAFFactoryDoSaveACopyAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
                                              CXFileNavigationClient* inClient, std::int32_t* ioUnused);
 
+    // ---- Menu status (CAudioFileEditorDocStatus.cpp) ----------------------------------------------
+    bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
+    // Whether the state lets the command run (commands locked or not).
+    bool IsCommandConditionMet(std::int32_t inCommand);
+
+    // ---- Markers, regions, transport, PlayList, batch, samplers, revert
+    //      (documents/CAudioFileEditorDocMarkers.cpp) -------------------------------------------------
+    virtual OSStatus DoAddTrkToPlayList(CPLNewTrack* ioRequest);
+    virtual OSStatus DoAddMarkerListToPlayList();
+    virtual OSStatus DoAddMarkerListToPlayList(std::uint8_t inAddFirst, const CXString* inFirstName);
+    virtual OSStatus DoAddRegionListToPlayList(std::uint8_t inWithPauses, std::uint8_t inWithDiscData);
+    virtual OSStatus PrepareAddTrkToBatchProcessor(BatchNewItemPrms* outRecord, const CAudioSelection* inSelection);
+    virtual OSStatus DoAddTrkToBatchProcessor(const CAudioSelection* inSelection, void** outItem);
+    virtual OSStatus DoNetworkTxMidiSDS();
+    OSStatus DoRevert() override;
+
+    // ---- Projects (documents/CAudioFileEditorDocProject.cpp) ------------------------------------------
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+
 protected:
     // Runs one command of the dispatcher; false when not taken.
     bool ObeyEditCommand(std::int32_t inCommand, void* ioParam, CAudioSelection& ioSelection,
@@ -201,6 +224,10 @@ protected:
     void DoCutOrClear(std::int32_t inOpCode, CAudioSelection& ioSelection, CEditParameters& ioPrms);
     void DoNormalizeTo(CAudioSelection& ioSelection);
     void DoTempoLoop(const TempoLoopParams& inParams);
+    // The marker, region, transport, view, PlayList, batch and sampler
+    // commands; false when not taken.
+    bool ObeyMarkerCommand(std::int32_t inCommand, void* ioParam, CAudioSelection& ioSelection);
+    std::uint32_t mPeakMarkerCounter = 0;
 
     CAudioSample* mSample = nullptr;
     bool mOpenFailureReported = false;

@@ -97,6 +97,8 @@ OSStatus CAudioGeneratorManager::DoCommand(std::int32_t inCommand, void* inParam
     }
     case kAGMgrCmdCloseDocument:
         return CloseDocument(static_cast<const CloseDocumentParams*>(inParam));
+    case kAGMgrCmdRevertDocument:
+        return DoRevertAudioFileEditorDoc(static_cast<const CloseDocumentParams*>(inParam));
     case kAGMgrCmdSetDocumentModified:
     case kAGMgrCmdSetDocumentSaved: {
         if (inParam == nullptr)

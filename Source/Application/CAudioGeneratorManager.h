@@ -20,6 +20,7 @@ class CAudioManager;
 // Commands of the document manager.
 constexpr std::int32_t kAGMgrCmdOpenAudioFileEditor = 501; // OpenAudioFileParams* or FSRef*
 constexpr std::int32_t kAGMgrCmdCloseDocument = 535;       // CloseDocumentParams*
+constexpr std::int32_t kAGMgrCmdRevertDocument = 543;      // CloseDocumentParams*
 
 // The record of command 501.
 struct OpenAudioFileParams {
@@ -64,6 +65,9 @@ public:
     // Asks the document's permission (unless the record's second flag forces
     // it) and closes it; the document is deleted once the event loop is back.
     OSStatus CloseDocument(const struct CloseDocumentParams* inParams);
+    // 543: the first flag 0 closes a modified document and opens its file
+    // again once it is gone; the first flag set sends it 'rvrt'.
+    OSStatus DoRevertAudioFileEditorDoc(const struct CloseDocumentParams* inParams);
 
 private:
     class OpenClient;
