@@ -81,7 +81,11 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
         *inStream >> version;
         FSRef file;
         CXString storedPath;
-        if (CFile::LoadFSRefFromStream(inStream, &file, &storedPath) != kStatusNoErr) {
+        const OSStatus located = CFile::LoadFSRefFromStream(inStream, &file, &storedPath);
+        // A record that ends early is damaged, not a missing file.
+        if (located == kStatusEndOfFile)
+            LException::Throw(located);
+        if (located != kStatusNoErr) {
             const std::string message = EditorText(
                 "ERROR: the application was not able to locate an audio file which should be included into this "
                 "project.");
