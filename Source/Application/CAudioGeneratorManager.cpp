@@ -110,7 +110,7 @@ OSStatus CAudioGeneratorManager::DoCommand(std::int32_t inCommand, void* inParam
         return kStatusNoErr;
     }
     default:
-        return kStatusCommandNotTaken;
+        return OpenGeneratorDocument(inCommand, static_cast<CAudioGeneratorDoc**>(inParam));
     }
 }
 

@@ -21,6 +21,11 @@ class CAudioManager;
 constexpr std::int32_t kAGMgrCmdOpenAudioFileEditor = 501; // OpenAudioFileParams* or FSRef*
 constexpr std::int32_t kAGMgrCmdCloseDocument = 535;       // CloseDocumentParams*
 constexpr std::int32_t kAGMgrCmdRevertDocument = 543;      // CloseDocumentParams*
+// Open a live input, an input recorder, a master-output recorder document
+// (out: CAudioGeneratorDoc** or null).
+constexpr std::int32_t kAGMgrCmdOpenLiveInput = 505;
+constexpr std::int32_t kAGMgrCmdOpenInputRecorder = 506;
+constexpr std::int32_t kAGMgrCmdOpenMasterOutRecorder = 507;
 
 // The record of command 501.
 struct OpenAudioFileParams {
@@ -68,6 +73,8 @@ public:
     // 543: the first flag 0 closes a modified document and opens its file
     // again once it is gone; the first flag set sends it 'rvrt'.
     OSStatus DoRevertAudioFileEditorDoc(const struct CloseDocumentParams* inParams);
+    // 505 to 507: the document made, or null with its failure alerted.
+    OSStatus OpenGeneratorDocument(std::int32_t inCommand, class CAudioGeneratorDoc** outDocument);
 
 private:
     class OpenClient;

@@ -12,6 +12,7 @@
 #include "CAudioFileFactory.h"
 #include "CAudioSample.h"
 #include "CFile.h"
+#include "CGeneratorDocRecord.h"
 #include "CWindowBounds.h"
 #include "CXAlert.h"
 #include "CXAudioFileEditorWnd.h"
@@ -49,16 +50,10 @@ OSStatus CAudioFileEditorDoc::WriteProjectData(CXStream* inStream, std::uint32_t
         CWindowBounds::Write(*inStream, CWindowBounds::GetGlobalBounds(GetEditorWindow()));
         *inStream << static_cast<std::uint32_t>(mSample->GetNumOfInsertEffects());
         LException::ThrowIfError(mSample->WriteProjectData(inStream, nullptr));
-        QWidget* mixer = GetMixerWindow();
-        *inStream << static_cast<std::int32_t>(mixer != nullptr ? 1 : 0);
-        if (mixer != nullptr) {
-            CWindowBounds::Write(*inStream, CWindowBounds::GetGlobalBounds(mixer));
-            *inStream << static_cast<std::uint32_t>(mixer->isVisible() ? 1 : 0);
-        }
+        CGeneratorDocRecord::WriteMixer(*inStream, *this);
         // The loop window is a view of the editor window here: none of its own.
         *inStream << static_cast<std::int32_t>(0);
-        const QWidget* window = GetEditorWindow();
-        *inStream << static_cast<std::uint32_t>(window != nullptr && window->isVisible() ? 1 : 0);
+        CGeneratorDocRecord::WriteVisibility(*inStream, GetEditorWindow());
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
         return kStatusNoErr;
@@ -117,20 +112,7 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
         LException::ThrowIfError(mSample->ReadProjectData(inStream, nullptr));
         mSample->DoCommand(kGeneratorCmdRefreshViews, nullptr);
 
-        std::int32_t hasMixer = 0;
-        *inStream >> hasMixer;
-        if (hasMixer == 0) {
-            if (GetMixerWindow() != nullptr)
-                ShowHideMixerWnd(false);
-        } else {
-            const Rect mixerBounds = CWindowBounds::Read(*inStream);
-            std::uint32_t visible = 0;
-            *inStream >> visible;
-            if (GetMixerWindow() == nullptr)
-                CreateAudioSendsMixerWnd();
-            ShowHideMixerWnd(visible != 0);
-            CWindowBounds::RestoreBounds(GetMixerWindow(), mixerBounds);
-        }
+        CGeneratorDocRecord::ReadMixer(*inStream, *this);
         std::int32_t hasLoopWindow = 0;
         *inStream >> hasLoopWindow;
         if (hasLoopWindow != 0) {
@@ -138,14 +120,7 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
             std::uint32_t visible = 0;
             *inStream >> visible;
         }
-        if (version >= kProjectVersion - 0.0001f) {
-            std::uint32_t visible = 0;
-            *inStream >> visible;
-            if (visible != 0)
-                Show();
-            else
-                Hide();
-        }
+        CGeneratorDocRecord::ReadVisibility(*inStream, *this, version);
         SetAudioGeneratorDirty(0);
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
