@@ -207,6 +207,22 @@ public:
     virtual OSStatus DoNetworkTxMidiSDS();
     OSStatus DoRevert() override;
 
+    // ---- Exports (documents/CAudioFileEditorDocExports.cpp) ---------------------------------------------
+    // Each asks for the destination (the selection's range, or the whole file
+    // when none); -128 when the user cancels.
+    virtual OSStatus DoExportToFile(const CAudioSelection* inSelection, const CXString* inName,
+                                    NavSaveAsCallback inCallback);
+    virtual OSStatus DoExportMonoToStereo(const CAudioSelection* inSelection);
+    virtual OSStatus DoExportStereoToMono(const CAudioSelection* inSelection);
+    virtual OSStatus DoExportStereoToLR(const CAudioSelection* inSelection);
+    virtual OSStatus DoExportRawData(const CAudioSelection* inSelection);
+    // The writing steps: the export's range into a new file at the path with
+    // the channels (mixed from the file's when they differ) or one channel
+    // of the file; raw data without a header in the file's sample format.
+    OSStatus WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
+                         std::uint16_t inChannelCode, bool inRaw);
+    OSStatus WriteExportLR(const std::string& inFolderURL);
+
     // ---- Projects (documents/CAudioFileEditorDocProject.cpp) ------------------------------------------
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
@@ -228,6 +244,8 @@ protected:
     // commands; false when not taken.
     bool ObeyMarkerCommand(std::int32_t inCommand, void* ioParam, CAudioSelection& ioSelection);
     std::uint32_t mPeakMarkerCounter = 0;
+    // The range of the export whose dialog runs (owned; null otherwise).
+    CAudioSelection* mExportSelection = nullptr;
 
     CAudioSample* mSample = nullptr;
     bool mOpenFailureReported = false;
