@@ -1,6 +1,11 @@
 # Shared build settings and the helpers that define Velmora's libraries and tests.
 
 set(VELMORA_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Classes set themselves up through Initialize overloads of their own
+  # parameters, which hide their base's on purpose.
+  list(APPEND VELMORA_WARNINGS -Wno-overloaded-virtual)
+endif()
 if(VELMORA_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND VELMORA_WARNINGS -Werror)
 endif()

@@ -8,6 +8,7 @@
 
 class CMixPreviewer : public CAEPreviewer {
 public:
+    using CAEPreviewer::Initialize;
     CMixPreviewer();
     ~CMixPreviewer() override;
 

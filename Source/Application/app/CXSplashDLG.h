@@ -35,7 +35,7 @@ public:
     CXSplashDLG();
     ~CXSplashDLG() override;
 
-    OSStatus FinishCreateSelf();
+    OSStatus FinishCreateSelf() override;
     void SetText(const std::string& inText);
     void SetBuildIDText(const std::string& inText);
     void SetProgressBarMaxValue(std::int32_t inMaximum);

@@ -65,7 +65,7 @@ public:
     CEfxEnvelope();
     ~CEfxEnvelope() override;
 
-    virtual OSStatus Initialize(std::uint32_t inSampleRate);
+    OSStatus Initialize(std::uint32_t inSampleRate) override;
     virtual OSStatus Dispose();
     OSStatus InitializePrgBank() override;
     virtual bool AreChannelsInSync() const { return mSync != 0; }

@@ -89,6 +89,7 @@ public:
     virtual OSStatus GetMixerComponentVMeterMon(std::int32_t inComponent, std::int16_t* outFlag) const;
     // Audio thread: 0 while locked, else whether a slot is on.
     virtual bool WillProcessAudioBuffers();
+    using CAudioIOProcessor::GetMIDIInPort;
     virtual void* GetMIDIInPort(std::uint32_t inPosition) const;
     virtual OSStatus AttachAudioEffect(CAudioEffectControl* inSlot);
     virtual OSStatus DetachAudioEffect(CAudioEffectControl* inSlot);

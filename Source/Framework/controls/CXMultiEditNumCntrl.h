@@ -53,7 +53,16 @@ public:
 
     // Wraps and shows the word at the maximum; the two-argument form of the
     // integer field clamps (call it qualified).
+    // Hides the two-argument form on purpose: on this field a plain value
+    // wraps, the base's clamps.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     void SetValue(std::int32_t inValue);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     void SetSpecialSTR(const std::string& inText) { mSpecialText = inText.substr(0, 255); }
     const std::string& GetSpecialSTR() const { return mSpecialText; }
 

@@ -81,6 +81,7 @@ public:
     // Files.
     OSStatus DoSave() override { return 0; }
     OSStatus DoSaveAs() override;
+    using CXFileNavigationClient::DoSaveACopyAs;
     virtual OSStatus DoSaveACopyAs();
     virtual OSStatus DoSaveAs(NavSaveAsCallback inCallback);
     virtual OSStatus DoOpen();

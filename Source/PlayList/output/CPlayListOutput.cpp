@@ -33,7 +33,6 @@ constexpr float kImageAttenuation = 70.0f;
 constexpr float kImageTransition = 0.011337869f;
 // The converter's answer when input is left over for the next call.
 constexpr OSStatus kStatusSRCInputLeft = -10890;
-constexpr std::uint32_t kFramesPerSector = 588;
 
 OSStatus WriteAll(CXStream& ioStream, const void* inBytes, std::int64_t inCount)
 {
