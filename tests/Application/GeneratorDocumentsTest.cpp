@@ -23,18 +23,6 @@ using namespace doctest;
 
 constexpr std::uint32_t kFrames = 256;
 
-NullAudioDeviceConfig DuplexDevice()
-{
-    NullAudioDeviceConfig config;
-    config.uid = "Duplex";
-    config.name = "Duplex";
-    config.inputStreams = {2};
-    config.outputStreams = {2};
-    config.bufferFrames = kFrames;
-    config.sampleRate = 48000.0;
-    return config;
-}
-
 std::uint32_t BigEndian32(const std::vector<unsigned char>& inBytes, std::size_t inAt)
 {
     return (std::uint32_t{inBytes.at(inAt)} << 24) | (std::uint32_t{inBytes.at(inAt + 1)} << 16) |
@@ -43,7 +31,7 @@ std::uint32_t BigEndian32(const std::vector<unsigned char>& inBytes, std::size_t
 
 class GeneratorDocumentsTest : public DocumentTest {
 protected:
-    GeneratorDocumentsTest() : mAudio({DuplexDevice()})
+    GeneratorDocumentsTest() : mAudio({DuplexNullDevice(kFrames, 48000.0)})
     {
         CAudioRecorder::SetNewRecSampleResolution(5); // floats: read back exactly
         CAudioRecorder::SetNewRecAudioFileFormat(2);

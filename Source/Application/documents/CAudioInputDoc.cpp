@@ -26,15 +26,20 @@ CAudioInputDoc::~CAudioInputDoc()
         }
         StopReceiving();
         CTimePoller::RemoveReceiverToTimePoller(this);
-        if (mInput != nullptr) {
-            CTimePoller::RemoveReceiverToTimePoller(mInput.get());
-            if (CUndoRedoManager* undo = GetUndoRedoManager(); undo != nullptr)
-                undo->RemoveAllUndoRedoClients();
-            mInput->SetAudioManager(nullptr, 0);
-            mInput.reset();
-        }
+        DropInput();
     } catch (...) {
     }
+}
+
+void CAudioInputDoc::DropInput()
+{
+    if (mInput == nullptr)
+        return;
+    CTimePoller::RemoveReceiverToTimePoller(mInput.get());
+    if (CUndoRedoManager* undo = GetUndoRedoManager(); undo != nullptr)
+        undo->RemoveAllUndoRedoClients();
+    mInput->SetAudioManager(nullptr, 0);
+    mInput.reset();
 }
 
 CXString CAudioInputDoc::GetTypeDescriptor()
@@ -83,13 +88,7 @@ OSStatus CAudioInputDoc::Initialize(CAudioManager* inMix, std::uint32_t inSlots)
         return kStatusNoErr;
     } catch (const LException& e) {
         const auto code = static_cast<OSStatus>(e.GetErrorCode());
-        if (mInput != nullptr) {
-            CTimePoller::RemoveReceiverToTimePoller(mInput.get());
-            if (CUndoRedoManager* undo = GetUndoRedoManager(); undo != nullptr)
-                undo->RemoveAllUndoRedoClients();
-            mInput->SetAudioManager(nullptr, 0);
-        }
-        mInput.reset();
+        DropInput();
         AlertGeneratorDocFailure(code);
         return code;
     }

@@ -38,6 +38,7 @@ public:
 
 private:
     void Build(CAudioManager* inMix, std::uint32_t inSlots);
+    void DropInput();
 
     std::unique_ptr<CAudioInput> mInput;
 };

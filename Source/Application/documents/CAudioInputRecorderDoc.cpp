@@ -66,15 +66,7 @@ void CAudioInputRecorderDoc::Build(CAudioManager* inMix, std::uint32_t inSlots)
 
 OSStatus CAudioInputRecorderDoc::Initialize(CAudioManager* inMix, std::uint32_t inSlots)
 {
-    try {
-        Build(inMix, inSlots);
-        return kStatusNoErr;
-    } catch (const LException& e) {
-        const auto code = static_cast<OSStatus>(e.GetErrorCode());
-        DropRecorder();
-        AlertGeneratorDocFailure(code);
-        return code;
-    }
+    return BuildOrFail([this, inMix, inSlots] { Build(inMix, inSlots); });
 }
 
 OSStatus CAudioInputRecorderDoc::ListenToMessageFromController(std::int32_t inMessage, void* ioParam)

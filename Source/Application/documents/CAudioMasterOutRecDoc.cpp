@@ -63,15 +63,7 @@ void CAudioMasterOutRecDoc::Build(std::uint32_t inSlots)
 
 OSStatus CAudioMasterOutRecDoc::Initialize(CAudioManager*, std::uint32_t inSlots)
 {
-    try {
-        Build(inSlots);
-        return kStatusNoErr;
-    } catch (const LException& e) {
-        const auto code = static_cast<OSStatus>(e.GetErrorCode());
-        DropRecorder();
-        AlertGeneratorDocFailure(code);
-        return code;
-    }
+    return BuildOrFail([this, inSlots] { Build(inSlots); });
 }
 
 bool CAudioMasterOutRecDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)

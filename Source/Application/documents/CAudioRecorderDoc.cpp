@@ -7,6 +7,7 @@
 #include "CUndoRedoManager.h"
 #include "CXAudioGeneratorDocWnd.h"
 #include "GeneratorDocFiles.h"
+#include "LException.h"
 #include "StatusCodes.h"
 
 CAudioRecorderDoc::CAudioRecorderDoc()
@@ -28,6 +29,19 @@ void CAudioRecorderDoc::SetRecorder(CAudioRecorder* inRecorder)
     if (mRecorder != nullptr)
         static_cast<CController*>(static_cast<CAudioGenerator*>(mRecorder))
             ->AddReceiver(static_cast<CTimePollReceiver*>(this));
+}
+
+OSStatus CAudioRecorderDoc::BuildOrFail(const std::function<void()>& inBuild)
+{
+    try {
+        inBuild();
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        const auto code = static_cast<OSStatus>(e.GetErrorCode());
+        DropRecorder();
+        AlertGeneratorDocFailure(code);
+        return code;
+    }
 }
 
 void CAudioRecorderDoc::DropRecorder()

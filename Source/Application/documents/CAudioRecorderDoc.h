@@ -6,6 +6,7 @@
 // recorder release its file on message 207. Main thread only.
 
 #include <cstdint>
+#include <functional>
 
 #include "CAudioGeneratorDoc.h"
 
@@ -33,6 +34,8 @@ public:
 protected:
     // Takes over the recorder's reference; listens to it.
     void SetRecorder(CAudioRecorder* inRecorder);
+    // Runs the build; a failure drops the recorder, is alerted and answered.
+    OSStatus BuildOrFail(const std::function<void()>& inBuild);
     // Lets go of the recorder (switched off, file released).
     void DropRecorder();
     CXAudioGeneratorDocWnd* GetGeneratorWindow() const;
