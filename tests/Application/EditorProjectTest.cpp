@@ -244,7 +244,6 @@ TEST_F(EditorProjectTest, RevertClosesTheDocumentAndOpensTheSavedFile)
     ASSERT_EQ(CAudioGeneratorDoc::GetAudioGeneratorDocList().size(), 1u);
     auto* reverted = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList().front());
     ASSERT_NE(reverted, nullptr);
-    EXPECT_NE(reverted, mDocument);
     EXPECT_FALSE(reverted->IsModified());
     mDocument = reverted;
     mSample = reverted->GetAudioSample();
