@@ -13,12 +13,15 @@
 #include "CAudioFilePrms.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioGeneratorManager.h"
+#include "CAudioIOProcessor.h"
 #include "CAudioInsertChain.h"
 #include "CAudioLoop.h"
 #include "CAudioManager.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
+#include "CEditorProcessing.h"
+#include "CEfxNormalizeTo.h"
 #include "CNumericalUtilities.h"
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
@@ -141,6 +144,8 @@ CAudioFileEditorDoc::CAudioFileEditorDoc()
 CAudioFileEditorDoc::~CAudioFileEditorDoc()
 {
     Hide();
+    delete mLoopWindow.data();
+    delete mMarkerWindow.data();
     if (mSample != nullptr) {
         std::uint32_t off = 0;
         mSample->DoCommand(kAGCmdTurnOn, &off);
@@ -334,22 +339,6 @@ void CAudioFileEditorDoc::Show()
     CDocument::Show();
 }
 
-void CAudioFileEditorDoc::Hide()
-{
-    CAudioGeneratorDoc::Hide();
-}
-
-OSStatus CAudioFileEditorDoc::Activated()
-{
-    SetCurrentAudioGeneratorDoc(this);
-    return CDocument::Activated();
-}
-
-OSStatus CAudioFileEditorDoc::Deactivated()
-{
-    return kStatusNoErr;
-}
-
 bool CAudioFileEditorDoc::AskPermissionToClose(bool inForce)
 {
     if (mSample == nullptr)
@@ -362,10 +351,45 @@ bool CAudioFileEditorDoc::AskPermissionToClose(bool inForce)
             return false;
         }
     }
+    if (!inForce && !mCloseWithoutAsking && AskToClose(false) != kStatusNoErr)
+        return false;
     if (!CDocument::AskPermissionToClose(inForce))
         return false;
     mSample->BroadcastItWillDispose();
     return true;
+}
+
+OSStatus CAudioFileEditorDoc::AskToClose(bool inQuitting)
+{
+    if (!IsModified() || mCloseWithoutAsking)
+        return kStatusNoErr;
+    DialogWindowRef parent = inQuitting ? nullptr : GetWindow();
+    CXNavFileUtilities dialogs;
+    if (CXNavFileUtilities::RunsModal(parent, inQuitting)) {
+        MakeCurrent();
+        // Cancel -128, Don't Save 0, Save the save's status.
+        return dialogs.AskSaveChanges(inQuitting ? 1 : 0, GetDescriptor(), false, &SaveBeforeClosing, nullptr, nullptr,
+                                      static_cast<CXFileNavigationClient*>(this));
+    }
+    MakeCurrent();
+    const OSStatus asked = dialogs.AskSaveChanges(0, GetDescriptor(), true, &SaveBeforeClosing, &CloseAfterAnswer,
+                                                  parent, static_cast<CXFileNavigationClient*>(this));
+    return asked != kStatusNoErr ? asked : kStatusUserCanceled;
+}
+
+OSStatus CAudioFileEditorDoc::SaveBeforeClosing(CXFileNavigationClient* inClient, std::int32_t*)
+{
+    auto* document = dynamic_cast<CAudioFileEditorDoc*>(inClient);
+    return document != nullptr ? document->DoSave() : kErrNilPointer;
+}
+
+OSStatus CAudioFileEditorDoc::CloseAfterAnswer(CXFileNavigationClient* inClient, std::int32_t*)
+{
+    auto* document = dynamic_cast<CAudioFileEditorDoc*>(inClient);
+    if (document == nullptr || document->IsClosed())
+        return kErrNilPointer;
+    document->mCloseWithoutAsking = true;
+    return document->CloseGeneratorDoc(0);
 }
 
 OSStatus CAudioFileEditorDoc::HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
@@ -540,7 +564,16 @@ void CAudioFileEditorDoc::DoNormalizeTo(CAudioSelection& ioSelection)
         DoErrorByID(kProcessErrorStrings, 2, 0);
         return;
     }
-    DoProcessEfx(0, 35, &statistics);
+    CEfxNormalizeTo::NormalizeToPrms peak;
+    peak.peakValue = statistics.peakValue;
+    peak.peakPosition = statistics.peakPosition;
+    peak.rmsLevel = statistics.rms;
+    peak.clippedSamples = statistics.clipCount;
+    peak.clipRatio = statistics.clipRatio;
+    // The peak's time in milliseconds for the panel.
+    const double ms = CNumericalUtilities::FramesToMSec(statistics.peakPosition, mSample->GetSamplingFreq());
+    peak.furtherValue = ms > 0.0 && ms < 4294967296.0 ? static_cast<std::uint32_t>(ms) : 0;
+    DoProcessEfx(0, 35, &peak);
 }
 
 bool CAudioFileEditorDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
@@ -871,6 +904,18 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
             DoDetectBPM(sample->GetAudioSelectionStart(), sample->GetAudioSelectionEnd());
         return true;
 
+    // ---- The insert chain into the file ----
+    case kProcessInsertChain:
+        if (needsSample()) {
+            auto* chain = dynamic_cast<CAudioIOProcessor*>(sample->GetAudioSendsManager());
+            DoProcessInsEfx(LException::ThrowIfNil(chain), &ioSelection);
+        }
+        return true;
+    case kProcessWithProcessor:
+        if (needsSample() && ioParam != nullptr)
+            DoProcessInsEfx(static_cast<CAudioIOProcessor*>(ioParam), &ioSelection);
+        return true;
+
     // ---- Other edits ----
     case kLeftRightToStereo:
         if (needsSample() && !sample->IsMono() && ioParam != nullptr) {
@@ -888,14 +933,19 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
     // ---- Windows and saving ----
     case kCmdShowHideUndoHistory:
         // The marker list and the history share the window's side.
+        ShowHideMarkerManagerWnd(false);
         return CAudioGeneratorDoc::ObeyCommand(inCommand, ioParam);
     case kMarkerManagerWindow:
+        ShowHideMarkerManagerWnd();
+        return true;
     case kLoopWindow:
+        ShowHideLoopWnd();
+        return true;
     case 4019:
     case 2280:
     case 2244:
-        // The marker list, the loop window, the file information, the peak
-        // statistics and the tempo dialog belong to the editor window's views.
+        // The file information, the peak statistics and the tempo dialog
+        // belong to the editor window's views.
         return true;
     case kCmdRedrawDocument:
         if (needsSample())
@@ -921,6 +971,42 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
         }
         return false;
     }
+}
+
+// ---- Processors into the file ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kRealTimeOnly =
+    "Sorry, there is an effx which can be rendered in real time only. Use the output recorder for this";
+
+} // namespace
+
+OSStatus CAudioFileEditorDoc::DoProcessInsEfx(CAudioIOProcessor* inProcessor, CAudioSelection* inSelection)
+{
+    if (const OSStatus checked = DoProcessInsEfxIntoNewFile(inSelection, inProcessor); checked != kStatusNoErr)
+        return checked;
+    StReleaser<CEPrmsProcessEffx> prms{new CEPrmsProcessEffx()};
+    prms.object->mSelection = inSelection;
+    prms.object->mOpCode = CAudioFileProcessor::kOpCodeProcessEffx;
+    prms.object->mProcessor = inProcessor;
+    CEditorProcessing processing(mSample, GetUndoRedoManager());
+    const OSStatus status = processing.EditWithUndo("Process Insert Efx", prms.object->mOpCode, prms.object);
+    if (status != kStatusNoErr && !DoErrorByCode(status, 0))
+        DoErrorByID(12001, 13, status);
+    return status;
+}
+
+OSStatus CAudioFileEditorDoc::DoProcessInsEfxIntoNewFile(CAudioSelection* inSelection, CAudioIOProcessor* inProcessor)
+{
+    if (mSample == nullptr || inSelection == nullptr || inProcessor == nullptr)
+        return kErrNilPointer;
+    if (inProcessor->MustRenderRealTimeOnly()) {
+        DoErrorByID("AppErrors", kRealTimeOnly, kStatusUserCanceled);
+        return kStatusUserCanceled;
+    }
+    inProcessor->DoCommand(kAIOPCmdClearHistory, nullptr);
+    return kStatusNoErr;
 }
 
 // ---- Off-line processing, paste, silence, resampling ------------------------------------------------------------

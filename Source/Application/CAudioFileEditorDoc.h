@@ -8,13 +8,18 @@
 // or as a copy. Type code 1. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+#include <QPointer>
 
 #include "CAudioGeneratorDoc.h"
 #include "CXAudioFileFactoryUtilities.h"
+#include "CXWindow.h"
 #include "FSRef.h"
 
 class CAudioFile;
+class CAudioIOProcessor;
 class CAudioFilePrms;
 class CAudioManager;
 class CAudioSample;
@@ -61,6 +66,8 @@ constexpr std::int32_t kSetTempo = 2246;
 constexpr std::int32_t kMarkerManagerWindow = 4010;
 constexpr std::int32_t kLoopWindow = 4011;
 constexpr std::int32_t kLeftRightToStereo = 30201;
+constexpr std::int32_t kProcessInsertChain = 2266;
+constexpr std::int32_t kProcessWithProcessor = 2276;
 } // namespace EditorCmd
 
 // The tempo dialog's answer (2245): a loop of a * b + c beats at the tempo,
@@ -139,9 +146,42 @@ public:
     void Hide() override;
     OSStatus Activated() override;
     OSStatus Deactivated() override;
+    // A modified file asks to be saved first (see AskToClose) unless forced.
     bool AskPermissionToClose(bool inForce) override;
+    // Whether the document may close now, asking first to save a modified
+    // file: application-modal when quitting or without a window, else a
+    // sheet on the window. Save writes the file in place (a failed save is
+    // alerted and keeps the document open and modified), Don't Save
+    // discards the changes, Cancel keeps the document. Answers 0 when it may
+    // close now; -128 when it stays open (cancelled, or the sheet's answer
+    // is still to come: Save or Don't Save there closes it); a failed
+    // save's status.
+    virtual OSStatus AskToClose(bool inQuitting);
     OSStatus HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
                             std::uint32_t inKeyboard) override;
+    OSStatus UnregisterCaller(void* inCaller) override;
+
+    // ---- The marker list drawer and the loop window ------------------------------------
+    // The windows come from the installed makers (the editor window's
+    // side), made on the document with its sample; without a maker, a
+    // sample or (for the drawer) a document window they are not made
+    // ('nilP'). The document owns them; the drawer and the undo history
+    // never show together; both come back after a deactivation hid them.
+    using SideWindowMaker = std::function<CXWindow*(CAudioFileEditorDoc& inDocument)>;
+    static void SetMarkerManagerWindowMaker(SideWindowMaker inMaker);
+    static void SetLoopWindowMaker(SideWindowMaker inMaker);
+    virtual OSStatus CreateMarkerManagerWindow();
+    virtual bool IsMarkerManagerWndVisible() const;
+    virtual void ShowHideMarkerManagerWnd(bool inShow);
+    void ShowHideMarkerManagerWnd() { ShowHideMarkerManagerWnd(!IsMarkerManagerWndVisible()); }
+    // Showing clears the selection first.
+    virtual OSStatus CreateLoopWindow();
+    virtual bool IsLoopWndVisible() const;
+    virtual void ShowHideLoopWnd(bool inShow);
+    void ShowHideLoopWnd() { ShowHideLoopWnd(!IsLoopWndVisible()); }
+    CXWindow* GetMarkerManagerWindow() const { return mMarkerWindow.data(); }
+    CXWindow* GetLoopWindow() const { return mLoopWindow.data(); }
+
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* ioParam) override;
     void DoUpdateGrafPort(EventRecord* inEvent) override;
 
@@ -169,6 +209,14 @@ public:
     virtual OSStatus DoResample(std::uint32_t inRate, std::int32_t inQuality);
     virtual OSStatus DoSetBPM(float inTempo);
     virtual OSStatus DoDetectBPM(std::uint32_t inStart, std::uint32_t inEnd);
+    // The selection run through a processor (the file's own insert chain
+    // for 2266, any processor for 2276) as one "Process Insert Efx" step;
+    // a processor that renders in real time only is refused with an alert.
+    virtual OSStatus DoProcessInsEfx(CAudioIOProcessor* inProcessor, CAudioSelection* inSelection);
+    // The check before a processor renders a selection into a new file:
+    // 'nilP' without sample, selection or processor; one that renders in
+    // real time only: an alert and -128; else its history is cleared and 0.
+    virtual OSStatus DoProcessInsEfxIntoNewFile(CAudioSelection* inSelection, CAudioIOProcessor* inProcessor);
 
     // ---- Saving ------------------------------------------------------------------------------------
     OSStatus DoSave() override;
@@ -224,6 +272,10 @@ public:
     OSStatus WriteExportLR(const std::string& inFolderURL);
 
     // ---- Projects (documents/CAudioFileEditorDocProject.cpp) ------------------------------------------
+    // The record: ID code 1, version, the file, window bounds, insert slots,
+    // the sample's own data, mixer window and visibility. Reading asks what
+    // to do when the file is gone: 22944 skipped, -128 cancelled, or the
+    // chosen file opens in its place; 5923 for another document's record.
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
 
@@ -247,6 +299,23 @@ protected:
     // The range of the export whose dialog runs (owned; null otherwise).
     CAudioSelection* mExportSelection = nullptr;
 
+    // A generic marker "Peak - n" at the frame, n counting up from 0.
+    void AddPeakMarker(std::uint32_t inFrame);
+
     CAudioSample* mSample = nullptr;
     bool mOpenFailureReported = false;
+    // The user answered the save question: the close asks no more.
+    bool mCloseWithoutAsking = false;
+    QPointer<CXWindow> mMarkerWindow;
+    QPointer<CXWindow> mLoopWindow;
+    // Shown again at the next activation: hidden by a deactivation.
+    bool mMarkerWindowReopen = false;
+    bool mLoopWindowReopen = false;
+    bool mUndoWindowReopen = false;
+
+private:
+    // A side window made once through its maker: 'nilP' without sample or maker.
+    OSStatus MakeSideWindow(QPointer<CXWindow>& ioWindow, const SideWindowMaker& inMaker);
+    static OSStatus SaveBeforeClosing(CXFileNavigationClient* inClient, std::int32_t* ioUnused);
+    static OSStatus CloseAfterAnswer(CXFileNavigationClient* inClient, std::int32_t* ioUnused);
 };

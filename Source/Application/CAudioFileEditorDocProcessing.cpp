@@ -3,11 +3,14 @@
 // conversion with their sheets. What happens to the sample lives in
 // CEditorProcessing; this file makes the effects and the sheets.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AppResources.h"
 #include "AudioEngineStatus.h"
 #include "CAEPreviewer.h"
 #include "CAppError.h"
@@ -16,6 +19,7 @@
 #include "CAudioFileEditorDoc.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioLoop.h"
+#include "CMarkerManager.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CBuiltInEffectTable.h"
@@ -25,7 +29,14 @@
 #include "CEfxPitchChanger.h"
 #include "CEfxRTFreqShifter.h"
 #include "CEfxRTTimeStretcher.h"
+#include "CEfxNormalizeTo.h"
+#include "CEfxXFade.h"
 #include "CEfxXFadeLoop.h"
+#include "CAUPlugIn.h"
+#include "CAUPlugInManager.h"
+#include "CMixPreviewer.h"
+#include "CVSTPlugIn.h"
+#include "CVSTPlugInManager.h"
 #include "CEfxXPaste.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
@@ -164,8 +175,8 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
     case 29:
         return kStatusUnsupported;
     default:
-        // The cross-fade loop, repeat, mix, cross-replace, normalise-to and
-        // channel copy need a second source the document does not make yet.
+        // Unknown IDs; the effects with a second source or a record of
+        // their own are made by their preparations.
         return kErrNilPointer;
     }
     outPlan.effect = gain;
@@ -239,11 +250,175 @@ OSStatus PrepareXFadeLoop(CAudioFileEditorDoc& inDocument, CAudioSample& inSampl
     return kStatusNoErr;
 }
 
+// What a preparation makes beside the effect: the processing record and the
+// previewer, one reference each (null: the plain ones).
+struct Prepared {
+    StReleaser<CEPrmsProcessEffx> prms;
+    StReleaser<CAEPreviewer> previewer;
+};
+
+// The fade-in and fade-out lengths of a cross-fading effect as sheet fields;
+// fades that would overlap inside inMaxFade frames are refused.
+void CrossFadeFields(CEfxXFade* inEffect, double inMaxFade, double inDefault, EffectPlan& outPlan)
+{
+    outPlan.fields = {{"Fade in (frames)", inDefault, 0.0, inMaxFade, true},
+                      {"Fade out (frames)", inDefault, 0.0, inMaxFade, true}};
+    outPlan.apply = [inEffect, inMaxFade](const std::vector<double>& inValues) {
+        if (inValues.at(0) + inValues.at(1) > inMaxFade)
+            return kStatusBadArgument;
+        CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inValues[0])};
+        CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inValues[1])};
+        inEffect->DoCommand(kEfxInOutCmdSetFadeIn, &in);
+        inEffect->DoCommand(kEfxInOutCmdSetFadeOut, &out);
+        return kStatusNoErr;
+    };
+}
+
+// The mix (ID 28) and the cross-replace (ID 34) of the clipboard into the
+// file: the range by mode (0 the selection, 1 from the play position, 2 from
+// the edit position, for the clipboard's length, cut at the file's end), on
+// both channels once the user agrees, the clipboard read beside it from its
+// first frame for at most the range's length.
+OSStatus PrepareMixOrXReplace(CAudioFileEditorDoc& inDocument, CAudioSample& inSample, std::int32_t inID,
+                              std::int32_t inMode, EffectPlan& outPlan, Prepared& outPrepared)
+{
+    CAudioFileClipboard* clipboard = LException::ThrowIfNil(CAudioFileClipboard::GetAudioFileClipboard());
+    CAudioFile* source = LException::ThrowIfNil(clipboard->GetClipboardAudioFile());
+    const std::uint64_t clipLength = clipboard->GetClipboardLength();
+    if (clipLength == 0)
+        LException::Throw(kErrNilPointer);
+    StReleaser<CAudioSelection> selection{LException::ThrowIfNil(inSample.GetAudioSelectionToEdit())};
+    const std::uint64_t frames = inSample.GetNumOfFrames();
+    std::uint64_t start = selection.object->GetStart();
+    std::uint64_t end = selection.object->GetEnd();
+    switch (inMode) {
+    case 0:
+        break;
+    case 1:
+        start = inSample.GetCurrentRelativePosition();
+        end = start + clipLength;
+        break;
+    case 2:
+        start = inSample.GetEditPosition();
+        end = start + clipLength;
+        break;
+    default:
+        DoErrorDebug(inID == 28 ? " ERROR: unknown inFuncCodeinto PreparePrmsProcessEfxMix"
+                                : " ERROR: unknown inFuncCodeinto PreparePrmsProcessEfxXReplace",
+                     kStatusGeneralFailure);
+        break;
+    }
+    end = std::min(end, frames);
+    start = std::min(start, end);
+    CAudioSelection range(selection.object->GetChannel(), static_cast<std::uint32_t>(start),
+                          static_cast<std::uint32_t>(end));
+    if (inSample.GetNumOfChannels() < 2)
+        range.SetChannel(kChannelBoth);
+    LException::ThrowIfError(ConfirmToEditOnBothChannels(inDocument, inSample, range));
+    range.SetChannel(kChannelBoth);
+    Select(inDocument, range);
+    std::uint32_t at = range.GetStart();
+    inSample.DoCommand(kTransportCmdGoTo, &at);
+
+    const auto sourceLength = static_cast<std::uint32_t>(std::min<std::uint64_t>(range.GetSelectionLength(), clipLength));
+    source->SetCycle(0, sourceLength);
+    source->PreLoadASync(0, 0);
+    const auto rate = static_cast<std::uint32_t>(inSample.GetSamplingFreq());
+    CEfxMix* effect = nullptr;
+    if (inID == 28) {
+        effect = new CEfxMix();
+        outPlan.effect = effect;
+        CAudioSelection second(range.GetChannel(), range.GetStart(), range.GetStart() + sourceLength);
+        LException::ThrowIfError(effect->Initialize(rate, &range, &second));
+        outPlan.title = "Mix";
+    } else {
+        auto* replace = new CEfxXReplace();
+        effect = replace;
+        outPlan.effect = effect;
+        LException::ThrowIfError(replace->Initialize(rate, &range, nullptr));
+        outPlan.title = "Replace With X-Fade";
+        const double maxFade = static_cast<double>(range.GetSelectionLength());
+        const double fade = std::floor(std::min(maxFade / 4, 4410.0));
+        CrossFadeFields(replace, maxFade, fade, outPlan);
+    }
+    outPlan.processorKind = CEPrmsProcessEffx::kEffxKindMultiFile;
+    outPlan.parameterRows = false;
+    auto* previewer = new CMixPreviewer();
+    outPrepared.previewer.object = previewer;
+    LException::ThrowIfError(previewer->Initialize(&inSample, source, effect));
+    LException::ThrowIfError(previewer->DoCommand(kPreviewerCmdActivate, nullptr));
+    auto* prms = new CEPrmsMultiAudioFileEffx();
+    outPrepared.prms.object = prms;
+    prms->AddAudioFile(source);
+    return kStatusNoErr;
+}
+
+// Normalise to a level (ID 35) from the peak the document measured.
+void MakeNormalizeTo(CAudioSample& inSample, const CEfxNormalizeTo::NormalizeToPrms* inPeak, EffectPlan& outPlan)
+{
+    LException::ThrowIfNil(inPeak);
+    auto* normalize = new CEfxNormalizeTo();
+    outPlan.effect = normalize;
+    LException::ThrowIfError(normalize->Initialize(inSample.GetNumOfChannels(), inPeak));
+    outPlan.title = "Change Gain";
+    outPlan.parameterRows = false;
+    outPlan.fields = {{"Peak level (dB)", 0.0, -96.0, 0.0, false}, {"Mark the peak (1 yes, 0 no)", 0.0, 0.0, 1.0, true}};
+    outPlan.apply = [normalize](const std::vector<double>& inValues) {
+        if (const OSStatus refused = normalize->DoSetNormalizeToGain(static_cast<float>(inValues.at(0)));
+            refused != kStatusNoErr)
+            return refused;
+        std::int32_t mark = inValues.at(1) != 0.0 ? 1 : 0;
+        return normalize->DoCommand(kEfxNormalizeCmdSetOption, &mark);
+    };
+}
+
+// One channel copied onto the other (ID 36): the effect reads the source
+// channel from its own selection, the edit runs on both channels.
+void MakeCopyChannel(CAudioSample& inSample, const CAudioSelection& inSelection, const std::int32_t* inSource,
+                     EffectPlan& outPlan, Prepared& outPrepared)
+{
+    LException::ThrowIfNil(inSource);
+    if (*inSource != 0 && *inSource != 1)
+        LException::Throw(kStatusBadArgument);
+    auto* copy = new CEfxXCopyChannel();
+    outPlan.effect = copy;
+    CAudioSelection from(static_cast<std::uint16_t>(*inSource), inSelection.GetStart(), inSelection.GetEnd());
+    LException::ThrowIfError(copy->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), &from, nullptr));
+    outPlan.title = "Copy Channel";
+    outPlan.parameterRows = false;
+    const double maxFade = static_cast<double>(inSelection.GetSelectionLength());
+    const double fade = std::floor(std::min(maxFade / 4, 441.0));
+    CrossFadeFields(copy, maxFade, fade, outPlan);
+    auto* prms = new CEPrmsCopyOnOtherCh();
+    prms->mSourceChannel = *inSource;
+    outPrepared.prms.object = prms;
+}
+
+// A plug-in of the VST (kind 1) or LV2 (kind 2) effect menus by its 1-based
+// index, loaded for the file's rate and on the timer while its sheet lives.
+void MakePlugIn(std::int32_t inKind, std::int32_t inIndex, CAudioSample& inSample, EffectPlan& outPlan)
+{
+    const float rate = inSample.GetSamplingFreq();
+    if (inIndex < 1)
+        LException::Throw(kErrNilPointer);
+    const auto index = static_cast<std::uint32_t>(inIndex);
+    if (inKind == 1) {
+        CVSTPlugInManager* manager = LException::ThrowIfNil(CVSTPlugInManager::GetVSTPlugInManager());
+        outPlan.effect = manager->CreateVSTPlugInInstance(CVSTPlugInManager::kEffectKind, index, rate);
+        outPlan.title = "Process VST PlugIn";
+    } else {
+        CAUPlugInManager* manager = LException::ThrowIfNil(CAUPlugInManager::GetAUPlugInManager());
+        outPlan.effect = manager->CreateAUPlugInInstance(0, index, rate);
+        outPlan.title = "Process AU PlugIn";
+    }
+    LException::ThrowIfNil(outPlan.effect);
+}
+
 } // namespace
 
 // ---- Off-line effects ---------------------------------------------------------------------------------------------
 
-OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inID, void*)
+OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inID, void* inParam)
 {
     if (mSample == nullptr)
         return kStatusMissingObject;
@@ -253,14 +428,14 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
         StReleaser<CAudioSelection> selection{LException::ThrowIfNil(mSample->GetAudioSelectionToEdit())};
         if (mSample->GetNumOfChannels() < 2)
             selection.object->SetChannel(kChannelBoth);
-        if (inKind != 0) {
-            // Plug-ins come to the editor through their own menus.
-            DoErrorDebug("Unknown inEfxType into CAudioFileEditorDoc::DoProcessOffLineEfxPlug", kStatusUnsupported);
+        Prepared prepared;
+        if (inKind == 1 || inKind == 2) {
+            MakePlugIn(inKind, inID, *mSample, plan);
+            effect.object = plan.effect;
+        } else if (inKind != 0) {
+            DoErrorDebug("Unknown inEfxType into CAudioFileEditorDoc::DoProcessOffLineEfxPlug", kStatusGeneralFailure);
             LException::Throw(kErrNilPointer);
-        }
-        StReleaser<CAEPreviewer> loopPreviewer;
-        StReleaser<CEPrmsProcessEffx> loopPrms;
-        if (inID == 24 || inID == 25) {
+        } else if (inID == 24 || inID == 25) {
             // The cross-fade loop takes the loop as its range when there is one.
             if (inID == 24 && mSample->IsAudioLoopOn() && mSample->IsThereAudioSelection()) {
                 CAudioLoop loop;
@@ -269,14 +444,14 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
                 SelectionCmdParams select{&onLoop, 1};
                 mSample->DoCommand(kPlayerCmdSetSelection, &select);
             }
-            XFadeLoopPreparation prepared;
-            const OSStatus status = PrepareXFadeLoop(*this, *mSample, prepared);
-            effect.object = prepared.effect;
-            loopPreviewer.object = prepared.previewer;
-            loopPrms.object = prepared.prms;
+            XFadeLoopPreparation loopPrepared;
+            const OSStatus status = PrepareXFadeLoop(*this, *mSample, loopPrepared);
+            effect.object = loopPrepared.effect;
+            prepared.previewer.object = loopPrepared.previewer;
+            prepared.prms.object = loopPrepared.prms;
             LException::ThrowIfError(status);
-            CEfxXFadeLoop* loop = prepared.effect;
-            CEPrmsFaderEffx* fader = prepared.prms;
+            CEfxXFadeLoop* loop = loopPrepared.effect;
+            CEPrmsFaderEffx* fader = loopPrepared.prms;
             const double maxFade = loop->GetMaxXFadeLength();
             plan.title = inID == 24 ? "X-Fade Loop" : "Repeat";
             plan.processorKind = CEPrmsProcessEffx::kEffxKindXFadeLoop;
@@ -293,6 +468,21 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
                 return kStatusNoErr;
             };
             plan.parameterRows = false;
+        } else if (inID == 28 || inID == 34) {
+            // Without a mode the mix works on the selection; the
+            // cross-replace needs one.
+            if (inID == 34 && inParam == nullptr)
+                LException::Throw(kErrNilPointer);
+            const std::int32_t mode = inParam != nullptr ? *static_cast<const std::int32_t*>(inParam) : 0;
+            const OSStatus status = PrepareMixOrXReplace(*this, *mSample, inID, mode, plan, prepared);
+            effect.object = plan.effect;
+            LException::ThrowIfError(status);
+        } else if (inID == 35) {
+            MakeNormalizeTo(*mSample, static_cast<const CEfxNormalizeTo::NormalizeToPrms*>(inParam), plan);
+            effect.object = plan.effect;
+        } else if (inID == 36) {
+            MakeCopyChannel(*mSample, *selection.object, static_cast<const std::int32_t*>(inParam), plan, prepared);
+            effect.object = plan.effect;
         } else {
             if (inID >= 31 && inID <= 33)
                 if (const OSStatus agreed = ConfirmToEditOnBothChannels(*this, *mSample, *selection.object);
@@ -303,15 +493,15 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(std::int32_t inKind, std::int32_t inI
             LException::ThrowIfError(made);
         }
         LException::ThrowIfNil(effect.object);
-        if (effect.object->UseDefaultBankFile())
+        if (inKind == 0 && effect.object->UseDefaultBankFile())
             effect.object->DoLoadDefaultBank();
 
         CEditorProcessing processing(mSample, GetUndoRedoManager());
         Message message;
         StReleaser<CAEPreviewer> previewer;
         LException::ThrowIfError(processing.PrepareEffect(effect.object, inKind, inID, plan.title,
-                                                          plan.processorKind, loopPrms.object, loopPreviewer.object,
-                                                          &message, &previewer.object));
+                                                          plan.processorKind, prepared.prms.object,
+                                                          prepared.previewer.object, &message, &previewer.object));
         CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this, effect.object, previewer.object, message,
                                            plan.fields, plan.apply, plan.parameterRows);
         return kStatusNoErr;
@@ -331,9 +521,37 @@ OSStatus CAudioFileEditorDoc::DoProcessEfx(void* inMessage)
     // The real-time shifters run in blocks of the device's period.
     if (message->kind == 0 && (message->effectID == 32 || message->effectID == 33))
         message->prms->mBufferLength = CAudioDriverRouter::sGetAudioDriverBufferOutputSize();
+    // The normalise-to's peak marker joins the effect's step (the sample
+    // records nothing of its own meanwhile).
+    std::function<void()> after;
+    if (message->kind == 0 && message->effectID == 35)
+        if (auto* normalize = dynamic_cast<CEfxNormalizeTo*>(message->prms->mEffect); normalize != nullptr)
+            after = [this, normalize] {
+                CEfxNormalizeTo::NormalizeToPrms peak;
+                if (normalize->GetNormalizeToPrms(&peak) == kStatusNoErr && peak.optionFlag != 0)
+                    AddPeakMarker(peak.peakPosition);
+            };
     CEditorProcessing processing(mSample, GetUndoRedoManager());
     processing.SetAlertHook([](OSStatus inCode) { DoErrorByCode(inCode, 0); });
-    return processing.ConfirmEffect(message);
+    return processing.ConfirmEffect(message, after);
+}
+
+void CAudioFileEditorDoc::AddPeakMarker(std::uint32_t inFrame)
+{
+    if (mSample == nullptr)
+        return;
+    // "Peak - 0", "Peak - 1", ...
+    std::string name = AppResources::GetIndString(6133, 13);
+    if (name.empty())
+        name = "Peak";
+    name += " - " + std::to_string(mPeakMarkerCounter++);
+    unsigned char pascal[256] = {0};
+    pascal[0] = static_cast<unsigned char>(std::min<std::size_t>(name.size(), 255));
+    std::copy_n(name.data(), pascal[0], pascal + 1);
+    MarkerPositionParams marker;
+    marker.position = inFrame;
+    marker.name = pascal;
+    mSample->DoCommand(kCmdAddGenericMarker, &marker);
 }
 
 OSStatus CAudioFileEditorDoc::DoCancelProcessEfx(void* inMessage)

@@ -2,11 +2,17 @@
 
 #include <memory>
 
+#include "CAGMgrNewFileMaker.h"
 #include "CAppError.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioFileFactory.h"
+#include "CAudioDriver.h"
+#include "CAudioDriverRouter.h"
 #include "CAudioManager.h"
+#include "CAudioOutputManager.h"
+#include "CTimePoller.h"
+#include "CXAudioSendsMixerWnd.h"
 #include "CXAudioFileFactoryUtilities.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -44,11 +50,20 @@ private:
 };
 
 CAudioGeneratorManager::CAudioGeneratorManager()
-    : mMasterMix(new CAudioManager), mOpenClient(std::make_unique<OpenClient>(*this))
+    : mMasterMix(new CAudioManager), mMainOutput(std::make_unique<CAudioOutputManager>()), mBusFlags(1),
+      mBusWindows(1), mOpenClient(std::make_unique<OpenClient>(*this))
 {
     mMasterMix->Initialize(kMixBufferFrames, kDefaultNumOfEffectSlots, nullptr);
     std::uint32_t on = 1;
     mMasterMix->DoCommand(kAGCmdTurnOn, &on);
+    mMainOutput->SetAudioManager(mMasterMix);
+    // Without a router (tools and tests that play nothing) the master mix
+    // reaches no output; with one whose driver is open already, the output
+    // manager takes the driver's channels now, else when the driver opens.
+    if (mMainOutput->SignToAudioDriverRouter() == kStatusNoErr)
+        if (CAudioDriver* driver = CAudioDriverRouter::sGetAudioDriver())
+            mMainOutput->DoCommand(kIOMgrCmdDriverChanged, driver);
+    CTimePoller::AddReceiverToTimePoller(mMasterMix);
     if (gManager == nullptr) {
         gManager = this;
         mPreviousManager = CAudioGeneratorManagerBase::SetAudioGeneratorManager(this);
@@ -61,6 +76,13 @@ CAudioGeneratorManager::~CAudioGeneratorManager()
         CAudioGeneratorManagerBase::SetAudioGeneratorManager(mPreviousManager);
         gManager = nullptr;
     }
+    for (auto& window : mBusWindows)
+        if (window)
+            window->hide();
+    mBusWindows.clear();
+    mMainOutput.reset();
+    RemoveAuxBusses();
+    CTimePoller::RemoveReceiverToTimePoller(mMasterMix);
     mMasterMix->Release(nullptr);
 }
 
@@ -69,20 +91,12 @@ CAudioGeneratorManager* CAudioGeneratorManager::GetAudioGeneratorManager()
     return gManager;
 }
 
-std::int32_t CAudioGeneratorManager::GetAudioBusByAudioManager(CAudioManager* inMix)
-{
-    LException::ThrowIfNil(inMix);
-    return 0;
-}
-
-CAudioManager* CAudioGeneratorManager::GetAudioManagerByBusID(std::int32_t inBusID)
-{
-    if (inBusID != 0)
-        LException::Throw(kErrNilPointer);
-    return LException::ThrowIfNil(mMasterMix);
-}
-
 OSStatus CAudioGeneratorManager::DoCommand(std::int32_t inCommand, void* inParam)
+{
+    return CManager::DoCommand(inCommand, inParam);
+}
+
+OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inParam)
 {
     switch (inCommand) {
     case kAGMgrCmdOpenAudioFileEditor: {
@@ -99,6 +113,14 @@ OSStatus CAudioGeneratorManager::DoCommand(std::int32_t inCommand, void* inParam
         return CloseDocument(static_cast<const CloseDocumentParams*>(inParam));
     case kAGMgrCmdRevertDocument:
         return DoRevertAudioFileEditorDoc(static_cast<const CloseDocumentParams*>(inParam));
+    case kAGMgrCmdLRToStereo: {
+        CAGMgrNewFileMaker maker;
+        return maker.DoLRToStereo();
+    }
+    case kAGMgrCmdNewFileFromClipboard: {
+        CAGMgrNewFileMaker maker;
+        return maker.DoNewAudioFileFromClip();
+    }
     case kAGMgrCmdSetDocumentModified:
     case kAGMgrCmdSetDocumentSaved: {
         if (inParam == nullptr)
@@ -109,6 +131,16 @@ OSStatus CAudioGeneratorManager::DoCommand(std::int32_t inCommand, void* inParam
                 document->SetModified(inCommand == kAGMgrCmdSetDocumentModified, false);
         return kStatusNoErr;
     }
+    case kAGMgrCmdBusToggleMute:
+    case kAGMgrCmdBusToggleSolo:
+    case kAGMgrCmdBusToggleMono:
+    case kAGMgrCmdBusShowHideEffx:
+    case kAGMgrCmdResetAllBusEffx:
+    case kAGMgrCmdCloseAllBusEffxWnds:
+        return BusCommand(inCommand, inParam);
+    case kAGCmdTurnOn:
+        // A bus strip's on/off button: the manager's other views follow.
+        return kStatusNoErr;
     default:
         return OpenGeneratorDocument(inCommand, static_cast<CAudioGeneratorDoc**>(inParam));
     }

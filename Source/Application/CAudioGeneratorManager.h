@@ -1,21 +1,29 @@
 #pragma once
 // CAudioGeneratorManager: the document manager. It owns the master mix (bus
-// 0), opens the documents of audio sources on its commands and closes them,
-// and answers the engine's questions about buses and documents. The single
+// 0) with the main output manager that feeds it to the driver, the aux busses
+// (each an output manager with its own mix), the mute and solo flags of every
+// bus and one effects window per bus; it opens the documents of audio sources
+// on its commands and closes them, and answers the engine's questions about
+// busses and documents. It is a model: its views hear every command that
+// succeeds (the bus strips refresh on 546 to 548 and 552). The single
 // instance installs itself as the engine's document manager while it lives.
 // Main thread only.
 
 #include <cstdint>
 
 #include <memory>
+#include <vector>
 
 #include "CAudioGeneratorManagerBase.h"
+#include "CManager.h"
 #include "FSRef.h"
 #include "MacTypes.h"
 
 class CAudioFileEditorDoc;
 class CAudioFilePrms;
 class CAudioManager;
+class CAudioOutputManager;
+class CXAudioSendsMixerWnd;
 
 // Commands of the document manager.
 constexpr std::int32_t kAGMgrCmdOpenAudioFileEditor = 501; // OpenAudioFileParams* or FSRef*
@@ -26,6 +34,8 @@ constexpr std::int32_t kAGMgrCmdRevertDocument = 543;      // CloseDocumentParam
 constexpr std::int32_t kAGMgrCmdOpenLiveInput = 505;
 constexpr std::int32_t kAGMgrCmdOpenInputRecorder = 506;
 constexpr std::int32_t kAGMgrCmdOpenMasterOutRecorder = 507;
+constexpr std::int32_t kAGMgrCmdLRToStereo = 542;          // none: join a left and a right file
+constexpr std::int32_t kAGMgrCmdNewFileFromClipboard = 544; // none: a new file of the clipboard
 
 // The record of command 501.
 struct OpenAudioFileParams {
@@ -35,12 +45,14 @@ struct OpenAudioFileParams {
     CAudioFileEditorDoc* document = nullptr; // out: the document opened or brought to the front
 };
 
-class CAudioGeneratorManager : public CAudioGeneratorManagerBase {
+class CAudioGeneratorManager : public CManager, public CAudioGeneratorManagerBase {
 public:
     static constexpr std::uint32_t kDefaultNumOfEffectSlots = 4;
     static constexpr std::uint32_t kMixBufferFrames = 8192;
 
-    // Makes the master mix; the first manager made becomes the single one.
+    // Makes the master mix and the main output manager (signed to the driver
+    // router when there is one); the first manager made becomes the single
+    // one. No aux busses until InitializeAuxBusses.
     CAudioGeneratorManager();
     ~CAudioGeneratorManager() override;
     CAudioGeneratorManager(const CAudioGeneratorManager&) = delete;
@@ -49,14 +61,61 @@ public:
     static CAudioGeneratorManager* GetAudioGeneratorManager();
 
     CAudioManager* GetAudioManager() const { return mMasterMix; }
+    CAudioOutputManager* GetAudioOutputManager() const { return mMainOutput.get(); }
+    // 0 for the master mix and any mix that is no bus, k for aux bus k's mix.
     std::int32_t GetAudioBusByAudioManager(CAudioManager* inMix) override;
-    // Bus 0 only: 'nilP' thrown for any other.
+    // Bus 0 the master mix, bus k aux bus k's; 'nilP' thrown for any other.
     CAudioManager* GetAudioManagerByBusID(std::int32_t inBusID) override;
-    std::uint32_t GetNumOfAuxBusses() const { return 0; }
+    // Bus 0 the main output manager, bus k aux bus k's; null for any other.
+    CAudioOutputManager* GetAudioOutputManagerByBusID(std::uint32_t inBusID) const;
+    std::uint32_t GetNumOfAuxBusses() const { return mNumOfAuxBusses; }
+    std::uint32_t GetNumOfAuxAudioBusses() override { return mNumOfAuxBusses; }
+    // "L&R Main Outputs" for bus 0, "Aux - k" for aux bus k; empty past n.
+    std::string GetAudioBusDescriptor(std::int32_t inBusID) override;
 
-    // 501 open an audio file in an editor document (an alert when it cannot
-    // be opened), 535 close a document, 528/529 mark a document by unique ID.
+    // ---- Busses (bus IDs past the number of aux busses answer 2397) -------
+    // Removes the aux busses and makes n new ones, each an output manager
+    // signed to the driver router with its own mix switched on. On failure
+    // the manager is left with no aux busses and the code is answered.
+    OSStatus InitializeAuxBusses(std::uint32_t inCount);
+    OSStatus GetAudioBusStatus(std::uint32_t inBusID, AudioBusStatus* outStatus) override;
+    bool IsAudioBusOnMute(std::uint32_t inBusID) const;
+    bool IsAudioBusOnSolo(std::uint32_t inBusID) const;
+    bool IsAudioBusOnMono(std::uint32_t inBusID) override;
+    OSStatus DoAudioBusToggleMute(std::uint32_t inBusID);
+    // Soloing a muted bus clears its mute first.
+    OSStatus DoAudioBusToggleSolo(std::uint32_t inBusID);
+    OSStatus DoAudioBusToggleMono(std::uint32_t inBusID);
+    OSStatus DoAudioBusSetMono(std::uint32_t inBusID, std::uint8_t inMono);
+    // Mutes every bus that is muted, and every bus that is not soloed while
+    // some bus is; unmutes the others.
+    OSStatus DoAudioBusSyncOnOffToMuteSolo();
+
+    // ---- Bus effects windows ----------------------------------------------
+    // Makes the bus's window on first demand ("<descriptor> - Effx").
+    OSStatus CreateAudioBusEffxWnd(std::uint32_t inBusID);
+    OSStatus ShowHideAudioBusEffxWnd(std::uint32_t inBusID, std::uint8_t inShow);
+    OSStatus ShowHideAudioBusEffxWnd(std::uint32_t inBusID);
+    // Shows a hidden window, hides the front one, brings one behind forward.
+    OSStatus DoShowHideMixerWnd(std::uint32_t inBusID);
+    bool IsAudioBusEffxWndVisible(std::uint32_t inBusID) const;
+    bool IsAudioBusEffxWndSelected(std::uint32_t inBusID) const;
+    OSStatus SelectAudioBusEffxWnd(std::uint32_t inBusID);
+    CXAudioSendsMixerWnd* GetAudioBusEffxWndByBusID(std::uint32_t inBusID) const;
+    // Hides every bus window (they stay made).
+    OSStatus DoCloseAllBusEffxWnds();
+    // Every bus: window hidden, routing reset, effects removed, mix reset,
+    // mute and solo cleared; then the views hear 552.
+    OSStatus DoResetAllAudioBusEffx();
+
+    // The commands run through the model, so that the views hear those that
+    // succeed (and every code the manager does not know).
+    using CManager::DoCommand;
     OSStatus DoCommand(std::int32_t inCommand, void* inParam) override;
+    // 501 open an audio file in an editor document (an alert when it cannot
+    // be opened), 535 close a document, 528/529 mark a document by unique ID,
+    // 546 to 551 the busses.
+    OSStatus DoCommandSelf(std::int32_t inCommand, void* inParam) override;
 
     // The document of the file, opened or brought to the front; null with an
     // alert when the file cannot be opened.
@@ -79,7 +138,17 @@ public:
 private:
     class OpenClient;
 
+    void RemoveAuxBusses();
+    bool IsBus(std::uint32_t inBusID) const { return inBusID <= mNumOfAuxBusses; }
+    CAudioManager* BusMix(std::uint32_t inBusID) const;
+    OSStatus BusCommand(std::int32_t inCommand, const void* inParam);
+
     CAudioManager* mMasterMix = nullptr;
+    std::unique_ptr<CAudioOutputManager> mMainOutput;
+    std::uint32_t mNumOfAuxBusses = 0;
+    std::vector<std::unique_ptr<CAudioOutputManager>> mAuxOutputs; // bus k is element k - 1
+    std::vector<AudioBusStatus> mBusFlags;                           // one per bus, bus 0 first
+    std::vector<std::unique_ptr<CXAudioSendsMixerWnd>> mBusWindows;  // one per bus, null until made
     std::unique_ptr<OpenClient> mOpenClient;
     CAudioGeneratorManagerBase* mPreviousManager = nullptr;
 };

@@ -578,6 +578,31 @@ OSStatus CAudioFile::DisposeUndoRedoActionSelf(CUndoRedoAction* inAction)
 
 // ---- Zero crossings ----------------------------------------------------------------------------------
 
+// Both searches walk blocks of kZeroCrossingBlock frames (a shorter last
+// block at the file's edge), each compared against its own first sample, but
+// read them in runs of up to kZeroCrossingRunBlocks blocks, growing from one,
+// so that a long search makes few large reads while a near crossing costs one
+// block. A run that cannot be read whole is read again block by block, so
+// every answer is the one a block-by-block search gives.
+namespace {
+constexpr std::uint32_t kZeroCrossingRunBlocks = 32;
+
+// The smaller of the channels' first sign changes in inCount frames from
+// inOffset; inCount when none changes (outFound tells).
+std::uint32_t FirstChange(float* const* inBuffers, std::uint32_t inChannels, std::uint32_t inOffset,
+                          std::uint32_t inCount, bool& outFound)
+{
+    std::uint32_t index = inCount;
+    for (std::uint32_t c = 0; c < inChannels; ++c) {
+        std::uint32_t at = inCount;
+        if (CNumericalUtilities::GetZeroCrossing(inBuffers[c] + inOffset, inCount, &at))
+            outFound = true;
+        index = std::min(index, at);
+    }
+    return index;
+}
+} // namespace
+
 bool CAudioFile::GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inMaxDistance)
 {
     if (outFrame == nullptr)
@@ -586,51 +611,8 @@ bool CAudioFile::GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFra
     const std::uint32_t frames = GetNumOfFrames();
     if (inFrom > frames)
         return false;
-    const std::uint32_t channels = GetNumOfChannels();
-    if (channels > 2) {
-        DoErrorDebug("CAudioFile::GetNearestZeroCrossing called with unsupported numOfChannels", kStatusGeneralFailure);
-        return false;
-    }
-    if (channels == 0)
-        return false;
     const std::int64_t maxDistance = inMaxDistance < 0 ? static_cast<std::int64_t>(frames - inFrom) : inMaxDistance;
-    const std::uint32_t blockFrames = std::min<std::uint32_t>(kZeroCrossingBlock, frames - inFrom);
-    if (blockFrames == 0)
-        return false;
-    std::vector<float> storage(static_cast<std::size_t>(kZeroCrossingBlock) * channels);
-    float* buffers[2] = {storage.data(), channels > 1 ? storage.data() + kZeroCrossingBlock : nullptr};
-    std::uint32_t p = inFrom;
-    bool found = false;
-    do {
-        bool last = false;
-        std::uint32_t count = blockFrames;
-        if (static_cast<std::uint64_t>(p) + blockFrames > frames) {
-            count = frames - p;
-            last = true;
-            found = true;
-        }
-        std::uint32_t index = count;
-        if (count > 0) {
-            unsigned long delivered = 0;
-            if (ReadSync(buffers, static_cast<unsigned short>(channels), count, &delivered, p, 0, 1) != kStatusNoErr) {
-                DoErrorDebug("CAudioFile::GetNearestZeroCrossing failed", kStatusGeneralFailure);
-                *outFrame = inFrom;
-                return last;
-            }
-            count = static_cast<std::uint32_t>(delivered);
-            index = count;
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                std::uint32_t at = count;
-                if (CNumericalUtilities::GetZeroCrossing(buffers[c], count, &at))
-                    found = true;
-                index = std::min(index, at);
-            }
-        }
-        p += index;
-    } while (static_cast<std::int64_t>(p) - inFrom < maxDistance && !found);
-    if (found)
-        *outFrame = p;
-    return found;
+    return SearchZeroCrossing(inFrom, outFrame, maxDistance, 1);
 }
 
 bool CAudioFile::GetPrevZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inMaxDistance)
@@ -638,50 +620,81 @@ bool CAudioFile::GetPrevZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFra
     if (outFrame == nullptr)
         return false;
     *outFrame = inFrom;
+    const std::int64_t maxDistance =
+        inMaxDistance < 0 || static_cast<std::uint32_t>(inMaxDistance) > inFrom ? inFrom : inMaxDistance;
+    return SearchZeroCrossing(inFrom, outFrame, maxDistance, -1);
+}
+
+bool CAudioFile::SearchZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int64_t inMaxDistance,
+                                    short inDirection)
+{
+    const bool forward = inDirection > 0;
     const std::uint32_t channels = GetNumOfChannels();
     if (channels > 2) {
         DoErrorDebug("CAudioFile::GetNearestZeroCrossing called with unsupported numOfChannels", kStatusGeneralFailure);
         return false;
     }
-    if (channels == 0 || inFrom > GetNumOfFrames())
+    const std::uint32_t frames = GetNumOfFrames();
+    if (channels == 0 || inFrom > frames)
         return false;
-    const std::int64_t maxDistance =
-        inMaxDistance < 0 || static_cast<std::uint32_t>(inMaxDistance) > inFrom ? inFrom : inMaxDistance;
-    const std::uint32_t blockFrames = std::min<std::uint32_t>(kZeroCrossingBlock, inFrom);
+    // The frames between a position and the file's edge in the search's direction.
+    const auto available = [&](std::uint32_t inAt) { return forward ? frames - inAt : inAt; };
+    const std::uint32_t blockFrames = std::min<std::uint32_t>(kZeroCrossingBlock, available(inFrom));
     if (blockFrames == 0)
         return false;
-    std::vector<float> storage(static_cast<std::size_t>(kZeroCrossingBlock) * channels);
-    float* buffers[2] = {storage.data(), channels > 1 ? storage.data() + kZeroCrossingBlock : nullptr};
+    const std::size_t capacity = static_cast<std::size_t>(blockFrames) * kZeroCrossingRunBlocks;
+    std::vector<float> storage;
+    float* buffers[2] = {};
+    std::uint32_t runBlocks = 1;
     std::uint32_t p = inFrom;
     bool found = false;
-    do {
-        bool last = false;
-        std::uint32_t count = blockFrames;
-        if (blockFrames > p) {
-            count = p;
-            last = true;
-            found = true;
-        }
-        std::uint32_t index = count;
-        if (count > 0) {
-            unsigned long delivered = 0;
-            if (ReadSync(buffers, static_cast<unsigned short>(channels), count, &delivered, p, 0, -1) !=
-                kStatusNoErr) {
+    for (;;) {
+        const auto runFrames = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(runBlocks) * blockFrames, available(p)));
+        unsigned long delivered = 0;
+        if (runFrames > 0) {
+            if (storage.size() < static_cast<std::size_t>(runFrames) * channels) {
+                storage.resize(std::min(capacity, static_cast<std::size_t>(runFrames) * 2) * channels);
+                const std::size_t stride = storage.size() / channels;
+                buffers[0] = storage.data();
+                buffers[1] = channels > 1 ? storage.data() + stride : nullptr;
+            }
+            // Backwards the buffer begins with the frame nearest p.
+            const OSStatus status =
+                ReadSync(buffers, static_cast<unsigned short>(channels), runFrames, &delivered, p, 0, inDirection);
+            if (runBlocks > 1 && (status != kStatusNoErr || delivered != runFrames)) {
+                runBlocks = 1;
+                continue;
+            }
+            if (status != kStatusNoErr) {
                 DoErrorDebug("CAudioFile::GetNearestZeroCrossing failed", kStatusGeneralFailure);
                 *outFrame = inFrom;
-                return last;
-            }
-            count = static_cast<std::uint32_t>(delivered);
-            index = count;
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                std::uint32_t at = count;
-                if (CNumericalUtilities::GetZeroCrossing(buffers[c], count, &at))
-                    found = true;
-                index = std::min(index, at);
+                return blockFrames > available(p);
             }
         }
-        p -= std::min(p, index);
-    } while (static_cast<std::int64_t>(p) > static_cast<std::int64_t>(inFrom) - maxDistance && !found);
+        std::uint32_t offset = 0;
+        bool more = true;
+        do {
+            // The block at the file's edge is the last: the search ends there.
+            std::uint32_t count = blockFrames;
+            if (blockFrames > available(p)) {
+                count = available(p);
+                found = true;
+            }
+            if (runBlocks == 1 && count > 0)
+                count = static_cast<std::uint32_t>(delivered);
+            const std::uint32_t index = count > 0 ? FirstChange(buffers, channels, offset, count, found) : count;
+            p = forward ? p + index : p - std::min(p, index);
+            offset += count;
+            const std::int64_t travelled = forward ? static_cast<std::int64_t>(p) - inFrom
+                                                   : static_cast<std::int64_t>(inFrom) - p;
+            // A read that delivers nothing ends the search rather than asking again for ever.
+            more = travelled < inMaxDistance && !found && count > 0;
+        } while (more && runBlocks > 1 && offset < runFrames);
+        if (!more)
+            break;
+        runBlocks = std::min(runBlocks * 2, kZeroCrossingRunBlocks);
+    }
     if (found)
         *outFrame = p;
     return found;

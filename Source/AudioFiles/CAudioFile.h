@@ -278,6 +278,10 @@ public:
     CAudioFileProcessor* GetProcessor() const { return mProcessor; }
 
 protected:
+    // The block search of both directions (1 on, -1 back) over at most
+    // inMaxDistance frames from inFrom.
+    bool SearchZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int64_t inMaxDistance,
+                            short inDirection);
     // The undo block: the current audio loop, then the physical file's block.
     OSStatus PrepareUndoSelf(CUndoRedoAction* inAction) override;
     OSStatus DoUndoSelf(CUndoRedoAction* inAction) override;

@@ -24,7 +24,7 @@ std::vector<std::shared_ptr<CDBurnerDevice>> ScanDrives()
     // it ends: ask until it has, or it writes into a frame long gone.
     int scanned = 0;
     while ((scanned = burn_drive_scan(&infos, &count)) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     if (scanned < 0 || infos == nullptr)
         return devices;
     for (unsigned int i = 0; i < count; ++i)

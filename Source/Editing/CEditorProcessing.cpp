@@ -327,14 +327,14 @@ void CEditorProcessing::RestoreLoopAndCycle(const ProcessEfxMsg& inMsg)
     mSample->DoCommand(kTransportCmdSetCycle, &on);
 }
 
-OSStatus CEditorProcessing::ConfirmEffect(ProcessEfxMsg* ioMsg)
+OSStatus CEditorProcessing::ConfirmEffect(ProcessEfxMsg* ioMsg, const std::function<void()>& inAfter)
 {
     if (mSample == nullptr || ioMsg == nullptr || ioMsg->prms == nullptr)
         return kStatusNilPointer;
     PauseIfPlaying();
     const std::string title = ioMsg->title.empty() ? std::string("Process") : ioMsg->title;
     ioMsg->title.clear();
-    const OSStatus status = EditWithUndo(title, ioMsg->prms->mOpCode, ioMsg->prms);
+    const OSStatus status = EditWithUndo(title, ioMsg->prms->mOpCode, ioMsg->prms, inAfter);
     // Loop and play range come back whatever the edit answered.
     RestoreLoopAndCycle(*ioMsg);
     return Alerted(status);

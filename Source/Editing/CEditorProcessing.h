@@ -71,8 +71,9 @@ public:
                            std::int32_t inProcessorKind, CEPrmsProcessEffx* inPrms, CAEPreviewer* inPreviewer,
                            ProcessEfxMsg* outMsg, CAEPreviewer** outPreviewer);
     // Second phase: one undo step under the message's title around the
-    // effect's edit; the loop and the play range are put back on every exit.
-    OSStatus ConfirmEffect(ProcessEfxMsg* ioMsg);
+    // effect's edit (inAfter runs inside it after a successful edit); the
+    // loop and the play range are put back on every exit.
+    OSStatus ConfirmEffect(ProcessEfxMsg* ioMsg, const std::function<void()>& inAfter = {});
     // The loop and the play range back as they were; the file is untouched.
     OSStatus CancelEffect(ProcessEfxMsg* ioMsg);
 

@@ -36,7 +36,7 @@ std::vector<float*> Offset(float** inBuffers, std::uint32_t inChannels, std::uin
 
 // One processing call of an effect, split so that no call takes or gives
 // more than its work buffers hold. Answers the frames produced.
-std::uint32_t CallEffect(CAudioEffect& inEffect, std::uint32_t inPosition, float** inInput, std::uint32_t inInChannels,
+std::uint32_t CallEffect(CAudioIOProcessor& inEffect, std::uint32_t inPosition, float** inInput, std::uint32_t inInChannels,
                          float** outOutput, std::uint32_t inChannels, std::uint32_t inFrames, std::uint32_t inWanted,
                          double inRatio, float inRate)
 {
@@ -64,7 +64,7 @@ std::uint32_t CallEffect(CAudioEffect& inEffect, std::uint32_t inPosition, float
     return produced;
 }
 
-void SwitchOn(CAudioEffect& inEffect)
+void SwitchOn(CAudioIOProcessor& inEffect)
 {
     if (!inEffect.IsAudioGeneratorOn()) {
         std::uint32_t on = 1;
@@ -139,9 +139,11 @@ std::uint32_t CheckedBufferLength(const CEPrmsProcessEffx& inPrms)
     return inPrms.mBufferLength;
 }
 
-double CheckedRatio(const CAudioEffect& inEffect)
+// The effect's off-line ratio; a processor that is no effect (an effect
+// chain) keeps the length.
+double CheckedRatio(const CAudioEffect* inEffect)
 {
-    const double ratio = inEffect.GetOffLineIORatio();
+    const double ratio = inEffect != nullptr ? inEffect->GetOffLineIORatio() : 1.0;
     if (!std::isfinite(ratio) || ratio <= 0.0 || ratio > 64.0)
         LException::Throw(kStatusBadArgument);
     return ratio;
@@ -233,11 +235,18 @@ OSStatus COffLineEffectRunner::DoProcessEffx(CAudioFile* inSource, CAudioFile* i
             LException::Throw(kErrAssertion);
         if (std::max(srcChannels, dstChannels) > 2)
             LException::Throw(kStatusBadArgument);
-        CAudioEffect& effect = *LException::ThrowIfNil(prms.mEffect);
+        // An effect, or a processor that is none (an effect chain).
+        CAudioIOProcessor& effect = prms.mEffect != nullptr ? static_cast<CAudioIOProcessor&>(*prms.mEffect)
+                                                            : *LException::ThrowIfNil(prms.mProcessor);
         const std::uint32_t B = CheckedBufferLength(prms);
 
         effect.DoCommand(kAIOPCmdResetBeforeOffLine, nullptr);
-        const double R = CheckedRatio(effect);
+        const double R = CheckedRatio(prms.mEffect);
+        // Plug-ins get their idle call between blocks; a chain idles its own.
+        auto idle = [&prms] {
+            if (prms.mEffect != nullptr)
+                prms.mEffect->DoCommand(kEffCmdIdle, nullptr);
+        };
         const std::uint32_t L = effect.GetIOLatency();
         const std::uint32_t start = selection.GetStart();
         const std::uint32_t N = selection.GetSelectionLength();
@@ -302,7 +311,7 @@ OSStatus COffLineEffectRunner::DoProcessEffx(CAudioFile* inSource, CAudioFile* i
                 prepare(count);
                 CallEffect(effect, static_cast<std::uint32_t>(p), input.Get(), Ce, output.Get(), Ce, count, wanted, R,
                            fs);
-                effect.DoCommand(kEffCmdIdle, nullptr);
+                idle();
                 p += count;
             }
         }
@@ -323,7 +332,7 @@ OSStatus COffLineEffectRunner::DoProcessEffx(CAudioFile* inSource, CAudioFile* i
             writer.Write(w, produced, output.Get());
             w += produced;
             p += n;
-            effect.DoCommand(kEffCmdIdle, nullptr);
+            idle();
         };
 
         // Main blocks.
@@ -380,7 +389,7 @@ OSStatus COffLineEffectRunner::DoTimeStretching(CAudioFile* inSource, CAudioFile
         effect.DoCommand(kAIOPCmdClearHistory, nullptr);
         // The ratio set on the stretcher: its running I/O ratio answers 1.0
         // until the first block.
-        const double R = CheckedRatio(effect);
+        const double R = CheckedRatio(&effect);
         const std::uint32_t N = selection.GetSelectionLength();
         const std::uint32_t E = Truncated(R * N);
         const std::uint32_t L = effect.GetIOLatency();

@@ -24,6 +24,7 @@ namespace {
 std::uint8_t gCPDefault = 1;
 std::uint8_t gPEDefault = 0;
 std::uint32_t gDefaultPauseMs = 2000;
+std::atomic<std::uint8_t> gDitherOnCDImage{1};
 std::atomic<CPlayList::RegionViewFactory> gRegionViewFactory{nullptr};
 
 // Runs an operation that throws its failures; reports and answers them.
@@ -78,6 +79,8 @@ void CPlayList::SetPLCDTrackCPDefaultValue(std::uint8_t inOn) { gCPDefault = inO
 std::uint8_t CPlayList::GetPLCDTrackPEDefaultValue() { return gPEDefault; }
 void CPlayList::SetPLCDTrackPEDefaultValue(std::uint8_t inOn) { gPEDefault = inOn; }
 std::uint32_t CPlayList::GetPLDefaultPauseValue() { return gDefaultPauseMs; }
+std::uint8_t CPlayList::GetPLDitherOnCDImage() { return gDitherOnCDImage.load(); }
+void CPlayList::SetPLDitherOnCDImage(std::uint8_t inOn) { gDitherOnCDImage.store(inOn != 0 ? 1 : 0); }
 void CPlayList::SetPLDefaultPauseValue(std::uint32_t inMilliseconds) { gDefaultPauseMs = inMilliseconds; }
 
 OSStatus CPlayList::Initialize(CAudioCDROMBurner* inBurner, std::uint32_t inSlots, std::uint32_t inFrames,

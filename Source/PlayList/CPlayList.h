@@ -33,17 +33,20 @@
 
 #include "CAudioCDTrackInfo.h"
 #include "CAudioSample.h"
+#include "CAudioTrackItemFadePrms.h"
 #include "CMarkerManager.h"
 #include "CReferenceable.h"
 #include "CRepeatedDialogsDisplayer.h"
 #include "CTransportUser.h"
 #include "CXString.h"
+#include "FSRef.h"
 #include "TPPArray.h"
 
 class CAudioCDROMBurner;
 class CAudioMarker;
 class CAudioFilePlayer;
 class CLinearResampler;
+class CPLNewTrack;
 class CPLNewTrackPrms;
 class CPlayListCDTrackPrms;
 class CPlayListRegion;
@@ -89,15 +92,18 @@ constexpr std::int32_t kPLCmdMoveRegionBy = 193;       // TrackValueParams* (ID,
 constexpr std::int32_t kPLCmdMoveRegionTo = 194;       // TrackValueParams* (ID, frame, follow-on)
 constexpr std::int32_t kPLCmdCutRegion = 195;          // TrackValueParams* (ID, position in the region)
 constexpr std::int32_t kPLCmdCutRegionAt = 196;        // std::uint32_t* PlayList frame
+constexpr std::int32_t kPLCmdDuplicateRegion = 197;    // TrackValueParams* (ID, destination play order)
 constexpr std::int32_t kPLCmdSetRegionPlayOrder = 198; // TrackValueParams* (ID, play order)
 constexpr std::int32_t kPLCmdReorderRegionsByName = 199;
 constexpr std::int32_t kPLCmdSetRegionName = 200;      // TextParams*
 constexpr std::int32_t kPLCmdSetRegionGain = 201;      // TrackValueParams* (ID, gain)
 constexpr std::int32_t kPLCmdSetRegionLength = 202;    // TrackValueParams* (ID, length)
+constexpr std::int32_t kPLCmdSetFadeIn = 203;          // FadeParams*
 constexpr std::int32_t kPLCmdSetFadeInLength = 204;    // TrackValueParams*
 constexpr std::int32_t kPLCmdSetFadeInPoint = 205;     // TrackValueParams* (ID, x, y)
 constexpr std::int32_t kPLCmdMoveFadeInPointBy = 206;  // TrackValueParams* (ID, dx, dy) in percent
 constexpr std::int32_t kPLCmdResetFadeInCurve = 207;   // std::int32_t* region ID
+constexpr std::int32_t kPLCmdSetFadeOut = 208;         // FadeParams*
 constexpr std::int32_t kPLCmdSetFadeOutLength = 209;   // TrackValueParams*
 constexpr std::int32_t kPLCmdSetFadeOutPoint = 210;    // TrackValueParams* (ID, x, y)
 constexpr std::int32_t kPLCmdMoveFadeOutPointBy = 211; // TrackValueParams* (ID, dx, dy) in percent
@@ -131,6 +137,8 @@ constexpr std::int32_t kPLCmdPrevRegion = 240;
 constexpr std::int32_t kPLCmdGoToCDTrack = 241;        // std::int32_t* CD index
 constexpr std::int32_t kPLCmdNextCDTrack = 242;
 constexpr std::int32_t kPLCmdPrevCDTrack = 243;
+constexpr std::int32_t kPLCmdShowRegionEffects = 246;  // TrackValueParams* (ID, show flag)
+constexpr std::int32_t kPLCmdShowSelectedEffects = 247; // std::uint32_t* (low byte: show flag)
 constexpr std::int32_t kPLCmdSetAllPauses = 248;       // PlayListSetAllPauseMsg*
 constexpr std::int32_t kPLCmdCycleOnRegion = 249;      // std::int32_t* region ID
 constexpr std::int32_t kPLCmdCycleOnCDTrack = 250;     // std::int32_t* track ID
@@ -138,7 +146,9 @@ constexpr std::int32_t kPLCmdSetTimeDisplayMode = 251; // std::int32_t*
 constexpr std::int32_t kPLCmdRegionPlaying = 254;      // std::int32_t* (views)
 constexpr std::int32_t kPLCmdSetMouseClickMode = 269;  // std::int32_t*
 // Messages to the views.
+constexpr std::int32_t kPLMsgBeforeUndo = 112;   // CUndoRedoAction*
 constexpr std::int32_t kPLMsgSourceEdited = 252;
+constexpr std::int32_t kPLMsgRebuildViews = 253;
 constexpr std::int32_t kPLMsgCDTracksChanged = 257;
 constexpr std::int32_t kPLMsgCDTrackReplaced = 258;
 
@@ -183,12 +193,50 @@ public:
         std::int32_t id = 0;
         const CDTextRecord* record = nullptr;
     };
+    // Commands 203, 208: a region ID and a whole fade description (its
+    // fade ID picks the side).
+    struct FadeParams {
+        std::int32_t id = 0;
+        const CAudioTrackItemFadePrms* fade = nullptr;
+    };
+    // A region as the project data and undo read it (GetRegionInfo).
+    struct PlayListRegionInfo {
+        std::int32_t id = 0;
+        std::uint32_t start = 0;   // first frame in the source file
+        std::uint32_t length = 0;
+        FSRef file;
+        CXString name;             // "Untitled" for a region without one
+        std::uint32_t offset = 0;  // on the timeline
+        float gain = 1.0f;
+        CAudioTrackItemFadePrms fadeIn;
+        CAudioTrackItemFadePrms fadeOut;
+        std::uint8_t fadeInManual = 0;
+        std::uint8_t fadeOutManual = 0;
+        // Only the project reader's: the file was found, and the path as stored.
+        std::uint8_t fileFound = 1;
+        CXString storedPath;
+    };
     // Command 163: a position and a record to cut in (may be null).
     struct CutCDTrackMsg {
         std::uint32_t position = 0;
         const CPlayListCDTrackPrms* record = nullptr;
     };
 
+    // How the reader asks about a region whose file is gone: 1 Replace
+    // (outFile chosen), 3 Change Folder (outFolder chosen), anything else
+    // aborts. inPosition counts from 1 in the stored table. The default asks
+    // through the alert and the file dialogs.
+    using MissingFileResolver = std::int32_t (*)(std::int32_t inPosition, const CXString& inRegionName,
+                                                 const CXString& inStoredPath, FSRef* outFile, FSRef* outFolder);
+    static void InstallMissingFileResolver(MissingFileResolver inResolver);
+    // The path that makes a region from a stored entry: it appends the
+    // request's file range as the last region (no CD track). The application
+    // installs its own, which opens the file as a (hidden) document first;
+    // the default opens the file as a plain sample.
+    using AddTrackHandler = OSStatus (*)(CPlayList* inPlayList, CPLNewTrack* inRequest);
+    static void InstallAddTrackHandler(AddTrackHandler inHandler);
+
+    static constexpr float kPlayListDataVersion = 4.3f;
     static constexpr std::uint32_t kRedBookMinTrackLen = 176400;
     static constexpr std::uint32_t kFramesPerSector = 588;
     static constexpr std::uint32_t kDefaultBufferFrames = 8192;
@@ -220,6 +268,23 @@ public:
     CAudioCDROMBurner* GetAudioCDROMBurner() const { return mBurner; }
     virtual OSStatus SetAudioCDROMBurner(CAudioCDROMBurner* inBurner);
 
+    // ---- Stored data (main thread) ------------------------------------------------------
+    // The whole PlayList at the stream's position (version 4.3); the reader
+    // also takes the older layouts. Everything the reader needs is read and
+    // checked against what the stream holds before the PlayList is cleared.
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus SetReadOldPPCProjectFlag(std::uint8_t inOn)
+    {
+        mReadOldLayout = inOn;
+        return 0;
+    }
+    std::uint8_t GetReadOldPPCProjectFlag() const { return mReadOldLayout; }
+    // The region of play order inPlayOrder; 2397 outside the list.
+    OSStatus GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo* outInfo) const;
+    // Puts a region's file range and parameters back as stored.
+    OSStatus ApplyRegionInfo(const PlayListRegionInfo& inInfo);
+
     // The views of regions: the PlayList window installs the factory that
     // makes a region's view (a new reference, or null); without one regions
     // have no view.
@@ -231,6 +296,10 @@ public:
     static void SetPLCDTrackCPDefaultValue(std::uint8_t inOn);
     static std::uint8_t GetPLCDTrackPEDefaultValue();
     static void SetPLCDTrackPEDefaultValue(std::uint8_t inOn);
+    // Whether a CD image converted to 44.1 kHz is dithered to 16 bits (on
+    // at start); an image at its own rate keeps its samples exactly.
+    static std::uint8_t GetPLDitherOnCDImage();
+    static void SetPLDitherOnCDImage(std::uint8_t inOn);
     static std::uint32_t GetPLDefaultPauseValue();
     static void SetPLDefaultPauseValue(std::uint32_t inMilliseconds);
 
@@ -327,6 +396,21 @@ public:
     // model only keeps it). Above 2: 2397 and nothing changed.
     static OSStatus SetMouseRegionClickMode(std::int32_t inMode);
     static std::int32_t GetMouseRegionClickMode();
+    // The whole fade (length and curve) of the side its fade ID names;
+    // 'nilP' for a null description or an ID that no region has.
+    virtual OSStatus DoSetRegionFade(std::int32_t inID, const CAudioTrackItemFadePrms* inFade);
+    // The region of a play order as one record: 'asrt' for a play order
+    // without a region.
+    OSStatus GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo& outInfo) const;
+    // Shows or hides a region's effect-sends mixer window through its view:
+    // 2397 for an ID that no region has, nothing for a region without a view.
+    virtual OSStatus DoShowHideTrackEffxWnd(std::int32_t inID, bool inShow);
+    // The same for every selected region, in play order.
+    virtual OSStatus DoShowHideSelectedTrackEffxWnd(bool inShow);
+    // A second region on the same range of the same file at the destination
+    // play order (placed after the region before it, named after the file),
+    // with copies of the CD tracks the source owns moved along with it.
+    virtual OSStatus DoDuplicatePlayListRegion(std::int32_t inID, std::int32_t inPlayOrder);
 
     // ---- CD tracks: list edits -----------------------------------------------------------------
     virtual OSStatus DoAddPlayListCDTrack(CPlayListCDTrackPrms* inRecord);
@@ -426,7 +510,8 @@ public:
     // frames of the image), then the PlayList from frame 0 to its end, as
     // 16-bit stereo 44.1 kHz little-endian samples (truncated toward zero);
     // a PlayList at another rate is converted, its image holding its length
-    // at 44.1 kHz (ToCDImageFrames). The frames written go to outFrames.
+    // at 44.1 kHz (ToCDImageFrames), and dithered to 16 bits when the
+    // setting says so. The frames written go to outFrames.
     virtual OSStatus RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames);
     // One description per CD track with pause, start and end in frames of
     // that image (its file is the image), and the disc's description
@@ -465,6 +550,11 @@ public:
 
 protected:
     OSStatus ShowRepeatedDialogSelf() override;
+    // The full-data undo block: the generator's data, the region table and
+    // the CD tracks; restoring removes and re-adds only the regions that
+    // differ by ID.
+    OSStatus PrepareFullDataUndoSelf(CUndoRedoAction* inAction, CXStream* inStream) override;
+    OSStatus DoFullDataUndoSelf(CUndoRedoAction* inAction, CXStream* inStream) override;
 
 private:
     // One command as one named undo step: the step is kept only when the
@@ -484,6 +574,14 @@ private:
     OSStatus DoCDTrackCommand(std::int32_t inMessage, void* inParam, bool* outTaken);
 
     void SetPosition(std::uint32_t inFrame) { mPosition.store(inFrame); }
+    // Stored data helpers.
+    OSStatus WriteRegionTable(CXStream* inStream) const;
+    OSStatus WriteCDTrackList(CXStream* inStream) const;
+    // Appends the entry's file range as the last region and gives it the
+    // stored ID.
+    OSStatus AddStoredRegion(const PlayListRegionInfo& inInfo);
+    // Replaces the CD-track list (taking the records over).
+    void ReplaceCDTracks(std::vector<CPlayListCDTrackPrms*>& ioTracks, std::uint32_t inFirstPause);
     std::uint32_t MillisecondsToFrames(std::uint32_t inMilliseconds) const;
     OSStatus ShiftCDTracksAfterRegionEdit(std::uint32_t inPosition, std::int64_t inDelta);
     std::int32_t FindCDTrackIndexByID(std::int32_t inID) const;
@@ -518,4 +616,7 @@ private:
     CUndoRedoAction* mSheetAction = nullptr;
     // Audio thread only: the fraction of a source frame still owed.
     double mSourceFraction = 0.0;
+    std::uint8_t mReadOldLayout = 0;
+    // The answer of the close question in the present cycle.
+    OSStatus mCloseCycleAnswer = 0;
 };

@@ -50,6 +50,9 @@ constexpr UndoStep kUndoPauseAuto{"Switch Pause Mode Auto ON/OFF", 1027};
 constexpr UndoStep kUndoCDTitle{"Set CD-Track Name", 1028};
 constexpr UndoStep kUndoRegionComment{"Set Region Comment", 1029};
 constexpr UndoStep kUndoRegionName{"Set Region Name", 1000};
+constexpr UndoStep kUndoDuplicateRegion{"Duplicate Region", 1029};
+constexpr UndoStep kUndoFadeIn{"Set Region FadeIn", 1016};
+constexpr UndoStep kUndoFadeOut{"Set Region FadeOut", 1017};
 
 // The drags: begin command, its step.
 struct DragBegin {
@@ -229,6 +232,25 @@ OSStatus CPlayList::DoRegionCommand(std::int32_t inMessage, void* inParam, bool*
         }
         return RunUndoStep(kUndoCutRegion.name, kUndoCutRegion.id, [&] { return DoCutTrackAt(frame); });
     }
+    case kPLCmdDuplicateRegion:
+        if (inParam == nullptr)
+            return kStatusNoErr;
+        return RunUndoStep(kUndoDuplicateRegion.name, kUndoDuplicateRegion.id, [&] {
+            return DoDuplicatePlayListRegion(values->id, static_cast<std::int32_t>(values->value));
+        });
+    case kPLCmdSetFadeIn:
+    case kPLCmdSetFadeOut: {
+        const auto* fade = static_cast<const FadeParams*>(inParam);
+        if (fade == nullptr)
+            return kStatusNoErr;
+        const UndoStep& step = inMessage == kPLCmdSetFadeIn ? kUndoFadeIn : kUndoFadeOut;
+        return RunUndoStep(step.name, step.id, [&] { return DoSetRegionFade(fade->id, fade->fade); });
+    }
+    case kPLCmdShowRegionEffects:
+        return inParam == nullptr ? kStatusNoErr : DoShowHideTrackEffxWnd(values->id, values->value != 0.0);
+    case kPLCmdShowSelectedEffects:
+        return inParam == nullptr ? kStatusNoErr
+                                  : DoShowHideSelectedTrackEffxWnd((*static_cast<std::uint32_t*>(inParam) & 0xFF) != 0);
     case kPLCmdSetRegionPlayOrder:
         if (inParam == nullptr)
             return kStatusNoErr;

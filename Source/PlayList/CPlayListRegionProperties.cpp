@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include "CAppError.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
+#include "CPlayListRegionView.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -168,4 +170,66 @@ OSStatus CPlayList::SetMouseRegionClickMode(std::int32_t inMode)
 std::int32_t CPlayList::GetMouseRegionClickMode()
 {
     return gMouseRegionClickMode.load();
+}
+
+OSStatus CPlayList::DoSetRegionFade(std::int32_t inID, const CAudioTrackItemFadePrms* inFade)
+{
+    CPlayListRegionPrms* prms = GetRegionPrmsByID(inID);
+    if (inFade == nullptr || prms == nullptr)
+        return kStatusNilPointer;
+    const OSStatus status =
+        prms->GetPlayListRegionRef()->DoCommand(kRegionCmdSetFade, const_cast<CAudioTrackItemFadePrms*>(inFade));
+    if (status == kStatusNoErr)
+        DoSetDirty(1);
+    return status;
+}
+
+OSStatus CPlayList::GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo& outInfo) const
+{
+    if (PlayOrderToRegionID(inPlayOrder) < 0)
+        return kStatusAssertion;
+    const CPlayListRegionPrms* prms = GetRegionPrmsByPlayOrder(inPlayOrder);
+    if (prms == nullptr)
+        return kStatusAssertion;
+    const CPlayListRegion* region = prms->GetPlayListRegionRef();
+    if (region == nullptr)
+        return kStatusNilPointer;
+    outInfo.id = region->GetItemID();
+    outInfo.start = region->GetItemStart();
+    outInfo.length = region->GetItemLength();
+    outInfo.file = region->GetFileRef();
+    const CXString& name = region->GetItemName();
+    outInfo.name = name.IsEmpty() ? CXString("Untitled") : name;
+    outInfo.offset = prms->GetTrackOffset();
+    outInfo.gain = region->GetPlayListItemGain();
+    outInfo.fadeIn = CPlayListRegion::FadeToItemPrms(CPlayListRegion::kFadeIn,
+                                                     region->GetItemFade(CPlayListRegion::kFadeIn));
+    outInfo.fadeOut = CPlayListRegion::FadeToItemPrms(CPlayListRegion::kFadeOut,
+                                                      region->GetItemFade(CPlayListRegion::kFadeOut));
+    outInfo.fadeInManual = prms->GetFadeInLengthManualModeOn() ? 1 : 0;
+    outInfo.fadeOutManual = prms->GetFadeOutLengthManualModeOn() ? 1 : 0;
+    outInfo.fileFound = 1;
+    outInfo.storedPath = CXString();
+    return kStatusNoErr;
+}
+
+OSStatus CPlayList::DoShowHideTrackEffxWnd(std::int32_t inID, bool inShow)
+{
+    const CPlayListRegionPrms* prms = GetRegionPrmsByID(inID);
+    if (prms == nullptr) {
+        DoErrorDebug("CPlayList::DoShowHideTrackEffxWnd: no region has the ID", kStatusBadArgument);
+        return kStatusBadArgument;
+    }
+    if (auto* view = dynamic_cast<CPlayListRegionView*>(prms->GetPlayListItemGUI()); view != nullptr)
+        return view->ShowHideMixerWnd(inShow);
+    return kStatusNoErr;
+}
+
+OSStatus CPlayList::DoShowHideSelectedTrackEffxWnd(bool inShow)
+{
+    OSStatus result = kStatusNoErr;
+    for (std::uint32_t n = 1; const CPlayListRegionPrms* prms = GetSelectedRegionPrmsByCounter(n); ++n)
+        if (const OSStatus status = DoShowHideTrackEffxWnd(prms->GetTrackID(), inShow); status != kStatusNoErr)
+            result = status;
+    return result;
 }

@@ -68,8 +68,16 @@ OSStatus CPlayList::DoAskPermissionToDisposeFileOwner(CAudioFilePlayer* inPlayer
         return kStatusNilPointer;
     EnterRepeatedDialogCycle(kShowOncePerCycle);
     OSStatus answer = kStatusNoErr;
-    if (IsFileOwnerInUse(inPlayer))
-        answer = ShowRepeatedDialog();
+    if (IsFileOwnerInUse(inPlayer)) {
+        // Asked once per cycle: the answer given (Close, Hide or Cancel)
+        // holds for every later file of the same cycle.
+        if (GetDialogHasBeenShown()) {
+            answer = mCloseCycleAnswer;
+        } else {
+            answer = ShowRepeatedDialog();
+            mCloseCycleAnswer = answer;
+        }
+    }
     ExitRepeatedDialogCycle();
     return answer;
 }

@@ -77,12 +77,14 @@ public:
     bool mFailMIDI = false;
     bool mFailDocManager = false;
     bool mRecordOnly = false;
+    std::int16_t mRunningSystem = 5;
     std::vector<Sent> mSent;
     QWidget* mWindows[3] = {nullptr, nullptr, nullptr};
 
     using CVelmoraApp::ObeyCommand;
 
 protected:
+    std::int16_t GetRunningSystem() const override { return mRunningSystem; }
     OSStatus CreateAudioCDROMBurner() override { return mFailBurner ? -8020 : CVelmoraApp::CreateAudioCDROMBurner(); }
     OSStatus StartMIDI() override { return mFailMIDI ? -10230 : CVelmoraApp::StartMIDI(); }
     OSStatus CreateDocumentManager() override

@@ -99,11 +99,14 @@ TEST_F(AppFixture, APartThatCannotStart)
     struct Case {
         const char* name;
         bool failBurner, failMIDI, failDocManager;
+        std::int16_t system = 5;
     };
     const Case cases[] = {
         {"burner", true, false, false},
         {"MIDI", false, true, false},
         {"document manager", false, false, true},
+        {"system too old", false, false, false, 3},
+        {"system unknown", false, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +115,19 @@ TEST_F(AppFixture, APartThatCannotStart)
         app.mFailBurner = c.failBurner;
         app.mFailMIDI = c.failMIDI;
         app.mFailDocManager = c.failDocManager;
+        app.mRunningSystem = c.system;
+        bool splashShown = false;
+        CXSplashDLG::SetStepObserver([&](std::int16_t, const std::string&, std::int32_t) { splashShown = true; });
         const bool started = app.StartUp();
+        CXSplashDLG::SetStepObserver({});
+        if (c.system == 3) {
+            EXPECT_FALSE(started);
+            EXPECT_FALSE(splashShown);
+            ASSERT_EQ(mAlerts.GetCount(), 1u) << "only the system's alert";
+            EXPECT_EQ(mAlerts.GetLast().request.message, ListEntry(12005, 6));
+            EXPECT_NE(app.Run(), 0);
+            continue;
+        }
         if (c.failDocManager) {
             EXPECT_FALSE(started);
             EXPECT_NE(app.Run(), 0) << "no event loop after a failed start";

@@ -156,6 +156,24 @@ protected:
         return params.document;
     }
 
+    // The document's samples as a copy saved beside and read back.
+    SoundData SavedCopy(CAudioFileEditorDoc* inDocument, const std::string& inName)
+    {
+        const std::string path = Path(inName);
+        CAudioFilePrms* prms = inDocument->GetAudioFilePrms();
+        EXPECT_EQ(inDocument->DoSaveACopyAs(path, true, prms), 0);
+        prms->Release(nullptr);
+        return ReadSound(path);
+    }
+
+    // The Edit menu's undo text ("Undo Cut").
+    static std::string UndoText(const CAudioFileEditorDoc* inDocument)
+    {
+        unsigned char text[256] = {0};
+        inDocument->GetUndoRedoManager()->GetUndoString(text);
+        return std::string(reinterpret_cast<char*>(text + 1), text[0]);
+    }
+
     fs::path mDir;
     ScriptedAlertPresenter mAlerts;
     ScriptedFileDialogs mDialogs;
@@ -187,15 +205,8 @@ protected:
         ASSERT_EQ(mDocument->SendSelection(&selection, 0), 0);
     }
 
-    // The document's samples as a copy saved beside and read back.
-    SoundData Saved(const std::string& inName)
-    {
-        const std::string path = Path(inName);
-        CAudioFilePrms* prms = mDocument->GetAudioFilePrms();
-        EXPECT_EQ(mDocument->DoSaveACopyAs(path, true, prms), 0);
-        prms->Release(nullptr);
-        return ReadSound(path);
-    }
+    SoundData Saved(const std::string& inName) { return SavedCopy(mDocument, inName); }
+    std::string UndoText() const { return DocumentTest::UndoText(mDocument); }
 
     std::uint32_t UndoCount() const { return mDocument->GetUndoRedoManager()->GetActionCount(); }
 

@@ -38,9 +38,7 @@ TEST_F(EditorCommandsTest, NormalizeIsOneStepInsideTheSelectionAndUndoRedoAndCop
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kNormalize, nullptr));
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoCount(), 1u);
-    unsigned char text[256] = {0};
-    mDocument->GetUndoRedoManager()->GetUndoString(text);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Normalize");
+    EXPECT_EQ(UndoText(), "Undo Normalize");
     EXPECT_TRUE(mDocument->IsModified());
     EXPECT_EQ(mDocument->GetDocWindow()->GetDescriptor().front(), '*');
 

@@ -87,9 +87,7 @@ TEST_F(OffLineProcessingTest, ChangeGainThroughItsSheetIsOneStepAndGivesLoopAndP
             EXPECT_EQ(Saved("untouched.wav").samples, mOriginal.samples);
         }
     }
-    unsigned char text[256] = {0};
-    mDocument->GetUndoRedoManager()->GetUndoString(text);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Change Gain");
+    EXPECT_EQ(UndoText(), "Undo Change Gain");
     const SoundData gained = Saved("gained.wav");
     ASSERT_EQ(gained.samples.size(), mOriginal.samples.size());
     EXPECT_NEAR(Rms(gained, 20000, 40000) / Rms(mOriginal, 20000, 40000), 0.5, 0.001);
@@ -177,9 +175,7 @@ TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
     ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
     EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 1000u);
     EXPECT_EQ(UndoCount(), steps + 1);
-    unsigned char text[256] = {0};
-    mDocument->GetUndoRedoManager()->GetUndoString(text);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Insert with XFade");
+    EXPECT_EQ(UndoText(), "Undo Insert with XFade");
     const SoundData pasted = Saved("xpasted.wav");
     for (std::size_t i = 0; i < 2 * at; ++i)
         ASSERT_EQ(pasted.samples[i], mOriginal.samples[i]) << i / 2;
@@ -204,9 +200,7 @@ TEST_F(OffLineProcessingTest, RepeatOfThePlayRangeGoesThroughItsSheet)
     QCoreApplication::processEvents();
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 2u * 10000u) << "two more passes of the range";
-    unsigned char text[256] = {0};
-    mDocument->GetUndoRedoManager()->GetUndoString(text);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Undo Repeat");
+    EXPECT_EQ(UndoText(), "Undo Repeat");
 }
 
 TEST_F(OffLineProcessingTest, PitchChangeOfOneChannelAsksToTakeBoth)

@@ -85,7 +85,7 @@ std::size_t OpenDocuments()
 {
     std::size_t count = 0;
     for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
-        if (!document->IsClosed())
+        if (!document->IsClosed() && document->GetType() != kDocTypePlayList) // the PlayList stays
             ++count;
     return count;
 }

@@ -2,6 +2,8 @@
 // from the kind's base plus the plug-in's index, "None" for an empty kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 
@@ -103,4 +105,87 @@ TEST(PlugInMenusTest, CommandsSubmenusAndNone)
 
     // A kind without a manager: the error alert's code.
     EXPECT_EQ(PlugInMenus::BuildMenus(nullptr, &vstEffects, nullptr, false, 8000, 9000), kStatusNilPointer);
+}
+
+#include "AppTestSupport.h"
+#include "CAUPlugInManager.h"
+#include "CAudioFileFactory.h"
+#include "CVSTPlugInManager.h"
+
+namespace {
+
+// The commands of a menu's submenus, in order, and their menu IDs.
+void Walk(QMenu& inMenu, std::vector<std::int32_t>& outCommands, std::vector<int>& outIDs)
+{
+    for (QAction* action : inMenu.actions()) {
+        if (action->menu() != nullptr) {
+            outIDs.push_back(action->menu()->property("menuID").toInt());
+            for (QAction* item : action->menu()->actions())
+                outCommands.push_back(item->property("command").toInt());
+        } else {
+            outCommands.push_back(action->property("command").toInt());
+        }
+    }
+}
+
+class RealPlugInMenusTest : public apptest::AppFixture {};
+
+} // namespace
+
+// The test VST instruments and two system LV2 bundles, each kind spread over
+// two folders, scanned by the real managers.
+TEST_F(RealPlugInMenusTest, MenusOfTheTestPlugInsInTwoFolders)
+{
+    namespace fs = std::filesystem;
+    const bool haveLV2 = fs::exists("/usr/lib/lv2/eg-amp.lv2") && fs::exists("/usr/lib/lv2/eg-sampler.lv2");
+    const fs::path root = fs::path(apptest::Home()) / "plug-ins";
+    fs::create_directories(root / "vst A");
+    fs::create_directories(root / "vst B");
+    fs::create_directories(root / "lv2 A");
+    fs::create_directories(root / "lv2 B");
+    fs::copy_file(VELMORA_TEST_GAIN_PLUGIN, root / "vst A" / "gain.so");
+    fs::copy_file(VELMORA_TEST_GAIN_MAIN_PLUGIN, root / "vst B" / "gain_main.so");
+    if (haveLV2) {
+        for (const char* bundle : {"core.lv2", "atom.lv2", "urid.lv2", "eg-amp.lv2"})
+            if (fs::exists(fs::path("/usr/lib/lv2") / bundle))
+                fs::create_directory_symlink(fs::path("/usr/lib/lv2") / bundle, root / "lv2 A" / bundle);
+        fs::create_directory_symlink("/usr/lib/lv2/eg-sampler.lv2", root / "lv2 B" / "eg-sampler.lv2");
+    }
+    const std::string vstPath = (root / "vst A").string() + ":" + (root / "vst B").string();
+    const std::string lv2Path = (root / "lv2 A").string() + ":" + (root / "lv2 B").string();
+    ::setenv("VST_PATH", vstPath.c_str(), 1);
+    ::setenv("LV2_PATH", lv2Path.c_str(), 1);
+    ASSERT_EQ(CAudioFileFactory::InitializeFolderFSSpecFromApp(), 0);
+
+    ASSERT_EQ(CAUPlugInManager::CreateAUPlugInManagerStaticInstance(), 0);
+    ASSERT_EQ(CVSTPlugInManager::CreateVSTPlugInManagerStaticInstance(), 0);
+    CAUPlugInManager* lv2 = CAUPlugInManager::GetAUPlugInManager();
+    CVSTPlugInManager* vst = CVSTPlugInManager::GetVSTPlugInManager();
+    lv2->Initialize();
+    vst->Initialize();
+    QMenu lv2Effects, lv2Instruments, vstEffects, vstInstruments;
+    ASSERT_EQ(PlugInMenus::BuildPlugInMenus(lv2, &lv2Effects, &lv2Instruments, vst, &vstEffects, &vstInstruments), 0);
+
+    std::vector<int> ids;
+    std::vector<std::int32_t> lv2FX, lv2Inst, vstFX, vstInst;
+    Walk(lv2Effects, lv2FX, ids);
+    Walk(lv2Instruments, lv2Inst, ids);
+    Walk(vstEffects, vstFX, ids);
+    Walk(vstInstruments, vstInst, ids);
+
+    // Both VST copies are instruments of one vendor; no VST effect.
+    EXPECT_EQ(vstFX, std::vector<std::int32_t>{0}) << "\"None\"";
+    EXPECT_EQ(vstEffects.actions()[0]->text(), "None");
+    std::sort(vstInst.begin(), vstInst.end());
+    EXPECT_EQ(vstInst, (std::vector<std::int32_t>{9000, 9001}));
+    if (haveLV2) {
+        EXPECT_EQ(lv2FX, std::vector<std::int32_t>{6000});
+        EXPECT_EQ(lv2Inst, std::vector<std::int32_t>{7000});
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], 21000 + static_cast<int>(i)) << "submenu IDs are consecutive";
+    EXPECT_GE(ids.size(), haveLV2 ? 3u : 1u);
+
+    CVSTPlugInManager::DisposeVSTPlugInManagerStaticInstance();
+    CAUPlugInManager::DisposeAUPlugInManagerStaticInstance();
 }

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include <bit>
+#include <functional>
 
 #include "CAudioFileFactory.h"
 #include "CFile.h"
@@ -12,6 +13,12 @@
 #include "CVELMONetworkPref.h"
 #include "CVELMOPlugInsPref.h"
 #include "CVELMOPrefManager.h"
+#include "CAUPlugInManager.h"
+#include "CEditParameters.h"
+#include "CMIDISampler.h"
+#include "CSCSIRxTxPrms.h"
+#include "CSampler.h"
+#include "CVSTPlugInManager.h"
 #include "StatusCodes.h"
 
 using namespace apptest;
@@ -162,7 +169,7 @@ TEST_F(PreferencesTest, GroupCommands)
     std::int32_t length = 4096;
     EXPECT_EQ(plugIns.DoCommand(4023, &length), 0);
     EXPECT_EQ(plugIns.Get32(144), 4096u);
-    EXPECT_EQ(plugIns.DoCommand(4029, nullptr), kStatusMissingObject);
+    EXPECT_EQ(plugIns.DoCommand(4029, nullptr), kStatusMissingObject) << "no VST plug-in manager";
 
     CGeneralVELMOPref general;
     EXPECT_EQ(general.DoCommand(4026, nullptr), 0);
@@ -174,4 +181,53 @@ TEST_F(PreferencesTest, GroupCommands)
     EXPECT_EQ(general.GetFolderPath(CGeneralVELMOPref::kRecFolder), folder.path);
     const FSRef empty;
     EXPECT_EQ(general.DoCommand(4021, const_cast<FSRef*>(&empty)), kStatusNilPointer);
+}
+
+// The plug-in and sampler transfer values the program runs with are saved
+// with the preferences and applied again by the next start.
+TEST_F(PreferencesTest, PlugInAndSamplerSettingsPersistAndReachTheirOwners)
+{
+    struct Setting {
+        const char* name;
+        std::function<std::int64_t()> get;
+        std::function<void(std::int64_t)> set;
+        std::int64_t changed;
+    };
+    const std::vector<Setting> settings = {
+        {"VST user folder", [] { return std::int64_t{CVSTPlugInManager::GetSearchUserFolderFlag()}; },
+         [](std::int64_t v) { CVSTPlugInManager::SetSearchUserFolderFlag(v != 0); }, 0},
+        {"VST database", [] { return std::int64_t{CVSTPlugInManager::GetUseVST_DBFlag()}; },
+         [](std::int64_t v) { CVSTPlugInManager::SetUseVST_DBFlag(v != 0); }, 0},
+        {"LV2", [] { return std::int64_t{CAUPlugInManager::GetMacOSXSearchAUFlag()}; },
+         [](std::int64_t v) { CAUPlugInManager::SetMacOSXSearchAUFlag(v != 0); }, 0},
+        {"off-line buffer", [] { return std::int64_t{CEPrmsProcessEffx::GetDefaultBufferLength()}; },
+         [](std::int64_t v) { CEPrmsProcessEffx::SetDefaultBufferLength(static_cast<std::uint32_t>(v)); }, 8192},
+        {"MIDI wait", [] { return std::int64_t{CMIDISampler::GetTicksToWaitMidiMsg()}; },
+         [](std::int64_t v) { CMIDISampler::SetTicksToWaitMidiMsg(static_cast<std::uint32_t>(v)); }, 900},
+        {"loop offset", [] { return std::int64_t{CSampler::GetUnknownSmplOffsetLoopsLen()}; },
+         [](std::int64_t v) { CSampler::SetUnknownSmplOffsetLoopsLen(static_cast<std::int32_t>(v)); }, -12},
+        {"SCSI ID", [] { return std::int64_t{CSCSIRxTxPrms::GetDefaultScsiID()}; },
+         [](std::int64_t v) { CSCSIRxTxPrms::SetDefaultScsiID(static_cast<std::uint8_t>(v)); }, 3},
+    };
+    std::vector<std::int64_t> original;
+    for (const Setting& setting : settings)
+        original.push_back(setting.get());
+    {
+        CVELMOPrefManager first;
+        ASSERT_EQ(first.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+        for (const Setting& setting : settings)
+            setting.set(setting.changed);
+        ASSERT_EQ(first.DoSavePreferences(), 0);
+    }
+    for (std::size_t i = 0; i < settings.size(); ++i)
+        settings[i].set(original[i]);
+    {
+        CVELMOPrefManager next;
+        ASSERT_EQ(next.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+        for (const Setting& setting : settings)
+            EXPECT_EQ(setting.get(), setting.changed) << setting.name;
+        EXPECT_EQ(next.GetNetwork()->Get32(32), static_cast<std::uint32_t>(-12));
+    }
+    for (std::size_t i = 0; i < settings.size(); ++i)
+        settings[i].set(original[i]);
 }

@@ -124,9 +124,12 @@ TEST(FrequencyShifter, RatioOneAndAHalfShiftsA440SineTo660AndKeepsTheLength)
     }
     EXPECT_EQ(output.size(), kInput / 512 * 512);
     const std::vector<float> settled(output.begin() + 22050, output.end());
-    // Within 1 %: the grain splices of the stretcher inside the shifter are
-    // not aligned to the signal's period, which moves the peak by a few Hz.
-    EXPECT_NEAR(PeakFrequency(settled, 44100.0, 600.0, 720.0), 660.0, 6.6);
+    // The splices line the copies up in phase and the resampled count keeps
+    // its fraction, so the peak stays on 660 Hz (it was 666 Hz: every grain
+    // jumped half a cycle, and each block's count was cut to whole frames).
+    const double peak = PeakFrequency(settled, 44100.0, 600.0, 720.0);
+    RecordProperty("peak_hz", std::to_string(peak));
+    EXPECT_NEAR(peak, 660.0, 2.0);
 
     // Refused settings: a negative or zero ratio, a grain of 0; a grain above
     // the maximum is held to it; a block longer than a driver buffer is refused.

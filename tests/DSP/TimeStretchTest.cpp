@@ -61,15 +61,12 @@ double MeanPitch(const std::vector<float>& inSignal, double inRate)
 }
 
 // Every grain of G frames inserts or drops L frames under a linear cross-fade
-// between two copies of the input L frames apart. Unless L holds a whole
-// number of periods the copies differ in phase, and across the fade the tone
-// runs at the nearest whole number of cycles per L frames, up to rate / (2 L)
-// off; over the grain the mean pitch is thus up to rate / (2 G) off, whatever
-// the ratio. Between fades the tone keeps its pitch.
-constexpr double SpliceBound(std::uint32_t inUnits)
-{
-    return kRate / (2.0 * inUnits * kUnit);
-}
+// between two copies of the input. Were the copies always L frames apart, a
+// tone would be pulled toward a whole number of cycles per L frames, up to
+// rate / (2 G) off over the grain. The splice lines the copies up instead
+// (a jump up to one unit longer, the frames it leaves opening the next
+// grain), so a steady tone keeps its pitch to a small fraction of a hertz.
+constexpr double kPitchTolerance = 0.1;
 
 } // namespace
 
@@ -87,33 +84,25 @@ TEST(CRTTimeStretcherTest, RatioOneDelaysByTheLatency)
         ASSERT_EQ(out[n], n < 1536 ? 0.0f : ramp[n - 1536]) << n;
 }
 
-// Doubling is the stretcher at its limit: the fade fills half of every grain
-// and has one possible place, so no search can choose a better phase. The
-// mean pitch keeps the splice bound; with the longest grains that is 2.69 Hz
-// (0.61 %) for an arbitrary tone, and 440 Hz, 0.71 Hz off, stays under 0.5 %.
-struct GrainCase {
-    std::uint32_t units;
-    double pitchTolerance;
-};
-constexpr GrainCase kGrainCases[] = {{4, SpliceBound(4)}, {16, 440.0 * 0.005}};
-
+// Doubling is the stretcher at its limit: the fade fills half of every
+// grain and has one possible place; the jump alone lines the copies up.
 TEST(CRTTimeStretcherTest, DoublingKeepsLengthWithinAGrainAndPitch)
 {
-    for (const GrainCase& g : kGrainCases) {
+    for (const std::uint32_t units : {4u, 16u}) {
         for (short method : {short{0}, short{1}, short{2}}) {
             CRTTimeStretcher stretcher;
-            ASSERT_EQ(stretcher.Initialize(16, g.units, 2.0, 1, kUnit), 0);
+            ASSERT_EQ(stretcher.Initialize(16, units, 2.0, 1, kUnit), 0);
             ASSERT_EQ(stretcher.SetSearchMethod(method), 0);
             ASSERT_EQ(stretcher.SetNextTStretchingRatio(0.5), 0);
             stretcher.ClearHistory();
             const std::vector<float> tone = dsptest::Sine(44100 * 2, 440.0, kRate);
             const std::vector<float> out = RunBlocks(stretcher, tone, kUnit / 2);
-            const double grain = static_cast<double>(g.units * kUnit);
+            const double grain = static_cast<double>(units * kUnit);
             EXPECT_NEAR(static_cast<double>(out.size()), 2.0 * static_cast<double>(tone.size()), grain);
-            const std::vector<float> steady = WholeGrains(out, g.units);
+            const std::vector<float> steady = WholeGrains(out, units);
             const double pitch = MeanPitch(steady, kRate);
-            EXPECT_NEAR(pitch, 440.0, g.pitchTolerance) << "grain " << g.units << " method " << method;
-            std::printf("stretch x2 grain %u method %d: mean pitch %.3f Hz, median-period pitch %.3f Hz\n", g.units,
+            EXPECT_NEAR(pitch, 440.0, kPitchTolerance) << "grain " << units << " method " << method;
+            std::printf("stretch x2 grain %u method %d: mean pitch %.3f Hz, median-period pitch %.3f Hz\n", units,
                         method, pitch, dsptest::MedianPeriodFrequency(steady, kRate));
         }
     }
@@ -175,15 +164,13 @@ TEST(CRTTimeStretcherTest, BufferOutDeliversRestOfGrainThenNewInput)
         ASSERT_EQ(ahead[n], ramp[2 * kUnit + n]) << n;
 }
 
-// The resampler turns each block of 512 frames into a whole number of
-// frames, 512 / ratio truncated, so the pitch it gives is the input times 512
-// over that count; the stretcher then holds the splice bound around it.
-// Where the fades fill less than half of each grain the pitch heard between
-// them is the resampled one, within 1 Hz of the asked pitch for these tones
-// (not for every tone: the truncated count alone puts 1000 Hz x 1.5 at
-// 1501.47 Hz). An octave up the fades fill exactly
-// half (300 Hz comes out at 602.93 Hz across the fades and 600 Hz between
-// them, a mean of 601.46 Hz), so only the mean pitch is checked there.
+// The resampler turns each block of 512 frames into 512 / ratio frames,
+// whole frames in each block and the fraction carried to the next (cut to
+// whole frames alone, 440 Hz x 1.5 came out at 660.65 Hz and 1000 Hz x 1.5 at
+// 1501.47 Hz); the stretcher then keeps the mean pitch. Between the fades a
+// block's pitch is within one frame of its block of the asked one (the
+// median period shows the blocks one frame short); an octave up the fades
+// fill half of every grain, so only the mean is checked there.
 TEST(CRTFreqShifterTest, ShiftsASineByTheAskedRatio)
 {
     struct Case {
@@ -191,7 +178,7 @@ TEST(CRTFreqShifterTest, ShiftsASineByTheAskedRatio)
         double input;
     };
     for (std::uint32_t units : {4u, 16u}) {
-        for (const Case& c : {Case{1.5, 440.0}, Case{0.75, 1000.0}, Case{2.0, 300.0}}) {
+        for (const Case& c : {Case{1.5, 440.0}, Case{0.75, 1000.0}, Case{2.0, 300.0}, Case{1.5, 1000.0}}) {
             CRTFreqShifter shifter;
             ASSERT_EQ(shifter.Initialize(16, units, 2.0, 1, kUnit), 0);
             ASSERT_EQ(shifter.SetNextFreqShiftingRatio(c.ratio), 0);
@@ -202,13 +189,13 @@ TEST(CRTFreqShifterTest, ShiftsASineByTheAskedRatio)
             EXPECT_EQ(out.size(), tone.size() / kUnit * kUnit);
             const std::vector<float> steady = WholeGrains(out, units);
             const double expected = c.input * c.ratio;
-            const double perCall = std::floor(kUnit / c.ratio);
-            const double resampled = c.input * kUnit / perCall;
+            const double perCall = kUnit / c.ratio;
             const double mean = MeanPitch(steady, kRate);
             const double between = dsptest::MedianPeriodFrequency(steady, kRate);
-            EXPECT_NEAR(mean, resampled, SpliceBound(units)) << "grain " << units << " ratio " << c.ratio;
+            EXPECT_NEAR(mean, expected, kPitchTolerance) << "grain " << units << " ratio " << c.ratio;
             if (std::fabs(kUnit - perCall) < kUnit / 2.0) {
-                EXPECT_NEAR(between, expected, 1.0) << "grain " << units << " ratio " << c.ratio;
+                EXPECT_NEAR(between, expected, expected / std::floor(perCall)) << "grain " << units << " ratio "
+                                                                                << c.ratio;
             }
             std::printf("shift x%.2f of %.0f Hz, grain %u: mean pitch %.3f Hz, median-period pitch %.3f Hz\n",
                         c.ratio, c.input, units, mean, between);

@@ -2,7 +2,10 @@
 // rest of the audio comes through window and overlap-add unchanged; only the
 // selected channel and range are repaired; the length never changes.
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include "CAudioFileProcessor.h"
@@ -43,8 +46,45 @@ bool NearSpike(std::uint32_t inFrame, std::initializer_list<std::uint32_t> inAt,
     return false;
 }
 
+// The worst error against the clean signal near the spikes and elsewhere
+// inside [inStart, inEnd), in dBFS and as a magnitude.
+struct Residual {
+    double atSpikesDb = 0.0;
+    double elsewhere = 0.0;
+};
+Residual Measure(const std::vector<float>& inResult, const std::vector<float>& inClean,
+                 std::initializer_list<std::uint32_t> inSpikes, std::uint32_t inStart, std::uint32_t inEnd)
+{
+    double atSpikes = 0.0;
+    Residual residual;
+    for (std::uint32_t i = inStart; i < inEnd && i < inResult.size(); ++i) {
+        const double error = std::fabs(static_cast<double>(inResult[i]) - inClean[i]);
+        if (NearSpike(i, inSpikes, 16))
+            atSpikes = std::max(atSpikes, error);
+        else
+            residual.elsewhere = std::max(residual.elsewhere, error);
+    }
+    residual.atSpikesDb = 20.0 * std::log10(atSpikes + 1e-12);
+    return residual;
+}
+
+// The sine's start out of silence would itself be a click: the selection
+// of the five-spike file leaves the file's edges out.
+constexpr std::uint32_t kStart = 2400;
+constexpr std::uint32_t kEnd = 45600;
+
 class DeclickTest : public EditingTest {
 protected:
+    // The sine with the five spikes, as a mono float AIFF file.
+    std::string WriteSpikedSine(const std::string& inName, std::vector<float>* outClean, std::vector<float>* outClicked)
+    {
+        *outClean = Sine(kFrames);
+        *outClicked = WithSpikes(*outClean, {kSpikes[0], kSpikes[1], kSpikes[2], kSpikes[3], kSpikes[4]});
+        const std::string path = Path(inName);
+        WriteFile(path, *outClicked, 1, kRate, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+        return path;
+    }
+
     // Runs the declicker on the file over the selection; answers the planar result.
     std::vector<std::vector<float>> Declick(const std::string& inPath, CAudioSelection* inSelection,
                                             std::uint32_t* outFrames = nullptr)
@@ -69,36 +109,67 @@ protected:
 
 TEST_F(DeclickTest, SpikesOnASineAreRepairedAndTheRestPassesUnchanged)
 {
-    const std::vector<float> clean = Sine(kFrames);
+    std::vector<float> clean, clicked;
+    const std::string path = WriteSpikedSine("spikes.aif", &clean, &clicked);
     const auto spikes = {kSpikes[0], kSpikes[1], kSpikes[2], kSpikes[3], kSpikes[4]};
-    const std::vector<float> clicked = WithSpikes(clean, spikes);
-    const std::string path = Path("spikes.aif");
-    WriteFile(path, clicked, 1, kRate, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
-    // The sine's start out of silence would itself be a click: the
-    // selection leaves the file's edges out.
-    constexpr std::uint32_t kStart = 2400;
-    constexpr std::uint32_t kEnd = 45600;
     CAudioSelection range(kChannelBoth, kStart, kEnd);
     const auto result = Declick(path, &range);
     ASSERT_EQ(result.size(), 1u);
     ASSERT_EQ(result[0].size(), kFrames);
-    double worstAtSpikes = 0.0;
-    double worstElsewhere = 0.0;
     for (std::uint32_t i = 0; i < kFrames; ++i) {
         if (i < kStart || i >= kEnd) {
             ASSERT_EQ(result[0][i], clicked[i]) << i;
-            continue;
         }
-        const double error = std::fabs(static_cast<double>(result[0][i]) - clean[i]);
-        if (NearSpike(i, spikes, 16))
-            worstAtSpikes = std::max(worstAtSpikes, error);
-        else
-            worstElsewhere = std::max(worstElsewhere, error);
-
     }
-    RecordProperty("residual_at_spikes_dbfs", std::to_string(20.0 * std::log10(worstAtSpikes + 1e-12)));
-    EXPECT_LT(20.0 * std::log10(worstAtSpikes + 1e-12), -60.0);
-    EXPECT_LT(worstElsewhere, 1e-4);
+    const Residual residual = Measure(result[0], clean, spikes, kStart, kEnd);
+    RecordProperty("residual_at_spikes_dbfs", std::to_string(residual.atSpikesDb));
+    EXPECT_LT(residual.atSpikesDb, -60.0);
+    EXPECT_LT(residual.elsewhere, 1e-4);
+}
+
+// ffmpeg's adeclick on the same file as a peer: both results measured the
+// same way and reported side by side (residuals and wall time). Only ours
+// is held to the limits; the peer's figures are for comparison.
+TEST_F(DeclickTest, BesideFfmpegAdeclickOnTheSameFile)
+{
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is missing";
+    std::vector<float> clean, clicked;
+    const std::string path = WriteSpikedSine("peer.aif", &clean, &clicked);
+    const auto spikes = {kSpikes[0], kSpikes[1], kSpikes[2], kSpikes[3], kSpikes[4]};
+
+    const std::string peerPath = Path("adeclick.wav");
+    const std::string command =
+        "ffmpeg -nostdin -y -loglevel error -i '" + path + "' -af adeclick -c:a pcm_f32le '" + peerPath + "'";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const double peerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int channels = 0;
+    int rate = 0;
+    const std::vector<float> peer = ReadFile(peerPath, &channels, &rate);
+    ASSERT_EQ(channels, 1);
+    ASSERT_EQ(rate, kRate);
+    ASSERT_EQ(peer.size(), kFrames);
+
+    CAudioSelection range(kChannelBoth, kStart, kEnd);
+    start = std::chrono::steady_clock::now();
+    const auto result = Declick(path, &range);
+    const double ourSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(result.size(), 1u);
+
+    const Residual ours = Measure(result[0], clean, spikes, kStart, kEnd);
+    const Residual theirs = Measure(peer, clean, spikes, kStart, kEnd);
+    RecordProperty("residual_at_spikes_dbfs", std::to_string(ours.atSpikesDb));
+    RecordProperty("adeclick_residual_at_spikes_dbfs", std::to_string(theirs.atSpikesDb));
+    RecordProperty("residual_elsewhere", std::to_string(ours.elsewhere));
+    RecordProperty("adeclick_residual_elsewhere", std::to_string(theirs.elsewhere));
+    RecordProperty("seconds", std::to_string(ourSeconds));
+    RecordProperty("adeclick_seconds", std::to_string(peerSeconds));
+    std::printf("declick at spikes: ours %.1f dBFS, adeclick %.1f dBFS; elsewhere: ours %.2e, adeclick %.2e; "
+                "time: ours %.3f s, adeclick %.3f s\n",
+                ours.atSpikesDb, theirs.atSpikesDb, ours.elsewhere, theirs.elsewhere, ourSeconds, peerSeconds);
+    EXPECT_LT(ours.atSpikesDb, -60.0);
+    EXPECT_LT(ours.elsewhere, 1e-4);
 }
 
 TEST_F(DeclickTest, OnlyTheSelectedChannelAndRangeAreRepaired)

@@ -26,7 +26,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wait "$pid"
 '
 # The scrolling waveform starts 44 px from the window's left edge and 90 px
-# from its top (interface file), at one frame a pixel.
+# from its top (interface file); the whole file fits at one frame a pixel.
 column() { convert "$OUT" -crop "1x300+$1+95" +repage -format %c histogram:info:-; }
 waveform='#599A99'
 backplane='#313131'

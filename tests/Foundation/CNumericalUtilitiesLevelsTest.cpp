@@ -248,18 +248,34 @@ TEST(CNumericalUtilitiesLevels, ZeroCrossings)
         bool found;
         std::uint32_t index;
     };
+    const auto run = [](std::size_t inLength, float inValue, std::size_t inAt, float inChange) {
+        std::vector<float> samples(inLength, inValue);
+        if (inAt < inLength)
+            samples[inAt] = inChange;
+        return samples;
+    };
     const Case cases[] = {
         {{0.5f, 0.2f, -0.1f}, true, 2},
         {{-0.5f, -0.2f, 0.0f}, true, 2},
         {{0.1f, 0.2f}, false, 2},
         {{0.0f, -0.0001f}, true, 1}, // a first sample of exactly 0 counts as "at or above"
         {{}, false, 0},
+        // Longer runs: the change inside a later group of samples, in a
+        // group's last place, in the tail after the whole groups; -0 counts
+        // as "at or above".
+        {run(100, 0.25f, 37, -0.5f), true, 37},
+        {run(100, -0.25f, 47, 0.0f), true, 47},
+        {run(100, 0.25f, 63, -0.0f), false, 100},
+        {run(100, -0.25f, 98, -0.0f), true, 98},
+        {run(1000, 0.25f, 1000, 0.0f), false, 1000},
+        {run(1000, 0.25f, 999, -1.0f), true, 999},
     };
     for (const Case& c : cases) {
         std::uint32_t index = 99;
         EXPECT_EQ(NU::GetZeroCrossing(c.samples.data(), static_cast<std::uint32_t>(c.samples.size()), &index),
-                  c.found);
-        EXPECT_EQ(index, c.index);
+                  c.found)
+            << c.samples.size();
+        EXPECT_EQ(index, c.index) << c.samples.size();
     }
 }
 

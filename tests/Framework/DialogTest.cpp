@@ -23,26 +23,9 @@
 #include "FrameworkTestSupport.h"
 #include "StatusCodes.h"
 
-namespace {
+#include "Qt/ScriptedModalRunner.h"
 
-// A modal runner that lets the test act on the dialog while it "runs".
-class ScriptedModalRunner : public ModalRunner {
-public:
-    std::function<void(QDialog&)> mAction;
-    int mRuns = 0;
-    ScriptedModalRunner() { ModalRunner::Set(this); }
-    ~ScriptedModalRunner() override { ModalRunner::Set(nullptr); }
-    ScriptedModalRunner(const ScriptedModalRunner&) = delete;
-    ScriptedModalRunner& operator=(const ScriptedModalRunner&) = delete;
-    int RunAppModal(QDialog& ioDialog) override
-    {
-        ++mRuns;
-        ioDialog.show();
-        if (mAction)
-            mAction(ioDialog);
-        return ioDialog.result();
-    }
-};
+namespace {
 
 class OwnerHandler : public CCommandHandler {
 public:

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "CAudioMarker.h"
+#include "CPLRegionClipboard.h"
+#include "CPlayListRegionView.h"
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManager.h"
 #include "PlayListTestSupport.h"
@@ -357,6 +359,14 @@ TEST_F(PlayListSourceFilesTest, ClosingAFileAsksOncePerCycleAndTakesItsRegionsAw
     EXPECT_EQ(player->AskPermissionToDispose(0), 0);
     mPlayList->ExitRepeatedDialogCycle();
     EXPECT_EQ(mAlerts.GetCount(), 3u);
+    // "Hide" answered once in a cycle holds for every later file of it.
+    mPlayList->EnterRepeatedDialogCycle(CRepeatedDialogsDisplayer::kShowOncePerCycle);
+    mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
+    EXPECT_EQ(player->AskPermissionToDispose(0), 2417);
+    EXPECT_EQ(PlayerOf(other)->AskPermissionToDispose(0), 2417);
+    mPlayList->ExitRepeatedDialogCycle();
+    EXPECT_EQ(mAlerts.GetCount(), 4u);
+    EXPECT_EQ(mPlayList->GetRegionsCount(), 4u);
     // "Close": the three regions leave, each as its own step.
     const std::uint32_t steps = mUndo.GetActionCount();
     player->AddRef(nullptr);
@@ -388,6 +398,233 @@ TEST_F(PlayListSourceFilesTest, OnlyAResamplingOfAFileInUseAsksAndRemovesItsRegi
     EXPECT_EQ(mPlayList->GetRegionsCount(), 1u);
     EXPECT_EQ(mPlayList->PlayOrderToRegionID(1), other);
     player->Release(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace pltest;
+
+// A view that counts what the PlayList asks of it.
+class CountingRegionView : public CPlayListRegionView {
+public:
+    OSStatus ShowHideMixerWnd(bool inShow) override
+    {
+        (inShow ? sShown : sHidden)++;
+        return kStatusNoErr;
+    }
+    static inline int sShown = 0;
+    static inline int sHidden = 0;
+};
+
+CReferenceable* MakeCountingView(CPlayListRegion*)
+{
+    return new CountingRegionView();
+}
+
+using PlayListRegionCopiesTest = PlayListCommandsTest;
+
+TEST_F(PlayListRegionCopiesTest, DuplicatesTakeTheirSourcesRangeAndItsCDTracksMovedAlong)
+{
+    struct Case {
+        const char* what;
+        int source;        // 0: a, 1: b
+        std::int32_t to;   // destination play order
+        std::uint32_t offset;
+        bool trackCopied;
+    };
+    // a (3000 frames) and b (2000 frames), each with its CD track. To the
+    // end the copy starts at 5000 and brings its CD track; to the front its
+    // track's start would be 0 and stays out.
+    for (const Case c : {Case{"a to the end", 0, -1, 5000, true}, Case{"b to the front", 1, 1, 0, false}}) {
+        SCOPED_TRACE(c.what);
+        mPlayList->DoClearPlayList();
+        const std::string tag = std::to_string(c.source);
+        const std::int32_t ids[2] = {Add(File("a" + tag + ".aif", 3000)), Add(File("b" + tag + ".aif", 2000))};
+        ASSERT_GT(ids[1], 0);
+        const std::int32_t source = ids[c.source];
+        const std::int32_t track = mPlayList->CDIndexToCDTrackID(c.source + 1);
+        ASSERT_EQ(mPlayList->DoSetCDTrackISRCCode(track, CXString("USRC17607839"), true), 0);
+        ASSERT_EQ(mPlayList->DoSetCDTrackTitle(track, CXString("Überture")), 0);
+        ASSERT_EQ(mPlayList->DoSetCDTrackEmphasis(track, 1), 0);
+        const std::uint32_t tracks = mPlayList->GetCDTracksCount();
+        const std::uint32_t steps = mUndo.GetActionCount();
+
+        CPlayList::TrackValueParams request{source, static_cast<double>(c.to), 0.0};
+        ASSERT_EQ(mPlayList->DoCommand(kPLCmdDuplicateRegion, &request), 0);
+        ASSERT_EQ(mUndo.GetActionCount(), steps + 1);
+        EXPECT_EQ(Steps().back(), "Duplicate Region");
+        EXPECT_EQ(LastStepID(), 1029u);
+        ASSERT_EQ(mPlayList->GetRegionsCount(), 3u);
+        const std::int32_t order = c.to < 0 ? 3 : c.to;
+        const CPlayListRegionPrms* copy = mPlayList->GetRegionPrmsByPlayOrder(order);
+        const CPlayListRegion* original = mPlayList->GetRegionPrmsByID(source)->GetPlayListRegionRef();
+        EXPECT_NE(copy->GetTrackID(), source);
+        EXPECT_EQ(copy->GetTrackOffset(), c.offset);
+        EXPECT_EQ(copy->GetPlayListRegionRef()->GetItemStart(), original->GetItemStart());
+        EXPECT_EQ(copy->GetPlayListRegionRef()->GetItemLength(), original->GetItemLength());
+        EXPECT_EQ(copy->GetPlayListRegionRef()->GetFileRef().path, original->GetFileRef().path);
+        EXPECT_EQ(copy->GetPlayListRegionRef()->GetItemName().GetUTF8(), original->GetItemName().GetUTF8() + " - 1");
+        ExpectRules();
+
+        const CPlayListCDTrackPrms* copied = nullptr;
+        for (std::uint32_t n = 1; n <= mPlayList->GetCDTracksCount(); ++n)
+            if (mPlayList->GetCDTrackPrmsByCDIndex(static_cast<std::int32_t>(n))->GetOwnerID() == copy->GetTrackID())
+                copied = mPlayList->GetCDTrackPrmsByCDIndex(static_cast<std::int32_t>(n));
+        if (!c.trackCopied) {
+            EXPECT_EQ(copied, nullptr);
+            EXPECT_EQ(mPlayList->GetCDTracksCount(), tracks);
+            continue;
+        }
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(mPlayList->GetCDTracksCount(), tracks + 1);
+        EXPECT_NE(copied->GetCDTrackItemID(), track);
+        EXPECT_EQ(copied->GetCDTrackStart(), c.offset);
+        EXPECT_EQ(copied->GetCDTrackISRCCode(), "USRC17607839");
+        EXPECT_EQ(copied->GetCDTrackTitle().GetUTF8(), "Überture");
+        EXPECT_EQ(copied->HasCDTrackEmphasis(), 1);
+    }
+    // A region that does not exist: a failure and no step.
+    const std::uint32_t steps = mUndo.GetActionCount();
+    CPlayList::TrackValueParams missing{9999, 1.0, 0.0};
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdDuplicateRegion, &missing), kStatusAssertion);
+    EXPECT_EQ(mUndo.GetActionCount(), steps);
+
+    CPLRegionClipboard empty;
+    CPlayListRegionPrms* held = reinterpret_cast<CPlayListRegionPrms*>(&empty);
+    EXPECT_EQ(empty.GetClipRegionPrms(&held), CPLRegionClipboard::kStatusEmptyClipboard);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(empty.GetCDTrackPrmsAtIndex(1), nullptr);
+}
+
+TEST_F(PlayListRegionCopiesTest, AWholeFadeDescriptionSetsItsSideAndReadsBackInTheRegionInfo)
+{
+    const std::int32_t a = Add(File("a.aif", 3000)), b = Add(File("b.aif", 2000));
+    ASSERT_GT(b, 0);
+    const CPlayListRegion* region = mPlayList->GetRegionPrmsByID(a)->GetPlayListRegionRef();
+    // Switching a manual mode recomputes the cross-fades around b: done
+    // first, so that the fades set below stay.
+    ASSERT_EQ(mPlayList->DoSetRegionGain(b, 0.5f), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(1, b, true), 0);
+
+    EnvelopeFadePrms bezier;
+    bezier.kind = CEnvelopeStage::kKindBezier;
+    bezier.points = BezierEnvCntrlPoints{};
+    bezier.points.count = 2;
+    bezier.points.x[0] = 0.2;
+    bezier.points.y[0] = 0.9;
+    EnvelopeFadePrms straight; // kind 2 at 0.5: the straight line
+    straight.kind = CEnvelopeStage::kKindExponent;
+    straight.exponent = 0.5;
+    EnvelopeFadePrms bad;
+    bad.kind = 7;
+    struct Case {
+        const char* what;
+        std::int32_t command;
+        std::int32_t side;
+        std::uint32_t length;
+        const EnvelopeFadePrms* curve;
+        OSStatus answer;
+        const char* step; // null: nothing recorded
+        float x, y;       // the side afterwards
+    };
+    const Case cases[] = {
+        {"Bezier fade-in", kPLCmdSetFadeIn, 0, 400, &bezier, 0, "Set Region FadeIn", 0.2f, 0.9f},
+        {"straight fade-out", kPLCmdSetFadeOut, 1, 600, &straight, 0, "Set Region FadeOut", 0.5f, 0.5f},
+        {"unknown curve kind", kPLCmdSetFadeIn, 0, 50, &bad, kStatusBadArgument, nullptr, 0.2f, 0.9f},
+        {"longer than the region leaves", kPLCmdSetFadeIn, 0, 2900, &bezier, kStatusBadArgument, nullptr, 0.2f,
+         0.9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAudioTrackItemFadePrms fade;
+        fade.SetFadeID(c.side);
+        fade.SetFadeLength(c.length);
+        fade.SetFadeCurve(c.curve);
+        CPlayList::FadeParams params{a, &fade};
+        const std::uint32_t steps = mUndo.GetActionCount();
+        EXPECT_EQ(mPlayList->DoCommand(c.command, &params), c.answer);
+        if (c.step == nullptr) {
+            EXPECT_EQ(mUndo.GetActionCount(), steps);
+        } else {
+            ASSERT_EQ(mUndo.GetActionCount(), steps + 1);
+            EXPECT_EQ(Steps().back(), c.step);
+            EXPECT_EQ(region->GetItemFadeLength(static_cast<std::uint32_t>(c.side)), c.length);
+        }
+        const CPlayListRegion::Fade now = region->GetItemFade(static_cast<std::uint32_t>(c.side));
+        EXPECT_NEAR(now.x, c.x, 1e-4);
+        EXPECT_NEAR(now.y, c.y, 1e-4);
+    }
+    // No record, a record without a description, an unknown region.
+    const std::uint32_t steps = mUndo.GetActionCount();
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdSetFadeIn, nullptr), 0);
+    CPlayList::FadeParams none{a, nullptr};
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdSetFadeIn, &none), kStatusNilPointer);
+    CAudioTrackItemFadePrms fade;
+    EXPECT_EQ(mPlayList->DoSetRegionFade(9999, &fade), kStatusNilPointer);
+    EXPECT_EQ(mUndo.GetActionCount(), steps);
+
+    // The region as one record; the fades as one-point curves that set the
+    // same fade again.
+    CPlayList::PlayListRegionInfo info;
+    ASSERT_EQ(mPlayList->GetRegionInfo(1, info), 0);
+    EXPECT_EQ(info.id, a);
+    EXPECT_EQ(info.start, 0u);
+    EXPECT_EQ(info.length, 3000u);
+    EXPECT_EQ(info.offset, 0u);
+    EXPECT_EQ(info.file.path, Path("a.aif"));
+    EXPECT_EQ(info.fadeIn.GetFadeID(), 0);
+    EXPECT_EQ(info.fadeIn.GetFadeLength(), 400u);
+    EXPECT_EQ(info.fadeOut.GetFadeID(), 1);
+    EXPECT_EQ(info.fadeOut.GetFadeLength(), 600u);
+    EXPECT_EQ(info.fileFound, 1);
+    EXPECT_TRUE(info.storedPath.IsEmpty());
+    CPlayListRegion::Fade back;
+    ASSERT_EQ(CPlayListRegion::FadeFromItemPrms(info.fadeIn, &back), 0);
+    EXPECT_EQ(back.length, 400u);
+    EXPECT_FLOAT_EQ(back.x, 0.2f);
+    EXPECT_FLOAT_EQ(back.y, 0.9f);
+    ASSERT_EQ(mPlayList->GetRegionInfo(2, info), 0);
+    EXPECT_EQ(info.id, b);
+    EXPECT_EQ(info.offset, 3000u);
+    EXPECT_FLOAT_EQ(info.gain, 0.5f);
+    EXPECT_EQ(info.fadeInManual, 0);
+    EXPECT_EQ(info.fadeOutManual, 1);
+    ASSERT_EQ(mPlayList->DoSetRegionName(b, CXString("")), 0);
+    ASSERT_EQ(mPlayList->GetRegionInfo(2, info), 0);
+    EXPECT_EQ(info.name.GetUTF8(), "Untitled");
+    for (std::int32_t order : {0, 3, -1})
+        EXPECT_EQ(mPlayList->GetRegionInfo(order, info), kStatusAssertion) << order;
+}
+
+TEST_F(PlayListRegionCopiesTest, EffectWindowsAreShownThroughTheRegionsViews)
+{
+    const std::int32_t bare = Add(File("bare.aif", 1000));
+    CPlayList::InstallRegionViewFactory(&MakeCountingView);
+    const std::int32_t ids[3] = {Add(File("a.aif", 1000)), Add(File("b.aif", 1000)), Add(File("c.aif", 1000))};
+    CPlayList::InstallRegionViewFactory(nullptr);
+    ASSERT_GT(ids[2], 0);
+    CountingRegionView::sShown = CountingRegionView::sHidden = 0;
+    CPlayList::TrackValueParams show{ids[1], 1.0, 0.0}, hide{ids[1], 0.0, 0.0}, missing{9999, 1.0, 0.0},
+        viewless{bare, 1.0, 0.0};
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdShowRegionEffects, &show), 0);
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdShowRegionEffects, &hide), 0);
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdShowRegionEffects, &viewless), 0);
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdShowRegionEffects, &missing), kStatusBadArgument);
+    EXPECT_EQ(CountingRegionView::sShown, 1);
+    EXPECT_EQ(CountingRegionView::sHidden, 1);
+    // Two of the three selected (and the region without a view): the low
+    // byte of the parameter is the flag.
+    for (std::int32_t id : {ids[0], ids[2], bare})
+        ASSERT_EQ(mPlayList->DoSelectRegion(id, true), 0);
+    std::uint32_t flag = 0x101;
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdShowSelectedEffects, &flag), 0);
+    EXPECT_EQ(CountingRegionView::sShown, 3);
+    flag = 0x100;
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdShowSelectedEffects, &flag), 0);
+    EXPECT_EQ(CountingRegionView::sHidden, 3);
+    EXPECT_EQ(mUndo.GetActionCount(), 4u); // the four adds only
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // its length and its CD-track positions scaled to the image's frames.
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -32,6 +33,7 @@ protected:
     std::vector<float> RenderImage(std::uint32_t inLead, std::uint64_t* outFrames)
     {
         const std::string path = Path("image.raw");
+        std::filesystem::remove(path);
         EXPECT_EQ(FileSystem::CreateFile(path, nullptr, false), 0);
         {
             CFile file(FSRef{path});
@@ -80,6 +82,86 @@ TEST_F(PlayListImageRateTest, A48kHzPlayListBecomesA441kHzImageWithItsTracksScal
     EXPECT_EQ(tracks[2]->GetStart(), lead + 44100u);
     EXPECT_EQ(tracks[2]->GetEnd(), lead + 88200u);
     CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
+}
+
+// A converted image lies between the 16-bit steps. A 1 kHz tone a sixth of
+// a step high is cut away entirely without dither, and survives in the
+// dithered image as its component at 1 kHz. The lead silence stays silent.
+TEST_F(PlayListImageRateTest, AConvertedImageIsDitheredWhenTheSettingSaysSo)
+{
+    const std::int32_t id = Add(Tone("quiet.aif", 48000), true, 0);
+    ASSERT_GT(id, 0);
+    constexpr float kStep = 1.0f / 32768.0f;
+    ASSERT_EQ(mPlayList->DoSetRegionGain(id, kStep / 3.0f), 0); // 0.5 x gain = 1/6 step
+    const std::uint8_t saved = CPlayList::GetPLDitherOnCDImage();
+    EXPECT_EQ(saved, 1);
+    const std::uint32_t lead = 588;
+    for (const std::uint8_t on : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(on ? "dithered" : "not dithered");
+        CPlayList::SetPLDitherOnCDImage(on);
+        std::uint64_t frames = 0;
+        const std::vector<float> image = RenderImage(lead, &frames);
+        ASSERT_EQ(frames, lead + 44100u);
+        for (std::uint32_t f = 0; f < lead; ++f)
+            ASSERT_EQ(image[f], 0.0f) << f;
+        // The 1 kHz component's amplitude, in steps.
+        double re = 0.0, im = 0.0;
+        std::size_t nonZero = 0;
+        for (std::uint32_t n = 0; n < 44100; ++n) {
+            const double w = 2.0 * M_PI * 1000.0 * n / 44100.0;
+            re += image[lead + n] * std::sin(w);
+            im += image[lead + n] * std::cos(w);
+            nonZero += image[lead + n] != 0.0f ? 1 : 0;
+        }
+        const double amplitude = 2.0 * std::hypot(re, im) / 44100.0 / kStep;
+        if (on == 0) {
+            EXPECT_EQ(nonZero, 0u);
+        } else {
+            EXPECT_GT(nonZero, 10000u);
+            EXPECT_GT(amplitude, 0.05);
+            EXPECT_LT(amplitude, 0.5);
+        }
+    }
+    CPlayList::SetPLDitherOnCDImage(saved);
+}
+
+} // namespace
+
+namespace {
+
+// A tone below one step of 16 bits survives the conversion only when the
+// image is dithered; undithered it truncates to silence.
+TEST_F(PlayListImageRateTest, AConvertedImageIsDitheredWhenTheSettingAsks)
+{
+    const double amplitude = 0.4 / 32768.0;
+    std::vector<float> samples(48000);
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        samples[n] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(n) / 48000.0));
+    const std::string path = Path("quiet.wav");
+    edtest::WriteFile(path, samples, 1, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    ASSERT_GT(Add(path, true, 0), 0);
+    struct Case {
+        std::uint8_t dither;
+        double low, high; // of the tone's amplitude found in the image
+    };
+    for (const Case c : {Case{1, 0.7, 1.3}, Case{0, 0.0, 0.0}}) {
+        SCOPED_TRACE(static_cast<int>(c.dither));
+        CPlayList::SetPLDitherOnCDImage(c.dither);
+        FileSystem::Delete(Path("image.raw"));
+        std::uint64_t frames = 0;
+        const std::vector<float> image = RenderImage(0, &frames);
+        ASSERT_EQ(frames, 44100u);
+        double projection = 0.0, energy = 0.0;
+        for (std::uint32_t n = 200; n < 44000; ++n) {
+            const double reference = std::sin(2.0 * M_PI * 1000.0 * n / 44100.0);
+            projection += image[n] * reference;
+            energy += reference * reference;
+        }
+        const double found = projection / energy / amplitude;
+        EXPECT_GE(found, c.low);
+        EXPECT_LE(found, c.high);
+    }
+    CPlayList::SetPLDitherOnCDImage(1);
 }
 
 } // namespace

@@ -1,14 +1,22 @@
 #include "CVelmoraApp.h"
 
+#include "CAppProjectClient.h"
+#include "CPlayListDoc.h"
+#include "CVelmoraProject.h"
+#include "NavDLGModalOnlySetter.h"
+
 #include <sys/resource.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "CAppError.h"
+#include "CAppFileCreator.h"
 #include "CAudioCDROMBurner.h"
 #include "CAESendsMgrClipboard.h"
 #include "CAUPlugInManager.h"
@@ -28,11 +36,14 @@
 #include "CAudioGeneratorManager.h"
 #include "CCoreMIDIClient.h"
 #include "CLevelDisplayerSetter.h"
+#include "CMacOSUtilities.h"
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CRecentDocList.h"
 #include "CResourceUtilities.h"
 #include "CTimeDisplayerSetter.h"
 #include "CVELMOPrefManager.h"
+#include "CXAudioFileEditorWnd.h"
+#include "CXAboutDLG.h"
 #include "CXCommandActions.h"
 #include "CXSplashDLG.h"
 #include "DeveloperLog.h"
@@ -58,7 +69,8 @@ std::string MenuText(const char* inKey)
 
 } // namespace
 
-CVelmoraApp::CVelmoraApp() : mRecent(std::make_unique<CRecentDocList>())
+CVelmoraApp::CVelmoraApp()
+    : mRecent(std::make_unique<CRecentDocList>()), mFileCreator(std::make_unique<CAppFileCreator>())
 {
     InitAppVersion(3, 5, 3, 508, 32);
 }
@@ -114,8 +126,23 @@ OSStatus CVelmoraApp::PreInitialize()
     return status;
 }
 
+std::int16_t CVelmoraApp::GetRunningSystem() const { return CMacOSUtilities::GetRunningSystem(); }
+
+OSStatus CVelmoraApp::CheckSystemVersion()
+{
+    constexpr OSStatus kSystemTooOld = 2413;
+    const std::int16_t system = GetRunningSystem();
+    if (system == 0 || system > 3)
+        return kStatusNoErr;
+    CAppError::DoErrorByID(kStartAlertList, 6, 2396, 0);
+    return kSystemTooOld;
+}
+
 OSStatus CVelmoraApp::InitApplication()
 {
+    // Before anything is made: no splash, no general start-up alert.
+    if (const OSStatus status = CheckSystemVersion(); status != kStatusNoErr)
+        return status;
     try {
         if (!RaiseOpenFileLimit())
             DoErrorDebug("setrlimit failed", kStatusGeneralFailure);
@@ -155,6 +182,7 @@ OSStatus CVelmoraApp::InitApplication()
         CLevelDisplayerSetter::AssignLevelDisplayerSetter(new CLevelDisplayerSetter);
         SplashStep(8);
         SplashStep(9);
+        StartProject();
         LException::ThrowIfError(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance());
         CAudioDriverRouter* router = LException::ThrowIfNil(CAudioDriverRouter::GetAudioDriverRouter());
         LException::ThrowIfError(router->PreInitialize());
@@ -172,6 +200,9 @@ OSStatus CVelmoraApp::InitApplication()
         CreateAudioControlWnd();
         StartPlugIns();
         SplashStep(15);
+        if (const OSStatus status = mDocManager->CreateAudioBusEffxWnd(0); status != kStatusNoErr)
+            CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
+        CreatePlayListDocument();
         SplashStep(16);
         SplashStep(17);
         SplashStep(18);
@@ -179,14 +210,22 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(20);
         if (CreateAudioCDROMBurner() != kStatusNoErr)
             CAppError::DoErrorByID(kStartAlertList, 9, kStatusGeneralFailure, 0);
+        if (mPlayListDoc != nullptr && mBurner != nullptr)
+            mPlayListDoc->SetAudioCDROMBurner(mBurner);
         SplashStep(21);
         mRecent->Init([] {
             FSRef folder;
             return CAudioFileFactory::GetSuppFolderFSRef(&folder) == kStatusNoErr ? folder.path : std::string();
         }());
         UpdateRecentDocMenus();
-        if (mControlWnd)
+        if (mControlWnd) {
+            // The main window stands at the top of the screen; editor windows
+            // open below it rather than over it.
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                mControlWnd->move(screen->availableGeometry().topLeft());
             mControlWnd->show();
+            CXAudioFileEditorWnd::SetReservedScreenTop(mControlWnd->frameGeometry().height());
+        }
         CXSplashDLG::DisposeSplashDLGStaticInstance();
     } catch (const LException& inException) {
         const OSStatus code = inException.GetErrorCode();
@@ -211,6 +250,12 @@ void CVelmoraApp::Uninitialize()
     mSingleInstance.reset();
     if (mRecent)
         mRecent->Save();
+    delete mPlayListDoc;
+    mPlayListDoc = nullptr;
+    if (mProjectClient)
+        mProjectClient->RemoveFromProjectManager();
+    mProjectClient.reset();
+    CProjectManager::DisposeProjectManagerStaticInstance();
     if (mBurner != nullptr)
         mBurner->Release(this);
     mBurner = nullptr;
@@ -369,6 +414,8 @@ void CVelmoraApp::BuildMenus()
     };
     const Item kItems[] = {
         {1211, "New Audio File...", QKeySequence::New},
+        {544, "New Audio File from Clipboard...", QKeySequence()},
+        {542, "Left and Right Files to Stereo...", QKeySequence()},
         {1201, "Open Audio File...", QKeySequence::Open},
         {1221, "Import Raw Audio File...", QKeySequence()},
         {1206, "Close All", QKeySequence()},
@@ -390,6 +437,7 @@ void CVelmoraApp::BuildMenus()
         {4008, "Show PlayList", QKeySequence()},
         {4006, "Show Batch Processor", QKeySequence()},
         {4016, "Show MasterOut Recorder", QKeySequence()},
+        {4015, "Show Master Effx", QKeySequence()},
     };
     for (const Item& item : kItems)
         mActions->Add(item.command, MenuText(item.text), item.key);
@@ -423,7 +471,7 @@ void CVelmoraApp::BuildMenus()
         return submenu;
     };
 
-    QMenu* file = addMenu("File", {1211, 1201, 1221});
+    QMenu* file = addMenu("File", {1211, 544, 542, 0, 1201, 1221});
     addSubmenu(file, "Open Recent", 12600);
     addSubmenu(file, "Open Recent Project", 12602);
     addSubmenu(file, "Open Recent PlayList", 12601);
@@ -449,7 +497,7 @@ void CVelmoraApp::BuildMenus()
             ->setProperty("command", 0);
     addMenu("MIDI", {3111, 3113, 3114, 3115});
     addMenu("CD", {1726, 1736});
-    addMenu("Window", {4012, 0, 4008, 4006, 4016});
+    addMenu("Window", {4012, 4015, 0, 4008, 4006, 4016});
     QMenu* help = bar->addMenu(QString::fromStdString(MenuText("Help")));
     if (QAction* about = mActions->Find(C("abou")))
         help->addAction(about);
@@ -496,13 +544,36 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
     case FileKind::kMissing:
         DoErrorByCode(kStatusFileNotFound, 0);
         return kStatusFileNotFound;
-    case FileKind::kProject:
-        return SendToDocumentManager(514, request);
-    case FileKind::kPlayList:
-        return SendToDocumentManager(1727, request);
+    case FileKind::kProject: {
+        CProjectManager* project = CProjectManager::GetProjectManager();
+        if (project == nullptr)
+            return kStatusMissingObject;
+        const FSRef file{inPath};
+        const OSStatus status = project->DoLoad(&file);
+        if (status == kStatusNoErr) {
+            mRecent->Insert(inPath, CRecentDocList::kProjects);
+            UpdateRecentDocMenus();
+        }
+        return status;
+    }
+    case FileKind::kPlayList: {
+        if (mPlayListDoc == nullptr)
+            return kStatusMissingObject;
+        const OSStatus status = mPlayListDoc->DoOpen(inPath);
+        if (status == kStatusNoErr) {
+            mRecent->Insert(inPath, CRecentDocList::kPlayLists);
+            UpdateRecentDocMenus();
+        }
+        return status;
+    }
     case FileKind::kAudio:
         break;
     }
+    // A file of no kind the program knows is offered as raw sample data.
+    const FSRef file{inPath};
+    if (!HasAudioFileHeader(inPath) && !CAudioFileFactory::IsAudioFileFormatSupported(&file) &&
+        !CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file))
+        return HasDocumentManager() ? mFileCreator->AskRawFormatAndOpen(inPath, 1) : kStatusNoErr;
     const OSStatus status = SendToDocumentManager(501, request);
     if (status == kStatusNoErr) {
         mRecent->Insert(inPath, CRecentDocList::kAudioFiles);
@@ -544,17 +615,72 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
 
 OSStatus CVelmoraApp::DoAttemptQuit(OSType)
 {
-    // Every ordinary document closes without a save question.
+    NavDLGModalOnlySetter modalOnly;
+    if (CDocument::DoExistDocumentWithCmdsLocked())
+        return kStatusAssertion;
+    // Every question first: a Cancel anywhere refuses the quit with every
+    // document and the PlayList kept. A document answered with Save is saved
+    // at once.
+    if (mPlayListDoc != nullptr && mPlayListDoc->IsModified() && mPlayListDoc->GetRegionsCount() > 0)
+        if (mPlayListDoc->AskSaveChanges(true, false) == kStatusUserCanceled)
+            return kStatusAssertion;
+    const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+    for (CAudioGeneratorDoc* document : documents)
+        if (document != mPlayListDoc && !document->IsClosed() && document->IsModified())
+            if (document->AskSaveChanges(true, false) == kStatusUserCanceled)
+                return kStatusAssertion;
+    if (mPlayListDoc != nullptr)
+        mPlayListDoc->DoClearPlayList(false);
     if (mDocManager) {
-        const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
         for (CAudioGeneratorDoc* document : documents) {
+            if (document == mPlayListDoc)
+                continue;
             CloseDocumentParams close;
-            close.flag2 = 1; // no question
+            close.flag2 = 1; // asked already
             close.document = document;
-            mDocManager->DoCommand(kAGMgrCmdCloseDocument, &close);
+            const OSStatus status = mDocManager->DoCommand(kAGMgrCmdCloseDocument, &close);
+            if (status != kStatusNoErr)
+                return status;
         }
     }
     return kStatusNoErr;
+}
+
+void CVelmoraApp::StartProject()
+{
+    CAppProjectClient::InstallLookups(
+        [] {
+            CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+            return manager != nullptr ? manager->GetAudioManager() : static_cast<CAudioManager*>(nullptr);
+        },
+        [] {
+            CVelmoraApp* app = GetVelmoraApp();
+            return app != nullptr ? app->GetPlayListDoc() : static_cast<CPlayListDoc*>(nullptr);
+        });
+    mProjectClient = std::make_unique<CAppProjectClient>();
+    if (CVelmoraProject::CreateProjectManagerStaticInstance(mProjectClient.get()) == kStatusNoErr)
+        mProjectClient->AddToProjectManager();
+}
+
+OSStatus CVelmoraApp::CreatePlayListDocument()
+{
+    if (!mDocManager || mPlayListDoc != nullptr)
+        return kStatusNoErr;
+    auto* document = new (std::nothrow) CPlayListDoc();
+    if (document == nullptr)
+        return kStatusMemFull;
+    const OSStatus status = document->Initialize(mDocManager->GetAudioManager(), mBurner, 0);
+    if (status != kStatusNoErr) {
+        delete document;
+        return status;
+    }
+    mPlayListDoc = document;
+    return kStatusNoErr;
+}
+
+OSStatus CVelmoraApp::DoShowAboutBox()
+{
+    return CXAboutDLG::ExecuteDialog(std::string(UserFolders::kApplicationName) + GetAppVersionText());
 }
 
 OSStatus CVelmoraApp::DoSavePreferences() { return mPrefManager ? mPrefManager->DoSavePreferences() : kStatusNoErr; }
@@ -630,6 +756,22 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
             return true;
         request.path = static_cast<const FSRef*>(ioParam)->path;
         return toManager(501);
+    case 1198:
+    case 1201:
+        if (inCommand == 1198 && ioParam == nullptr)
+            return true;
+        if (mDocManager)
+            mDocManager->AskOpenAudioFiles();
+        return true;
+    case 1211:
+        mFileCreator->AskNewAudioFileByUser();
+        return true;
+    case 1221:
+        mFileCreator->AskImportRawAudioFile(1);
+        return true;
+    case 542:
+    case 544:
+        return toManager(inCommand);
     case 1204:
         return toManager(514);
     case 1206:
@@ -660,6 +802,18 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
         if (mControlWnd)
             mControlWnd->setVisible(!mControlWnd->isVisible());
         return true;
+    case 4009: // the master effects window shown or hidden
+        if (mDocManager && ioParam != nullptr)
+            mDocManager->ShowHideAudioBusEffxWnd(0, static_cast<std::uint8_t>(*static_cast<const std::uint32_t*>(ioParam)));
+        return true;
+    case 4015:
+        if (mDocManager)
+            mDocManager->DoShowHideMixerWnd(0);
+        return true;
+    case 12460:
+        return toManager(kAGMgrCmdResetAllBusEffx);
+    case 12461:
+        return toManager(kAGMgrCmdCloseAllBusEffxWnds);
     case 1726:
     case 1736:
     case 3200:
@@ -703,8 +857,14 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
         outEnabled = true;
         return true;
     case 1206:
+    case 542:
         outEnabled = true;
         return true;
+    case 544: {
+        CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
+        outEnabled = mDocManager != nullptr && clipboard != nullptr && !clipboard->IsClipboardEmpty();
+        return true;
+    }
     case 3111:
     case 3113:
     case 3114:
@@ -731,6 +891,17 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
             outText = ThreeWayText(doc, window);
         return true;
     }
+    case 4015: {
+        static const char* const kTexts[3] = {"Show Master Effx", "Master Effx", "Hide Master Effx"};
+        const bool visible = mDocManager && mDocManager->IsAudioBusEffxWndVisible(0);
+        outEnabled = true;
+        outText = MenuText(kTexts[!visible ? 0 : !mDocManager->IsAudioBusEffxWndSelected(0) ? 1 : 2]);
+        return true;
+    }
+    case 12460:
+    case 12461:
+        outEnabled = HasDocumentManager();
+        return true;
     case 4012:
         outEnabled = mControlWnd != nullptr;
         outText = MenuText(mControlWnd && mControlWnd->isVisible() ? "Hide Master Outputs" : "Show Master Outputs");

@@ -15,8 +15,11 @@
 
 #include "CXWindowedApplication.h"
 
+class CAppProjectClient;
+class CAppFileCreator;
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
+class CPlayListDoc;
 class CRecentDocList;
 class CVELMOPrefManager;
 class CXCommandActions;
@@ -58,6 +61,9 @@ public:
 
     OSStatus PreInitialize();
     OSStatus InitApplication();
+    // A system older than the program needs (running-system code 1 to 3)
+    // is told with alert 12005/6 and answers 2413; an unknown one passes.
+    OSStatus CheckSystemVersion();
     // Tears down what start-up made, in reverse; safe to call twice.
     void Uninitialize();
 
@@ -74,6 +80,8 @@ public:
 
     OSStatus DoAttemptQuit(OSType inSaveOption) override;
     OSStatus DoPreferences() override { return 0; }
+    // The About window with the program's name and version.
+    OSStatus DoShowAboutBox() override;
     OSStatus DoSavePreferences();
 
     // Becomes the one running program for this user and home folder:
@@ -86,6 +94,10 @@ public:
     CXCommandActions* GetCommandActions() const { return mActions.get(); }
     CAudioCDROMBurner* GetBurner() const { return mBurner; }
     CAudioGeneratorManager* GetDocumentManager() const { return mDocManager.get(); }
+    // The PlayList document (made at start-up; null when it could not be).
+    CPlayListDoc* GetPlayListDoc() const { return mPlayListDoc; }
+    // New audio files and raw sample data described by the user.
+    CAppFileCreator& GetFileCreator() const { return *mFileCreator; }
     bool HasMIDI() const;
     // The submenu under the menu item of a command (the recent-documents and
     // plug-in parents), or null.
@@ -97,6 +109,8 @@ public:
     static bool RaiseOpenFileLimit();
 
 protected:
+    // The running-system code (see CMacOSUtilities::GetRunningSystem).
+    virtual std::int16_t GetRunningSystem() const;
     // The start-up factories; a subclass may replace them (a failing one
     // shows what the program does without that part).
     virtual OSStatus CreatePreferencesManager();
@@ -104,6 +118,8 @@ protected:
     virtual OSStatus CreateDocumentManager();
     virtual OSStatus CreateAudioControlWnd();
     virtual OSStatus CreateAudioCDROMBurner();
+    // The PlayList document on the master mix; a failure leaves it absent.
+    virtual OSStatus CreatePlayListDocument();
     // The LV2 and VST plug-in managers with their scans, then the plug-in menus.
     virtual OSStatus StartPlugIns();
     virtual void DisposeDocumentManager();
@@ -119,16 +135,21 @@ protected:
 
 private:
     void BuildMenus();
+    // The project manager, with the application as its first client.
+    void StartProject();
     void ThreeWayToggle(PermanentDoc inDoc);
     static std::string ThreeWayText(PermanentDoc inDoc, const QWidget* inWindow);
 
     std::unique_ptr<CVELMOPrefManager> mPrefManager;
     std::unique_ptr<CRecentDocList> mRecent;
+    std::unique_ptr<CAppFileCreator> mFileCreator;
     std::unique_ptr<CAudioGeneratorManager> mDocManager;
     std::unique_ptr<CXCommandActions> mActions;
     std::unique_ptr<QMainWindow> mControlWnd;
     std::unique_ptr<SingleInstance> mSingleInstance;
     CAudioCDROMBurner* mBurner = nullptr; // one reference
+    CPlayListDoc* mPlayListDoc = nullptr;  // deleted at tear-down
+    std::unique_ptr<CAppProjectClient> mProjectClient;
     bool mDocManagerMade = false;
     bool mStarted = false;
     bool mTornDown = false;

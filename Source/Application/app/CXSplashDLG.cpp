@@ -115,7 +115,12 @@ void CXSplashDLG::UpdateSplashByID(std::int16_t, std::int16_t inIndex, std::int3
     SetText(text);
     if (sObserver)
         sObserver(inIndex, text, inValue);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The window is drawn at most once a frame: a start whose steps come
+    // faster than the screen shows them does not wait for each paint.
+    if (!mPainted.isValid() || mPainted.elapsed() >= kFrameMilliseconds) {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        mPainted.start();
+    }
 }
 
 void CXSplashDLG::UpdateSplash(const std::string& inText)

@@ -4,6 +4,7 @@
 // "ApplicationDLGs". One instance at a time, reached through the statics.
 // Every text or bar operation does nothing when its control is missing.
 
+#include <QElapsedTimer>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -58,4 +59,7 @@ private:
     QProgressBar* mProgressBar = nullptr;
     std::int32_t mValue = 0;
     std::int32_t mMaximum = 0;
+    // Since the window was last drawn by a step.
+    QElapsedTimer mPainted;
+    static constexpr qint64 kFrameMilliseconds = 16;
 };

@@ -29,3 +29,15 @@ FileKind SniffFileKind(const std::string& inPath)
     in.read(reinterpret_cast<char*>(head), sizeof head);
     return SniffFileKind(head, static_cast<std::size_t>(in.gcount()));
 }
+
+bool HasAudioFileHeader(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    char head[12] = {};
+    if (!in.read(head, sizeof head))
+        return false;
+    const std::string chunk(head, 4);
+    const std::string form(head + 8, 4);
+    return ((chunk == "RIFF" || chunk == "RF64") && form == "WAVE") ||
+           (chunk == "FORM" && (form == "AIFF" || form == "AIFC"));
+}

@@ -13,3 +13,7 @@ enum class FileKind { kMissing, kProject, kPlayList, kAudio };
 FileKind SniffFileKind(const std::uint8_t* inBytes, std::size_t inSize);
 // The kind of the file at a path; kMissing when it cannot be read.
 FileKind SniffFileKind(const std::string& inPath);
+
+// True when the file starts with a header the audio files read (RIFF/WAVE,
+// RF64/WAVE, FORM/AIFF, FORM/AIFC), whatever its name.
+bool HasAudioFileHeader(const std::string& inPath);

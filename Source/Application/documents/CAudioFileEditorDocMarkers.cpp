@@ -20,7 +20,6 @@
 #include "CAudioSelection.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
-#include "CResourceUtilities.h"
 #include "CXAlert.h"
 #include "CXApplication.h"
 #include "MarkerListToTracksAnswer.h"
@@ -180,15 +179,8 @@ bool CAudioFileEditorDoc::ObeyMarkerCommand(std::int32_t inCommand, void* ioPara
             addMarker(*static_cast<const std::uint32_t*>(ioParam));
         break;
     case 21012:
-        if (ioParam != nullptr) {
-            unsigned char peak[256] = {0};
-            std::string name = "Peak";
-            if (CResourceUtilities::GetStringByID(6133, 13, peak) == kStatusNoErr && peak[0] > 0)
-                name.assign(reinterpret_cast<const char*>(peak + 1), peak[0]);
-            name += " - " + std::to_string(mPeakMarkerCounter++);
-            const LStr255 text = CXString(name).ToStr255();
-            addMarker(*static_cast<const std::uint32_t*>(ioParam), text.GetStringPtr());
-        }
+        if (ioParam != nullptr)
+            AddPeakMarker(*static_cast<const std::uint32_t*>(ioParam));
         break;
     case 21010: {
         MarkerPositionParams record;

@@ -106,8 +106,10 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
         std::uint32_t slotCount = 0;
         *inStream >> slotCount;
         Initialize(&file, slotCount, 0, nullptr);
-        if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr)
+        if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr) {
+            window->KeepPlacement();
             CWindowBounds::RestoreBounds(window, bounds);
+        }
         LException::ThrowIfNil(mSample);
         LException::ThrowIfError(mSample->ReadProjectData(inStream, nullptr));
         mSample->DoCommand(kGeneratorCmdRefreshViews, nullptr);
@@ -121,6 +123,13 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
             *inStream >> visible;
         }
         CGeneratorDocRecord::ReadVisibility(*inStream, *this, version);
+        // The stored size may be below the interface's own, as the window's
+        // first placement on a small screen allows.
+        if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr) {
+            const QSize size(bounds.right - bounds.left, bounds.bottom - bounds.top);
+            if (size.width() > 0 && size.height() > 0)
+                window->PlaceInArea(QRect(window->frameGeometry().topLeft(), size));
+        }
         SetAudioGeneratorDirty(0);
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);

@@ -127,6 +127,7 @@ OSStatus CRecentDocList::Init(const std::string& inFolder)
     for (auto& list : mLists)
         list.clear();
     mFilePath.clear();
+    mOnDisk.clear();
     std::error_code ignored;
     if (inFolder.empty() || !std::filesystem::is_directory(inFolder, ignored))
         return kStatusNoErr;
@@ -148,6 +149,8 @@ OSStatus CRecentDocList::Load()
     std::vector<std::uint8_t> bytes(kLargest);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // A file longer than any valid one is rewritten by the next save.
+    mOnDisk = in.peek() == std::ifstream::traits_type::eof() ? bytes : std::vector<std::uint8_t>();
     Lists read;
     const OSStatus status = Parse(bytes.data(), bytes.size(), read);
     for (std::size_t kind = 0; kind < read.size(); ++kind)
@@ -163,18 +166,21 @@ OSStatus CRecentDocList::Save() const
 {
     if (mFilePath.empty())
         return kStatusNilPointer;
+    const std::vector<std::uint8_t> bytes = Serialize(mLists);
+    if (!mOnDisk.empty() && bytes == mOnDisk && Exists(mFilePath))
+        return kStatusNoErr;
     AtomicReplace replace(mFilePath);
     FileInfo info;
     info.fileType = TypeCode("QrM+");
     info.fileCreator = TypeCode("BINA");
     OSStatus status = replace.Begin(&info);
     if (status == kStatusNoErr) {
-        const std::vector<std::uint8_t> bytes = Serialize(mLists);
         std::ofstream out(replace.GetTempPath(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         status = out ? replace.Commit() : kStatusIOErr;
     }
+    mOnDisk = status == kStatusNoErr ? bytes : std::vector<std::uint8_t>();
     if (status != kStatusNoErr)
         DoErrorDebug("CAudioGeneratorManager::SaveRecentDocList FAILED.", status);
     return status;

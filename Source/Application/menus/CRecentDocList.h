@@ -47,6 +47,7 @@ public:
     // folder given); a missing file is created when saved.
     OSStatus Init(const std::string& inFolder);
     OSStatus Load();
+    // Writes the file unless it holds these lists byte for byte already.
     OSStatus Save() const;
 
     // Moves the file to the front of its list (dropping the oldest when
@@ -70,4 +71,6 @@ private:
 
     Lists mLists;
     std::string mFilePath; // empty: nothing is kept between runs
+    // The file's bytes as last read or written; empty when unknown.
+    mutable std::vector<std::uint8_t> mOnDisk;
 };

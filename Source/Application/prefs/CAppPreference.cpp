@@ -160,3 +160,26 @@ void CAppPreference::SetFolderName(std::uint32_t inOffset, const std::string& in
     mRecord[inOffset + 6] = static_cast<std::uint8_t>(length);
     std::memcpy(mRecord.data() + inOffset + 7, name.data(), length);
 }
+
+bool CAppPreference::StoreCommandValue(std::span<const CommandField> inFields, std::int32_t inMessage,
+                                       const void* inParam, OSStatus inNullAnswer, OSStatus& outStatus)
+{
+    for (const CommandField& field : inFields) {
+        if (field.command != inMessage)
+            continue;
+        if (inParam == nullptr) {
+            outStatus = inNullAnswer;
+            return true;
+        }
+        const auto value = static_cast<std::uint32_t>(*static_cast<const std::int32_t*>(inParam));
+        if (field.size == 1)
+            Set8(field.offset, static_cast<std::uint8_t>(value));
+        else if (field.size == 2)
+            Set16(field.offset, static_cast<std::uint16_t>(value));
+        else
+            Set32(field.offset, value);
+        outStatus = 0;
+        return true;
+    }
+    return false;
+}

@@ -7,6 +7,7 @@
 // them and broadcasts them back.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,19 @@ public:
     void SetFolderName(std::uint32_t inOffset, const std::string& inPath);
 
 protected:
+    // A record field that a command sets: its 32-bit value stored truncated
+    // to the field's 1, 2 or 4 bytes.
+    struct CommandField {
+        std::int32_t command;
+        std::uint32_t offset;
+        std::uint8_t size;
+    };
+    // Stores the value of a command of the table; false when the table does
+    // not hold the command. A null value changes nothing and answers
+    // inNullAnswer in outStatus, a stored one 0.
+    bool StoreCommandValue(std::span<const CommandField> inFields, std::int32_t inMessage, const void* inParam,
+                           OSStatus inNullAnswer, OSStatus& outStatus);
+
     // Reads the group's chunk: the version (above inMaxVersion: 'asrt'),
     // then the bytes of the record that the stored version's layout holds
     // (ioLayoutBytes: in the whole record; the group may shorten it for an

@@ -1,5 +1,13 @@
 #include "CVELMONetworkPref.h"
 
+#include "CMIDIInOutPortSysExMngr.h"
+#include "CMIDISampler.h"
+#include "CMidiSDSRxTxPrms.h"
+#include "CSCSIRxTxPrms.h"
+#include "CSMDISampler.h"
+#include "CSampler.h"
+#include "StatusCodes.h"
+
 CVELMONetworkPref::CVELMONetworkPref() : CAppPreference(TypeCode("ntpD"), kVersion, kRecordSize)
 {
     Set8(8, 1);      // Sample Dump handshake
@@ -23,4 +31,48 @@ OSStatus CVELMONetworkPref::LoadDataFromFile(CXStream* inFile)
 {
     float stored = 0.0f;
     return ReadRecord(inFile, kVersion, stored);
+}
+
+OSStatus CVELMONetworkPref::CollectData()
+{
+    Set32(0, CMIDIInOutPortSysExMngr::GetMIDIDefaultSysExInPortID());
+    Set32(4, CMIDIInOutPortSysExMngr::GetMIDIDefaultSysExOutPortID());
+    Set8(8, CMidiSDSRxTxPrms::GetDefaultSDSUseHandshaking());
+    Set8(9, CSCSIRxTxPrms::GetDefaultScsiID());
+    Set8(10, static_cast<std::uint8_t>(CSCSIRxTxPrms::GetDefaultScsiBusID()));
+    Set32(20, CSCSIRxTxPrms::GetSMDISamplerMaxSampleID());
+    Set32(24, CSMDISampler::GetNegSMDIBufferLength());
+    Set8(28, CSampler::GetKnownSmplOffsetLoopsFlag());
+    Set8(29, CSampler::GetUnknownSmplOffsetLoopsFlag());
+    Set32(32, static_cast<std::uint32_t>(CSampler::GetUnknownSmplOffsetLoopsLen()));
+    Set32(36, CMIDISampler::GetTicksToWaitMidiMsg());
+    return kStatusNoErr;
+}
+
+OSStatus CVELMONetworkPref::BroadcastData()
+{
+    CMIDIInOutPortSysExMngr::SetMIDIDefaultSysExInPortID(Get32(0));
+    CMIDIInOutPortSysExMngr::SetMIDIDefaultSysExOutPortID(Get32(4));
+    CMidiSDSRxTxPrms::SetDefaultSDSUseHandshaking(Get8(8));
+    CSCSIRxTxPrms::SetDefaultScsiBusID(Get8(10));
+    CSCSIRxTxPrms::SetDefaultScsiID(Get8(9));
+    CSCSIRxTxPrms::SetSMDISamplerMaxSampleID(Get32(20));
+    CSMDISampler::SetNegSMDIBufferLength(Get32(24));
+    CSampler::SetKnownSmplOffsetLoopsFlag(Get8(28));
+    CSampler::SetUnknownSmplOffsetLoopsFlag(Get8(29));
+    CSampler::SetUnknownSmplOffsetLoopsLen(static_cast<std::int32_t>(Get32(32)));
+    CMIDISampler::SetTicksToWaitMidiMsg(Get32(36));
+    return kStatusNoErr;
+}
+
+OSStatus CVELMONetworkPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
+{
+    static constexpr CommandField kFields[] = {{4021, 0, 4},  {4022, 4, 4},  {4023, 8, 1},  {4024, 9, 1},
+                                               {4025, 10, 1}, {4027, 16, 1}, {4029, 17, 1}, {4028, 18, 1},
+                                               {4030, 20, 4}, {4026, 24, 4}, {4031, 28, 1}, {4032, 29, 1},
+                                               {4033, 32, 4}, {4034, 36, 4}};
+    OSStatus status = kStatusNoErr;
+    if (StoreCommandValue(kFields, inMessage, inParam, kStatusNoErr, status))
+        return status;
+    return CAppPreference::DoCommandSelf(inMessage, inParam);
 }

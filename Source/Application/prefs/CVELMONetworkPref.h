@@ -3,6 +3,8 @@
 // system-exclusive MIDI ports, the Sample Dump handshake, SCSI bus and ID,
 // SMDI limits, loop offsets and the MIDI answer wait. A record older than
 // 2.54 holds its first 36 bytes; the MIDI wait keeps its running value.
+// The group collects its values from, and broadcasts them to, the
+// system-exclusive MIDI ports and the sampler transfers.
 
 #include "CAppPreference.h"
 
@@ -13,11 +15,14 @@ public:
 
     CVELMONetworkPref();
 
-    OSStatus CollectData() override { return 0; }
-    OSStatus BroadcastData() override { return 0; }
+    OSStatus CollectData() override;
+    OSStatus BroadcastData() override;
     OSStatus CollectDataToBroadcast() override { return 0; }
     OSStatus LoadDataFromFile(CXStream* inFile) override;
 
 protected:
+    // The values of the commands 4021 to 4034, stored truncated to their
+    // fields; a null value changes nothing.
+    OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
     std::uint32_t LayoutBytesFor(float inStoredVersion) const override;
 };

@@ -1,11 +1,23 @@
 #include "CVELMOPlugInsPref.h"
 
+#include "CAUPlugIn.h"
+#include "CAUPlugInManager.h"
+#include "CEditParameters.h"
+#include "CMIDIInOutPortMngr.h"
+#include "CVSTPlugInManager.h"
 #include "FSRef.h"
 #include "StatusCodes.h"
 
 namespace {
 constexpr std::uint32_t kSlotsOffset = 156;
 constexpr std::uint32_t kDefaultEffectSlots = 8;
+
+// The whole path of a folder given as its parent and name (an empty name
+// names the parent itself).
+std::string FolderPath(const FSSpec& inFolder)
+{
+    return inFolder.name.empty() ? inFolder.parent : inFolder.parent + "/" + inFolder.name;
+}
 } // namespace
 
 CVELMOPlugInsPref::CVELMOPlugInsPref() : CAppPreference(TypeCode("plpD"), kVersion, kRecordSize)
@@ -49,34 +61,64 @@ OSStatus CVELMOPlugInsPref::LoadDataFromFile(CXStream* inFile)
 
 OSStatus CVELMOPlugInsPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
 {
-    struct Field {
-        std::int32_t command;
-        std::uint32_t offset;
-        std::uint8_t size;
-    };
-    static constexpr Field kFields[] = {{4022, 140, 4}, {4023, 144, 4}, {4024, 148, 1}, {4025, 149, 1},
-                                        {4026, 150, 1}, {4027, 152, 2}, {4028, 154, 2}, {4030, 156, 4},
-                                        {4031, 160, 1}, {4032, 162, 2}};
+    static constexpr CommandField kFields[] = {{4022, 140, 4}, {4023, 144, 4}, {4024, 148, 1}, {4025, 149, 1},
+                                               {4026, 150, 1}, {4027, 152, 2}, {4028, 154, 2}, {4030, 156, 4},
+                                               {4031, 160, 1}, {4032, 162, 2}};
     if (inMessage == 4029)
-        return kStatusMissingObject;
+        return CVSTPlugInManager::ResetPlugInDataBase();
     if (inMessage == 4021) {
-        if (inParam != nullptr)
-            SetFolderName(0, static_cast<const FSSpec*>(inParam)->parent);
+        if (inParam != nullptr) {
+            DoSetVSTPlugInsDir(FolderPath(*static_cast<const FSSpec*>(inParam)));
+        }
         return kStatusNoErr;
     }
-    for (const Field& field : kFields) {
-        if (field.command != inMessage)
-            continue;
-        if (inParam == nullptr)
-            return kStatusBadArgument;
-        const auto value = static_cast<std::uint32_t>(*static_cast<const std::int32_t*>(inParam));
-        if (field.size == 1)
-            Set8(field.offset, static_cast<std::uint8_t>(value));
-        else if (field.size == 2)
-            Set16(field.offset, static_cast<std::uint16_t>(value));
-        else
-            Set32(field.offset, value);
-        return kStatusNoErr;
-    }
+    OSStatus status = kStatusNoErr;
+    if (StoreCommandValue(kFields, inMessage, inParam, kStatusBadArgument, status))
+        return status;
     return CAppPreference::DoCommandSelf(inMessage, inParam);
+}
+
+void CVELMOPlugInsPref::DoSetVSTPlugInsDir(const std::string& inPath)
+{
+    SetFolderName(0, inPath);
+    SetText(kVSTPathOffset, kVSTPathSize, inPath);
+}
+
+OSStatus CVELMOPlugInsPref::CollectData()
+{
+    Set32(140, CMIDIInOutPortMngr::GetMIDIDefaultInPortID());
+    if (CVSTPlugInManager::IsVSTPlugInFolderInitialized()) {
+        DoSetVSTPlugInsDir(FolderPath(CVSTPlugInManager::GetVSTPlugInFolderFSSpec()));
+    }
+    Set32(144, CEPrmsProcessEffx::GetDefaultBufferLength());
+    Set8(148, CVSTPlugInManager::GetSearchSystemFolderFlag() ? 1 : 0);
+    Set8(149, CVSTPlugInManager::GetSearchUserFolderFlag() ? 1 : 0);
+    Set8(150, CAUPlugInManager::GetMacOSXSearchAUFlag() ? 1 : 0);
+    Set16(152, CVSTPlugInManager::GetAskBeforeToScanVSTFlag() ? 1 : 0);
+    Set16(154, CVSTPlugInManager::GetUseVST_DBFlag() ? 1 : 0);
+    Set8(160, CAUPlugIn::GetAUDispatchTimeStamp() ? 1 : 0);
+    Set16(162, CVSTPlugInManager::GetUseVSTFlag() ? 1 : 0);
+    return kStatusNoErr;
+}
+
+OSStatus CVELMOPlugInsPref::BroadcastData()
+{
+    CMIDIInOutPortMngr::SetMIDIDefaultInPortID(Get32(140));
+    const std::string folder = GetVSTPlugInsDirectory();
+    if (!folder.empty()) {
+        FSSpec spec;
+        spec.parent = folder;
+        CVSTPlugInManager::SetVSTPlugInFolderFSSpec(spec);
+    }
+    // A stored length of 0 would make the off-line runs loop for ever.
+    if (Get32(144) != 0)
+        CEPrmsProcessEffx::SetDefaultBufferLength(Get32(144));
+    CVSTPlugInManager::SetSearchSystemFolderFlag(Get8(148) != 0);
+    CVSTPlugInManager::SetSearchUserFolderFlag(Get8(149) != 0);
+    CAUPlugInManager::SetMacOSXSearchAUFlag(Get8(150) != 0);
+    CVSTPlugInManager::SetAskBeforeToScanVSTFlag((Get16(152) & 0xFF) != 0);
+    CVSTPlugInManager::SetUseVST_DBFlag((Get16(154) & 0xFF) != 0);
+    CAUPlugIn::SetAUDispatchTimeStamp(Get8(160) != 0);
+    CVSTPlugInManager::SetUseVSTFlag((Get16(162) & 0xFF) != 0);
+    return kStatusNoErr;
 }

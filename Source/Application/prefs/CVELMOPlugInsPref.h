@@ -3,8 +3,12 @@
 // folder and search switches, the plug-in database, the off-line buffer
 // length, the default MIDI input and the default number of effect slots. A
 // record older than 2.52 holds its first 152 bytes.
-// Command 4029 asks the plug-in database to be cleared: -10245 without a VST
-// plug-in manager, which this program does not keep as a single instance.
+// Command 4029 asks the VST plug-in manager to clear its database (-10245
+// without one). The group collects its values from, and broadcasts them to,
+// the VST and LV2 managers, the off-line processing and the MIDI ports; the
+// VST folder's whole path lives in the reserved tail.
+
+#include <string>
 
 #include "CAppPreference.h"
 
@@ -15,10 +19,17 @@ public:
 
     CVELMOPlugInsPref();
 
-    OSStatus CollectData() override { return 0; }
-    OSStatus BroadcastData() override { return 0; }
+    // Where the VST folder's UTF-8 path is kept.
+    static constexpr std::uint32_t kVSTPathOffset = 1024;
+    static constexpr std::uint32_t kVSTPathSize = 1024;
+
+    OSStatus CollectData() override;
+    OSStatus BroadcastData() override;
     OSStatus CollectDataToBroadcast() override { return 0; }
     OSStatus LoadDataFromFile(CXStream* inFile) override;
+
+    std::string GetVSTPlugInsDirectory() const { return GetText(kVSTPathOffset, kVSTPathSize); }
+    void DoSetVSTPlugInsDir(const std::string& inPath);
 
 protected:
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;

@@ -61,3 +61,13 @@ OSStatus CAudioGeneratorManagerBase::DetachAGFromAuxChannel(CAudioGenerator* inG
         return kStatusNoErr;
     return inGenerator->SetAudioManager(nullptr, 0);
 }
+
+OSStatus CAudioGeneratorManagerBase::GetAudioBusStatus(std::uint32_t, AudioBusStatus*)
+{
+    return kStatusBadArgument;
+}
+
+bool CAudioGeneratorManagerBase::IsAudioBusOnMono(std::uint32_t)
+{
+    return false;
+}

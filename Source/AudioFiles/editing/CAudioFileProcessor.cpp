@@ -918,8 +918,12 @@ OSStatus CAudioFileProcessor::DoLRToStereo(CAudioFile* const* inSources, CAudioF
             writeAt += m;
             progress.Update(++index);
         }
-        if (inIntoEdit == 0)
+        if (inIntoEdit == 0) {
+            // Written straight into the file: its header tells the new length.
             SetDestinationFrames(inDest, static_cast<std::uint32_t>(writeAt));
+            if (CPhysicalFile* dst = inDest->GetPhysicalFile(); dst != nullptr)
+                LException::ThrowIfError(dst->SaveAudioFileHeader());
+        }
         *outFrames = static_cast<std::uint32_t>(writeAt);
         return kStatusNoErr;
     });

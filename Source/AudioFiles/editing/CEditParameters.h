@@ -23,6 +23,7 @@
 class CAlgorithmInPlace;
 class CAppSpecificChunk;
 class CAudioEffect;
+class CAudioIOProcessor;
 class CAudioFile;
 class CAudioSelection;
 class CMarkerManager;
@@ -97,6 +98,8 @@ public:
     std::int32_t mOpCode = 0;
     std::int32_t mEffxKind = kEffxKindEffect;
     CAudioEffect* mEffect = nullptr;
+    // Without an effect: the processor that runs instead (an effect chain).
+    CAudioIOProcessor* mProcessor = nullptr;
     std::uint32_t mBufferLength = 512;
     std::uint32_t mTailSize = 0;
     std::uint8_t mAddTail = 0;

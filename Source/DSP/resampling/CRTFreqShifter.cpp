@@ -86,6 +86,7 @@ void CRTFreqShifter::DeallocateAudioBuffers()
 void CRTFreqShifter::ClearHistory()
 {
     StProcessingLock lock(*this);
+    mFraction = 0.0;
     if (mStretcher)
         mStretcher->ClearHistory();
     if (mResampler)
@@ -106,8 +107,13 @@ OSStatus CRTFreqShifter::Process(float** inInput, std::uint16_t inChannels, std:
     const std::uint16_t channels = std::min(inChannels, mChannels);
     if (!mStretcher || !mResampler || channels == 0)
         return kStatusNoErr;
+    // The resampled count carries its fraction to the next call: a count cut
+    // to whole frames every call would raise the pitch by up to one frame in
+    // a block (440 Hz x 1.5 came out at 660.65 Hz).
     const double ratio = mStretcher->GetCurrentTStretchingRatio();
-    std::uint32_t frames = static_cast<std::uint32_t>(ratio * static_cast<double>(inInputFrames));
+    const double exact = ratio * static_cast<double>(inInputFrames) + mFraction;
+    std::uint32_t frames = exact >= 1.0 ? static_cast<std::uint32_t>(exact) : 0;
+    mFraction = frames < mFrames ? exact - static_cast<double>(frames) : 0.0;
     frames = std::min(frames, mFrames);
     frames = mResampler->Process(inInput, channels, inInputFrames, mResampledPointers.data(), frames, 0);
     if (frames > 0) {

@@ -49,6 +49,7 @@ private:
     std::vector<float*> mResampledPointers;
     std::vector<float*> mStretchedPointers;
     std::uint32_t mFrames = 0;                   // F
+    double mFraction = 0.0;                      // the part of a frame the last call owes the next
     std::unique_ptr<CRTTimeStretcher> mStretcher;
     std::unique_ptr<CLinearResampler> mResampler;
 };

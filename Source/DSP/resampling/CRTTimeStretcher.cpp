@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "CAppError.h"
 
@@ -20,8 +21,9 @@ OSStatus CRTTimeStretcher::Initialize(std::uint32_t inMaxUnits, std::uint32_t in
     mMaxRatio = inMaxRatio;
     mUnitFrames = inUnitFrames;
     const std::uint64_t frames = static_cast<std::uint64_t>(inUnitFrames) * inMaxUnits;
-    OSStatus status = frames > UINT32_MAX / 2 ? kStatusBadArgument
-                                              : AllocateAudioBuffers(static_cast<std::uint32_t>(frames), inChannels);
+    OSStatus status = 2 * frames + inUnitFrames > UINT32_MAX
+                          ? kStatusBadArgument
+                          : AllocateAudioBuffers(static_cast<std::uint32_t>(frames), inChannels);
     if (status == kStatusNoErr && (inUnits == 0 || inUnits > inMaxUnits))
         status = kStatusBadArgument;
     if (status != kStatusNoErr) {
@@ -41,10 +43,13 @@ OSStatus CRTTimeStretcher::AllocateAudioBuffers(std::uint32_t inFrames, std::uin
             DoErrorDebug("ERROR: TRYING to allocate array with zero length", kStatusZeroLengthAllocation);
             return kStatusZeroLengthAllocation;
         }
-        mInput.assign(inChannels, std::vector<float>(2 * static_cast<std::size_t>(inFrames), 0.0f));
-        mHistory.assign(inChannels, std::vector<float>(2 * static_cast<std::size_t>(inFrames), 0.0f));
+        // Twice a grain, and one unit more for the frames a splice leaves
+        // to the next grain.
+        const std::size_t input = 2 * static_cast<std::size_t>(inFrames) + mUnitFrames;
+        mInput.assign(inChannels, std::vector<float>(input, 0.0f));
+        mHistory.assign(inChannels, std::vector<float>(input, 0.0f));
         mOutput.assign(inChannels, std::vector<float>(inFrames, 0.0f));
-        mInputFrames = 2 * inFrames;
+        mInputFrames = static_cast<std::uint32_t>(input);
         mOutputFrames = inFrames;
         mChannels = inChannels;
         return kStatusNoErr;
@@ -74,6 +79,8 @@ void CRTTimeStretcher::ClearHistory()
     mWritePosition = 0;
     mReadPosition = 0;
     mCallCount = 0;
+    mCarried = 0;
+    mSpliceCarry = 0;
     mCurrentRatio = mNextRatio;
     for (auto* buffers : {&mInput, &mHistory, &mOutput})
         for (auto& channel : *buffers)
@@ -234,7 +241,11 @@ OSStatus CRTTimeStretcher::Process(float** inInput, std::uint16_t inChannels, st
 
 OSStatus CRTTimeStretcher::DoTimeStretching()
 {
+    // A's first mCarried frames are the last input of the previous grain,
+    // left unused by its splice: B already ends with them.
     const std::uint32_t written = mWritePosition;
+    const std::uint32_t carried = std::min(mCarried, written);
+    const std::uint32_t fresh = written - carried;
     const std::uint32_t grain = GrainFrames();
     // The splice reads the most recent K + n frames of input: K frames of
     // earlier grains, then this grain's n frames. B keeps that history.
@@ -244,8 +255,8 @@ OSStatus CRTTimeStretcher::DoTimeStretching()
     float* splice[2] = {nullptr, nullptr};
     for (std::uint16_t c = 0; c < mChannels; ++c) {
         float* history = mHistory[c].data();
-        std::copy(history + written, history + mInputFrames, history);
-        std::copy(mInput[c].data(), mInput[c].data() + written, history + mInputFrames - written);
+        std::copy(history + fresh, history + mInputFrames, history);
+        std::copy(mInput[c].data() + carried, mInput[c].data() + written, history + mInputFrames - fresh);
         if (c < 2)
             splice[c] = history + mInputFrames - written - earlier;
     }
@@ -257,12 +268,79 @@ OSStatus CRTTimeStretcher::DoTimeStretching()
     float* grainOut[2] = {nullptr, nullptr};
     for (std::uint16_t c = 0; c < std::min<std::uint16_t>(mChannels, 2); ++c)
         grainOut[c] = mOutput[c].data();
+    mSpliceCarryMax = SpliceCarryLimit();
     const OSStatus status = DoTimeStretching(splice, grainOut, mChannels, earlier + written, written, difference, &made);
-    mWritePosition = 0;
+    const std::uint32_t carry = status == kStatusNoErr ? std::min(mSpliceCarry, written) : 0;
+    mSpliceCarryMax = 0;
+    mSpliceCarry = 0;
+    // The input the splice left unused opens the next grain.
+    for (std::uint16_t c = 0; c < mChannels; ++c) {
+        const float* end = mHistory[c].data() + mInputFrames;
+        std::copy(end - carry, end, mInput[c].data());
+    }
+    mCarried = carry;
+    mWritePosition = carry;
     mReadPosition = 0;
     mGrainUnits = mNextGrainUnits;
     mCurrentRatio = mNextRatio;
     return status;
+}
+
+std::uint32_t CRTTimeStretcher::SpliceCarryLimit() const
+{
+    // The next grain's writer may give up to its grain times the maximum
+    // ratio; what it gives must still fit after the carried frames.
+    const double next = static_cast<double>(mNextGrainUnits) * mUnitFrames * mMaxRatio;
+    const double room = static_cast<double>(mInputFrames) - std::ceil(next);
+    if (!(room >= 1.0))
+        return 0;
+    return static_cast<std::uint32_t>(std::min(room, static_cast<double>(mUnitFrames)));
+}
+
+std::uint32_t CRTTimeStretcher::FindSpliceCarry(float** inInput, std::uint16_t inChannels, std::uint32_t inSplice,
+                                                std::uint32_t inLength, bool inStretching, std::uint32_t inLimit)
+{
+    // The faded-out copy starts at the splice; the faded-in one inLength
+    // frames before it (stretching) or after it, moved c frames back. Both
+    // are compared over a window in the middle of the fade, normalised by
+    // the moving copy's level: first every fourth c over every other frame,
+    // then every c around the best of those over every frame.
+    constexpr std::uint32_t kWindow = 128;
+    constexpr std::uint32_t kCoarse = 4;
+    const std::uint32_t window = std::min(inLength, kWindow);
+    const std::uint32_t from = (inLength - window) / 2;
+    const std::uint32_t base = inStretching ? inSplice - inLength : inSplice + inLength;
+    const float* x0 = inInput[0] + inSplice + from;
+    const float* x1 = inChannels >= 2 ? inInput[1] + inSplice + from : nullptr;
+    const auto score = [&](std::uint32_t inCarry, std::uint32_t inStep) {
+        const float* y0 = inInput[0] + base - inCarry + from;
+        const float* y1 = x1 != nullptr ? inInput[1] + base - inCarry + from : nullptr;
+        float dot[2] = {0.0f, 0.0f};
+        float energy[2] = {0.0f, 0.0f};
+        for (std::uint32_t i = 0; i < window; i += inStep) {
+            const float x = x1 != nullptr ? x0[i] + x1[i] : x0[i];
+            const float y = y1 != nullptr ? y0[i] + y1[i] : y0[i];
+            dot[i & 1] += x * y;
+            energy[i & 1] += y * y;
+        }
+        const float level = energy[0] + energy[1];
+        return level > 0.0f ? (dot[0] + dot[1]) / std::sqrt(level) : 0.0f;
+    };
+    const auto best = [&](std::uint32_t inFrom, std::uint32_t inTo, std::uint32_t inCarryStep,
+                          std::uint32_t inFrameStep) {
+        std::uint32_t found = inFrom;
+        float top = score(inFrom, inFrameStep);
+        for (std::uint32_t c = inFrom + inCarryStep; c <= inTo; c += inCarryStep)
+            if (const float value = score(c, inFrameStep); value > top) {
+                top = value;
+                found = c;
+            }
+        return std::pair{found, top};
+    };
+    const std::uint32_t coarse = best(0, inLimit, kCoarse, 2).first;
+    const auto [carry, top] = best(coarse > kCoarse ? coarse - kCoarse : 0, std::min(coarse + kCoarse, inLimit), 1, 1);
+    // Nothing that matches better than no move at all: no move.
+    return top > score(0, 1) ? carry : 0;
 }
 
 std::uint32_t CRTTimeStretcher::FindSpliceOffset(float** inInput, std::uint16_t inChannels, std::uint32_t inStart,
@@ -307,6 +385,7 @@ OSStatus CRTTimeStretcher::DoTimeStretching(float** inInput, float** outOutput, 
                                             std::uint32_t* outFrames)
 {
     *outFrames = 0;
+    mSpliceCarry = 0;
     const std::uint32_t length = static_cast<std::uint32_t>(inDifference < 0 ? -inDifference : inDifference);
     if (2 * static_cast<std::uint64_t>(length) > inTotal)
         return kStatusBadArgument;
@@ -344,19 +423,30 @@ OSStatus CRTTimeStretcher::DoTimeStretching(float** inInput, float** outOutput, 
     if (stretching ? splice < length || static_cast<std::uint64_t>(splice) + length > inTotal
                    : static_cast<std::uint64_t>(splice) + 2 * static_cast<std::uint64_t>(length) > inTotal)
         return kStatusBadArgument;
+    // The jump may be c frames longer back (or shorter forward) where that
+    // lines the two copies up; the last c input frames are then left over.
+    std::uint32_t carry = 0;
+    if (mSpliceCarryMax > 0) {
+        std::uint32_t limit = std::min({mSpliceCarryMax, length, inNew});
+        // A dropped segment keeps at least half its length: a jump of
+        // nothing would match itself and only put the splice off.
+        limit = stretching ? std::min(limit, splice - length) : std::min(limit, length / 2);
+        carry = FindSpliceCarry(inInput, channels, splice, length, stretching, limit);
+    }
     const float fadeLength = static_cast<float>(length);
     for (std::uint16_t c = 0; c < channels; ++c) {
         const float* in = inInput[c];
         float* out = std::copy(in + before, in + splice, outOutput[c]);
-        const float* fadeIn = stretching ? in + splice - length : in + splice + length;
+        const float* fadeIn = (stretching ? in + splice - length : in + splice + length) - carry;
         for (std::uint32_t i = 0; i < length; ++i) {
             const float a = static_cast<float>(i) / fadeLength;
             const float b = static_cast<float>(length - i) / fadeLength;
             out[i] = a * fadeIn[i] + b * in[splice + i];
         }
         out += length;
-        std::copy(in + (stretching ? splice : splice + 2 * length), in + inTotal, out);
+        std::copy(fadeIn + length, in + inTotal - carry, out);
     }
+    mSpliceCarry = carry;
     *outFrames = produced;
     return kStatusNoErr;
 }

@@ -5,6 +5,10 @@
 // removing one cross-faded segment at a quiet spot. The caller sets the
 // stretch by how many input frames it writes per call (the ratio is input
 // frames per output frame); the output is the previous grain's input.
+// Where the buffers leave room, the segment that repeats (or is dropped) may
+// be up to one unit longer (shorter) than the grain asks, so that the two
+// copies under the cross-fade line up in phase; the input frames that leaves
+// unused open the next grain, so the output keeps its length.
 // The core of the time-stretcher effect and of the frequency shifter.
 
 #include <vector>
@@ -56,6 +60,12 @@ public:
 
 private:
     std::uint32_t GrainFrames() const { return mGrainUnits * mUnitFrames; }
+    // How many input frames the splice may leave for the next grain.
+    std::uint32_t SpliceCarryLimit() const;
+    // The shortening c (0 to inLimit) of the jump at inSplice whose copy best
+    // matches the faded-out one under the fade of inLength frames.
+    static std::uint32_t FindSpliceCarry(float** inInput, std::uint16_t inChannels, std::uint32_t inSplice,
+                                         std::uint32_t inLength, bool inStretching, std::uint32_t inLimit);
     std::uint32_t FindSpliceOffset(float** inInput, std::uint16_t inChannels, std::uint32_t inStart,
                                    std::uint32_t inEnd, std::uint32_t inLength, std::uint32_t inNew) const;
 
@@ -75,5 +85,8 @@ private:
     std::uint32_t mWritePosition = 0;
     std::uint32_t mReadPosition = 0;
     std::uint32_t mCallCount = 0;
+    std::uint32_t mCarried = 0;         // frames at the front of A left by the last splice
+    std::uint32_t mSpliceCarryMax = 0;  // how many the splice running may leave (0: none)
+    std::uint32_t mSpliceCarry = 0;     // how many the last splice left
     std::int16_t mSearchMethod = kSearchQuietestSample;
 };

@@ -599,15 +599,22 @@ OSStatus CVSTPlugIn::ProcessAudioBuffers(std::uint32_t, float** inInput, float**
         Dispatcher(effProcessEvents, 0, 0, mEventList, 0.0f);
     mEffect->processReplacing(mEffect, input, output, static_cast<VstInt32>(frames));
 
-    // Outputs to the caller's channels: a mono plug-in feeds every channel, a
-    // plug-in of more outputs than the caller's single channel is summed.
+    // Outputs to the caller's channels: a mono plug-in feeds every channel;
+    // the outputs of a plug-in of more outputs than the caller's single
+    // channel are averaged (the mono signal fed to every input comes back at
+    // the plug-in's own level, not once per output).
     float* processed[kMaxChannels];
     for (std::uint16_t c = 0; c < inChannels; ++c)
         processed[c] = output[pluginOutputs == 0 ? 0 : std::min<std::uint32_t>(c, pluginOutputs - 1)];
-    if (inChannels == 1 && pluginOutputs > 1)
-        for (std::uint32_t c = 1; c < pluginOutputs; ++c)
-            for (std::uint32_t i = 0; i < frames; ++i)
-                output[0][i] += output[c][i];
+    if (inChannels == 1 && pluginOutputs > 1) {
+        const float scale = 1.0f / static_cast<float>(pluginOutputs);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            float sum = output[0][i];
+            for (std::uint32_t c = 1; c < pluginOutputs; ++c)
+                sum += output[c][i];
+            output[0][i] = sum * scale;
+        }
+    }
     const OSStatus status =
         FillOutBufferArray(inInput, processed, outOutput, inChannels, frames, inAdd, GetExfBalance());
     SetLastVMeterLevels(outOutput, inChannels, frames);

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CAppError.h"
 #include "StatusCodes.h"
 
@@ -292,7 +296,24 @@ bool CNumericalUtilities::GetZeroCrossing(const float* inBuffer, std::uint32_t i
     std::uint32_t index = inCount;
     if (inCount > 0 && inBuffer != nullptr) {
         const bool startsAtOrAboveZero = inBuffer[0] >= 0.0f;
-        for (std::uint32_t i = 0; i < inCount; ++i) {
+        std::uint32_t i = 0;
+#if defined(__SSE2__)
+        // Groups of 16 samples are compared four at a time without a branch
+        // per sample; the group that holds the change is then searched one
+        // sample at a time below.
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 start = startsAtOrAboveZero ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
+        for (; i + 16 <= inCount; i += 16) {
+            const float* at = inBuffer + i;
+            const __m128 a = _mm_xor_ps(_mm_cmpge_ps(_mm_loadu_ps(at), zero), start);
+            const __m128 b = _mm_xor_ps(_mm_cmpge_ps(_mm_loadu_ps(at + 4), zero), start);
+            const __m128 c = _mm_xor_ps(_mm_cmpge_ps(_mm_loadu_ps(at + 8), zero), start);
+            const __m128 d = _mm_xor_ps(_mm_cmpge_ps(_mm_loadu_ps(at + 12), zero), start);
+            if (_mm_movemask_ps(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d))) != 0)
+                break;
+        }
+#endif
+        for (; i < inCount; ++i) {
             const bool atOrAbove = inBuffer[i] >= 0.0f;
             if (atOrAbove != startsAtOrAboveZero) {
                 index = i;

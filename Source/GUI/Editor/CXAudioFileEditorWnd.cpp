@@ -1,15 +1,22 @@
 #include "CXAudioFileEditorWnd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QResizeEvent>
 
 #include "CAudioSample.h"
+#include "CAudioGeneratorManagerBase.h"
+#include "CManager.h"
+#include "CXAudioBusGUI.h"
 #include "CXAudioBusSetterGUI.h"
 #include "CXAudioGeneratorGainCtrlGUI.h"
 #include "CXAudioGeneratorPlayCtrlGUI.h"
+#include "CXAudioSampleScrollingGUI.h"
 #include "CXButton.h"
 #include "CXImage.h"
 #include "CXPlaybackPositionGUI.h"
@@ -39,6 +46,7 @@ CXAudioFileEditorWnd::~CXAudioFileEditorWnd()
     mPosition.reset();
     mGain.reset();
     mBusSelector.reset();
+    mBusStrip.reset();
     if (mSample != nullptr)
         mSample->Release(this);
 }
@@ -103,7 +111,7 @@ OSStatus CXAudioFileEditorWnd::BuildViews()
         return status;
     for (int index = 0; index < 3; ++index) {
         QWidget* place = CXView::FindHIViewByID(root, {CXButton::kKind, kWindowButtons[index]});
-        mWindowButtons[index] = place != nullptr ? CXViewCreator::Create<CXButton>(place, mWaveEditor) : nullptr;
+        mWindowButtons[index] = place != nullptr ? CXViewCreator::Create<CXButton>(place, place->parentWidget()) : nullptr;
         if (mWindowButtons[index] == nullptr)
             return kErrNilPointer;
         mWindowButtons[index]->SetValueMessage(kWindowButtons[index]);
@@ -112,7 +120,15 @@ OSStatus CXAudioFileEditorWnd::BuildViews()
     mBusSelector = std::make_unique<CXAudioBusSetterGUI>();
     if (const OSStatus status = mBusSelector->FinishCreate(root); status != kStatusNoErr)
         return status;
-    return mBusSelector->SetManager(mSample);
+    if (const OSStatus status = mBusSelector->SetManager(mSample); status != kStatusNoErr)
+        return status;
+    // The strip of the main bus, bound to the document manager when there is one.
+    mBusStrip = std::make_unique<CXAudioBusGUI>();
+    if (const OSStatus status = mBusStrip->FinishCreate(root); status != kStatusNoErr)
+        return status;
+    if (auto* documents = dynamic_cast<CManager*>(CAudioGeneratorManagerBase::GetAudioGeneratorManager()))
+        return mBusStrip->SetManager(documents);
+    return kStatusNoErr;
 }
 
 OSStatus CXAudioFileEditorWnd::ListenToMessageFromController(std::int32_t inMessage, void*)
@@ -148,6 +164,35 @@ void CXAudioFileEditorWnd::resizeEvent(QResizeEvent* inEvent)
     CXDocWindow::resizeEvent(inEvent);
     if (inEvent->oldSize().isValid())
         BoundsChanged(inEvent->oldSize().width(), inEvent->size().width());
+}
+
+void CXAudioFileEditorWnd::PlaceInArea(const QRect& inArea)
+{
+    const QSize loaded = sizeHint();
+    const int frameWidth = frameGeometry().width() - width();
+    const int frameHeight = frameGeometry().height() - height();
+    const int innerWidth = std::max(1, inArea.width() - frameWidth);
+    const int innerHeight = std::max(1, inArea.height() - frameHeight);
+    setMinimumSize(std::min(loaded.width(), innerWidth), std::min(loaded.height(), innerHeight));
+    move(inArea.topLeft());
+    SetContentSize(static_cast<std::int16_t>(std::min(innerWidth, 32767)),
+                   static_cast<std::int16_t>(std::min(innerHeight, 32767)));
+}
+
+void CXAudioFileEditorWnd::showEvent(QShowEvent* inEvent)
+{
+    CXDocWindow::showEvent(inEvent);
+    if (mPlaced)
+        return;
+    mPlaced = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        if (area.height() > 2 * sReservedScreenTop)
+            area.setTop(area.top() + sReservedScreenTop);
+        PlaceInArea(area);
+    }
+    if (mWaveEditor != nullptr && mWaveEditor->GetScrollingView() != nullptr)
+        mWaveEditor->GetScrollingView()->DoHFullZoomOut();
 }
 
 std::string CXAudioFileEditorWnd::GetAudioFileInfoText() const

@@ -13,6 +13,7 @@
 #include "CXDocWindow.h"
 
 class CAudioSample;
+class CXAudioBusGUI;
 class CXAudioBusSetterGUI;
 class CXAudioGeneratorGainCtrlGUI;
 class CXAudioGeneratorPlayCtrlGUI;
@@ -20,6 +21,7 @@ class CXButton;
 class CXPlaybackPositionGUI;
 class CXWaveEditorView;
 class QLabel;
+class QRect;
 
 class CXAudioFileEditorWnd : public CXDocWindow, public CReceiver {
 public:
@@ -47,7 +49,17 @@ public:
     CXAudioGeneratorPlayCtrlGUI* GetTransportBar() const { return mTransport.get(); }
     CXPlaybackPositionGUI* GetPositionDisplay() const { return mPosition.get(); }
     CXAudioBusSetterGUI* GetBusSelector() const { return mBusSelector.get(); }
+    CXAudioBusGUI* GetBusStrip() const { return mBusStrip.get(); }
     CAudioSample* GetAudioSample() const { return mSample; }
+    // Fills inArea (the window's frame included), shrinking below the
+    // interface file's size where the area is smaller.
+    void PlaceInArea(const QRect& inArea);
+    // Bounds set before the first show (a project's) stay: no placement then.
+    void KeepPlacement() { mPlaced = true; }
+    // The band at the top of the screen that editor windows leave free (the
+    // application's main window stands there).
+    static void SetReservedScreenTop(int inHeight) { sReservedScreenTop = inHeight; }
+    static int GetReservedScreenTop() { return sReservedScreenTop; }
     // Refreshes the line of the file's parameters.
     virtual void DoUpdateAudioFileInfo();
     // The text of that line: "<rate> Hz, <bits>-bit, <channels>, <duration>".
@@ -55,6 +67,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* inEvent) override;
+    // The first show places the window on the screen below the reserved
+    // band and shows the whole file.
+    void showEvent(QShowEvent* inEvent) override;
 
 private:
     OSStatus BuildViews();
@@ -66,6 +81,9 @@ private:
     std::unique_ptr<CXPlaybackPositionGUI> mPosition;
     std::unique_ptr<CXAudioGeneratorGainCtrlGUI> mGain;
     std::unique_ptr<CXAudioBusSetterGUI> mBusSelector;
+    std::unique_ptr<CXAudioBusGUI> mBusStrip;
     CXButton* mWindowButtons[3] = {};
     bool mBuilt = false;
+    bool mPlaced = false;
+    static inline int sReservedScreenTop = 0;
 };

@@ -12,9 +12,27 @@
 #include "LException.h"
 #include "StatusCodes.h"
 
+namespace {
+
+// A fade description naming neither fade.
+constexpr OSStatus kStatusUnknownFade = 2396;
+
+} // namespace
+
 std::atomic<std::int32_t> CPlayListRegion::sItemIDSeed{1};
 
 CPlayListRegion::CPlayListRegion() : mItemID(sItemIDSeed.fetch_add(1)) {}
+
+OSStatus CPlayListRegion::DoForceItemID(std::int32_t inID)
+{
+    if (inID < 1 || inID == INT32_MAX)
+        return kStatusBadArgument;
+    mItemID = inID;
+    std::int32_t seed = sItemIDSeed.load();
+    while (seed <= inID && !sItemIDSeed.compare_exchange_weak(seed, inID + 1)) {
+    }
+    return kStatusNoErr;
+}
 
 CPlayListRegion::~CPlayListRegion()
 {
@@ -193,6 +211,58 @@ OSStatus CPlayListRegion::DoSetItemFade(std::uint32_t inSelector, const Fade& in
     if (const OSStatus status = DoSetItemFadeLength(inSelector, inFade.length); status != kStatusNoErr)
         return status;
     return DoSetItemFadeControlPoint(inSelector, inFade.x, inFade.y);
+}
+
+OSStatus CPlayListRegion::FadeFromItemPrms(const CAudioTrackItemFadePrms& inPrms, Fade* outFade)
+{
+    if (outFade == nullptr)
+        return kStatusNilPointer;
+    EnvelopeFadePrms curve;
+    inPrms.GetFadeCurve(&curve);
+    Fade fade;
+    fade.length = inPrms.GetFadeLength();
+    if (curve.kind == CEnvelopeStage::kKindBezier) {
+        if (curve.points.count > 0) {
+            fade.x = static_cast<float>(std::clamp(curve.points.x[0], 0.0, 1.0));
+            fade.y = static_cast<float>(std::clamp(curve.points.y[0], 0.0, 1.0));
+        }
+    } else if (curve.kind >= CEnvelopeStage::kKindEnd && curve.kind <= CEnvelopeStage::kKindExponent) {
+        // The curve as a table over 4096 frames from 0 to 1.
+        constexpr double kFrames = CEnvelopeStage::kTableLength;
+        CEnvelopeStage stage(0.0, 1.0, static_cast<std::int32_t>(kFrames), 0);
+        if (const OSStatus status = stage.SetEnvelopeFadePrms(&curve); status != kStatusNoErr)
+            return status;
+        // The quadratic through (x, 1 − x) passes (x/2 + 1/4, 3/4 − x/2) at
+        // its middle; the curve minus that rises with x: bisect for 0.
+        double low = 0.0, high = 1.0;
+        for (int i = 0; i < 40; ++i) {
+            const double x = 0.5 * (low + high);
+            const double at = stage.GetEnvelopeValue(static_cast<std::uint64_t>((0.5 * x + 0.25) * kFrames));
+            (at > 0.75 - 0.5 * x ? high : low) = x;
+        }
+        const double x = 0.5 * (low + high);
+        fade.x = static_cast<float>(x);
+        fade.y = static_cast<float>(1.0 - x);
+    } else {
+        return kStatusBadArgument;
+    }
+    *outFade = fade;
+    return kStatusNoErr;
+}
+
+CAudioTrackItemFadePrms CPlayListRegion::FadeToItemPrms(std::uint32_t inSide, const Fade& inFade)
+{
+    CAudioTrackItemFadePrms prms;
+    prms.SetFadeID(static_cast<std::int32_t>(inSide));
+    prms.SetFadeLength(inFade.length);
+    EnvelopeFadePrms curve;
+    curve.kind = CEnvelopeStage::kKindBezier;
+    curve.points = BezierEnvCntrlPoints{};
+    curve.points.count = 1;
+    curve.points.x[0] = inFade.x;
+    curve.points.y[0] = inFade.y;
+    prms.SetFadeCurve(&curve);
+    return prms;
 }
 
 float CPlayListRegion::FadeCurve(float inFraction, float inX, float inY)
@@ -384,6 +454,20 @@ OSStatus CPlayListRegion::DoCommandSelf(std::int32_t inMessage, void* inParam)
         if (inParam != nullptr)
             SetItemComment(*static_cast<CXString*>(inParam));
         return kStatusNoErr;
+    case kRegionCmdSetFade: {
+        if (inParam == nullptr)
+            return kStatusNilPointer;
+        const auto* prms = static_cast<const CAudioTrackItemFadePrms*>(inParam);
+        const std::int32_t side = prms->GetFadeID();
+        if (side != static_cast<std::int32_t>(kFadeIn) && side != static_cast<std::int32_t>(kFadeOut)) {
+            DoErrorDebug("CPlayListRegion: a fade that is neither fade-in nor fade-out", kStatusUnknownFade);
+            return kStatusNoErr;
+        }
+        Fade fade;
+        if (const OSStatus status = FadeFromItemPrms(*prms, &fade); status != kStatusNoErr)
+            return status;
+        return DoSetItemFade(static_cast<std::uint32_t>(side), fade);
+    }
     case kRegionCmdSetLength:
         return inParam == nullptr ? kStatusNoErr
                                   : DoSetItemLocation(mStart.load(), *static_cast<std::uint32_t*>(inParam));

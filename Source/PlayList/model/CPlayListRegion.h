@@ -14,12 +14,14 @@
 #include <cstdint>
 
 #include "CAudioFilePlayer.h"
+#include "CAudioTrackItemFadePrms.h"
 #include "CXString.h"
 #include "FSRef.h"
 
 // Region commands (DoCommand) beside the player's.
 constexpr std::int32_t kRegionCmdSetName = 195;          // CXString*
 constexpr std::int32_t kRegionCmdSetComment = 196;       // CXString*
+constexpr std::int32_t kRegionCmdSetFade = 197;          // CAudioTrackItemFadePrms* (its fade ID picks the side)
 constexpr std::int32_t kRegionCmdSetLength = 200;        // std::uint32_t*
 constexpr std::int32_t kRegionCmdTrimStart = 202;        // std::int32_t* delta
 constexpr std::int32_t kRegionCmdTrimEnd = 203;          // std::int32_t* delta
@@ -56,6 +58,10 @@ public:
 
     // ---- Item ------------------------------------------------------------------
     std::int32_t GetItemID() const { return mItemID; }
+    // Gives the region a chosen (stored) ID and moves the ID counter past
+    // it, so that regions made later never take it; 2397 for an ID below 1
+    // or the largest one (the counter could not pass it).
+    virtual OSStatus DoForceItemID(std::int32_t inID);
     std::uint32_t GetItemStart() const { return mStart.load(); }
     std::uint32_t GetItemLength() const { return mLength.load(); }
     const CXString& GetItemName() const { return mName; }
@@ -92,6 +98,13 @@ public:
     // The gain of a fade at a fraction of its length (0 to 1), through its
     // control point: a quadratic curve from (0, 0) over (x, y) to (1, 1).
     static float FadeCurve(float inFraction, float inX, float inY);
+    // A track item's fade description as a region fade: a Bezier curve
+    // gives its first control point (none: the straight line); a curve of
+    // kinds 0 to 2 the symmetric control point whose curve meets it at its
+    // middle. 2397 for a curve kind outside 0 to 3.
+    static OSStatus FadeFromItemPrms(const CAudioTrackItemFadePrms& inPrms, Fade* outFade);
+    // A region fade as a track item's: fade ID = side, a one-point Bezier curve.
+    static CAudioTrackItemFadePrms FadeToItemPrms(std::uint32_t inSide, const Fade& inFade);
 
     // ---- Rendering ---------------------------------------------------------------
     // Loads the file's buffers at the relative position (cut into the

@@ -2,6 +2,7 @@
 // image, the DDP 2.00 image, the track listing and the burnt CD.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -11,8 +12,11 @@
 
 #include "CAudioCDROMBurner.h"
 #include "CDDPImageWriter.h"
+#include "CDither.h"
 #include "CFile.h"
 #include "CPlayList.h"
+
+#include <atomic>
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
@@ -97,7 +101,7 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
     std::vector<char> bytes(static_cast<std::size_t>(kImageBlock) * 4);
     std::uint64_t written = 0;
     // Writes frames of 44.1 kHz audio (null buffers: silence) as 16-bit
-    // stereo little-endian samples, truncated toward zero.
+    // stereo little-endian samples.
     const auto write = [&](const float* inLeft, const float* inRight, std::uint64_t inFrames) -> OSStatus {
         for (std::uint64_t done = 0; done < inFrames;) {
             const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, inFrames - done));
@@ -141,8 +145,27 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
                 return status;
             frame += frames;
         }
-    } else if (const OSStatus status = RenderResampledTimeline(render, write, total); status != kStatusNoErr) {
-        return status;
+    } else {
+        // Converted frames lie between the 16-bit steps: with the setting on
+        // they are dithered before they are cut to 16 bits.
+        CDither dither[2];
+        const bool dithered = GetPLDitherOnCDImage() != 0;
+        if (dithered)
+            for (CDither& channel : dither)
+                channel.Initialize(CDither::kDitherHighPassed, 16);
+        std::vector<float> noisy[2];
+        const auto ditherAndWrite = [&](const float* inLeft, const float* inRight, std::uint64_t inFrames) -> OSStatus {
+            if (!dithered || inLeft == nullptr)
+                return write(inLeft, inRight, inFrames);
+            const float* in[2] = {inLeft, inRight};
+            for (int c = 0; c < 2; ++c) {
+                noisy[c].assign(in[c], in[c] + inFrames);
+                dither[c].ProcessInPlace(noisy[c].data(), static_cast<std::uint32_t>(inFrames), nullptr);
+            }
+            return write(noisy[0].data(), noisy[1].data(), inFrames);
+        };
+        if (const OSStatus status = RenderResampledTimeline(render, ditherAndWrite, total); status != kStatusNoErr)
+            return status;
     }
     if (outFrames != nullptr)
         *outFrames = written;

@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 
 #include "CCommandHandler.h"
 #include "CXAudioBusSetterGUI.h"
@@ -23,6 +26,7 @@
 #include "CXTextControl.h"
 #include "CXWaveEditorView.h"
 #include "EditorTestSupport.h"
+#include "../../Framework/FrameworkTestSupport.h"
 #include "KeyModifiers.h"
 #include "StatusCodes.h"
 
@@ -112,6 +116,37 @@ TEST_F(EditorWindowTest, InitializeBuildsEveryViewOnTheSample)
     EXPECT_NE(mEditor->GetMarkerLayer(), nullptr);
 }
 
+TEST_F(EditorWindowTest, ANewWindowFitsTheScreenAndShowsTheWholeFile)
+{
+    CXAudioFileEditorWnd::SetReservedScreenTop(40);
+    Build();
+    CXAudioFileEditorWnd::SetReservedScreenTop(0);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.adjusted(0, 40, 0, 0).contains(mWindow->frameGeometry()))
+        << "below the reserved band, inside the screen";
+    CXAudioSampleScrollingGUI* scrolling = mEditor->GetScrollingView();
+    EXPECT_EQ(scrolling->width(), mWindow->width() - 44) << "the waveform takes the window's width";
+    EXPECT_EQ(scrolling->GetOriginX(), 0);
+    EXPECT_LE(scrolling->GetImageWidth(), scrolling->width()) << "the whole file is in view";
+    EXPECT_GT(scrolling->GetImageWidth() * 2, scrolling->width()) << "and fills it as far as the zoom steps allow";
+
+    // A smaller area: the window shrinks below its laid-out size and every
+    // window button stays inside it.
+    mWindow->PlaceInArea(QRect(10, 100, 700, 450));
+    EXPECT_EQ(mWindow->frameGeometry(), QRect(10, 100, 700, 450));
+    EXPECT_EQ(scrolling->width(), mWindow->width() - 44);
+    for (std::int32_t id : {6000, 6001, 6002}) {
+        const QWidget* button = mWindow->FindControlByID({CXButton::kKind, id});
+        ASSERT_NE(button, nullptr) << id;
+        const QRect inWindow(button->mapTo(mWindow.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(mWindow->rect().contains(inWindow)) << id;
+        EXPECT_TRUE(button->isVisible()) << id;
+        const QWidget* info = mWindow->FindControlByID({TypeCode("info"), 1});
+        ASSERT_NE(info, nullptr);
+        EXPECT_FALSE(info->geometry().intersects(button->geometry())) << "the info line gives way to " << id;
+    }
+}
+
 TEST_F(EditorWindowTest, WindowButtonsAreDocumentCommands)
 {
     Build(44100);
@@ -180,6 +215,62 @@ TEST_F(EditorWindowTest, FrameWindowWheelZoomsTheScrollingViewAndPassesTheEventO
     EXPECT_EQ(scrolling->GetAudioFramesPerPix(), 32);
     mEditor->GetFrameWindow()->HandleMouseWheelMoved(1, -120);
     EXPECT_EQ(scrolling->GetAudioFramesPerPix(), 64);
+}
+
+TEST_F(EditorWindowTest, MouseModeButtonsFollowTheScrollingViewsMode)
+{
+    Build();
+    CXAudioSampleScrollingGUI* scrolling = mEditor->GetScrollingView();
+    EXPECT_EQ(scrolling->GetMouseMode(), CXAudioSampleScrollingGUI::kMouseModeSelection);
+    EXPECT_EQ(mEditor->DoUpdateMouseMode(1501), 0) << "the window offers no buttons: nothing to show";
+
+    auto* selectButton = new CXButton(mEditor);
+    auto* drawButton = new CXButton(mEditor);
+    for (CXButton* button : {selectButton, drawButton}) {
+        button->resize(30, 20);
+        button->show();
+    }
+    selectButton->SetValueMessage(1500);
+    drawButton->SetValueMessage(1501);
+    mEditor->SetMouseModeButtons(selectButton, drawButton);
+    EXPECT_EQ(selectButton->GetValue(), 1);
+    EXPECT_EQ(drawButton->GetValue(), 0);
+    RecordingReceiver counter;
+    drawButton->AddListener(&counter);
+    selectButton->AddListener(&counter);
+
+    std::uint32_t position = 300000;
+    mSample->DoCommand(kTransportCmdGoTo, &position);
+    scrolling->SetAudioFramesPerPix(512, true);
+    QTest::mouseClick(drawButton, Qt::LeftButton, {}, QPoint(15, 10));
+    EXPECT_EQ(scrolling->GetMouseMode(), CXAudioSampleScrollingGUI::kMouseModeDrawing);
+    EXPECT_EQ(scrolling->GetAudioFramesPerPix(), 1) << "drawing starts at 1 frame per pixel";
+    const double centre = scrolling->ImageToSampleFrame(static_cast<double>(scrolling->GetOriginX()) +
+                                                        scrolling->width() * 0.5);
+    EXPECT_NEAR(centre, 300000.0, 1.0) << "about the playback position";
+    EXPECT_EQ(selectButton->GetValue(), 0);
+    EXPECT_EQ(drawButton->GetValue(), 1);
+    EXPECT_EQ(counter.mMessages, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1501, 1}}))
+        << "only the click, no echo";
+
+    // Any zoom out returns to selection, and the buttons show it.
+    scrolling->DoHZoomOut(2);
+    EXPECT_EQ(scrolling->GetMouseMode(), CXAudioSampleScrollingGUI::kMouseModeSelection);
+    EXPECT_EQ(selectButton->GetValue(), 1);
+    EXPECT_EQ(drawButton->GetValue(), 0);
+    scrolling->DoSetMouseMode(CXAudioSampleScrollingGUI::kMouseModeDrawing);
+    ASSERT_EQ(drawButton->GetValue(), 1);
+    ASSERT_EQ(scrolling->DoZoomFromTo(0, 44100), 0);
+    EXPECT_EQ(scrolling->GetMouseMode(), CXAudioSampleScrollingGUI::kMouseModeSelection) << "a zoom to a range too";
+    EXPECT_EQ(selectButton->GetValue(), 1);
+
+    EXPECT_EQ(scrolling->DoSetMouseMode(2), kStatusBadArgument);
+    EXPECT_EQ(scrolling->GetMouseMode(), CXAudioSampleScrollingGUI::kMouseModeSelection);
+    EXPECT_EQ(mEditor->DoUpdateMouseMode(1502), kStatusBadArgument);
+    EXPECT_EQ(selectButton->GetValue(), 1) << "an unknown mode leaves the buttons";
+    EXPECT_TRUE(selectButton->IsBroadcasting());
+    EXPECT_TRUE(drawButton->IsBroadcasting());
+    EXPECT_EQ(counter.mMessages.size(), 1u);
 }
 
 TEST(FrameWindowTest, WithoutZoomNothingDividesByZero)

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <memory>
 
+#include <QTest>
+
 #include "CAudioMarker.h"
 #include "CAudioSelection.h"
 #include "CTimeDisplayerSetter.h"
+#include "CXAudioSampleScrollingGUI.h"
 #include "CXMultiEditNumCntrl.h"
 #include "CXPlaybackPositionGUI.h"
 #include "CXTextControl.h"
@@ -103,6 +106,34 @@ TEST_F(PositionDisplayTest, SelectionDragShowsLengthAndBoundsThenReturns)
     EXPECT_EQ(mDisplay->GetSecondCycleField()->GetValue(), 5000);
     mSample->DoCommand(183, nullptr);
     EXPECT_EQ(mDisplay->GetFocusKind(), CXPlaybackPositionGUI::kFocusMarker);
+    EXPECT_EQ(Shown(), static_cast<std::int32_t>(mSample->GetPlaybackPosition()));
+}
+
+TEST_F(PositionDisplayTest, AMouseDragShowsTheSelectionsLengthAndBoundsWhileItLasts)
+{
+    Build(44100, 200000);
+    SetMode(1);
+    CXAudioSampleScrollingGUI view;
+    view.resize(400, 200);
+    ASSERT_EQ(view.Initialize(mSample), 0);
+    ASSERT_EQ(view.SetAudioFramesPerPix(64, true), 0);
+    view.ScrollToByAudioFrame(0, false);
+
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&view, QPoint(200, 100));
+    EXPECT_EQ(mDisplay->GetFocusKind(), CXPlaybackPositionGUI::kFocusSelection);
+    EXPECT_EQ(Caption(), "Selection Length");
+    EXPECT_EQ(Shown(), 100 * 64);
+    EXPECT_EQ(mDisplay->GetFirstCycleField()->GetValue(), 100 * 64);
+    EXPECT_EQ(mDisplay->GetSecondCycleField()->GetValue(), 200 * 64);
+    // Back across the anchor: the bounds swap and the length follows.
+    QTest::mouseMove(&view, QPoint(40, 100));
+    EXPECT_EQ(Shown(), 60 * 64);
+    EXPECT_EQ(mDisplay->GetFirstCycleField()->GetValue(), 40 * 64);
+    EXPECT_EQ(mDisplay->GetSecondCycleField()->GetValue(), 100 * 64);
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(40, 100));
+
+    EXPECT_EQ(mDisplay->GetFocusKind(), CXPlaybackPositionGUI::kFocusMarker) << "the drag has ended";
     EXPECT_EQ(Shown(), static_cast<std::int32_t>(mSample->GetPlaybackPosition()));
 }
 

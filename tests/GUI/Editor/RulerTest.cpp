@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPainter>
+
 #include "CXLevelRulerView.h"
 #include "CXTimeRulerView.h"
 #include "CXWaveformGUI.h"
@@ -59,6 +62,44 @@ TEST(LevelRuler, LabelBaselinesFollowTheScale)
     EXPECT_EQ(CXLevelRulerView::LabelBaseline(Place::kBottom, 0, 192), 191);
 }
 
+// Rows and columns of inImage within inArea that differ from inBack.
+int InkIn(const QImage& inImage, const QRect& inArea, QRgb inBack)
+{
+    int ink = 0;
+    for (int y = inArea.top(); y <= inArea.bottom(); ++y)
+        for (int x = inArea.left(); x <= inArea.right(); ++x)
+            ink += inImage.pixel(x, y) != inBack ? 1 : 0;
+    return ink;
+}
+
+QRgb BackOf(const CXRulerView& inRuler)
+{
+    const RGBColor back = inRuler.GetBackgroundColor();
+    return QColor::fromRgba64(back.red, back.green, back.blue).rgb();
+}
+
+TEST(LevelRuler, TheLabelsAtTheLaneEdgesAreDrawnWhole)
+{
+    CXWaveformGUI view;
+    view.resize(400, 312);
+    CXLevelRulerView ruler;
+    ruler.resize(44, 312);
+    ruler.Initialize(&view);
+    for (std::uint32_t channels : {1u, 2u}) {
+        ruler.SetNumOfChannels(channels);
+        QImage image(44, 312, QImage::Format_RGB32);
+        QPainter painter(&image);
+        ruler.Draw(painter);
+        painter.end();
+        // Columns 2 to 34: the labels, clear of the edge lines and ticks.
+        const QRgb back = BackOf(ruler);
+        EXPECT_EQ(InkIn(image, QRect(2, 0, 33, 1), back), 0) << channels << ": the top label starts below row 0";
+        EXPECT_GT(InkIn(image, QRect(2, 1, 33, 16), back), 0) << channels << ": and is there";
+        EXPECT_EQ(InkIn(image, QRect(2, 311, 33, 1), back), 0) << channels << ": the bottom label ends above";
+        EXPECT_GT(InkIn(image, QRect(2, 295, 33, 16), back), 0) << channels;
+    }
+}
+
 class TimeRuler : public ::testing::Test {
 protected:
     TimeRuler()
@@ -110,6 +151,21 @@ TEST_F(TimeRuler, TheDragCursorShowsOnlyWhileTheWaveformScrolls)
     mView.SetImageSize(300, 0);
     mRuler.AdjustMouse();
     EXPECT_EQ(mRuler.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(TimeRuler, ALabelTheRightEdgeWouldCutIsLeftOut)
+{
+    // Labels at 0, 100, 200 and 300; the clock text is wider than 30 px.
+    mRuler.resize(330, 24);
+    ASSERT_EQ(mRuler.GetDisplayMode(), 0) << "clock labels";
+    QImage image(330, 24, QImage::Format_RGB32);
+    QPainter painter(&image);
+    mRuler.Draw(painter);
+    painter.end();
+    const QRgb back = BackOf(mRuler);
+    // Rows 0 to 15 hold the label text above the short ticks.
+    EXPECT_GT(InkIn(image, QRect(202, 0, 60, 16), back), 0) << "the label at 200 is whole";
+    EXPECT_EQ(InkIn(image, QRect(301, 0, 29, 16), back), 0) << "the one at 300 would be cut";
 }
 
 TEST_F(TimeRuler, NothingIsDrawnLeftOfTheView)

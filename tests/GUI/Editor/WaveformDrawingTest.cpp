@@ -12,7 +12,10 @@
 
 #include <QImage>
 
+#include "CAudioFileProcessor.h"
 #include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "WaveformTestSupport.h"
 
@@ -153,6 +156,51 @@ TEST_F(WaveformDrawing, AViewWiderThanOneBufferDrawsTheWaveformAcross)
         const auto [top, bottom] = Span(image, x, 0, 59, wave);
         ASSERT_GE(top, 0) << "no waveform at column " << x;
     }
+}
+
+// A redraw of the same columns may use the values it fetched before, but
+// never after an edit of the samples: a swap of the channels, which keeps
+// the length, shows at once.
+TEST(WaveformRedraw, AnEditThatKeepsTheLengthIsDrawnAtOnce)
+{
+    Services services;
+    const std::string path = services.Path("loud-left.aif");
+    WriteFile16(path, 200000, 2, [](std::uint64_t inFrame, int inChannel) -> std::int16_t {
+        return inChannel == 0 ? static_cast<std::int16_t>(30000.0 * std::sin(static_cast<double>(inFrame) * 0.05)) : 0;
+    });
+    CAudioSample* sample = Services::Open(path);
+    ASSERT_NE(sample, nullptr);
+    {
+        CXAudioSampleScrollingGUI view;
+        view.resize(400, 200);
+        ASSERT_EQ(view.Initialize(sample), 0);
+        ASSERT_EQ(view.DoHFullZoomOut(), 0);
+        const QColor wave = Colour(view.GetWaveformColor());
+        // Rows 10 and 110: near the top of the upper and lower lanes.
+        const auto loudRows = [&](const QImage& inImage) {
+            int upper = 0;
+            int lower = 0;
+            for (int x = 1; x < 300; ++x) {
+                upper += IsColour(inImage, x, 10, wave) ? 1 : 0;
+                lower += IsColour(inImage, x, 110, wave) ? 1 : 0;
+            }
+            return std::pair<int, int>{upper, lower};
+        };
+        const auto before = loudRows(view.grab().toImage());
+        EXPECT_GT(before.first, 250);
+        EXPECT_EQ(before.second, 0);
+        EXPECT_EQ(loudRows(view.grab().toImage()), before) << "a second redraw of the same columns";
+
+        CAudioSelection both(kChannelBoth, 0, 200000);
+        CEditParameters swap;
+        swap.mSelection = &both;
+        ASSERT_EQ(sample->DoEdit(CAudioFileProcessor::kOpCodeSwapLRChannels, &swap), 0);
+        ASSERT_EQ(sample->GetNumOfFrames(), 200000u);
+        const auto after = loudRows(view.grab().toImage());
+        EXPECT_EQ(after.first, 0) << "the left channel is silent now";
+        EXPECT_GT(after.second, 250);
+    }
+    sample->Release(nullptr);
 }
 
 } // namespace

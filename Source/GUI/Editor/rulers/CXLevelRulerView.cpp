@@ -1,7 +1,9 @@
 #include "CXLevelRulerView.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "CDoubleStr255.h"
@@ -148,13 +150,17 @@ void CXLevelRulerView::Draw(QPainter& ioPainter)
     if (mChannels != 1 && mChannels != 2)
         return;
     SetupLabelFont(ioPainter);
+    // The labels at the lane edges stay whole inside the ruler: no baseline
+    // above the digits' height nor below the last row.
+    const int highest = top + static_cast<int>(std::ceil(QFontMetricsF(ioPainter.font()).capHeight())) + 1;
+    const int lowest = std::max(highest, height() - 1);
     const int h = bottom - top;
     for (int place = kTop; place < kLabelCount; ++place) {
         const bool quarter = place == kQuarter || place == kThreeQuarters;
         const bool eighth = place >= kEighth;
         if ((quarter && h < 38) || (eighth && h < 100))
             continue;
-        const int baseline = LabelBaseline(static_cast<LabelPlace>(place), top, bottom);
+        const int baseline = std::clamp(LabelBaseline(static_cast<LabelPlace>(place), top, bottom), highest, lowest);
         Rect box{static_cast<std::int16_t>(baseline - 20), static_cast<std::int16_t>(mLabels.indent),
                  static_cast<std::int16_t>(baseline), static_cast<std::int16_t>(right)};
         const std::string& text = mLabels.text[static_cast<std::size_t>(place)];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -106,12 +107,17 @@ void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
     const int bottom = height() - 1;
     std::vector<QLine> lines;
     const std::int16_t mode = GetDisplayMode();
+    const QFontMetricsF metrics(ioPainter.font());
     for (const Tick& tick : TicksBetween(inLeft, inRight)) {
         if (tick.labelled) {
             const std::string text = LabelAt(tick.x, mode);
+            // A label that the right edge would cut is left out: it shows
+            // whole once the image scrolls it in.
+            const bool fits = tick.x + 2 + metrics.horizontalAdvance(QString::fromStdString(text)) <= width();
             Rect box{0, static_cast<std::int16_t>(tick.x + 2), static_cast<std::int16_t>(bottom - kShortTick - 6),
                      static_cast<std::int16_t>(std::min(tick.x + 200, 32767))};
-            CGraphicUtilities::DrawText(&text, &box, 0, &ioPainter);
+            if (fits)
+                CGraphicUtilities::DrawText(&text, &box, 0, &ioPainter);
         }
         if (tick.x < std::max(inLeft, 0))
             continue;

@@ -63,6 +63,25 @@ OSStatus CXAudioSampleScrollingGUI::SetZoomPosMode(std::uint32_t inMode)
     return StoreMode(inMode, mZoomPosMode, "Warning: unknown zoom pos. mode in CXAudioSampleScrollingGUI::SetZoomPosMode()");
 }
 
+OSStatus CXAudioSampleScrollingGUI::DoSetMouseMode(std::int32_t inMode)
+{
+    if (GetSample() == nullptr)
+        return 0;
+    switch (inMode) {
+    case kMouseModeSelection:
+        mMouseMode = inMode;
+        BroadcastMessage(kMsgMouseModeSelection, nullptr);
+        return 0;
+    case kMouseModeDrawing:
+        DoZoomToPlayback();
+        mMouseMode = inMode;
+        BroadcastMessage(kMsgMouseModeDrawing, nullptr);
+        return 0;
+    default:
+        return kStatusBadArgument;
+    }
+}
+
 OSStatus CXAudioSampleScrollingGUI::SetManagerSelf()
 {
     if (const OSStatus status = CXAudioSampleWaveformGUI::SetManagerSelf(); status != 0)
@@ -137,6 +156,10 @@ OSStatus CXAudioSampleScrollingGUI::ListenToMessageFromController(std::int32_t i
     case 1119:
         DoZoomToEdit();
         return 0;
+    case kMsgMouseModeSelection:
+        return DoSetMouseMode(kMouseModeSelection);
+    case kMsgMouseModeDrawing:
+        return DoSetMouseMode(kMouseModeDrawing);
     default:
         return CXAudioSampleWaveformGUI::ListenToMessageFromController(inMessage, inParam);
     }
@@ -196,6 +219,8 @@ OSStatus CXAudioSampleScrollingGUI::DoHZoomOut(std::uint32_t inFactor)
         DoErrorDebug("CXAudioSampleScrollingGUI::DoHZoomOut FAILED", kStatusGeneralFailure);
         return inFactor == 0 ? kStatusAssertion : kStatusNilPointer;
     }
+    if (mMouseMode == kMouseModeDrawing)
+        DoSetMouseMode(kMouseModeSelection);
     if (GetImageWidth() <= width())
         return 0;
     const double leftFrame = std::floor(ImageToSampleFrame(static_cast<double>(GetOriginX())));
@@ -216,6 +241,13 @@ OSStatus CXAudioSampleScrollingGUI::DoHFullZoomOut()
     if (sample == nullptr || sample->GetNumOfFrames() == 0)
         return 0;
     return DoZoomFromTo(0, sample->GetNumOfFrames());
+}
+
+OSStatus CXAudioSampleScrollingGUI::DoZoomFromTo(std::uint32_t inFirst, std::uint32_t inEnd)
+{
+    if (inEnd > inFirst && mMouseMode == kMouseModeDrawing)
+        DoSetMouseMode(kMouseModeSelection);
+    return CXAudioSampleWaveformGUI::DoZoomFromTo(inFirst, inEnd);
 }
 
 OSStatus CXAudioSampleScrollingGUI::DoZoomToSelection()

@@ -23,6 +23,12 @@ public:
     };
     // Wheel units of one zoom step.
     static constexpr int kWheelStep = 120;
+    // Mouse modes: selection, waveform drawing; each change is told to the
+    // receivers (the wave editor view) by its message.
+    static constexpr std::int32_t kMouseModeSelection = 0;
+    static constexpr std::int32_t kMouseModeDrawing = 1;
+    static constexpr std::int32_t kMsgMouseModeSelection = 1500;
+    static constexpr std::int32_t kMsgMouseModeDrawing = 1501;
 
     static constexpr const char* kClassName = "CXAudioSampleScrollingGUI";
     static constexpr OSType kKind = TypeCode("assG");
@@ -37,6 +43,10 @@ public:
     // Answers the previous value; 2 suspends the follow for one update.
     std::uint32_t SetForceFreeMarker(std::uint32_t inFlag);
     std::uint32_t GetForceFreeMarker() const { return mForceFree; }
+    // 0 or 1 (drawing first zooms to the playback position at 1 frame per
+    // pixel); 2397 for another mode; nothing without a sample.
+    OSStatus DoSetMouseMode(std::int32_t inMode);
+    std::int32_t GetMouseMode() const { return mMouseMode; }
     OSStatus SetZoomPosMode(std::uint32_t inMode);
     std::uint32_t GetZoomPosMode() const { return mZoomPosMode; }
 
@@ -52,6 +62,7 @@ public:
     OSStatus DoHZoomOut(std::uint32_t inFactor) override;
     OSStatus DoZoomToNearestMarkers(std::uint32_t inFrame) override;
     OSStatus DoHFullZoomOut() override;
+    OSStatus DoZoomFromTo(std::uint32_t inFirst, std::uint32_t inEnd) override;
     OSStatus DoZoomToSelection();
     OSStatus DoZoomToLoop();
     OSStatus DoZoomToPlayback();
@@ -79,6 +90,7 @@ private:
     std::uint32_t mPlaybackMarkerMode = sDefaultPlaybackMarkerMode;
     std::uint32_t mForceFree = 0;
     std::uint32_t mZoomPosMode = 0;
+    std::int32_t mMouseMode = kMouseModeSelection;
     bool mScrolling = false;
     int mWheelAccumulated = 0;
 };

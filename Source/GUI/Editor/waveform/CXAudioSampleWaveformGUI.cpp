@@ -173,6 +173,7 @@ OSStatus CXAudioSampleWaveformGUI::SetManagerSelf()
     const std::uint16_t channels = sample->GetNumOfChannels();
     if (mLevelRuler != nullptr)
         mLevelRuler->SetNumOfChannels(channels);
+    mFetchedValid = false;
     if (const OSStatus status = mOverview->Initialize(channels, kOverviewValues, 0, 0); status != 0) {
         DoErrorDebug("Error: cannot initializing overwiew buffer in CXAudioSampleWaveformGUI::SetManagerSelf()",
                      kStatusGeneralFailure);
@@ -261,8 +262,27 @@ double CXAudioSampleWaveformGUI::ImageToMSec(double inImageX) const
 
 // ---- Model messages ------------------------------------------------------------------------------
 
+bool CXAudioSampleWaveformGUI::LeavesTheSamples(std::int32_t inMessage)
+{
+    switch (inMessage) {
+    case kCmdUpdatePlaybackPosition:
+    case kPlayerCmdSetSelection:
+    case kViewCmdGestureBegins:
+    case kViewCmdGestureEnds:
+    case kViewCmdVZoomIn:
+    case kViewCmdVZoomOut:
+    case kViewCmdVFullZoomOut:
+        return true;
+    default:
+        return (inMessage >= kCmdSetLoopStartMarker && inMessage <= kCmdSetMarkerManagerDirty) ||
+               (inMessage >= 2501 && inMessage <= 2507) || (inMessage >= 2520 && inMessage <= 2522);
+    }
+}
+
 void CXAudioSampleWaveformGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
+    if (!LeavesTheSamples(inMessage))
+        mFetchedValid = false;
     CAudioSample* sample = GetSample();
     switch (inMessage) {
     case kAGMsgAfterUndo:
@@ -322,6 +342,7 @@ OSStatus CXAudioSampleWaveformGUI::RefreshWaveformLength(bool, bool, bool inRedr
 
 OSStatus CXAudioSampleWaveformGUI::RefreshWaveformData()
 {
+    mFetchedValid = false;
     update();
     return 0;
 }
@@ -689,10 +710,16 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
     const std::uint16_t channels = sample->GetNumOfChannels();
     if (channels < 1 || channels > 2)
         return true; // backgrounds only
-    mOverview->SetFramesPerPixel(fpp);
-    mOverview->SetFrom(first);
-    if (count > mOverview->GetBufferLength() || sample->GetOverviews(mOverview, count) != 0)
-        return false;
+    const FetchedValues wanted{first, count, frames, fpp};
+    if (!mFetchedValid || !(mFetched == wanted)) {
+        mFetchedValid = false;
+        mOverview->SetFramesPerPixel(fpp);
+        mOverview->SetFrom(first);
+        if (count > mOverview->GetBufferLength() || sample->GetOverviews(mOverview, count) != 0)
+            return false;
+        mFetched = wanted;
+        mFetchedValid = true;
+    }
 
     double selStart = 0.0;
     double selEnd = 0.0;

@@ -210,7 +210,24 @@ private:
     // Draws columns inLeft..inRight of the waveform from one fetch.
     bool DrawChunk(QPainter& ioPainter, int inLeft, int inRight, int inTop, int inBottom);
 
+    // Whether a model message may have changed the samples: only those
+    // that move the playback line, the selection or the markers, begin or
+    // end a gesture or zoom vertically leave them as they were.
+    static bool LeavesTheSamples(std::int32_t inMessage);
+
     COverviewBuffer* mOverview = nullptr;
+    // What the overview buffer holds since the last fetch; a redraw of the
+    // same columns at the same zoom uses it again until a model message
+    // that may change the samples.
+    struct FetchedValues {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        std::uint32_t frames = 0;
+        std::int32_t framesPerPixel = 0;
+        bool operator==(const FetchedValues&) const = default;
+    };
+    FetchedValues mFetched;
+    bool mFetchedValid = false;
     CXTimeRulerView* mTimeRuler = nullptr;
     CXLevelRulerView* mLevelRuler = nullptr;
     std::int32_t mTimeRulerID = 0;

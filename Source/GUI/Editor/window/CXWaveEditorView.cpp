@@ -11,6 +11,7 @@
 #include "CXAudioSampleOverviewGUI.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXButton.h"
+#include "CXControl.h"
 #include "CXEditorMarkerLayer.h"
 #include "CXImage.h"
 #include "CXLevelRulerView.h"
@@ -153,6 +154,11 @@ OSStatus CXWaveEditorView::Initialize(CAudioSample* inSample, CXWindow* inWindow
     for (CXButton* button : mZoomButtons)
         if (button != nullptr)
             button->AddListener(mScrolling);
+    for (CXControl* button : mMouseModeButtons)
+        if (button != nullptr)
+            button->AddListener(mScrolling);
+    mScrolling->AddListener(this);
+    mScrolling->DoSetMouseMode(CXAudioSampleScrollingGUI::kMouseModeSelection);
     mMarkers = std::make_unique<CXEditorMarkerLayer>(*mScrolling, mTimeRuler);
     if (const OSStatus status = mMarkers->Initialize(inSample); status != kStatusNoErr)
         return status;
@@ -215,8 +221,50 @@ std::int32_t CXWaveEditorView::ZoomMenuItemToMessage(std::uint16_t inItem)
     }
 }
 
+void CXWaveEditorView::SetMouseModeButtons(CXControl* inSelection, CXControl* inDrawing)
+{
+    mMouseModeButtons[0] = inSelection;
+    mMouseModeButtons[1] = inDrawing;
+    if (mScrolling == nullptr || mScrolling->GetSample() == nullptr)
+        return;
+    for (CXControl* button : mMouseModeButtons)
+        if (button != nullptr)
+            button->AddListener(mScrolling);
+    DoUpdateMouseMode(mScrolling->GetMouseMode() == CXAudioSampleScrollingGUI::kMouseModeDrawing
+                          ? CXAudioSampleScrollingGUI::kMsgMouseModeDrawing
+                          : CXAudioSampleScrollingGUI::kMsgMouseModeSelection);
+}
+
+OSStatus CXWaveEditorView::DoUpdateMouseMode(std::int32_t inModeMessage)
+{
+    CXControl* selection = mMouseModeButtons[0];
+    CXControl* drawing = mMouseModeButtons[1];
+    if (selection == nullptr || drawing == nullptr)
+        return kStatusNoErr;
+    const bool selectionWasBroadcasting = selection->StopBroadcasting();
+    const bool drawingWasBroadcasting = drawing->StopBroadcasting();
+    OSStatus status = kStatusNoErr;
+    if (inModeMessage == CXAudioSampleScrollingGUI::kMsgMouseModeSelection) {
+        selection->SetValue(1);
+        drawing->SetValue(0);
+    } else if (inModeMessage == CXAudioSampleScrollingGUI::kMsgMouseModeDrawing) {
+        selection->SetValue(0);
+        drawing->SetValue(1);
+    } else {
+        status = kStatusBadArgument;
+    }
+    if (selectionWasBroadcasting)
+        selection->StartBroadcasting();
+    if (drawingWasBroadcasting)
+        drawing->StartBroadcasting();
+    return status;
+}
+
 OSStatus CXWaveEditorView::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
 {
+    if (inMessage == CXAudioSampleScrollingGUI::kMsgMouseModeSelection ||
+        inMessage == CXAudioSampleScrollingGUI::kMsgMouseModeDrawing)
+        return DoUpdateMouseMode(inMessage);
     if (inMessage == kZoomMenuID && mScrolling != nullptr) {
         const std::int32_t item = inParam != nullptr ? *static_cast<const std::int32_t*>(inParam) : 0;
         return mScrolling->ListenToMessageFromController(ZoomMenuItemToMessage(static_cast<std::uint16_t>(item)),

@@ -20,6 +20,7 @@ class CXAudioSampleOverviewGUI;
 class CXAudioSampleScrollingGUI;
 class CXBevelController;
 class CXButton;
+class CXControl;
 class CXEditorMarkerLayer;
 class CXLevelRulerView;
 class CXRulerCornerView;
@@ -47,6 +48,13 @@ public:
     static std::string AudioFileInfoText(CAudioSample* inSample);
     // The message of a zoom menu item (0 for items without one).
     static std::int32_t ZoomMenuItemToMessage(std::uint16_t inItem);
+    // The buttons that choose the scrolling view's mouse mode (selection,
+    // drawing), for a window that offers them; they are kept in step with
+    // the mode and, once bound, send the scrolling view 1500 and 1501.
+    void SetMouseModeButtons(CXControl* inSelection, CXControl* inDrawing);
+    // Shows mode message 1500 or 1501 on the buttons without their
+    // broadcasting; 2397 for another message, 0 without the buttons.
+    OSStatus DoUpdateMouseMode(std::int32_t inModeMessage);
 
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
 
@@ -72,5 +80,6 @@ private:
     CXButton* mZoomButtons[5] = {};
     std::unique_ptr<CXBevelController> mZoomMenu;
     CXTextControl* mInfo = nullptr;
+    CXControl* mMouseModeButtons[2] = {};
     std::unique_ptr<CXEditorMarkerLayer> mMarkers;
 };

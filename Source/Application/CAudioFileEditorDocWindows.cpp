@@ -1,0 +1,167 @@
+// The editor document's marker list drawer and loop window: made through
+// the makers the editor window's side installs, shown and hidden by the
+// document, hidden with it and brought back after a deactivation.
+
+#include "CAudioFileEditorDoc.h"
+
+#include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CXDrawerWindow.h"
+#include "CXUndoRedoMgrWnd.h"
+#include "StatusCodes.h"
+
+namespace {
+
+CAudioFileEditorDoc::SideWindowMaker& MarkerWindowMaker()
+{
+    static CAudioFileEditorDoc::SideWindowMaker sMaker;
+    return sMaker;
+}
+
+CAudioFileEditorDoc::SideWindowMaker& LoopWindowMaker()
+{
+    static CAudioFileEditorDoc::SideWindowMaker sMaker;
+    return sMaker;
+}
+
+// A drawer opens and closes on its window's edge; other windows show.
+void ShowWindow(CXWindow* inWindow, bool inShow)
+{
+    if (inWindow == nullptr)
+        return;
+    if (auto* drawer = dynamic_cast<CXDrawerWindow*>(inWindow); drawer != nullptr)
+        inShow ? drawer->Show() : drawer->Hide();
+    else
+        inWindow->setVisible(inShow);
+}
+
+bool IsShown(const QPointer<CXWindow>& inWindow)
+{
+    return inWindow && inWindow->isVisible();
+}
+
+// A window hidden by a deactivation that hides it remembers to come back.
+void HideForDeactivation(CXWindow* inWindow, bool& outReopen)
+{
+    if (inWindow == nullptr || !inWindow->ShouldHideOnDeactivated())
+        return;
+    outReopen = inWindow->isVisible();
+    if (outReopen)
+        ShowWindow(inWindow, false);
+}
+
+} // namespace
+
+void CAudioFileEditorDoc::SetMarkerManagerWindowMaker(SideWindowMaker inMaker)
+{
+    MarkerWindowMaker() = std::move(inMaker);
+}
+
+void CAudioFileEditorDoc::SetLoopWindowMaker(SideWindowMaker inMaker)
+{
+    LoopWindowMaker() = std::move(inMaker);
+}
+
+OSStatus CAudioFileEditorDoc::CreateMarkerManagerWindow()
+{
+    // The drawer hangs on the document window.
+    if (!mMarkerWindow && GetDocWindow() == nullptr)
+        return kErrNilPointer;
+    return MakeSideWindow(mMarkerWindow, MarkerWindowMaker());
+}
+
+OSStatus CAudioFileEditorDoc::MakeSideWindow(QPointer<CXWindow>& ioWindow, const SideWindowMaker& inMaker)
+{
+    if (ioWindow)
+        return kStatusNoErr;
+    if (mSample == nullptr || !inMaker)
+        return kErrNilPointer;
+    ioWindow = inMaker(*this);
+    return ioWindow ? kStatusNoErr : kErrNilPointer;
+}
+
+bool CAudioFileEditorDoc::IsMarkerManagerWndVisible() const
+{
+    return IsShown(mMarkerWindow);
+}
+
+void CAudioFileEditorDoc::ShowHideMarkerManagerWnd(bool inShow)
+{
+    if (!mMarkerWindow && (!inShow || CreateMarkerManagerWindow() != kStatusNoErr))
+        return;
+    if (inShow) {
+        // The drawer takes the undo history's place.
+        ShowHideUndoRedoWnd(false);
+        ShowWindow(mMarkerWindow, true);
+    } else {
+        ShowWindow(mMarkerWindow, false);
+    }
+}
+
+OSStatus CAudioFileEditorDoc::CreateLoopWindow()
+{
+    return MakeSideWindow(mLoopWindow, LoopWindowMaker());
+}
+
+bool CAudioFileEditorDoc::IsLoopWndVisible() const
+{
+    return IsShown(mLoopWindow);
+}
+
+void CAudioFileEditorDoc::ShowHideLoopWnd(bool inShow)
+{
+    if (!inShow) {
+        if (mLoopWindow)
+            ShowWindow(mLoopWindow, false);
+        return;
+    }
+    if (CreateLoopWindow() != kStatusNoErr)
+        return;
+    // The loop window edits the loop, not a selection.
+    if (mSample != nullptr && mSample->IsThereAudioSelection()) {
+        CAudioSelection none;
+        SendSelection(&none, 0);
+    }
+    ShowWindow(mLoopWindow, true);
+}
+
+void CAudioFileEditorDoc::Hide()
+{
+    if (mMarkerWindow)
+        ShowWindow(mMarkerWindow, false);
+    if (mLoopWindow)
+        ShowWindow(mLoopWindow, false);
+    CAudioGeneratorDoc::Hide();
+}
+
+OSStatus CAudioFileEditorDoc::Activated()
+{
+    if (mMarkerWindowReopen && mMarkerWindow)
+        ShowHideMarkerManagerWnd(true);
+    if (mLoopWindowReopen && mLoopWindow)
+        ShowWindow(mLoopWindow, true);
+    mMarkerWindowReopen = false;
+    mLoopWindowReopen = false;
+    SetCurrentAudioGeneratorDoc(this);
+    if (mUndoWindowReopen)
+        ShowHideUndoRedoWnd(true);
+    mUndoWindowReopen = false;
+    return CDocument::Activated();
+}
+
+OSStatus CAudioFileEditorDoc::Deactivated()
+{
+    HideForDeactivation(mMarkerWindow.data(), mMarkerWindowReopen);
+    HideForDeactivation(mLoopWindow.data(), mLoopWindowReopen);
+    HideForDeactivation(GetUndoRedoWindow(), mUndoWindowReopen);
+    return kStatusNoErr;
+}
+
+OSStatus CAudioFileEditorDoc::UnregisterCaller(void* inCaller)
+{
+    if (inCaller != nullptr && inCaller == static_cast<void*>(mLoopWindow.data())) {
+        mLoopWindow = nullptr;
+        return kStatusNoErr;
+    }
+    return CAudioGeneratorDoc::UnregisterCaller(inCaller);
+}

@@ -1,0 +1,108 @@
+#include "CXRawFileFormatDLG.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "CAudioFilePrms.h"
+#include "StatusCodes.h"
+
+CXRawFileFormatDLG::CXRawFileFormatDLG() : CXDialog("CXRawFileImportDLG", "ApplicationDLGs") {}
+
+OSStatus CXRawFileFormatDLG::FinishCreate()
+{
+    if (!IsLoaded())
+        return GetLoadStatus() != kStatusNoErr ? GetLoadStatus() : kStatusNilPointer;
+    CXDialog::FinishCreate();
+    mByteOrder = qobject_cast<QComboBox*>(FindControlByID(kSignature, 1));
+    mSampleFormat = qobject_cast<QComboBox*>(FindControlByID(kSignature, 2));
+    mChannels = qobject_cast<QComboBox*>(FindControlByID(kSignature, 3));
+    mRate = qobject_cast<QLineEdit*>(FindControlByID(kSignature, 4));
+    mOffset = qobject_cast<QLineEdit*>(FindControlByID(kSignature, 5));
+    if (mByteOrder == nullptr || mSampleFormat == nullptr || mChannels == nullptr || mRate == nullptr ||
+        mOffset == nullptr)
+        return kStatusNilPointer;
+    return kStatusNoErr;
+}
+
+void CXRawFileFormatDLG::SetFormat(const Format& inFormat)
+{
+    mFormat = inFormat;
+    if (mByteOrder == nullptr)
+        return;
+    mByteOrder->setCurrentIndex(inFormat.byteOrder == 1 ? 0 : 1);
+    mSampleFormat->setCurrentIndex(inFormat.sampleFormat >= 1 && inFormat.sampleFormat <= 5 ? inFormat.sampleFormat - 1
+                                                                                             : 1);
+    mChannels->setCurrentIndex(inFormat.channels == 1 ? 0 : 1);
+    mRate->setText(QString::number(inFormat.sampleRate, 'g', 10));
+    mOffset->setText(QString::number(inFormat.headerOffset));
+}
+
+OSStatus CXRawFileFormatDLG::DoCollectDLGValues()
+{
+    if (mByteOrder == nullptr)
+        return kStatusNilPointer;
+    bool rateOK = false;
+    const double rate = mRate->text().trimmed().toDouble(&rateOK);
+    bool offsetOK = false;
+    const qulonglong offset = mOffset->text().trimmed().toULongLong(&offsetOK);
+    if (!rateOK || !(rate > 0.0) || rate > 1.0e6) {
+        mRate->setFocus();
+        mRate->selectAll();
+        return kStatusParamErr;
+    }
+    if (!offsetOK || offset > 0xFFFFFFFFull) {
+        mOffset->setFocus();
+        mOffset->selectAll();
+        return kStatusParamErr;
+    }
+    mFormat.byteOrder = mByteOrder->currentIndex() == 0 ? 1 : 2;
+    mFormat.sampleFormat = mSampleFormat->currentIndex() + 1;
+    mFormat.channels = mChannels->currentIndex() + 1;
+    mFormat.sampleRate = rate;
+    mFormat.headerOffset = static_cast<std::uint32_t>(offset);
+    return kStatusNoErr;
+}
+
+OSStatus CXRawFileFormatDLG::ExecuteDialog(Format& ioFormat)
+{
+    CXRawFileFormatDLG dialog;
+    const OSStatus status = dialog.FinishCreate();
+    if (status != kStatusNoErr)
+        return status;
+    dialog.SetFormat(ioFormat);
+    if (dialog.RunModal() != 1)
+        return kStatusUserCanceled;
+    ioFormat = dialog.GetFormat();
+    return kStatusNoErr;
+}
+
+void CXRawFileFormatDLG::ToAudioFilePrms(const Format& inFormat, CAudioFilePrms& ioPrms)
+{
+    ioPrms.SetFileType(TypeCode("RAW "));
+    ioPrms.SetByteOrder(inFormat.byteOrder == 1 ? kByteOrderBigEndian : kByteOrderLittleEndian);
+    ioPrms.SetSamplingFreq(static_cast<float>(inFormat.sampleRate));
+    std::uint16_t bits = 16;
+    std::uint8_t floats = 0;
+    switch (inFormat.sampleFormat) {
+    case 1:
+        bits = 8;
+        break;
+    case 3:
+        bits = 24;
+        break;
+    case 4:
+        bits = 32;
+        break;
+    case 5:
+        bits = 32;
+        floats = 1;
+        break;
+    default:
+        break;
+    }
+    ioPrms.SetBitPerSample(bits);
+    ioPrms.Set32BitsAreFloats(floats);
+    if (inFormat.channels == 1 || inFormat.channels == 2)
+        ioPrms.SetNumOfChannels(static_cast<std::uint16_t>(inFormat.channels));
+    ioPrms.SetSampleOffset(inFormat.headerOffset);
+}

@@ -1,0 +1,39 @@
+#include "NewAudioFile.h"
+
+#include "AtomicReplace.h"
+#include "CAudioFileFactory.h"
+#include "CAudioFilePrms.h"
+#include "CXFileUtilities.h"
+#include "StatusCodes.h"
+
+namespace NewAudioFile {
+
+OSStatus Make(const std::string& inURL, bool inReplacing, const CAudioFilePrms& inPrms, const Filler& inFill)
+{
+    CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory();
+    if (factory == nullptr || inURL.empty())
+        return kStatusNilPointer;
+    FSRef made;
+    if (!inReplacing && !CXFileUtilities::ExistsOnDisk(inURL)) {
+        OSStatus status = factory->GetNewAudioFileFSRef(inURL, &inPrms, &made, nullptr);
+        if (status == kStatusNoErr && inFill)
+            status = inFill(inURL);
+        return status;
+    }
+    AtomicReplace replace(inURL);
+    FileInfo info;
+    info.fileType = inPrms.GetAudioFileType();
+    info.fileCreator = kAudioFileCreator;
+    OSStatus status = replace.Begin(&info);
+    if (status == kStatusNoErr)
+        status = factory->GetNewAudioFileFSRef(replace.GetTempPath(), &inPrms, &made, nullptr);
+    if (status == kStatusNoErr && inFill)
+        status = inFill(replace.GetTempPath());
+    if (status == kStatusNoErr)
+        status = replace.Commit();
+    if (status != kStatusNoErr)
+        replace.Abandon();
+    return status;
+}
+
+} // namespace NewAudioFile

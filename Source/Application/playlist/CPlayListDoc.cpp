@@ -1,0 +1,367 @@
+#include "CPlayListDoc.h"
+
+#include <new>
+
+#include "WriteFileBeside.h"
+#include "AudioEngineStatus.h"
+#include "CAppError.h"
+#include "CAudioCDROMBurner.h"
+#include "CAudioManager.h"
+#include "CFile.h"
+#include "CPlayList.h"
+#include "CUndoRedoManager.h"
+#include "CXAlert.h"
+#include "FileForks.h"
+#include "FileSystem.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr const char* kTable = "PlayList";
+constexpr const char* kLoadError =
+    "Sorry, an error happened loading this PlayList. This file is not compatible, corrupted or uncomplete.";
+constexpr const char* kVersionError = "Sorry, the version of this PlayList file  is not compatible. ";
+constexpr const char* kClearQuestion = "This will clear the PlayList without saving. Do you really want to proceed?";
+
+bool EndsWith(const std::string& inText, const std::string& inEnd)
+{
+    return inText.size() >= inEnd.size() && inText.compare(inText.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
+}
+
+// A window field pair as the record keeps it: present (4), then bounds and
+// the visible flag. This document has no window of its own yet.
+void WriteNoWindow(CXStream& ioStream)
+{
+    ioStream << static_cast<int>(0);
+}
+
+void SkipWindow(CXStream& ioStream)
+{
+    int present = 0;
+    ioStream >> present;
+    if (present != 0) {
+        Rect bounds{};
+        unsigned int visible = 0;
+        ioStream >> bounds >> visible;
+    }
+}
+
+} // namespace
+
+CPlayListDoc::CPlayListDoc()
+{
+    mProjectVersion = kProjectVersion;
+    SetFileNameExt(kExtension);
+}
+
+CPlayListDoc::~CPlayListDoc()
+{
+    if (mPlayList != nullptr) {
+        if (GetUndoRedoManager() != nullptr)
+            GetUndoRedoManager()->RemoveAllUndoRedoClients();
+        mPlayList->SetAudioManager(nullptr, 0);
+        mPlayList->Release(nullptr);
+    }
+    if (mBurner != nullptr)
+        mBurner->Release(this);
+}
+
+OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBurner, std::uint32_t inEffectSlots)
+{
+    if (inMix == nullptr)
+        return kStatusNilPointer;
+    if (inBurner != nullptr && inBurner->AddRef(this))
+        mBurner = inBurner;
+    auto* playList = new (std::nothrow) CPlayList();
+    if (playList == nullptr)
+        return kStatusMemFull;
+    if (const OSStatus status = playList->Initialize(mBurner, inEffectSlots, CPlayList::kDefaultBufferFrames, 0);
+        status != kStatusNoErr) {
+        playList->Release(nullptr);
+        return status;
+    }
+    mPlayList = playList;
+    mPlayList->SetOwnerUniqueID(GetUniqueID());
+    if (const OSStatus status = mPlayList->SetAudioManager(inMix, 0); status != kStatusNoErr)
+        return status;
+    if (InitUndoRedoManager() == kStatusNoErr && GetUndoRedoManager() != nullptr)
+        GetUndoRedoManager()->AddUndoRedoClient(mPlayList);
+    std::uint32_t on = 1;
+    mPlayList->DoCommand(kAGCmdTurnOn, &on);
+    return kStatusNoErr;
+}
+
+OSStatus CPlayListDoc::SetAudioCDROMBurner(CAudioCDROMBurner* inBurner)
+{
+    if (inBurner == nullptr)
+        return kStatusBadArgument;
+    inBurner->AddRef(this);
+    if (mBurner != nullptr)
+        mBurner->Release(this);
+    mBurner = inBurner;
+    return mPlayList != nullptr ? mPlayList->SetAudioCDROMBurner(inBurner) : kStatusNoErr;
+}
+
+CAudioGenerator* CPlayListDoc::GetAudioGeneratorRef() { return mPlayList; }
+
+std::uint32_t CPlayListDoc::GetRegionsCount() const { return mPlayList != nullptr ? mPlayList->GetRegionsCount() : 0; }
+
+std::uint32_t CPlayListDoc::GetCDTracksCount() const
+{
+    return mPlayList != nullptr ? mPlayList->GetCDTracksCount() : 0;
+}
+
+OSStatus CPlayListDoc::GetFileSpecifier(FSRef* outFile)
+{
+    if (outFile == nullptr)
+        return kStatusBadArgument;
+    if (mFilePath.empty())
+        return 2404;
+    outFile->path = mFilePath;
+    return kStatusNoErr;
+}
+
+bool CPlayListDoc::IsModified() const { return mPlayList != nullptr && mPlayList->IsDirty(); }
+
+bool CPlayListDoc::SupportFileIdentifiedByDotExtension(const CXString& inFileName)
+{
+    return EndsWith(inFileName.GetUTF8(), kExtension);
+}
+
+std::string CPlayListDoc::PlayListFilePath(const std::string& inURL)
+{
+    const std::string name = FileSystem::GetName(inURL);
+    return name.find('.') == std::string::npos ? inURL + kExtension : inURL;
+}
+
+// ---- Files --------------------------------------------------------------------------------------------------
+
+OSStatus CPlayListDoc::DoOpen(const std::string& inURL)
+{
+    if (mPlayList == nullptr) {
+        DoErrorDebug("CPlayListDoc::DoOpen without a PlayList", kStatusNilPointer);
+        return kStatusNoErr;
+    }
+    OSStatus status = FileSystem::CheckExists(inURL);
+    if (status == kStatusNoErr) {
+        auto* file = new CFile(FSRef{inURL});
+        status = file->OpenDataFork(FileForks::kReadPermission);
+        if (status == kStatusNoErr) {
+            status = ReadProjectData(file, nullptr);
+            file->CloseDataFork();
+        }
+        file->Release(nullptr);
+    }
+    if (status != kStatusNoErr) {
+        ShowOpenFailure(status);
+        return status;
+    }
+    mFilePath = inURL;
+    mPlayList->ClearDirty();
+    std::string name = FileSystem::GetName(inURL);
+    if (EndsWith(name, kExtension))
+        name.resize(name.size() - std::string(kExtension).size());
+    NameDocWindow(name);
+    return kStatusNoErr;
+}
+
+void CPlayListDoc::ShowOpenFailure(OSStatus inCode)
+{
+    if (inCode == kStatusUserCanceled)
+        return;
+    DoErrorByID(kTable, inCode == kStatusProjectVersionUnreadable ? kVersionError : kLoadError, inCode);
+}
+
+OSStatus CPlayListDoc::WriteFile(const std::string& inPath)
+{
+    return WriteFileBeside(inPath, true, kFileType, [this](CXStream& ioFile) { return WriteProjectData(&ioFile, nullptr); });
+}
+
+OSStatus CPlayListDoc::DoSave()
+{
+    if (mFilePath.empty())
+        return CAudioGeneratorDoc::DoSaveAs();
+    const OSStatus status = WriteFile(mFilePath);
+    if (status != kStatusNoErr) {
+        DoErrorByID(kTable, "Sorry, it was not possible to save the PlayList.", status);
+        return status;
+    }
+    mPlayList->ClearDirty();
+    return kStatusNoErr;
+}
+
+OSStatus CPlayListDoc::DoSaveAs(const std::string& inURL, bool inReplacing)
+{
+    const std::string path = PlayListFilePath(inURL);
+    if (FileSystem::Exists(path) && !inReplacing)
+        return kStatusDuplicateFile;
+    const OSStatus status = WriteFile(path);
+    if (status != kStatusNoErr) {
+        DoErrorByID(kTable, "Sorry, it was not possible to save the PlayList.", status);
+        return status;
+    }
+    mFilePath = path;
+    mPlayList->ClearDirty();
+    std::string name = FileSystem::GetName(path);
+    if (EndsWith(name, kExtension))
+        name.resize(name.size() - std::string(kExtension).size());
+    NameDocWindow(name);
+    return kStatusNoErr;
+}
+
+OSStatus CPlayListDoc::DoSaveACopyAs(const std::string& inURL, bool inReplacing)
+{
+    const std::string path = PlayListFilePath(inURL);
+    if (FileSystem::Exists(path) && !inReplacing)
+        return kStatusDuplicateFile;
+    const OSStatus status = WriteFile(path);
+    if (status != kStatusNoErr)
+        DoErrorByID(kTable, "Sorry, it was not possible to save the PlayList.", status);
+    return status;
+}
+
+OSStatus CPlayListDoc::DoRevert() { return mFilePath.empty() ? kStatusNoErr : DoOpen(std::string(mFilePath)); }
+
+OSStatus CPlayListDoc::DoClearPlayList(bool inAsk)
+{
+    if (mPlayList == nullptr)
+        return kStatusNilPointer;
+    if (inAsk && IsModified() && GetRegionsCount() > 0) {
+        const std::int16_t button =
+            DoWarningConfirmByID(kTable, kClearQuestion, 0, nullptr, kAlertDefaultText, kAlertDefaultText, nullptr);
+        if (button != kAlertStdAlertOKButton)
+            return kStatusUserCanceled;
+    }
+    const OSStatus status = mPlayList->DoClearPlayList();
+    mPlayList->ClearDirty();
+    return status;
+}
+
+// ---- Project data ---------------------------------------------------------------------------------------------
+
+OSStatus CPlayListDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    if (mPlayList == nullptr)
+        return kStatusNilPointer;
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        *inStream << static_cast<int>(kDocTypePlayList) << kProjectVersion;
+        LException::ThrowIfError(mPlayList->WriteProjectData(inStream, nullptr));
+        WriteNoWindow(*inStream);
+        WriteNoWindow(*inStream);
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CPlayListDoc::WriteProjectData", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CPlayListDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    const std::int64_t start = inStream->GetMarker();
+    OSStatus status = kStatusNoErr;
+    try {
+        int code = 0;
+        float version = 0.0f;
+        *inStream >> code >> version;
+        if (code != static_cast<int>(kDocTypePlayList))
+            LException::Throw(kStatusProjectDataForeign);
+        LException::ThrowIfNil(mPlayList);
+        mPlayList->SetReadOldPPCProjectFlag(mReadOldLayout);
+        LException::ThrowIfError(mPlayList->ReadProjectData(inStream, nullptr));
+        if (version >= kProjectVersion) {
+            SkipWindow(*inStream);
+            SkipWindow(*inStream);
+        }
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CPlayListDoc::ReadProjectData", e.GetErrorCode());
+        status = e.GetErrorCode();
+    }
+    mReadOldLayout = 0;
+    if (mPlayList != nullptr) {
+        mPlayList->SetReadOldPPCProjectFlag(0);
+        SetAudioGeneratorDirty(0);
+    }
+    if (outLength != nullptr)
+        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+    return status;
+}
+
+// ---- Commands --------------------------------------------------------------------------------------------------
+
+bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
+{
+    switch (inCommand) {
+    case TypeCode("save"):
+        DoSave();
+        return true;
+    case TypeCode("svas"):
+        CAudioGeneratorDoc::DoSaveAs();
+        return true;
+    case kCmdSaveACopy:
+        CAudioGeneratorDoc::DoSaveACopyAs();
+        return true;
+    case TypeCode("rvrt"):
+        DoRevert();
+        return true;
+    case kCmdClearPlayList:
+        if (GetRegionsCount() > 0)
+            DoClearPlayList(false);
+        return true;
+    case kCmdNewPlayList:
+        DoClearPlayList(true);
+        return true;
+    case kCmdOpenOldLayout:
+        mReadOldLayout = 1;
+        [[fallthrough]];
+    case kCmdOpenPlayList:
+    case kCmdOpenPlayListNoAsk:
+        if (DoClearPlayList(inCommand != kCmdOpenPlayListNoAsk) == kStatusNoErr)
+            CAudioGeneratorDoc::DoOpen();
+        return true;
+    case TypeCode("clos"):
+        Hide();
+        return true;
+    default:
+        return CAudioGeneratorDoc::ObeyCommand(inCommand, ioParam);
+    }
+}
+
+bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText)
+{
+    switch (inCommand) {
+    case TypeCode("save"):
+        outEnabled = SetOutEnableTrue() && IsModified();
+        outText = "Save PlayList";
+        return true;
+    case TypeCode("svas"):
+        outEnabled = SetOutEnableTrue();
+        outText = "Save PlayList As...";
+        return true;
+    case kCmdSaveACopy:
+        outEnabled = SetOutEnableTrue();
+        outText = "Save a PlayList Copy As...";
+        return true;
+    case TypeCode("rvrt"):
+        outEnabled = SetOutEnableTrue();
+        outText = "Revert PlayList to Saved";
+        return true;
+    case TypeCode("clos"):
+        outEnabled = SetOutEnableTrue();
+        outText = "Hide PlayList";
+        return true;
+    case kCmdOpenPlayList:
+    case kCmdNewPlayList:
+        outEnabled = SetOutEnableTrue() && mPlayList != nullptr;
+        return true;
+    default:
+        return CAudioGeneratorDoc::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
+    }
+}

@@ -1,0 +1,153 @@
+#include "CAppProjectClient.h"
+
+#include <atomic>
+
+#include "AudioEngineStatus.h"
+#include "CAppError.h"
+#include "CAudioManager.h"
+#include "CLevelDisplayerSetter.h"
+#include "CPlayListDoc.h"
+#include "CTimeDisplayerSetter.h"
+#include "CXStream.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+std::atomic<CAppProjectClient::MixGetter> gMix{nullptr};
+std::atomic<CAppProjectClient::PlayListGetter> gPlayList{nullptr};
+
+CAudioManager* Mix() { return gMix.load() != nullptr ? gMix.load()() : nullptr; }
+CPlayListDoc* PlayListDoc() { return gPlayList.load() != nullptr ? gPlayList.load()() : nullptr; }
+
+} // namespace
+
+CAppProjectClient::CAppProjectClient()
+{
+    mIDCode = kIDCode;
+    mProjectVersion = kRecordVersion;
+}
+
+void CAppProjectClient::InstallLookups(MixGetter inMix, PlayListGetter inPlayList)
+{
+    gMix.store(inMix);
+    gPlayList.store(inPlayList);
+}
+
+OSStatus CAppProjectClient::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        const CLevelDisplayerSetter* level = CLevelDisplayerSetter::GetLevelDisplayerSetter();
+        const CTimeDisplayerSetter* time = CTimeDisplayerSetter::GetTimeDisplayerSetter();
+        *inStream << static_cast<int>(kIDCode) << kRecordVersion
+                  << static_cast<int>(level != nullptr ? level->GetDisplayMode() : 0)
+                  << static_cast<int>(time != nullptr ? time->GetDisplayMode() : 0);
+        // Control window, drawer and master-output recorder: none stored.
+        *inStream << 0 << 0 << 0;
+        CAudioManager* mix = Mix();
+        *inStream << static_cast<int>(mix != nullptr ? 1 : 0);
+        if (mix != nullptr)
+            LException::ThrowIfError(mix->WriteProjectData(inStream, nullptr));
+        *inStream << 0; // output manager
+        *inStream << 0 << Rect{};
+        *inStream << 0 << 0 << 0; // document manager, reserved, drawer visible
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CVelmoraApp::WriteProjectData", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CAppProjectClient::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        int code = 0, levelMode = 0, timeMode = 0, flag = 0;
+        float version = 0.0f;
+        *inStream >> code;
+        if (static_cast<OSType>(code) != kIDCode)
+            return kStatusProjectDataForeign;
+        *inStream >> version >> levelMode >> timeMode;
+        if (CLevelDisplayerSetter* level = CLevelDisplayerSetter::GetLevelDisplayerSetter())
+            level->SetDisplayMode(static_cast<std::int16_t>(levelMode));
+        if (CTimeDisplayerSetter* time = CTimeDisplayerSetter::GetTimeDisplayerSetter())
+            time->SetDisplayMode(static_cast<std::int16_t>(timeMode));
+        // Windows this program does not store: a record that holds them is
+        // not one it can read.
+        for (int i = 0; i < 3; ++i) {
+            *inStream >> flag;
+            if (flag != 0)
+                return kStatusProjectDataUnusable;
+        }
+        *inStream >> flag;
+        if (flag != 0) {
+            CAudioManager* mix = Mix();
+            if (mix == nullptr)
+                return kStatusProjectDataUnusable;
+            LException::ThrowIfError(mix->ReadProjectData(inStream, nullptr));
+        }
+        *inStream >> flag;
+        if (flag != 0)
+            return kStatusProjectDataUnusable;
+        Rect reserved{};
+        *inStream >> flag >> reserved;
+        if (version >= 2.0f) {
+            *inStream >> flag;
+            if (flag != 0)
+                return kStatusProjectDataUnusable;
+            *inStream >> flag >> flag;
+        }
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CVelmoraApp::ReadProjectData", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CAppProjectClient::ProjectSaveEnd(CXStream* inStream)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        CPlayListDoc* playList = PlayListDoc();
+        *inStream << static_cast<int>(kIDCode) << kEndRecordVersion << static_cast<int>(playList != nullptr ? 1 : 0);
+        if (playList != nullptr)
+            LException::ThrowIfError(playList->WriteProjectData(inStream, nullptr));
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CVelmoraApp::ProjectSaveEnd", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CAppProjectClient::ProjectLoadEnd(CXStream* inStream)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        int code = 0, present = 0;
+        float version = 0.0f;
+        *inStream >> code >> version >> present;
+        if (static_cast<OSType>(code) != kIDCode)
+            return kStatusProjectDataForeign;
+        if (present != 0) {
+            CPlayListDoc* playList = PlayListDoc();
+            if (playList == nullptr)
+                return kStatusNoErr;
+            return playList->ReadProjectData(inStream, nullptr);
+        }
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CVelmoraApp::ProjectLoadEnd", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
+}

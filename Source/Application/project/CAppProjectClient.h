@@ -1,0 +1,42 @@
+#pragma once
+// CAppProjectClient: the application's share of a project file. It is the
+// first client of the project manager (ID code 'QrM+') and writes the
+// application's client record (version 2.0, big-endian):
+//   'QrM+' (4), 2.0 (float), level and time display modes (4 each), then
+//   present flags (4 each) of the audio control window, the documents drawer
+//   and the master-output recorder (0: this program stores none of them),
+//   the master mix's flag and project data, the output manager's flag (0),
+//   a reserved word and rectangle, the document manager's flag (0), a
+//   reserved word and the drawer's visibility (0).
+// It also writes and reads the body of the closing 'PrjC' record: 'QrM+',
+// 1.1 (float), a present flag (4) and the PlayList document's record.
+// Main thread only.
+
+#include <cstdint>
+
+#include "CProjectClient.h"
+
+class CAudioManager;
+class CPlayListDoc;
+class CXStream;
+
+class CAppProjectClient : public CProjectClient {
+public:
+    static constexpr OSType kIDCode = TypeCode("QrM+");
+    static constexpr float kRecordVersion = 2.0f;
+    static constexpr float kEndRecordVersion = 1.1f;
+
+    // The master mix and the PlayList document are looked up when needed.
+    CAppProjectClient();
+
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    // The 'PrjC' body.
+    OSStatus ProjectSaveEnd(CXStream* inStream);
+    OSStatus ProjectLoadEnd(CXStream* inStream);
+
+    // Where the two live (installed by the application).
+    using MixGetter = CAudioManager* (*)();
+    using PlayListGetter = CPlayListDoc* (*)();
+    static void InstallLookups(MixGetter inMix, PlayListGetter inPlayList);
+};

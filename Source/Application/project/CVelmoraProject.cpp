@@ -1,0 +1,199 @@
+#include "CVelmoraProject.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "AudioEngineStatus.h"
+#include "CAppError.h"
+#include "CAppProjectClient.h"
+#include "CAudioDriverRouter.h"
+#include "CAudioFileEditorDoc.h"
+#include "CAudioGeneratorDoc.h"
+#include "CAudioGeneratorManager.h"
+#include "CFile.h"
+#include "CPlayListDoc.h"
+#include "CProjectClient.h"
+#include "CXAlert.h"
+#include "FileSystem.h"
+#include "LException.h"
+#include "NavDLGModalOnlySetter.h"
+#include "StatusCodes.h"
+
+namespace {
+
+std::atomic<CVelmoraProject::AdoptDocument> gAdopter{nullptr};
+
+// The audio driver suspended for one scope (reading the documents would
+// otherwise race the render of half-made generators).
+class StSuspendedDriver {
+public:
+    StSuspendedDriver() : mSuspended(CAudioDriverRouter::sSuspendAudioDriver() == kStatusNoErr) {}
+    ~StSuspendedDriver()
+    {
+        if (mSuspended)
+            CAudioDriverRouter::sResumeAudioDriver();
+    }
+    StSuspendedDriver(const StSuspendedDriver&) = delete;
+    StSuspendedDriver& operator=(const StSuspendedDriver&) = delete;
+
+private:
+    bool mSuspended;
+};
+
+// The question about a document whose file is gone: 1 Skip, 3 Replace,
+// anything else aborts.
+std::int16_t AskAboutMissingDocumentFile(const std::string& inName)
+{
+    const std::string text =
+        CAppError::GetListTextWithFallback(12020, 8) + inName + CAppError::GetListTextWithFallback(12020, 9);
+    return CXAlert::DoWarning(text.c_str(), nullptr, CVelmoraProject::kStatusFileMissing, "Skip", "Abort", "Replace");
+}
+
+} // namespace
+
+OSStatus CVelmoraProject::CreateProjectManagerStaticInstance(CAppProjectClient* inAppClient)
+{
+    DisposeProjectManagerStaticInstance();
+    auto* manager = new (std::nothrow) CVelmoraProject(inAppClient);
+    if (manager == nullptr) {
+        CXAlert::DoError("CProjectManager::CreateProjectManagerStaticInstance FAILED!!", nullptr, kStatusMemFull);
+        return kStatusMemFull;
+    }
+    gProjectManager = manager;
+    return kStatusNoErr;
+}
+
+CVelmoraProject::CVelmoraProject(CAppProjectClient* inAppClient) : mAppClient(inAppClient)
+{
+    SetProjectFileType(kDefaultProjectFileType);
+}
+
+void CVelmoraProject::InstallAdopter(AdoptDocument inAdopter) { gAdopter.store(inAdopter); }
+
+OSStatus CVelmoraProject::DoCloseAll(std::uint8_t, std::uint8_t, std::uint8_t)
+{
+    NavDLGModalOnlySetter modalOnly;
+    StSuspendedDriver suspended;
+    CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+    const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+    for (CAudioGeneratorDoc* document : documents) {
+        if (auto* playList = dynamic_cast<CPlayListDoc*>(document); playList != nullptr) {
+            playList->DoClearPlayList(false);
+            continue;
+        }
+        if (manager == nullptr || document->IsClosed())
+            continue;
+        CloseDocumentParams close;
+        close.flag2 = 1;
+        close.document = document;
+        manager->DoCommand(kAGMgrCmdCloseDocument, &close);
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CVelmoraProject::DoSaveSelf()
+{
+    CFile* file = GetProjectFile();
+    if (file == nullptr)
+        return kStatusNilPointer;
+    try {
+        LException::ThrowIfError(file->SetMarker(0, CXStream::kFromStart));
+        const TPPArray<CProjectClient*>& clients = GetProjectClients();
+        std::uint32_t count = 0;
+        for (std::uint32_t i = 1; i <= clients.GetCount(); ++i)
+            if (clients[i] != nullptr)
+                ++count;
+        unsigned char body[4] = {static_cast<unsigned char>(count >> 24), static_cast<unsigned char>(count >> 16),
+                                 static_cast<unsigned char>(count >> 8), static_cast<unsigned char>(count)};
+        LException::ThrowIfError(file->SaveChunk(kFileChunkID, body, 4, -1));
+        for (std::uint32_t i = 1; i <= clients.GetCount(); ++i) {
+            CProjectClient* client = clients[i];
+            if (client == nullptr)
+                continue;
+            *file << static_cast<unsigned int>(client->GetProjectClientIDCode());
+            const std::int64_t at = file->GetMarker();
+            *file << std::uint32_t{0};
+            LException::ThrowIfError(client->WriteProjectData(file, nullptr));
+            LException::ThrowIfError(file->UpdateChunkLength(at, 1));
+        }
+        *file << static_cast<unsigned int>(kEndChunkID);
+        const std::int64_t at = file->GetMarker();
+        *file << std::uint32_t{0};
+        if (mAppClient != nullptr)
+            LException::ThrowIfError(mAppClient->ProjectSaveEnd(file));
+        LException::ThrowIfError(file->UpdateChunkLength(at, 1));
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        const OSStatus code = e.GetErrorCode();
+        if (!CAppError::DoErrorByCode(code, 0))
+            CAppError::DoErrorByID(12020, 3, code, 0);
+        return code;
+    }
+}
+
+OSStatus CVelmoraProject::DoLoadSelf()
+{
+    StSuspendedDriver suspended;
+    if (GetProjectFile() == nullptr)
+        return kStatusNilPointer;
+    try {
+        return LoadRecords();
+    } catch (const LException& e) {
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CVelmoraProject::LoadRecords()
+{
+    CFile* file = GetProjectFile();
+    LException::ThrowIfError(file->SetMarker(0, CXStream::kFromStart));
+    CXStream::ChunkHeader header;
+    LException::ThrowIfError(file->GetCurrentChunkHeader(&header));
+    if (header.chunkID != kFileChunkID || header.chunkLength != 4)
+        return kStatusProjectDataUnusable;
+    unsigned int count = 0;
+    *file >> count;
+    // Every record takes at least its 8-byte header.
+    if (count > static_cast<std::uint64_t>(file->GetLength() - file->GetMarker()) / 8)
+        return kStatusProjectDataUnusable;
+    for (unsigned int n = 0; n < count; ++n) {
+        const std::int64_t recordStart = file->GetMarker();
+        LException::ThrowIfError(file->GetCurrentChunkHeader(&header));
+        if (header.chunkLength > static_cast<std::uint64_t>(file->GetLength() - file->GetMarker()))
+            return kStatusProjectDataUnusable;
+        if (header.chunkID == kDocTypeAudioFileEditor) {
+            const std::int64_t bodyStart = file->GetMarker();
+            auto document = std::make_unique<CAudioFileEditorDoc>();
+            const OSStatus status = document->ReadProjectData(file, nullptr);
+            if (status == kStatusNoErr) {
+                CAudioFileEditorDoc* adopted = document.release();
+                if (AdoptDocument adopt = gAdopter.load(); adopt != nullptr)
+                    adopt(adopted);
+                else
+                    adopted->Show();
+            } else if (status == kStatusFileMissing) {
+                // The name of the stored file, after the record's code and version.
+                document.reset();
+                LException::ThrowIfError(file->SetMarker(bodyStart + 8, CXStream::kFromStart));
+                const std::string stored = file->ReadLongCString(CFile::kMaxStoredPathLength);
+                const std::int16_t answer = AskAboutMissingDocumentFile(FileSystem::GetName(stored));
+                if (answer != 1 && answer != 3)
+                    return kStatusUserCanceled;
+            } else if (status != kStatusSkipped) {
+                return static_cast<std::int16_t>(status);
+            }
+        } else if (header.chunkID == CAppProjectClient::kIDCode && mAppClient != nullptr) {
+            if (const OSStatus status = mAppClient->ReadProjectData(file, nullptr); status != kStatusNoErr)
+                return status;
+        }
+        // The next record by the stored length, whatever the reader took.
+        LException::ThrowIfError(file->SetMarker(recordStart, CXStream::kFromStart));
+        LException::ThrowIfError(file->GoToNextChunk(nullptr));
+    }
+    std::int64_t end = 0;
+    if (file->FindChunk(kEndChunkID, 0, &end) == kStatusNoErr && mAppClient != nullptr)
+        return mAppClient->ProjectLoadEnd(file);
+    return kStatusNoErr;
+}

@@ -1,0 +1,634 @@
+// The PlayList's stored data: the project record (also the body of PlayList
+// files) and the full-data undo block.
+//
+// Project record, big-endian:
+//   generator project data, client code 'aGen' (4), version (float),
+//   region count N (4), N region table records, N region blocks
+//   (length (4), the region's own project data, a pad byte after an odd body),
+//   CD-track count M (4), M CD-track records, then (4.1 and later) the disc
+//   flag (1) and, when it is 1, the EAN/UPC code, six disc texts (length-byte
+//   strings) and the genre (4).
+// Region table record: path (4-byte length + UTF-8), ID (4), start (4),
+//   length (4), name (length-byte, Mac Roman), offset (4), gain (float),
+//   fade-in, fade-out (current layout from 4.3, the old layout before),
+//   the two manual flags (1 each).
+// Undo block: generator internal data, client code, version, N, N table
+// records, M, M CD-track records, the first track's pause (4).
+//
+// Counts and lengths are checked against the bytes that remain, and the whole
+// record is read and checked, before the PlayList is cleared.
+
+#include "CPlayList.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "AudioEngineStatus.h"
+#include "CAppError.h"
+#include "CAudioCDROMBurner.h"
+#include "CAudioSample.h"
+#include "CEnvelopeStage.h"
+#include "CFile.h"
+#include "CPLNewTrack.h"
+#include "CPLNewTrackPrms.h"
+#include "CPlayListCDTrackPrms.h"
+#include "CPlayListRegion.h"
+#include "CPlayListRegionPrms.h"
+#include "CUndoRedoAction.h"
+#include "CXAlert.h"
+#include "CXNavFileUtilities.h"
+#include "CXStream.h"
+#include "FileSystem.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+std::atomic<CPlayList::MissingFileResolver> gResolver{nullptr};
+std::atomic<CPlayList::AddTrackHandler> gAddTrack{nullptr};
+
+// The shortest stored forms, for the checks of counts against what remains.
+constexpr std::int64_t kMinTableRecord = 4 + 4 + 4 + 4 + 1 + 4 + 4 + 20 + 20 + 1 + 1;
+constexpr std::int64_t kMinRegionBlock = 4;
+constexpr std::int64_t kMinCDTrackRecord = 20;
+
+constexpr std::int32_t kAnswerReplace = 1;
+constexpr std::int32_t kAnswerChangeFolder = 3;
+constexpr OSStatus kStatusSourceMissing = -9372;
+
+std::int64_t Remaining(const CXStream& inStream)
+{
+    return inStream.GetLength() - inStream.GetMarker();
+}
+
+void ThrowUnlessRoom(const CXStream& inStream, std::uint64_t inCount, std::int64_t inEach)
+{
+    if (static_cast<std::uint64_t>(std::max<std::int64_t>(Remaining(inStream), 0)) / static_cast<std::uint64_t>(inEach) <
+        inCount)
+        LException::Throw(kStatusProjectDataUnusable);
+}
+
+// A region fade as the stored fade record: its side, its length and its
+// control point as a one-point Bezier curve.
+CAudioTrackItemFadePrms ToFadePrms(std::uint32_t inSide, const CPlayListRegion::Fade& inFade)
+{
+    CAudioTrackItemFadePrms prms;
+    prms.SetFadeID(static_cast<std::int32_t>(inSide));
+    prms.SetFadeLength(inFade.length);
+    EnvelopeFadePrms curve;
+    curve.kind = CEnvelopeStage::kKindBezier;
+    BezierEnvCntrlPoints points;
+    points.count = 1;
+    points.x[0] = inFade.x;
+    points.y[0] = inFade.y;
+    curve.points = points;
+    prms.SetFadeCurve(&curve);
+    return prms;
+}
+
+CPlayListRegion::Fade FromFadePrms(const CAudioTrackItemFadePrms& inPrms)
+{
+    CPlayListRegion::Fade fade;
+    fade.length = inPrms.GetFadeLength();
+    EnvelopeFadePrms curve;
+    inPrms.GetFadeCurve(&curve);
+    if (curve.kind == CEnvelopeStage::kKindBezier && curve.points.count >= 1 && std::isfinite(curve.points.x[0]) &&
+        std::isfinite(curve.points.y[0])) {
+        fade.x = static_cast<float>(std::clamp(curve.points.x[0], 0.0, 1.0));
+        fade.y = static_cast<float>(std::clamp(curve.points.y[0], 0.0, 1.0));
+    }
+    return fade;
+}
+
+void WriteTableRecord(CXStream& ioStream, const CPlayList::PlayListRegionInfo& inInfo)
+{
+    // A reference that cannot be made into a path stores an empty one.
+    CFile::SaveFSRefToStream(&ioStream, &inInfo.file);
+    ioStream << static_cast<int>(inInfo.id) << static_cast<unsigned int>(inInfo.start)
+             << static_cast<unsigned int>(inInfo.length);
+    const CXString name = inInfo.name.IsEmpty() ? CXString("Untitled") : inInfo.name;
+    ioStream.WritePString(name.ToStr255().GetStringPtr());
+    ioStream << static_cast<unsigned int>(inInfo.offset) << inInfo.gain;
+    LException::ThrowIfError(inInfo.fadeIn.WriteInternalDataToStream(&ioStream));
+    LException::ThrowIfError(inInfo.fadeOut.WriteInternalDataToStream(&ioStream));
+    ioStream << inInfo.fadeInManual << inInfo.fadeOutManual;
+}
+
+// Reads one table record; the file is looked up but its absence is only noted.
+void ReadTableRecord(CXStream& ioStream, CPlayList::PlayListRegionInfo* outInfo, bool inOldFades,
+                     std::uint8_t inLittleEndianCurves)
+{
+    const std::int64_t at = ioStream.GetMarker();
+    if (CFile::LoadFSRefFromStream(&ioStream, &outInfo->file, &outInfo->storedPath) == kStatusNoErr) {
+        outInfo->fileFound = 1;
+    } else {
+        // Gone or unreadable: read the path again, which throws on a short record.
+        LException::ThrowIfError(ioStream.SetMarker(at, CXStream::kFromStart));
+        const std::string path = ioStream.ReadLongCString(CFile::kMaxStoredPathLength);
+        outInfo->storedPath = CXString();
+        outInfo->storedPath.AppendUTF8(path);
+        outInfo->file.Clear();
+        outInfo->fileFound = 0;
+    }
+    int id = 0;
+    unsigned int start = 0, length = 0, offset = 0;
+    ioStream >> id >> start >> length;
+    Str255 name{};
+    ioStream.ReadPString(name);
+    ioStream >> offset >> outInfo->gain;
+    outInfo->id = id;
+    outInfo->start = start;
+    outInfo->length = length;
+    outInfo->name = CXString(name);
+    outInfo->offset = offset;
+    if (inOldFades) {
+        LException::ThrowIfError(outInfo->fadeIn.ReadInternalDataFromStreamOLD(&ioStream, inLittleEndianCurves));
+        LException::ThrowIfError(outInfo->fadeOut.ReadInternalDataFromStreamOLD(&ioStream, inLittleEndianCurves));
+    } else {
+        LException::ThrowIfError(outInfo->fadeIn.ReadInternalDataFromStream(&ioStream));
+        LException::ThrowIfError(outInfo->fadeOut.ReadInternalDataFromStream(&ioStream));
+    }
+    ioStream >> outInfo->fadeInManual >> outInfo->fadeOutManual;
+    // A stored range must fit the 32-bit timeline; a gain must be a number.
+    if (static_cast<std::uint64_t>(start) + length > UINT32_MAX || !std::isfinite(outInfo->gain) || id < 1 ||
+        id == INT32_MAX)
+        LException::Throw(kStatusProjectDataUnusable);
+}
+
+// Records are deleted when the holder goes.
+struct CDTrackRecords {
+    std::vector<CPlayListCDTrackPrms*> tracks;
+    CDTrackRecords() = default;
+    CDTrackRecords(const CDTrackRecords&) = delete;
+    CDTrackRecords& operator=(const CDTrackRecords&) = delete;
+    ~CDTrackRecords()
+    {
+        for (CPlayListCDTrackPrms* track : tracks)
+            delete track;
+    }
+};
+
+void ReadCDTracks(CXStream& ioStream, bool inOldLayout, CDTrackRecords* outTracks, std::uint32_t* outFirstPause)
+{
+    unsigned int count = 0;
+    ioStream >> count;
+    ThrowUnlessRoom(ioStream, count, kMinCDTrackRecord);
+    outTracks->tracks.reserve(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        auto* track = new CPlayListCDTrackPrms(0, 0, 0, CXString(), 0, std::string(),
+                                               CPlayList::GetPLCDTrackCPDefaultValue(),
+                                               CPlayList::GetPLCDTrackPEDefaultValue(), CXString());
+        outTracks->tracks.push_back(track);
+        LException::ThrowIfError(inOldLayout ? track->ReadInternalDataFromStream(&ioStream)
+                                             : track->ReadProjectData(&ioStream, nullptr));
+    }
+    if (outFirstPause != nullptr)
+        *outFirstPause = 0;
+}
+
+// The default add-track path: the file opened as a sample that owns the region.
+OSStatus AddTrackByOpeningSample(CPlayList* inPlayList, CPLNewTrack* inRequest)
+{
+    if (inPlayList == nullptr || inRequest == nullptr || inRequest->GetAudioCDTrackInfo() == nullptr)
+        return kStatusNilPointer;
+    auto* sample = new (std::nothrow) CAudioSample();
+    if (sample == nullptr)
+        return kStatusMemFull;
+    OSStatus status = sample->Initialize(inRequest->GetAudioCDTrackInfo()->GetFile(), 0, 7, 0,
+                                         CAudioSample::kEditorBufferFrames, 0, nullptr);
+    if (status == kStatusNoErr) {
+        CPLNewTrackPrms request(sample, CPLNewTrack::kAfterLast, 0, inRequest->GetTrackFrom(),
+                                inRequest->GetTrackTo(), 0, 0, 0);
+        status = inPlayList->DoAddPlayListRegion(&request);
+        inRequest->SetTrackRef(request.GetTrackRef());
+    }
+    sample->Release(nullptr);
+    return status;
+}
+
+// The default question about a missing file: the alert, then the dialogs.
+std::int32_t AskAboutMissingFile(std::int32_t inPosition, const CXString& inRegionName, const CXString& inStoredPath,
+                                 FSRef* outFile, FSRef* outFolder)
+{
+    const std::string message = "ERROR: Region " + std::to_string(inPosition) +
+                                ": Impossible to locate the source audio file for the region '" +
+                                inRegionName.GetUTF8() + "'.";
+    const std::string explanation = "Source file: " + inStoredPath.GetUTF8();
+    for (;;) {
+        const std::int16_t button = CXAlert::DoWarning(message.c_str(), explanation.c_str(), kStatusSourceMissing,
+                                                       "Replace", "Abort", "Change Folder");
+        CXNavFileUtilities dialogs;
+        if (button == kAlertStdAlertOKButton) {
+            if (dialogs.ModalAskChooseOneFile(*outFile, nullptr, nullptr, nullptr) == kStatusNoErr)
+                return kAnswerReplace;
+        } else if (button == kAlertStdAlertOtherButton) {
+            if (dialogs.ModalAskChooseFolder(*outFolder) == kStatusNoErr)
+                return kAnswerChangeFolder;
+        } else {
+            return 2;
+        }
+    }
+}
+
+// Resolves the entries whose file is gone; -128 when the user aborts.
+OSStatus ResolveMissingFiles(std::vector<CPlayList::PlayListRegionInfo>& ioTable)
+{
+    std::string folder;
+    const CPlayList::MissingFileResolver resolver =
+        gResolver.load() != nullptr ? gResolver.load() : &AskAboutMissingFile;
+    for (std::size_t p = 0; p < ioTable.size(); ++p) {
+        CPlayList::PlayListRegionInfo& entry = ioTable[p];
+        while (entry.fileFound == 0) {
+            if (!folder.empty()) {
+                const std::string stored = entry.storedPath.GetUTF8();
+                const std::size_t slash = stored.find_last_of('/');
+                const std::string candidate = folder + "/" + (slash == std::string::npos ? stored : stored.substr(slash + 1));
+                if (!stored.empty() && FileSystem::Exists(candidate) && !FileSystem::IsFolder(candidate)) {
+                    entry.file.path = candidate;
+                    entry.fileFound = 1;
+                    break;
+                }
+                DoErrorDebug("CPlayList::ReadProjectData: useFolderFSRef failed", kStatusFileNotFound);
+            }
+            FSRef file, chosenFolder;
+            const std::int32_t answer =
+                resolver(static_cast<std::int32_t>(p + 1), entry.name, entry.storedPath, &file, &chosenFolder);
+            if (answer == kAnswerReplace) {
+                if (!FileSystem::Exists(file.path))
+                    return kStatusAssertion;
+                entry.file = file;
+                entry.fileFound = 1;
+            } else if (answer == kAnswerChangeFolder) {
+                if (!FileSystem::IsFolder(chosenFolder.path))
+                    return kStatusAssertion;
+                folder = chosenFolder.path;
+            } else {
+                return kStatusUserCanceled;
+            }
+        }
+    }
+    return kStatusNoErr;
+}
+
+// Undo recording off and the PlayList locked for one scope.
+class StStoredDataGuard {
+public:
+    explicit StStoredDataGuard(CPlayList& inPlayList) : mPlayList(inPlayList)
+    {
+        mPlayList.DisableUndoRedo();
+        mPlayList.Lock();
+    }
+    ~StStoredDataGuard()
+    {
+        mPlayList.Unlock();
+        mPlayList.EnableUndoRedo();
+    }
+    StStoredDataGuard(const StStoredDataGuard&) = delete;
+    StStoredDataGuard& operator=(const StStoredDataGuard&) = delete;
+
+private:
+    CPlayList& mPlayList;
+};
+
+} // namespace
+
+void CPlayList::InstallMissingFileResolver(MissingFileResolver inResolver)
+{
+    gResolver.store(inResolver);
+}
+
+void CPlayList::InstallAddTrackHandler(AddTrackHandler inHandler)
+{
+    gAddTrack.store(inHandler);
+}
+
+OSStatus CPlayList::GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo* outInfo) const
+{
+    const CPlayListRegionPrms* prms = GetRegionPrmsByPlayOrder(inPlayOrder);
+    if (outInfo == nullptr || prms == nullptr)
+        return kStatusBadArgument;
+    const CPlayListRegion* region = prms->GetPlayListRegionRef();
+    if (region == nullptr)
+        return kStatusNilPointer;
+    outInfo->id = region->GetItemID();
+    outInfo->start = region->GetItemStart();
+    outInfo->length = region->GetItemLength();
+    outInfo->file = region->GetFileRef();
+    outInfo->name = region->GetItemName();
+    outInfo->offset = prms->GetTrackOffset();
+    outInfo->gain = region->GetPlayListItemGain();
+    outInfo->fadeIn = ToFadePrms(CPlayListRegion::kFadeIn, region->GetItemFade(CPlayListRegion::kFadeIn));
+    outInfo->fadeOut = ToFadePrms(CPlayListRegion::kFadeOut, region->GetItemFade(CPlayListRegion::kFadeOut));
+    outInfo->fadeInManual = prms->GetFadeInLengthManualModeOn() ? 1 : 0;
+    outInfo->fadeOutManual = prms->GetFadeOutLengthManualModeOn() ? 1 : 0;
+    outInfo->fileFound = 1;
+    outInfo->storedPath = CXString();
+    return kStatusNoErr;
+}
+
+OSStatus CPlayList::ApplyRegionInfo(const PlayListRegionInfo& inInfo)
+{
+    CPlayListRegionPrms* prms = GetRegionPrmsByID(inInfo.id);
+    if (prms == nullptr)
+        return kStatusAssertion;
+    CPlayListRegion* region = prms->GetPlayListRegionRef();
+    if (region == nullptr)
+        return kStatusNilPointer;
+    // The fades go first so that a new range never meets fades too long for it.
+    const CPlayListRegion::Fade none{0, 0.5f, 0.5f};
+    region->DoSetItemFade(CPlayListRegion::kFadeIn, none);
+    region->DoSetItemFade(CPlayListRegion::kFadeOut, none);
+    if (const OSStatus status = region->DoSetItemLocation(inInfo.start, inInfo.length); status != kStatusNoErr)
+        return status;
+    prms->SetTrackOffset(inInfo.offset);
+    prms->SetFadeInLengthManualModeOn(inInfo.fadeInManual != 0);
+    prms->SetFadeOutLengthManualModeOn(inInfo.fadeOutManual != 0);
+    region->SetItemName(inInfo.name);
+    if (const OSStatus status = region->DoSetTrackGain(inInfo.gain); status != kStatusNoErr)
+        return status;
+    if (const OSStatus status = region->DoSetItemFade(CPlayListRegion::kFadeIn, FromFadePrms(inInfo.fadeIn));
+        status != kStatusNoErr)
+        return status;
+    return region->DoSetItemFade(CPlayListRegion::kFadeOut, FromFadePrms(inInfo.fadeOut));
+}
+
+OSStatus CPlayList::WriteRegionTable(CXStream* inStream) const
+{
+    *inStream << static_cast<unsigned int>(GetRegionsCount());
+    for (std::uint32_t i = 1; i <= GetRegionsCount(); ++i) {
+        PlayListRegionInfo info;
+        LException::ThrowIfError(GetRegionInfo(static_cast<std::int32_t>(i), &info));
+        WriteTableRecord(*inStream, info);
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CPlayList::WriteCDTrackList(CXStream* inStream) const
+{
+    *inStream << static_cast<unsigned int>(GetCDTracksCount());
+    for (std::uint32_t i = 1; i <= GetCDTracksCount(); ++i) {
+        const CPlayListCDTrackPrms* track = GetCDTrackPrmsByCDIndex(static_cast<std::int32_t>(i));
+        if (track == nullptr)
+            LException::Throw(kStatusNilPointer);
+        LException::ThrowIfError(track->WriteProjectData(inStream, nullptr));
+    }
+    return kStatusNoErr;
+}
+
+OSStatus CPlayList::AddStoredRegion(const PlayListRegionInfo& inInfo)
+{
+    CPLNewTrack request(&inInfo.file, CPLNewTrack::kAfterLast, 0, inInfo.start,
+                        static_cast<std::uint64_t>(inInfo.start) + inInfo.length, 0, 0, 0);
+    const AddTrackHandler handler = gAddTrack.load() != nullptr ? gAddTrack.load() : &AddTrackByOpeningSample;
+    if (const OSStatus status = handler(this, &request); status != kStatusNoErr)
+        return status;
+    CPlayListRegionPrms* last = GetRegionPrmsByPlayOrder(static_cast<std::int32_t>(GetRegionsCount()));
+    if (last == nullptr || last->GetPlayListRegionRef() == nullptr)
+        return kStatusNilPointer;
+    return last->GetPlayListRegionRef()->DoForceItemID(inInfo.id);
+}
+
+void CPlayList::ReplaceCDTracks(std::vector<CPlayListCDTrackPrms*>& ioTracks, std::uint32_t inFirstPause)
+{
+    for (CPlayListCDTrackPrms* track : mCDTracks)
+        delete track;
+    mCDTracks = std::move(ioTracks);
+    ioTracks.clear();
+    mFirstTrackPause = inFirstPause;
+    NotifyCDTracks(kPLMsgCDTracksChanged);
+}
+
+// ---- Project data ----------------------------------------------------------------------------------------
+
+OSStatus CPlayList::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        LException::ThrowIfError(CTransportUser::WriteProjectData(inStream, nullptr));
+        *inStream << static_cast<int>(GetProjectClientIDCode()) << kPlayListDataVersion;
+        LException::ThrowIfError(WriteRegionTable(inStream));
+        for (std::uint32_t i = 1; i <= GetRegionsCount(); ++i) {
+            CPlayListRegionPrms* prms = GetRegionPrmsByPlayOrder(static_cast<std::int32_t>(i));
+            if (prms == nullptr || prms->GetPlayListRegionRef() == nullptr)
+                LException::Throw(kStatusNilPointer);
+            const std::int64_t at = inStream->GetMarker();
+            *inStream << std::uint32_t{0};
+            LException::ThrowIfError(prms->GetPlayListRegionRef()->WriteProjectData(inStream, nullptr));
+            LException::ThrowIfError(inStream->UpdateChunkLength(at, true));
+        }
+        LException::ThrowIfError(WriteCDTrackList(inStream));
+        if (CAudioCDROMBurner* burner = GetAudioCDROMBurner(); burner != nullptr) {
+            *inStream << static_cast<unsigned char>(1);
+            inStream->WritePString(CXString(CAudioCDROMBurner::GetEAN_UPCCode()).ToStr255().GetStringPtr());
+            const CDTextRecord* disc = CAudioCDROMBurner::GetDiscCDTextRecord();
+            const CDTextRecord empty;
+            const CDTextRecord& texts = disc != nullptr ? *disc : empty;
+            for (const CXString* text : {&texts.title, &texts.performer, &texts.songwriter, &texts.composer,
+                                         &texts.arranger, &texts.message})
+                inStream->WritePString(text->ToStr255().GetStringPtr());
+            *inStream << static_cast<int>(texts.genreCode);
+        } else {
+            *inStream << static_cast<unsigned char>(0);
+        }
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("ERROR into CPlayList::SavePlayListData", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CPlayList::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusNilPointer;
+    const std::int64_t start = inStream->GetMarker();
+    StStoredDataGuard guard(*this);
+    OSStatus result = kStatusNoErr;
+    try {
+        // The whole record, read and checked before anything changes.
+        LException::ThrowIfError(CTransportUser::ReadProjectData(inStream, nullptr));
+        int code = 0;
+        float version = 0.0f;
+        unsigned int count = 0;
+        *inStream >> code >> version >> count;
+        if (static_cast<OSType>(code) != GetProjectClientIDCode())
+            LException::Throw(kStatusProjectDataForeign);
+        if (!std::isfinite(version))
+            LException::Throw(kStatusProjectVersionUnreadable);
+        const bool currentFades = version >= 4.3f;
+        const bool discData = version >= 4.1f;
+        ThrowUnlessRoom(*inStream, count, kMinTableRecord + kMinRegionBlock);
+        std::vector<PlayListRegionInfo> table(count);
+        for (PlayListRegionInfo& entry : table)
+            ReadTableRecord(*inStream, &entry, !currentFades, mReadOldLayout);
+        std::vector<std::int64_t> blocks;
+        blocks.reserve(count);
+        for (unsigned int i = 0; i < count; ++i) {
+            blocks.push_back(inStream->GetMarker());
+            unsigned int length = 0;
+            *inStream >> length;
+            if (static_cast<std::int64_t>(length) > Remaining(*inStream))
+                LException::Throw(kStatusProjectDataUnusable);
+            LException::ThrowIfError(inStream->SetMarker(length, CXStream::kFromMarker));
+        }
+        CDTrackRecords tracks;
+        ReadCDTracks(*inStream, version < 4.1f, &tracks, nullptr);
+        std::string ean;
+        CDTextRecord disc;
+        std::uint8_t hasDisc = 0;
+        if (discData) {
+            *inStream >> hasDisc;
+            if (hasDisc != 0) {
+                Str255 text{};
+                inStream->ReadPString(text);
+                ean = CXString(text).GetUTF8();
+                for (CXString* field : {&disc.title, &disc.performer, &disc.songwriter, &disc.composer,
+                                        &disc.arranger, &disc.message}) {
+                    inStream->ReadPString(text);
+                    *field = CXString(text);
+                }
+                int genre = 1;
+                *inStream >> genre;
+                disc.genreCode = genre;
+            }
+        }
+        const std::int64_t end = inStream->GetMarker();
+
+        // Now the PlayList changes.
+        LException::ThrowIfError(DoClearPlayList());
+        if (GetRegionsCount() != 0 || GetCDTracksCount() != 0)
+            LException::Throw(kStatusAssertion);
+        LException::ThrowIfError(ResolveMissingFiles(table));
+        for (const PlayListRegionInfo& entry : table)
+            LException::ThrowIfError(AddStoredRegion(entry));
+        DoCommand(kPLMsgRebuildViews, nullptr);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            LException::ThrowIfError(ApplyRegionInfo(table[i]));
+            LException::ThrowIfError(inStream->SetMarker(blocks[i], CXStream::kFromStart));
+            unsigned int length = 0;
+            *inStream >> length;
+            // The region's own data; a reader that takes less or more never
+            // shifts what follows.
+            GetRegionPrmsByID(table[i].id)->GetPlayListRegionRef()->ReadProjectData(inStream, nullptr);
+            LException::ThrowIfError(inStream->SetMarker(blocks[i] + 4 + length, CXStream::kFromStart));
+        }
+        UpdatePlayListEnd();
+        ReplaceCDTracks(tracks.tracks, mFirstTrackPause);
+        if (hasDisc != 0) {
+            if (CAudioCDROMBurner* burner = GetAudioCDROMBurner(); burner != nullptr) {
+                CAudioCDROMBurner::SetEAN_UPCCode(ean, true);
+                if (CDTextRecord* record = CAudioCDROMBurner::GetDiscCDTextRecord(); record != nullptr)
+                    *record = disc;
+            }
+        }
+        LException::ThrowIfError(inStream->SetMarker(end, CXStream::kFromStart));
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CPlayList::LoadPlayListData", e.GetErrorCode());
+        result = e.GetErrorCode();
+    }
+    BroadcastMessageToGUI(kPLMsgRebuildViews, nullptr, 0, 0);
+    if (outLength != nullptr)
+        *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+    return result;
+}
+
+// ---- Full-data undo ----------------------------------------------------------------------------------------
+
+OSStatus CPlayList::PrepareFullDataUndoSelf(CUndoRedoAction* inAction, CXStream* inStream)
+{
+    try {
+        LException::ThrowIfNil(inStream);
+        LException::ThrowIfError(CTransportUser::PrepareFullDataUndoSelf(inAction, inStream));
+        *inStream << static_cast<int>(GetProjectClientIDCode()) << kPlayListDataVersion;
+        LException::ThrowIfError(WriteRegionTable(inStream));
+        LException::ThrowIfError(WriteCDTrackList(inStream));
+        *inStream << static_cast<unsigned int>(mFirstTrackPause);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("Error in CPlayList::PrepareUndoSelf()", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CPlayList::DoFullDataUndoSelf(CUndoRedoAction* inAction, CXStream* inStream)
+{
+    DoCommand(0u, kPLMsgBeforeUndo, inAction, 1, 0);
+    const std::uint32_t position = GetCurrentRelativePosition();
+    OSStatus result = kStatusNoErr;
+    {
+        StStoredDataGuard guard(*this);
+        try {
+            LException::ThrowIfNil(inStream);
+            LException::ThrowIfError(CTransportUser::DoFullDataUndoSelf(inAction, inStream));
+            int code = 0;
+            float version = 0.0f;
+            unsigned int count = 0;
+            *inStream >> code >> version >> count;
+            if (static_cast<OSType>(code) != GetProjectClientIDCode())
+                LException::Throw(kStatusProjectDataForeign);
+            if (!(version <= kPlayListDataVersion))
+                LException::Throw(kStatusProjectVersionUnreadable);
+            ThrowUnlessRoom(*inStream, count, kMinTableRecord);
+            std::vector<PlayListRegionInfo> table(count);
+            for (PlayListRegionInfo& entry : table)
+                ReadTableRecord(*inStream, &entry, false, 0);
+            CDTrackRecords tracks;
+            ReadCDTracks(*inStream, false, &tracks, nullptr);
+            unsigned int firstPause = 0;
+            *inStream >> firstPause;
+
+            const auto stored = [&](std::int32_t inID) {
+                return std::any_of(table.begin(), table.end(),
+                                   [inID](const PlayListRegionInfo& e) { return e.id == inID; });
+            };
+            if (table.empty()) {
+                LException::ThrowIfError(DoClearPlayList());
+            } else {
+                for (std::uint32_t i = 1; i <= GetRegionsCount();) {
+                    const std::int32_t id = PlayOrderToRegionID(static_cast<std::int32_t>(i));
+                    if (id == 0)
+                        LException::Throw(kStatusNilPointer);
+                    if (!stored(id))
+                        LException::ThrowIfError(DoRemovePlayListRegion(id, true));
+                    else
+                        ++i;
+                }
+                for (const PlayListRegionInfo& entry : table) {
+                    if (GetRegionPrmsByID(entry.id) != nullptr)
+                        continue;
+                    LException::ThrowIfError(AddStoredRegion(entry));
+                }
+                if (GetRegionsCount() != table.size())
+                    LException::Throw(kStatusAssertion);
+                for (std::size_t i = 0; i < table.size(); ++i) {
+                    const std::int32_t u = RegionIDToPlayOrder(table[i].id) - 1;
+                    if (u < 0)
+                        LException::Throw(kStatusAssertion);
+                    if (static_cast<std::size_t>(u) != i) {
+                        CPlayListRegionPrms* moved = mRegions[static_cast<std::size_t>(u)];
+                        mRegions.erase(mRegions.begin() + u);
+                        mRegions.insert(mRegions.begin() + static_cast<std::ptrdiff_t>(i), moved);
+                    }
+                }
+                for (const PlayListRegionInfo& entry : table)
+                    LException::ThrowIfError(ApplyRegionInfo(entry));
+            }
+            UpdatePlayListEnd();
+            ReplaceCDTracks(tracks.tracks, firstPause);
+            DoGoTo(std::min(position, GetTotalLength()));
+        } catch (const LException& e) {
+            result = e.GetErrorCode();
+        }
+    }
+    if (result != kStatusNoErr)
+        CXAlert::DoError("ERROR: Sorry, it was not possible to complete the Undo/Redo.", nullptr, result);
+    DoCommand(0u, kAGMsgAfterUndo, inAction, 1, 0);
+    return result;
+}

@@ -1,0 +1,336 @@
+// The editor's effects that take a second source or a record of their own
+// (mix, cross-replace, normalise-to, channel copy) and the plug-ins of the
+// effect menus, each through its sheet as one named undo step with the audio
+// outside the range untouched; the IDs that make no effect open no sheet.
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include "CAUPlugInManager.h"
+#include "CVSTPlugInManager.h"
+#include "CAudioEffect.h"
+#include "CAudioMarker.h"
+#include "CEditParameters.h"
+#include "CLV2World.h"
+#include "CTimePoller.h"
+#include "CUndoRedoManager.h"
+#include "CXAudioFileEditorWnd.h"
+#include "CXOffLineEfxPlugDLG.h"
+#include "DocumentTestSupport.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace doctest;
+
+constexpr float kLSB = 1.0f / 32768.0f;
+
+class EditorEffectsTest : public EditorFixtureTest {
+protected:
+    CXOffLineEfxPlugDLG* OpenSheet() const
+    {
+        CXAudioFileEditorWnd* window = mDocument->GetEditorWindow();
+        if (window == nullptr)
+            return nullptr;
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (auto* sheet = dynamic_cast<CXOffLineEfxPlugDLG*>(widget);
+                sheet != nullptr && sheet->GetResult() == 0 && sheet->GetHost() != nullptr &&
+                sheet->GetHost()->isVisible())
+                return sheet;
+        return nullptr;
+    }
+
+    // Fills the sheet's number fields and confirms it.
+    void Confirm(const std::vector<std::string>& inFields)
+    {
+        CXOffLineEfxPlugDLG* sheet = OpenSheet();
+        ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+        for (std::size_t i = 0; i < inFields.size(); ++i) {
+            ASSERT_NE(sheet->GetField(i), nullptr) << i;
+            sheet->GetField(i)->setText(QString::fromStdString(inFields[i]));
+        }
+        sheet->ProcessCommand(kCmdDialogOK);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenSheet(), nullptr) << "the sheet took its values";
+    }
+
+
+    // Every sample of frames outside [inFrom, inTo) equals the reference.
+    static void ExpectOutsideUnchanged(const SoundData& inEdited, const SoundData& inReference, std::size_t inFrom,
+                                       std::size_t inTo)
+    {
+        ASSERT_EQ(inEdited.samples.size(), inReference.samples.size());
+        for (std::size_t i = 0; i < inEdited.samples.size(); ++i) {
+            const std::size_t frame = i / 2;
+            if (frame < inFrom || frame >= inTo) {
+                ASSERT_EQ(inEdited.samples[i], inReference.samples[i]) << "frame " << frame;
+            }
+        }
+    }
+};
+
+TEST_F(EditorEffectsTest, MixFromThePlayPositionNearTheEndIsCutAtTheLastFrame)
+{
+    Select(5000, 6000);
+    ASSERT_TRUE(mDocument->ObeyCommand(C("copy"), nullptr));
+    const std::uint32_t frames = mSample->GetNumOfFrames();
+    // No selection, no play range: the play position may go anywhere.
+    CAudioSelection none;
+    ASSERT_EQ(mDocument->SendSelection(&none, 0), 0);
+    mSample->DoSetCycleOFF();
+    ASSERT_EQ(mSample->DoGoTo(frames - 300), 0);
+    const std::uint32_t at = mSample->GetCurrentRelativePosition();
+    ASSERT_EQ(at, frames - 300);
+    const std::uint32_t steps = UndoCount();
+    ASSERT_TRUE(mDocument->ObeyCommand(20100, nullptr)); // mix at the play position
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), at);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), frames) << "the range stops at the file's end";
+    Confirm({});
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    EXPECT_EQ(UndoText(), "Undo Mix");
+    EXPECT_EQ(mSample->GetNumOfFrames(), frames);
+    const SoundData mixed = Saved("mixed.wav");
+    ExpectOutsideUnchanged(mixed, mOriginal, at, frames);
+    for (std::size_t f = at; f < frames; ++f)
+        for (std::size_t c = 0; c < 2; ++c) {
+            const float expected = mOriginal.samples[2 * f + c] + mOriginal.samples[2 * (5000 + f - at) + c];
+            ASSERT_NEAR(mixed.samples[2 * f + c], expected, 2 * kLSB) << "frame " << f;
+        }
+}
+
+TEST_F(EditorEffectsTest, CrossReplaceOfTheSelectionPutsTheClipboardThere)
+{
+    Select(5000, 6000);
+    ASSERT_TRUE(mDocument->ObeyCommand(C("copy"), nullptr));
+    Select(20000, 21000);
+    ASSERT_TRUE(mDocument->ObeyCommand(2026, nullptr)); // replace the selection, with cross-fades
+    Confirm({"0", "0"});
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(UndoText(), "Undo Replace With X-Fade");
+    const SoundData replaced = Saved("replaced.wav");
+    ExpectOutsideUnchanged(replaced, mOriginal, 20000, 21000);
+    for (std::size_t f = 0; f < 1000; ++f)
+        for (std::size_t c = 0; c < 2; ++c)
+            ASSERT_NEAR(replaced.samples[2 * (20000 + f) + c], mOriginal.samples[2 * (5000 + f) + c], kLSB) << f;
+
+    // Undo gives the file back.
+    ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
+    EXPECT_EQ(Saved("undone.wav").samples, mOriginal.samples);
+}
+
+TEST_F(EditorEffectsTest, NormalizeToBringsThePeakToTheLevelAndMarksItInTheSameStep)
+{
+    Select(20000, 40000);
+    const std::uint32_t steps = UndoCount();
+    const std::uint32_t markers = mSample->GetNumOfGenericMarkers();
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kNormalizeTo, nullptr));
+    Confirm({"-12", "1"});
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(UndoCount(), steps + 1) << "the peak marker adds no step of its own";
+    EXPECT_EQ(UndoText(), "Undo Change Gain");
+    ASSERT_EQ(mSample->GetNumOfGenericMarkers(), markers + 1);
+    const CAudioMarker* peak = mSample->GetGenericMarkerAtIndex(static_cast<std::int32_t>(markers + 1));
+    ASSERT_NE(peak, nullptr);
+    EXPECT_EQ(peak->GetPosition(), 30000u) << "the impulse is the peak";
+    ConstStringPtr name = peak->GetMarkerName();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Peak - 0");
+
+    const SoundData normalized = Saved("normalized.wav");
+    ExpectOutsideUnchanged(normalized, mOriginal, 20000, 40000);
+    float inside = 0.0f;
+    for (std::size_t i = 2 * 20000; i < 2 * 40000; ++i)
+        inside = std::max(inside, std::fabs(normalized.samples[i]));
+    EXPECT_NEAR(inside, std::pow(10.0, -12.0 / 20.0), kLSB);
+}
+
+TEST_F(EditorEffectsTest, ChannelCopyPutsTheLeftChannelOnTheRightInsideTheSelection)
+{
+    // The right channel inverted first, so the two channels differ.
+    Select(0, mSample->GetNumOfFrames(), kChannelRight);
+    ASSERT_TRUE(mDocument->ObeyCommand(2002, nullptr));
+    const SoundData before = Saved("inverted.wav");
+    ASSERT_NE(before.samples[2 * 25000], before.samples[2 * 25000 + 1]);
+
+    Select(20000, 40000, kChannelRight);
+    ASSERT_TRUE(mDocument->ObeyCommand(2048, nullptr)); // left onto right
+    EXPECT_EQ(mSample->GetAudioSelectionChannel(), kChannelBoth) << "the edit covers both channels";
+    Confirm({"0", "0"});
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(UndoText(), "Undo Copy Channel");
+    const SoundData copied = Saved("copied.wav");
+    ExpectOutsideUnchanged(copied, before, 20000, 40000);
+    for (std::size_t f = 20000; f < 40000; ++f) {
+        ASSERT_EQ(copied.samples[2 * f], before.samples[2 * f]) << "the source stays, frame " << f;
+        ASSERT_EQ(copied.samples[2 * f + 1], before.samples[2 * f]) << "frame " << f;
+    }
+}
+
+TEST_F(EditorEffectsTest, EffectsThatCannotBeMadeOpenNoSheet)
+{
+    Select(1000, 2000);
+    struct Case {
+        std::int32_t id;
+        void* parameter;
+        OSStatus status;
+    };
+    const Case cases[] = {
+        {29, nullptr, kStatusUnsupported}, {10, nullptr, kErrNilPointer}, {21, nullptr, kErrNilPointer},
+        {39, nullptr, kErrNilPointer},     {5, nullptr, kErrNilPointer},  {34, nullptr, kErrNilPointer},
+        {35, nullptr, kErrNilPointer},     {36, nullptr, kErrNilPointer},
+        // A mix without audio on the clipboard.
+        {28, nullptr, kErrNilPointer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(mDocument->DoProcessEfx(0, c.id, c.parameter), c.status);
+        EXPECT_EQ(OpenSheet(), nullptr);
+        EXPECT_FALSE(mDocument->AreCmdsLocked());
+    }
+    EXPECT_EQ(UndoCount(), 0u);
+    EXPECT_EQ(mDocument->DoProcessEfx(7, 1, nullptr), kErrNilPointer) << "an unknown kind";
+    EXPECT_EQ(mDocument->DoProcessEfx(2, 0, nullptr), kErrNilPointer) << "no plug-in at index 0";
+}
+
+// The LV2 amplifier of the system's plug-ins on a mono file, from the LV2
+// effect menu: its sheet has one row for the gain; OK is one step, and the
+// host leaves the timer with the sheet's last reference.
+class EditorPlugInTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        if (!HaveSox())
+            GTEST_SKIP() << "sox is not installed";
+        ::setenv("LV2_PATH", "/usr/lib/lv2", 1);
+        ASSERT_EQ(CTimePoller::CreateTimePollerStaticInstance(), 0);
+        ASSERT_EQ(CAUPlugInManager::CreateAUPlugInManagerStaticInstance(), 0);
+        ASSERT_EQ(CAUPlugInManager::GetAUPlugInManager()->Initialize(), 0);
+        const std::string path = Path("mono.wav");
+        const std::string command = "sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 1 sine 440 vol -12dB";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        mOriginal = ReadSound(path);
+        mDocument = Open(path);
+        ASSERT_NE(mDocument, nullptr);
+        mSample = mDocument->GetAudioSample();
+    }
+    void TearDown() override
+    {
+        // The documents leave the timer before it goes.
+        for (CAudioGeneratorDoc* document :
+             std::vector<CAudioGeneratorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()))
+            if (!document->IsClosed())
+                delete document;
+        QCoreApplication::processEvents();
+        CAUPlugInManager::DisposeAUPlugInManagerStaticInstance();
+        CTimePoller::DisposeTimePollerStaticInstance();
+    }
+
+    // The plug-in's sheet on the document window.
+    CXOffLineEfxPlugDLG* OpenSheet() const
+    {
+        for (QWidget* widget : mDocument->GetEditorWindow()->findChildren<QWidget*>())
+            if (auto* found = dynamic_cast<CXOffLineEfxPlugDLG*>(widget); found != nullptr && found->GetResult() == 0)
+                return found;
+        return nullptr;
+    }
+    // OK on the sheet; answers whether its host left the timer with it.
+    bool ConfirmAndRelease(CXOffLineEfxPlugDLG* inSheet)
+    {
+        auto* host = static_cast<CTimePollReceiver*>(inSheet->GetMessage().prms->mEffect);
+        EXPECT_TRUE(CTimePoller::GetTimePoller()->HasReceiver(host)) << "the host is idled while its sheet is open";
+        inSheet->ProcessCommand(kCmdDialogOK);
+        // The answered sheet is deleted once the event loop is back.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A tick after the host is gone reaches no freed receiver.
+        EventRecord tick{};
+        CTimePoller::GetTimePoller()->SpendTime(tick);
+        return !CTimePoller::GetTimePoller()->HasReceiver(host);
+    }
+    SoundData Saved(const std::string& inName) { return SavedCopy(mDocument, inName); }
+    std::string UndoText() const { return DocumentTest::UndoText(mDocument); }
+
+    SoundData mOriginal;
+    CAudioFileEditorDoc* mDocument = nullptr;
+    CAudioSample* mSample = nullptr;
+};
+
+TEST_F(EditorPlugInTest, AnLV2EffectFromItsMenuIsOneStepAndLeavesTheTimerWithItsSheet)
+{
+    CAUPlugInManager* manager = CAUPlugInManager::GetAUPlugInManager();
+    ASSERT_NE(manager, nullptr);
+    std::uint32_t index = 0;
+    const std::vector<AUPlugInDescription>& effects = manager->GetEffects();
+    for (std::size_t i = 0; i < effects.size() && index == 0; ++i) {
+        const std::string name(reinterpret_cast<const char*>(effects[i].name + 1), effects[i].name[0]);
+        if (name.find("Simple Amplifier") != std::string::npos || name.find("Example Amplifier") != std::string::npos)
+            index = static_cast<std::uint32_t>(i + 1);
+    }
+    if (index == 0)
+        GTEST_SKIP() << "the LV2 example amplifier is not installed (" << effects.size() << " LV2 effects)";
+
+    CAudioSelection range(kChannelBoth, 10000, 30000);
+    ASSERT_EQ(mDocument->SendSelection(&range, 0), 0);
+    ASSERT_TRUE(mDocument->ObeyCommand(6000 + static_cast<std::int32_t>(index) - 1, nullptr));
+    CXOffLineEfxPlugDLG* sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+    QSlider* gain = sheet->GetParameterSlider(0);
+    ASSERT_NE(gain, nullptr);
+    gain->setValue(gain->maximum() * 3 / 4);
+    const double dB = std::stod(sheet->GetParameterDisplay(0)->text().toStdString());
+    EXPECT_TRUE(ConfirmAndRelease(sheet)) << "gone with the sheet's last reference";
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(UndoText(), "Undo Process AU PlugIn");
+    const SoundData amplified = Saved("amplified.wav");
+    ASSERT_EQ(amplified.samples.size(), mOriginal.samples.size());
+    const double gainFactor = std::pow(10.0, dB / 20.0);
+    for (std::size_t f = 0; f < amplified.samples.size(); ++f) {
+        if (f < 10000 || f >= 30000) {
+            ASSERT_EQ(amplified.samples[f], mOriginal.samples[f]) << f;
+        } else if (f >= 12000) { // past the amplifier's smoothing of the gain
+            ASSERT_NEAR(amplified.samples[f], mOriginal.samples[f] * gainFactor, 2 * kLSB) << f;
+        }
+    }
+}
+
+#ifdef VELMORA_TEST_GAIN_PLUGIN
+// The test gain plug-in (two inputs, two outputs) as the first entry of the
+// VST effect menu on the mono file: its one parameter is the gain itself,
+// and the file gets that gain, not one per plug-in output.
+TEST_F(EditorPlugInTest, AVSTEffectFromItsMenuAppliesItsGainAsOneStep)
+{
+    ASSERT_EQ(CVSTPlugInManager::CreateVSTPlugInManagerStaticInstance(), 0);
+    CVSTPlugInManager::Entry entry;
+    entry.path = VELMORA_TEST_GAIN_PLUGIN;
+    CVSTPlugInManager::GetVSTPlugInManager()->AddEffectSortingByName(entry);
+
+    CAudioSelection range(kChannelBoth, 10000, 30000);
+    ASSERT_EQ(mDocument->SendSelection(&range, 0), 0);
+    ASSERT_TRUE(mDocument->ObeyCommand(8000, nullptr));
+    CXOffLineEfxPlugDLG* sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+    QSlider* gain = sheet->GetParameterSlider(0);
+    ASSERT_NE(gain, nullptr);
+    gain->setValue(CXOffLineEfxPlugDLG::kSliderSteps / 4);
+    EXPECT_TRUE(ConfirmAndRelease(sheet)) << "gone with the sheet's last reference";
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    CVSTPlugInManager::DisposeVSTPlugInManagerStaticInstance();
+    EXPECT_EQ(UndoText(), "Undo Process VST PlugIn");
+    const SoundData quarter = Saved("quarter.wav");
+    ASSERT_EQ(quarter.samples.size(), mOriginal.samples.size());
+    for (std::size_t f = 0; f < quarter.samples.size(); ++f) {
+        const float expected = f >= 10000 && f < 30000 ? mOriginal.samples[f] * 0.25f : mOriginal.samples[f];
+        ASSERT_NEAR(quarter.samples[f], expected, f >= 10000 && f < 30000 ? kLSB : 0.0f) << f;
+    }
+}
+#endif
+
+} // namespace

@@ -1,0 +1,109 @@
+// The document's side of the marker list drawer and the loop window: made
+// through the installed makers, toggled by 4010 and 4011, the drawer and the
+// undo history never shown together, the loop window clearing the selection,
+// both hidden by a deactivation and shown again at the next activation
+// unless the user had hidden them.
+
+#include <QCoreApplication>
+
+#include "CXUndoRedoMgrWnd.h"
+#include "CXWindow.h"
+#include "DocumentTestSupport.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace doctest;
+
+// A plain window standing for the real ones; hidden when its document is
+// deactivated.
+CXWindow* MakeStandIn(CAudioFileEditorDoc& inDocument, const char* inName)
+{
+    auto* window = new CXWindow(inName, "", inDocument.GetDocWindow());
+    window->setWindowFlags(Qt::Tool);
+    window->SetHideOnDeactivated(true);
+    return window;
+}
+
+class EditorSideWindowsTest : public EditorFixtureTest {
+protected:
+    void SetUp() override
+    {
+        EditorFixtureTest::SetUp();
+        CAudioFileEditorDoc::SetMarkerManagerWindowMaker(
+            [](CAudioFileEditorDoc& inDocument) { return MakeStandIn(inDocument, "MarkerList"); });
+        CAudioFileEditorDoc::SetLoopWindowMaker(
+            [](CAudioFileEditorDoc& inDocument) { return MakeStandIn(inDocument, "Loop"); });
+    }
+    void TearDown() override
+    {
+        CAudioFileEditorDoc::SetMarkerManagerWindowMaker({});
+        CAudioFileEditorDoc::SetLoopWindowMaker({});
+    }
+};
+
+TEST_F(EditorSideWindowsTest, TheDrawerAndTheUndoHistoryTakeTurns)
+{
+    mDocument->ShowHideUndoRedoWnd(true);
+    ASSERT_TRUE(mDocument->IsUndoRedoWindowVisible());
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
+    EXPECT_TRUE(mDocument->IsMarkerManagerWndVisible());
+    EXPECT_FALSE(mDocument->IsUndoRedoWindowVisible()) << "the drawer takes the history's place";
+    ASSERT_TRUE(mDocument->ObeyCommand(kCmdShowHideUndoHistory, nullptr));
+    EXPECT_TRUE(mDocument->IsUndoRedoWindowVisible());
+    EXPECT_FALSE(mDocument->IsMarkerManagerWndVisible()) << "and gives it back";
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
+    EXPECT_FALSE(mDocument->IsMarkerManagerWndVisible()) << "4010 toggles";
+}
+
+TEST_F(EditorSideWindowsTest, ShowingTheLoopWindowClearsTheSelection)
+{
+    Select(1000, 2000);
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kLoopWindow, nullptr));
+    EXPECT_TRUE(mDocument->IsLoopWndVisible());
+    EXPECT_FALSE(mSample->IsThereAudioSelection());
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kLoopWindow, nullptr));
+    EXPECT_FALSE(mDocument->IsLoopWndVisible());
+    EXPECT_NE(mDocument->GetLoopWindow(), nullptr) << "hiding keeps the window";
+}
+
+TEST_F(EditorSideWindowsTest, ADeactivationHidesWhatWasShownAndTheActivationBringsItBack)
+{
+    mDocument->ShowHideLoopWnd(true);
+    mDocument->ShowHideMarkerManagerWnd(true);
+    mDocument->Deactivated();
+    EXPECT_FALSE(mDocument->IsLoopWndVisible());
+    EXPECT_FALSE(mDocument->IsMarkerManagerWndVisible());
+    mDocument->Activated();
+    EXPECT_TRUE(mDocument->IsLoopWndVisible());
+    EXPECT_TRUE(mDocument->IsMarkerManagerWndVisible());
+
+    // A window the user hid stays hidden.
+    mDocument->ShowHideLoopWnd(false);
+    mDocument->Deactivated();
+    mDocument->Activated();
+    EXPECT_FALSE(mDocument->IsLoopWndVisible());
+    EXPECT_TRUE(mDocument->IsMarkerManagerWndVisible());
+
+    // Hiding the document hides both.
+    mDocument->ShowHideLoopWnd(true);
+    mDocument->Hide();
+    EXPECT_FALSE(mDocument->IsLoopWndVisible());
+    EXPECT_FALSE(mDocument->IsMarkerManagerWndVisible());
+}
+
+TEST_F(EditorSideWindowsTest, WithoutAMakerNothingIsMade)
+{
+    CAudioFileEditorDoc::SetMarkerManagerWindowMaker({});
+    CAudioFileEditorDoc::SetLoopWindowMaker({});
+    EXPECT_EQ(mDocument->CreateMarkerManagerWindow(), kErrNilPointer);
+    EXPECT_EQ(mDocument->CreateLoopWindow(), kErrNilPointer);
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kLoopWindow, nullptr));
+    EXPECT_EQ(mDocument->GetMarkerManagerWindow(), nullptr);
+    EXPECT_EQ(mDocument->GetLoopWindow(), nullptr);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
+} // namespace

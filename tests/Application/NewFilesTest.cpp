@@ -1,0 +1,314 @@
+// New audio files: the New dialog's file (made, opened; a replaced file
+// only once the new one exists; a failure alerted), raw sample data opened
+// with the format the user gives, a file from the audio clipboard and a
+// stereo file joined from a left and a right file.
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include <cstdlib>
+
+#include "CAGMgrNewFileMaker.h"
+#include "CAppFileCreator.h"
+#include "CXRawFileFormatDLG.h"
+#include "DocumentTestSupport.h"
+#include "Qt/ScriptedModalRunner.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace doctest;
+
+CXRawFileFormatDLG* RawDialogOf(QDialog& inHost)
+{
+    return dynamic_cast<CXRawFileFormatDLG*>(CXDialogWindow::FromWidget(inHost.findChild<QComboBox*>()));
+}
+
+class NewFilesTest : public DocumentTest {
+protected:
+    // A mono or stereo 16-bit WAVE of a constant per channel.
+    std::string MakeConstant(const std::string& inName, int inChannels, int inRate, std::vector<float> inValues,
+                             int inFrames = 4410)
+    {
+        SoundData data;
+        data.channels = inChannels;
+        data.rate = inRate;
+        for (int frame = 0; frame < inFrames; ++frame)
+            for (int channel = 0; channel < inChannels; ++channel)
+                data.samples.push_back(inValues[static_cast<std::size_t>(channel)]);
+        const std::string path = Path(inName);
+        EXPECT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        return path;
+    }
+
+    std::size_t Documents() const { return CAudioGeneratorDoc::GetAudioGeneratorDocList().size(); }
+    std::string FrontDescriptor() const
+    {
+        return CAudioGeneratorDoc::GetAudioGeneratorDocList().back()->GetDescriptor().GetUTF8();
+    }
+
+    CAppFileCreator mCreator;
+};
+
+// ---- New audio file ----------------------------------------------------------------------------------------------
+
+TEST_F(NewFilesTest, TheNewDialogsFileIsMadeInTheChosenFormatAndOpened)
+{
+    // The name is the panel's proposal in the chosen folder.
+    mDialogs.QueuePutFile({true, Path("New.aif"), false});
+    ASSERT_EQ(mCreator.AskNewAudioFileByUser(), 0);
+    ASSERT_EQ(Documents(), 1u);
+    EXPECT_EQ(FrontDescriptor().rfind("Untitled", 0), 0u);
+    const SoundData made = ReadSound(Path(FrontDescriptor()));
+    EXPECT_EQ(made.frames, 0);
+    EXPECT_GT(made.channels, 0);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
+TEST_F(NewFilesTest, ReplacingKeepsTheOldFileUntilTheNewOneIsMadeAndAFailureIsAlerted)
+{
+    const std::string old = MakeConstant("Old.wav", 1, 22050, {0.25f});
+    const std::string before = ReadBytes(old);
+    CAudioFilePrms prms;
+    prms.SetFileType(TypeCode("WAVE"));
+
+    // A folder that cannot be written: no file is made, the user is told,
+    // the old file keeps every byte.
+    fs::permissions(mDir, fs::perms::owner_write, fs::perm_options::remove);
+    const bool writable = ::access(mDir.c_str(), W_OK) == 0; // root writes anyway
+    if (!writable) {
+        EXPECT_NE(mCreator.DoNewAudioFileByUser(old, true, &prms), 0);
+        EXPECT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_EQ(ReadBytes(old), before);
+        EXPECT_EQ(Documents(), 0u);
+    }
+    fs::permissions(mDir, fs::perms::owner_write, fs::perm_options::add);
+
+    // A new file of no fitting folder at all: alerted, not answered 0.
+    const std::size_t alerts = mAlerts.GetCount();
+    EXPECT_NE(mCreator.DoNewAudioFileByUser(Path("missing/New.wav"), false, &prms), 0);
+    EXPECT_EQ(mAlerts.GetCount(), alerts + 1);
+    EXPECT_FALSE(fs::exists(Path("missing/New.wav")));
+
+    // Replacing for real: the new empty file takes the old one's place, and
+    // nothing is left beside it.
+    ASSERT_EQ(mCreator.DoNewAudioFileByUser(old, true, &prms), 0);
+    EXPECT_EQ(ReadSound(old).frames, 0);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mDir))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+    EXPECT_EQ(Documents(), 1u);
+}
+
+TEST_F(NewFilesTest, WithoutADocumentManagerNewAndRawImportDoNothing)
+{
+    mManager.reset();
+    EXPECT_EQ(mCreator.AskNewAudioFileByUser(), 0);
+    EXPECT_EQ(mCreator.AskImportRawAudioFile(1), 0);
+    CAudioFilePrms prms;
+    EXPECT_EQ(mCreator.DoNewAudioFileByUser(Path("x.aif"), false, &prms), kStatusNilPointer);
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
+}
+
+// ---- Raw sample data ---------------------------------------------------------------------------------------------
+
+TEST_F(NewFilesTest, RawFormatAnswersBecomeTheFilesParameters)
+{
+    struct Case {
+        std::int32_t byteOrder, sampleFormat, channels;
+        std::uint16_t bits;
+        std::uint8_t floats;
+        std::int32_t storedOrder;
+        std::uint16_t storedChannels;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 8, 0, kByteOrderBigEndian, 1},   {2, 2, 2, 16, 0, kByteOrderLittleEndian, 2},
+        {1, 3, 2, 24, 0, kByteOrderBigEndian, 2},  {2, 4, 1, 32, 0, kByteOrderLittleEndian, 1},
+        {1, 5, 2, 32, 1, kByteOrderBigEndian, 2},  {1, 9, 3, 16, 0, kByteOrderBigEndian, 2}, // unknown: 16-bit, channels kept
+    };
+    for (const Case& c : cases) {
+        CXRawFileFormatDLG::Format format;
+        format.byteOrder = c.byteOrder;
+        format.sampleFormat = c.sampleFormat;
+        format.channels = c.channels;
+        format.sampleRate = 22050.0;
+        format.headerOffset = 100;
+        CAudioFilePrms prms;
+        CXRawFileFormatDLG::ToAudioFilePrms(format, prms);
+        SCOPED_TRACE(c.sampleFormat);
+        EXPECT_EQ(prms.GetAudioFileType(), TypeCode("RAW "));
+        EXPECT_EQ(prms.GetBitPerSample(), c.bits);
+        EXPECT_EQ(prms.GetAre32BitsFloats(), c.floats);
+        EXPECT_EQ(prms.GetByteOrder(), c.storedOrder);
+        EXPECT_EQ(prms.GetNumOfChannels(), c.storedChannels);
+        EXPECT_EQ(prms.GetSamplingFreq(), 22050.0f);
+        EXPECT_EQ(prms.GetSampleOffset(), 100u);
+    }
+}
+
+TEST_F(NewFilesTest, RawImportProposesTheDefaultsAndOpensTheDataInTheGivenFormat)
+{
+    // 1000 mono little-endian 32-bit floats of 0.5 behind a 64-byte header.
+    std::string bytes(64, 'h');
+    const float half = 0.5f;
+    for (int i = 0; i < 1000; ++i)
+        bytes.append(reinterpret_cast<const char*>(&half), 4);
+    const std::string path = Path("capture.bin");
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    ScriptedModalRunner runner;
+    CXRawFileFormatDLG::Format proposed;
+    proposed.sampleRate = 0;
+    runner.mAction = [&](QDialog& ioHost) {
+        CXRawFileFormatDLG* dialog = RawDialogOf(ioHost);
+        ASSERT_NE(dialog, nullptr);
+        // The proposal: big-endian, 16-bit, stereo, 44100, no header.
+        ASSERT_EQ(dialog->DoCollectDLGValues(), 0);
+        proposed = dialog->GetFormat();
+        auto combo = [&](int inID) { return qobject_cast<QComboBox*>(dialog->FindControlByID(CXRawFileFormatDLG::kSignature, inID)); };
+        auto field = [&](int inID) { return qobject_cast<QLineEdit*>(dialog->FindControlByID(CXRawFileFormatDLG::kSignature, inID)); };
+        if (const char* folder = std::getenv("VELMORA_GRAB_FOLDER"))
+            ioHost.grab().save(QString::fromStdString(std::string(folder) + "/raw-import.png"));
+        combo(1)->setCurrentIndex(1);
+        combo(2)->setCurrentIndex(4);
+        combo(3)->setCurrentIndex(0);
+        field(4)->setText("48000");
+        field(5)->setText("abc"); // refused: the dialog stays open
+        dialog->ProcessCommand(kCmdDialogOK);
+        EXPECT_EQ(ioHost.result(), 0);
+        field(5)->setText("64");
+        dialog->ProcessCommand(kCmdDialogOK);
+    };
+    mDialogs.QueueChooseFile(path);
+    ASSERT_EQ(mCreator.AskImportRawAudioFile(1), 0);
+    EXPECT_EQ(proposed.byteOrder, 1);
+    EXPECT_EQ(proposed.sampleFormat, 2);
+    EXPECT_EQ(proposed.channels, 2);
+    EXPECT_EQ(proposed.sampleRate, 44100.0);
+    EXPECT_EQ(proposed.headerOffset, 0u);
+
+    ASSERT_EQ(Documents(), 1u);
+    auto* document = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()[0]);
+    ASSERT_NE(document, nullptr);
+    CAudioFilePrms* prms = document->GetAudioFilePrms();
+    EXPECT_EQ(prms->GetNumOfChannels(), 1);
+    EXPECT_EQ(prms->GetNumOfFrames(), 1000u);
+    EXPECT_EQ(prms->GetSamplingFreq(), 48000.0f);
+    prms->Release(nullptr);
+    EXPECT_EQ(ReadBytes(path), bytes); // opening changes nothing on disk
+}
+
+TEST_F(NewFilesTest, CancellingEitherRawQuestionOpensNothing)
+{
+    const std::string path = Path("capture.bin");
+    std::ofstream(path, std::ios::binary) << std::string(400, '\0');
+    ScriptedModalRunner runner;
+    runner.mAction = [](QDialog& ioHost) { RawDialogOf(ioHost)->ProcessCommand(kCmdDialogCancel); };
+    mDialogs.QueueChooseFile(path);
+    EXPECT_EQ(mCreator.AskImportRawAudioFile(1), kStatusUserCanceled);
+    mDialogs.QueueChooseFile("");
+    EXPECT_EQ(mCreator.AskImportRawAudioFile(1), kStatusUserCanceled);
+    EXPECT_EQ(runner.mRuns, 1);
+    EXPECT_EQ(Documents(), 0u);
+}
+
+// ---- From the clipboard and from left and right files ------------------------------------------------------------
+
+TEST_F(NewFilesTest, TheClipboardsFileTakesItsRateAndChannelsAndEveryFrame)
+{
+    const std::string source = MakeConstant("Source.wav", 2, 32000, {0.25f, -0.5f}, 8000);
+    CAudioFileEditorDoc* document = Open(source);
+    ASSERT_NE(document, nullptr);
+    CAGMgrNewFileMaker maker;
+    // Empty clipboard: alert and 3721 before any dialog.
+    EXPECT_EQ(maker.DoNewAudioFileFromClip(), CAGMgrNewFileMaker::kClipboardEmpty);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
+
+    CAudioSelection selection(kChannelBoth, 1000, 4000);
+    ASSERT_EQ(document->SendSelection(&selection, 0), 0);
+    ASSERT_TRUE(document->ObeyCommand(C("copy"), nullptr));
+    mDialogs.QueuePutFile({true, Path("Clip.wav"), false});
+    ASSERT_EQ(mManager->DoCommand(kAGMgrCmdNewFileFromClipboard, nullptr), 0);
+    EXPECT_EQ(FrontDescriptor().rfind("Clipboard.", 0), 0u);
+    const SoundData made = ReadSound(Path(FrontDescriptor()));
+    EXPECT_EQ(made.rate, 32000);
+    EXPECT_EQ(made.channels, 2);
+    ASSERT_EQ(made.frames, 3000);
+    EXPECT_NEAR(made.samples[0], 0.25f, 1e-4);
+    EXPECT_NEAR(made.samples[1], -0.5f, 1e-4);
+    EXPECT_NEAR(made.samples.back(), -0.5f, 1e-4);
+    EXPECT_EQ(Documents(), 2u);
+}
+
+TEST_F(NewFilesTest, TheLeftFileIsChosenByOrderOrByItsName)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool secondIsLeft;
+    };
+    const Case cases[] = {{"Take R.aif", "Take L.aif", true},
+                          {"Take L.aif", "Take R.aif", false},
+                          {"a.wav", "b.wav", false},
+                          {"Dir L.x/b.wav", "Dir L.x/Take.wav", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CAGMgrNewFileMaker::SecondIsLeft(Path(c.second)), c.secondIsLeft) << c.second;
+}
+
+TEST_F(NewFilesTest, LeftAndRightJoinAtTheLeftFilesRate)
+{
+    const std::string right = MakeConstant("Voice R.wav", 1, 48000, {-0.5f}, 3000);
+    const std::string left = MakeConstant("Voice L.wav", 1, 22050, {0.25f}, 2000);
+    // Three files: the question; answered 1, the list is asked again, where
+    // the files come in the order right, left.
+    const std::string third = MakeConstant("third.wav", 1, 44100, {0.0f});
+    mDialogs.QueueChooseFiles({right, left, third});
+    mAlerts.QueueAnswer(1);
+    mDialogs.QueueChooseFiles({right, left});
+    mDialogs.QueuePutFile({true, Path("Voice.wav"), false});
+    ASSERT_EQ(mManager->DoCommand(kAGMgrCmdLRToStereo, nullptr), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    const SoundData made = ReadSound(Path(FrontDescriptor()));
+    EXPECT_EQ(made.rate, 22050);
+    ASSERT_EQ(made.channels, 2);
+    ASSERT_EQ(made.frames, 3000);
+    EXPECT_NEAR(made.samples[0], 0.25f, 1e-4);
+    EXPECT_NEAR(made.samples[1], -0.5f, 1e-4);
+    EXPECT_NEAR(made.samples[2 * 2500], 0.0f, 1e-4); // past the left file's end
+    EXPECT_NEAR(made.samples[2 * 2500 + 1], -0.5f, 1e-4);
+}
+
+TEST_F(NewFilesTest, GivingUpOnTheSourcesEndsWithCancel)
+{
+    const std::string one = MakeConstant("One.wav", 1, 44100, {0.1f});
+    CAGMgrNewFileMaker maker;
+    mDialogs.QueueChooseFiles({});
+    EXPECT_EQ(maker.DoLRToStereo(), kStatusUserCanceled);
+    mDialogs.QueueChooseFiles({one});
+    mDialogs.QueueChooseFile(""); // the right channel's question cancelled
+    EXPECT_EQ(maker.DoLRToStereo(), kStatusUserCanceled);
+    mDialogs.QueueChooseFiles({one, one, one});
+    mAlerts.QueueAnswer(2);
+    EXPECT_EQ(maker.DoLRToStereo(), kStatusUserCanceled);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(Documents(), 0u);
+}
+
+TEST_F(NewFilesTest, AFailedJoinLeavesTheReplacedFileAsItWas)
+{
+    const std::string left = MakeConstant("L.wav", 1, 44100, {0.1f});
+    const std::string target = MakeConstant("Target.wav", 2, 44100, {0.3f, 0.3f});
+    const std::string before = ReadBytes(target);
+    CAGMgrNewFileMaker maker;
+    CAGMgrNewFileMaker::LRToStereoCallbackStruct files{FSRef{left}, FSRef{Path("gone.wav")}};
+    CAudioFilePrms prms;
+    prms.SetFileType(TypeCode("WAVE"));
+    EXPECT_NE(maker.DoLRToStereo(target, true, &prms, &files), 0);
+    EXPECT_EQ(ReadBytes(target), before);
+    EXPECT_EQ(Documents(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The PlayList document: PlayList files saved and opened again, damaged
+// files, and the record's window fields.
+
+#include <string>
+#include <vector>
+
+#include "../AudioEngine/EngineTestDoubles.h"
+#include "CPLNewTrackPrms.h"
+#include "CPlayList.h"
+#include "CPlayListDoc.h"
+#include "CPlayListRegion.h"
+#include "DocumentTestSupport.h"
+#include "FileKind.h"
+
+namespace {
+
+using namespace doctest;
+
+struct UndoBlockPeek : CPlayList {
+    static std::vector<unsigned char> Take(CPlayList* inPlayList)
+    {
+        MemoryStream stream;
+        const auto prepare = &UndoBlockPeek::PrepareFullDataUndoSelf;
+        EXPECT_EQ((inPlayList->*prepare)(nullptr, &stream), 0);
+        return stream.Bytes();
+    }
+};
+
+class PlayListDocumentTest : public DocumentTest {
+protected:
+    PlayListDocumentTest()
+    {
+        mDoc = new CPlayListDoc();
+        EXPECT_EQ(mDoc->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+    }
+
+    std::string Sound(const std::string& inName, std::size_t inFrames, float inValue)
+    {
+        SoundData data;
+        data.rate = 44100;
+        data.channels = 2;
+        data.samples.assign(inFrames * 2, inValue);
+        data.frames = static_cast<sf_count_t>(inFrames);
+        const std::string path = Path(inName);
+        EXPECT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        return path;
+    }
+
+    // A region of the file through the PlayList's add command.
+    std::int32_t Add(CPlayListDoc* inDoc, const std::string& inPath, std::int64_t inFrom = -1, std::int64_t inTo = -1)
+    {
+        auto* sample = new CAudioSample();
+        EXPECT_EQ(sample->Initialize(FSRef{inPath}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+        const bool whole = inFrom < 0;
+        CPLNewTrackPrms request(sample, -1, whole ? 1 : 0, whole ? 0 : inFrom, whole ? 0 : inTo, 0, 1, 0);
+        sample->Release(nullptr);
+        EXPECT_EQ(inDoc->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
+        return request.GetTrackRef() != nullptr ? request.GetTrackRef()->GetItemID() : 0;
+    }
+
+    CPlayListDoc* mDoc = nullptr; // deleted with the document list
+};
+
+TEST_F(PlayListDocumentTest, ASavedPlayListOpensAgainWithTheSameRegionsAndCDTracks)
+{
+    const std::int32_t a = Add(mDoc, Sound("a.wav", 60000, 0.25f));
+    const std::int32_t b = Add(mDoc, Sound("b.wav", 90000, -0.25f), 1000, 50000);
+    ASSERT_GT(b, 0);
+    ASSERT_EQ(mDoc->GetPlayList()->DoSetRegionGain(a, 0.5f), 0);
+    ASSERT_EQ(mDoc->GetPlayList()->DoSetCDTrackISRCCode(mDoc->GetPlayList()->CDIndexToCDTrackID(2),
+                                                         CXString("USRC17607839"), true),
+              0);
+    EXPECT_TRUE(mDoc->IsModified());
+    const std::vector<unsigned char> before = UndoBlockPeek::Take(mDoc->GetPlayList());
+
+    // A new name without an extension gets ".pls".
+    ASSERT_EQ(mDoc->DoSaveAs(Path("Album"), false), 0);
+    const std::string file = Path("Album.pls");
+    EXPECT_EQ(SniffFileKind(file), FileKind::kPlayList);
+    EXPECT_FALSE(mDoc->IsModified());
+    FSRef saved;
+    ASSERT_EQ(mDoc->GetFileSpecifier(&saved), 0);
+    EXPECT_EQ(saved.path, file);
+    // An existing file is replaced only when the user agreed.
+    EXPECT_EQ(mDoc->DoSaveAs(Path("Album"), false), kStatusDuplicateFile);
+
+    auto* fresh = new CPlayListDoc();
+    ASSERT_EQ(fresh->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+    FSRef none;
+    EXPECT_EQ(fresh->GetFileSpecifier(&none), 2404);
+    EXPECT_EQ(fresh->DoRevert(), 0);
+    ASSERT_EQ(fresh->DoOpen(file), 0);
+    EXPECT_EQ(UndoBlockPeek::Take(fresh->GetPlayList()), before);
+    EXPECT_FALSE(fresh->IsModified());
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
+TEST_F(PlayListDocumentTest, ADamagedFileGivesOneAlertAndLeavesThePlayListAndTheFile)
+{
+    Add(mDoc, Sound("a.wav", 60000, 0.25f));
+    ASSERT_EQ(mDoc->DoSaveAs(Path("good.pls"), false), 0);
+    const std::string good = ReadBytes(Path("good.pls"));
+    const std::vector<unsigned char> before = UndoBlockPeek::Take(mDoc->GetPlayList());
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string foreign = good;
+    foreign[3] = 8;
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"another record", foreign},
+        {"text", "just some text\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(std::string(c.name) + ".pls");
+        {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), out);
+            std::fclose(out);
+        }
+        mAlerts.ClearRecords();
+        EXPECT_NE(mDoc->DoOpen(path), 0);
+        EXPECT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_EQ(UndoBlockPeek::Take(mDoc->GetPlayList()), before);
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+    }
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// The PlayList document's exports: a 48 kHz PlayList as an AIFF CD image
+// beside sox's conversion, the listing replacing an older one, and exports
+// that cannot be written.
+
+#include <cmath>
+#include <string>
+
+#include "CPLNewTrackPrms.h"
+#include "CPlayList.h"
+#include "CPlayListDoc.h"
+#include "CPlayListRegion.h"
+#include "DocumentTestSupport.h"
+
+namespace {
+
+using namespace doctest;
+
+class PlayListExportTest : public DocumentTest {
+protected:
+    PlayListExportTest()
+    {
+        mDoc = new CPlayListDoc();
+        EXPECT_EQ(mDoc->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+    }
+
+    // Two seconds of a −6 dBFS 1 kHz stereo tone at 48 kHz, as a region.
+    std::string AddTone()
+    {
+        SoundData data;
+        data.rate = 48000;
+        data.channels = 2;
+        data.frames = 96000;
+        for (int n = 0; n < 96000; ++n) {
+            const auto v = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 1000.0 * n / 48000.0));
+            data.samples.push_back(v);
+            data.samples.push_back(v);
+        }
+        const std::string path = Path("tone.wav");
+        EXPECT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        auto* sample = new CAudioSample();
+        EXPECT_EQ(sample->Initialize(FSRef{path}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+        CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
+        sample->Release(nullptr);
+        EXPECT_EQ(mDoc->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
+        return path;
+    }
+
+    CPlayListDoc* mDoc = nullptr;
+};
+
+TEST_F(PlayListExportTest, A48kHzPlayListBecomesAnAIFFImageCloseToSox)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox missing";
+    const std::string tone = AddTone();
+    const std::string image = Path("image.aif");
+    ASSERT_EQ(mDoc->DoExportPlayListAsAIFFAudioCDImage(image, false), 0);
+    const SoundData got = ReadSound(image);
+    EXPECT_EQ(got.rate, 44100);
+    EXPECT_EQ(got.channels, 2);
+    EXPECT_EQ(got.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+    EXPECT_EQ(got.format & SF_FORMAT_TYPEMASK, SF_FORMAT_AIFF);
+    const std::string reference = Path("sox.wav");
+    ASSERT_EQ(std::system(("sox '" + tone + "' -b 32 -e float '" + reference + "' rate -v 44100").c_str()), 0);
+    const SoundData want = ReadSound(reference);
+    const sf_count_t lead = static_cast<sf_count_t>(
+        mDoc->GetPlayList()->ToCDImageFrames(mDoc->GetPlayList()->GetFirstCDTrackPause()));
+    ASSERT_GE(got.frames, lead);
+    EXPECT_LE(std::abs((got.frames - lead) - want.frames), 1);
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (sf_count_t f = 0; f < std::min(got.frames - lead, want.frames); ++f) {
+        const double d = got.samples[static_cast<std::size_t>(2 * (f + lead))] - want.samples[static_cast<std::size_t>(2 * f)];
+        sum += d * d;
+        ++count;
+    }
+    const double rmsDB = 10.0 * std::log10(sum / static_cast<double>(count) + 1e-30);
+    EXPECT_LT(rmsDB, -80.0);
+    EXPECT_FALSE(fs::exists(image + ".image")) << "the temporary image goes";
+}
+
+TEST_F(PlayListExportTest, ExportsReplaceWholeOrShowAnAlertAndLeaveTheOldFile)
+{
+    AddTone();
+    const std::string listing = Path("tracks.txt");
+    {
+        std::FILE* out = std::fopen(listing.c_str(), "wb");
+        std::fputs("older listing", out);
+        std::fclose(out);
+    }
+    struct Case {
+        const char* name;
+        std::string path;
+        bool replacing;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"replace agreed", listing, true, true},
+        {"replace not agreed", listing, false, false},
+        {"folder missing", Path("nowhere/tracks.txt"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = fs::exists(c.path) ? ReadBytes(c.path) : std::string();
+        mAlerts.ClearRecords();
+        const OSStatus status = mDoc->DoExportTracksAsTextFile(c.path, c.replacing);
+        if (c.ok) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(ReadBytes(c.path).rfind("Velmora PlayList", 0), 0u);
+            EXPECT_EQ(mAlerts.GetCount(), 0u);
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_EQ(mAlerts.GetCount(), 1u);
+            EXPECT_EQ(fs::exists(c.path) ? ReadBytes(c.path) : std::string(), before);
+        }
+    }
+    mAlerts.ClearRecords();
+    EXPECT_NE(mDoc->DoExportPlayListAsAIFFAudioCDImage(Path("nowhere/image.aif"), true), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+}
+
+} // namespace

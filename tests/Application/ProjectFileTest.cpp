@@ -1,0 +1,178 @@
+// Project files: the chunks of a saved project, a project loaded again in a
+// new start of the application, a record of an unknown client skipped and a
+// document whose file is gone asked about and skipped.
+
+#include "AppTestSupport.h"
+
+#include <QCoreApplication>
+
+#include "CAudioFileEditorDoc.h"
+#include "CAudioGeneratorDoc.h"
+#include "CAudioSample.h"
+#include "CPLNewTrackPrms.h"
+#include "CPlayList.h"
+#include "CPlayListDoc.h"
+#include "CProjectManager.h"
+#include "DocumentTestSupport.h"
+#include "FileDialogs.h"
+#include "ScriptedFileDialogs.h"
+
+using namespace apptest;
+
+namespace {
+
+std::string Sound(const fs::path& inPath, float inValue)
+{
+    doctest::SoundData data;
+    data.rate = 44100;
+    data.channels = 2;
+    data.frames = 30000;
+    data.samples.assign(60000, inValue);
+    EXPECT_TRUE(doctest::WriteSound(inPath.string(), data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    return inPath.string();
+}
+
+std::vector<std::string> OpenEditorPaths()
+{
+    std::vector<std::string> paths;
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList()) {
+        FSRef file;
+        if (document->GetType() == kDocTypeAudioFileEditor && !document->IsClosed() &&
+            document->GetFileSpecifier(&file) == 0)
+            paths.push_back(file.path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+struct Record {
+    std::uint32_t id;
+    std::uint32_t length;
+};
+
+// The records after the file chunk, as a reader that knows only the frame finds them.
+std::vector<Record> WalkRecords(const std::string& inBytes, std::uint32_t* outCount)
+{
+    std::vector<Record> records;
+    if (inBytes.size() < 12 || inBytes.compare(0, 4, "VMpj") != 0 || BE32(inBytes, 4) != 4)
+        return records;
+    *outCount = BE32(inBytes, 8);
+    for (std::size_t at = 12; at + 8 <= inBytes.size();) {
+        const Record record{BE32(inBytes, at), BE32(inBytes, at + 4)};
+        records.push_back(record);
+        at += 8 + record.length;
+    }
+    return records;
+}
+
+class ProjectFileTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        mPreviousDialogs = FileDialogs::Install(&mDialogs);
+    }
+    void TearDown() override
+    {
+        FileDialogs::Install(mPreviousDialogs);
+        AppFixture::TearDown();
+    }
+
+    void Quit(RecordingApp& ioApp)
+    {
+        for (int i = 0; i < 4; ++i)
+            mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+        EXPECT_EQ(ioApp.DoQuit(TypeCode("ask ")), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ScriptedFileDialogs mDialogs;
+    FileDialogs* mPreviousDialogs = nullptr;
+};
+
+TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart)
+{
+    const fs::path folder = fs::path(Home()) / "project";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f), two = Sound(folder / "two.wav", -0.25f);
+    const std::string project = (folder / "Session.prj").string();
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        ASSERT_EQ(app.OpenDocument(one), 0);
+        ASSERT_EQ(app.OpenDocument(two), 0);
+        auto* sample = new CAudioSample();
+        ASSERT_EQ(sample->Initialize(FSRef{one}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+        CPLNewTrackPrms request(sample, -1, 0, 1000, 21000, 0, 1, 0);
+        sample->Release(nullptr);
+        ASSERT_EQ(app.GetPlayListDoc()->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
+        CProjectManager* manager = CProjectManager::GetProjectManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->DoSaveAs(project, false), 0);
+        EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
+        Quit(app);
+    }
+
+    const std::string bytes = ReadAll(project);
+    std::uint32_t count = 0;
+    const std::vector<Record> records = WalkRecords(bytes, &count);
+    ASSERT_EQ(count, 3u);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].id, TypeCode("QrM+"));
+    EXPECT_EQ(records[1].id, 1u);
+    EXPECT_EQ(records[2].id, 1u);
+    EXPECT_EQ(records[3].id, TypeCode("PrjC"));
+    std::size_t end = 12;
+    for (const Record& record : records) {
+        EXPECT_EQ(record.length % 2, 0u) << "records are padded to even lengths";
+        end += 8 + record.length;
+    }
+    EXPECT_EQ(end, bytes.size()) << "'PrjC' is last";
+
+    // The second editor's record under an ID no client has: skipped by its length.
+    std::string unknown = bytes;
+    const std::size_t secondEditor = 12 + 8 + records[0].length + 8 + records[1].length;
+    unknown[secondEditor + 3] = 99;
+    const std::string unknownProject = (folder / "Unknown.prj").string();
+    {
+        std::FILE* out = std::fopen(unknownProject.c_str(), "wb");
+        std::fwrite(unknown.data(), 1, unknown.size(), out);
+        std::fclose(out);
+    }
+
+    struct Case {
+        const char* name;
+        std::string file;
+        bool removeTwo;
+        std::vector<std::string> editors;
+        std::size_t questions; // besides the close-all question
+    };
+    const Case cases[] = {
+        {"whole", project, false, {one, two}, 0},
+        {"unknown client", unknownProject, false, {one}, 0},
+        {"missing file skipped", project, true, {one}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.removeTwo)
+            fs::rename(two, two + ".away");
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        mAlerts.ClearRecords();
+        mAlerts.QueueAnswer(kAlertStdAlertOKButton); // close all documents
+        mAlerts.QueueAnswer(kAlertStdAlertOtherButton); // the editor's own question: Skip
+        ASSERT_EQ(app.OpenDocument(c.file), 0);
+        EXPECT_EQ(mAlerts.GetCount(), 1 + c.questions);
+        EXPECT_EQ(OpenEditorPaths(), c.editors);
+        ASSERT_EQ(app.GetPlayListDoc()->GetRegionsCount(), 1u);
+        CPlayList::PlayListRegionInfo info;
+        ASSERT_EQ(app.GetPlayListDoc()->GetPlayList()->GetRegionInfo(1, &info), 0);
+        EXPECT_EQ(info.start, 1000u);
+        EXPECT_EQ(info.length, 20000u);
+        Quit(app);
+        if (c.removeTwo)
+            fs::rename(two + ".away", two);
+    }
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+// The PlayList's stored data: the project record (round trip, older layouts
+// built by hand, hostile records, missing source files) and the full-data
+// undo block that every PlayList edit keeps.
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../AudioEngine/EngineTestDoubles.h"
+#include "CAudioCDROMBurner.h"
+#include "CUndoRedoAction.h"
+#include "CUndoRedoManager.h"
+#include "PlayListTestSupport.h"
+#include "ScriptedAlertPresenter.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace pltest;
+namespace fs = std::filesystem;
+
+// The undo block of a PlayList, through the hook the undo manager calls.
+struct UndoBlockPeek : CPlayList {
+    static std::vector<unsigned char> Take(CPlayList* inPlayList)
+    {
+        MemoryStream stream;
+        const auto prepare = &UndoBlockPeek::PrepareFullDataUndoSelf;
+        EXPECT_EQ((inPlayList->*prepare)(nullptr, &stream), 0);
+        return stream.Bytes();
+    }
+};
+
+// Answers of the missing-file question, in order; each names what it chooses.
+struct MissingAnswer {
+    std::int32_t answer;
+    std::string chosen;
+};
+std::vector<MissingAnswer> gAnswers;
+std::vector<std::int32_t> gAskedPositions;
+
+std::int32_t ScriptedResolver(std::int32_t inPosition, const CXString&, const CXString&, FSRef* outFile,
+                              FSRef* outFolder)
+{
+    gAskedPositions.push_back(inPosition);
+    if (gAnswers.empty())
+        return 2;
+    const MissingAnswer next = gAnswers.front();
+    gAnswers.erase(gAnswers.begin());
+    (next.answer == 1 ? outFile : outFolder)->path = next.chosen;
+    return next.answer;
+}
+
+class PlayListStoredDataTest : public PlayListTest {
+protected:
+    PlayListStoredDataTest()
+    {
+        CPlayList::InstallMissingFileResolver(&ScriptedResolver);
+        gAnswers.clear();
+        gAskedPositions.clear();
+        EXPECT_EQ(mUndo.AddUndoRedoClient(mPlayList), 0);
+    }
+    ~PlayListStoredDataTest() override
+    {
+        mUndo.RemoveAllUndoRedoClients();
+        CPlayList::InstallMissingFileResolver(nullptr);
+    }
+
+    std::string File(const std::string& inName, std::size_t inFrames, float inValue = 0.1f)
+    {
+        const std::string path = Path(inName);
+        edtest::WriteFile(path, std::vector<float>(inFrames * 2, inValue), 2);
+        return path;
+    }
+
+    // Three regions of two files with every stored property changed.
+    void BuildEditedPlayList()
+    {
+        mA = Add(File("a.aif", 90000));
+        mB = Add(File("b.aif", 120000, 0.2f));
+        mC = Add(Path("a.aif"), true, 0, 1000, 60000);
+        ASSERT_GT(mC, 0);
+        const CXString name("Intro");
+        CPlayList::TextParams nameParams{mA, &name};
+        ASSERT_EQ(mPlayList->DoCommand(kPLCmdSetRegionName, &nameParams), 0);
+        CPlayList::TrackValueParams gain{mB, 0.5, 0.0};
+        ASSERT_EQ(mPlayList->DoCommand(kPLCmdSetRegionGain, &gain), 0);
+        ASSERT_EQ(mPlayList->DoSetRegionFadeLength(CPlayListRegion::kFadeIn, mB, 4000.0), 0);
+        ASSERT_EQ(mPlayList->DoSetRegionFadeControlPoint(CPlayListRegion::kFadeIn, mB, 0.25f, 0.8f), 0);
+        ASSERT_EQ(mPlayList->DoSetRegionFadeLength(CPlayListRegion::kFadeOut, mC, 3000.0), 0);
+        ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(CPlayListRegion::kFadeOut, mC, true), 0);
+        CPlayList::TrackValueParams move{mC, 5000.0, 0.0};
+        ASSERT_EQ(mPlayList->DoCommand(kPLCmdMoveRegionBy, &move), 0);
+        const std::int32_t track2 = mPlayList->CDIndexToCDTrackID(2);
+        ASSERT_EQ(mPlayList->DoSetCDTrackISRCCode(track2, CXString("USRC17607839"), true), 0);
+        ASSERT_EQ(mPlayList->DoSetCDTrackCopyProt(track2, 0), 0);
+        ASSERT_EQ(mPlayList->DoSetCDTrackEmphasis(track2, 1), 0);
+        ASSERT_EQ(mPlayList->DoSetCDTrackPause(track2, 30000, false), 0);
+        ASSERT_EQ(mPlayList->DoSetCDTrackTitle(track2, CXString("Second")), 0);
+        CDTextRecord text;
+        text.performer = CXString("The Band");
+        ASSERT_EQ(mPlayList->DoSetCDTrackCDTextRecord(track2, &text), 0);
+        ExpectRules();
+    }
+
+    std::vector<unsigned char> Write(CPlayList* inPlayList)
+    {
+        MemoryStream stream;
+        std::uint32_t length = 0;
+        EXPECT_EQ(inPlayList->WriteProjectData(&stream, &length), 0);
+        EXPECT_EQ(length, stream.Bytes().size());
+        return stream.Bytes();
+    }
+
+    OSStatus Read(CPlayList* inPlayList, const std::vector<unsigned char>& inBytes)
+    {
+        MemoryStream stream;
+        if (!inBytes.empty())
+            stream.WriteBlock(inBytes.data(), static_cast<std::int64_t>(inBytes.size()));
+        stream.Rewind();
+        return inPlayList->ReadProjectData(&stream, nullptr);
+    }
+
+    std::int32_t mA = 0, mB = 0, mC = 0;
+    CUndoRedoManager mUndo;
+};
+
+// A fresh PlayList released at the end of the test.
+struct FreshPlayList {
+    CPlayList* playList = new CPlayList();
+    FreshPlayList() { EXPECT_EQ(playList->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0), 0); }
+    ~FreshPlayList() { playList->Release(nullptr); }
+    FreshPlayList(const FreshPlayList&) = delete;
+    FreshPlayList& operator=(const FreshPlayList&) = delete;
+};
+
+TEST_F(PlayListStoredDataTest, ARecordReadBackGivesTheSameRegionsCDTracksAndDiscCode)
+{
+    BuildEditedPlayList();
+    auto* burner = new CAudioCDROMBurner();
+    mPlayList->SetAudioCDROMBurner(burner);
+    ASSERT_EQ(CAudioCDROMBurner::SetEAN_UPCCode("4006381333931", true), 0);
+    const std::vector<unsigned char> record = Write(mPlayList);
+    const std::vector<unsigned char> before = UndoBlockPeek::Take(mPlayList);
+    ASSERT_EQ(CAudioCDROMBurner::SetEAN_UPCCode("", false), 0);
+
+    FreshPlayList fresh;
+    fresh.playList->SetAudioCDROMBurner(burner);
+    ASSERT_EQ(Read(fresh.playList, record), 0);
+    // IDs, ranges, offsets, names, gains, fades and their curves, manual
+    // flags and the CD tracks with their pauses, codes, flags and texts.
+    EXPECT_EQ(UndoBlockPeek::Take(fresh.playList), before);
+    EXPECT_EQ(CAudioCDROMBurner::GetEAN_UPCCode(), "4006381333931");
+    EXPECT_EQ(fresh.playList->CheckTimelineRules(), "");
+    EXPECT_EQ(fresh.playList->CheckCDTrackRules(), "");
+    EXPECT_TRUE(gAskedPositions.empty());
+    // A region made later takes an ID above every stored one.
+    const std::int32_t later = Add(Path("b.aif"));
+    EXPECT_GT(later, std::max({mA, mB, mC}));
+    fresh.playList->SetAudioCDROMBurner(nullptr);
+    mPlayList->SetAudioCDROMBurner(nullptr);
+    burner->Release(nullptr);
+    CAudioCDROMBurner::SetEAN_UPCCode("", false);
+}
+
+TEST_F(PlayListStoredDataTest, AnEmptyPlayListReadsBackEmpty)
+{
+    const std::vector<unsigned char> record = Write(mPlayList);
+    BuildEditedPlayList();
+    ASSERT_EQ(Read(mPlayList, record), 0);
+    EXPECT_EQ(mPlayList->GetRegionsCount(), 0u);
+    EXPECT_EQ(mPlayList->GetCDTracksCount(), 0u);
+}
+
+// Older layouts, built byte by byte after the generator's own data.
+TEST_F(PlayListStoredDataTest, RecordsOfVersions40And42Read)
+{
+    const std::string file = File("old.aif", 50000);
+    const std::vector<unsigned char> empty = Write(mPlayList);
+    // An empty record ends with code, version, N, M and the disc flag.
+    const std::vector<unsigned char> generator(empty.begin(), empty.end() - 17);
+    const auto be32 = [](std::vector<unsigned char>& v, std::uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(static_cast<unsigned char>(x >> s));
+    };
+    const auto beFloat = [&](std::vector<unsigned char>& v, float f) {
+        std::uint32_t x = 0;
+        std::memcpy(&x, &f, 4);
+        be32(v, x);
+    };
+    const auto beDouble = [&](std::vector<unsigned char>& v, double d) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, &d, 8);
+        be32(v, static_cast<std::uint32_t>(x >> 32));
+        be32(v, static_cast<std::uint32_t>(x));
+    };
+    // The old fade: ID, length, then the big-endian image of the curve.
+    const auto oldFade = [&](std::vector<unsigned char>& v, std::uint32_t id, std::uint32_t length, double x,
+                             double y) {
+        be32(v, id);
+        be32(v, length);
+        be32(v, 3);
+        be32(v, 1);
+        beDouble(v, x);
+        for (int i = 1; i < 64; ++i)
+            beDouble(v, 0.0);
+        beDouble(v, y);
+        for (int i = 1; i < 64; ++i)
+            beDouble(v, 0.0);
+        v.resize(v.size() + 1036 - 4 - 4 - 1024);
+    };
+    struct Case {
+        float version;
+        bool discFlag;
+    };
+    for (const Case c : {Case{4.0f, false}, Case{4.2f, true}}) {
+        SCOPED_TRACE(c.version);
+        std::vector<unsigned char> v = generator;
+        v.insert(v.end(), {'a', 'G', 'e', 'n'});
+        beFloat(v, c.version);
+        be32(v, 1);
+        be32(v, static_cast<std::uint32_t>(file.size()));
+        v.insert(v.end(), file.begin(), file.end());
+        be32(v, 777);   // ID
+        be32(v, 2000);  // start
+        be32(v, 30000); // length
+        v.push_back(3);
+        v.insert(v.end(), {'O', 'l', 'd'});
+        be32(v, 0);            // offset
+        beFloat(v, 0.75f);     // gain
+        oldFade(v, 0, 1500, 0.3, 0.7);
+        oldFade(v, 1, 0, 0.5, 0.5);
+        v.push_back(1); // fade-in manual
+        v.push_back(0);
+        be32(v, 1); // block of one odd byte and its pad
+        v.push_back(0);
+        // One CD track: the older internal layout for 4.0, the project record after.
+        CPlayListCDTrackPrms track(0, 0, 30000, CXString("Old Track"), 777, "USRC17607839", 0, 1);
+        MemoryStream trackBytes;
+        ASSERT_EQ(c.version < 4.1f ? track.WriteInternalDataToStream(&trackBytes)
+                                   : track.WriteProjectData(&trackBytes, nullptr),
+                  0);
+        be32(v, 1);
+        v.insert(v.end(), trackBytes.Bytes().begin(), trackBytes.Bytes().end());
+        if (c.discFlag)
+            v.push_back(0);
+
+        ASSERT_EQ(Read(mPlayList, v), 0);
+        ASSERT_EQ(mPlayList->GetRegionsCount(), 1u);
+        CPlayList::PlayListRegionInfo info;
+        ASSERT_EQ(mPlayList->GetRegionInfo(1, &info), 0);
+        EXPECT_EQ(info.id, 777);
+        EXPECT_EQ(info.start, 2000u);
+        EXPECT_EQ(info.length, 30000u);
+        EXPECT_EQ(info.name.GetUTF8(), "Old");
+        EXPECT_FLOAT_EQ(info.gain, 0.75f);
+        EXPECT_EQ(info.fadeIn.GetFadeLength(), 1500u);
+        EXPECT_EQ(info.fadeInManual, 1);
+        const CPlayListRegion::Fade in =
+            mPlayList->GetRegionPrmsByID(777)->GetPlayListRegionRef()->GetItemFade(CPlayListRegion::kFadeIn);
+        EXPECT_FLOAT_EQ(in.x, 0.3f);
+        EXPECT_FLOAT_EQ(in.y, 0.7f);
+        ASSERT_EQ(mPlayList->GetCDTracksCount(), 1u);
+        EXPECT_EQ(mPlayList->GetCDTrackPrmsByCDIndex(1)->GetCDTrackISRCCode(), "USRC17607839");
+        EXPECT_EQ(mPlayList->GetCDTrackPrmsByCDIndex(1)->GetCDTrackTitle().GetUTF8(), "Old Track");
+    }
+}
+
+// Damaged and hostile records answer a failure and leave the PlayList as it was.
+TEST_F(PlayListStoredDataTest, DamagedRecordsLeaveThePlayListAsItWas)
+{
+    BuildEditedPlayList();
+    const std::vector<unsigned char> good = Write(mPlayList);
+    const std::vector<unsigned char> before = UndoBlockPeek::Take(mPlayList);
+    const std::vector<unsigned char> empty = [&] {
+        FreshPlayList fresh;
+        return Write(fresh.playList);
+    }();
+    const std::size_t countAt = empty.size() - 17 + 8; // generator data, code, version
+    std::vector<std::vector<unsigned char>> records;
+    for (std::size_t cut = countAt; cut < good.size(); cut += 97)
+        records.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    auto hugeCount = good;
+    hugeCount[countAt] = 0x7F;
+    records.push_back(hugeCount);
+    auto foreign = good;
+    foreign[countAt - 8] = 'x';
+    records.push_back(foreign);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(Read(mPlayList, records[i]), 0);
+        EXPECT_EQ(UndoBlockPeek::Take(mPlayList), before);
+    }
+    EXPECT_TRUE(gAskedPositions.empty());
+}
+
+TEST_F(PlayListStoredDataTest, MissingSourceFilesAreReplacedFoundInAFolderOrAbortTheRead)
+{
+    mA = Add(File("one.aif", 40000));
+    mB = Add(File("two.aif", 40000));
+    mC = Add(File("three.aif", 40000));
+    const std::vector<unsigned char> record = Write(mPlayList);
+    // The files move away: two into a folder, one renamed.
+    fs::create_directories(mDir / "moved");
+    fs::rename(Path("one.aif"), mDir / "moved" / "one.aif");
+    fs::rename(Path("two.aif"), mDir / "moved" / "two.aif");
+    fs::rename(Path("three.aif"), Path("renamed.aif"));
+
+    struct Case {
+        const char* name;
+        std::vector<MissingAnswer> answers;
+        OSStatus status;
+        std::vector<std::int32_t> asked;
+    };
+    const std::string folder = (mDir / "moved").string();
+    const Case cases[] = {
+        // Change Folder for the first finds the second there without a question.
+        {"folder then replace", {{3, folder}, {1, Path("renamed.aif")}}, 0, {1, 3}},
+        {"abort", {}, kStatusUserCanceled, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gAnswers = c.answers;
+        gAskedPositions.clear();
+        EXPECT_EQ(Read(mPlayList, record), c.status);
+        EXPECT_EQ(gAskedPositions, c.asked);
+        if (c.status == 0) {
+            ASSERT_EQ(mPlayList->GetRegionsCount(), 3u);
+            EXPECT_EQ(mPlayList->GetRegionPrmsByID(mA)->GetPlayListRegionRef()->GetFileRef().path,
+                      folder + "/one.aif");
+            EXPECT_EQ(mPlayList->GetRegionPrmsByID(mC)->GetPlayListRegionRef()->GetFileRef().path,
+                      Path("renamed.aif"));
+        } else {
+            EXPECT_EQ(mPlayList->GetRegionsCount(), 0u);
+        }
+    }
+}
+
+// Each PlayList edit is one history entry, and Undo gives back the block
+// byte for byte; Redo gives back the edit.
+TEST_F(PlayListStoredDataTest, EachEditIsOneStepAndUndoRestoresTheBlockExactly)
+{
+    BuildEditedPlayList();
+    const std::string extra = File("extra.aif", 50000, 0.3f);
+    const std::int32_t track2 = mPlayList->CDIndexToCDTrackID(2);
+    const CXString isrc("GBAYE0601498"), title("Renamed");
+    CPlayList::ISRCParams isrcParams{track2, &isrc, nullptr};
+    CPlayList::TextParams titleParams{track2, &title};
+    CPlayList::TrackValueParams deleteless{0, 0.0, 0.0};
+    CPlayList::PlayListSetAllPauseMsg pauses{44100, 1, 1};
+    struct Case {
+        const char* name;
+        std::function<OSStatus()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"add", [&] { return Add(extra) > 0 ? 0 : 1; }},
+        {"delete", [&] { return mPlayList->DoCommand(kPLCmdDeleteRegion, &mA); }},
+        {"move", [&] {
+             CPlayList::TrackValueParams p{mB, 200000.0, 0.0};
+             return mPlayList->DoCommand(kPLCmdMoveRegionTo, &p);
+         }},
+        {"trim", [&] {
+             mPlayList->DoCommand(kPLCmdBeginTrimStart, nullptr);
+             CPlayList::TrackValueParams p{mB, 700.0, 0.0};
+             const OSStatus s = mPlayList->DoCommand(kPLCmdTrimRegionStart, &p);
+             mPlayList->DoCommand(kPLCmdEndTrimStart, nullptr);
+             return s;
+         }},
+        {"cut", [&] {
+             CPlayList::TrackValueParams p{mB, 10000.0, 0.0};
+             return mPlayList->DoCommand(kPLCmdCutRegion, &p);
+         }},
+        {"reorder", [&] {
+             CPlayList::TrackValueParams p{mC, 1.0, 0.0};
+             return mPlayList->DoCommand(kPLCmdSetRegionPlayOrder, &p);
+         }},
+        {"fade", [&] {
+             mPlayList->DoCommand(kPLCmdBeginFadeOut, &deleteless);
+             CPlayList::TrackValueParams p{mA, 2500.0, 0.0};
+             const OSStatus s = mPlayList->DoCommand(kPLCmdSetFadeOutLength, &p);
+             mPlayList->DoCommand(kPLCmdEndFadeOut, nullptr);
+             return s;
+         }},
+        {"gain", [&] {
+             mPlayList->DoCommand(kPLCmdBeginGain, &deleteless);
+             CPlayList::TrackValueParams p{mA, 0.25, 0.0};
+             const OSStatus s = mPlayList->DoCommand(kPLCmdSetRegionGain, &p);
+             mPlayList->DoCommand(kPLCmdEndGain, nullptr);
+             return s;
+         }},
+        {"isrc", [&] { return mPlayList->DoCommand(kPLCmdSetCDTrackISRC, &isrcParams); }},
+        {"title", [&] { return mPlayList->DoCommand(kPLCmdSetCDTrackTitle, &titleParams); }},
+        {"delete cd track", [&] { return mPlayList->DoCommand(kPLCmdDeleteCDTrack, &titleParams.id); }},
+        {"set all pauses", [&] { return mPlayList->DoCommand(kPLCmdSetAllPauses, &pauses); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> before = UndoBlockPeek::Take(mPlayList);
+        const std::uint32_t steps = mUndo.GetCurrentActionIndex();
+        ASSERT_EQ(c.edit(), 0);
+        ASSERT_EQ(mUndo.GetCurrentActionIndex(), steps + 1);
+        ASSERT_FALSE(mUndo.CanRedo());
+        const std::vector<unsigned char> after = UndoBlockPeek::Take(mPlayList);
+        ASSERT_NE(after, before);
+        ASSERT_EQ(mUndo.DoUndo(), 0);
+        EXPECT_EQ(UndoBlockPeek::Take(mPlayList), before);
+        ExpectRules();
+        ASSERT_EQ(mUndo.DoRedo(), 0);
+        EXPECT_EQ(UndoBlockPeek::Take(mPlayList), after);
+        ASSERT_EQ(mUndo.DoUndo(), 0);
+    }
+}
+
+} // namespace
