@@ -25,6 +25,9 @@ class CAudioManager;
 class CAudioSample;
 class CAudioSelection;
 class CEditParameters;
+class CPLNewTrack;
+class CXStream;
+struct BatchNewItemPrms;
 class CXAudioFileEditorWnd;
 
 // Commands of the editor document.
@@ -96,12 +99,6 @@ public:
 
     CAudioFileEditorDoc();
     ~CAudioFileEditorDoc() override;
-
-    // The document's project record: ID code 1, version (float), the file's
-    // path, then the sample's own project data. Reading opens the file on
-    // the document manager's master mix: 2403 when the file is gone.
-    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
-    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
 
     // ---- Module settings -----------------------------------------------------------
     static void SetCycleONFlag(std::uint8_t inOn);
@@ -243,6 +240,46 @@ public:
     static OSStatus CXAFFactoryDoSaveACopyAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
                                              CXFileNavigationClient* inClient, std::int32_t* ioUnused);
 
+    // ---- Menu status (CAudioFileEditorDocStatus.cpp) ----------------------------------------------
+    bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
+    // Whether the state lets the command run (commands locked or not).
+    bool IsCommandConditionMet(std::int32_t inCommand);
+
+    // ---- Markers, regions, transport, PlayList, batch, samplers, revert
+    //      (documents/CAudioFileEditorDocMarkers.cpp) -------------------------------------------------
+    virtual OSStatus DoAddTrkToPlayList(CPLNewTrack* ioRequest);
+    virtual OSStatus DoAddMarkerListToPlayList();
+    virtual OSStatus DoAddMarkerListToPlayList(std::uint8_t inAddFirst, const CXString* inFirstName);
+    virtual OSStatus DoAddRegionListToPlayList(std::uint8_t inWithPauses, std::uint8_t inWithDiscData);
+    virtual OSStatus PrepareAddTrkToBatchProcessor(BatchNewItemPrms* outRecord, const CAudioSelection* inSelection);
+    virtual OSStatus DoAddTrkToBatchProcessor(const CAudioSelection* inSelection, void** outItem);
+    virtual OSStatus DoNetworkTxMidiSDS();
+    OSStatus DoRevert() override;
+
+    // ---- Exports (documents/CAudioFileEditorDocExports.cpp) ---------------------------------------------
+    // Each asks for the destination (the selection's range, or the whole file
+    // when none); -128 when the user cancels.
+    virtual OSStatus DoExportToFile(const CAudioSelection* inSelection, const CXString* inName,
+                                    NavSaveAsCallback inCallback);
+    virtual OSStatus DoExportMonoToStereo(const CAudioSelection* inSelection);
+    virtual OSStatus DoExportStereoToMono(const CAudioSelection* inSelection);
+    virtual OSStatus DoExportStereoToLR(const CAudioSelection* inSelection);
+    virtual OSStatus DoExportRawData(const CAudioSelection* inSelection);
+    // The writing steps: the export's range into a new file at the path with
+    // the channels (mixed from the file's when they differ) or one channel
+    // of the file; raw data without a header in the file's sample format.
+    OSStatus WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
+                         std::uint16_t inChannelCode, bool inRaw);
+    OSStatus WriteExportLR(const std::string& inFolderURL);
+
+    // ---- Projects (documents/CAudioFileEditorDocProject.cpp) ------------------------------------------
+    // The record: ID code 1, version, the file, window bounds, insert slots,
+    // the sample's own data, mixer window and visibility. Reading asks what
+    // to do when the file is gone: 22944 skipped, -128 cancelled, or the
+    // chosen file opens in its place; 5923 for another document's record.
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+
 protected:
     // Runs one command of the dispatcher; false when not taken.
     bool ObeyEditCommand(std::int32_t inCommand, void* ioParam, CAudioSelection& ioSelection,
@@ -256,13 +293,18 @@ protected:
     void DoCutOrClear(std::int32_t inOpCode, CAudioSelection& ioSelection, CEditParameters& ioPrms);
     void DoNormalizeTo(CAudioSelection& ioSelection);
     void DoTempoLoop(const TempoLoopParams& inParams);
+    // The marker, region, transport, view, PlayList, batch and sampler
+    // commands; false when not taken.
+    bool ObeyMarkerCommand(std::int32_t inCommand, void* ioParam, CAudioSelection& ioSelection);
+    std::uint32_t mPeakMarkerCounter = 0;
+    // The range of the export whose dialog runs (owned; null otherwise).
+    CAudioSelection* mExportSelection = nullptr;
 
     // A generic marker "Peak - n" at the frame, n counting up from 0.
     void AddPeakMarker(std::uint32_t inFrame);
 
     CAudioSample* mSample = nullptr;
     bool mOpenFailureReported = false;
-    std::int32_t mPeakMarkerCounter = 0;
     // The user answered the save question: the close asks no more.
     bool mCloseWithoutAsking = false;
     QPointer<CXWindow> mMarkerWindow;

@@ -111,6 +111,8 @@ OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inP
     }
     case kAGMgrCmdCloseDocument:
         return CloseDocument(static_cast<const CloseDocumentParams*>(inParam));
+    case kAGMgrCmdRevertDocument:
+        return DoRevertAudioFileEditorDoc(static_cast<const CloseDocumentParams*>(inParam));
     case kAGMgrCmdLRToStereo: {
         CAGMgrNewFileMaker maker;
         return maker.DoLRToStereo();
@@ -140,7 +142,7 @@ OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inP
         // A bus strip's on/off button: the manager's other views follow.
         return kStatusNoErr;
     default:
-        return kStatusCommandNotTaken;
+        return OpenGeneratorDocument(inCommand, static_cast<CAudioGeneratorDoc**>(inParam));
     }
 }
 

@@ -28,6 +28,12 @@ class CXAudioSendsMixerWnd;
 // Commands of the document manager.
 constexpr std::int32_t kAGMgrCmdOpenAudioFileEditor = 501; // OpenAudioFileParams* or FSRef*
 constexpr std::int32_t kAGMgrCmdCloseDocument = 535;       // CloseDocumentParams*
+constexpr std::int32_t kAGMgrCmdRevertDocument = 543;      // CloseDocumentParams*
+// Open a live input, an input recorder, a master-output recorder document
+// (out: CAudioGeneratorDoc** or null).
+constexpr std::int32_t kAGMgrCmdOpenLiveInput = 505;
+constexpr std::int32_t kAGMgrCmdOpenInputRecorder = 506;
+constexpr std::int32_t kAGMgrCmdOpenMasterOutRecorder = 507;
 constexpr std::int32_t kAGMgrCmdLRToStereo = 542;          // none: join a left and a right file
 constexpr std::int32_t kAGMgrCmdNewFileFromClipboard = 544; // none: a new file of the clipboard
 
@@ -123,6 +129,11 @@ public:
     // Asks the document's permission (unless the record's second flag forces
     // it) and closes it; the document is deleted once the event loop is back.
     OSStatus CloseDocument(const struct CloseDocumentParams* inParams);
+    // 543: the first flag 0 closes a modified document and opens its file
+    // again once it is gone; the first flag set sends it 'rvrt'.
+    OSStatus DoRevertAudioFileEditorDoc(const struct CloseDocumentParams* inParams);
+    // 505 to 507: the document made, or null with its failure alerted.
+    OSStatus OpenGeneratorDocument(std::int32_t inCommand, class CAudioGeneratorDoc** outDocument);
 
 private:
     class OpenClient;

@@ -213,8 +213,8 @@ public:
         CAudioTrackItemFadePrms fadeOut;
         std::uint8_t fadeInManual = 0;
         std::uint8_t fadeOutManual = 0;
-        // Only the reader's: the file was found, and the path as stored.
-        std::uint8_t fileFound = 0;
+        // Only the project reader's: the file was found, and the path as stored.
+        std::uint8_t fileFound = 1;
         CXString storedPath;
     };
     // Command 163: a position and a record to cut in (may be null).

@@ -160,7 +160,7 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         ASSERT_TRUE(app.StartUp());
         mAlerts.ClearRecords();
         mAlerts.QueueAnswer(kAlertStdAlertOKButton); // close all documents
-        mAlerts.QueueAnswer(kAlertStdAlertOKButton); // skip the missing file
+        mAlerts.QueueAnswer(kAlertStdAlertOtherButton); // the editor's own question: Skip
         ASSERT_EQ(app.OpenDocument(c.file), 0);
         EXPECT_EQ(mAlerts.GetCount(), 1 + c.questions);
         EXPECT_EQ(OpenEditorPaths(), c.editors);

@@ -57,6 +57,19 @@ inline NullAudioDeviceConfig StereoNullDevice(std::uint32_t inFrames, double inR
     return config;
 }
 
+// A Null device with two input and two output channels.
+inline NullAudioDeviceConfig DuplexNullDevice(std::uint32_t inFrames, double inRate)
+{
+    NullAudioDeviceConfig config;
+    config.uid = "Duplex";
+    config.name = "Duplex";
+    config.inputStreams = {2};
+    config.outputStreams = {2};
+    config.bufferFrames = inFrames;
+    config.sampleRate = inRate;
+    return config;
+}
+
 class NullAudioSetup {
 public:
     explicit NullAudioSetup(std::vector<NullAudioDeviceConfig> inDevices = {NullAudioDeviceConfig{}},

@@ -24,21 +24,9 @@ namespace {
 
 constexpr std::uint32_t kFrames = 256;
 
-NullAudioDeviceConfig DuplexDevice()
-{
-    NullAudioDeviceConfig config;
-    config.uid = "Duplex";
-    config.name = "Duplex";
-    config.inputStreams = {2};
-    config.outputStreams = {2};
-    config.bufferFrames = kFrames;
-    config.sampleRate = 48000.0;
-    return config;
-}
-
 class InputRecording : public edtest::EditingTest {
 protected:
-    InputRecording() : mAudio({DuplexDevice()})
+    InputRecording() : mAudio({DuplexNullDevice(kFrames, 48000.0)})
     {
         CAudioRecorder::SetNewRecSampleResolution(5); // floats: read back exactly
         CAudioRecorder::SetNewRecAudioFileFormat(2);

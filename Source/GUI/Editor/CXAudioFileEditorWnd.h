@@ -54,6 +54,8 @@ public:
     // Fills inArea (the window's frame included), shrinking below the
     // interface file's size where the area is smaller.
     void PlaceInArea(const QRect& inArea);
+    // Bounds set before the first show (a project's) stay: no placement then.
+    void KeepPlacement() { mPlaced = true; }
     // The band at the top of the screen that editor windows leave free (the
     // application's main window stands there).
     static void SetReservedScreenTop(int inHeight) { sReservedScreenTop = inHeight; }

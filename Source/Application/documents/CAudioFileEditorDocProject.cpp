@@ -1,0 +1,140 @@
+// The editor document's record in project files: the file by reference, the
+// window's bounds, the number of insert slots, the sample's own data
+// (selection, loop, markers, regions, effect chain), the insert effects
+// window and the window's visibility. Reading rebuilds the document on the
+// file, asking what to do when the file is gone.
+#include <filesystem>
+
+#include <QWidget>
+
+#include "AppResources.h"
+#include "CAudioFileEditorDoc.h"
+#include "CAudioFileFactory.h"
+#include "CAudioSample.h"
+#include "CFile.h"
+#include "CGeneratorDocRecord.h"
+#include "CWindowBounds.h"
+#include "CXAlert.h"
+#include "CXAudioFileEditorWnd.h"
+#include "CXAudioFileFactoryUtilities.h"
+#include "CXStream.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr OSStatus kStatusWrongDocumentType = 5923;
+constexpr std::int32_t kGeneratorCmdRefreshViews = 114;
+constexpr OSStatus kStatusFileSkipped = 22944;
+constexpr OSType kAssertFailure = TypeCode("asrt");
+
+std::string EditorText(const char* inKey)
+{
+    return AppResources::CopyLocalizedString("AudioEditor", inKey);
+}
+
+} // namespace
+
+OSStatus CAudioFileEditorDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        LException::ThrowIfNil(mSample);
+        *inStream << static_cast<std::int32_t>(GetType());
+        *inStream << kProjectVersion;
+        FSRef file;
+        LException::ThrowIfError(GetFileSpecifier(&file));
+        LException::ThrowIfError(CFile::SaveFSRefToStream(inStream, &file));
+        CWindowBounds::Write(*inStream, CWindowBounds::GetGlobalBounds(GetEditorWindow()));
+        *inStream << static_cast<std::uint32_t>(mSample->GetNumOfInsertEffects());
+        LException::ThrowIfError(mSample->WriteProjectData(inStream, nullptr));
+        CGeneratorDocRecord::WriteMixer(*inStream, *this);
+        // The loop window is a view of the editor window here: none of its own.
+        *inStream << static_cast<std::int32_t>(0);
+        CGeneratorDocRecord::WriteVisibility(*inStream, GetEditorWindow());
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        return static_cast<OSStatus>(e.GetErrorCode());
+    }
+}
+
+OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        std::int32_t type = 0;
+        *inStream >> type;
+        if (type != 0 && type != static_cast<std::int32_t>(GetType()))
+            LException::Throw(kStatusWrongDocumentType);
+        float version = 0.0f;
+        *inStream >> version;
+        FSRef file;
+        CXString storedPath;
+        const OSStatus located = CFile::LoadFSRefFromStream(inStream, &file, &storedPath);
+        // A record that ends early is damaged, not a missing file.
+        if (located == kStatusEndOfFile)
+            LException::Throw(located);
+        if (located != kStatusNoErr) {
+            const std::string message = EditorText(
+                "ERROR: the application was not able to locate an audio file which should be included into this "
+                "project.");
+            const std::string explanation = EditorText("Source file: ") + storedPath.GetUTF8();
+            const std::int16_t answer =
+                CXAlert::DoWarning(message.c_str(), explanation.c_str(), kAssertFailure, "Replace", "Cancel", "Skip");
+            if (answer == 3)
+                LException::Throw(kStatusFileSkipped);
+            if (answer != 1)
+                LException::Throw(kStatusUserCanceled);
+            CXAudioFileFactoryUtilities dialogs;
+            std::uint8_t option = 0;
+            const OSStatus chosen = dialogs.ModalAskChooseOneFile(
+                CXAudioFileFactoryUtilities::kKindStandard, &option, &file,
+                &CXFileNavigationClient::NavNavSupportFileByOSTypeCallback,
+                &CXFileNavigationClient::NavNavSupportFileByDotExtCallback, this, nullptr);
+            if (chosen != kStatusNoErr)
+                LException::Throw(kStatusUserCanceled);
+            if (std::error_code ignored; file.IsEmpty() || !std::filesystem::exists(file.path, ignored))
+                LException::Throw(kAssertFailure);
+        }
+        const Rect bounds = CWindowBounds::Read(*inStream);
+        std::uint32_t slotCount = 0;
+        *inStream >> slotCount;
+        Initialize(&file, slotCount, 0, nullptr);
+        if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr) {
+            window->KeepPlacement();
+            CWindowBounds::RestoreBounds(window, bounds);
+        }
+        LException::ThrowIfNil(mSample);
+        LException::ThrowIfError(mSample->ReadProjectData(inStream, nullptr));
+        mSample->DoCommand(kGeneratorCmdRefreshViews, nullptr);
+
+        CGeneratorDocRecord::ReadMixer(*inStream, *this);
+        std::int32_t hasLoopWindow = 0;
+        *inStream >> hasLoopWindow;
+        if (hasLoopWindow != 0) {
+            CWindowBounds::Read(*inStream);
+            std::uint32_t visible = 0;
+            *inStream >> visible;
+        }
+        CGeneratorDocRecord::ReadVisibility(*inStream, *this, version);
+        // The stored size may be below the interface's own, as the window's
+        // first placement on a small screen allows.
+        if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr) {
+            const QSize size(bounds.right - bounds.left, bounds.bottom - bounds.top);
+            if (size.width() > 0 && size.height() > 0)
+                window->PlaceInArea(QRect(window->frameGeometry().topLeft(), size));
+        }
+        SetAudioGeneratorDirty(0);
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        return static_cast<OSStatus>(e.GetErrorCode());
+    }
+}

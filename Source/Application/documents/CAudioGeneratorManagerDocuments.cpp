@@ -1,0 +1,87 @@
+// The document manager's documents beside the editor's: the live input and
+// the recorders opened on its commands, and the revert of an editor
+// document: the document is closed without asking (the user has already
+// agreed to lose the changes) and its file is opened again once the closed
+// document is gone, so the new document reads the file as it is on disk.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "CAudioFileEditorDoc.h"
+#include "CAudioInputDoc.h"
+#include "CAudioInputRecorderDoc.h"
+#include "CAudioMasterOutRecDoc.h"
+#include "CAudioGeneratorDoc.h"
+#include "CAudioGeneratorManager.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr std::int32_t C(const char (&inCode)[5])
+{
+    return static_cast<std::int32_t>(TypeCode(inCode));
+}
+
+} // namespace
+
+OSStatus CAudioGeneratorManager::DoRevertAudioFileEditorDoc(const CloseDocumentParams* inParams)
+{
+    if (inParams == nullptr || inParams->document == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    CAudioGeneratorDoc* document = inParams->document;
+    if (inParams->flag1 != 0) {
+        document->ObeyCommand(C("rvrt"), nullptr);
+        return kStatusNoErr;
+    }
+    if (document->IsClosed() || !document->IsModified())
+        return kStatusNoErr;
+    FSRef file;
+    if (const OSStatus status = document->GetFileSpecifier(&file); status != kStatusNoErr)
+        return status;
+    const CloseDocumentParams close{1, 1, document};
+    if (const OSStatus status = CloseDocument(&close); status != kStatusNoErr)
+        return status;
+    // The closed document is deleted by a zero timer queued before this one.
+    QTimer::singleShot(0, QCoreApplication::instance(), [file] {
+        if (CAudioGeneratorManager* manager = GetAudioGeneratorManager(); manager != nullptr)
+            manager->OpenAudioFileEditorDoc(file, 0, nullptr);
+    });
+    return kStatusNoErr;
+}
+
+namespace {
+
+template <typename Document>
+CAudioGeneratorDoc* OpenGenerator(CAudioManager* inMix, std::uint32_t inSlots, OSStatus* outStatus)
+{
+    auto* document = new Document();
+    *outStatus = document->Initialize(inMix, inSlots);
+    if (*outStatus != kStatusNoErr) {
+        delete document;
+        return nullptr;
+    }
+    return document;
+}
+
+} // namespace
+
+OSStatus CAudioGeneratorManager::OpenGeneratorDocument(std::int32_t inCommand, CAudioGeneratorDoc** outDocument)
+{
+    OSStatus status = kStatusNoErr;
+    CAudioGeneratorDoc* document = nullptr;
+    switch (inCommand) {
+    case kAGMgrCmdOpenLiveInput:
+        document = OpenGenerator<CAudioInputDoc>(mMasterMix, kDefaultNumOfEffectSlots, &status);
+        break;
+    case kAGMgrCmdOpenInputRecorder:
+        document = OpenGenerator<CAudioInputRecorderDoc>(mMasterMix, kDefaultNumOfEffectSlots, &status);
+        break;
+    case kAGMgrCmdOpenMasterOutRecorder:
+        document = OpenGenerator<CAudioMasterOutRecDoc>(mMasterMix, kDefaultNumOfEffectSlots, &status);
+        break;
+    default:
+        return kStatusCommandNotTaken;
+    }
+    if (outDocument != nullptr)
+        *outDocument = document;
+    return status;
+}

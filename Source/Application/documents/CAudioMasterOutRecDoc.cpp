@@ -1,0 +1,148 @@
+#include "CAudioMasterOutRecDoc.h"
+
+#include "AppResources.h"
+#include "CAudioGeneratorManager.h"
+#include "CAudioMasterOutRec.h"
+#include "CGeneratorDocRecord.h"
+#include "CTimePoller.h"
+#include "CUndoRedoManager.h"
+#include "CWindowBounds.h"
+#include "CXApplication.h"
+#include "CXAudioGeneratorDocWnd.h"
+#include "CXStream.h"
+#include "GeneratorDocFiles.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr std::int32_t kGeneratorCmdRefreshViews = 114;
+
+} // namespace
+
+CAudioMasterOutRecDoc::CAudioMasterOutRecDoc()
+{
+    mIDCode = kDocTypeMasterOutRecorder;
+}
+
+CAudioMasterOutRecDoc::~CAudioMasterOutRecDoc() = default;
+
+CXString CAudioMasterOutRecDoc::GetTypeDescriptor()
+{
+    return CXString(AppResources::CopyLocalizedString("Localizable", "Output Recorder"));
+}
+
+OSStatus CAudioMasterOutRecDoc::Initialize(std::uint32_t inSlots)
+{
+    CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+    if (manager == nullptr || manager->GetAudioManager() == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    return Initialize(manager->GetAudioManager(), inSlots);
+}
+
+void CAudioMasterOutRecDoc::Build(std::uint32_t inSlots)
+{
+    auto* window = new CXAudioGeneratorDocWnd(kWindowName, CXAudioGeneratorDocWnd::kInterfaceFile, this);
+    window->SetOKCommands({kCmdMasterOutRecNextFile, kCmdMasterOutRecWindow});
+    window->SetCloseCommands({kCmdMasterOutRecNextFile}, true);
+    SetDocWindow(window);
+    NameDocWindow("Master Output Recorder");
+    auto* recorder = new CAudioMasterOutRec();
+    SetRecorder(recorder);
+    LException::ThrowIfError(recorder->Initialize(inSlots, kBufferFrames, 1));
+    LException::ThrowIfError(window->Initialize(recorder));
+    InitUndoRedoManager();
+    if (CUndoRedoManager* undo = GetUndoRedoManager(); undo != nullptr)
+        undo->AddUndoRedoClient(recorder);
+    CTimePoller::AddReceiverToTimePoller(recorder);
+    CTimePoller::AddReceiverToTimePoller(this);
+    std::uint32_t on = 1;
+    recorder->DoCommand(kAGCmdTurnOn, &on);
+    Hide();
+}
+
+OSStatus CAudioMasterOutRecDoc::Initialize(CAudioManager*, std::uint32_t inSlots)
+{
+    return BuildOrFail([this, inSlots] { Build(inSlots); });
+}
+
+bool CAudioMasterOutRecDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
+{
+    switch (inCommand) {
+    case kCmdMasterOutRecWindow:
+        CXApplication::ProcessCommandByApp(kAppCmdShowMasterOutRecorder, nullptr);
+        return true;
+    case kCmdMasterOutRecNextFile:
+        if (GetRecorder() != nullptr)
+            GetRecorder()->DoCommand(kRecorderCmdNewFile, nullptr);
+        return true;
+    default:
+        return CAudioRecorderDoc::ObeyCommand(inCommand, ioParam);
+    }
+}
+
+OSStatus CAudioMasterOutRecDoc::ListenToMessageFromController(std::int32_t inMessage, void* ioParam)
+{
+    if (inMessage == kMsgRecorderDone) {
+        if (GetRecorder() != nullptr) {
+            GetRecorder()->DoCommand(kTransportCmdStop, nullptr);
+            GetRecorder()->DoCommand(kRecorderCmdNewFile, nullptr);
+        }
+        if (CXWindow* window = GetDocWindow(); window != nullptr)
+            window->activateWindow();
+        ObeyCommand(kCmdMasterOutRecWindow, nullptr);
+        return kStatusNoErr;
+    }
+    return CAudioRecorderDoc::ListenToMessageFromController(inMessage, ioParam);
+}
+
+OSStatus CAudioMasterOutRecDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    if (GetRecorder() == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        CGeneratorDocRecord::WriteHeader(*inStream, kDocTypeMasterOutRecorder, GetDocWindow());
+        *inStream << static_cast<std::uint32_t>(GetRecorder()->GetNumOfInsertEffects());
+        LException::ThrowIfError(GetRecorder()->WriteProjectData(inStream, nullptr));
+        const CXWindow* window = GetDocWindow();
+        *inStream << static_cast<std::int32_t>(window != nullptr && window->isVisible() ? 1 : 0);
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        return static_cast<OSStatus>(e.GetErrorCode());
+    }
+}
+
+OSStatus CAudioMasterOutRecDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        const std::int64_t start = inStream->GetMarker();
+        const CGeneratorDocRecord::Header header =
+            CGeneratorDocRecord::ReadHeader(*inStream, kDocTypeMasterOutRecorder);
+        std::uint32_t slotCount = 0;
+        *inStream >> slotCount;
+        LException::ThrowIfError(Initialize(slotCount));
+        LException::ThrowIfError(GetRecorder()->ReadProjectData(inStream, nullptr));
+        GetRecorder()->DoCommand(kGeneratorCmdRefreshViews, nullptr);
+        std::int32_t visible = 0;
+        *inStream >> visible;
+        if (CXWindow* window = GetDocWindow(); window != nullptr) {
+            CWindowBounds::RestoreBounds(window, header.bounds);
+            if (visible != 0)
+                Show();
+            else
+                Hide();
+        }
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        return static_cast<OSStatus>(e.GetErrorCode());
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// CAudioMasterOutRecDoc: records the master output. The application keeps one
+// for the whole run: closing only hides it, hiding all documents leaves it
+// alone, and its record is stored inside the application's own project data
+// (it is no project client). Its window's OK asks for the next file and
+// shows, raises or hides the window (application command 4016). Type code 4.
+
+#include <cstdint>
+
+#include "CAudioRecorderDoc.h"
+
+class CAudioManager;
+
+constexpr std::int32_t kCmdMasterOutRecWindow = 1240;
+constexpr std::int32_t kCmdMasterOutRecNextFile = 1241;
+constexpr std::int32_t kAppCmdShowMasterOutRecorder = 4016;
+
+class CAudioMasterOutRecDoc : public CAudioRecorderDoc {
+public:
+    static constexpr const char* kWindowName = "CAudioMasterOutRecDoc";
+    static constexpr std::uint32_t kBufferFrames = 8192;
+
+    CAudioMasterOutRecDoc();
+    ~CAudioMasterOutRecDoc() override;
+
+    virtual OSStatus Initialize(std::uint32_t inSlots);
+    // The mix is not used: the driver feeds the recorder the master output.
+    virtual OSStatus Initialize(CAudioManager* inMix, std::uint32_t inSlots);
+
+    std::uint32_t GetType() const override { return kDocTypeMasterOutRecorder; }
+    CXString GetTypeDescriptor() override;
+    bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* ioParam) override;
+    OSStatus DoClose() override { return 0; }
+    std::uint8_t AskPermToHideWhenHideAllDocs() override { return 0; }
+
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+
+private:
+    void Build(std::uint32_t inSlots);
+};

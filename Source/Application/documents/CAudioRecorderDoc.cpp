@@ -1,0 +1,131 @@
+#include "CAudioRecorderDoc.h"
+
+#include "AppResources.h"
+#include "CAudioMarker.h"
+#include "CAudioRecorder.h"
+#include "CTimePoller.h"
+#include "CUndoRedoManager.h"
+#include "CXAudioGeneratorDocWnd.h"
+#include "GeneratorDocFiles.h"
+#include "LException.h"
+#include "StatusCodes.h"
+
+CAudioRecorderDoc::CAudioRecorderDoc()
+{
+    mProjectVersion = 4.1f;
+}
+
+CAudioRecorderDoc::~CAudioRecorderDoc()
+{
+    try {
+        DropRecorder();
+    } catch (...) {
+    }
+}
+
+void CAudioRecorderDoc::SetRecorder(CAudioRecorder* inRecorder)
+{
+    mRecorder = inRecorder;
+    if (mRecorder != nullptr)
+        static_cast<CController*>(static_cast<CAudioGenerator*>(mRecorder))
+            ->AddReceiver(static_cast<CTimePollReceiver*>(this));
+}
+
+OSStatus CAudioRecorderDoc::BuildOrFail(const std::function<void()>& inBuild)
+{
+    try {
+        inBuild();
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        const auto code = static_cast<OSStatus>(e.GetErrorCode());
+        DropRecorder();
+        AlertGeneratorDocFailure(code);
+        return code;
+    }
+}
+
+void CAudioRecorderDoc::DropRecorder()
+{
+    if (mRecorder == nullptr)
+        return;
+    std::uint32_t off = 0;
+    mRecorder->DoCommand(kAGCmdTurnOn, &off);
+    mRecorder->DoCommand(kRecorderCmdReleaseFile, nullptr);
+    StopReceiving();
+    static_cast<CController*>(static_cast<CAudioGenerator*>(mRecorder))
+        ->RemoveReceiver(static_cast<CTimePollReceiver*>(this));
+    CTimePoller::RemoveReceiverToTimePoller(this);
+    CTimePoller::RemoveReceiverToTimePoller(mRecorder);
+    if (CUndoRedoManager* undo = GetUndoRedoManager(); undo != nullptr)
+        undo->RemoveAllUndoRedoClients();
+    mRecorder->SetAudioManager(nullptr, 0);
+    CAudioRecorder* recorder = mRecorder;
+    mRecorder = nullptr;
+    recorder->Release(nullptr);
+}
+
+CAudioGenerator* CAudioRecorderDoc::GetAudioGeneratorRef()
+{
+    return mRecorder;
+}
+
+CXString CAudioRecorderDoc::GetTypeDescriptor()
+{
+    return CXString(AppResources::CopyLocalizedString("Localizable", "Recorder"));
+}
+
+CXAudioGeneratorDocWnd* CAudioRecorderDoc::GetGeneratorWindow() const
+{
+    return dynamic_cast<CXAudioGeneratorDocWnd*>(GetDocWindow());
+}
+
+bool CAudioRecorderDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
+{
+    if (inCommand == kCmdAddRecordMarker) {
+        if (mRecorder != nullptr) {
+            MarkerPositionParams record;
+            record.channelCode = 0;
+            mRecorder->DoCommand(kCmdAddPositionMarker, &record);
+        }
+        return true;
+    }
+    if (inCommand == kMsgRecorderDone) {
+        ListenToMessageFromController(kMsgRecorderDone, ioParam);
+        return true;
+    }
+    return CAudioGeneratorDoc::ObeyCommand(inCommand, ioParam);
+}
+
+bool CAudioRecorderDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark,
+                                            std::string& outText)
+{
+    if (AreCmdsLocked()) {
+        outEnabled = false;
+        return true;
+    }
+    if (inCommand == kCmdAddRecordMarker) {
+        outEnabled = true;
+        return true;
+    }
+    const bool answered = CAudioGeneratorDoc::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
+    if (IsDocumentFileCommand(inCommand)) {
+        outEnabled = false;
+        return true;
+    }
+    return answered;
+}
+
+OSStatus CAudioRecorderDoc::ListenToMessageFromController(std::int32_t inMessage, void* ioParam)
+{
+    if (inMessage == kMsgRecorderDone) {
+        if (mRecorder != nullptr)
+            mRecorder->DoCommand(kRecorderCmdReleaseFile, nullptr);
+        return kStatusNoErr;
+    }
+    if (inMessage == kRecorderMsgWritingPosition && ioParam != nullptr) {
+        if (CXAudioGeneratorDocWnd* window = GetGeneratorWindow(); window != nullptr)
+            window->SetPositionText(std::to_string(*static_cast<const std::uint32_t*>(ioParam)));
+        return kStatusNoErr;
+    }
+    return CAudioGeneratorDoc::ListenToMessageFromController(inMessage, ioParam);
+}

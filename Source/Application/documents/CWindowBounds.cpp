@@ -1,0 +1,54 @@
+#include "CWindowBounds.h"
+
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include "CXStream.h"
+
+namespace {
+
+std::int16_t Clamp16(int inValue)
+{
+    return static_cast<std::int16_t>(std::clamp(inValue, -32768, 32767));
+}
+
+} // namespace
+
+Rect CWindowBounds::GetGlobalBounds(const QWidget* inWindow)
+{
+    if (inWindow == nullptr)
+        return Rect{};
+    const QRect frame = inWindow->frameGeometry();
+    return Rect{Clamp16(frame.top()), Clamp16(frame.left()), Clamp16(frame.top() + frame.height()),
+                Clamp16(frame.left() + frame.width())};
+}
+
+void CWindowBounds::RestoreBounds(QWidget* inWindow, const Rect& inBounds)
+{
+    if (inWindow == nullptr)
+        return;
+    const int width = inBounds.right - inBounds.left;
+    const int height = inBounds.bottom - inBounds.top;
+    const QRect frame = inWindow->frameGeometry();
+    const QRect inner = inWindow->geometry();
+    const int extraWidth = frame.width() - inner.width();
+    const int extraHeight = frame.height() - inner.height();
+    if (width > extraWidth && height > extraHeight)
+        inWindow->resize(width - extraWidth, height - extraHeight);
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        inWindow->move(inBounds.left, inBounds.top + kMenuBarHeight);
+}
+
+void CWindowBounds::Write(CXStream& inStream, const Rect& inBounds)
+{
+    inStream << inBounds;
+}
+
+Rect CWindowBounds::Read(CXStream& inStream)
+{
+    Rect bounds{};
+    inStream >> bounds;
+    return bounds;
+}

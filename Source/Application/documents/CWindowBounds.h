@@ -1,0 +1,25 @@
+#pragma once
+// CWindowBounds: how the documents store the bounds of their windows in
+// project records: the window's frame in global coordinates as four signed
+// 16-bit values (top, left, bottom, right), clamped into that range; read
+// back, the window is moved to (left, top + menu bar height) and sized so
+// that its frame has the stored size. There is no menu bar above the
+// windows here (height 0). A platform that places windows itself (Wayland)
+// keeps only the size.
+
+#include "MacTypes.h"
+
+class CXStream;
+class QWidget;
+
+class CWindowBounds {
+public:
+    static constexpr std::int16_t kMenuBarHeight = 0;
+
+    // The frame of the window, or all zeros without one.
+    static Rect GetGlobalBounds(const QWidget* inWindow);
+    // Moves and sizes the window as described above; nothing without one.
+    static void RestoreBounds(QWidget* inWindow, const Rect& inBounds);
+    static void Write(CXStream& inStream, const Rect& inBounds);
+    static Rect Read(CXStream& inStream);
+};
