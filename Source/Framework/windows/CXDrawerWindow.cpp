@@ -5,6 +5,11 @@
 #include <QEvent>
 #include <QScreen>
 
+#include "CAppError.h"
+#include "CXButton.h"
+#include "CXHeaderImage.h"
+#include "CXScrollerView.h"
+#include "CXViewCreator.h"
 #include "StatusCodes.h"
 
 CXDrawerWindow::CXDrawerWindow(const std::string& inWindowName, const std::string& inFileName,
@@ -153,4 +158,50 @@ bool CXDrawerWindow::eventFilter(QObject* inObject, QEvent* inEvent)
     if (inObject == mDrawerParent && (inEvent->type() == QEvent::Move || inEvent->type() == QEvent::Resize))
         PlaceAgainstParent();
     return CXWindow::eventFilter(inObject, inEvent);
+}
+
+void CXDrawerWindow::MakeHeaderImages(std::int32_t inFirst, std::int32_t inLast)
+{
+    for (std::int32_t id = inFirst; id <= inLast; ++id) {
+        if (QWidget* placeholder = FindControlByID({CXHeaderImage::kKind, id}); placeholder != nullptr) {
+            if (CXView::GetXViewRef(placeholder) != nullptr)
+                continue;
+            if (CXHeaderImage* header = CXViewCreator::Create<CXHeaderImage>(placeholder))
+                header->raise();
+        }
+    }
+}
+
+OSStatus CXDrawerWindow::FrameTable(QWidget* inPlaceholder, const ControlID& inTableID, CXScrollableView* inTable,
+                                   CXScrollerView** outScroller)
+{
+    CXScrollerView* scroller = CXViewCreator::Create<CXScrollerView>(inPlaceholder);
+    *outScroller = scroller;
+    if (scroller == nullptr)
+        return kErrNilPointer;
+    scroller->SetHIViewID({CXScrollerView::kKind, inTableID.id});
+    return scroller->InstallView(inTable);
+}
+
+OSStatus CXDrawerWindow::MakeTableButtons(std::int32_t inFirst, std::int32_t inLast, CReceiver* inTable)
+{
+    for (std::int32_t id = inFirst; id <= inLast; ++id) {
+        QWidget* placeholder = FindControlByID({CXButton::kKind, id});
+        CXButton* button = dynamic_cast<CXButton*>(CXView::GetXViewRef(placeholder));
+        if (button == nullptr && placeholder != nullptr)
+            button = CXViewCreator::Create<CXButton>(placeholder);
+        if (button == nullptr)
+            return kErrNilPointer;
+        button->SetValueMessage(id);
+        if (inTable != nullptr)
+            button->AddReceiver(inTable);
+    }
+    return kStatusNoErr;
+}
+
+void CXDrawerWindow::SetTitleFromList(std::int16_t inList, std::int16_t inEntry)
+{
+    const std::string title = CAppError::GetListTextWithFallback(inList, inEntry);
+    if (!title.empty())
+        SetDescriptor(title);
 }

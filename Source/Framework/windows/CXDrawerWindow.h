@@ -12,6 +12,11 @@
 
 #include "CXWindow.h"
 
+class CController;
+class CReceiver;
+class CXScrollableView;
+class CXScrollerView;
+
 // Edges and states of drawers.
 enum : std::uint32_t {
     kWindowEdgeDefault = 0,
@@ -50,6 +55,16 @@ public:
     void PlaceAgainstParent();
 
 protected:
+    // What a table drawer is made of: header pictures over the placeholders
+    // inFirst..inLast, a scroller that takes the table placeholder's place
+    // and frames inTable, buttons inFirst..inLast whose values (their own
+    // IDs) go to inTable, and the title from a string list.
+    void MakeHeaderImages(std::int32_t inFirst, std::int32_t inLast);
+    OSStatus FrameTable(QWidget* inPlaceholder, const ControlID& inTableID, CXScrollableView* inTable,
+                        CXScrollerView** outScroller);
+    OSStatus MakeTableButtons(std::int32_t inFirst, std::int32_t inLast, CReceiver* inTable);
+    void SetTitleFromList(std::int16_t inList, std::int16_t inEntry);
+
     bool eventFilter(QObject* inObject, QEvent* inEvent) override;
 
 private:

@@ -37,40 +37,19 @@ OSStatus CXMarkerMgrWnd::Initialize(CAudioFilePlayer* inPlayer)
     setAutoFillBackground(true);
     if (inPlayer == nullptr)
         return kErrNilPointer;
-    for (std::int32_t id = kFirstHeader; id <= kLastHeader; ++id) {
-        if (QWidget* placeholder = FindControlByID({CXHeaderImage::kKind, id}); placeholder != nullptr) {
-            if (CXView::GetXViewRef(placeholder) != nullptr)
-                continue;
-            if (CXHeaderImage* header = CXViewCreator::Create<CXHeaderImage>(placeholder))
-                header->raise();
-        }
-    }
+    MakeHeaderImages(kFirstHeader, kLastHeader);
     if (QWidget* placeholder = FindControlByID(kTableID); placeholder != nullptr && mTable == nullptr) {
         mTable = CXViewCreator::Create<CXMarkerManagerGUI>(placeholder);
         if (mTable == nullptr)
             return kErrNilPointer;
         if (const OSStatus status = mTable->SetManager(inPlayer); status != kStatusNoErr)
             return status;
-        mScroller = CXViewCreator::Create<CXScrollerView>(placeholder);
-        if (mScroller == nullptr)
-            return kErrNilPointer;
-        mScroller->SetHIViewID({CXScrollerView::kKind, kTableID.id});
-        if (const OSStatus status = mScroller->InstallView(mTable); status != kStatusNoErr)
+        // The scroller takes the placeholder's place and frames the table.
+        if (const OSStatus status = FrameTable(placeholder, kTableID, mTable, &mScroller); status != kStatusNoErr)
             return status;
     }
-    for (std::int32_t id = kFirstButton; id <= kLastButton; ++id) {
-        QWidget* placeholder = FindControlByID({CXButton::kKind, id});
-        CXButton* button = dynamic_cast<CXButton*>(CXView::GetXViewRef(placeholder));
-        if (button == nullptr && placeholder != nullptr)
-            button = CXViewCreator::Create<CXButton>(placeholder);
-        if (button == nullptr)
-            return kErrNilPointer;
-        button->SetValueMessage(id);
-        if (mTable != nullptr)
-            button->AddReceiver(mTable);
-    }
-    const std::string title = CAppError::GetListTextWithFallback(kTitleList, kTitleEntry);
-    if (!title.empty())
-        SetDescriptor(title);
+    if (const OSStatus status = MakeTableButtons(kFirstButton, kLastButton, mTable); status != kStatusNoErr)
+        return status;
+    SetTitleFromList(kTitleList, kTitleEntry);
     return kStatusNoErr;
 }
