@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "CAkaiSampler.h"
+#include "CAudioFilePrms.h"
+#include "CMidiAkaiMsg.h"
 #include "CSCSI.h"
 #include "CSMDIMessage.h"
 #include "CSMDISampler.h"
@@ -32,6 +35,10 @@ public:
         ioHdr->status = 0;
         ioHdr->resid = 0;
         switch (ioHdr->cmdp[0]) {
+        case 0x0C: // Akai: a message sent (raw data prepares nothing)
+            if ((ioHdr->cmdp[5] & 0x80) != 0)
+                return;
+            [[fallthrough]];
         case 0x0A: {
             // Each message sent prepares the next reply: a control byte
             // (bit 7: CHECK CONDITION on reading it; bits 0 to 6: length / 2) and its bytes.
@@ -119,6 +126,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     std::int16_t count = 0;
     akai.SamplesInMemory(count);
     akai.DeleteSample(0, 3);
+    // Name lists, a sample's header and every reply layout, bounded by the reply.
+    unsigned char names[CAkaiSampler::kNameSlots][16];
+    unsigned long named = 0;
+    akai.ListOfSampleNames(names, &named);
+    if (named > CAkaiSampler::kNameSlots)
+        std::abort();
+    akai.ListOfProgramNames(count);
+    CAudioFilePrms* prms = new CAudioFilePrms;
+    unsigned char name[16];
+    akai.GetSamplePrms(1, prms, name);
+    prms->Release(nullptr);
+    std::vector<std::uint8_t> whole(inData, inData + inSize);
+    whole.resize(std::max<std::size_t>(whole.size(), 4));
+    CMidiAkaiMsg dispatch;
+    std::uint32_t decoded = 0;
+    dispatch.MIDIDispatchReply(whole.data(), static_cast<std::uint32_t>(inSize), &decoded);
+    if (decoded > whole.size())
+        std::abort();
     CSCSI::SetSimulatedTarget(nullptr);
     return 0;
 }

@@ -6,9 +6,13 @@
 
 #include "CAkaiSCSIMsg.h"
 #include "CAppError.h"
+#include "BigEndian.h"
 #include "CAudioFile.h"
+#include "CAudioFilePrms.h"
+#include "CAudioMidiPrms.h"
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
+#include "ReceivedSample.h"
 #include "SampleWords.h"
 #include "SelectionToSend.h"
 #include "StatusCodes.h"
@@ -206,6 +210,216 @@ OSStatus CAkaiSampler::TxSample(CAkaiSCSIMsg& ioLink, CAudioFile* inFile, std::u
         }
         status = ioLink.SMSendData(1, data.data(), nullptr, frames * 2, nullptr);
         if (status == 0 && block < full && ProgressUpdate(static_cast<std::int32_t>(block)) != 0)
+            status = kStatusUserCanceled;
+    }
+    ProgressEnd();
+    return status;
+}
+
+OSStatus CAkaiSampler::ProgramsInMemory(std::int16_t& outCount)
+{
+    outCount = 0;
+    if (const OSStatus bad = CheckAddress(); bad != 0)
+        return bad;
+    CAkaiSCSIMsg link(&mAddress);
+    return link.ProgramsInMemory(outCount);
+}
+
+std::vector<std::uint8_t> CAkaiSampler::ListOfSampleNames(std::int16_t& outCount)
+{
+    outCount = 0;
+    if (CheckAddress() != 0 || !IsSamplerThere())
+        return {};
+    CAkaiSCSIMsg link(&mAddress);
+    return link.ListOfSampleNames2(outCount);
+}
+
+OSStatus CAkaiSampler::ListOfSampleNames(unsigned char (*outNames)[16], unsigned long* outCount)
+{
+    if (outNames == nullptr || outCount == nullptr)
+        return kStatusNilPointer;
+    *outCount = 0;
+    if (!IsSamplerThere())
+        return kScsiSamplerAbsent;
+    std::int16_t count = 0;
+    const std::vector<std::uint8_t> block = ListOfSampleNames(count);
+    const std::uint32_t names = std::min<std::uint32_t>(count > 0 ? static_cast<std::uint32_t>(count) : 0, kNameSlots);
+    for (std::uint32_t i = 0; i < kNameSlots; ++i) {
+        std::memset(outNames[i], 0, 16);
+        if (i < names) {
+            outNames[i][0] = 12;
+            std::memcpy(outNames[i] + 1, block.data() + 2 + 12 * i, 12);
+        }
+    }
+    *outCount = names;
+    return 0;
+}
+
+void CAkaiSampler::ListOfProgramNames(std::int16_t& outCount)
+{
+    outCount = 0;
+    if (CheckAddress() != 0)
+        return;
+    CAkaiSCSIMsg link(&mAddress);
+    if (link.ListOfProgramNames(outCount).empty())
+        DoErrorDebug("ERROR in CAkaiSampler::ListOfProgramNames", kStatusNilPointer);
+}
+
+OSStatus CAkaiSampler::GetSampleData(std::int16_t inSampleNumber, std::uint32_t inFirst, std::uint32_t inCount,
+                                     std::int16_t* outWords)
+{
+    if (const OSStatus bad = CheckAddress(); bad != 0)
+        return bad;
+    CAkaiSCSIMsg link(&mAddress);
+    return link.SMGetSampleData(inSampleNumber, inFirst, inCount, outWords);
+}
+
+OSStatus CAkaiSampler::GetASampleHeader(std::uint8_t* outReply, std::int16_t inSampleNumber, bool inSwitchMode)
+{
+    if (outReply == nullptr)
+        return kStatusNilPointer;
+    CAkaiSCSIMsg link(&mAddress);
+    if (inSwitchMode && !link.SetSCSIMIDIMode(1, 0))
+        return kScsiSamplerAbsent;
+    std::uint8_t request[16];
+    const std::uint32_t length =
+        CMidiAkaiMsg::BuildRequest(request, 0, 10, static_cast<std::uint16_t>(inSampleNumber), 0, 0, 0);
+    std::uint32_t replyLength = 0;
+    OSStatus status = link.SMSendData(0, request, outReply, length, &replyLength);
+    // A reply that is not a whole header is no header.
+    if (status == 0 && replyLength < CMidiAkaiMsg::kSampleHeaderBytes)
+        status = CMidiAkaiMsg::kBadReply;
+    if (inSwitchMode)
+        link.SetSCSIMIDIMode(0, 0);
+    return status;
+}
+
+OSStatus CAkaiSampler::SampleHdr2AudioFilePrms(const std::uint8_t* inHeader, CAudioFilePrms* outPrms,
+                                               unsigned char* outName)
+{
+    if (inHeader == nullptr || outPrms == nullptr)
+        return kStatusNilPointer;
+    if (outName != nullptr) {
+        outName[0] = 12;
+        std::memcpy(outName + 1, inHeader + 3, 12);
+    }
+    CAudioMidiPrms midi;
+    midi.mBaseNote = inHeader[2];
+    const std::uint32_t length = BigEndian::Get32(inHeader + 26);
+    const std::uint32_t at = BigEndian::Get32(inHeader + 38);
+    std::uint32_t loopEnd = at;
+    std::uint32_t loopStart = at - BigEndian::Get32(inHeader + 44);
+    std::int16_t type = kLoopForward;
+    if (inHeader[19] == 2) {
+        type = kLoopNone;
+    } else if (GetKnownSmplOffsetLoopsFlag() == 0 && GetUnknownSmplOffsetLoopsFlag() != 0) {
+        const std::int32_t offset = GetUnknownSmplOffsetLoopsLen();
+        if (offset > 0 && static_cast<std::uint32_t>(offset) < loopEnd)
+            loopEnd -= static_cast<std::uint32_t>(offset);
+        else if (offset < 0 && loopEnd + static_cast<std::uint32_t>(-static_cast<std::int64_t>(offset)) <= length)
+            loopEnd += static_cast<std::uint32_t>(-static_cast<std::int64_t>(offset));
+    }
+    // A loop longer than its "at" point wraps below zero and lies beyond the sample.
+    if (loopStart > length || loopEnd > length) {
+        DoErrorDebug("WRONG loop data into CAkaiSampler::SampleHdr2AudioFilePrms", kStatusGeneralFailure);
+        loopStart = 0;
+        loopEnd = 0;
+        type = kLoopNone;
+    }
+    outPrms->SetNumOfChannels(1);
+    outPrms->SetSamplingFreq(static_cast<float>(BigEndian::Get16(inHeader + 138)));
+    outPrms->SetNumOfFrames(length);
+    outPrms->SetAudioMidiPrms(&midi);
+    const CAudioLoop loop(loopStart, loopEnd, type);
+    outPrms->SetAudioLoop(&loop);
+    return 0;
+}
+
+OSStatus CAkaiSampler::GetSamplePrms(std::uint16_t inSampleNumber, CAudioFilePrms* outPrms, unsigned char* outName)
+{
+    if (inSampleNumber > kMaxSampleNumber)
+        return kBadSampleNumber;
+    if (const OSStatus bad = CheckAddress(); bad != 0) {
+        DoErrorDebug("Error: inScsiBusID is not valid into CAkaiSampler::GetSamplePrms", kStatusGeneralFailure);
+        return bad;
+    }
+    if (outPrms == nullptr)
+        return kStatusNilPointer;
+    CAkaiSCSIMsg link(&mAddress);
+    // A sampler that refuses SCSI operation has no parameters to give.
+    if (!link.SetSCSIMIDIMode(1, 1))
+        return kScsiSamplerAbsent;
+    std::vector<std::uint8_t> reply(CAkaiSCSIMsg::kReplyBytes);
+    OSStatus status = GetASampleHeader(reply.data(), static_cast<std::int16_t>(inSampleNumber), false);
+    if (status == 0)
+        status = SampleHdr2AudioFilePrms(reply.data(), outPrms, outName);
+    link.SetSCSIMIDIMode(0, 0);
+    if (status != 0)
+        DoErrorDebug("ERROR in CAkaiSampler::GetSamplePrms", status);
+    return status;
+}
+
+OSStatus CAkaiSampler::ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber)
+{
+    if (inSampleNumber > kMaxSampleNumber)
+        return kBadSampleNumber;
+    if (const OSStatus bad = CheckAddress(); bad != 0) {
+        DoErrorDebug("Error: inScsiBusID is not valid into CAkaiSampler::ScsiRx", kStatusGeneralFailure);
+        return bad;
+    }
+    if (inFile == nullptr)
+        return kStatusNilPointer;
+    CAudioFilePrms* prms = new CAudioFilePrms;
+    std::vector<float> samples;
+    OSStatus status = kScsiSamplerAbsent;
+    {
+        CAkaiSCSIMsg link(&mAddress);
+        if (link.SetSCSIMIDIMode(1, 1)) {
+            std::vector<std::uint8_t> reply(CAkaiSCSIMsg::kReplyBytes);
+            status = GetASampleHeader(reply.data(), static_cast<std::int16_t>(inSampleNumber), false);
+            if (status == 0)
+                status = SampleHdr2AudioFilePrms(reply.data(), prms, nullptr);
+            if (status == 0)
+                status = RxSample(inSampleNumber, prms->GetNumOfFrames(), samples);
+            link.SetSCSIMIDIMode(0, 0);
+        }
+    }
+    if (status == 0) {
+        CAudioLoop loop;
+        prms->GetAudioLoop(&loop);
+        CAudioMidiPrms midi;
+        prms->GetAudioMidiPrms(&midi);
+        status = ReceivedSample::ReplaceFileAudio(inFile, samples, prms->GetSamplingFreq(), loop);
+        if (status == 0)
+            status = inFile->SetAudioMidiPrms(&midi);
+    }
+    prms->Release(nullptr);
+    if (status != 0)
+        DoErrorDebug("ERROR in CAkaiSampler::ScsiRx", status);
+    return status;
+}
+
+OSStatus CAkaiSampler::RxSample(std::uint32_t inSampleNumber, std::uint32_t inFrames, std::vector<float>& outSamples)
+{
+    outSamples.clear();
+    // Frames are only kept once they arrived; the length the sampler names
+    // does not reserve memory up front.
+    outSamples.reserve(std::min<std::uint32_t>(inFrames, 1u << 22));
+    std::vector<std::int16_t> words(kReceiveBlockWords);
+    const std::uint32_t full = inFrames / kReceiveBlockWords;
+    ProgressInitialize(static_cast<std::int32_t>(full), 20, CXString("Receiving Akai SCSI Sample Dump..."),
+                       CXString("Remaining packets:"), 1, 1);
+    ProgressStart(0);
+    OSStatus status = 0;
+    for (std::uint32_t block = 0; outSamples.size() < inFrames && status == 0; ++block) {
+        const std::uint32_t position = static_cast<std::uint32_t>(outSamples.size());
+        const std::uint32_t count = std::min(kReceiveBlockWords, inFrames - position);
+        status = GetSampleData(static_cast<std::int16_t>(inSampleNumber), position, count, words.data());
+        if (status != 0)
+            break;
+        for (std::uint32_t i = 0; i < count; ++i)
+            outSamples.push_back(static_cast<float>(words[i]) / 32768.0f);
+        if (block < full && ProgressUpdate(static_cast<std::int32_t>(block)) != 0)
             status = kStatusUserCanceled;
     }
     ProgressEnd();

@@ -182,8 +182,9 @@ OSStatus CSamplerNetworkMngr::DoScsiRx(CAudioFile* inFile, CSCSIRxTxPrms* inPrms
         else if (auto* s760 = dynamic_cast<CS760Sampler*>(sampler)) {
             auto* link = static_cast<CS760RxTxPrms*>(inPrms);
             status = s760->ScsiRx(inFile, number, link->mInPort, link->mOutPort, link->mDeviceID);
+        } else if (auto* akai = dynamic_cast<CAkaiSampler*>(sampler)) {
+            status = akai->ScsiRx(inFile, number);
         } else {
-            // Receiving from an Akai sampler is not built.
             status = kStatusUnsupported;
         }
     }
