@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "CAudioSelection.h"
+#include "CAudioFilePrms.h"
+#include "CAudioMidiPrms.h"
 #include "CS760Sampler.h"
 #include "CSCSI.h"
 #include "SamplerTestSupport.h"
@@ -26,6 +28,7 @@ public:
     std::int16_t freeSegments = 40;
     std::vector<Bytes> blocks, segments;
     std::vector<std::int16_t> served; // 2 segments of the sample served
+    std::uint16_t namedSamples = 0;   // samples 0 to n - 1 hold "WAVE <n>", the others are free
 
     // MIDI: the remote-mode data set, answered with a data set.
     Bytes TakeMidi(const Bytes& inBytes)
@@ -65,9 +68,21 @@ public:
             if (cdb[1] == 1) {
                 data[4] = static_cast<std::uint8_t>(freeSegments >> 8);
                 data[5] = static_cast<std::uint8_t>(freeSegments);
+                const int number = (cdb[2] << 8) | cdb[3];
+                if (number < namedSamples) {
+                    const std::string name = "WAVE " + std::to_string(number) + std::string(16, ' ');
+                    std::memcpy(data + 8, name.data(), 16);
+                } else if (served.empty()) {
+                    data[8] = 0x7F;
+                }
                 if (!served.empty()) {
                     data[50] = 2;
                     data[52] = 3; // 22050 Hz
+                    data[53] = 72;
+                    data[29] = 0x10; // loop 16 to 9000, forward
+                    data[32] = 0x00;
+                    data[33] = static_cast<std::uint8_t>((9000 * 256) >> 8);
+                    data[34] = static_cast<std::uint8_t>((9000 * 256) >> 16);
                 }
             } else {
                 for (std::uint32_t w = 0; w < 4608; ++w) {
@@ -179,4 +194,34 @@ TEST_F(S760TransferTest, ReceivesAndFailsOnCheckCondition)
     EXPECT_EQ(sampler.ScsiRx(kept, 2, In(), Out(), 0x10), kScsiStatusNotGood);
     EXPECT_EQ(kept->GetNumOfFrames(), 30u);
     EXPECT_FALSE(mTarget.remote) << "remote mode closed after the failure";
+}
+
+TEST_F(S760TransferTest, ListsTheSampleDirectoryAndReadsParametersInRemoteMode)
+{
+    mTarget.namedSamples = 3;
+    CS760Sampler sampler(&mAddress);
+    static unsigned char names[512][33];
+    ASSERT_EQ(sampler.ListOfSampleNames(names, In(), Out(), 0x10), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(names[2] + 1), names[2][0]), "WAVE 2          ");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(names[3] + 1), names[3][0]), " empty");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(names[511] + 1), names[511][0]), " empty");
+    EXPECT_EQ(mDisplay->GetUpdateCount(), 512u);
+    EXPECT_FALSE(mTarget.remote) << "remote mode closed again";
+
+    mTarget.served.assign(2 * 4608, 100);
+    CAudioFilePrms* prms = new CAudioFilePrms;
+    unsigned char name[17] = {};
+    ASSERT_EQ(sampler.GetSamplePrms(1, In(), Out(), prms, name, 0x10), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "WAVE 1          ");
+    EXPECT_EQ(prms->GetNumOfFrames(), 9216u);
+    EXPECT_FLOAT_EQ(prms->GetSamplingFreq(), 22050.0f);
+    EXPECT_EQ(prms->GetLoopType(), static_cast<std::uint16_t>(kLoopForward));
+    EXPECT_EQ(prms->GetLoopStart(), 16u);
+    EXPECT_EQ(prms->GetLoopEnd(), 9000u);
+    CAudioMidiPrms midi;
+    prms->GetAudioMidiPrms(&midi);
+    EXPECT_EQ(midi.mBaseNote, 72);
+    EXPECT_EQ(sampler.GetSamplePrms(513, In(), Out(), prms, name, 0x10), CS760Sampler::kBadSampleNumber);
+    prms->Release(nullptr);
+    EXPECT_FALSE(mTarget.remote);
 }

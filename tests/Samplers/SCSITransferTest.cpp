@@ -11,6 +11,8 @@
 #include "CAudioSelection.h"
 #include "CSCSI.h"
 #include "CSMDIMessage.h"
+#include "CAudioFilePrms.h"
+#include "CAudioMidiPrms.h"
 #include "CSMDISampler.h"
 #include "SamplerTestSupport.h"
 #include "SimulatedSMDITarget.h"
@@ -218,4 +220,33 @@ TEST(SMDIMessageTest, BuildsAndClassifies)
     EXPECT_EQ(CSMDIMessage::GetSampleHeader(m, length, &header), 0);
     m[36] = 200;
     EXPECT_EQ(CSMDIMessage::GetSampleHeader(m, length, &header), kSMDIReplyTooLong);
+}
+
+TEST_F(SMDITransferTest, ListsNamesAndReadsParametersEndingTheProcedure)
+{
+    mTarget.served.assign(3000, 5);
+    mTarget.firstEmpty = 4;
+    CSMDISampler sampler(0, &mAddress);
+    unsigned char names[4][33];
+    ASSERT_EQ(sampler.ListOfSampleNames(names, 2, 4), 0);
+    const char* expected[4] = {"Test", "Test", " empty", " empty"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(names[i] + 1), names[i][0]), expected[i]) << i;
+    EXPECT_EQ(mTarget.endsOfProcedure, 1u);
+
+    CAudioFilePrms* prms = new CAudioFilePrms;
+    unsigned char name[256] = {};
+    ASSERT_EQ(sampler.GetSamplePrms(3, prms, name), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Test");
+    EXPECT_EQ(prms->GetNumOfFrames(), 3000u);
+    EXPECT_FLOAT_EQ(prms->GetSamplingFreq(), 44100.0f);
+    EXPECT_EQ(prms->GetLoopStart(), 10u);
+    EXPECT_EQ(prms->GetLoopEnd(), 90u);
+    CAudioMidiPrms midi;
+    prms->GetAudioMidiPrms(&midi);
+    EXPECT_EQ(midi.mBaseNote, 60);
+    EXPECT_EQ(mTarget.endsOfProcedure, 2u);
+    EXPECT_EQ(sampler.GetSamplePrms(5, prms, name), kScsiNoSuchSample);
+    EXPECT_EQ(sampler.GetSamplePrms(8192, prms, name), CSMDISampler::kBadSampleNumber);
+    prms->Release(nullptr);
 }

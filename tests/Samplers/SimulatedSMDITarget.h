@@ -33,6 +33,9 @@ public:
     std::vector<std::int16_t> served;
     std::uint32_t servedPeriod = 22675;
     std::uint32_t servedLoopStart = 10, servedLoopEnd = 90;
+    // Header requests from this number on are rejected (no sample there).
+    std::uint32_t firstEmpty = 0xFFFFFF;
+    std::uint32_t endsOfProcedure = 0;
 
     bool IsPresent(int, int inTarget, int) const override { return inTarget == presentTarget; }
 
@@ -114,7 +117,7 @@ private:
             mReply = Message(0x0001, 1, {});
             break;
         case 0x0120: { // header request
-            if (served.empty()) {
+            if (served.empty() || Get(inMessage.data() + 11, 3) >= firstEmpty) {
                 mReply = Message(0x0002, 0, {});
                 break;
             }
@@ -176,6 +179,10 @@ private:
         }
         case 0x0124:
             mReply = Message(0x0104, 0, {});
+            break;
+        case 0x0104: // end of procedure
+            ++endsOfProcedure;
+            mReply = Message(0x0100, 0, {});
             break;
         default:
             mReply = Message(0x0002, 0, {});

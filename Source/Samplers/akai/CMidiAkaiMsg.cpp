@@ -295,7 +295,7 @@ std::uint32_t CMidiAkaiMsg::UnpackSMPTE(const std::uint8_t* inBcd, std::uint8_t*
 {
     const auto digit = [](std::uint8_t inNibble) { return static_cast<std::uint8_t>('0' + (inNibble & 0x0F) % 10); };
     std::uint8_t text[14];
-    text[0] = 13;
+    text[0] = 14;
     std::uint32_t at = 1;
     for (int byte = 4; byte >= 1; --byte) {
         text[at++] = digit(inBcd[byte] >> 4);

@@ -6,7 +6,9 @@
 
 #include "CAppError.h"
 #include "CAudioFile.h"
+#include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
+#include "CAudioMidiPrms.h"
 #include "CAudioSelection.h"
 #include "CMIDIInPort.h"
 #include "CMIDIOutPort.h"
@@ -164,6 +166,117 @@ OSStatus CS760Sampler::ScsiTx(CAudioFile* inFile, CAudioSelection* inRange, std:
     return status;
 }
 
+OSStatus CS760Sampler::SampleHdr2SampleName(const std::uint8_t* inBlock, unsigned char* outName)
+{
+    if (inBlock == nullptr || outName == nullptr)
+        return kStatusNilPointer;
+    if (inBlock[8] == 0x7F)
+        return kScsiNoSuchSample;
+    outName[0] = 16;
+    std::memcpy(outName + 1, inBlock + 8, 16);
+    return 0;
+}
+
+OSStatus CS760Sampler::SampleHdr2AudioFilePrms(const std::uint8_t* inBlock, CAudioFilePrms* outPrms,
+                                               unsigned char* outName)
+{
+    if (inBlock == nullptr || outPrms == nullptr)
+        return kStatusNilPointer;
+    if (outName != nullptr) {
+        if (const OSStatus empty = SampleHdr2SampleName(inBlock, outName); empty != 0)
+            return empty;
+    }
+    const std::uint32_t segments = static_cast<std::uint32_t>(inBlock[50] | (inBlock[51] << 8));
+    const std::uint32_t frames = segments * CRolandSCSIMsg::kSegmentWords;
+    const auto le32 = [&](int inAt) {
+        return static_cast<std::uint32_t>(inBlock[inAt] | (inBlock[inAt + 1] << 8) | (inBlock[inAt + 2] << 16) |
+                                          (static_cast<std::uint32_t>(inBlock[inAt + 3]) << 24));
+    };
+    std::uint32_t loopStart = le32(28) / 256;
+    std::uint32_t loopEnd = le32(32) / 256;
+    const std::uint8_t mode = inBlock[44];
+    std::int16_t type = mode == 0 ? kLoopForward : mode == 4 ? kLoopAlternate : mode == 6 ? kLoopReverse : kLoopNone;
+    // A loop the sample cannot hold arrives as none.
+    if (loopStart > frames || loopEnd > frames || loopEnd < loopStart) {
+        loopStart = 0;
+        loopEnd = std::min(loopEnd, frames);
+        type = kLoopNone;
+    }
+    CAudioMidiPrms midi;
+    midi.mBaseNote = inBlock[53];
+    const CAudioLoop loop(loopStart, loopEnd, type);
+    outPrms->SetNumOfChannels(1);
+    outPrms->SetNumOfFrames(frames);
+    outPrms->SetSamplingFreq(static_cast<float>(SamplingFreq(inBlock[52])));
+    outPrms->SetAudioMidiPrms(&midi);
+    outPrms->SetAudioLoop(&loop);
+    return 0;
+}
+
+OSStatus CS760Sampler::GetSamplePrms(std::uint16_t inSampleNumber, CAudioFilePrms* outPrms, unsigned char* outName)
+{
+    if (inSampleNumber > kMaxSampleNumber)
+        return kBadSampleNumber;
+    if (outPrms == nullptr)
+        return kStatusNilPointer;
+    CRolandSCSIMsg link(&mAddress);
+    std::uint8_t block[CRolandSCSIMsg::kBlockBytes] = {};
+    OSStatus status = link.SMReceiveData(block, sizeof(block), 1, static_cast<std::int16_t>(inSampleNumber));
+    if (status == 0 && block[8] == 0x7F)
+        status = kScsiNoSuchSample;
+    if (status == 0)
+        status = SampleHdr2AudioFilePrms(block, outPrms, outName);
+    return status;
+}
+
+OSStatus CS760Sampler::GetSamplePrms(std::uint16_t inSampleNumber, CMIDIInPort* inIn, CMIDIOutPort* inOut,
+                                     CAudioFilePrms* outPrms, unsigned char* outName, std::uint8_t inDeviceID)
+{
+    if (inSampleNumber > kMaxSampleNumber)
+        return kBadSampleNumber;
+    if (const OSStatus bad = CheckAddress(); bad != 0) {
+        DoErrorDebug("Error: inScsiBusID is not valid into CS760Sampler::GetSamplePrms", kStatusGeneralFailure);
+        return bad;
+    }
+    OSStatus status = SetSCSIMIDIMode(1, inIn, inOut, inDeviceID);
+    if (status != 0)
+        return status;
+    CRolandSCSIMsg link(&mAddress);
+    status = link.IsSamplerThere() ? GetSamplePrms(inSampleNumber, outPrms, outName) : kScsiSamplerAbsent;
+    SetSCSIMIDIMode(0, inIn, inOut, inDeviceID);
+    return status;
+}
+
+OSStatus CS760Sampler::ListOfSampleNames(unsigned char (*outNames)[33], CMIDIInPort* inIn, CMIDIOutPort* inOut,
+                                         std::uint8_t inDeviceID)
+{
+    if (outNames == nullptr || inIn == nullptr || inOut == nullptr)
+        return kStatusNilPointer;
+    if (SetSCSIMIDIMode(1, inIn, inOut, inDeviceID) != 0)
+        return kScsiSamplerAbsent;
+    CRolandSCSIMsg link(&mAddress);
+    OSStatus status = link.IsSamplerThere() ? 0 : kScsiSamplerAbsent;
+    if (status == 0) {
+        ProgressInitialize(static_cast<std::int32_t>(kMaxSampleNumber), 20, CXString("Receiving Sample Directory..."),
+                           CXString("Remaining packets:"), 1, 1);
+        ProgressStart(0);
+        for (std::uint16_t i = 0; i < kMaxSampleNumber && status == 0; ++i) {
+            std::uint8_t block[CRolandSCSIMsg::kBlockBytes] = {};
+            unsigned char name[17] = {};
+            if (link.SMReceiveData(block, sizeof(block), 1, static_cast<std::int16_t>(i)) != 0 ||
+                SampleHdr2SampleName(block, name) != 0)
+                SetEmptyName(outNames[i]);
+            else
+                std::memcpy(outNames[i], name, 17);
+            if (ProgressUpdate(static_cast<std::int32_t>(i)) != 0)
+                status = kStatusUserCanceled;
+        }
+        ProgressEnd();
+    }
+    SetSCSIMIDIMode(0, inIn, inOut, inDeviceID);
+    return status;
+}
+
 OSStatus CS760Sampler::ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber, CMIDIInPort* inIn,
                               CMIDIOutPort* inOut, std::uint8_t inDeviceID)
 {
@@ -184,16 +297,13 @@ OSStatus CS760Sampler::ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber, 
     if (status == 0 && block[8] == 0x7F)
         status = kScsiNoSuchSample;
     std::vector<float> samples;
-    std::uint32_t loopStart = 0, loopEnd = 0;
-    std::int16_t type = kLoopNone;
+    CAudioFilePrms* prms = new CAudioFilePrms;
+    if (status == 0)
+        status = SampleHdr2AudioFilePrms(block, prms, nullptr);
     if (status == 0) {
-        const std::uint32_t segments = static_cast<std::uint32_t>(block[50] | (block[51] << 8));
-        const std::uint32_t frames = segments * CRolandSCSIMsg::kSegmentWords;
-        loopStart = static_cast<std::uint32_t>(block[28] | (block[29] << 8) | (block[30] << 16) | (block[31] << 24)) / 256;
-        loopEnd = static_cast<std::uint32_t>(block[32] | (block[33] << 8) | (block[34] << 16) | (block[35] << 24)) / 256;
-        type = block[44] == 0 ? kLoopForward : block[44] == 4 ? kLoopAlternate : block[44] == 6 ? kLoopReverse : kLoopNone;
+        const std::uint32_t segments = prms->GetNumOfFrames() / CRolandSCSIMsg::kSegmentWords;
         std::vector<std::uint8_t> segment(CRolandSCSIMsg::kSegmentBytes);
-        samples.reserve(frames);
+        samples.reserve(prms->GetNumOfFrames());
         for (std::uint32_t s = 0; s < segments && status == 0; ++s) {
             status = link.SMReceiveData(segment.data(), CRolandSCSIMsg::kSegmentBytes, 0,
                                         static_cast<std::int16_t>(inSampleNumber));
@@ -201,17 +311,20 @@ OSStatus CS760Sampler::ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber, 
                 samples.push_back(SampleWords::ToFloat(
                     static_cast<std::int16_t>(segment[8 + 2 * w] | (segment[9 + 2 * w] << 8))));
         }
-        if (status == 0 && (loopStart > frames || loopEnd > frames || loopEnd < loopStart)) {
-            loopStart = 0;
-            loopEnd = std::min(loopEnd, frames);
-            type = kLoopNone;
-        }
     }
     SetSCSIMIDIMode(0, inIn, inOut, inDeviceID);
     if (status != 0) {
+        prms->Release(nullptr);
         DoErrorDebug("ERROR in CS760Sampler::ScsiRx", status);
         return status;
     }
-    return ReceivedSample::ReplaceFileAudio(inFile, samples, static_cast<float>(SamplingFreq(block[52])),
-                                            CAudioLoop(loopStart, loopEnd, type));
+    CAudioLoop loop;
+    prms->GetAudioLoop(&loop);
+    CAudioMidiPrms midi;
+    prms->GetAudioMidiPrms(&midi);
+    status = ReceivedSample::ReplaceFileAudio(inFile, samples, prms->GetSamplingFreq(), loop);
+    if (status == 0)
+        status = inFile->SetAudioMidiPrms(&midi);
+    prms->Release(nullptr);
+    return status;
 }

@@ -10,6 +10,7 @@
 #include "CSCSISampler.h"
 
 class CAudioFile;
+class CAudioFilePrms;
 class CAudioSelection;
 class CMIDIInPort;
 class CMIDIOutPort;
@@ -33,6 +34,20 @@ public:
                     const unsigned char* inName, CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint8_t inDeviceID);
     OSStatus ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber, CMIDIInPort* inIn, CMIDIOutPort* inOut,
                     std::uint8_t inDeviceID);
+
+    // A sample's parameters, opening and closing remote mode around the
+    // read; the second form expects remote mode open.
+    OSStatus GetSamplePrms(std::uint16_t inSampleNumber, CMIDIInPort* inIn, CMIDIOutPort* inOut,
+                           CAudioFilePrms* outPrms, unsigned char* outName, std::uint8_t inDeviceID);
+    OSStatus GetSamplePrms(std::uint16_t inSampleNumber, CAudioFilePrms* outPrms, unsigned char* outName);
+    // The names of samples 0 to 511 as length-byte strings (" empty" for a free slot).
+    OSStatus ListOfSampleNames(unsigned char (*outNames)[33], CMIDIInPort* inIn, CMIDIOutPort* inOut,
+                               std::uint8_t inDeviceID);
+    // From a 56-byte parameter block: one channel, rate, frames, base note, loop, name.
+    static OSStatus SampleHdr2AudioFilePrms(const std::uint8_t* inBlock, CAudioFilePrms* outPrms,
+                                            unsigned char* outName);
+    // The 16-character name as a length-byte string; -10201 for an empty slot.
+    static OSStatus SampleHdr2SampleName(const std::uint8_t* inBlock, unsigned char* outName);
 
     // The rate index of a rate in the sampler's table; false for another rate.
     static bool RateIndex(std::uint32_t inRate, std::uint8_t* outIndex);

@@ -1,5 +1,7 @@
 #include "CSCSISampler.h"
 
+#include <cstring>
+
 #include "StatusCodes.h"
 
 CSCSISampler::CSCSISampler(const SCSIInterface* inAddress)
@@ -55,4 +57,12 @@ OSStatus CSCSISampler::CheckAddress()
         return 0;
     mUnitError = static_cast<std::int16_t>(kScsiBadAddress);
     return kScsiBadAddress;
+}
+
+void CSCSISampler::SetEmptyName(unsigned char* outSlot)
+{
+    static constexpr char kEmpty[] = " empty";
+    std::memset(outSlot, 0, 33);
+    outSlot[0] = sizeof(kEmpty) - 1;
+    std::memcpy(outSlot + 1, kEmpty, sizeof(kEmpty) - 1);
 }

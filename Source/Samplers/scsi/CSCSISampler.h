@@ -31,6 +31,8 @@ public:
 protected:
     // The address check of every operation: -10101 (kept as the unit error) or 0.
     OSStatus CheckAddress();
+    // A directory slot of 33 bytes for a sample that could not be read: " empty".
+    static void SetEmptyName(unsigned char* outSlot);
 
     SCSIInterface mAddress;
     std::int16_t mUnitError = 0;

@@ -7,7 +7,9 @@
 #include "BigEndian.h"
 #include "CAppError.h"
 #include "CAudioFile.h"
+#include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
+#include "CAudioMidiPrms.h"
 #include "CAudioSelection.h"
 #include "ReceivedSample.h"
 #include "SampleWords.h"
@@ -322,21 +324,125 @@ OSStatus CSMDISampler::ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber)
         DoErrorDebug("ERROR in CSMDISampler::ScsiRx", status);
         return status;
     }
-    const std::uint32_t frames = static_cast<std::uint32_t>(samples.size());
-    std::uint32_t loopStart = header.loopStart;
-    std::uint32_t loopEnd = header.loopEnd;
-    std::int16_t type = header.loopControl == 0 ? kLoopForward : kLoopNone;
-    if (type == kLoopForward && (mSMDIID == 1 || mSMDIID == 2) && GetKnownSmplOffsetLoopsFlag() != 0 &&
-        loopEnd + 1 <= frames)
-        loopEnd += 1;
+    CAudioFilePrms* prms = new CAudioFilePrms;
+    header.length = static_cast<std::uint32_t>(samples.size());
+    status = SampleHdr2AudioFilePrms(header, prms, nullptr);
+    CAudioLoop loop;
+    prms->GetAudioLoop(&loop);
+    CAudioMidiPrms midi;
+    prms->GetAudioMidiPrms(&midi);
+    if (status == 0)
+        status = ReceivedSample::ReplaceFileAudio(inFile, samples, prms->GetSamplingFreq(), loop);
+    if (status == 0)
+        status = inFile->SetAudioMidiPrms(&midi);
+    prms->Release(nullptr);
+    return status;
+}
+
+OSStatus CSMDISampler::SampleHdr2AudioFilePrms(const CSMDIMessage::SampleHeader& inHeader, CAudioFilePrms* outPrms,
+                                               unsigned char* outName)
+{
+    if (outPrms == nullptr)
+        return kStatusNilPointer;
+    mBitsPerSample = inHeader.bits;
+    if (outName != nullptr) {
+        outName[0] = inHeader.nameLength;
+        std::memcpy(outName + 1, inHeader.name, inHeader.nameLength);
+    }
+    const std::uint32_t frames = inHeader.length;
+    std::uint32_t loopStart = inHeader.loopStart;
+    std::uint32_t loopEnd = inHeader.loopEnd;
+    std::int16_t type = inHeader.loopControl == 0 ? kLoopForward : kLoopNone;
+    if (type == kLoopForward) {
+        const bool known = GetKnownSmplOffsetLoopsFlag() != 0 && mSMDIID != 3;
+        if (known && (mSMDIID == 1 || mSMDIID == 2)) {
+            if (loopEnd + 1 <= frames)
+                loopEnd += 1;
+        } else if (!known && GetUnknownSmplOffsetLoopsFlag() != 0) {
+            const std::int64_t offset = GetUnknownSmplOffsetLoopsLen();
+            if (offset > 0 && offset < loopEnd)
+                loopEnd -= static_cast<std::uint32_t>(offset);
+            else if (offset < 0 && loopEnd - offset <= frames)
+                loopEnd = static_cast<std::uint32_t>(loopEnd - offset);
+        }
+    }
     if (loopStart == loopEnd || loopStart > frames || loopEnd > frames) {
         type = kLoopNone;
         loopStart = std::min(loopStart, frames);
         loopEnd = std::min(loopEnd, frames);
     }
-    std::uint32_t rate = header.period != 0 ? 1000000000u / header.period : 0;
+    std::uint32_t rate = inHeader.period != 0 ? 1000000000u / inHeader.period : 0;
     if (rate == 44099 || rate == 44101)
         rate = 44100;
-    return ReceivedSample::ReplaceFileAudio(inFile, samples, static_cast<float>(rate),
-                                            CAudioLoop(loopStart, loopEnd, type));
+    CAudioMidiPrms midi;
+    midi.mBaseNote = inHeader.pitch;
+    const CAudioLoop loop(loopStart, loopEnd, type);
+    outPrms->SetNumOfChannels(1);
+    outPrms->SetNumOfFrames(frames);
+    outPrms->SetSamplingFreq(static_cast<float>(rate));
+    outPrms->SetAudioMidiPrms(&midi);
+    outPrms->SetAudioLoop(&loop);
+    return 0;
+}
+
+OSStatus CSMDISampler::SendAbortMsg()
+{
+    if (const OSStatus bad = CheckAddress(); bad != 0)
+        return bad;
+    CSMDIMessage link(&mAddress);
+    std::int16_t code = 0;
+    const OSStatus status = Exchange(link, mMessage.data(), CSMDIMessage::BuildEndProc(mMessage.data()), &code);
+    if (status != 0)
+        return status;
+    return code == kSMDIAck ? 0 : code == kSMDIMessageReject ? kRejected : kUnexpectedReply;
+}
+
+OSStatus CSMDISampler::GetSamplePrms(std::uint16_t inSampleNumber, CAudioFilePrms* outPrms, unsigned char* outName)
+{
+    if (inSampleNumber > kMaxSampleNumber)
+        return kBadSampleNumber;
+    if (const OSStatus bad = CheckAddress(); bad != 0)
+        return bad;
+    if (outPrms == nullptr)
+        return kStatusNilPointer;
+    if (!IsSamplerThere())
+        return kScsiSamplerAbsent;
+    CSMDIMessage::SampleHeader header;
+    OSStatus status = GetASampleHeader(inSampleNumber, &header);
+    if (status == 0)
+        status = SampleHdr2AudioFilePrms(header, outPrms, outName);
+    if (status == 0 && mSMDIID == 0)
+        SendAbortMsg();
+    if (status != 0)
+        DoErrorDebug("ERROR in CSMDISampler::GetSamplePrms", status);
+    return status;
+}
+
+OSStatus CSMDISampler::ListOfSampleNames(unsigned char (*outNames)[33], std::uint32_t inFirst, std::uint32_t inCount)
+{
+    if (outNames == nullptr)
+        return kStatusNilPointer;
+    if (!IsSamplerThere())
+        return kScsiSamplerAbsent;
+    ProgressInitialize(static_cast<std::int32_t>(inCount), 20, CXString("Receiving Sample Directory..."),
+                       CXString("Remaining packets:"), 1, 1);
+    ProgressStart(0);
+    OSStatus status = 0;
+    for (std::uint32_t i = 0; i < inCount && status == 0; ++i) {
+        CSMDIMessage::SampleHeader header;
+        if (GetASampleHeader(inFirst + i, &header) == 0) {
+            const std::uint8_t length = std::min<std::uint8_t>(header.nameLength, 32);
+            std::memset(outNames[i], 0, 33);
+            outNames[i][0] = length;
+            std::memcpy(outNames[i] + 1, header.name, length);
+        } else {
+            SetEmptyName(outNames[i]);
+        }
+        if (ProgressUpdate(static_cast<std::int32_t>(i)) != 0)
+            status = kStatusUserCanceled;
+    }
+    if (mSMDIID == 0)
+        SendAbortMsg();
+    ProgressEnd();
+    return status;
 }

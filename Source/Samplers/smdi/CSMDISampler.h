@@ -14,6 +14,7 @@
 #include "CSMDIMessage.h"
 
 class CAudioFile;
+class CAudioFilePrms;
 class CAudioSelection;
 
 class CSMDISampler : public CSCSISampler {
@@ -41,6 +42,16 @@ public:
     // The sample header of a number into outHeader (-10201: none there).
     OSStatus GetASampleHeader(std::uint32_t inSampleNumber, CSMDIMessage::SampleHeader* outHeader);
     OSStatus DeleteSample(std::uint32_t inSampleNumber);
+    // The names of inCount samples from inFirst as length-byte strings of at
+    // most 32 characters (" empty" where no header came).
+    OSStatus ListOfSampleNames(unsigned char (*outNames)[33], std::uint32_t inFirst, std::uint32_t inCount);
+    OSStatus GetSamplePrms(std::uint16_t inSampleNumber, CAudioFilePrms* outPrms, unsigned char* outName);
+    // From a header: one channel, rate, frames, base note and the loop with
+    // the offset this sampler kind's loop ends need; the name as a length-byte string.
+    OSStatus SampleHdr2AudioFilePrms(const CSMDIMessage::SampleHeader& inHeader, CAudioFilePrms* outPrms,
+                                     unsigned char* outName);
+    // End of procedure: 0 when acknowledged.
+    OSStatus SendAbortMsg();
 
     std::uint32_t GetPacketLength() const { return mPacketLength; }
     // The packet length offered when sending: 1 to 16384 bytes (2397 otherwise).
