@@ -385,13 +385,7 @@ OSStatus CAkaiSampler::ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber)
         }
     }
     if (status == 0) {
-        CAudioLoop loop;
-        prms->GetAudioLoop(&loop);
-        CAudioMidiPrms midi;
-        prms->GetAudioMidiPrms(&midi);
-        status = ReceivedSample::ReplaceFileAudio(inFile, samples, prms->GetSamplingFreq(), loop);
-        if (status == 0)
-            status = inFile->SetAudioMidiPrms(&midi);
+        status = ReceivedSample::ReplaceFileAudio(inFile, samples, *prms);
     }
     prms->Release(nullptr);
     if (status != 0)

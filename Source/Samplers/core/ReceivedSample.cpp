@@ -4,6 +4,7 @@
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
+#include "CAudioMidiPrms.h"
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
@@ -87,6 +88,18 @@ OSStatus ReplaceFileAudio(CAudioFile* inFile, const std::vector<float>& inSample
             temp->Release(nullptr);
     }
     prms->Release(nullptr);
+    return status;
+}
+
+OSStatus ReplaceFileAudio(CAudioFile* inFile, const std::vector<float>& inSamples, const CAudioFilePrms& inPrms)
+{
+    CAudioLoop loop;
+    inPrms.GetAudioLoop(&loop);
+    CAudioMidiPrms midi;
+    inPrms.GetAudioMidiPrms(&midi);
+    OSStatus status = ReplaceFileAudio(inFile, inSamples, inPrms.GetSamplingFreq(), loop);
+    if (status == 0)
+        status = inFile->SetAudioMidiPrms(&midi);
     return status;
 }
 

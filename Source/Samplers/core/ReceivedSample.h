@@ -14,6 +14,7 @@
 #include "MacTypes.h"
 
 class CAudioFile;
+class CAudioFilePrms;
 class CAudioLoop;
 
 namespace ReceivedSample {
@@ -21,6 +22,9 @@ namespace ReceivedSample {
 // inLoop is already fitted to the sample (start and end within its frames).
 OSStatus ReplaceFileAudio(CAudioFile* inFile, const std::vector<float>& inSamples, float inRate,
                           const CAudioLoop& inLoop);
+
+// The same with the rate, loop and base note that the sampler's header gave.
+OSStatus ReplaceFileAudio(CAudioFile* inFile, const std::vector<float>& inSamples, const CAudioFilePrms& inPrms);
 
 // Writes the sample as a new mono 16-bit AIFF file at inPath: written in a
 // temporary file beside it and moved over the path only once complete, so

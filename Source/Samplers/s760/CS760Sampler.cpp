@@ -318,13 +318,7 @@ OSStatus CS760Sampler::ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber, 
         DoErrorDebug("ERROR in CS760Sampler::ScsiRx", status);
         return status;
     }
-    CAudioLoop loop;
-    prms->GetAudioLoop(&loop);
-    CAudioMidiPrms midi;
-    prms->GetAudioMidiPrms(&midi);
-    status = ReceivedSample::ReplaceFileAudio(inFile, samples, prms->GetSamplingFreq(), loop);
-    if (status == 0)
-        status = inFile->SetAudioMidiPrms(&midi);
+    status = ReceivedSample::ReplaceFileAudio(inFile, samples, *prms);
     prms->Release(nullptr);
     return status;
 }

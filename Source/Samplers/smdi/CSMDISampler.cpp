@@ -327,14 +327,8 @@ OSStatus CSMDISampler::ScsiRx(CAudioFile* inFile, std::uint16_t inSampleNumber)
     CAudioFilePrms* prms = new CAudioFilePrms;
     header.length = static_cast<std::uint32_t>(samples.size());
     status = SampleHdr2AudioFilePrms(header, prms, nullptr);
-    CAudioLoop loop;
-    prms->GetAudioLoop(&loop);
-    CAudioMidiPrms midi;
-    prms->GetAudioMidiPrms(&midi);
     if (status == 0)
-        status = ReceivedSample::ReplaceFileAudio(inFile, samples, prms->GetSamplingFreq(), loop);
-    if (status == 0)
-        status = inFile->SetAudioMidiPrms(&midi);
+        status = ReceivedSample::ReplaceFileAudio(inFile, samples, *prms);
     prms->Release(nullptr);
     return status;
 }
