@@ -24,6 +24,7 @@ class CAudioFilePrms;
 class CAudioManager;
 class CAudioOutputManager;
 class CXAudioSendsMixerWnd;
+class CXStream;
 
 // Commands of the document manager.
 constexpr std::int32_t kAGMgrCmdOpenAudioFileEditor = 501; // OpenAudioFileParams* or FSRef*
@@ -107,6 +108,16 @@ public:
     // Every bus: window hidden, routing reset, effects removed, mix reset,
     // mute and solo cleared; then the views hear 552.
     OSStatus DoResetAllAudioBusEffx();
+
+    // ---- Project data -------------------------------------------------------
+    // One record of every bus: 'Cagm', version 1.0, the number of busses,
+    // then per bus its output manager's and its mix's data, the mute and solo
+    // flags and its effects window (visibility and frame) when it has one.
+    // A record of another number of busses is refused (5924) before anything
+    // is read from it; the views hear 552 after a read.
+    static constexpr OSType kProjectIDCode = 0x4361676D; // 'Cagm'
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength);
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength);
 
     // The commands run through the model, so that the views hear those that
     // succeed (and every code the manager does not know).

@@ -1,6 +1,7 @@
 // The busses of the document manager heard on a Null device: mute, solo and
 // mono reach the mixes the output managers pull; the bus effects windows; a
-// reset of every bus; the bus strip following the manager both ways.
+// reset of every bus; the bus strip following the manager both ways; the
+// busses kept in a project record.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,8 @@
 
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "../AudioEngine/NullAudioTestSupport.h"
+#include "AudioEngineStatus.h"
+#include "BigEndian.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CAudioOutputManager.h"
 #include "CXAudioBusGUI.h"
@@ -247,6 +250,58 @@ TEST_F(AudioBusTest, EffectsWindowShowsBringsForwardAndHides)
     EXPECT_FALSE(mManager->IsAudioBusEffxWndVisible(1));
     EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(1), window);
     EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(0)->windowTitle().toStdString(), "L&R Main Outputs - Effx");
+}
+
+TEST_F(AudioBusTest, ProjectRecordRestoresEveryBusAndItsWindow)
+{
+    ASSERT_EQ(mManager->InitializeAuxBusses(2), 0);
+    ASSERT_EQ(Command(kAGMgrCmdBusToggleMute, 1), 0);
+    ASSERT_EQ(Command(kAGMgrCmdBusToggleSolo, 2), 0);
+    ASSERT_EQ(Command(kAGMgrCmdBusToggleMono, 2), 0);
+    ASSERT_EQ(mManager->ShowHideAudioBusEffxWnd(0, 1), 0);
+    CXAudioSendsMixerWnd* master = mManager->GetAudioBusEffxWndByBusID(0);
+    ASSERT_NE(master, nullptr);
+    master->move(40, 60);
+    MemoryStream written;
+    std::uint32_t length = 0;
+    ASSERT_EQ(mManager->WriteProjectData(&written, &length), 0);
+    const std::vector<unsigned char> bytes = written.Bytes();
+    ASSERT_EQ(length, bytes.size());
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "Cagm");
+    EXPECT_EQ(BigEndian::Get32(bytes.data() + 8), 3u) << "the master bus and two aux busses";
+
+    // A fresh manager with the same busses takes the flags, the mono mix and the shown window.
+    mGenerators.clear();
+    mManager.reset();
+    mManager = std::make_unique<CAudioGeneratorManager>();
+    ASSERT_EQ(mManager->InitializeAuxBusses(2), 0);
+    RecordingView view;
+    ASSERT_EQ(view.SetManager(mManager.get()), 0);
+    MemoryStream read(bytes);
+    std::uint32_t readLength = 0;
+    ASSERT_EQ(mManager->ReadProjectData(&read, &readLength), 0);
+    EXPECT_EQ(readLength, length);
+    EXPECT_TRUE(mManager->IsAudioBusOnMute(1));
+    EXPECT_TRUE(mManager->IsAudioBusOnSolo(2));
+    EXPECT_TRUE(mManager->IsAudioBusOnMono(2));
+    EXPECT_FALSE(mManager->IsAudioBusOnMute(0));
+    ASSERT_NE(mManager->GetAudioBusEffxWndByBusID(0), nullptr);
+    EXPECT_TRUE(mManager->IsAudioBusEffxWndVisible(0));
+    EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(1), nullptr) << "a bus without a window stays without one";
+    EXPECT_EQ(view.Count(kAGMgrMsgAllBusStatesChanged), 1);
+
+    // Another number of busses is refused before anything is read.
+    mManager.reset();
+    mManager = std::make_unique<CAudioGeneratorManager>();
+    ASSERT_EQ(mManager->InitializeAuxBusses(1), 0);
+    MemoryStream other(bytes);
+    EXPECT_EQ(mManager->ReadProjectData(&other, nullptr), kStatusProjectDataUnusable);
+    EXPECT_FALSE(mManager->IsAudioBusOnMute(1));
+    std::vector<unsigned char> foreign = bytes;
+    foreign[0] = 'X';
+    MemoryStream wrong(foreign);
+    EXPECT_EQ(mManager->ReadProjectData(&wrong, nullptr), kStatusProjectDataForeign);
 }
 
 TEST_F(AudioBusTest, ResetClearsEveryBusAndTellsTheViews)

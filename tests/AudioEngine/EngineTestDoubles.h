@@ -12,37 +12,10 @@
 #include "CAudioGenerator.h"
 #include "CAudioGeneratorManagerBase.h"
 #include "CAudioManager.h"
+#include "../Foundation/MemoryStream.h"
 #include "CManagerGUI.h"
 #include "CXStream.h"
 #include "LException.h"
-
-class MemoryStream : public CXStream {
-public:
-    OSStatus PutBytes(const void* inBuffer, std::int64_t& ioCount) override
-    {
-        const auto end = static_cast<std::size_t>(mMarker + ioCount);
-        if (end > mBytes.size())
-            mBytes.resize(end);
-        std::memcpy(mBytes.data() + mMarker, inBuffer, static_cast<std::size_t>(ioCount));
-        mMarker += ioCount;
-        mLength = static_cast<std::int64_t>(mBytes.size());
-        return 0;
-    }
-    OSStatus GetBytes(void* outBuffer, std::int64_t& ioCount) override
-    {
-        const std::int64_t available = std::max<std::int64_t>(0, std::min<std::int64_t>(ioCount, mLength - mMarker));
-        std::memcpy(outBuffer, mBytes.data() + mMarker, static_cast<std::size_t>(available));
-        mMarker += available;
-        const bool complete = available == ioCount;
-        ioCount = available;
-        return complete ? 0 : -39;
-    }
-    std::vector<unsigned char>& Bytes() { return mBytes; }
-    void Rewind() { SetMarker(0, kFromStart); }
-
-private:
-    std::vector<unsigned char> mBytes;
-};
 
 // Renders inValue on every channel, through the generator's gain stages, and
 // adds or copies it into the mix's buffers. Renders nothing while off.

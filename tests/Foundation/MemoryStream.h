@@ -38,6 +38,8 @@ public:
     }
 
     const std::vector<unsigned char>& Bytes() const { return mBytes; }
+    std::vector<unsigned char>& Bytes() { return mBytes; }
+    void Rewind() { SetMarker(0, kFromStart); }
 
 private:
     std::vector<unsigned char> mBytes;

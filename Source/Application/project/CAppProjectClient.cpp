@@ -4,7 +4,9 @@
 
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
+#include "CAudioGeneratorManager.h"
 #include "CAudioManager.h"
+#include "CAudioOutputManager.h"
 #include "CLevelDisplayerSetter.h"
 #include "CPlayListDoc.h"
 #include "CTimeDisplayerSetter.h"
@@ -51,9 +53,18 @@ OSStatus CAppProjectClient::WriteProjectData(CXStream* inStream, std::uint32_t* 
         *inStream << static_cast<int>(mix != nullptr ? 1 : 0);
         if (mix != nullptr)
             LException::ThrowIfError(mix->WriteProjectData(inStream, nullptr));
-        *inStream << 0; // output manager
+        CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+        CAudioOutputManager* output = manager != nullptr ? manager->GetAudioOutputManager() : nullptr;
+        *inStream << static_cast<int>(output != nullptr ? 1 : 0);
+        if (output != nullptr)
+            LException::ThrowIfError(output->WriteProjectData(inStream, nullptr));
         *inStream << 0 << Rect{};
-        *inStream << 0 << 0 << 0; // document manager, reserved, drawer visible
+        *inStream << static_cast<int>(manager != nullptr ? 1 : 0);
+        // A record cut short by a failing writer could not be read back: the
+        // failure ends the save like the others.
+        if (manager != nullptr)
+            LException::ThrowIfError(manager->WriteProjectData(inStream, nullptr));
+        *inStream << 0 << 0; // reserved, drawer visible
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
         return kStatusNoErr;
@@ -93,15 +104,22 @@ OSStatus CAppProjectClient::ReadProjectData(CXStream* inStream, std::uint32_t* o
                 return kStatusProjectDataUnusable;
             LException::ThrowIfError(mix->ReadProjectData(inStream, nullptr));
         }
+        CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
         *inStream >> flag;
-        if (flag != 0)
-            return kStatusProjectDataUnusable;
+        if (flag != 0) {
+            CAudioOutputManager* output = manager != nullptr ? manager->GetAudioOutputManager() : nullptr;
+            if (output == nullptr)
+                return kStatusProjectDataUnusable;
+            LException::ThrowIfError(output->ReadProjectData(inStream, nullptr));
+        }
         Rect reserved{};
         *inStream >> flag >> reserved;
         if (version >= 2.0f) {
             *inStream >> flag;
-            if (flag != 0)
-                return kStatusProjectDataUnusable;
+            if (flag != 0) {
+                LException::ThrowIfNil(manager);
+                LException::ThrowIfError(manager->ReadProjectData(inStream, nullptr));
+            }
             *inStream >> flag >> flag;
         }
         if (outLength != nullptr)
