@@ -203,8 +203,10 @@ void CXPLTrackWaveformGUI::DrawColumns(QPainter& ioPainter, int inLeft, int inRi
             if (i < count)
                 lines.emplace_back(inRight - 1, prevY, inRight, y(maxima[i]));
         } else {
+            // Silent columns lie on the zero line and leave it showing.
             for (int x = inLeft; x < inRight; ++x, ++i)
-                lines.emplace_back(x, y(maxima[i]), x, y(minima[i]));
+                if (maxima[i] != 0 || minima[i] != 0)
+                    lines.emplace_back(x, y(maxima[i]), x, y(minima[i]));
         }
     };
     if (channels == 1) {

@@ -57,10 +57,15 @@ CXPlayListWaveformGUI::~CXPlayListWaveformGUI()
 {
     if (mMarkerDrag.stepMarker != nullptr)
         mMarkerDrag.stepMarker->Release(nullptr);
+    if (GetTimeRuler() != nullptr)
+        mRuler->Initialize(nullptr, nullptr);
+    mRuler = nullptr;
     mLanes.clear();
+    CPlayList* playList = mPlayList;
+    mPlayList = nullptr;
     SetManager(nullptr);
-    if (mPlayList != nullptr)
-        mPlayList->Release(nullptr);
+    if (playList != nullptr)
+        playList->Release(nullptr);
 }
 
 OSStatus CXPlayListWaveformGUI::Initialize(CPlayList* inPlayList)
@@ -68,9 +73,11 @@ OSStatus CXPlayListWaveformGUI::Initialize(CPlayList* inPlayList)
     if (inPlayList != nullptr)
         inPlayList->AddRef(nullptr);
     mLanes.clear();
+    CPlayList* previous = mPlayList;
+    mPlayList = nullptr;
     SetManager(nullptr);
-    if (mPlayList != nullptr)
-        mPlayList->Release(nullptr);
+    if (previous != nullptr)
+        previous->Release(nullptr);
     mPlayList = inPlayList;
     if (mPlayList == nullptr)
         return 0;
@@ -79,7 +86,7 @@ OSStatus CXPlayListWaveformGUI::Initialize(CPlayList* inPlayList)
 
 OSStatus CXPlayListWaveformGUI::SetManagerSelf()
 {
-    if (mPlayList == nullptr)
+    if (mPlayList == nullptr || GetManager() == nullptr)
         return kStatusNilPointer;
     CXWaveformGUI::SetManagerSelf();
     // Lanes for the regions that exist already, in play order.
@@ -93,7 +100,7 @@ OSStatus CXPlayListWaveformGUI::SetManagerSelf()
         lane->ShowHideEnvCurve(mShowEnvelopes);
         mLanes.push_back(std::move(lane));
     }
-    if (mRuler != nullptr)
+    if (GetTimeRuler() != nullptr)
         mRuler->Initialize(this, mPlayList);
     RefreshWaveformLength(true);
     return 0;
@@ -101,9 +108,10 @@ OSStatus CXPlayListWaveformGUI::SetManagerSelf()
 
 OSStatus CXPlayListWaveformGUI::SetTimeRuler(CXPLTimeRulerView* inRuler)
 {
-    if (mRuler != nullptr)
+    if (GetTimeRuler() != nullptr)
         return kStatusBadArgument;
     mRuler = inRuler;
+    mRulerGuard = inRuler;
     if (mRuler != nullptr)
         mRuler->Initialize(this, mPlayList);
     return 0;
@@ -123,7 +131,7 @@ OSStatus CXPlayListWaveformGUI::SetFrameWindowView(CXFrameWindowView* inFrameWin
 
 void CXPlayListWaveformGUI::RedrawRuler()
 {
-    if (mRuler != nullptr)
+    if (GetTimeRuler() != nullptr)
         mRuler->update();
 }
 
@@ -386,6 +394,13 @@ OSStatus CXPlayListWaveformGUI::DoAddPlayListRegion(const CPLNewTrack* inRequest
     const std::int32_t order = mPlayList->RegionIDToPlayOrder(inRequest->GetTrackRef()->GetItemID());
     const auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(order - 1, 0, static_cast<std::int64_t>(mLanes.size())));
     mLanes.insert(mLanes.begin() + static_cast<std::ptrdiff_t>(at), std::move(lane));
+    // The lanes draw from the file's overview: one is made for a file
+    // opened without it.
+    if (const auto* request = dynamic_cast<const CPLNewTrackPrms*>(inRequest);
+        request != nullptr && request->GetAudioFilePlayer() != nullptr && !request->GetAudioFilePlayer()->HasGraphicOverview())
+        request->GetAudioFilePlayer()->RebuildGraphicOverview(0, request->GetAudioFilePlayer()->GetNumOfFrames());
+    if (CPlayListRegion* region = inRequest->GetTrackRef(); !region->HasGraphicOverview())
+        region->RebuildGraphicOverview(0, region->GetNumOfFrames());
     return RefreshWaveformLength(true);
 }
 

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include <QPointer>
+
 #include "CPlayList.h"
 #include "CXWaveformGUI.h"
 
@@ -53,7 +55,7 @@ public:
     CPlayList* GetPlayList() const { return mPlayList; }
     // Once; 2397 for a second ruler.
     OSStatus SetTimeRuler(CXPLTimeRulerView* inRuler);
-    CXPLTimeRulerView* GetTimeRuler() const { return mRuler; }
+    CXPLTimeRulerView* GetTimeRuler() const { return mRulerGuard != nullptr ? mRuler : nullptr; }
     virtual OSStatus SetFrameWindowView(CXFrameWindowView* inFrameWindow);
     CXFrameWindowView* GetFrameWindowView() const { return mFrameWindow; }
 
@@ -132,6 +134,8 @@ protected:
 
     CPlayList* mPlayList = nullptr;
     CXPLTimeRulerView* mRuler = nullptr;
+    // Null once the ruler is gone (it may be destroyed first).
+    QPointer<QWidget> mRulerGuard;
     CXFrameWindowView* mFrameWindow = nullptr;
     bool mShowEnvelopes = true;
 
