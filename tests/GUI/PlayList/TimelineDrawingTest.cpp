@@ -201,6 +201,8 @@ TEST_F(TimelineDrawingTest, WideViewDrawsEveryColumn)
     ASSERT_NE(AddFile(path), 0);
     Build(5000, 120, 1);
     mView->SetShowEnvelopes(false);
+    std::uint32_t past = 5999; // the playback line out of sight
+    ASSERT_EQ(mPlayList->DoCommand(kTransportCmdGoTo, &past), 0);
     const QImage image = Grab();
     const QColor wave = Colour(mView->GetWaveformColor());
     // Row 0 is 0–58: every column holds waveform pixels, also past the
