@@ -94,7 +94,12 @@ protected:
         ASSERT_EQ(mView->SetTimeRuler(mRuler), 0);
         ASSERT_EQ(mView->Initialize(mPlayList), 0);
         if (inFramesPerPixel > 0) {
-            ASSERT_EQ(mView->SetAudioFramesPerPix(inFramesPerPixel, true), 0);
+            // The view rounds a multiple of 128 up to the next one: ask for
+            // one less to get it.
+            const std::int32_t asked = inFramesPerPixel > 128 && inFramesPerPixel % 128 == 0 ? inFramesPerPixel - 1
+                                                                                              : inFramesPerPixel;
+            ASSERT_EQ(mView->SetAudioFramesPerPix(asked, true), 0);
+            ASSERT_EQ(mView->GetAudioFramesPerPix(), inFramesPerPixel);
             mView->ScrollTo(std::int64_t{0}, std::int64_t{0}, true);
         }
     }

@@ -679,6 +679,9 @@ bool CXPlayListWaveformGUI::StartMarkerDrag(const MarkerInfo& inMarker, std::uin
     mMarkerDrag.marker = inMarker;
     mMarkerDrag.modifiers = inModifiers;
     mMarkerDrag.lastX = inX;
+    // The marker keeps its distance to the mouse: a press beside the line
+    // does not make it jump.
+    mMarkerDrag.grabOffset = std::floor(FrameToViewX(inMarker.frame)) - std::floor(inX);
     return true;
 }
 
@@ -702,12 +705,15 @@ bool CXPlayListWaveformGUI::MoveMarkerTo(double inX)
             if ((mMarkerDrag.modifiers & (kShiftKey | kCmdKey)) == 0)
                 Command(kPLCmdUnselectAllCDTracks, nullptr);
             Command(kPLCmdSelectCDTrack, &id);
-            ValueCommand(kPLCmdSetCDTrackPauseAuto, id, 0.0, 0.0);
+            // Inside the drag's step (the command would make a step of its own).
+            if (const CPlayListCDTrackPrms* track = mPlayList->GetCDTrackPrmsByID(id);
+                track != nullptr && track->GetPauseAutoModeOn() != 0)
+                mPlayList->DoSetCDTrackPauseAutoMode(id, false, false);
         }
     }
-    double x = inX;
+    double x = inX + mMarkerDrag.grabOffset;
     ScrollByMoveMarker(&x);
-    mMarkerDrag.lastX = x;
+    mMarkerDrag.lastX = x - mMarkerDrag.grabOffset;
     std::uint32_t frame = FrameAtViewX(x);
     switch (marker.type) {
     case kMarkerPlayback:
@@ -826,7 +832,7 @@ void CXPlayListWaveformGUI::mousePressEvent(QMouseEvent* inEvent)
     }
     for (const auto& lane : mLanes) {
         const std::int16_t part = lane->HitTest(imageX, p.y());
-        if (part == CXPLTrackWaveformGUI::kPartNone)
+            if (part == CXPLTrackWaveformGUI::kPartNone)
             continue;
         if (clicks == 1) {
             mMouse.kind = MouseState::kLane;

@@ -153,6 +153,7 @@ private:
         MarkerInfo marker;
         std::uint32_t modifiers = 0;
         double lastX = 0.0;
+        double grabOffset = 0.0;
         CAudioMarker* stepMarker = nullptr;
     };
     struct MouseState {
