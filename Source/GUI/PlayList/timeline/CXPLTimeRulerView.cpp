@@ -169,7 +169,9 @@ OSStatus CXPLTimeRulerView::DoSingleClick(std::uint32_t inFrame, bool inShift)
     const std::uint32_t f = inFrame;
     std::uint32_t s = 0;
     std::uint32_t e = 0;
-    mPlayList->GetCycle(&s, &e);
+    // Without a cycle mode there is no range, whatever the bounds say.
+    if (mPlayList->GetCycle(&s, &e) == 0)
+        s = e = 0;
     std::uint32_t first = f;
     std::uint32_t second = f;
     std::uint32_t anchor = f;

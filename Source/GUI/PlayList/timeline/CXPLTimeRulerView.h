@@ -49,9 +49,10 @@ public:
 
     OSStatus AdjustMouse() override;
     void paintEvent(QPaintEvent* inEvent) override;
+    // The background, the pause band and the cycle bar over a rectangle.
+    void DrawBackPlane(QPainter& ioPainter, const QRect& inRect) override;
 
 protected:
-    void DrawBackPlane(QPainter& ioPainter, const QRect& inRect) override;
     void mousePressEvent(QMouseEvent* inEvent) override;
     void mouseMoveEvent(QMouseEvent* inEvent) override;
     void mouseReleaseEvent(QMouseEvent* inEvent) override;
