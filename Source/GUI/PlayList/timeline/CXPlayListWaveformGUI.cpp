@@ -978,11 +978,10 @@ OSStatus CXPlayListWaveformGUI::ReceiveDragItem(const QMimeData* inData, double 
             return kStatusGeneralFailure;
         }
         if (mPlayList != nullptr) {
-            CPLNewTrackPrms request(sample, -1, 1, 0, sample->GetNumOfFrames(), -1, 1, 0);
-            if (sample->IsThereAudioSelection()) {
-                request.SetTrackFrom(sample->GetAudioSelectionStart());
-                request.SetTrackTo(sample->GetAudioSelectionEnd());
-            }
+            // The selection, or the whole file without one.
+            const bool selection = sample->IsThereAudioSelection();
+            CPLNewTrackPrms request(sample, -1, selection ? 0 : 1, selection ? sample->GetAudioSelectionStart() : 0,
+                                    selection ? sample->GetAudioSelectionEnd() : sample->GetNumOfFrames(), -1, 1, 0);
             result = Command(kPLCmdAddRegion, &request);
         }
     }
