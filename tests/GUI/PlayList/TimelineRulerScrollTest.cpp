@@ -184,6 +184,18 @@ TEST_F(TimelineRulerScrollTest, FollowingThePlaybackMarker)
         mView->UpdatePlaybackPosition(s.frame);
         EXPECT_EQ(mView->GetOriginX(), s.wantOrigin) << s.frame;
     }
+    // Playing, page mode scrolls only with the marker within 1 % (4 px) of
+    // the right edge, then puts it 1 % from the left edge.
+    mView->ScrollTo(std::int64_t{0}, std::int64_t{0}, true);
+    mView->UpdatePlaybackPosition(0);
+    ASSERT_EQ(mPlayList->SetPlayingState(1), 0);
+    for (const Step s : {Step{39000, 0}, Step{39600, 0}, Step{39700, 393}, Step{60000, 393}, Step{78900, 393},
+                         Step{79000, 786}})
+    {
+        mView->UpdatePlaybackPosition(s.frame);
+        EXPECT_EQ(mView->GetOriginX(), s.wantOrigin) << s.frame;
+    }
+    mPlayList->SetPlayingState(0);
     // Mode 1 holds the marker at the middle once it passes it.
     mView->ScrollTo(std::int64_t{0}, std::int64_t{0}, true);
     mView->UpdatePlaybackPosition(0);
