@@ -339,8 +339,9 @@ bool CXPLTrackWaveformGUI::GetStagePoint(int inStage, int inHalf, QPoint* outPoi
     default:
         return false;
     }
-    *outPoint = QPoint(static_cast<int>(0), y);
-    outPoint->setX(static_cast<int>(std::clamp<std::int64_t>(mImageX + x, INT32_MIN, INT32_MAX)));
+    // Within the region, whatever the fades claim.
+    x = std::clamp<std::int64_t>(x, 0, mWidth);
+    *outPoint = QPoint(static_cast<int>(std::clamp<std::int64_t>(mImageX + x, INT32_MIN, INT32_MAX)), y);
     return true;
 }
 

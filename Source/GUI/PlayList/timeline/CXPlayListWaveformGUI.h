@@ -52,6 +52,7 @@ public:
 
     // Binds to the PlayList (null unbinds) and makes lanes for its regions.
     OSStatus Initialize(CPlayList* inPlayList);
+    using CXWaveformGUI::Initialize;
     CPlayList* GetPlayList() const { return mPlayList; }
     // Once; 2397 for a second ruler.
     OSStatus SetTimeRuler(CXPLTimeRulerView* inRuler);
@@ -96,6 +97,8 @@ public:
     double FrameToViewX(double inFrame) const;
     // A drag of a marker (from its line or its head in the ruler): nothing
     // changes before the first real move; the CD markers' drag is one undo step.
+    using CXWaveformGUI::EndMarkerDrag;
+    using CXWaveformGUI::StartMarkerDrag;
     bool StartMarkerDrag(const MarkerInfo& inMarker, std::uint32_t inModifiers, double inX);
     bool MoveMarkerTo(double inX);
     bool EndMarkerDrag();
