@@ -90,16 +90,7 @@ OSStatus CXPlayListWaveformGUI::SetManagerSelf()
         return kStatusNilPointer;
     CXWaveformGUI::SetManagerSelf();
     // Lanes for the regions that exist already, in play order.
-    for (std::uint32_t order = 1; order <= mPlayList->GetRegionsCount(); ++order) {
-        CPlayListRegionPrms* prms = mPlayList->GetRegionPrmsByPlayOrder(static_cast<std::int32_t>(order));
-        if (prms == nullptr || prms->GetPlayListRegionRef() == nullptr)
-            continue;
-        auto lane = std::make_unique<CXPLTrackWaveformGUI>();
-        lane->Initialize(prms->GetPlayListRegionRef());
-        lane->AddListener(this);
-        lane->ShowHideEnvCurve(mShowEnvelopes);
-        mLanes.push_back(std::move(lane));
-    }
+    SyncLanesWithPlayList();
     if (GetTimeRuler() != nullptr)
         mRuler->Initialize(this, mPlayList);
     RefreshWaveformLength(true);
@@ -330,19 +321,22 @@ void CXPlayListWaveformGUI::ListenFromManager(std::int32_t inMessage, const void
     case kPLCmdSetRegionPlayOrder:
     case 237:
     case kPLMsgRebuildViews:
-        if (mPlayList != nullptr && mLanes.size() != mPlayList->GetRegionsCount()) {
-            // Bring the lanes in step with the regions (an undo may have
-            // removed or re-added some).
-            mLanes.clear();
-            SetManagerSelf();
-        }
+        SyncLanesWithPlayList();
         UpdateGUIListOrderByPlayListPlayOrder();
         RefreshWaveformLength(true);
         RedrawRuler();
         break;
+    case kPLCmdCutRegion:
+    case kPLCmdCutRegionAt:
+    case kPLCmdDuplicateRegion:
+    case kPLCmdDeleteSelectedRegions:
+        // A cut or a copy makes a region that no add message announces.
+        SyncLanesWithPlayList();
+        UpdateGUIListOrderByPlayListPlayOrder();
+        RefreshWaveformLength(true);
+        break;
     case kPLCmdMoveRegionBy:
     case kPLCmdMoveRegionTo:
-    case kPLCmdCutRegion:
     case kPLCmdTrimRegionStart:
     case kPLCmdTrimRegionEnd:
     case 255:
@@ -378,6 +372,36 @@ void CXPlayListWaveformGUI::ListenFromManager(std::int32_t inMessage, const void
             update();
         break;
     }
+}
+
+void CXPlayListWaveformGUI::SyncLanesWithPlayList()
+{
+    if (mPlayList == nullptr)
+        return;
+    std::vector<std::int32_t> ids;
+    for (std::uint32_t order = 1; order <= mPlayList->GetRegionsCount(); ++order)
+        ids.push_back(mPlayList->PlayOrderToRegionID(static_cast<std::int32_t>(order)));
+    // Lanes of regions that are gone, or whose region object was replaced.
+    std::erase_if(mLanes, [&](const auto& inLane) {
+        const std::int32_t id = inLane->GetPlayListRegionID(true);
+        const CPlayListRegionPrms* prms = mPlayList->GetRegionPrmsByID(id);
+        return prms == nullptr || prms->GetPlayListRegionRef() != inLane->GetRegion();
+    });
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (FindLane(ids[i]) != nullptr)
+            continue;
+        const CPlayListRegionPrms* prms = mPlayList->GetRegionPrmsByID(ids[i]);
+        if (prms == nullptr || prms->GetPlayListRegionRef() == nullptr)
+            continue;
+        auto lane = std::make_unique<CXPLTrackWaveformGUI>();
+        lane->Initialize(prms->GetPlayListRegionRef());
+        lane->AddListener(this);
+        lane->ShowHideEnvCurve(mShowEnvelopes);
+        mLanes.insert(mLanes.begin() + static_cast<std::ptrdiff_t>(std::min(i, mLanes.size())), std::move(lane));
+    }
+    if (mMouse.lane != nullptr &&
+        std::none_of(mLanes.begin(), mLanes.end(), [&](const auto& inLane) { return inLane.get() == mMouse.lane; }))
+        mMouse = MouseState{};
 }
 
 OSStatus CXPlayListWaveformGUI::DoAddPlayListRegion(const CPLNewTrack* inRequest)

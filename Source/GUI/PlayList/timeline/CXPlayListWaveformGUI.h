@@ -66,6 +66,10 @@ public:
     CXPLTrackWaveformGUI* FindLane(std::int32_t inRegionID) const;
     Row GetTrackViewHeight(int inRow) const;
     OSStatus UpdateGUIListOrderByPlayListPlayOrder();
+    // Makes lanes for regions without one and drops lanes whose region is
+    // gone (an undo, a cut or a copy changes the regions without add or
+    // delete messages).
+    void SyncLanesWithPlayList();
     OSStatus UpdateTrackWaveformGUIList();
     virtual OSStatus RefreshWaveformLength(bool inRedraw);
     bool GetShowEnvelopes() const { return mShowEnvelopes; }

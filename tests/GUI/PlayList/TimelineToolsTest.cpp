@@ -1,0 +1,175 @@
+// The lane tools by click mode and keys (cut, trim at the edges, gain
+// handle), the lanes following play-order changes and undo, and the ruler's
+// pause band over pauses narrower than a pixel.
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QStyleHints>
+#include <QTest>
+
+#include "CPlayListCDTrackPrms.h"
+#include "TimelineTestSupport.h"
+
+namespace {
+using namespace tltest;
+
+constexpr std::uint32_t kSecond = 44100;
+
+class TimelineToolsTest : public TimelineTest {
+protected:
+    // The first region with a CD track of its own.
+    void AddRegions(int inCount)
+    {
+        const std::string path = Path("tone.aif");
+        Write16(path, kSecond, 1, [](std::uint32_t f, int) { return static_cast<std::int16_t>((f % 100) * 50); });
+        for (int i = 0; i < inCount; ++i)
+            ASSERT_NE(AddFile(path, i == 0), 0);
+    }
+    void Drag(QPoint inFrom, QPoint inTo, Qt::KeyboardModifiers inModifiers = {})
+    {
+        QTest::mousePress(mView, Qt::LeftButton, inModifiers, inFrom);
+        QMouseEvent move(QEvent::MouseMove, inTo, mView->mapToGlobal(inTo), Qt::NoButton, Qt::LeftButton, inModifiers);
+        QApplication::sendEvent(mView, &move);
+        QTest::mouseRelease(mView, Qt::LeftButton, inModifiers, inTo);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
+};
+
+TEST_F(TimelineToolsTest, ClickModesAndKeysChooseTheTool)
+{
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        Qt::KeyboardModifiers keys;
+        std::uint32_t regions, cdTracks; // after a click at frame 20,000 of region 1 (the
+                                         // PlayList gives a cut-off part a CD track of its own)
+    };
+    const Case cases[] = {
+        {"mode 0 plain: select only", 0, {}, 2, 1},
+        {"mode 0 with Control (Meta): cut", 0, Qt::MetaModifier, 3, 2},
+        {"mode 1 plain: cut", 1, {}, 3, 2},
+        {"mode 1 with Control: select only", 1, Qt::MetaModifier, 2, 1},
+        {"mode 2: split a CD track", 2, {}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddRegions(2);
+        Build(900, 200, 100);
+        mView->SetShowEnvelopes(false);
+        mView->SetForceFreeMarker(1);
+        ASSERT_EQ(CPlayList::SetMouseRegionClickMode(c.mode), 0);
+        const std::uint32_t steps = mUndo.GetActionCount();
+        QTest::mouseClick(mView, Qt::LeftButton, c.keys, QPoint(200, 50));
+        CPlayList::SetMouseRegionClickMode(0);
+        EXPECT_EQ(mPlayList->GetRegionsCount(), c.regions);
+        EXPECT_EQ(mPlayList->GetCDTracksCount(), c.cdTracks);
+        EXPECT_EQ(mView->GetLaneCount(), mPlayList->GetRegionsCount());
+        const bool edited = c.regions != 2 || c.cdTracks != 1;
+        EXPECT_EQ(mUndo.GetActionCount(), steps + (edited ? 1u : 0u));
+        if (c.regions == 3) {
+            EXPECT_EQ(mPlayList->GetRegionLength(1), 20000u);
+        }
+        mHost.reset();
+        mUndo.RemoveAllUndoRedoClients();
+        mPlayList->DoClearPlayList();
+        ASSERT_EQ(mUndo.AddUndoRedoClient(mPlayList), 0);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
+}
+
+TEST_F(TimelineToolsTest, EdgesTrimAndTheGainHandleSetsTheGain)
+{
+    AddRegions(2);
+    Build(900, 200, 100);
+    mView->SetForceFreeMarker(1);
+    mView->SetShowEnvelopes(false);
+    const std::int32_t second = mPlayList->PlayOrderToRegionID(2);
+    // Region 2: x 441–882 in the lower row; its right edge pulled 20 px in.
+    Drag(QPoint(878, 150), QPoint(858, 150));
+    EXPECT_EQ(mPlayList->GetRegionLength(2), kSecond - 2000);
+    EXPECT_EQ(LastUndoName(), "Trim Region End");
+    // Its left edge 10 px in: the start moves into the file.
+    Drag(QPoint(445, 150), QPoint(455, 150));
+    EXPECT_EQ(mPlayList->GetRegionLength(2), kSecond - 3000);
+    EXPECT_EQ(LastUndoName(), "Trim Region Start");
+    // The gain handle 60 px up: +6 dB.
+    mView->SetShowEnvelopes(true);
+    CXPLTrackWaveformGUI* lane = mView->FindLane(second);
+    QPoint handle;
+    ASSERT_TRUE(lane->GetStagePoint(CXPLTrackWaveformGUI::kGain, 0, &handle));
+    handle.rx() -= static_cast<int>(mView->GetOriginX());
+    const std::uint32_t steps = mUndo.GetActionCount();
+    Drag(handle, handle - QPoint(0, 60));
+    EXPECT_NEAR(mPlayList->GetRegionGain(second), 1.995, 0.01);
+    EXPECT_EQ(mUndo.GetActionCount(), steps + 1);
+    EXPECT_EQ(LastUndoName(), "Set Region Gain");
+    // Down by any amount never gives a negative gain.
+    ASSERT_TRUE(lane->GetStagePoint(CXPLTrackWaveformGUI::kGain, 0, &handle));
+    handle.rx() -= static_cast<int>(mView->GetOriginX());
+    Drag(handle, handle + QPoint(0, 2000));
+    EXPECT_GE(mPlayList->GetRegionGain(second), 0.0f);
+}
+
+TEST_F(TimelineToolsTest, LanesFollowPlayOrderAndUndo)
+{
+    AddRegions(3);
+    Build(900, 200, 100);
+    const std::int32_t a = mPlayList->PlayOrderToRegionID(1);
+    const std::int32_t b = mPlayList->PlayOrderToRegionID(2);
+    const std::int32_t c = mPlayList->PlayOrderToRegionID(3);
+    const auto rowOf = [&](std::size_t inIndex) { return mView->GetLane(inIndex)->GetTop() == 0 ? 0 : 1; };
+    EXPECT_EQ(rowOf(0), 0);
+    EXPECT_EQ(rowOf(1), 1);
+    EXPECT_EQ(rowOf(2), 0);
+    CPlayList::TrackValueParams order{c, 1.0, 0.0};
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSetRegionPlayOrder, &order), 0);
+    ASSERT_EQ(mView->GetLaneCount(), 3u);
+    EXPECT_EQ(mView->GetLane(0)->GetPlayListRegionID(true), c);
+    EXPECT_EQ(mView->GetLane(1)->GetPlayListRegionID(true), a);
+    EXPECT_EQ(mView->GetLane(2)->GetPlayListRegionID(true), b);
+    EXPECT_EQ(rowOf(0), 0);
+    EXPECT_EQ(rowOf(1), 1);
+    // A deletion and its undo: the lanes follow the regions each time.
+    std::int32_t gone = a;
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdDeleteRegion, &gone), 0);
+    EXPECT_EQ(mView->GetLaneCount(), 2u);
+    EXPECT_EQ(mView->FindLane(a), nullptr);
+    ASSERT_EQ(mUndo.DoUndo(), 0);
+    ASSERT_EQ(mView->GetLaneCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::int32_t id = mPlayList->PlayOrderToRegionID(static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(mView->GetLane(i)->GetPlayListRegionID(true), id);
+        EXPECT_EQ(mView->GetLane(i)->GetImageX(), static_cast<std::int64_t>(Offset(static_cast<std::int32_t>(i + 1)) / 100));
+    }
+}
+
+TEST_F(TimelineToolsTest, PauseBandGoesOnPastBoundariesSharingAPixel)
+{
+    AddRegions(3);
+    Build(441, 100, 1024);
+    mView->SetForceFreeMarker(1);
+    // Three CD tracks with pauses: a tiny one (under a pixel) first, then a
+    // wide one later; the walk must not stop at the tiny one.
+    for (const std::uint32_t at : {30000u, 90000u}) {
+        std::uint32_t frame = at;
+        ASSERT_EQ(mPlayList->DoCommand(kPLCmdSplitCDTrack, &frame), 0);
+    }
+    ASSERT_EQ(mPlayList->GetCDTracksCount(), 3u);
+    mPlayList->DoSetCDTrackPause(mPlayList->CDIndexToCDTrackID(2), 100, false);
+    mPlayList->DoSetCDTrackPause(mPlayList->CDIndexToCDTrackID(3), 20480, false);
+    ASSERT_EQ(mPlayList->GetCDTrackPrmsByCDIndex(3)->GetCDTrackPause(), 20480u);
+    QImage image(441, 36, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        mRuler->DrawBackPlane(painter, QRect(0, 0, 441, 36));
+    }
+    const QColor plain = image.pixelColor(5, 8);
+    // Track 3's pause: frames 69,520 to 90,000, x 67 to 87.
+    EXPECT_NE(image.pixelColor(75, 8), plain);
+    EXPECT_EQ(image.pixelColor(75, 16), plain);
+    EXPECT_EQ(image.pixelColor(60, 8), plain);
+    EXPECT_EQ(image.pixelColor(95, 8), plain);
+}
+
+} // namespace
