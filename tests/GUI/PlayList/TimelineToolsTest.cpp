@@ -173,3 +173,84 @@ TEST_F(TimelineToolsTest, PauseBandGoesOnPastBoundariesSharingAPixel)
 }
 
 } // namespace
+
+namespace {
+using namespace tltest;
+
+class TimelineMarkerTest : public TimelineTest {
+protected:
+    void SetUpRegions()
+    {
+        const std::string path = Path("five.aif");
+        Write16(path, 5 * 44100, 1, [](std::uint32_t f, int) { return static_cast<std::int16_t>(f % 3000); });
+        ASSERT_NE(AddFile(path, true), 0);
+        ASSERT_NE(AddFile(path, false), 0);
+    }
+};
+
+TEST_F(TimelineMarkerTest, MarkerDraggedPastTheRightEdgeScrollsInViewCoordinates)
+{
+    SetUpRegions();
+    Build(400, 100, 100);
+    mView->SetForceFreeMarker(1);
+    ASSERT_EQ(mView->GetOriginX(), 0);
+    double x = 430.0;
+    EXPECT_TRUE(mView->ScrollByMoveMarker(&x));
+    EXPECT_EQ(mView->GetOriginX(), 30);
+    EXPECT_EQ(x, 370.0);
+    // Past the left edge: back by as much, the marker as far inside.
+    x = -10.0;
+    EXPECT_TRUE(mView->ScrollByMoveMarker(&x));
+    EXPECT_EQ(mView->GetOriginX(), 20);
+    EXPECT_EQ(x, 10.0);
+    // Inside the view nothing moves.
+    x = 200.0;
+    EXPECT_FALSE(mView->ScrollByMoveMarker(&x));
+    EXPECT_EQ(mView->GetOriginX(), 20);
+}
+
+TEST_F(TimelineMarkerTest, DoubleClicksSetTheCycleOnTheRegionOrTheCDTrack)
+{
+    SetUpRegions();
+    Build(600, 100, 1024);
+    mView->SetForceFreeMarker(1);
+    mView->SetShowEnvelopes(false);
+    // Region 2 (frames 220,500 to 441,000) lies in the lower row from x 215.
+    const QPoint inside(300, 80);
+    QTest::mouseDClick(mView, Qt::LeftButton, {}, inside);
+    std::uint32_t s = 0;
+    std::uint32_t e = 0;
+    EXPECT_NE(mPlayList->GetCycle(&s, &e), 0);
+    EXPECT_EQ(s, mPlayList->GetRegionStart(2));
+    EXPECT_EQ(e, mPlayList->GetRegionEnd(2));
+    EXPECT_TRUE(mPlayList->IsRegionSelected(mPlayList->PlayOrderToRegionID(2)));
+    // A ruler double click inside the only CD track takes it as the range.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mouseDClick(mRuler, Qt::LeftButton, {}, QPoint(100, 30));
+    mPlayList->GetCycle(&s, &e);
+    EXPECT_EQ(s, 0u);
+    EXPECT_EQ(e, mPlayList->GetTotalLength());
+    EXPECT_EQ(mPlayList->GetCurrentRelativePosition(), 100u * 1024u);
+}
+
+TEST_F(TimelineMarkerTest, OverviewFitsTheWholePlayListAndKeepsItsVerticalZoom)
+{
+    SetUpRegions();
+    QWidget host;
+    auto* overview = new CXPLWaveformOverviewGUI(&host);
+    overview->resize(441, 60);
+    host.show();
+    ASSERT_EQ(overview->Initialize(mPlayList), 0);
+    // 441,000 frames in 441 pixels: 1000, raised to 1024.
+    EXPECT_EQ(overview->GetAudioFramesPerPix(), 1024);
+    EXPECT_FALSE(overview->StartTimeRulerDrag());
+    ASSERT_EQ(mPlayList->DoCommand(CXPLWaveformScrollingGUI::kCmdVZoomIn, nullptr), 0);
+    EXPECT_EQ(overview->GetVZoomFactor(), 1.0f);
+    // A wider strip rescales at once.
+    overview->resize(882, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(overview->GetAudioFramesPerPix(), 512);
+    EXPECT_EQ(overview->GetLane(1)->GetAudioFramesPerPix(), 512);
+}
+
+} // namespace

@@ -811,13 +811,15 @@ void CXPlayListWaveformGUI::UpdatePlaybackPosition(std::uint32_t)
 
 // ---- Mouse --------------------------------------------------------------------------------------
 
-int CXPlayListWaveformGUI::ClickCount(const QPointF& inPoint)
+int CXPlayListWaveformGUI::ClickCount(const QPointF& inPoint, bool inDouble)
 {
     const auto now = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
     const auto interval = static_cast<std::uint64_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     const bool near = std::fabs(inPoint.x() - mLastPressPoint.x()) <= 4 && std::fabs(inPoint.y() - mLastPressPoint.y()) <= 4;
     mPressCount = mPressCount > 0 && now - mLastPressTime <= interval && near ? mPressCount + 1 : 1;
+    if (inDouble)
+        mPressCount = std::max(mPressCount, 2);
     mLastPressTime = now;
     mLastPressPoint = inPoint;
     return mPressCount;
@@ -829,7 +831,8 @@ void CXPlayListWaveformGUI::mousePressEvent(QMouseEvent* inEvent)
     if (inEvent->button() != Qt::LeftButton || mPlayList == nullptr)
         return;
     const QPointF p = inEvent->position();
-    const int clicks = ClickCount(p);
+    // A double-click event is at least the second click, whatever came before.
+    const int clicks = ClickCount(p, inEvent->type() == QEvent::MouseButtonDblClick);
     const std::uint32_t modifiers = CXWindow::ModifierBits(inEvent->modifiers());
     mMouse = MouseState{};
     mMouse.last = p.toPoint();

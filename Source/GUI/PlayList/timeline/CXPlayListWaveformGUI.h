@@ -152,7 +152,7 @@ private:
     OSStatus Command(std::int32_t inCommand, void* inParam);
     OSStatus ValueCommand(std::int32_t inCommand, std::int32_t inID, double inValue, double inValue2);
     std::uint32_t FrameAtViewX(double inX) const;
-    int ClickCount(const QPointF& inPoint);
+    int ClickCount(const QPointF& inPoint, bool inDouble);
 
     struct MarkerDrag {
         bool active = false;
