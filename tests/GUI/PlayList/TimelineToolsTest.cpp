@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QPainter>
 #include <QStyleHints>
 #include <QTest>
@@ -251,6 +253,49 @@ TEST_F(TimelineMarkerTest, OverviewFitsTheWholePlayListAndKeepsItsVerticalZoom)
     QApplication::processEvents();
     EXPECT_EQ(overview->GetAudioFramesPerPix(), 512);
     EXPECT_EQ(overview->GetLane(1)->GetAudioFramesPerPix(), 512);
+}
+
+
+TEST_F(TimelineMarkerTest, CDStartLineDragMovesTheStartAndHeadDoubleClickSetsAutoPause)
+{
+    SetUpRegions();
+    Build(900, 100, 1024);
+    mView->SetForceFreeMarker(1);
+    mView->SetShowEnvelopes(false);
+    std::uint32_t split = 102400; // x 100
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSplitCDTrack, &split), 0);
+    const std::int32_t id = mPlayList->CDIndexToCDTrackID(2);
+    const std::uint32_t steps = mUndo.GetActionCount();
+    // The start line dragged 50 px right, in two moves.
+    QTest::mousePress(mView, Qt::LeftButton, {}, QPoint(100, 40));
+    for (const int x : {120, 150}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 40), mView->mapToGlobal(QPointF(x, 40)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(mView, &move);
+    }
+    QTest::mouseRelease(mView, Qt::LeftButton, {}, QPoint(150, 40));
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(id)->GetCDTrackStart(), 150u * 1024u);
+    EXPECT_EQ(mUndo.GetActionCount(), steps + 1);
+    EXPECT_EQ(LastUndoName(), "Set CD-Track Start");
+    EXPECT_TRUE(mPlayList->GetCDTrackPrmsByID(id)->IsItemSelected());
+    // Dragged to x 1: the frame under it (the first track's start plus this
+    // track's pause of 0 is the only limit).
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    QTest::mousePress(mView, Qt::LeftButton, {}, QPoint(150, 40));
+    QMouseEvent away(QEvent::MouseMove, QPointF(1, 40), mView->mapToGlobal(QPointF(1, 40)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(mView, &away);
+    QTest::mouseRelease(mView, Qt::LeftButton, {}, QPoint(1, 40));
+    const CPlayListCDTrackPrms* track = mPlayList->GetCDTrackPrmsByID(id);
+    EXPECT_EQ(track->GetCDTrackStart(), 1024u);
+    EXPECT_EQ(mUndo.GetActionCount(), steps + 2);
+    // A double click on the track's pause head asks for the AUTO pause.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    mPlayList->DoSetCDTrackPauseAutoMode(id, false, false);
+    const int x = static_cast<int>(std::floor(mView->FrameToViewX(track->GetCDTrackFrom())));
+    const bool allowed = mPlayList->DoSetCDTrackPauseAutoMode(id, true, true) == 0;
+    QTest::mouseDClick(mRuler, Qt::LeftButton, {}, QPoint(x - 1, 30));
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(id)->GetPauseAutoModeOn() != 0, allowed);
 }
 
 } // namespace

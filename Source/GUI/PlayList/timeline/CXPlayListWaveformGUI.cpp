@@ -682,12 +682,21 @@ int CXPlayListWaveformGUI::MarkerAtX(double inX) const
 {
     const std::vector<MarkerInfo> markers = GetMarkers();
     int best = -1;
+    double bestDistance = 0.0;
     for (std::size_t i = 0; i < markers.size(); ++i) {
-        if (!markers[i].shown || std::fabs(std::floor(FrameToViewX(markers[i].frame)) - std::floor(inX)) > kMarkerSlop)
+        const double line = std::floor(FrameToViewX(markers[i].frame));
+        if (!markers[i].shown || std::fabs(line - std::floor(inX)) > kMarkerSlop)
             continue;
-        // A CD marker goes before the playback marker on the same line.
-        if (best < 0 || markers[static_cast<std::size_t>(best)].type == kMarkerPlayback)
+        // A pause line takes the mouse on its left, a start line on its
+        // right (they meet while a track has no pause); a CD marker goes
+        // before the playback marker on the same line.
+        const double side = markers[i].type == kMarkerCDPause ? -0.5 : markers[i].type == kMarkerCDIndex ? 0.5 : 0.0;
+        const double distance = std::fabs(std::floor(inX) + 0.25 - (line + side)) +
+                                (markers[i].type == kMarkerPlayback ? kMarkerSlop + 1.0 : 0.0);
+        if (best < 0 || distance < bestDistance) {
             best = static_cast<int>(i);
+            bestDistance = distance;
+        }
     }
     return best;
 }
