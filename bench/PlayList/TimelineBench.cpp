@@ -47,8 +47,7 @@ std::string Folder()
     return folder;
 }
 
-// A mono 16-bit WAV of inFrames whose first frames are a sparse hole of
-// zeros and whose last inTail frames are a tone.
+// A mono 16-bit WAV of inFrames, sparse where it is silent.
 std::string MakeWave(const std::string& inName, std::uint32_t inFrames, std::uint32_t inTail)
 {
     const std::string path = Folder() + "/" + inName;
@@ -77,9 +76,16 @@ std::string MakeWave(const std::string& inName, std::uint32_t inFrames, std::uin
     put16(16);
     std::fwrite("data", 1, 4, file);
     put32(data);
-    std::fseek(file, static_cast<long>(44 + std::uint64_t{inFrames - inTail} * 2), SEEK_SET);
-    for (std::uint32_t f = 0; f < inTail; ++f)
-        put16(static_cast<std::uint16_t>(static_cast<std::int16_t>((f % 200) * 300 - 30000)));
+    // A burst of inTail frames of tone every 100,000 frames (at least one),
+    // holes of zeros between them: every column of a zoomed-out view holds
+    // a tone without a file of hundreds of megabytes.
+    for (std::uint64_t at = 0; at < inFrames; at += 100000) {
+        std::fseek(file, static_cast<long>(44 + at * 2), SEEK_SET);
+        for (std::uint32_t f = 0; f < inTail && at + f < inFrames; ++f)
+            put16(static_cast<std::uint16_t>(static_cast<std::int16_t>((f % 200) * 300 - 30000)));
+    }
+    std::fseek(file, static_cast<long>(44 + std::uint64_t{inFrames} * 2 - 2), SEEK_SET);
+    put16(0);
     std::fclose(file);
     return path;
 }
@@ -112,9 +118,9 @@ std::unique_ptr<Scene> MakeScene(int inKind)
     scene->playList = new CPlayList();
     scene->playList->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0);
     if (inKind == 0) {
-        Add(scene->playList, MakeWave("long.wav", 74u * 60u * 44100u, 441000));
+        Add(scene->playList, MakeWave("long.wav", 74u * 60u * 44100u, 2000));
     } else {
-        const std::string path = MakeWave("eight.wav", 8 * 44100, 8 * 44100);
+        const std::string path = MakeWave("eight.wav", 8 * 44100, 100000);
         for (int i = 0; i < 500; ++i)
             Add(scene->playList, path);
     }
