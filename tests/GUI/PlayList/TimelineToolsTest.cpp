@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "CPlayListCDTrackPrms.h"
+#include "CXAudioSampleFrameWindowView.h"
 #include "TimelineTestSupport.h"
 
 namespace {
@@ -296,6 +297,27 @@ TEST_F(TimelineMarkerTest, CDStartLineDragMovesTheStartAndHeadDoubleClickSetsAut
     const bool allowed = mPlayList->DoSetCDTrackPauseAutoMode(id, true, true) == 0;
     QTest::mouseDClick(mRuler, Qt::LeftButton, {}, QPoint(x - 1, 30));
     EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(id)->GetPauseAutoModeOn() != 0, allowed);
+}
+
+
+TEST_F(TimelineMarkerTest, FrameWindowShowsWhatTheScrollingViewShows)
+{
+    SetUpRegions();
+    Build(400, 100, 100);
+    mView->SetForceFreeMarker(1);
+    auto* overview = new CXPLWaveformOverviewGUI(mHost.get());
+    auto* frame = new CXAudioSampleFrameWindowView(mHost.get());
+    overview->setGeometry(0, 0, 441, 40);
+    frame->setGeometry(0, 40, 441, 12);
+    ASSERT_EQ(overview->Initialize(mPlayList), 0);
+    // Either order of linking leaves the frame window scrolling the track view.
+    ASSERT_EQ(mView->SetFrameWindowView(frame), 0);
+    ASSERT_EQ(overview->SetFrameWindowView(frame), 0);
+    EXPECT_EQ(frame->GetScrollingGUI(), mView);
+    EXPECT_EQ(frame->GetFramesPerPixel(), overview->GetAudioFramesPerPix());
+    mView->ScrollTo(std::int64_t{1000}, std::int64_t{0}, true);
+    EXPECT_EQ(frame->GetFrameStart(), 100000.0);
+    EXPECT_EQ(frame->GetFrameEnd(), 140000.0);
 }
 
 } // namespace

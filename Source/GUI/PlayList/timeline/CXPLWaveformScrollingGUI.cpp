@@ -284,6 +284,9 @@ bool CXPLWaveformScrollingGUI::ScrollBy(std::int64_t inDX, std::int64_t inDY, bo
 
 OSStatus CXPLWaveformScrollingGUI::SetFrameWindowView(CXFrameWindowView* inFrameWindow)
 {
+    // The frame window scrolls this view (the overview under it only shows it).
+    if (inFrameWindow != nullptr)
+        inFrameWindow->SetScrollingGUI(this);
     CXPlayListWaveformGUI::SetFrameWindowView(inFrameWindow);
     UpdateFrameWindowView(false);
     return 0;

@@ -112,7 +112,6 @@ OSStatus CXPlayListWaveformGUI::SetFrameWindowView(CXFrameWindowView* inFrameWin
 {
     mFrameWindow = inFrameWindow;
     if (mFrameWindow != nullptr) {
-        mFrameWindow->SetScrollingGUI(this);
         mFrameWindow->ChangeFrameWindow(0.0, mPlayList != nullptr ? mPlayList->GetTotalLength() : 0.0, false);
         mFrameWindow->SetBackgroundColor(ToQColor(GetBackPlaneColor()), true);
         mFrameWindow->SetFrameColor(ToQColor(GetXAxeColor()), true);
