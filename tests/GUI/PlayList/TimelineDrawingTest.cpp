@@ -107,6 +107,8 @@ TEST_F(TimelineDrawingTest, UnityGainEnvelopeLiesAtThreeQuartersOfItsBand)
     AddThree();
     Build(900, 200, 100);
     mView->SetShowEnvelopes(true);
+    // The ruler's times: 441 pixels at 100 frames a pixel are 1 s.
+    EXPECT_DOUBLE_EQ(mView->ImageToMSec(441.0), 1000.0);
     const QImage image = Grab();
     // The silence lane is mono: its envelope takes the upper half of the
     // lane, 102–150; unity at 150 − 48 · 0.75.
