@@ -15,6 +15,7 @@
 #include "CAudioSelection.h"
 #include "CMidiAkaiMsg.h"
 #include "CSCSI.h"
+#include "CUndoRedoAction.h"
 #include "SamplerTestSupport.h"
 #include "ScsiTarget.h"
 #include "StatusCodes.h"
@@ -396,6 +397,10 @@ TEST_F(AkaiTransferTest, ReceivesASampleInBlocksAsOneEdit)
     CAudioFile* file = mFiles.Open("akai-rx.aif", std::vector<float>(20, 0.25f), 1);
     ASSERT_NE(file, nullptr);
     CAkaiSampler sampler(&mAddress);
+    // The receive is one edit of the file: the undo prepared before it gives the old audio back.
+    CUndoRedoAction undo;
+    ASSERT_EQ(undo.Initialize(), 0);
+    ASSERT_EQ(file->PrepareUndo(&undo), 0);
 
     CAudioFilePrms* prms = new CAudioFilePrms;
     unsigned char name[16] = {};
@@ -428,6 +433,10 @@ TEST_F(AkaiTransferTest, ReceivesASampleInBlocksAsOneEdit)
     for (std::uint32_t i = 0; i < frames; i += 97)
         ASSERT_EQ(got[i], static_cast<float>(mTarget.words[i]) / 32768.0f) << i;
     EXPECT_EQ(mTarget.modes.back(), 0) << "back in MIDI operation";
+    ASSERT_EQ(file->DoUndo(&undo), 0);
+    EXPECT_EQ(file->GetNumOfFrames(), 20u);
+    EXPECT_EQ(AudioFixture::ReadEdited(file)[3], 0.25f);
+    ASSERT_EQ(file->DisposeUndoRedoAction(&undo), 0);
     EXPECT_EQ(sampler.ScsiRx(file, 513), CAkaiSampler::kBadSampleNumber);
     EXPECT_EQ(sampler.GetSamplePrms(513, nullptr, nullptr), CAkaiSampler::kBadSampleNumber);
 }
