@@ -8,7 +8,10 @@
 
 #include "CXMarkerManagerGUI.h"
 #include "CXMarkerMgrWnd.h"
+#include "CXAudioSampleLoopGUI.h"
 #include "CXUndoRedoMgrWnd.h"
+#include "CXWaveLoopView.h"
+#include "CXWaveLoopWnd.h"
 #include "CXWindow.h"
 #include "DocumentTestSupport.h"
 #include "StatusCodes.h"
@@ -95,13 +98,16 @@ TEST_F(EditorSideWindowsTest, ADeactivationHidesWhatWasShownAndTheActivationBrin
     EXPECT_FALSE(mDocument->IsMarkerManagerWndVisible());
 }
 
-TEST_F(EditorSideWindowsTest, WithoutAMakerNoLoopWindowIsMadeAndTheEditorsOwnDrawerComesBack)
+TEST_F(EditorSideWindowsTest, WithoutAMakerTheEditorsOwnLoopWindowAndDrawerComeBack)
 {
     CAudioFileEditorDoc::SetMarkerManagerWindowMaker({});
     CAudioFileEditorDoc::SetLoopWindowMaker({});
-    EXPECT_EQ(mDocument->CreateLoopWindow(), kErrNilPointer);
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kLoopWindow, nullptr));
-    EXPECT_EQ(mDocument->GetLoopWindow(), nullptr);
+    auto* loop = dynamic_cast<CXWaveLoopWnd*>(mDocument->GetLoopWindow());
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(loop->GetLoopView(), nullptr);
+    EXPECT_EQ(loop->GetLoopView()->GetLoopStartView()->GetSample(), mDocument->GetAudioSample());
+    EXPECT_TRUE(mDocument->IsLoopWndVisible());
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
     auto* drawer = dynamic_cast<CXMarkerMgrWnd*>(mDocument->GetMarkerManagerWindow());
     ASSERT_NE(drawer, nullptr);

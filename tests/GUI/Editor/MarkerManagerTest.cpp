@@ -427,29 +427,8 @@ TEST_F(MarkerManagerTest, APositionTypedInMovesTheMarkerAndUndoPutsItBack)
 
 TEST_F(MarkerManagerTest, MillisecondsTypedInALongFileGiveTheExactFrame)
 {
-    // 2^27 frames of mono 16-bit WAVE, sparse: only the header is written.
     const std::string path = Path("long.wav");
-    {
-        const std::uint32_t frames = 1u << 27;
-        const std::uint32_t bytes = frames * 2;
-        std::ofstream out(path, std::ios::binary);
-        auto le32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i))); };
-        auto le16 = [&](std::uint16_t v) { out.put(static_cast<char>(v)); out.put(static_cast<char>(v >> 8)); };
-        out.write("RIFF", 4);
-        le32(36 + bytes);
-        out.write("WAVEfmt ", 8);
-        le32(16);
-        le16(1);
-        le16(1);
-        le32(44100);
-        le32(88200);
-        le16(2);
-        le16(16);
-        out.write("data", 4);
-        le32(bytes);
-        out.close();
-        std::filesystem::resize_file(path, 44 + static_cast<std::uintmax_t>(bytes));
-    }
+    edgui::WriteSparseWave(path, 1u << 27);
     mSample = Open(path);
     ASSERT_NE(mSample, nullptr);
     ASSERT_EQ(mSample->GetNumOfFrames(), 1u << 27);
