@@ -28,6 +28,7 @@ public:
 
     OSStatus FinishCreate(QWidget* inPlaceholder) override;
     // Binds both waveforms to the sample and makes the zoom buttons.
+    using CXView::Initialize;
     virtual OSStatus Initialize(CAudioSample* inSample);
     // Lays out the halves for the view's bounds.
     virtual OSStatus AdjustLRContainers(const QRect& inBounds);

@@ -13,6 +13,7 @@
 #include "CAudioFilePlayer.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXWaveformGUI.h"
+#include "CXWindow.h"
 #include "KeyModifiers.h"
 #include "StatusCodes.h"
 
@@ -226,11 +227,17 @@ OSStatus CXFrameWindowView::EndTracking(std::int16_t, std::int16_t, std::uint32_
     if (rangeDrag)
         mScrolling->DoZoomFromTo(ToFrame(mStart), ToFrame(mEnd));
     ForceFree(mScrolling, 0);
-    AdjustMouse(inModifiers);
+    ChooseCursor(inModifiers);
     return kStatusNoErr;
 }
 
-void CXFrameWindowView::AdjustMouse(std::uint32_t inModifiers)
+OSStatus CXFrameWindowView::AdjustMouse()
+{
+    ChooseCursor(CXWindow::ModifierBits(QGuiApplication::queryKeyboardModifiers()));
+    return kStatusNoErr;
+}
+
+void CXFrameWindowView::ChooseCursor(std::uint32_t inModifiers)
 {
     setCursor((inModifiers & kMoveModifiers) != 0 ? Qt::OpenHandCursor : Qt::PointingHandCursor);
 }

@@ -54,7 +54,8 @@ public:
                            std::uint32_t inModifiers) override;
     OSStatus EndTracking(std::int16_t inStartPart, std::int16_t inFinalPart, std::uint32_t inModifiers) override;
     // The cursor for the modifiers held: a hand while a drag would move the range.
-    void AdjustMouse(std::uint32_t inModifiers);
+    void ChooseCursor(std::uint32_t inModifiers);
+    OSStatus AdjustMouse() override;
     // One wheel event: axis 0 horizontal, 1 vertical.
     OSStatus HandleMouseWheelMoved(int inAxis, int inDelta);
 
