@@ -4,6 +4,8 @@
 // both hidden by a deactivation and shown again at the next activation
 // unless the user had hidden them.
 
+#include <string>
+
 #include <QCoreApplication>
 
 #include "CXMarkerManagerGUI.h"
@@ -71,6 +73,32 @@ TEST_F(EditorSideWindowsTest, ShowingTheLoopWindowClearsTheSelection)
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kLoopWindow, nullptr));
     EXPECT_FALSE(mDocument->IsLoopWndVisible());
     EXPECT_NE(mDocument->GetLoopWindow(), nullptr) << "hiding keeps the window";
+}
+
+TEST_F(EditorSideWindowsTest, TheLoopWindowGoesWithTheLoop)
+{
+    const auto status = [&](bool& outEnabled) {
+        bool mark = false;
+        std::string text;
+        outEnabled = false; // the status only ever switches it on
+        mDocument->AskForCommandStatus(EditorCmd::kLoopWindow, outEnabled, mark, text);
+        return text;
+    };
+    if (!mSample->IsAudioLoopOn()) {
+        ASSERT_TRUE(mDocument->ObeyCommand(2053, nullptr));
+    }
+    ASSERT_TRUE(mSample->IsAudioLoopOn());
+    bool enabled = false;
+    EXPECT_EQ(status(enabled), "Show Loop Window");
+    EXPECT_TRUE(enabled);
+    mDocument->ShowHideLoopWnd(true);
+    EXPECT_EQ(status(enabled), "Hide Loop Window");
+    // Turning the loop off hides the window and disables its command.
+    ASSERT_TRUE(mDocument->ObeyCommand(2053, nullptr));
+    EXPECT_FALSE(mSample->IsAudioLoopOn());
+    EXPECT_FALSE(mDocument->IsLoopWndVisible());
+    EXPECT_EQ(status(enabled), "Show Loop Window");
+    EXPECT_FALSE(enabled);
 }
 
 TEST_F(EditorSideWindowsTest, ADeactivationHidesWhatWasShownAndTheActivationBringsItBack)
