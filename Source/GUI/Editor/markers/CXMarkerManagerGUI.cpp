@@ -798,8 +798,10 @@ void CXMarkerManagerGUI::DrawCell(const STableCell& inCell, const QRect& inFrame
             DrawDropFlag(ioPainter, inCell, row);
         break;
     case 2: {
-        // Region points are indented under their region.
-        const int indent = GetNestingLevel(row) >= 2 ? 10 : 0;
+        // Rows in a group are indented under its header, region points
+        // under their region; a cell too narrow keeps its text flush.
+        const int level = static_cast<int>(GetNestingLevel(row));
+        const int indent = header || inFrameRect.width() <= 8 * level ? 0 : 8 * level;
         const QRect nameRect = textRect.adjusted(indent, 0, 0, 0);
         ioPainter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                            metrics.elidedText(QString::fromStdString(GetRowName(row)), Qt::ElideMiddle,
