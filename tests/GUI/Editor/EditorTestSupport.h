@@ -62,11 +62,13 @@ public:
     CAudioGeneratorManagerBase* mPrevious = nullptr;
 };
 
-// A mono 16-bit 44.1 kHz WAVE of inFrames frames of which only the header
-// is written: the file is sparse, its samples read as zero.
-inline void WriteSparseWave(const std::string& inPath, std::uint32_t inFrames)
+// A mono 44.1 kHz WAVE of inFrames frames (16-bit, or 8-bit for files
+// beyond 2^31 frames) of which only the header is written: the file is
+// sparse, its samples read as silence.
+inline void WriteSparseWave(const std::string& inPath, std::uint32_t inFrames, std::uint16_t inBits = 16)
 {
-    const std::uint32_t bytes = inFrames * 2;
+    const std::uint32_t frameBytes = inBits / 8u;
+    const std::uint32_t bytes = inFrames * frameBytes;
     {
         std::ofstream out(inPath, std::ios::binary);
         auto le32 = [&](std::uint32_t v) {
@@ -81,12 +83,12 @@ inline void WriteSparseWave(const std::string& inPath, std::uint32_t inFrames)
         le32(36 + bytes);
         out.write("WAVEfmt ", 8);
         le32(16);
-        le16(1);     // PCM
-        le16(1);     // mono
-        le32(44100); // rate
-        le32(88200); // bytes a second
-        le16(2);     // bytes a frame
-        le16(16);    // bits
+        le16(1);                   // PCM
+        le16(1);                   // mono
+        le32(44100);               // rate
+        le32(44100 * frameBytes);  // bytes a second
+        le16(static_cast<std::uint16_t>(frameBytes));
+        le16(inBits);
         out.write("data", 4);
         le32(bytes);
     }

@@ -672,4 +672,26 @@ TEST_F(MarkerManagerTest, TheDrawerOfAFullScreenEditorOpensInsideTheScreen)
     EXPECT_EQ(mDrawer->geometry().right() + 1, mParent->frameGeometry().left());
 }
 
+TEST_F(MarkerManagerTest, ASelectionLengthPastTheLastFrameIsRefused)
+{
+    // 3,000,000,000 frames of 8-bit mono, sparse.
+    const std::string path = Path("huge.wav");
+    edgui::WriteSparseWave(path, 3000000000u, 8);
+    mSample = Open(path);
+    ASSERT_NE(mSample, nullptr);
+    ASSERT_EQ(mSample->GetNumOfFrames(), 3000000000u);
+    MakeDrawer();
+    CAudioSelection selection;
+    selection.SetAudioSelection(2500000000u, 2500000100u, 2);
+    SelectionCmdParams select{&selection, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+    CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(1);
+    ScriptedModalRunner runner;
+    runner.mAction = Typing("2000000000");
+    Click(mTable, Table::kRowSelection, 3, 2);
+    EXPECT_EQ(mAlerts.GetCount(), 1u) << "the end would not fit a frame position";
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 2500000000u);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 2500000100u) << "no wrapped end";
+}
+
 } // namespace
