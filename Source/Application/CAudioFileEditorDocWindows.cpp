@@ -10,6 +10,7 @@
 #include "CXDrawerWindow.h"
 #include "CXMarkerMgrWnd.h"
 #include "CXUndoRedoMgrWnd.h"
+#include "CXWaveLoopWnd.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -33,9 +34,21 @@ CAudioFileEditorDoc::SideWindowMaker& MarkerWindowMaker()
     return sMaker;
 }
 
+// The loop editor, a tool window of the document.
+CXWindow* MakeLoopWindow(CAudioFileEditorDoc& inDocument)
+{
+    auto* window = new CXWaveLoopWnd(&inDocument);
+    if (const OSStatus status = window->Initialize(inDocument.GetAudioSample()); status != kStatusNoErr) {
+        DoErrorDebug("CAudioFileEditorDoc::CreateLoopWindow FAILED", status);
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
 CAudioFileEditorDoc::SideWindowMaker& LoopWindowMaker()
 {
-    static CAudioFileEditorDoc::SideWindowMaker sMaker;
+    static CAudioFileEditorDoc::SideWindowMaker sMaker = MakeLoopWindow;
     return sMaker;
 }
 
@@ -75,7 +88,8 @@ void CAudioFileEditorDoc::SetMarkerManagerWindowMaker(SideWindowMaker inMaker)
 
 void CAudioFileEditorDoc::SetLoopWindowMaker(SideWindowMaker inMaker)
 {
-    LoopWindowMaker() = std::move(inMaker);
+    // None puts the editor's own loop window back.
+    LoopWindowMaker() = inMaker ? std::move(inMaker) : SideWindowMaker(MakeLoopWindow);
 }
 
 OSStatus CAudioFileEditorDoc::CreateMarkerManagerWindow()

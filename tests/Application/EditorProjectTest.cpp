@@ -138,7 +138,7 @@ TEST_F(EditorProjectTest, ARecordParsedByHandRestoresMarkersSelectionWindowsAndB
     EXPECT_EQ(reader.U32(), 1u); // mixer window
     reader.Bounds();
     EXPECT_EQ(reader.U32(), 1u); // visible
-    EXPECT_EQ(reader.U32(), 0u); // no loop window of its own
+    EXPECT_EQ(reader.U32(), 0u); // no loop window made
     EXPECT_EQ(reader.U32(), 1u); // document window visible
     EXPECT_EQ(reader.At(), bytes.size());
 
@@ -167,6 +167,36 @@ TEST_F(EditorProjectTest, ARecordParsedByHandRestoresMarkersSelectionWindowsAndB
               bytes.begin() + static_cast<std::ptrdiff_t>(boundsAt + 8),
               again.begin() + static_cast<std::ptrdiff_t>(boundsAt));
     EXPECT_EQ(again, bytes);
+}
+
+TEST_F(EditorProjectTest, TheLoopWindowsPlacementIsPartOfTheRecord)
+{
+    mDocument->ShowHideLoopWnd(true);
+    CXWindow* loop = mDocument->GetLoopWindow();
+    ASSERT_NE(loop, nullptr);
+    loop->move(150, 90);
+    const QRect frame = loop->frameGeometry();
+    std::size_t sampleData = 0;
+    const std::vector<unsigned char> bytes = Record(mDocument, &sampleData);
+    RecordReader reader(bytes);
+    reader.Skip(8);
+    reader.Skip(reader.U32());
+    reader.Bounds();
+    reader.Skip(4 + sampleData);
+    reader.Skip(reader.U32() != 0 ? 12 : 0); // the mixer window
+    EXPECT_EQ(reader.U32(), 1u) << "a loop window";
+    const Rect bounds = reader.Bounds();
+    EXPECT_EQ(bounds.left, frame.left());
+    EXPECT_EQ(bounds.top, frame.top());
+    EXPECT_EQ(reader.U32(), 1u) << "visible";
+
+    CloseAll();
+    OSStatus status = 0;
+    CAudioFileEditorDoc* loaded = Load(bytes, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(loaded->GetLoopWindow(), nullptr);
+    EXPECT_TRUE(loaded->IsLoopWndVisible());
+    EXPECT_EQ(loaded->GetLoopWindow()->frameGeometry().topLeft(), frame.topLeft());
 }
 
 TEST_F(EditorProjectTest, AMissingFileIsSkippedCancelledOrReplaced)

@@ -4,11 +4,16 @@
 // both hidden by a deactivation and shown again at the next activation
 // unless the user had hidden them.
 
+#include <string>
+
 #include <QCoreApplication>
 
 #include "CXMarkerManagerGUI.h"
 #include "CXMarkerMgrWnd.h"
+#include "CXAudioSampleLoopGUI.h"
 #include "CXUndoRedoMgrWnd.h"
+#include "CXWaveLoopView.h"
+#include "CXWaveLoopWnd.h"
 #include "CXWindow.h"
 #include "DocumentTestSupport.h"
 #include "StatusCodes.h"
@@ -70,6 +75,32 @@ TEST_F(EditorSideWindowsTest, ShowingTheLoopWindowClearsTheSelection)
     EXPECT_NE(mDocument->GetLoopWindow(), nullptr) << "hiding keeps the window";
 }
 
+TEST_F(EditorSideWindowsTest, TheLoopWindowGoesWithTheLoop)
+{
+    const auto status = [&](bool& outEnabled) {
+        bool mark = false;
+        std::string text;
+        outEnabled = false; // the status only ever switches it on
+        mDocument->AskForCommandStatus(EditorCmd::kLoopWindow, outEnabled, mark, text);
+        return text;
+    };
+    if (!mSample->IsAudioLoopOn()) {
+        ASSERT_TRUE(mDocument->ObeyCommand(2053, nullptr));
+    }
+    ASSERT_TRUE(mSample->IsAudioLoopOn());
+    bool enabled = false;
+    EXPECT_EQ(status(enabled), "Show Loop Window");
+    EXPECT_TRUE(enabled);
+    mDocument->ShowHideLoopWnd(true);
+    EXPECT_EQ(status(enabled), "Hide Loop Window");
+    // Turning the loop off hides the window and disables its command.
+    ASSERT_TRUE(mDocument->ObeyCommand(2053, nullptr));
+    EXPECT_FALSE(mSample->IsAudioLoopOn());
+    EXPECT_FALSE(mDocument->IsLoopWndVisible());
+    EXPECT_EQ(status(enabled), "Show Loop Window");
+    EXPECT_FALSE(enabled);
+}
+
 TEST_F(EditorSideWindowsTest, ADeactivationHidesWhatWasShownAndTheActivationBringsItBack)
 {
     mDocument->ShowHideLoopWnd(true);
@@ -95,13 +126,16 @@ TEST_F(EditorSideWindowsTest, ADeactivationHidesWhatWasShownAndTheActivationBrin
     EXPECT_FALSE(mDocument->IsMarkerManagerWndVisible());
 }
 
-TEST_F(EditorSideWindowsTest, WithoutAMakerNoLoopWindowIsMadeAndTheEditorsOwnDrawerComesBack)
+TEST_F(EditorSideWindowsTest, WithoutAMakerTheEditorsOwnLoopWindowAndDrawerComeBack)
 {
     CAudioFileEditorDoc::SetMarkerManagerWindowMaker({});
     CAudioFileEditorDoc::SetLoopWindowMaker({});
-    EXPECT_EQ(mDocument->CreateLoopWindow(), kErrNilPointer);
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kLoopWindow, nullptr));
-    EXPECT_EQ(mDocument->GetLoopWindow(), nullptr);
+    auto* loop = dynamic_cast<CXWaveLoopWnd*>(mDocument->GetLoopWindow());
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(loop->GetLoopView(), nullptr);
+    EXPECT_EQ(loop->GetLoopView()->GetLoopStartView()->GetSample(), mDocument->GetAudioSample());
+    EXPECT_TRUE(mDocument->IsLoopWndVisible());
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
     auto* drawer = dynamic_cast<CXMarkerMgrWnd*>(mDocument->GetMarkerManagerWindow());
     ASSERT_NE(drawer, nullptr);

@@ -327,6 +327,9 @@ bool CAudioFileEditorDoc::ObeyMarkerCommand(std::int32_t inCommand, void* ioPara
         std::uint32_t record = 0;
         std::memcpy(&record, &mode, sizeof mode);
         sample->DoCommand(kPlayerCmdSetLoopMode, &record);
+        // Without a loop the loop window has nothing to show.
+        if (loopOn)
+            ShowHideLoopWnd(false);
         break;
     }
     case 1381: {

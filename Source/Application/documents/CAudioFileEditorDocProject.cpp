@@ -51,8 +51,12 @@ OSStatus CAudioFileEditorDoc::WriteProjectData(CXStream* inStream, std::uint32_t
         *inStream << static_cast<std::uint32_t>(mSample->GetNumOfInsertEffects());
         LException::ThrowIfError(mSample->WriteProjectData(inStream, nullptr));
         CGeneratorDocRecord::WriteMixer(*inStream, *this);
-        // The loop window is a view of the editor window here: none of its own.
-        *inStream << static_cast<std::int32_t>(0);
+        // The loop window's placement, when it was made.
+        *inStream << static_cast<std::int32_t>(mLoopWindow ? 1 : 0);
+        if (mLoopWindow) {
+            CWindowBounds::Write(*inStream, CWindowBounds::GetGlobalBounds(mLoopWindow.data()));
+            *inStream << static_cast<std::int32_t>(mLoopWindow->isVisible() ? 1 : 0);
+        }
         CGeneratorDocRecord::WriteVisibility(*inStream, GetEditorWindow());
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
@@ -118,9 +122,13 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
         std::int32_t hasLoopWindow = 0;
         *inStream >> hasLoopWindow;
         if (hasLoopWindow != 0) {
-            CWindowBounds::Read(*inStream);
+            const Rect loopBounds = CWindowBounds::Read(*inStream);
             std::uint32_t visible = 0;
             *inStream >> visible;
+            if (CreateLoopWindow() == kStatusNoErr) {
+                CWindowBounds::RestoreBounds(mLoopWindow.data(), loopBounds);
+                mLoopWindow->setVisible(visible != 0);
+            }
         }
         CGeneratorDocRecord::ReadVisibility(*inStream, *this, version);
         // The stored size may be below the interface's own, as the window's

@@ -269,7 +269,7 @@ bool CAudioFileEditorDoc::AskForCommandStatus(std::int32_t inCommand, bool& outE
     case EditorCmd::kLoopWindow:
         if (!hasSample)
             return true;
-        outText = MenuText("Show Loop Window");
+        outText = MenuText(IsLoopWndVisible() ? "Hide Loop Window" : "Show Loop Window");
         return enableIf(sample->IsAudioLoopOn());
     default:
         break;

@@ -149,6 +149,19 @@ void CXDrawerWindow::PlaceAgainstParent()
                     std::max(0, inner.height() - leading - trailing));
         break;
     }
+    // With no room beside the parent on either side (a parent that fills
+    // the screen), the drawer opens over the parent's edge, inside the
+    // screen's available area, never off screen.
+    if (QScreen* screen = mDrawerParent->screen(); screen != nullptr) {
+        const QRect room = screen->availableGeometry();
+        QRect placed = geometry();
+        placed.setWidth(std::min(placed.width(), room.width()));
+        placed.setHeight(std::min(placed.height(), room.height()));
+        placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() + 1 - placed.width()));
+        placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
+        if (placed != geometry())
+            setGeometry(placed);
+    }
     if (GetRootControl() != nullptr)
         GetRootControl()->resize(size());
 }

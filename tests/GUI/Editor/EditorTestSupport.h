@@ -4,6 +4,8 @@
 // editing fixtures (a sample opened on a generated file).
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,5 +61,38 @@ public:
     std::uint32_t mAux = 2;
     CAudioGeneratorManagerBase* mPrevious = nullptr;
 };
+
+// A mono 44.1 kHz WAVE of inFrames frames (16-bit, or 8-bit for files
+// beyond 2^31 frames) of which only the header is written: the file is
+// sparse, its samples read as silence.
+inline void WriteSparseWave(const std::string& inPath, std::uint32_t inFrames, std::uint16_t inBits = 16)
+{
+    const std::uint32_t frameBytes = inBits / 8u;
+    const std::uint32_t bytes = inFrames * frameBytes;
+    {
+        std::ofstream out(inPath, std::ios::binary);
+        auto le32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                out.put(static_cast<char>(v >> (8 * i)));
+        };
+        auto le16 = [&](std::uint16_t v) {
+            out.put(static_cast<char>(v));
+            out.put(static_cast<char>(v >> 8));
+        };
+        out.write("RIFF", 4);
+        le32(36 + bytes);
+        out.write("WAVEfmt ", 8);
+        le32(16);
+        le16(1);                   // PCM
+        le16(1);                   // mono
+        le32(44100);               // rate
+        le32(44100 * frameBytes);  // bytes a second
+        le16(static_cast<std::uint16_t>(frameBytes));
+        le16(inBits);
+        out.write("data", 4);
+        le32(bytes);
+    }
+    std::filesystem::resize_file(inPath, 44 + static_cast<std::uintmax_t>(bytes));
+}
 
 } // namespace edgui

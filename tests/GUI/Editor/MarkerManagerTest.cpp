@@ -8,7 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
+#include <QAbstractButton>
+#include <QDrag>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScreen>
+#include <QTest>
 
 #include "AlertPresenter.h"
 #include "CAudioMarker.h"
@@ -19,7 +29,11 @@
 #include "CUndoRedoManager.h"
 #include "CXMarkerManagerGUI.h"
 #include "CXMarkerMgrWnd.h"
+#include "CXDragMimeData.h"
 #include "CollapsableTree.h"
+#include "DragRunner.h"
+#include "KeyModifiers.h"
+#include "Qt/ScriptedModalRunner.h"
 #include "EditorTestSupport.h"
 #include "ScriptedAlertPresenter.h"
 #include "StatusCodes.h"
@@ -82,6 +96,17 @@ protected:
         ASSERT_NE(mTable, nullptr);
     }
 
+    // Markers at 300, 100 and 200, regions 1000-2000 and 5000-9000.
+    void MakeDrawerWithThreeMarkersAndTwoRegions()
+    {
+        OpenSample();
+        for (std::uint32_t position : {300u, 100u, 200u})
+            AddMarker(position);
+        AddRegion(1000, 2000);
+        AddRegion(5000, 9000);
+        MakeDrawer();
+    }
+
     std::uint32_t Rows() const { return mTable->GetCollapsableTree().CountAllNodes(); }
 
     // The positions of the generic marker rows, top to bottom.
@@ -115,12 +140,7 @@ protected:
 
 TEST_F(MarkerManagerTest, RowsOfAFileWithMarkersAndRegions)
 {
-    OpenSample();
-    for (std::uint32_t position : {300u, 100u, 200u})
-        AddMarker(position);
-    AddRegion(1000, 2000);
-    AddRegion(5000, 9000);
-    MakeDrawer();
+    MakeDrawerWithThreeMarkersAndTwoRegions();
 
     EXPECT_EQ(GenericPositions(), (std::vector<std::uint32_t>{100, 200, 300}));
     ASSERT_EQ(mTable->GetRegionsHeaderRow(), 14u);
@@ -347,6 +367,331 @@ TEST(MarkerManagerTimeTest, TimesInEachDisplayMode)
                          Case{1000, 0, 0, "1000"}}) {
         EXPECT_EQ(Table::TimeText(c.frames, c.rate, c.mode), c.text) << c.frames << " mode " << c.mode;
     }
+}
+
+
+// ---- Cells, clicks and dialogs ----------------------------------------------------------------------------------------
+
+// Types inText into the one-line dialog and confirms it.
+std::function<void(QDialog&)> Typing(const std::string& inText)
+{
+    return [inText](QDialog& d) {
+        auto* field = d.findChild<QLineEdit*>("txtI_2000");
+        ASSERT_NE(field, nullptr);
+        field->setText(QString::fromStdString(inText));
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+}
+
+void Click(Table* inTable, std::uint32_t inRow, std::uint32_t inCol, int inCount, std::uint32_t inModifiers = 0)
+{
+    const std::uint32_t exposed = inTable->GetExposedIndex(inRow);
+    ASSERT_NE(exposed, 0u) << "row " << inRow << " is on screen";
+    QRect cell;
+    ASSERT_TRUE(inTable->GetLocalCellRect({exposed, inCol}, cell));
+    inTable->ClickCell({exposed, inCol}, TableClick{QPointF(cell.center()), inCount, inModifiers});
+}
+
+TEST_F(MarkerManagerTest, APositionTypedInMovesTheMarkerAndUndoPutsItBack)
+{
+    MakeDrawerWithThreeMarkersAndTwoRegions();
+    CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(1);
+    ScriptedModalRunner runner;
+    runner.mAction = Typing("150");
+    CAudioMarker* marker = mTable->GetAudioMarkerRef(13);
+    ASSERT_EQ(marker->GetPosition(), 300u);
+    const std::uint32_t steps = mUndo.GetActionCount();
+    Click(mTable, 13, 3, 2);
+    EXPECT_EQ(runner.mRuns, 1);
+    EXPECT_EQ(marker->GetPosition(), 150u);
+    EXPECT_EQ(GenericPositions(), (std::vector<std::uint32_t>{100, 150, 200}));
+    EXPECT_EQ(mUndo.GetActionCount(), steps + 1);
+    ASSERT_EQ(mUndo.DoCommand(kUndoRedoCmdUndo, nullptr), 0);
+    EXPECT_EQ(GenericPositions(), (std::vector<std::uint32_t>{100, 200, 300}));
+
+    // Beyond the end and below zero stay inside the file; Cancel moves nothing.
+    struct Case {
+        const char* typed;
+        bool confirm;
+        std::uint32_t position;
+    };
+    for (const Case c : {Case{"99999999", true, 44100}, Case{"-5", true, 0}, Case{"77", false, 0}}) {
+        SCOPED_TRACE(c.typed);
+        runner.mAction = c.confirm ? Typing(c.typed) : [](QDialog& d) { d.reject(); };
+        CAudioMarker* edit = mTable->GetAudioMarkerRef(Table::kRowEdit);
+        Click(mTable, Table::kRowEdit, 3, 2);
+        EXPECT_EQ(edit->GetPosition(), c.position);
+    }
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
+TEST_F(MarkerManagerTest, MillisecondsTypedInALongFileGiveTheExactFrame)
+{
+    const std::string path = Path("long.wav");
+    edgui::WriteSparseWave(path, 1u << 27);
+    mSample = Open(path);
+    ASSERT_NE(mSample, nullptr);
+    ASSERT_EQ(mSample->GetNumOfFrames(), 1u << 27);
+    ASSERT_EQ(mUndo.AddUndoRedoClient(mSample), 0);
+    AddMarker(1000);
+    MakeDrawer();
+    CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(0);
+    ScriptedModalRunner runner;
+    runner.mAction = [](QDialog& d) {
+        const std::pair<const char*, const char*> fields[] = {
+            {"txtI_1003", "0"}, {"txtI_1005", "50"}, {"txtI_1007", "0"}, {"txtI_1009", "1"}};
+        for (const auto& [name, text] : fields) {
+            auto* field = d.findChild<QLineEdit*>(name);
+            ASSERT_NE(field, nullptr) << name;
+            field->setText(text);
+        }
+        d.findChild<QAbstractButton*>("cxDL_1000")->click();
+    };
+    Click(mTable, Table::kFirstGenericRow, 3, 2);
+    ASSERT_EQ(runner.mRuns, 1);
+    EXPECT_EQ(mTable->GetAudioMarkerRef(Table::kFirstGenericRow)->GetPosition(), 132300044u);
+    EXPECT_EQ(mTable->GetRowTime(Table::kFirstGenericRow), "00:50:00:001");
+}
+
+TEST_F(MarkerManagerTest, SingleClicksSelectAndLock)
+{
+    OpenSample();
+    AddMarker(100);
+    AddMarker(200);
+    CAudioRegion* region = AddRegion(1000, 2000);
+    MakeDrawer();
+    CAudioMarker* first = mTable->GetAudioMarkerRef(11);
+    CAudioMarker* second = mTable->GetAudioMarkerRef(12);
+    const std::uint32_t regionRow = mTable->GetRegionsHeaderRow() + 1;
+
+    // The loop-length lock on row 7 and the lock of row 2, which shows none.
+    ASSERT_FALSE(mSample->IsLoopLengthLocked());
+    Click(mTable, Table::kRowLoop, 4, 1);
+    EXPECT_TRUE(mSample->IsLoopLengthLocked());
+    Click(mTable, Table::kRowPlayback, 4, 1);
+    EXPECT_NE(mSample->GetPlaybackMarker()->IsSelected(), 0);
+    EXPECT_EQ(mSample->GetPlaybackMarker()->IsFixed(), 0) << "the model keeps the playback marker free";
+    Click(mTable, Table::kRowEdit, 4, 1);
+    EXPECT_NE(mSample->GetEditMarker()->IsFixed(), 0);
+    // Group headers do nothing in column 4.
+    for (std::uint32_t row : {1u, 4u, 5u, 6u, 10u})
+        Click(mTable, row, 4, 1);
+    EXPECT_TRUE(mSample->IsLoopLengthLocked());
+
+    // A plain click selects one marker; Shift adds and removes.
+    Click(mTable, 11, 2, 1);
+    EXPECT_NE(first->IsSelected(), 0);
+    EXPECT_EQ(mSample->GetPlaybackMarker()->IsSelected(), 0);
+    Click(mTable, 12, 2, 1, kModifierShift);
+    EXPECT_NE(first->IsSelected(), 0);
+    EXPECT_NE(second->IsSelected(), 0);
+    Click(mTable, 11, 2, 1, kModifierShift);
+    EXPECT_EQ(first->IsSelected(), 0);
+
+    // Region rows decide at the release: a quick click toggles the region.
+    auto clickRegion = [&](std::uint32_t inRow, std::uint32_t inCol, std::uint32_t inModifiers = 0) {
+        Click(mTable, inRow, inCol, 1, inModifiers);
+        EXPECT_TRUE(mTable->IsRegionClickPending());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(mTable, &release);
+        EXPECT_FALSE(mTable->IsRegionClickPending());
+    };
+    clickRegion(regionRow, 2);
+    EXPECT_TRUE(region->IsSelected());
+    clickRegion(regionRow, 2);
+    EXPECT_FALSE(region->IsSelected());
+    // A start row selects the region and its start, and every marker goes.
+    clickRegion(regionRow + 1, 2);
+    EXPECT_TRUE(region->IsSelected());
+    EXPECT_TRUE(region->IsStartSelected());
+    EXPECT_EQ(second->IsSelected(), 0);
+    clickRegion(regionRow + 2, 2, kModifierShift);
+    EXPECT_TRUE(region->IsStartSelected()) << "Shift keeps the start";
+    EXPECT_TRUE(region->IsEndSelected());
+    clickRegion(regionRow + 2, 2);
+    EXPECT_FALSE(region->IsStartSelected());
+    // A plain marker click deselects the region's points.
+    Click(mTable, 11, 2, 1);
+    EXPECT_FALSE(region->IsEndSelected());
+    // Locks of a region's length, start and end.
+    clickRegion(regionRow, 4);
+    clickRegion(regionRow + 1, 4);
+    clickRegion(regionRow + 2, 4);
+    EXPECT_TRUE(region->IsLengthFixed());
+    EXPECT_TRUE(region->IsStartFixed());
+    EXPECT_TRUE(region->IsEndFixed());
+    clickRegion(regionRow, 4);
+    EXPECT_FALSE(region->IsLengthFixed());
+
+    // Only column 1 holds the disclosure triangle.
+    QRect cell;
+    mTable->GetLocalCellRect({1, 2}, cell);
+    EXPECT_TRUE(mTable->CalcCellFlagRect({1, 2}).isEmpty());
+    mTable->GetLocalCellRect({1, 1}, cell);
+    EXPECT_EQ(mTable->CalcCellFlagRect({1, 1}), QRect(cell.left() + 2, cell.top() + 2, 16, 12));
+}
+
+TEST_F(MarkerManagerTest, HoldingARegionRowDragsTheRegion)
+{
+    struct Runner : DragRunner {
+        Runner() { DragRunner::Set(this); }
+        ~Runner() override { DragRunner::Set(nullptr); }
+        Qt::DropAction Run(QDrag& ioDrag) override
+        {
+            ++runs;
+            const auto* data = dynamic_cast<const CXDragMimeData*>(ioDrag.mimeData());
+            carriesRegion = data != nullptr && data->HasFlavor(TypeCode("RgeD"));
+            return Qt::IgnoreAction;
+        }
+        int runs = 0;
+        bool carriesRegion = false;
+    } runner;
+    OpenSample();
+    CAudioRegion* region = AddRegion(1000, 2000);
+    MakeDrawer();
+    mParent->show();
+    mDrawer->Show();
+    Click(mTable, mTable->GetRegionsHeaderRow() + 1, 2, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.runs > 0; }, 30000));
+    EXPECT_TRUE(runner.carriesRegion);
+    EXPECT_TRUE(region->IsSelected()) << "the dragged region is selected";
+    EXPECT_FALSE(mTable->IsRegionClickPending());
+
+    // Regions and selections may be dropped on the table; other data may not.
+    CXDragMimeData regionData;
+    regionData.SetInProcess(TypeCode("RgeD"), mSample);
+    CXDragMimeData selectionData;
+    selectionData.AddFlavor(TypeCode("SSeD"), QByteArray());
+    QMimeData text;
+    text.setText("x");
+    EXPECT_TRUE(mTable->ItemIsAcceptable(&regionData));
+    EXPECT_TRUE(mTable->ItemIsAcceptable(&selectionData));
+    EXPECT_FALSE(mTable->ItemIsAcceptable(&text));
+}
+
+TEST_F(MarkerManagerTest, DoubleClicksOpenOnlyTheirDialogs)
+{
+    OpenSample();
+    AddMarker(100);
+    CAudioRegion* region = AddRegion(1000, 2000);
+    MakeDrawer();
+    CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(1);
+    ScriptedModalRunner runner;
+    runner.mAction = [](QDialog& d) { d.reject(); };
+    // Fixed markers keep their names; headers without a time open nothing.
+    for (const auto& [row, col] : {std::pair{2u, 2u}, {3u, 2u}, {8u, 2u}, {1u, 3u}, {10u, 3u}, {11u, 4u}}) {
+        Click(mTable, row, col, 2);
+        EXPECT_EQ(runner.mRuns, 0) << row << "," << col;
+    }
+    // The loop length opens nothing while it is locked or its end is fixed.
+    std::uint32_t lock = 1;
+    ASSERT_EQ(mSample->DoCommand(kCmdLockLoopMarkers, &lock), 0);
+    Click(mTable, Table::kRowLoop, 3, 2);
+    EXPECT_EQ(runner.mRuns, 0);
+    lock = 0;
+    ASSERT_EQ(mSample->DoCommand(kCmdLockLoopMarkers, &lock), 0);
+
+    // The loop length moves the loop end.
+    runner.mAction = Typing("2500");
+    std::uint32_t loopStart = 500;
+    std::uint32_t loopEnd = 20000;
+    mSample->DoCommand(kCmdSetLoopEndMarker, &loopEnd);
+    mSample->DoCommand(kCmdSetLoopStartMarker, &loopStart);
+    Click(mTable, Table::kRowLoop, 3, 2);
+    EXPECT_EQ(mSample->GetLoopEndMarker()->GetPosition(), 3000u);
+
+    // Selection bounds: a start after the end empties the selection there.
+    CAudioSelection selection;
+    selection.SetAudioSelection(2000, 3000, 2);
+    SelectionCmdParams select{&selection, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+    runner.mAction = Typing("4000");
+    Click(mTable, Table::kRowSelectionStart, 3, 2);
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 4000u);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 4000u);
+    runner.mAction = Typing("1500");
+    Click(mTable, Table::kRowSelectionEnd, 3, 2);
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 1500u);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 1500u);
+    runner.mAction = Typing("600");
+    Click(mTable, Table::kRowSelection, 3, 2);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 2100u) << "the length sets the end";
+
+    // Region length, start and end.
+    const std::uint32_t regionRow = mTable->GetRegionsHeaderRow() + 1;
+    runner.mAction = Typing("500");
+    Click(mTable, regionRow, 3, 2);
+    EXPECT_TRUE(region->IsSelected());
+    EXPECT_EQ(region->GetRegionEnd(), 1500u);
+    runner.mAction = Typing("800");
+    Click(mTable, regionRow + 1, 3, 2);
+    EXPECT_EQ(region->GetRegionStart(), 800u);
+    runner.mAction = Typing("3000");
+    Click(mTable, regionRow + 2, 3, 2);
+    EXPECT_EQ(region->GetRegionEnd(), 3000u);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
+TEST_F(MarkerManagerTest, LongNamesAreCutBetweenCharacters)
+{
+    OpenSample();
+    AddMarker(100);
+    CAudioRegion* region = AddRegion(1000, 2000);
+    MakeDrawer();
+    ScriptedModalRunner runner;
+    std::string longName;
+    for (int i = 0; i < 150; ++i)
+        longName += "\xC3\xA9"; // 300 bytes of two-byte characters
+    runner.mAction = Typing(longName);
+    Click(mTable, 11, 2, 2);
+    const std::string marker = mTable->GetRowName(11);
+    EXPECT_EQ(marker, longName.substr(0, 254));
+    Click(mTable, mTable->GetRegionsHeaderRow() + 1, 2, 2);
+    EXPECT_EQ(region->GetRegionName().GetUTF8(), longName.substr(0, 254));
+    runner.mAction = Typing("Intro");
+    Click(mTable, 11, 2, 2);
+    EXPECT_EQ(mTable->GetRowName(11), "Intro");
+    ASSERT_EQ(mUndo.DoCommand(kUndoRedoCmdUndo, nullptr), 0);
+    EXPECT_EQ(mTable->GetRowName(11), longName.substr(0, 254));
+}
+
+TEST_F(MarkerManagerTest, TheDrawerOfAFullScreenEditorOpensInsideTheScreen)
+{
+    OpenSample();
+    MakeDrawer();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    mParent->setGeometry(room);
+    mParent->show();
+    mDrawer->Show();
+    EXPECT_TRUE(room.contains(mDrawer->geometry())) << "inside the available area";
+    EXPECT_EQ(mDrawer->geometry().left(), room.left()) << "on the editor's left edge";
+    EXPECT_GT(mDrawer->width(), 0);
+    // A window with room on its left keeps the drawer outside it.
+    mParent->setGeometry(room.adjusted(room.width() / 2, 0, 0, 0));
+    EXPECT_EQ(mDrawer->geometry().right() + 1, mParent->frameGeometry().left());
+}
+
+TEST_F(MarkerManagerTest, ASelectionLengthPastTheLastFrameIsRefused)
+{
+    // 3,000,000,000 frames of 8-bit mono, sparse.
+    const std::string path = Path("huge.wav");
+    edgui::WriteSparseWave(path, 3000000000u, 8);
+    mSample = Open(path);
+    ASSERT_NE(mSample, nullptr);
+    ASSERT_EQ(mSample->GetNumOfFrames(), 3000000000u);
+    MakeDrawer();
+    CAudioSelection selection;
+    selection.SetAudioSelection(2500000000u, 2500000100u, 2);
+    SelectionCmdParams select{&selection, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+    CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(1);
+    ScriptedModalRunner runner;
+    runner.mAction = Typing("2000000000");
+    Click(mTable, Table::kRowSelection, 3, 2);
+    EXPECT_EQ(mAlerts.GetCount(), 1u) << "the end would not fit a frame position";
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 2500000000u);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 2500000100u) << "no wrapped end";
 }
 
 } // namespace

@@ -4,12 +4,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "CAppError.h"
 #include "CAudioFilePlayer.h"
 #include "CAudioMarker.h"
 #include "CAudioRegion.h"
+#include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CRegionDragTask.h"
+#include "CTransportUser.h"
+#include "CXDragMimeData.h"
+#include "CXTextInputDLG.h"
+#include "CXWindow.h"
+#include "KeyModifiers.h"
+#include "LException.h"
+#include "StoredName.h"
 #include "CResourceUtilities.h"
 #include "CXImage.h"
 #include "CXString.h"
@@ -44,14 +57,27 @@ std::string ListText(std::int16_t inList, std::int16_t inEntry, const char* inDe
     return inDefault;
 }
 
+// Names of markers and regions are length-byte strings of UTF-8 bytes.
 std::string NameOf(ConstStringPtr inName)
 {
-    return inName != nullptr ? CXString(inName).GetUTF8() : std::string();
+    return NameText(inName);
 }
+
+constexpr OSType kRegionFlavor = TypeCode("RgeD");
+constexpr OSType kSelectionFlavor = TypeCode("SSeD");
+constexpr std::uint32_t kMaxFrame = 0xFFFFFFFFu;
 } // namespace
 
 CXMarkerManagerGUI::CXMarkerManagerGUI(QWidget* inParent) : CXHierarchyTable(inParent)
 {
+    setAcceptDrops(true);
+    mHoldTimer.setSingleShot(true);
+    mHoldTimer.setInterval(kRegionHoldMs);
+    QObject::connect(&mHoldTimer, &QTimer::timeout, this, [this] {
+        if (mPending.row != 0)
+            if (const OSStatus status = StartRegionDrag(); status != kStatusNoErr)
+                CAppError::DoErrorDebug(" [CXMarkerManagerGUI::DoOneClickOnRegionRow] failed", status);
+    });
     SetTableGeometry(new CXTableMultiGeometry(this, kColumnWidths[0], kRowHeight));
     SetTableStorage(new CXTableArrayStorage(this, kDataSize));
     InsertCols(4, 0, nullptr, 0, false);
@@ -772,8 +798,10 @@ void CXMarkerManagerGUI::DrawCell(const STableCell& inCell, const QRect& inFrame
             DrawDropFlag(ioPainter, inCell, row);
         break;
     case 2: {
-        // Region points are indented under their region.
-        const int indent = GetNestingLevel(row) >= 2 ? 10 : 0;
+        // Rows in a group are indented under its header, region points
+        // under their region; a cell too narrow keeps its text flush.
+        const int level = static_cast<int>(GetNestingLevel(row));
+        const int indent = header || inFrameRect.width() <= 8 * level ? 0 : 8 * level;
         const QRect nameRect = textRect.adjusted(indent, 0, 0, 0);
         ioPainter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
                            metrics.elidedText(QString::fromStdString(GetRowName(row)), Qt::ElideMiddle,
@@ -800,4 +828,517 @@ void CXMarkerManagerGUI::DrawCell(const STableCell& inCell, const QRect& inFrame
     default:
         break;
     }
+}
+
+// ---- Clicks ---------------------------------------------------------------------------------------------------------
+
+QRect CXMarkerManagerGUI::CalcCellFlagRect(const STableCell& inCell) const
+{
+    if (inCell.col != 1)
+        return QRect(0, 0, 0, 0);
+    QRect cell;
+    GetLocalCellRect(inCell, cell);
+    return QRect(cell.left() + 2, cell.top() + 2, 16, 12);
+}
+
+OSStatus CXMarkerManagerGUI::ClickCell(const STableCell& inCell, const TableClick& inClick)
+{
+    const std::uint32_t row = GetWideOpenIndex(inCell.row);
+    if (row == 0)
+        return kStatusNoErr;
+    const auto col = static_cast<std::uint16_t>(inCell.col);
+    OSStatus status = kStatusNoErr;
+    if (inClick.clickCount == 1) {
+        if (row < mRegionsHeaderRow) {
+            if (GetAudioMarkerRef(row) != nullptr) {
+                status = DoOneClickOnMarkerRow(row, col, inClick.modifiers);
+            } else if (row == kRowLoop && col == 4) {
+                std::uint32_t mode = kLoopLockToggle;
+                status = SendCommand(kCmdLockLoopMarkers, &mode);
+            }
+        } else {
+            status = DoOneClickOnRegionRow(row, col, inClick.modifiers);
+        }
+    } else if (inClick.clickCount == 2) {
+        // The press of a double click is not a second region click.
+        mHoldTimer.stop();
+        mPending = {};
+        status = DoDoubleClick(row, col, inClick.point);
+    }
+    if (status != kStatusNoErr)
+        CAppError::DoErrorDebug("CXMarkerManagerGUI::ClickCell failed", status);
+    return kStatusNoErr;
+}
+
+OSStatus CXMarkerManagerGUI::DoOneClickOnMarkerRow(std::uint32_t inRow, std::uint16_t inCol, std::uint32_t inModifiers)
+{
+    OSStatus status = kStatusNoErr;
+    try {
+        CAudioMarker* marker = GetAudioMarkerRef(inRow);
+        CAudioFilePlayer* player = GetPlayer();
+        if (marker == nullptr || player == nullptr)
+            throw OSStatus{kErrNilPointer};
+        MarkerStatusParams params;
+        params.kind = marker->GetMarkerType();
+        params.markerID = marker->GetMarkerID();
+        params.flag = 1;
+        if ((inModifiers & kModifierShift) == 0) {
+            SendCommand(kCmdSelectMarker, &params);
+            if (const CAudioRegion* region = player->GetSelectedAudioRegion(); region != nullptr) {
+                AudioRegionParams regionParams;
+                regionParams.regionID = region->GetRegionID();
+                if (region->IsStartSelected())
+                    SendCommand(kCmdDeselectRegionStart, &regionParams);
+                if (region->IsEndSelected())
+                    SendCommand(kCmdDeselectRegionEnd, &regionParams);
+            }
+        } else {
+            params.flag = marker->IsSelected() != 0 ? 0 : 1;
+            SendCommand(kCmdSwitchMarkerSelection, &params);
+        }
+        if (inCol == 4) {
+            params.flag = marker->IsFixed() != 0 ? 0 : 1;
+            params.marker = nullptr;
+            SendCommand(kCmdSwitchMarkerFixed, &params);
+        }
+    } catch (OSStatus inStatus) {
+        status = inStatus;
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::DoOneClickOnMarkerRow] failed", status);
+    }
+    return status;
+}
+
+OSStatus CXMarkerManagerGUI::DoOneClickOnRegionRow(std::uint32_t inRow, std::uint16_t inCol, std::uint32_t inModifiers)
+{
+    if (inRow <= mRegionsHeaderRow || GetAudioRegionRef(inRow) == nullptr)
+        return kStatusNoErr;
+    // Whether this is a click or a drag is known at the release or when
+    // the hold time is over, whichever comes first.
+    mPending = {inRow, inCol, inModifiers};
+    mHoldTimer.start();
+    return kStatusNoErr;
+}
+
+void CXMarkerManagerGUI::mouseReleaseEvent(QMouseEvent* inEvent)
+{
+    if (mPending.row != 0 && inEvent->button() == Qt::LeftButton) {
+        mHoldTimer.stop();
+        if (const OSStatus status = FinishRegionClick(); status != kStatusNoErr)
+            CAppError::DoErrorDebug(" [CXMarkerManagerGUI::DoOneClickOnRegionRow] failed", status);
+        return;
+    }
+    CXHierarchyTable::mouseReleaseEvent(inEvent);
+}
+
+OSStatus CXMarkerManagerGUI::FinishRegionClick()
+{
+    const PendingRegionClick click = mPending;
+    mPending = {};
+    CAudioRegion* region = GetAudioRegionRef(click.row);
+    CAudioFilePlayer* player = GetPlayer();
+    if (region == nullptr || player == nullptr)
+        return kErrNilPointer;
+    AudioRegionParams params;
+    params.regionID = region->GetRegionID();
+    const std::uint32_t level = GetNestingLevel(click.row);
+    const bool startRow = level == 2 && GetNestingLevel(click.row - 1) == 1;
+    const bool shift = (click.modifiers & kModifierShift) != 0;
+    if (click.col == 4) {
+        if (level == 1)
+            return SendCommand(region->IsLengthFixed() ? kCmdReleaseRegionLength : kCmdFixRegionLength, &params);
+        if (startRow)
+            return SendCommand(region->IsStartFixed() ? kCmdReleaseRegionStart : kCmdFixRegionStart, &params);
+        return SendCommand(region->IsEndFixed() ? kCmdReleaseRegionEnd : kCmdFixRegionEnd, &params);
+    }
+    if (level == 1) {
+        const bool selected = player->GetSelectedAudioRegion() == region;
+        return SendCommand(selected ? kCmdDeselectRegion : kCmdSelectRegion, &params);
+    }
+    if (player->GetSelectedAudioRegion() != region)
+        SendCommand(kCmdSelectRegion, &params);
+    if (startRow) {
+        if (!region->IsStartSelected())
+            SendCommand(kCmdSelectRegionStart, &params);
+        if (!shift)
+            SendCommand(kCmdDeselectRegionEnd, &params);
+    } else {
+        if (!region->IsEndSelected())
+            SendCommand(kCmdSelectRegionEnd, &params);
+        if (!shift)
+            SendCommand(kCmdDeselectRegionStart, &params);
+    }
+    if (!shift)
+        SendCommand(kCmdDeselectAllMarkers, nullptr);
+    return kStatusNoErr;
+}
+
+OSStatus CXMarkerManagerGUI::StartRegionDrag()
+{
+    const PendingRegionClick click = mPending;
+    mPending = {};
+    CAudioRegion* region = GetAudioRegionRef(click.row);
+    auto* sample = dynamic_cast<CAudioSample*>(GetPlayer());
+    if (region == nullptr || sample == nullptr)
+        return kErrNilPointer;
+    AudioRegionParams params;
+    params.regionID = region->GetRegionID();
+    sample->DoCommand(kCmdSelectRegion, &params);
+    QRect cell;
+    const std::uint32_t exposed = GetExposedIndex(click.row);
+    if (exposed == 0 || !GetLocalCellRect({exposed, click.col}, cell))
+        return kStatusNoErr;
+    OSStatus status = kStatusNoErr;
+    try {
+        CRegionDragTask task(this, cell, sample, sample->GetAudioFileType(), {});
+        status = task.DoDrag();
+    } catch (const LException& inError) {
+        status = inError.GetErrorCode();
+    }
+    return status == kStatusUserCanceled ? kStatusNoErr : status;
+}
+
+// ---- Double clicks and dialogs ---------------------------------------------------------------------------------------
+
+OSStatus CXMarkerManagerGUI::DoDoubleClick(std::uint32_t inRow, std::uint16_t inCol, const QPointF& inLocalPoint)
+{
+    CXWindow* window = CXWindow::GetCXWindowFromWindowRef(this->window());
+    const bool hideBefore = window != nullptr && window->SetHideOnDeactivated(false);
+    OSStatus status = kStatusNoErr;
+    try {
+        CAudioFilePlayer* player = GetPlayer();
+        if (player == nullptr)
+            throw OSStatus{kErrNilPointer};
+        QPointF where = inLocalPoint;
+        LocalToGlobalCoord(&where);
+        if (inRow < mRegionsHeaderRow) {
+            if (CAudioMarker* marker = GetAudioMarkerRef(inRow); marker != nullptr) {
+                if (inCol == 2 && inRow >= kFirstGenericRow)
+                    status = HandleMarkerNameDLG(marker, where);
+                else if (inCol == 3)
+                    status = HandleMarkerPositionDLG(marker, where);
+            } else if (inCol == 3 && inRow >= kRowSelection && inRow <= kRowSelectionEnd) {
+                status = HandleSelectionPositionDLG(inRow, where);
+            } else if (inCol == 3 && inRow == kRowLoop) {
+                status = HandleLoopLengthDLG(where);
+            }
+        } else if (CAudioRegion* region = GetAudioRegionRef(inRow); region != nullptr) {
+            if (player->GetSelectedAudioRegion() != region) {
+                AudioRegionParams params;
+                params.regionID = region->GetRegionID();
+                SendCommand(kCmdSelectRegion, &params);
+            }
+            const std::uint32_t level = GetNestingLevel(inRow);
+            if (inCol == 2 && level == 1)
+                status = HandleRegionNameDLG(region, where);
+            else if (inCol == 3)
+                status = HandleRegionPositionDLG(region, level == 1 ? 1 : (GetNestingLevel(inRow - 1) == 1 ? 2 : 3),
+                                                 where);
+        }
+    } catch (OSStatus inStatus) {
+        status = inStatus;
+    }
+    if (window != nullptr)
+        window->SetHideOnDeactivated(hideBefore);
+    if (status != kStatusNoErr)
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::DoDoubleClick] failed", status);
+    return status;
+}
+
+std::uint8_t CXMarkerManagerGUI::HandleMarkerPositionDLG(std::uint32_t& ioFrames, const QPointF& inWhere)
+{
+    CAudioFilePlayer* player = GetPlayer();
+    if (player == nullptr) {
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleMarkerPositionDLG] failed", kErrNilPointer);
+        return 0;
+    }
+    const double rate = player->GetSamplingFreq();
+    const std::int64_t frames = player->GetNumOfFrames();
+    if (!(rate > 0.0)) {
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleMarkerPositionDLG] failed", kStatusBadArgument);
+        return 0;
+    }
+    constexpr std::int64_t kMaxInt = 0x7FFFFFFF;
+    std::uint8_t confirmed = 0;
+    // Every conversion is in 64 bits or double precision and is kept
+    // inside the file, so that long files keep exact frame positions.
+    auto framesOfMs = [&](std::int64_t inMs) {
+        const std::int64_t maxMs = static_cast<std::int64_t>(std::trunc(static_cast<double>(frames) * 1000.0 / rate));
+        inMs = std::clamp<std::int64_t>(inMs, 0, maxMs);
+        return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::trunc(rate * static_cast<double>(inMs) / 1000.0)),
+                                        0, frames);
+    };
+    const std::int64_t ms = static_cast<std::int64_t>(std::trunc(static_cast<double>(ioFrames) * 1000.0 / rate));
+    switch (GetDisplayMode()) {
+    case 0: {
+        std::int32_t value = static_cast<std::int32_t>(std::min(ms, kMaxInt));
+        confirmed = CXTimeTextInputDLG::ExecuteDialog(value, inWhere);
+        ioFrames = static_cast<std::uint32_t>(framesOfMs(value));
+        break;
+    }
+    case 1: {
+        std::int32_t value = static_cast<std::int32_t>(std::min<std::int64_t>(ioFrames, kMaxInt));
+        confirmed = CXIntegerNumericalTextInputDLG::ExecuteDialog(value, inWhere);
+        ioFrames = static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, frames));
+        break;
+    }
+    case 2: {
+        double seconds = static_cast<double>(ioFrames) / rate;
+        confirmed = CXFloatingNumericalTextInputDLG::ExecuteDialog(seconds, inWhere);
+        const double duration = static_cast<double>(frames) / rate;
+        seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration) : 0.0;
+        ioFrames = static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(std::trunc(rate * seconds)), 0, frames));
+        break;
+    }
+    case 3: {
+        std::int32_t value = static_cast<std::int32_t>(std::min(ms, kMaxInt));
+        confirmed = CXIntegerNumericalTextInputDLG::ExecuteDialog(value, inWhere);
+        ioFrames = static_cast<std::uint32_t>(framesOfMs(value));
+        break;
+    }
+    default:
+        return 0;
+    }
+    return confirmed;
+}
+
+OSStatus CXMarkerManagerGUI::MoveMarkerWith(CAudioMarker* inMarker, std::int32_t inCommand, void* inParam)
+{
+    CManager* model = GetManager();
+    if (model == nullptr || inMarker == nullptr)
+        return kErrNilPointer;
+    model->DoCommand(GetViewID(), kPlayerCmdStartMarkerDrag, inMarker, 1, 0);
+    const OSStatus status = SendCommand(inCommand, inParam);
+    model->DoCommand(GetViewID(), kPlayerCmdEndMarkerDragSnap, inMarker, 1, 0);
+    return status == kStatusPositionLimited ? kStatusNoErr : status;
+}
+
+OSStatus CXMarkerManagerGUI::HandleMarkerPositionDLG(CAudioMarker* inMarker, const QPointF& inWhere)
+{
+    OSStatus status = kStatusNoErr;
+    try {
+        if (inMarker == nullptr || GetPlayer() == nullptr)
+            throw OSStatus{kErrNilPointer};
+        std::uint32_t position = inMarker->GetPosition();
+        if (HandleMarkerPositionDLG(position, inWhere) == 0)
+            return kStatusNoErr;
+        switch (inMarker->GetMarkerType()) {
+        case kMarkerKindPlayback:
+            status = SendCommand(kTransportCmdGoTo, &position);
+            break;
+        case kMarkerKindEdit:
+            status = MoveMarkerWith(inMarker, kCmdSetEditPosition, &position);
+            break;
+        case kMarkerKindLoopStart:
+            status = MoveMarkerWith(inMarker, kCmdSetLoopStartMarker, &position);
+            break;
+        case kMarkerKindLoopEnd:
+            status = MoveMarkerWith(inMarker, kCmdSetLoopEndMarker, &position);
+            break;
+        case kMarkerKindGeneric: {
+            MarkerPositionParams params;
+            params.markerID = inMarker->GetMarkerID();
+            params.channelCode = kChannelBoth;
+            params.position = position;
+            status = MoveMarkerWith(inMarker, kCmdSetGenericMarkerPosition, &params);
+            break;
+        }
+        default:
+            throw OSStatus{kStatusBadArgument};
+        }
+    } catch (OSStatus inStatus) {
+        status = inStatus;
+    }
+    if (status != kStatusNoErr)
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleMarkerPositionDLG] failed", status);
+    return status;
+}
+
+bool CXMarkerManagerGUI::SumFits(std::uint64_t inStart, std::uint64_t inLength, std::uint32_t& outEnd) const
+{
+    const std::uint64_t end = inStart + inLength;
+    if (end > kMaxFrame) {
+        Alert("The end would lie beyond the last possible frame.", kStatusBadArgument);
+        return false;
+    }
+    outEnd = static_cast<std::uint32_t>(end);
+    return true;
+}
+
+OSStatus CXMarkerManagerGUI::HandleSelectionPositionDLG(std::uint32_t inRow, const QPointF& inWhere)
+{
+    OSStatus status = kStatusNoErr;
+    CAudioSelection* selection = nullptr;
+    try {
+        CAudioFilePlayer* player = GetPlayer();
+        if (player == nullptr)
+            throw OSStatus{kErrNilPointer};
+        selection = player->GetAudioSelection();
+        if (selection == nullptr)
+            throw OSStatus{kErrNilPointer};
+        std::uint32_t value = inRow == kRowSelection        ? selection->GetSelectionLength()
+                              : inRow == kRowSelectionStart ? selection->GetStart()
+                                                            : selection->GetEnd();
+        if (HandleMarkerPositionDLG(value, inWhere) != 0) {
+            bool apply = true;
+            if (inRow == kRowSelectionStart) {
+                if (value > selection->GetEnd())
+                    selection->SetEnd(value);
+                selection->SetStart(value);
+            } else if (inRow == kRowSelectionEnd) {
+                if (value < selection->GetStart())
+                    selection->SetStart(value);
+                selection->SetEnd(value);
+            } else {
+                std::uint32_t end = 0;
+                apply = SumFits(selection->GetStart(), value, end);
+                if (apply)
+                    selection->SetEnd(end);
+            }
+            if (apply) {
+                SelectionCmdParams params{selection, 1};
+                status = SendCommand(kPlayerCmdSetSelection, &params);
+                if (status == kStatusPositionLimited || status == kStatusNothingToChange)
+                    status = kStatusNoErr;
+            }
+        }
+    } catch (OSStatus inStatus) {
+        status = inStatus;
+    }
+    if (selection != nullptr)
+        selection->Release(nullptr);
+    if (status != kStatusNoErr)
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleSelectionPositionDLG] failed", status);
+    return status;
+}
+
+OSStatus CXMarkerManagerGUI::HandleLoopLengthDLG(const QPointF& inWhere)
+{
+    CAudioFilePlayer* player = GetPlayer();
+    if (player == nullptr) {
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleLoopLengthDLG] failed", kErrNilPointer);
+        return kErrNilPointer;
+    }
+    const CAudioMarker* start = player->GetLoopStartMarker();
+    const CAudioMarker* end = player->GetLoopEndMarker();
+    if (start == nullptr || end == nullptr || player->IsLoopLengthLocked() || end->IsFixed() != 0)
+        return kStatusNoErr;
+    std::uint32_t length = player->GetLoopLength();
+    if (HandleMarkerPositionDLG(length, inWhere) == 0)
+        return kStatusNoErr;
+    std::uint32_t position = 0;
+    if (!SumFits(start->GetPosition(), length, position))
+        return kStatusNoErr;
+    SendCommand(kCmdSetLoopEndMarker, &position);
+    return kStatusNoErr;
+}
+
+OSStatus CXMarkerManagerGUI::HandleMarkerNameDLG(CAudioMarker* inMarker, const QPointF& inWhere)
+{
+    if (inMarker == nullptr || GetManager() == nullptr) {
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleMarkerNameDLG] failed", kErrNilPointer);
+        return kErrNilPointer;
+    }
+    CXString text(NameOf(inMarker->GetMarkerName()).c_str());
+    if (CXTextInputDLG::ExecuteDialog(text, inWhere) == 0)
+        return kStatusNoErr;
+    // A long name is cut to 255 bytes between two characters.
+    const LStr255 name = LStr255::FromUTF8Bytes(text.GetUTF8());
+    MarkerNameParams params;
+    params.markerID = inMarker->GetMarkerID();
+    params.name = name.GetStringPtr();
+    const OSStatus status = SendCommand(kCmdSetGenericMarkerName, &params);
+    if (status != kStatusNoErr && status != kStatusNothingToChange)
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleMarkerNameDLG] failed", status);
+    return kStatusNoErr;
+}
+
+OSStatus CXMarkerManagerGUI::HandleRegionNameDLG(CAudioRegion* inRegion, const QPointF& inWhere)
+{
+    if (inRegion == nullptr || GetManager() == nullptr) {
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleRegionNameDLG] failed", kErrNilPointer);
+        return kErrNilPointer;
+    }
+    CXString text = inRegion->GetRegionName();
+    if (CXTextInputDLG::ExecuteDialog(text, inWhere) == 0)
+        return kStatusNoErr;
+    const LStr255 name = LStr255::FromUTF8Bytes(text.GetUTF8());
+    AudioRegionParams params;
+    params.regionID = inRegion->GetRegionID();
+    params.name = name.GetStringPtr();
+    const OSStatus status = SendCommand(kCmdSetRegionName, &params);
+    if (status != kStatusNoErr && status != kStatusNothingToChange)
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleRegionNameDLG] failed", status);
+    return kStatusNoErr;
+}
+
+OSStatus CXMarkerManagerGUI::HandleRegionPositionDLG(CAudioRegion* inRegion, int inWhich, const QPointF& inWhere)
+{
+    OSStatus status = kStatusNoErr;
+    try {
+        if (inRegion == nullptr || GetManager() == nullptr)
+            throw OSStatus{kErrNilPointer};
+        if (inWhich < 1 || inWhich > 3)
+            throw OSStatus{kStatusBadArgument};
+        std::uint32_t value = inWhich == 1   ? inRegion->GetRegionLength()
+                              : inWhich == 2 ? inRegion->GetRegionStart()
+                                             : inRegion->GetRegionEnd();
+        if (HandleMarkerPositionDLG(value, inWhere) == 0)
+            return kStatusNoErr;
+        AudioRegionParams params;
+        params.regionID = inRegion->GetRegionID();
+        params.start = inRegion->GetRegionStart();
+        params.end = inRegion->GetRegionEnd();
+        if (inWhich == 2) {
+            params.start = value;
+            status = MoveMarkerWith(inRegion->GetRegionStartMarker(), kCmdSetRegionStart, &params);
+        } else {
+            if (inWhich == 3)
+                params.end = value;
+            else if (!SumFits(params.start, value, params.end))
+                return kStatusNoErr;
+            status = MoveMarkerWith(inRegion->GetRegionEndMarker(), kCmdSetRegionEnd, &params);
+        }
+    } catch (OSStatus inStatus) {
+        status = inStatus;
+    }
+    if (status != kStatusNoErr)
+        CAppError::DoErrorDebug(" [CXMarkerManagerGUI::HandleRegionPositionDLG] failed", status);
+    return status;
+}
+
+// ---- Drops ----------------------------------------------------------------------------------------------------------
+
+bool CXMarkerManagerGUI::ItemIsAcceptable(const QMimeData* inData) const
+{
+    const auto* data = dynamic_cast<const CXDragMimeData*>(inData);
+    return data != nullptr && (data->HasFlavor(kRegionFlavor) || data->HasFlavor(kSelectionFlavor));
+}
+
+namespace {
+// Takes a drop event that the table accepts, so that it goes nowhere else.
+template <typename Event>
+void AcceptWhen(bool inAcceptable, Event* ioEvent)
+{
+    if (inAcceptable)
+        ioEvent->acceptProposedAction();
+    else
+        ioEvent->ignore();
+}
+} // namespace
+
+void CXMarkerManagerGUI::dragEnterEvent(QDragEnterEvent* inEvent)
+{
+    AcceptWhen(ItemIsAcceptable(inEvent->mimeData()), inEvent);
+}
+
+void CXMarkerManagerGUI::dragMoveEvent(QDragMoveEvent* inEvent)
+{
+    AcceptWhen(ItemIsAcceptable(inEvent->mimeData()), inEvent);
+}
+
+void CXMarkerManagerGUI::dropEvent(QDropEvent* inEvent)
+{
+    // An accepted drop changes nothing.
+    AcceptWhen(ItemIsAcceptable(inEvent->mimeData()), inEvent);
 }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include <QPixmap>
+#include <QPointF>
+#include <QTimer>
 
 #include "CAudioGeneratorGUI.h"
 #include "CTimeDisplayer.h"
@@ -22,6 +24,7 @@
 class CAudioFilePlayer;
 class CAudioMarker;
 class CAudioRegion;
+class QMimeData;
 
 class CXMarkerManagerGUI : public CXHierarchyTable, public CAudioGeneratorGUI, public CTimeDisplayer {
 public:
@@ -85,10 +88,43 @@ public:
 
     void DrawCell(const STableCell& inCell, const QRect& inFrameRect, QPainter& ioPainter) override;
 
+    // Only column 1 opens and closes groups.
+    QRect CalcCellFlagRect(const STableCell& inCell) const override;
+    // One click selects or locks, two open the cell's dialog. Rows are
+    // exposed indices here and wide-open indices in the handlers below.
+    OSStatus ClickCell(const STableCell& inCell, const TableClick& inClick) override;
+    virtual OSStatus DoOneClickOnMarkerRow(std::uint32_t inRow, std::uint16_t inCol, std::uint32_t inModifiers);
+    // A region row held for more than half a second starts a drag of the
+    // region; a release before that is a click (see FinishRegionClick).
+    virtual OSStatus DoOneClickOnRegionRow(std::uint32_t inRow, std::uint16_t inCol, std::uint32_t inModifiers);
+    virtual OSStatus DoDoubleClick(std::uint32_t inRow, std::uint16_t inCol, const QPointF& inLocalPoint);
+
+    // The dialogs open at a global point.
+    virtual OSStatus HandleMarkerNameDLG(CAudioMarker* inMarker, const QPointF& inWhere);
+    virtual OSStatus HandleMarkerPositionDLG(CAudioMarker* inMarker, const QPointF& inWhere);
+    // The position editor: edits ioFrames in the time display mode, kept in
+    // [0, file length]. Non-zero when confirmed.
+    virtual std::uint8_t HandleMarkerPositionDLG(std::uint32_t& ioFrames, const QPointF& inWhere);
+    virtual OSStatus HandleSelectionPositionDLG(std::uint32_t inRow, const QPointF& inWhere);
+    virtual OSStatus HandleLoopLengthDLG(const QPointF& inWhere);
+    virtual OSStatus HandleRegionNameDLG(CAudioRegion* inRegion, const QPointF& inWhere);
+    // inWhich: 1 length, 2 start, 3 end.
+    virtual OSStatus HandleRegionPositionDLG(CAudioRegion* inRegion, int inWhich, const QPointF& inWhere);
+
+    // Regions and selections of editors may be dropped here; a drop changes nothing.
+    virtual bool ItemIsAcceptable(const QMimeData* inData) const;
+    // Time a region row must be held before it drags (ms).
+    static constexpr int kRegionHoldMs = 500;
+    bool IsRegionClickPending() const { return mPending.row != 0; }
+
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
 
 protected:
+    void mouseReleaseEvent(QMouseEvent* inEvent) override;
+    void dragEnterEvent(QDragEnterEvent* inEvent) override;
+    void dragMoveEvent(QDragMoveEvent* inEvent) override;
+    void dropEvent(QDropEvent* inEvent) override;
     OSStatus SetupSetManager(CManager* inManager) override;
     OSStatus SetManagerSelf() override;
     OSStatus SetDisplayModeSelf() override;
@@ -112,6 +148,21 @@ private:
     // The lock a row shows: 0 none, 1 unlocked, 2 locked.
     int RowLock(std::uint32_t inRow) const;
 
+    // Region rows: the click of steps after the hold, and the drag.
+    OSStatus FinishRegionClick();
+    OSStatus StartRegionDrag();
+    // Asks for the end frame of start + length; false (with an alert) when
+    // it does not fit a frame position.
+    bool SumFits(std::uint64_t inStart, std::uint64_t inLength, std::uint32_t& outEnd) const;
+    // Commands 179, inCommand with inParam, 180 around a marker.
+    OSStatus MoveMarkerWith(CAudioMarker* inMarker, std::int32_t inCommand, void* inParam);
+
+    struct PendingRegionClick {
+        std::uint32_t row = 0;
+        std::uint16_t col = 0;
+        std::uint32_t modifiers = 0;
+    } mPending;
+    QTimer mHoldTimer;
     QPixmap mLockImage;
     QPixmap mOpenLockImage;
     std::uint32_t mRegionsHeaderRow = kFirstGenericRow;

@@ -7,10 +7,13 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWheelEvent>
 
+#include "CAudioFilePlayer.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXWaveformGUI.h"
+#include "CXWindow.h"
 #include "KeyModifiers.h"
 #include "StatusCodes.h"
 
@@ -27,6 +30,15 @@ QColor From16(int inRed, int inGreen, int inBlue)
 std::uint32_t ToFrame(double inFrames)
 {
     return static_cast<std::uint32_t>(std::clamp(std::trunc(inFrames), 0.0, 4294967295.0));
+}
+
+// Window managers take Alt-drags for themselves, so Ctrl also moves.
+constexpr std::uint32_t kMoveModifiers = kModifierAlt | kModifierCtrl;
+
+void ForceFree(CXWaveformGUI* inView, std::uint32_t inFlag)
+{
+    if (auto* scrolling = dynamic_cast<CXAudioSampleScrollingGUI*>(inView); scrolling != nullptr)
+        scrolling->SetForceFreeMarker(inFlag);
 }
 
 } // namespace
@@ -68,9 +80,10 @@ void CXFrameWindowView::SetFrameColor(const QColor& inColor, bool inRedraw)
         update();
 }
 
-void CXFrameWindowView::AudioFramesPerPixChanged(double inFramesPerPixel, double, bool inRedraw)
+void CXFrameWindowView::AudioFramesPerPixChanged(double inFramesPerPixel, double inImageWidth, bool inRedraw)
 {
     mFramesPerPixel = inFramesPerPixel;
+    mImageWidth = inImageWidth;
     if (inRedraw)
         update();
 }
@@ -128,7 +141,8 @@ void CXFrameWindowView::Track(const QPointF& inPoint, int)
     // click is a triple click.
     const auto now = static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
     const bool near = std::fabs(inPoint.x() - mLastClickPoint.x()) <= 4 && std::fabs(inPoint.y() - mLastClickPoint.y()) <= 4;
-    mClicks = now - mLastClickMs <= static_cast<std::uint64_t>(QApplication::doubleClickInterval()) && near ? mClicks + 1 : 1;
+    const auto interval = static_cast<std::uint64_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    mClicks = now - mLastClickMs <= interval && near ? mClicks + 1 : 1;
     mLastClickMs = now;
     mLastClickPoint = inPoint;
     if (mScrolling == nullptr || !(mFramesPerPixel > 0.0))
@@ -150,26 +164,28 @@ OSStatus CXFrameWindowView::StartTracking(const QPointF& inPoint, std::uint32_t 
     if (mScrolling == nullptr)
         return kErrNilPointer;
     mDragging = false;
-    mMoveMode = inModifiers & kModifierAlt;
+    mMoveMode = inModifiers & kMoveModifiers;
     mAnchor = 0.0;
     if (mEnd < mStart)
         mEnd = mStart;
     const double f = mFramesPerPixel;
     const double s = mStart / f;
     const double e = mEnd / f + 1.0;
+    ForceFree(mScrolling, 1);
     if ((inModifiers & kModifierShift) == 0) {
         mAnchor = inPoint.x();
         mScrolling->ScrollToByAudioFrame(std::max(0.0, (inPoint.x() - (e - s) / 2.0) * f), true);
     } else {
-        if (inPoint.x() < s + (e - s) / 2.0) {
-            mStart = inPoint.x() * f;
+        const double x = std::clamp(inPoint.x(), 0.0, static_cast<double>(width()));
+        if (x < s + (e - s) / 2.0) {
+            mStart = ClampToFile(x * f);
             mAnchor = e;
         } else {
-            mEnd = inPoint.x() * f;
+            mEnd = ClampToFile(x * f);
             mAnchor = s;
         }
         if (mStart == mEnd)
-            mEnd = mStart + f;
+            mEnd = ClampToFile(mStart + f);
         update();
     }
     if (mMoveMode == 0) {
@@ -193,10 +209,10 @@ OSStatus CXFrameWindowView::HotSpotAction(const QPointF& inPoint, const QPointF&
         mScrolling->ScrollToByAudioFrame(std::max(0.0, (c - p) * f + mStart), true);
         return kStatusNoErr;
     }
-    mStart = std::min(mAnchor, c) * f;
-    mEnd = std::max(mAnchor, c) * f;
+    mStart = ClampToFile(std::min(mAnchor, c) * f);
+    mEnd = ClampToFile(std::max(mAnchor, c) * f);
     if (mStart == mEnd)
-        mEnd = mStart + f;
+        mEnd = ClampToFile(mStart + f);
     update();
     return kStatusNoErr;
 }
@@ -210,8 +226,29 @@ OSStatus CXFrameWindowView::EndTracking(std::int16_t, std::int16_t, std::uint32_
     mDragging = false;
     if (rangeDrag)
         mScrolling->DoZoomFromTo(ToFrame(mStart), ToFrame(mEnd));
-    setCursor((inModifiers & kModifierAlt) != 0 ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+    ForceFree(mScrolling, 0);
+    ChooseCursor(inModifiers);
     return kStatusNoErr;
+}
+
+OSStatus CXFrameWindowView::AdjustMouse()
+{
+    ChooseCursor(CXWindow::ModifierBits(QGuiApplication::queryKeyboardModifiers()));
+    return kStatusNoErr;
+}
+
+void CXFrameWindowView::ChooseCursor(std::uint32_t inModifiers)
+{
+    setCursor((inModifiers & kMoveModifiers) != 0 ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+}
+
+double CXFrameWindowView::ClampToFile(double inFrame) const
+{
+    double length = mImageWidth * mFramesPerPixel;
+    if (mScrolling != nullptr)
+        if (auto* player = dynamic_cast<CAudioFilePlayer*>(mScrolling->GetManager()); player != nullptr)
+            length = player->GetNumOfFrames();
+    return length > 0.0 ? std::clamp(inFrame, 0.0, length) : std::max(inFrame, 0.0);
 }
 
 OSStatus CXFrameWindowView::HandleMouseWheelMoved(int inAxis, int inDelta)

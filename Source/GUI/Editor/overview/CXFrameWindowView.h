@@ -3,7 +3,7 @@
 // the scrolling view shows, and with which the user moves or zooms it. A
 // click centres the scrolling view on the click; a drag draws a new range
 // that the scrolling view zooms to at release (Shift moves the nearer end,
-// Alt drags the range itself); a double click zooms to the markers around
+// Alt or Ctrl drags the range itself); a double click zooms to the markers around
 // the click, a triple click zooms fully out; the wheel scrolls
 // (horizontal) or zooms by 2 (vertical). Ranges are in frames (double), so
 // long files keep exact positions. Frames per pixel of 0 (an empty file)
@@ -53,6 +53,9 @@ public:
     OSStatus HotSpotAction(const QPointF& inPoint, const QPointF& inPrevious, bool inStillInPart,
                            std::uint32_t inModifiers) override;
     OSStatus EndTracking(std::int16_t inStartPart, std::int16_t inFinalPart, std::uint32_t inModifiers) override;
+    // The cursor for the modifiers held: a hand while a drag would move the range.
+    void ChooseCursor(std::uint32_t inModifiers);
+    OSStatus AdjustMouse() override;
     // One wheel event: axis 0 horizontal, 1 vertical.
     OSStatus HandleMouseWheelMoved(int inAxis, int inDelta);
 
@@ -66,6 +69,9 @@ protected:
     void wheelEvent(QWheelEvent* inEvent) override;
 
 private:
+    // A frame kept inside the file shown (or the overview's image).
+    double ClampToFile(double inFrame) const;
+
     double mStart = 0.0;
     double mEnd = 0.0;
     double mAnchor = 0.0;
@@ -76,6 +82,7 @@ private:
     QColor mFrame = kDefaultFrameColor;
     CXWaveformGUI* mScrolling = nullptr;
     double mFramesPerPixel = 0.0;
+    double mImageWidth = 0.0;
     int mClicks = 0;
     std::uint64_t mLastClickMs = 0;
     QPointF mLastClickPoint;

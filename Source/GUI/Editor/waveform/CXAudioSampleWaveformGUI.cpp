@@ -575,7 +575,7 @@ int CXAudioSampleWaveformGUI::MarkerItemAt(double inLocalX, double inSlop) const
 void CXAudioSampleWaveformGUI::DrawMarkerItems(QPainter& ioPainter, const QRect& inUpdate)
 {
     for (const WaveformMarkerItem& item : mMarkerItems) {
-        if (!item.visible)
+        if (!ShowsMarkerItem(item))
             continue;
         const double x = MarkerItemLocalX(item);
         if (x < inUpdate.left() || x > inUpdate.right())

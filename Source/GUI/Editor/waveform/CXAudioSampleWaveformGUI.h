@@ -164,6 +164,8 @@ protected:
     // Paints the marker lines over the update rectangle; the marker panes
     // of the editor window draw their heads in the time ruler.
     virtual void DrawMarkerItems(QPainter& ioPainter, const QRect& inUpdate);
+    // Whether an item's line is painted: the visible ones.
+    virtual bool ShowsMarkerItem(const WaveformMarkerItem& inItem) const { return inItem.visible; }
 
     // ---- Mouse ---------------------------------------------------------------------------------------
     void mousePressEvent(QMouseEvent* inEvent) override;
