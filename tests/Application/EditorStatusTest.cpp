@@ -97,6 +97,11 @@ TEST_F(EditorStatusTest, LockedCommandsAreAllOffButKeepTheirTexts)
     EXPECT_EQ(Text(4011), "Show Loop Window");
     mDocument->UnlockCmds();
     EXPECT_TRUE(Enabled(1381));
+    // The marker tool's item says what choosing it does.
+    mDocument->ShowHideMarkerManagerWnd(true);
+    EXPECT_EQ(Text(4010), "Hide Markers&Regions Tool");
+    mDocument->ShowHideMarkerManagerWnd(false);
+    EXPECT_EQ(Text(4010), "Show Markers&Regions Tool");
 
     // The window asks its document.
     bool enabled = false;

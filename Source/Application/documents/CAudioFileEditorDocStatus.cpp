@@ -263,8 +263,7 @@ bool CAudioFileEditorDoc::AskForCommandStatus(std::int32_t inCommand, bool& outE
         outText = MenuText(sample->IsAudioLoopOn() ? "Turn Loop OFF" : "Turn Loop ON");
         return enableIf(true);
     case EditorCmd::kMarkerManagerWindow:
-        // The marker and region list is not a window of this document yet.
-        outText = MenuText("Show Markers&Regions Tool");
+        outText = MenuText(IsMarkerManagerWndVisible() ? "Hide Markers&Regions Tool" : "Show Markers&Regions Tool");
         return enableIf(true);
     case EditorCmd::kLoopWindow:
         if (!hasSample)
