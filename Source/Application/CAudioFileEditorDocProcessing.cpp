@@ -43,6 +43,7 @@
 #include "CXAudioFileInfoDLG.h"
 #include "CXBpmLoopDLG.h"
 #include "CXBpmSheet.h"
+#include "CX_XPasteDLG.h"
 #include "CXInsertSilenceDLG.h"
 #include "CXPeakRMSInfoDLG.h"
 #include "CXResamplingDLG.h"
@@ -58,7 +59,6 @@
 #include "CXEfxRTFreqShifterGUI.h"
 #include "CXEfxRTTimeStretcherGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
-#include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
 #include "CXFadeLoopPreviewer.h"
 #include "CXOffLineEfxPlugDLG.h"
@@ -577,9 +577,7 @@ OSStatus CAudioFileEditorDoc::DoXPaste(std::uint32_t inFrame)
         message.prms = prms.object;
         at.object->AddRef(nullptr);
         message.selection = at.object;
-        const OSStatus shown = CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this,
-                                                                  PanelOf<CXEfxXPasteGUI>(), effect.object, nullptr,
-                                                                  false, false, message);
+        const OSStatus shown = CX_XPasteDLG::ExecuteDialog(SheetParent(*this), this, &message);
         LException::ThrowIfError(shown);
         return kStatusNoErr;
     } catch (const LException& e) {

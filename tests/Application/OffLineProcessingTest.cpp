@@ -25,6 +25,7 @@
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEditNumCntrl.h"
 #include "CXBpmSheet.h"
+#include "CX_XPasteDLG.h"
 #include "CXInsertSilenceDLG.h"
 #include "CXResamplingDLG.h"
 #include "EditorSheetRecords.h"
@@ -224,10 +225,20 @@ TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
     ASSERT_EQ(mSample->DoGoTo(10000), 0);
     const std::size_t at = mSample->GetCurrentRelativePosition();
     const std::uint32_t steps = UndoCount();
+    // Cancel leaves the file and its history as they were.
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kXPasteAtPlayPosition, nullptr));
-    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    auto* cancelled = OpenSheet<CX_XPasteDLG>();
+    ASSERT_NE(cancelled, nullptr);
+    cancelled->ProcessCommand(kCmdDialogCancel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mSample->GetNumOfFrames(), 88200u);
+    EXPECT_EQ(UndoCount(), steps);
+    EXPECT_EQ(Saved("cancelled.wav").samples, mOriginal.samples);
+
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kXPasteAtPlayPosition, nullptr));
+    auto* sheet = OpenSheet<CX_XPasteDLG>();
     ASSERT_NE(sheet, nullptr);
-    auto* panel = OpenPanel<CXEfxXPasteGUI>();
+    auto* panel = sheet->GetPanel();
     ASSERT_NE(panel, nullptr);
     auto* paste = dynamic_cast<CEfxXPaste*>(panel->GetEffect());
     ASSERT_NE(paste, nullptr);
