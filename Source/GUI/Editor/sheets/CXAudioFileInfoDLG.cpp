@@ -15,6 +15,7 @@
 #include "CXString.h"
 #include "LException.h"
 #include "SheetControls.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -73,16 +74,9 @@ OSStatus CXAudioFileInfoDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHand
         DoErrorDebug("CXAudioFileInfoDLG::ExecuteDialog failed", kErrNilPointer);
         return kErrNilPointer;
     }
-    auto* sheet = new CXAudioFileInfoDLG(inParentWindow, inOwner);
-    if (const OSStatus status = sheet->Initialize(inPlayer); status != kStatusNoErr) {
-        DoErrorDebug("CXAudioFileInfoDLG::ExecuteDialog failed", status);
-        delete sheet;
-        return status;
-    }
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    return SheetOpening::Open(
+        new CXAudioFileInfoDLG(inParentWindow, inOwner), "CXAudioFileInfoDLG::ExecuteDialog failed",
+        [&](auto& ioSheet) { return ioSheet.Initialize(inPlayer); }, outSheet);
 }
 
 std::string CXAudioFileInfoDLG::TimeText(double inFrames) const
@@ -109,7 +103,7 @@ OSStatus CXAudioFileInfoDLG::Initialize(CAudioFilePlayer* inPlayer)
         QWidget* root = GetRootControl();
         const std::uint32_t frames = inPlayer->GetNumOfFrames();
         const OSType type = inPlayer->GetAudioFileType();
-        const char* format = type == TypeCode("AIFF") ? "AIFF"
+        const char* format = type == TypeCode("AIFF")   ? "AIFF"
                              : type == TypeCode("Sd2f") ? "SDII"
                              : type == TypeCode("WAVE") ? "WAVE"
                                                         : "-";
@@ -157,7 +151,8 @@ OSStatus CXAudioFileInfoDLG::ShowLoop()
     QWidget* root = GetRootControl();
     const std::uint32_t start = loop.GetLoopStart();
     const std::uint32_t end = loop.GetLoopEnd();
-    // The length in 64 bits: a reversed loop shows a negative length, not a wrapped one.
+    // The length in 64 bits: a reversed loop shows a negative length, not a
+    // wrapped one.
     const std::int64_t length = static_cast<std::int64_t>(end) - start;
     const std::pair<std::int32_t, std::string> texts[] = {
         {3001, std::to_string(start)},
@@ -171,7 +166,10 @@ OSStatus CXAudioFileInfoDLG::ShowLoop()
         SheetControls::SetText(root, kInfo, id, text);
     const std::int16_t type = loop.GetLoopType();
     SheetControls::SetText(root, kInfo, 3003,
-                           Word(type == 0 ? "Forward" : type == 1 ? "Alternate" : type == 2 ? "Reverse" : "OFF"));
+                           Word(type == 0   ? "Forward"
+                                : type == 1 ? "Alternate"
+                                : type == 2 ? "Reverse"
+                                            : "OFF"));
     return kStatusNoErr;
 }
 
@@ -180,8 +178,8 @@ OSStatus CXAudioFileInfoDLG::ListenToMessageFromController(std::int32_t inMessag
     if (inMessage != kSetRateButtonID || inParam == nullptr)
         return kStatusNoErr;
     std::uint32_t rate = 0;
-    const std::int32_t answer = Question() ? Question()(&rate)
-                                           : CXResamplingModalDLG::ExecuteDialog("CXSetSampleRateDLG", &rate);
+    const std::int32_t answer =
+        Question() ? Question()(&rate) : CXResamplingModalDLG::ExecuteDialog("CXSetSampleRateDLG", &rate);
     if (answer != 0)
         ResyncSampleRate(rate);
     return kStatusNoErr;

@@ -8,6 +8,7 @@
 #include "CXEditNumCntrl.h"
 #include "CXFloatEditCntrl.h"
 #include "SheetControls.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 CXBpmLoopDLG::CXBpmLoopDLG(QWidget* inParentWindow, CCommandHandler* inOwner)
@@ -24,17 +25,9 @@ OSStatus CXBpmLoopDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* i
         DoErrorDebug("CXBpmLoopDLG::ExecuteDialog failed", kErrNilPointer);
         return kErrNilPointer;
     }
-    auto* sheet = new CXBpmLoopDLG(inParentWindow, inOwner);
-    if (const OSStatus status = sheet->Initialize(inRate, inTempo > 0.0f ? inTempo : kDefaultTempo);
-        status != kStatusNoErr) {
-        DoErrorDebug("CXBpmLoopDLG::ExecuteDialog failed", status);
-        delete sheet;
-        return status;
-    }
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    return SheetOpening::Open(
+        new CXBpmLoopDLG(inParentWindow, inOwner), "CXBpmLoopDLG::ExecuteDialog failed",
+        [&](auto& ioSheet) { return ioSheet.Initialize(inRate, inTempo > 0.0f ? inTempo : kDefaultTempo); }, outSheet);
 }
 
 OSStatus CXBpmLoopDLG::Initialize(std::uint32_t inRate, float inTempo)

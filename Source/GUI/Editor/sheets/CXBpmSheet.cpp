@@ -1,6 +1,7 @@
 #include "CXBpmSheet.h"
 
 #include "CAppError.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 CXBpmSheet::CXBpmSheet(QWidget* inParentWindow, CCommandHandler* inOwner)
@@ -17,17 +18,15 @@ OSStatus CXBpmSheet::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inO
         DoErrorDebug("CXBpmSheet::ExecuteDialog failed", kErrNilPointer);
         return kErrNilPointer;
     }
-    auto* sheet = new CXBpmSheet(inParentWindow, inOwner);
-    if (const OSStatus status = sheet->Initialize(static_cast<float>(inRate), inLength); status != kStatusNoErr) {
-        DoErrorDebug("CXBpmSheet::ExecuteDialog failed", status);
-        delete sheet;
-        return status;
-    }
-    sheet->DoDetectBpm();
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    return SheetOpening::Open(
+        new CXBpmSheet(inParentWindow, inOwner), "CXBpmSheet::ExecuteDialog failed",
+        [&](auto& ioSheet) {
+            const OSStatus status = ioSheet.Initialize(static_cast<float>(inRate), inLength);
+            if (status == kStatusNoErr)
+                ioSheet.DoDetectBpm();
+            return status;
+        },
+        outSheet);
 }
 
 OSStatus CXBpmSheet::Initialize(float inRate, std::uint32_t inLength)

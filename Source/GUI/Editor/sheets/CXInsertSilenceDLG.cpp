@@ -11,6 +11,7 @@
 #include "LException.h"
 #include "LString.h"
 #include "SheetControls.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -37,16 +38,9 @@ OSStatus CXInsertSilenceDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHand
         DoErrorDebug("CXInsertSilenceDLG::ExecuteDialog failed", kStatusAssertion);
         return kStatusAssertion;
     }
-    auto* sheet = new CXInsertSilenceDLG(inParentWindow, inOwner);
-    if (const OSStatus status = sheet->Initialize(inRate, inPosition); status != kStatusNoErr) {
-        DoErrorDebug("CXInsertSilenceDLG::ExecuteDialog failed", status);
-        delete sheet;
-        return status;
-    }
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    return SheetOpening::Open(
+        new CXInsertSilenceDLG(inParentWindow, inOwner), "CXInsertSilenceDLG::ExecuteDialog failed",
+        [&](auto& ioSheet) { return ioSheet.Initialize(inRate, inPosition); }, outSheet);
 }
 
 OSStatus CXInsertSilenceDLG::FinishCreate()
@@ -114,7 +108,8 @@ OSStatus CXInsertSilenceDLG::DoCollectDLGValues()
 {
     if (!mTooLong)
         return kStatusNoErr;
-    DoError(LStr255("The silence is too long: a file holds at most 2147483647 frames of it at a time."),
+    DoError(LStr255("The silence is too long: a file holds at most 2147483647 "
+                    "frames of it at a time."),
             kStatusBadArgument);
     return kStatusBadArgument;
 }

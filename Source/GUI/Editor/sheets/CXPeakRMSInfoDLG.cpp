@@ -11,6 +11,7 @@
 #include "CXString.h"
 #include "LException.h"
 #include "SheetControls.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -31,12 +32,14 @@ OSStatus CXPeakRMSInfoDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandle
         DoErrorDebug("CXPeakRMSInfoDLG::ExecuteDialog failed", kErrNilPointer);
         return kErrNilPointer;
     }
-    auto* sheet = new CXPeakRMSInfoDLG(inParentWindow, inOwner);
-    sheet->Initialize(inValues); // a missing text leaves it empty; the sheet opens
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    // A missing text leaves it empty; the sheet opens all the same.
+    return SheetOpening::Open(
+        new CXPeakRMSInfoDLG(inParentWindow, inOwner), "CXPeakRMSInfoDLG::ExecuteDialog failed",
+        [&](auto& ioSheet) {
+            ioSheet.Initialize(inValues);
+            return kStatusNoErr;
+        },
+        outSheet);
 }
 
 OSStatus CXPeakRMSInfoDLG::FinishCreate()

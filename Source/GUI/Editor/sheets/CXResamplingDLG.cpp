@@ -2,6 +2,7 @@
 
 #include "CAppError.h"
 #include "CCommandHandler.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 CXResamplingDLG::CXResamplingDLG(const std::string& inWindowName, QWidget* inParentWindow, CCommandHandler* inOwner)
@@ -14,16 +15,9 @@ CXResamplingDLG::~CXResamplingDLG() = default;
 OSStatus CXResamplingDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inOwner,
                                         const std::string& inWindowName, CXResamplingDLG** outSheet)
 {
-    auto* sheet = new CXResamplingDLG(inWindowName, inParentWindow, inOwner);
-    if (const OSStatus status = sheet->Initialize(); status != kStatusNoErr) {
-        DoErrorDebug("CXResamplingDLG::ExecuteDialog failed", status);
-        delete sheet;
-        return status;
-    }
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    return SheetOpening::Open(
+        new CXResamplingDLG(inWindowName, inParentWindow, inOwner), "CXResamplingDLG::ExecuteDialog failed",
+        [&](auto& ioSheet) { return ioSheet.Initialize(); }, outSheet);
 }
 
 OSStatus CXResamplingDLG::FinishCreate()

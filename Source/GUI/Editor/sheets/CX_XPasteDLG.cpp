@@ -9,6 +9,7 @@
 #include "CXView.h"
 #include "CXViewCreator.h"
 #include "LException.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 CX_XPasteDLG::CX_XPasteDLG(QWidget* inParentWindow, CCommandHandler* inOwner)
@@ -31,16 +32,9 @@ OSStatus CX_XPasteDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* i
         DoErrorDebug("CX_XPasteDLG::ExecuteDialog failed", kErrNilPointer);
         return kErrNilPointer;
     }
-    auto* sheet = new CX_XPasteDLG(inParentWindow, inOwner);
-    if (const OSStatus status = sheet->Initialize(inRequest); status != kStatusNoErr) {
-        DoErrorDebug("CX_XPasteDLG::ExecuteDialog failed", status);
-        delete sheet;
-        return status;
-    }
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    return SheetOpening::Open(
+        new CX_XPasteDLG(inParentWindow, inOwner), "CX_XPasteDLG::ExecuteDialog failed",
+        [&](auto& ioSheet) { return ioSheet.Initialize(inRequest); }, outSheet);
 }
 
 OSStatus CX_XPasteDLG::FinishCreate()
@@ -48,9 +42,8 @@ OSStatus CX_XPasteDLG::FinishCreate()
     OSStatus status = CXSheetDLG::FinishCreate();
     if (status == kStatusNoErr && mPanel == nullptr) {
         CXEffectViewClasses::RegisterAll();
-        QWidget* placeholder = GetRootControl() != nullptr
-                                   ? CXView::FindHIViewByID(GetRootControl(), {TypeCode("xpsG"), 6157})
-                                   : nullptr;
+        QWidget* placeholder =
+            GetRootControl() != nullptr ? CXView::FindHIViewByID(GetRootControl(), {TypeCode("xpsG"), 6157}) : nullptr;
         if (placeholder == nullptr) {
             status = kErrNilPointer;
         } else {

@@ -6,6 +6,7 @@
 #include "CCommandHandler.h"
 #include "LException.h"
 #include "SheetControls.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -26,16 +27,9 @@ OSStatus CXPLMarkerListToTracksDLG::ExecuteDialog(QWidget* inParentWindow, CComm
         DoErrorDebug(" CXPLMarkerListToTracksDLG::ExecuteDialog failed", kErrNilPointer);
         return kErrNilPointer;
     }
-    auto* sheet = new CXPLMarkerListToTracksDLG(inParentWindow, inOwner);
-    if (const OSStatus status = sheet->Initialize(1, kDefaultName); status != kStatusNoErr) {
-        DoErrorDebug(" CXPLMarkerListToTracksDLG::ExecuteDialog failed", status);
-        delete sheet;
-        return status;
-    }
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    return SheetOpening::Open(
+        new CXPLMarkerListToTracksDLG(inParentWindow, inOwner), " CXPLMarkerListToTracksDLG::ExecuteDialog failed",
+        [&](auto& ioSheet) { return ioSheet.Initialize(1, kDefaultName); }, outSheet);
 }
 
 OSStatus CXPLMarkerListToTracksDLG::FinishCreate()

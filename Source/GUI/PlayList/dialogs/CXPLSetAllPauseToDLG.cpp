@@ -10,6 +10,7 @@
 #include "CXView.h"
 #include "LString.h"
 #include "SheetControls.h"
+#include "SheetOpening.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -30,25 +31,17 @@ OSStatus CXPLSetAllPauseToDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHa
                                              std::uint32_t inPauseMilliseconds, std::uint8_t inFirstTrack,
                                              std::uint8_t inShift, CXPLSetAllPauseToDLG** outSheet)
 {
-    OSStatus status = kStatusNoErr;
-    if (inParentWindow == nullptr || inOwner == nullptr)
-        status = kErrNilPointer;
-    else if (!(inRate > 0.0f))
-        status = kStatusAssertion;
-    CXPLSetAllPauseToDLG* sheet = nullptr;
-    if (status == kStatusNoErr) {
-        sheet = new CXPLSetAllPauseToDLG(inParentWindow, inOwner);
-        status = sheet->Initialize(inRate, inPauseMilliseconds, inFirstTrack, inShift);
+    const OSStatus refused = inParentWindow == nullptr || inOwner == nullptr ? kErrNilPointer
+                             : !(inRate > 0.0f)                              ? kStatusAssertion
+                                                                             : kStatusNoErr;
+    if (refused != kStatusNoErr) {
+        DoErrorDebug(" CXPLSetAllPauseToDLG::ExecuteDialog failed", refused);
+        return refused;
     }
-    if (status != kStatusNoErr) {
-        DoErrorDebug(" CXPLSetAllPauseToDLG::ExecuteDialog failed", status);
-        delete sheet;
-        return status;
-    }
-    sheet->Show();
-    if (outSheet != nullptr)
-        *outSheet = sheet;
-    return kStatusNoErr;
+    return SheetOpening::Open(
+        new CXPLSetAllPauseToDLG(inParentWindow, inOwner), " CXPLSetAllPauseToDLG::ExecuteDialog failed",
+        [&](auto& ioSheet) { return ioSheet.Initialize(inRate, inPauseMilliseconds, inFirstTrack, inShift); },
+        outSheet);
 }
 
 OSStatus CXPLSetAllPauseToDLG::FinishCreate()
@@ -58,8 +51,8 @@ OSStatus CXPLSetAllPauseToDLG::FinishCreate()
         QWidget* root = GetRootControl();
         QLineEdit* fields[4] = {};
         for (int i = 0; i < 4; ++i)
-            fields[i] = root != nullptr ? qobject_cast<QLineEdit*>(CXView::FindHIViewByID(root, {kTime, 1000 + i}))
-                                        : nullptr;
+            fields[i] =
+                root != nullptr ? qobject_cast<QLineEdit*>(CXView::FindHIViewByID(root, {kTime, 1000 + i})) : nullptr;
         if (fields[0] != nullptr && fields[1] != nullptr && fields[2] != nullptr && fields[3] != nullptr) {
             mPause = std::make_unique<CXTimeControl>(fields[0], fields[1], fields[2], fields[3]);
             mPause->SetMinValue(0);
@@ -98,8 +91,7 @@ OSStatus CXPLSetAllPauseToDLG::Initialize(float inRate, std::uint32_t inPauseMil
 bool CXPLSetAllPauseToDLG::PauseFrames(std::uint32_t& outFrames) const
 {
     // In double precision: milliseconds times a rate can pass 32 bits.
-    const double frames =
-        std::trunc(CNumericalUtilities::MSecToFrames(static_cast<double>(mPause->GetValue()), mRate));
+    const double frames = std::trunc(CNumericalUtilities::MSecToFrames(static_cast<double>(mPause->GetValue()), mRate));
     if (!(frames >= 0.0) || frames > 2147483647.0)
         return false;
     outFrames = static_cast<std::uint32_t>(frames);
