@@ -4,6 +4,7 @@
 // a change leaves the file unmodified.
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <QCoreApplication>
@@ -226,6 +227,52 @@ TEST_F(EditorSheetsTest, FileInformationSendsChangedMidiParameters)
     prms->GetAudioMidiPrms(&midi);
     prms->Release(nullptr);
     EXPECT_EQ(midi.mBaseNote, 72);
+}
+
+// What sox reports as the overall RMS level of a file, in dB.
+double SoxRmsLevel(const std::string& inPath)
+{
+    const std::string command = "sox '" + inPath + "' -n stats 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return NAN;
+    char line[512];
+    double level = NAN;
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        if (std::sscanf(line, "RMS lev dB %lf", &level) == 1)
+            break;
+    pclose(pipe);
+    return level;
+}
+
+TEST_F(EditorSheetsTest, PeakReportOfAFloatFileCountsClipsAndMatchesSoxRms)
+{
+    SoundData data;
+    data.rate = 44100;
+    data.channels = 1;
+    data.frames = 44100;
+    data.samples.resize(44100);
+    for (std::size_t i = 0; i < data.samples.size(); ++i)
+        data.samples[i] = static_cast<float>(0.3 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / 44100.0));
+    for (std::size_t i = 20000; i < 20003; ++i)
+        data.samples[i] = 1.0f; // a run of three at full scale: two clipped
+    const std::string path = Path("clipped.wav");
+    ASSERT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    const double soxLevel = SoxRmsLevel(path);
+    ASSERT_FALSE(std::isnan(soxLevel));
+    CAudioFileEditorDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->ObeyCommand(2280, nullptr));
+    CXPeakRMSInfoDLG* sheet = nullptr;
+    for (QWidget* widget : document->GetEditorWindow()->findChildren<QWidget*>())
+        if ((sheet = dynamic_cast<CXPeakRMSInfoDLG*>(widget)) != nullptr)
+            break;
+    ASSERT_NE(sheet, nullptr);
+    QWidget* root = sheet->GetRootControl();
+    EXPECT_EQ(SheetControls::GetText(root, TypeCode("TxCT"), 2107), "2");
+    EXPECT_EQ(SheetControls::GetText(root, TypeCode("TxCT"), 2100), "20000") << "the first full-scale sample";
+    EXPECT_NEAR(std::stod(SheetControls::GetText(root, TypeCode("TxCT"), 2106)), soxLevel, 0.01);
+    Close(sheet, kCmdDialogCancel);
 }
 
 } // namespace
