@@ -28,6 +28,7 @@
 #include "CXAlert.h"
 #include "StReleaser.h"
 #include "CXAudioFileEditorWnd.h"
+#include "EditorSheetRecords.h"
 #include "CXNavFileUtilities.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -864,8 +865,8 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
         return true;
     case kInsertSilence:
         if (ioParam != nullptr) {
-            const auto* values = static_cast<const std::uint32_t*>(ioParam);
-            DoInsertSilence(values[0], values[1]);
+            const auto* record = static_cast<const InsertSilenceRecord*>(ioParam);
+            DoInsertSilence(record->position, record->length);
         }
         return true;
     case kResampleDialog:
@@ -873,8 +874,8 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
         return true;
     case kResample:
         if (needsSample() && ioParam != nullptr) {
-            const auto* values = static_cast<const std::int32_t*>(ioParam);
-            DoResample(static_cast<std::uint32_t>(values[0]), values[1]);
+            const auto* record = static_cast<const ResampleRecord*>(ioParam);
+            DoResample(record->sampleRate, record->qualityID);
         }
         return true;
     case kRebuildOverview:
@@ -884,8 +885,10 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
 
     // ---- Tempo ----
     case kTempoLoop:
-        if (needsSample() && ioParam != nullptr)
-            DoTempoLoop(*static_cast<const TempoLoopParams*>(ioParam));
+        if (needsSample() && ioParam != nullptr) {
+            const auto* record = static_cast<const BpmLoopRecord*>(ioParam);
+            DoTempoLoop({record->beatsPerBar, record->bars, record->furtherBeats, record->tempo, record->placement});
+        }
         return true;
     case kSetTempo:
         if (needsSample() && ioParam != nullptr)
@@ -942,10 +945,15 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
         ShowHideLoopWnd();
         return true;
     case 4019:
+        DoFileInfo();
+        return true;
     case 2280:
+        if (needsSample())
+            DoPeakInfo();
+        return true;
     case 2244:
-        // The file information, the peak statistics and the tempo dialog
-        // belong to the editor window's views.
+        if (needsSample())
+            DoBpmLoopSheet();
         return true;
     case kCmdRedrawDocument:
         if (needsSample())

@@ -210,6 +210,11 @@ public:
     virtual OSStatus DoResample(std::uint32_t inRate, std::int32_t inQuality);
     virtual OSStatus DoSetBPM(float inTempo);
     virtual OSStatus DoDetectBPM(std::uint32_t inStart, std::uint32_t inEnd);
+    // The loop-of-bars sheet (2244), the peak and RMS report (2280), the file
+    // information sheet (4019).
+    virtual OSStatus DoBpmLoopSheet();
+    virtual OSStatus DoPeakInfo();
+    virtual OSStatus DoFileInfo();
     // The selection run through a processor (the file's own insert chain
     // for 2266, any processor for 2276) as one "Process Insert Efx" step;
     // a processor that renders in real time only is refused with an alert.

@@ -40,7 +40,14 @@
 #include "CEfxXPaste.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
-#include "CXEditorValuesSheet.h"
+#include "CXAudioFileInfoDLG.h"
+#include "CXBpmLoopDLG.h"
+#include "CXBpmSheet.h"
+#include "CX_XPasteDLG.h"
+#include "CXInsertSilenceDLG.h"
+#include "CXPeakRMSInfoDLG.h"
+#include "CXResamplingDLG.h"
+#include "CNumericalUtilities.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
@@ -52,11 +59,11 @@
 #include "CXEfxRTFreqShifterGUI.h"
 #include "CXEfxRTTimeStretcherGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
-#include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
 #include "CXFadeLoopPreviewer.h"
 #include "CXOffLineEfxPlugDLG.h"
 #include "LException.h"
+#include "LString.h"
 #include "StReleaser.h"
 #include "StatusCodes.h"
 
@@ -64,8 +71,6 @@ namespace {
 
 using Message = CEditorProcessing::ProcessEfxMsg;
 
-constexpr std::int32_t kCmdInsertSilence = 20352;
-constexpr std::int32_t kCmdResample = 22601;
 
 // What the sheet shows for one effect: its panel, or the generic
 // parameter view for the effects without one.
@@ -572,9 +577,7 @@ OSStatus CAudioFileEditorDoc::DoXPaste(std::uint32_t inFrame)
         message.prms = prms.object;
         at.object->AddRef(nullptr);
         message.selection = at.object;
-        const OSStatus shown = CXOffLineEfxPlugDLG::ExecuteDialog(SheetParent(*this), this,
-                                                                  PanelOf<CXEfxXPasteGUI>(), effect.object, nullptr,
-                                                                  false, false, message);
+        const OSStatus shown = CX_XPasteDLG::ExecuteDialog(SheetParent(*this), this, &message);
         LException::ThrowIfError(shown);
         return kStatusNoErr;
     } catch (const LException& e) {
@@ -593,18 +596,49 @@ OSStatus CAudioFileEditorDoc::DoDetectBPM(std::uint32_t inFirst, std::uint32_t i
     if (mSample == nullptr)
         return kStatusNoErr;
     // The tempo of the range from the beats the user counts in it.
-    const double seconds = static_cast<double>(inEnd - inFirst) / mSample->GetSamplingFreq();
-    auto* sheet = new CXEditorValuesSheet(
-        "CXBpmSheet", SheetParent(*this), this, {{"Beats in the range", 4.0, 1.0, 100000.0, true}},
-        EditorCmd::kSetTempo,
-        [seconds](const std::vector<double>& inValues, CXEditorValuesSheet::Record& outRecord) {
-            outRecord.real = static_cast<float>(inValues.at(0) * 60.0 / seconds);
-            return kStatusNoErr;
-        },
-        true);
-    sheet->FinishCreate();
-    sheet->Show();
+    const auto rate = static_cast<std::uint32_t>(std::max(mSample->GetSamplingFreq(), 0.0f));
+    CXBpmSheet::ExecuteDialog(SheetParent(*this), this, rate, inEnd - inFirst);
     return kStatusNoErr;
+}
+
+OSStatus CAudioFileEditorDoc::DoBpmLoopSheet()
+{
+    if (mSample == nullptr)
+        return kErrNilPointer;
+    const auto rate = static_cast<std::uint32_t>(std::max(mSample->GetSamplingFreq(), 0.0f));
+    return CXBpmLoopDLG::ExecuteDialog(SheetParent(*this), this, rate, mSample->GetBPMTempo());
+}
+
+OSStatus CAudioFileEditorDoc::DoPeakInfo()
+{
+    if (mSample == nullptr)
+        return kErrNilPointer;
+    StReleaser<CAudioSelection> range{mSample->GetAudioSelectionToEdit()};
+    if (range.object == nullptr)
+        return kErrNilPointer;
+    CAudioFile::PeakStatistics statistics;
+    const OSStatus status = mSample->GetAudioFilePeakStatistic(range.object, &statistics);
+    if (status != kStatusNoErr) {
+        if (!DoErrorByCode(status, 0))
+            DoErrorByID(kEditQuestionStrings, 3, status);
+        return status;
+    }
+    const double ms = CNumericalUtilities::FramesToMSec(statistics.peakPosition, mSample->GetSamplingFreq());
+    CXPeakRMSInfoDLG::Values values;
+    values.peakPosition = statistics.peakPosition;
+    values.peakTime = ms > 0.0 && ms < 4294967296.0 ? static_cast<std::uint32_t>(ms) : 0;
+    values.peakValue = statistics.peakValue;
+    values.rms = statistics.rms;
+    values.clipped = statistics.clipCount;
+    values.clipRatio = statistics.clipRatio;
+    return CXPeakRMSInfoDLG::ExecuteDialog(SheetParent(*this), this, values);
+}
+
+OSStatus CAudioFileEditorDoc::DoFileInfo()
+{
+    if (mSample == nullptr || GetEditorWindow() == nullptr)
+        return kStatusNoErr;
+    return CXAudioFileInfoDLG::ExecuteDialog(SheetParent(*this), this, mSample);
 }
 
 // ---- Silence and rate ------------------------------------------------------------------------------------------------
@@ -615,21 +649,17 @@ OSStatus CAudioFileEditorDoc::DoInsertSilence(std::uint32_t inFrame)
         return kErrNilPointer;
     if (!mSample->IsEditable())
         return kStatusSampleNotEditable;
-    const double rate = mSample->GetSamplingFreq();
-    auto* sheet = new CXEditorValuesSheet(
-        "CXInsertSilenceDLG", SheetParent(*this), this, {{"Length (frames)", rate, 1.0, 2147483647.0, true}},
-        kCmdInsertSilence, [inFrame](const std::vector<double>& inValues, CXEditorValuesSheet::Record& outRecord) {
-            outRecord[0] = static_cast<std::int32_t>(inFrame);
-            outRecord[1] = static_cast<std::int32_t>(inValues.at(0));
-            return kStatusNoErr;
-        });
-    sheet->FinishCreate();
-    sheet->Show();
-    return kStatusNoErr;
+    const auto rate = static_cast<std::uint32_t>(std::max(mSample->GetSamplingFreq(), 0.0f));
+    return CXInsertSilenceDLG::ExecuteDialog(SheetParent(*this), this, rate, inFrame);
 }
 
 OSStatus CAudioFileEditorDoc::DoInsertSilence(std::uint32_t inFrame, std::uint32_t inLength)
 {
+    // A file longer than its 32-bit frame count holds is refused, not wrapped.
+    if (mSample != nullptr && static_cast<std::uint64_t>(mSample->GetNumOfFrames()) + inLength > UINT32_MAX) {
+        DoError(LStr255("The silence would make the file longer than it can be."), kStatusBadArgument);
+        return kStatusBadArgument;
+    }
     CEditorProcessing processing(mSample, GetUndoRedoManager());
     processing.SetAlertHook([](OSStatus inCode) { DoErrorByCode(inCode, 0); });
     return processing.InsertSilence(inFrame, inLength);
@@ -641,18 +671,7 @@ OSStatus CAudioFileEditorDoc::DoResample()
         return kErrNilPointer;
     if (!mSample->IsEditable())
         return kStatusSampleNotEditable;
-    auto* sheet = new CXEditorValuesSheet(
-        "CXResamplingDLG", SheetParent(*this), this,
-        {{"Sample rate (Hz)", mSample->GetSamplingFreq(), 1000.0, 768000.0, true},
-         {"Quality (1 linear to 4 best)", 3.0, 1.0, 4.0, true}},
-        kCmdResample, [](const std::vector<double>& inValues, CXEditorValuesSheet::Record& outRecord) {
-            outRecord[0] = static_cast<std::int32_t>(inValues.at(0));
-            outRecord[1] = static_cast<std::int32_t>(inValues.at(1));
-            return kStatusNoErr;
-        });
-    sheet->FinishCreate();
-    sheet->Show();
-    return kStatusNoErr;
+    return CXResamplingDLG::ExecuteDialog(SheetParent(*this), this, "CXResamplingDLG");
 }
 
 OSStatus CAudioFileEditorDoc::DoResample(std::uint32_t inRate, std::int32_t inQuality)

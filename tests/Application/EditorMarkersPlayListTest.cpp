@@ -193,8 +193,9 @@ TEST_F(EditorMarkersTest, AFirstMarkerAfterTheStartAsksForAFirstTrack)
         if ((sheet = dynamic_cast<CXPLMarkerListToTracksDLG*>(widget)) != nullptr)
             break;
     ASSERT_NE(sheet, nullptr);
-    ASSERT_NE(sheet->GetAddFirstBox(), nullptr);
-    sheet->GetAddFirstBox()->setChecked(true);
+    ASSERT_NE(sheet->GetBeginningBox(), nullptr);
+    EXPECT_EQ(sheet->GetBeginningBox()->GetValue(), 1) << "the sheet opens with the box on";
+    EXPECT_EQ(sheet->GetNameField()->text().toStdString(), "The Beginning");
     sheet->GetNameField()->clear();
     sheet->ProcessCommand(kCmdDialogOK);
     QCoreApplication::processEvents();

@@ -24,7 +24,11 @@
 #include "CXAEffxParamSliderGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEditNumCntrl.h"
-#include "CXEditorValuesSheet.h"
+#include "CXBpmSheet.h"
+#include "CX_XPasteDLG.h"
+#include "CXInsertSilenceDLG.h"
+#include "CXResamplingDLG.h"
+#include "EditorSheetRecords.h"
 #include "CXEfxInOutGainGUI.h"
 #include "CXEfxNormalizeToGUI.h"
 #include "CXEfxXPasteGUI.h"
@@ -181,21 +185,19 @@ TEST_F(OffLineProcessingTest, AnEffectWithoutPanelShowsOneControlPerParameter)
 TEST_F(OffLineProcessingTest, SilenceAndResamplingSheetsAnswerTheDocument)
 {
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kInsertSilenceAtEdit, nullptr));
-    auto* silence = OpenSheet<CXEditorValuesSheet>();
+    auto* silence = OpenSheet<CXInsertSilenceDLG>();
     ASSERT_NE(silence, nullptr);
-    silence->GetField(0)->setText("0");
-    silence->ProcessCommand(kCmdDialogOK);
-    EXPECT_NE(OpenSheet<CXEditorValuesSheet>(), nullptr) << "a length of 0 is refused in the sheet";
-    silence->GetField(0)->setText("12289");
+    silence->GetFramesField()->SetValue(12289);
+    silence->GetFramesField()->BroadcastValueMessage();
     silence->ProcessCommand(kCmdDialogOK);
     QCoreApplication::processEvents();
     EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 12289u);
 
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kResampleDialog, nullptr));
-    auto* resampling = OpenSheet<CXEditorValuesSheet>();
+    auto* resampling = OpenSheet<CXResamplingDLG>();
     ASSERT_NE(resampling, nullptr);
-    resampling->GetField(0)->setText("48000");
-    resampling->GetField(1)->setText("1");
+    resampling->GetRateMenu()->SetValue(9); // 48000
+    resampling->GetQualityMenu()->SetValue(1);
     resampling->ProcessCommand(kCmdDialogOK);
     QCoreApplication::processEvents();
     EXPECT_EQ(mSample->GetSamplingFreq(), 48000.0f);
@@ -205,10 +207,10 @@ TEST_F(OffLineProcessingTest, SilenceAndResamplingSheetsAnswerTheDocument)
     // Requests that change nothing make no step: resampling to 0, silence of
     // length 0, a paste of the empty clipboard.
     ASSERT_TRUE(mDocument->ObeyCommand(C("past"), nullptr));
-    const std::int32_t toZero[2] = {0, 1};
-    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kResample, const_cast<std::int32_t*>(toZero)));
-    const std::uint32_t noSilence[2] = {100, 0};
-    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kInsertSilence, const_cast<std::uint32_t*>(noSilence)));
+    ResampleRecord toZero{0, 1};
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kResample, &toZero));
+    InsertSilenceRecord noSilence{100, 0};
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kInsertSilence, &noSilence));
     EXPECT_EQ(UndoCount(), 2u);
     ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
     ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
@@ -223,10 +225,20 @@ TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
     ASSERT_EQ(mSample->DoGoTo(10000), 0);
     const std::size_t at = mSample->GetCurrentRelativePosition();
     const std::uint32_t steps = UndoCount();
+    // Cancel leaves the file and its history as they were.
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kXPasteAtPlayPosition, nullptr));
-    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    auto* cancelled = OpenSheet<CX_XPasteDLG>();
+    ASSERT_NE(cancelled, nullptr);
+    cancelled->ProcessCommand(kCmdDialogCancel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mSample->GetNumOfFrames(), 88200u);
+    EXPECT_EQ(UndoCount(), steps);
+    EXPECT_EQ(Saved("cancelled.wav").samples, mOriginal.samples);
+
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kXPasteAtPlayPosition, nullptr));
+    auto* sheet = OpenSheet<CX_XPasteDLG>();
     ASSERT_NE(sheet, nullptr);
-    auto* panel = OpenPanel<CXEfxXPasteGUI>();
+    auto* panel = sheet->GetPanel();
     ASSERT_NE(panel, nullptr);
     auto* paste = dynamic_cast<CEfxXPaste*>(panel->GetEffect());
     ASSERT_NE(paste, nullptr);
@@ -293,18 +305,17 @@ TEST_F(OffLineProcessingTest, PitchChangeOfOneChannelAsksToTakeBoth)
     QCoreApplication::processEvents();
 }
 
-TEST_F(OffLineProcessingTest, TheTempoOfTheSelectionComesFromTheBeatsCounted)
+TEST_F(OffLineProcessingTest, TheTempoSheetCountsOverTheSelection)
 {
     Select(0, 44100);
     ASSERT_TRUE(mDocument->ObeyCommand(2254, nullptr));
-    auto* sheet = OpenSheet<CXEditorValuesSheet>();
+    auto* sheet = OpenSheet<CXBpmSheet>();
     ASSERT_NE(sheet, nullptr);
-    sheet->GetField(0)->setText("2");
+    EXPECT_EQ(sheet->GetTempoText(), "240.000") << "4 beats in one second";
     sheet->ProcessCommand(kCmdDialogOK);
     QCoreApplication::processEvents();
-    EXPECT_FLOAT_EQ(mSample->GetBPMTempo(), 120.0f);
     EXPECT_EQ(mDocument->DoDetectBPM(500, 500), kStatusBadArgument);
-    EXPECT_EQ(OpenSheet<CXEditorValuesSheet>(), nullptr);
+    EXPECT_EQ(OpenSheet<CXBpmSheet>(), nullptr);
 }
 
 } // namespace

@@ -4,10 +4,17 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
+#include "CPlayListCDTrackPrms.h"
 #include "CPlayListDoc.h"
+#include "CXPLSetAllPauseToDLG.h"
+#include "CXSheetChoices.h"
+#include "CXWindow.h"
 #include "CPlayListRegion.h"
 #include "DocumentTestSupport.h"
 #include "FileKind.h"
@@ -127,6 +134,54 @@ TEST_F(PlayListDocumentTest, ADamagedFileGivesOneAlertAndLeavesThePlayListAndThe
         EXPECT_EQ(UndoBlockPeek::Take(mDoc->GetPlayList()), before);
         EXPECT_EQ(ReadBytes(path), c.bytes);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayListDocumentTest, SetAllPausesSheetSetsEveryLaterPauseAndRemembersTheChoices)
+{
+    CXSheetChoices::Reset();
+    auto* fresh = new CPlayListDoc();
+    ASSERT_EQ(fresh->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+    EXPECT_EQ(CXSheetChoices::Get().pauseMilliseconds, CPlayList::GetPLDefaultPauseValue())
+        << "the first sheet offers the PlayList's default pause";
+    Add(mDoc, Sound("a.wav", 60000, 0.25f));
+    Add(mDoc, Sound("b.wav", 90000, -0.25f));
+    Add(mDoc, Sound("c.wav", 90000, 0.5f));
+    ASSERT_EQ(mDoc->GetCDTracksCount(), 3u);
+    CXWindow window("CXPLSetAllPauseToDLG", "PlayList");
+    mDoc->SetDocWindow(&window);
+    const auto openSheet = [&window]() -> CXPLSetAllPauseToDLG* {
+        for (QWidget* widget : window.findChildren<QWidget*>())
+            if (auto* sheet = dynamic_cast<CXPLSetAllPauseToDLG*>(widget); sheet != nullptr && sheet->GetResult() == 0)
+                return sheet;
+        return nullptr;
+    };
+
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdSetAllPausesDialog, nullptr));
+    CXPLSetAllPauseToDLG* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetPauseField()->GetValue(), static_cast<std::int32_t>(CPlayList::GetPLDefaultPauseValue()));
+    EXPECT_EQ(sheet->GetFirstTrackBox()->GetValue(), 0);
+    EXPECT_EQ(sheet->GetShiftBox()->GetValue(), 1);
+    sheet->GetPauseField()->SetValue(1000);
+    sheet->GetShiftBox()->SetValue(0);
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (std::int32_t index = 2; index <= 3; ++index)
+        EXPECT_EQ(mDoc->GetPlayList()->GetCDTrackPrmsByCDIndex(index)->GetCDTrackPause(), 44100u) << index;
+
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdSetAllPausesDialog, nullptr));
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetPauseField()->GetValue(), 1000) << "the last confirmed pause";
+    EXPECT_EQ(sheet->GetShiftBox()->GetValue(), 0);
+    sheet->ProcessCommand(kCmdDialogCancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mDoc->SetDocWindow(nullptr);
+    CXSheetChoices::Reset();
 }
 
 } // namespace

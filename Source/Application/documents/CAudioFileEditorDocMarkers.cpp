@@ -22,6 +22,7 @@
 #include "CPlayList.h"
 #include "CXAlert.h"
 #include "CXApplication.h"
+#include "CXPLMarkerListToTracksDLG.h"
 #include "MarkerListToTracksAnswer.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CAudioRecorder.h"
@@ -433,8 +434,7 @@ OSStatus CAudioFileEditorDoc::DoAddMarkerListToPlayList()
     const CAudioMarker* first = mSample->GetGenericMarkerAtIndex(1);
     if (first != nullptr && first->GetPosition() == 0)
         return DoAddMarkerListToPlayList(0, nullptr);
-    ExecuteMarkerListToTracksDLG(GetEditorWindow(), this);
-    return kStatusNoErr;
+    return CXPLMarkerListToTracksDLG::ExecuteDialog(GetEditorWindow(), this);
 }
 
 OSStatus CAudioFileEditorDoc::DoAddMarkerListToPlayList(std::uint8_t inAddFirst, const CXString* inFirstName)

@@ -1,5 +1,6 @@
 #include "CPlayListDoc.h"
 
+#include <algorithm>
 #include <new>
 
 #include "WriteFileBeside.h"
@@ -9,7 +10,10 @@
 #include "CAudioManager.h"
 #include "CFile.h"
 #include "CPlayList.h"
+#include "CNumericalUtilities.h"
 #include "CUndoRedoManager.h"
+#include "CXPLSetAllPauseToDLG.h"
+#include "CXSheetChoices.h"
 #include "CXAlert.h"
 #include "FileForks.h"
 #include "FileSystem.h"
@@ -73,6 +77,8 @@ OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBur
         return kStatusNilPointer;
     if (inBurner != nullptr && inBurner->AddRef(this))
         mBurner = inBurner;
+    // The set-all-pauses sheet first offers the PlayList's default pause.
+    CXSheetChoices::Get().pauseMilliseconds = CPlayList::GetPLDefaultPauseValue();
     auto* playList = new (std::nothrow) CPlayList();
     if (playList == nullptr)
         return kStatusMemFull;
@@ -329,6 +335,13 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
     case TypeCode("clos"):
         Hide();
         return true;
+    case kCmdSetAllPausesDialog:
+        DoSetAllPausesDialog();
+        return true;
+    case kCmdSetAllPauses:
+        if (ioParam != nullptr)
+            DoSetAllPauses(*static_cast<const CPlayList::PlayListSetAllPauseMsg*>(ioParam));
+        return true;
     default:
         return CAudioGeneratorDoc::ObeyCommand(inCommand, ioParam);
     }
@@ -364,4 +377,31 @@ bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled,
     default:
         return CAudioGeneratorDoc::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
     }
+}
+
+// ---- Pauses ---------------------------------------------------------------------------------------------------
+
+void CPlayListDoc::DoSetAllPausesDialog()
+{
+    if (mPlayList == nullptr || GetRegionsCount() == 0 || !(mPlayList->GetCurrentSampleRate() > 0.0f))
+        return;
+    const CXSheetChoices& choices = CXSheetChoices::Get();
+    const double pause = std::clamp(choices.pauseMilliseconds, 0.0, 4294967295.0);
+    CXPLSetAllPauseToDLG::ExecuteDialog(GetDocWindow(), this, mPlayList->GetCurrentSampleRate(),
+                                        static_cast<std::uint32_t>(pause), choices.pauseOnFirstTrack,
+                                        choices.pauseShiftTracks);
+}
+
+OSStatus CPlayListDoc::DoSetAllPauses(const CPlayList::PlayListSetAllPauseMsg& inRecord)
+{
+    if (mPlayList == nullptr || GetRegionsCount() == 0)
+        return kStatusNoErr;
+    CPlayList::PlayListSetAllPauseMsg record = inRecord;
+    const OSStatus status = mPlayList->DoCommand(kPLCmdSetAllPauses, &record);
+    // The next sheet opens on these choices.
+    CXSheetChoices& choices = CXSheetChoices::Get();
+    choices.pauseOnFirstTrack = inRecord.includeFirst;
+    choices.pauseShiftTracks = inRecord.byMovingRegions;
+    choices.pauseMilliseconds = CNumericalUtilities::FramesToMSec(inRecord.pause, mPlayList->GetCurrentSampleRate());
+    return status;
 }

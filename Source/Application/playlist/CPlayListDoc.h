@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CAudioGeneratorDoc.h"
+#include "CPlayList.h"
 
 class CAudioCDROMBurner;
 class CAudioManager;
@@ -32,6 +33,8 @@ public:
     static constexpr std::int32_t kCmdOpenPlayListNoAsk = 1732;
     static constexpr std::int32_t kCmdSaveACopy = 1110;
     static constexpr std::int32_t kCmdOpenOldLayout = 17250;
+    static constexpr std::int32_t kCmdSetAllPausesDialog = 1707;
+    static constexpr std::int32_t kCmdSetAllPauses = 17070; // CPlayList::PlayListSetAllPauseMsg*
 
     CPlayListDoc();
     ~CPlayListDoc() override;
@@ -54,6 +57,12 @@ public:
     OSType GetFileType() override { return kFileType; }
     bool SupportFileIdentifiedByOSType(OSType inFileType) override { return inFileType == kFileType; }
     bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override;
+
+    // ---- Pauses ------------------------------------------------------------------
+    // The set-all-pauses sheet on the last choices; nothing without regions.
+    void DoSetAllPausesDialog();
+    // One pause before every CD track; the choices become the next defaults.
+    OSStatus DoSetAllPauses(const CPlayList::PlayListSetAllPauseMsg& inRecord);
 
     // ---- Files -------------------------------------------------------------------
     // Reads the PlayList file; a failure shows one alert and is answered.

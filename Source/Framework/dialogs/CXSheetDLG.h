@@ -12,14 +12,11 @@
 
 #include <QPointer>
 
+#include "CXAlert.h" // ObeyCommandStruct
 #include "CXDialogWindow.h"
 
 class CCommandHandler;
 
-struct ObeyCommandStruct {
-    std::int32_t command = 0;
-    void* param = nullptr;
-};
 
 class CXSheetDLG : public CXDialogWindow {
 public:

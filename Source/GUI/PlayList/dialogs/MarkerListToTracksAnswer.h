@@ -7,15 +7,9 @@
 
 #include "CXString.h"
 
-class CCommandHandler;
-class QWidget;
-
 constexpr std::int32_t kCmdMarkerListToTracks = 17140;
 
 struct MarkerListToTracksAnswer {
     std::uint8_t addFirst = 0;
     CXString name;
 };
-
-// Opens the sheet on the window (none: nothing shows) for the owner.
-void ExecuteMarkerListToTracksDLG(QWidget* inParentWindow, CCommandHandler* inOwner);
