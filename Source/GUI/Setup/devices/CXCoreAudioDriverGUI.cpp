@@ -64,8 +64,10 @@ void FillMenu(CXPopupMenuController& ioMenu, const AudioNameList& inNames, const
     ioMenu.DeleteAllMenuItems();
     for (const std::string& name : inNames)
         ioMenu.AppendMenu(name, true);
-    if (inNames.empty())
+    if (inNames.empty()) {
         ioMenu.AppendMenu(inPlaceholder, true);
+        ioMenu.SetCurrentMenuItem(1);
+    }
     SetMenuEnabled(ioMenu, !inNames.empty());
 }
 
