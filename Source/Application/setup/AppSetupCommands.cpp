@@ -1,11 +1,15 @@
 #include "AppSetupCommands.h"
 
+#include <QMainWindow>
+
+#include "CAppProjectClient.h"
 #include "CAudioDriver.h"
 #include "CAudioDriverRouter.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioInputManager.h"
 #include "CCoreAudioDriver.h"
 #include "CXAudioInputMgrDLG.h"
+#include "CXAudioControlWnd.h"
 #include "CXAudioOutputMgrDLG.h"
 #include "CXCoreAudioDriverDLG.h"
 #include "StatusCodes.h"
@@ -22,6 +26,16 @@ OSStatus RunDeviceDialog(CAudioDriver* inDriver)
 void Install()
 {
     CAudioDriverRouter::SetDeviceDialogRunner(&RunDeviceDialog);
+}
+
+OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager)
+{
+    auto* window = new CXAudioControlWnd();
+    ioMainWindow.setCentralWidget(window);
+    QObject::connect(window, &QObject::destroyed, [] { CAppProjectClient::SetControlWindow(nullptr); });
+    CAppProjectClient::SetControlWindow(window);
+    ioMainWindow.resize(window->sizeHint().width(), ioMainWindow.sizeHint().height());
+    return window->Initialize(inDocManager, inDocManager != nullptr ? inDocManager->GetAudioOutputManager() : nullptr);
 }
 
 bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus* outStatus)

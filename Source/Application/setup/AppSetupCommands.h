@@ -7,6 +7,7 @@
 #include "MacTypes.h"
 
 class CAudioGeneratorManager;
+class QMainWindow;
 
 namespace AppSetupCommands {
 
@@ -22,6 +23,11 @@ inline bool IsSetupCommand(std::int32_t inCommand)
 
 // Lets the driver router open the device settings dialog.
 void Install();
+// Puts the audio control window inside the main window over the document
+// manager's master mix and outputs, and lets the project store its record.
+// Answers the failure of its building (the window stays, partly built).
+OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager);
+
 // True when the command is one of these; *outStatus gets its status.
 bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus* outStatus = nullptr);
 

@@ -109,7 +109,7 @@ OSStatus CXAudioControlWnd::BuildButtons()
 
 void CXAudioControlWnd::Close()
 {
-    hide();
+    window()->hide();
 }
 
 OSStatus CXAudioControlWnd::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
@@ -128,10 +128,10 @@ OSStatus CXAudioControlWnd::WriteProjectData(CXStream* inStream, std::uint32_t* 
         return kStatusBadArgument;
     try {
         const std::int64_t start = inStream->GetMarker();
-        const Rect bounds = CWindowBounds::GetGlobalBounds(this);
+        const Rect bounds = CWindowBounds::GetGlobalBounds(window());
         *inStream << static_cast<unsigned int>(GetProjectClientIDCode()) << GetProjectVersion();
         CWindowBounds::Write(*inStream, bounds);
-        *inStream << static_cast<int>(isVisible() ? 1 : 0) << 0;
+        *inStream << static_cast<int>(window()->isVisible() ? 1 : 0) << 0;
         CWindowBounds::Write(*inStream, bounds);
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
@@ -156,10 +156,10 @@ OSStatus CXAudioControlWnd::ReadProjectData(CXStream* inStream, std::uint32_t* o
         if (version != GetProjectVersion())
             return kStatusProjectVersionUnreadable;
         const Rect bounds = CWindowBounds::Read(*inStream);
-        CWindowBounds::RestoreBounds(this, bounds);
+        CWindowBounds::RestoreBounds(window(), bounds);
         int visible = 0;
         *inStream >> visible;
-        setVisible(visible != 0);
+        window()->setVisible(visible != 0);
         int reserved = 0;
         *inStream >> reserved;
         CWindowBounds::Read(*inStream);

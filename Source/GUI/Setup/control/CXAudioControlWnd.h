@@ -5,7 +5,8 @@
 // or hide other windows. The close box hides it. Its place and visibility
 // are stored in the project as a window record; the stored bounds are the
 // frame, restored with no menu-bar offset, so saving and loading again
-// leaves the window where it was.
+// leaves the window where it was. Placed inside the application's main
+// window, the record and the close box concern that window.
 
 #include <cstdint>
 #include <memory>
