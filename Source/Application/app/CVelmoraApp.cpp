@@ -718,6 +718,11 @@ std::string CVelmoraApp::ThreeWayText(PermanentDoc inDoc, const QWidget* inWindo
     return MenuText(kTexts[inDoc][state]);
 }
 
+OSStatus CVelmoraApp::DoPreferences()
+{
+    return mPrefManager ? mPrefManager->ExecuteDialog() : kStatusNoErr;
+}
+
 bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
 {
     DMRequest request;

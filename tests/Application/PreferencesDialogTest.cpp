@@ -1,0 +1,111 @@
+// The preferences dialog over the preference manager: OK applies the
+// general pane's switches and writes the file; Cancel writes nothing; the
+// tab shown last is the one the next dialog opens on.
+#include "AppTestSupport.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "CAudioFileFactory.h"
+#include "CAudioGeneratorGUI.h"
+#include "CGeneralVELMOPref.h"
+#include "CVELMOPrefManager.h"
+#include "CXControlWrapper.h"
+#include "CXGeneralVELMOPrefGUI.h"
+#include "CXVelmoraPrefDLG.h"
+#include "Qt/ScriptedModalRunner.h"
+
+using namespace apptest;
+
+namespace {
+
+// The 16-bit field at inOffset of the general group's record in the file.
+std::uint16_t GeneralField(const std::string& inFile, std::size_t inOffset)
+{
+    const std::size_t chunk = inFile.find("gnlD");
+    EXPECT_NE(chunk, std::string::npos);
+    const std::size_t at = chunk + 8 + 4 + inOffset; // header, version, field
+    return static_cast<std::uint16_t>((static_cast<unsigned char>(inFile.at(at)) << 8) |
+                                      static_cast<unsigned char>(inFile.at(at + 1)));
+}
+constexpr std::size_t kLinkSlidersOffset = 214;
+
+class PreferencesDialogTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_EQ(CAudioFileFactory::InitializeFolderFSSpecFromApp(), 0);
+        CAudioGeneratorGUI::SetLinkLRSlidersCntrlsFlag(true);
+        ASSERT_EQ(mManager.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+    }
+    void TearDown() override
+    {
+        CAudioGeneratorGUI::SetLinkLRSlidersCntrlsFlag(true);
+        AppFixture::TearDown();
+    }
+
+    // Runs the dialog: inAction acts on it, then inCommand ends it.
+    void Run(const std::function<void(CXVelmoraPrefDLG&)>& inAction, std::int32_t inCommand)
+    {
+        ScriptedModalRunner runner;
+        runner.mAction = [&](QDialog& ioDialog) {
+            auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(CXDialogWindow::FromWidget(&ioDialog));
+            ASSERT_NE(dialog, nullptr);
+            inAction(*dialog);
+            dialog->ProcessCommand(inCommand);
+        };
+        EXPECT_EQ(mManager.ExecuteDialog(), 0);
+        EXPECT_EQ(runner.mRuns, 1);
+    }
+
+    static void Untick(CXVelmoraPrefDLG& ioDialog, std::int32_t inID)
+    {
+        auto* box = qobject_cast<QCheckBox*>(ioDialog.GetGeneralPane()->GetControl(inID)->GetControlRef());
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isChecked());
+        box->click();
+    }
+
+    CVELMOPrefManager mManager;
+};
+
+TEST_F(PreferencesDialogTest, UntickedLinkedSlidersAreAppliedAndWrittenAfterOK)
+{
+    ASSERT_EQ(GeneralField(ReadAll(PrefsFile()), kLinkSlidersOffset), 1);
+    Run([](CXVelmoraPrefDLG& dialog) { Untick(dialog, CXGeneralVELMOPrefGUI::kLinkSliders); }, kCmdDialogOK);
+    EXPECT_EQ(GeneralField(ReadAll(PrefsFile()), kLinkSlidersOffset), 0);
+    EXPECT_FALSE(CAudioGeneratorGUI::GetLinkLRSlidersCntrlsFlag());
+}
+
+TEST_F(PreferencesDialogTest, CancelLeavesTheFileAndTheLiveSettingsAlone)
+{
+    const std::string before = ReadAll(PrefsFile());
+    Run([](CXVelmoraPrefDLG& dialog) { Untick(dialog, CXGeneralVELMOPrefGUI::kLinkSliders); }, kCmdDialogCancel);
+    EXPECT_EQ(ReadAll(PrefsFile()), before);
+    EXPECT_TRUE(CAudioGeneratorGUI::GetLinkLRSlidersCntrlsFlag());
+    // The next opening shows the live value again.
+    Run([](CXVelmoraPrefDLG& dialog) {
+        EXPECT_EQ(dialog.GetGeneralPane()->GetControl(CXGeneralVELMOPrefGUI::kLinkSliders)->GetValue(), 1);
+    }, kCmdDialogCancel);
+}
+
+TEST_F(PreferencesDialogTest, TheLastTabReopens)
+{
+    Run([](CXVelmoraPrefDLG& dialog) { dialog.GetTabs()->setCurrentIndex(3); }, kCmdDialogCancel);
+    EXPECT_EQ(CXVelmoraPrefDLG::GetDefaultPanelID(), 4);
+    Run([](CXVelmoraPrefDLG& dialog) {
+        EXPECT_EQ(dialog.GetTabs()->currentIndex(), 3);
+        dialog.GetTabs()->setCurrentIndex(0);
+    }, kCmdDialogOK);
+    EXPECT_EQ(CXVelmoraPrefDLG::GetDefaultPanelID(), 1);
+}
+
+TEST(PreferencesDialog, MissingGroupsAnswerZero)
+{
+    ScriptedModalRunner runner;
+    EXPECT_EQ(CXVelmoraPrefDLG::ExecuteDialog(nullptr), 0);
+    EXPECT_EQ(runner.mRuns, 0);
+}
+
+} // namespace
