@@ -13,7 +13,18 @@
 #include "CXControlWrapper.h"
 #include "CXGeneralVELMOPrefGUI.h"
 #include "CXVelmoraPrefDLG.h"
+#include "../AudioEngine/NullAudioTestSupport.h"
+#include "CAudioIOManagerGUI.h"
+#include "CAudioOutputManager.h"
+#include "CCoreAudioDriver.h"
+#include "CXAudioOutputMgrDLG.h"
+#include "CXMenuController.h"
+#include "CXVELMOAudioPrefGUI.h"
 #include "Qt/ScriptedModalRunner.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMenu>
 
 using namespace apptest;
 
@@ -99,6 +110,75 @@ TEST_F(PreferencesDialogTest, TheLastTabReopens)
         dialog.GetTabs()->setCurrentIndex(0);
     }, kCmdDialogOK);
     EXPECT_EQ(CXVelmoraPrefDLG::GetDefaultPanelID(), 1);
+}
+
+// The audio pane over a Null device: the routing dialog's choice waits in
+// the record for OK; the device choice reaches the driver at once.
+class AudioPaneTest : public PreferencesDialogTest {
+protected:
+    void SetUp() override
+    {
+        PreferencesDialogTest::SetUp();
+        ASSERT_EQ(mAudio.Open(), 0);
+        CAudioOutputManager::SetDefaultAssignedOutputL(0);
+        CAudioOutputManager::SetDefaultAssignedOutputR(1);
+    }
+    void TearDown() override
+    {
+        CAudioOutputManager::SetDefaultAssignedOutputL(0);
+        CAudioOutputManager::SetDefaultAssignedOutputR(1);
+        CCoreAudioDriver::SetUseDefaultIODevicesFlag(1);
+        PreferencesDialogTest::TearDown();
+    }
+
+    // Presses the default-outputs button; its dialog puts left on device
+    // channel 1 and is confirmed; then the preferences end with inCommand.
+    void AssignLeftOutputToChannelOne(std::int32_t inCommand)
+    {
+        ScriptedModalRunner runner;
+        runner.mAction = [&](QDialog& ioDialog) {
+            CXDialogWindow* window = CXDialogWindow::FromWidget(&ioDialog);
+            if (auto* routing = dynamic_cast<CXAudioOutputMgrDLG*>(window)) {
+                routing->GetSelector()->GetButton(0)->GetMacMenuH()->actions().at(3)->trigger();
+                routing->ProcessCommand(kCmdDialogOK);
+                return;
+            }
+            auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(window);
+            ASSERT_NE(dialog, nullptr);
+            qobject_cast<QAbstractButton*>(
+                dialog->GetAudioPane()->GetControl(CXVELMOAudioPrefGUI::kAssignOutputs)->GetControlRef())
+                ->click();
+            dialog->ProcessCommand(inCommand);
+        };
+        EXPECT_EQ(mManager.ExecuteDialog(), 0);
+        EXPECT_EQ(runner.mRuns, 2);
+    }
+
+    NullAudioSetup mAudio{{DuplexNullDevice(256, 44100.0)}};
+};
+
+TEST_F(AudioPaneTest, AssignedOutputsWaitForOK)
+{
+    AssignLeftOutputToChannelOne(kCmdDialogCancel);
+    EXPECT_EQ(CAudioOutputManager::GetDefaultAssignedOutputL(), 0);
+    AssignLeftOutputToChannelOne(kCmdDialogOK);
+    EXPECT_EQ(CAudioOutputManager::GetDefaultAssignedOutputL(), 1);
+    EXPECT_EQ(CAudioOutputManager::GetDefaultAssignedOutputR(), 1);
+}
+
+TEST_F(AudioPaneTest, DeviceChoiceActsAtOnceAndStaysAfterCancel)
+{
+    CCoreAudioDriver::SetUseDefaultIODevicesFlag(1);
+    Run([](CXVelmoraPrefDLG& dialog) {
+        auto* choice = qobject_cast<QComboBox*>(
+            dialog.GetAudioPane()->GetControl(CXVELMOAudioPrefGUI::kDeviceChoice)->GetControlRef());
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->currentIndex(), 0);
+        choice->setCurrentIndex(1);
+        emit choice->activated(1);
+        EXPECT_EQ(CCoreAudioDriver::GetUseDefaultIODevicesFlag(), 0);
+    }, kCmdDialogCancel);
+    EXPECT_EQ(CCoreAudioDriver::GetUseDefaultIODevicesFlag(), 0);
 }
 
 TEST(PreferencesDialog, MissingGroupsAnswerZero)

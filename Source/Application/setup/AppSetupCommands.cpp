@@ -6,7 +6,9 @@
 #include "CAudioDriver.h"
 #include "CAudioDriverRouter.h"
 #include "CAudioGeneratorManager.h"
+#include "CAudioIOManager.h"
 #include "CAudioInputManager.h"
+#include "CAudioOutputManager.h"
 #include "CCoreAudioDriver.h"
 #include "CXAudioInputMgrDLG.h"
 #include "CXAudioControlWnd.h"
@@ -70,24 +72,49 @@ OSStatus DoSetMasterOutputs(CAudioGeneratorManager* inDocManager)
 
 OSStatus DoSetDefaultInputs()
 {
+    std::int32_t left = CAudioInputManager::GetDefaultAssignedInputL();
+    std::int32_t right = CAudioInputManager::GetDefaultAssignedInputR();
+    const OSStatus status = AskAssignedChannels(true, left, right);
+    if (status == 1) {
+        CAudioInputManager::SetDefaultAssignedInputL(left);
+        CAudioInputManager::SetDefaultAssignedInputR(right);
+    }
+    return status == 1 ? kStatusNoErr : status;
+}
+
+namespace {
+template <typename Manager, typename Dialog>
+OSStatus AskOn(std::uint32_t inChannels, std::int32_t& ioLeft, std::int32_t& ioRight,
+               OSStatus (Manager::*inGet)(std::uint32_t, std::int32_t*) const)
+{
+    Manager manager;
+    OSStatus status = manager.Initialize(inChannels, CAudioDriverRouter::sGetAudioDriverBufferOutputSize());
+    if (status != kStatusNoErr)
+        return status;
+    std::int32_t record[2] = {0, ioLeft};
+    manager.DoCommand(kIOMgrCmdRedirect, record);
+    record[0] = 1;
+    record[1] = ioRight;
+    manager.DoCommand(kIOMgrCmdRedirect, record);
+    if (Dialog::ExecuteDialog(&manager) != 1)
+        return kStatusNoErr;
+    (manager.*inGet)(0, &ioLeft);
+    (manager.*inGet)(1, &ioRight);
+    return 1;
+}
+} // namespace
+
+OSStatus AskAssignedChannels(bool inInputs, std::int32_t& ioLeft, std::int32_t& ioRight)
+{
     CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
     CAudioDriver* driver = router != nullptr ? router->GetCurrentAudioDriver() : nullptr;
     if (driver == nullptr)
         return kStatusNilPointer;
-    CAudioInputManager input;
-    OSStatus status = input.Initialize(driver->GetNumOfInputAudioChannels(),
-                                       CAudioDriverRouter::sGetAudioDriverBufferOutputSize());
-    if (status != kStatusNoErr)
-        return status;
-    if (CXAudioInputMgrDLG::ExecuteDialog(&input) != 1)
-        return kStatusNoErr;
-    std::int32_t left = -1;
-    std::int32_t right = -1;
-    input.GetInputRedirection(0, &left);
-    input.GetInputRedirection(1, &right);
-    CAudioInputManager::SetDefaultAssignedInputL(left);
-    CAudioInputManager::SetDefaultAssignedInputR(right);
-    return kStatusNoErr;
+    if (inInputs)
+        return AskOn<CAudioInputManager, CXAudioInputMgrDLG>(driver->GetNumOfInputAudioChannels(), ioLeft, ioRight,
+                                                             &CAudioInputManager::GetInputRedirection);
+    return AskOn<CAudioOutputManager, CXAudioOutputMgrDLG>(driver->GetNumOfOutputAudioChannels(), ioLeft, ioRight,
+                                                           &CAudioOutputManager::GetOutputRedirection);
 }
 
 } // namespace AppSetupCommands

@@ -38,5 +38,10 @@ OSStatus DoSetMasterOutputs(CAudioGeneratorManager* inDocManager);
 // current driver; after OK its channels 0 and 1 become the default assigned
 // inputs.
 OSStatus DoSetDefaultInputs();
+// The routing dialog on a temporary input (or output) manager sized by the
+// current driver, starting from ioLeft and ioRight; after OK they receive
+// the device channels of its channels 0 and 1 and the answer is 1. 0 after
+// Cancel; 'nilP' without a driver.
+OSStatus AskAssignedChannels(bool inInputs, std::int32_t& ioLeft, std::int32_t& ioRight);
 
 } // namespace AppSetupCommands

@@ -37,19 +37,13 @@ constexpr FolderRow kFolderRows[] = {
 
 } // namespace
 
-CXGeneralVELMOPrefGUI::CXGeneralVELMOPrefGUI() = default;
+CXGeneralVELMOPrefGUI::CXGeneralVELMOPrefGUI() : CXPrefPaneGUI(kSignature) {}
 
 CXGeneralVELMOPrefGUI::~CXGeneralVELMOPrefGUI() = default;
 
 CGeneralVELMOPref* CXGeneralVELMOPrefGUI::Group() const
 {
     return dynamic_cast<CGeneralVELMOPref*>(GetManager());
-}
-
-CXControlWrapper* CXGeneralVELMOPrefGUI::GetControl(std::int32_t inID) const
-{
-    const auto found = mControls.find(inID);
-    return found != mControls.end() ? found->second.get() : nullptr;
 }
 
 CXStaticTextWrapper* CXGeneralVELMOPrefGUI::GetText(std::int32_t inID) const
@@ -64,7 +58,6 @@ OSStatus CXGeneralVELMOPrefGUI::FinishCreate(QWidget* inPane)
         return kStatusNilPointer;
     mPane = inPane;
     mTexts.clear();
-    mControls.clear();
     for (std::int32_t id : kTextIDs) {
         QWidget* text = CXView::FindHIViewByID(inPane, {kSignature, id});
         if (text == nullptr) {
@@ -73,18 +66,7 @@ OSStatus CXGeneralVELMOPrefGUI::FinishCreate(QWidget* inPane)
         }
         mTexts[id] = std::make_unique<CXStaticTextWrapper>(text);
     }
-    for (std::int32_t id : kControlIDs) {
-        QWidget* control = CXView::FindHIViewByID(inPane, {kSignature, id});
-        if (control == nullptr) {
-            CAppError::DoErrorDebug("CXGeneralVELMOPrefGUI::FinishCreate() FAILED", kStatusNilPointer);
-            return kStatusNilPointer;
-        }
-        auto wrapper = std::make_unique<CXControlWrapper>(control);
-        wrapper->SetControlCommandID(static_cast<std::uint32_t>(id));
-        wrapper->AddListener(this);
-        mControls[id] = std::move(wrapper);
-    }
-    return kStatusNoErr;
+    return WrapControls(inPane, kControlIDs, "CXGeneralVELMOPrefGUI::FinishCreate() FAILED");
 }
 
 OSStatus CXGeneralVELMOPrefGUI::SetManagerSelf()
@@ -119,8 +101,7 @@ void CXGeneralVELMOPrefGUI::ShowFlags()
                                Shown{kLinkSliders, group->GetLinkLRSlidersCntrlsFlag() != 0 ? 1 : 0},
                                Shown{kKeepPeak, group->GetKeepValueForPeakLevelFlag() != 0 ? 1 : 0},
                                Shown{kFastRebuild, group->GetFastRebuildField() > 0 ? 1 : 0}})
-        if (CXControlWrapper* control = GetControl(shown.id))
-            control->SetValue(shown.value);
+        ShowValue(shown.id, shown.value);
 }
 
 OSStatus CXGeneralVELMOPrefGUI::ChooseFolder(std::int32_t inButton)
@@ -146,7 +127,7 @@ OSStatus CXGeneralVELMOPrefGUI::ListenToMessageFromController(std::int32_t inMes
 {
     CXControlWrapper* control = GetControl(inMessage);
     if (control == nullptr)
-        return CPrefManagerGUI::ListenToMessageFromController(inMessage, inParam);
+        return CXPrefPaneGUI::ListenToMessageFromController(inMessage, inParam);
     if (Group() == nullptr)
         return kStatusNoErr;
     const std::int32_t value = control->GetValue();

@@ -10,14 +10,13 @@
 #include <map>
 #include <memory>
 
-#include "CPrefManagerGUI.h"
+#include "CXPrefPaneGUI.h"
 
 class CGeneralVELMOPref;
-class CXControlWrapper;
 class CXStaticTextWrapper;
 class QWidget;
 
-class CXGeneralVELMOPrefGUI : public CPrefManagerGUI {
+class CXGeneralVELMOPrefGUI : public CXPrefPaneGUI {
 public:
     static constexpr OSType kSignature = TypeCode("dgpG");
     static constexpr std::int32_t kPaneID = 6001;
@@ -34,7 +33,6 @@ public:
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
 
-    CXControlWrapper* GetControl(std::int32_t inID) const;
     CXStaticTextWrapper* GetText(std::int32_t inID) const;
 
 protected:
@@ -48,5 +46,4 @@ private:
 
     QWidget* mPane = nullptr;
     std::map<std::int32_t, std::unique_ptr<CXStaticTextWrapper>> mTexts;
-    std::map<std::int32_t, std::unique_ptr<CXControlWrapper>> mControls;
 };

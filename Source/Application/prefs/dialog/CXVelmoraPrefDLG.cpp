@@ -4,7 +4,9 @@
 
 #include "CAppError.h"
 #include "CGeneralVELMOPref.h"
+#include "CVELMOAudioPref.h"
 #include "CXGeneralVELMOPrefGUI.h"
+#include "CXVELMOAudioPrefGUI.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -19,6 +21,7 @@ CXVelmoraPrefDLG::~CXVelmoraPrefDLG()
     if (mTabs != nullptr)
         gDefaultPanelID = static_cast<std::int16_t>(mTabs->currentIndex() + 1);
     mGeneral.reset();
+    mAudio.reset();
 }
 
 std::int16_t CXVelmoraPrefDLG::GetDefaultPanelID()
@@ -43,13 +46,22 @@ OSStatus CXVelmoraPrefDLG::FinishCreate()
 
 OSStatus CXVelmoraPrefDLG::Initialize(const VELMOPrefManagerData* inData)
 {
-    OSStatus status = inData != nullptr && inData->general != nullptr ? kStatusNoErr : kStatusNilPointer;
+    OSStatus status = inData != nullptr && inData->general != nullptr && inData->audio != nullptr
+                          ? kStatusNoErr
+                          : kStatusNilPointer;
     if (status == kStatusNoErr) {
         QWidget* pane = FindControlByID(CXGeneralVELMOPrefGUI::kSignature, CXGeneralVELMOPrefGUI::kPaneID);
         mGeneral = std::make_unique<CXGeneralVELMOPrefGUI>();
         status = mGeneral->FinishCreate(pane);
         if (status == kStatusNoErr)
             status = mGeneral->SetManager(inData->general);
+    }
+    if (status == kStatusNoErr) {
+        QWidget* pane = FindControlByID(CXVELMOAudioPrefGUI::kSignature, CXVELMOAudioPrefGUI::kPaneID);
+        mAudio = std::make_unique<CXVELMOAudioPrefGUI>();
+        status = mAudio->FinishCreate(pane);
+        if (status == kStatusNoErr)
+            status = mAudio->SetManager(inData->audio);
     }
     if (status != kStatusNoErr)
         CAppError::DoErrorDebug("ERROR into CXVelmoraPrefDLG::Initialize", status);

@@ -17,6 +17,7 @@ class CVELMOEditorPref;
 class CVELMONetworkPref;
 class CVELMOPlugInsPref;
 class CXGeneralVELMOPrefGUI;
+class CXVELMOAudioPrefGUI;
 class QTabWidget;
 
 // The groups the dialog edits (not owned), in the manager's order.
@@ -48,10 +49,12 @@ public:
 
     QTabWidget* GetTabs() const { return mTabs; }
     CXGeneralVELMOPrefGUI* GetGeneralPane() const { return mGeneral.get(); }
+    CXVELMOAudioPrefGUI* GetAudioPane() const { return mAudio.get(); }
     // The 1-based tab the next dialog opens on.
     static std::int16_t GetDefaultPanelID();
 
 private:
     QTabWidget* mTabs = nullptr;
     std::unique_ptr<CXGeneralVELMOPrefGUI> mGeneral;
+    std::unique_ptr<CXVELMOAudioPrefGUI> mAudio;
 };
