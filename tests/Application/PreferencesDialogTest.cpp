@@ -20,6 +20,8 @@
 #include "CXAudioOutputMgrDLG.h"
 #include "CXMenuController.h"
 #include "CXVELMOAudioPrefGUI.h"
+#include "CVELMOEditorPref.h"
+#include "CXVELMOEditorPrefGUI.h"
 #include "Qt/ScriptedModalRunner.h"
 
 #include <QAbstractButton>
@@ -110,6 +112,40 @@ TEST_F(PreferencesDialogTest, TheLastTabReopens)
         dialog.GetTabs()->setCurrentIndex(0);
     }, kCmdDialogOK);
     EXPECT_EQ(CXVelmoraPrefDLG::GetDefaultPanelID(), 1);
+}
+
+// Every mode of each editor menu, chosen and confirmed, is stored and shown
+// again by the same item when the dialog reopens.
+TEST_F(PreferencesDialogTest, EditorModesSurviveOKAndReopening)
+{
+    using Pane = CXVELMOEditorPrefGUI;
+    struct Menu {
+        std::int32_t id;
+        int items;
+        std::int16_t (CVELMOEditorPref::*stored)() const;
+    };
+    for (const Menu& menu : {Menu{Pane::kTimeMenu, 4, &CVELMOEditorPref::GetTimeDisplayMode},
+                             Menu{Pane::kLevelMenu, 3, &CVELMOEditorPref::GetLevelDisplayMode},
+                             Menu{Pane::kPlaybackMarkerMenu, 3, &CVELMOEditorPref::GetPlaybackMarkerMode}}) {
+        std::vector<std::int16_t> seen;
+        for (int item = 1; item <= menu.items; ++item) {
+            Run([&](CXVelmoraPrefDLG& dialog) {
+                auto* box = qobject_cast<QComboBox*>(dialog.GetEditorPane()->GetControl(menu.id)->GetControlRef());
+                ASSERT_NE(box, nullptr);
+                box->setCurrentIndex(item - 1);
+                emit box->activated(item - 1);
+            }, kCmdDialogOK);
+            const std::int16_t mode = (mManager.GetEditor()->*menu.stored)();
+            EXPECT_EQ(mode, Pane::ModeOfItem(menu.id, item)) << menu.id << " item " << item;
+            seen.push_back(mode);
+            Run([&](CXVelmoraPrefDLG& dialog) {
+                EXPECT_EQ(dialog.GetEditorPane()->GetControl(menu.id)->GetValue(), item) << menu.id;
+            }, kCmdDialogCancel);
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "each item its own mode";
+        EXPECT_EQ(seen.back(), menu.items - 1);
+    }
 }
 
 // The audio pane over a Null device: the routing dialog's choice waits in

@@ -5,8 +5,10 @@
 #include "CAppError.h"
 #include "CGeneralVELMOPref.h"
 #include "CVELMOAudioPref.h"
+#include "CVELMOEditorPref.h"
 #include "CXGeneralVELMOPrefGUI.h"
 #include "CXVELMOAudioPrefGUI.h"
+#include "CXVELMOEditorPrefGUI.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -22,6 +24,7 @@ CXVelmoraPrefDLG::~CXVelmoraPrefDLG()
         gDefaultPanelID = static_cast<std::int16_t>(mTabs->currentIndex() + 1);
     mGeneral.reset();
     mAudio.reset();
+    mEditor.reset();
 }
 
 std::int16_t CXVelmoraPrefDLG::GetDefaultPanelID()
@@ -46,7 +49,8 @@ OSStatus CXVelmoraPrefDLG::FinishCreate()
 
 OSStatus CXVelmoraPrefDLG::Initialize(const VELMOPrefManagerData* inData)
 {
-    OSStatus status = inData != nullptr && inData->general != nullptr && inData->audio != nullptr
+    OSStatus status = inData != nullptr && inData->general != nullptr && inData->audio != nullptr &&
+                              inData->editor != nullptr
                           ? kStatusNoErr
                           : kStatusNilPointer;
     if (status == kStatusNoErr) {
@@ -62,6 +66,13 @@ OSStatus CXVelmoraPrefDLG::Initialize(const VELMOPrefManagerData* inData)
         status = mAudio->FinishCreate(pane);
         if (status == kStatusNoErr)
             status = mAudio->SetManager(inData->audio);
+    }
+    if (status == kStatusNoErr) {
+        QWidget* pane = FindControlByID(CXVELMOEditorPrefGUI::kSignature, CXVELMOEditorPrefGUI::kPaneID);
+        mEditor = std::make_unique<CXVELMOEditorPrefGUI>();
+        status = mEditor->FinishCreate(pane);
+        if (status == kStatusNoErr)
+            status = mEditor->SetManager(inData->editor);
     }
     if (status != kStatusNoErr)
         CAppError::DoErrorDebug("ERROR into CXVelmoraPrefDLG::Initialize", status);

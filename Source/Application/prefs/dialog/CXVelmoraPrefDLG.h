@@ -18,6 +18,7 @@ class CVELMONetworkPref;
 class CVELMOPlugInsPref;
 class CXGeneralVELMOPrefGUI;
 class CXVELMOAudioPrefGUI;
+class CXVELMOEditorPrefGUI;
 class QTabWidget;
 
 // The groups the dialog edits (not owned), in the manager's order.
@@ -50,6 +51,7 @@ public:
     QTabWidget* GetTabs() const { return mTabs; }
     CXGeneralVELMOPrefGUI* GetGeneralPane() const { return mGeneral.get(); }
     CXVELMOAudioPrefGUI* GetAudioPane() const { return mAudio.get(); }
+    CXVELMOEditorPrefGUI* GetEditorPane() const { return mEditor.get(); }
     // The 1-based tab the next dialog opens on.
     static std::int16_t GetDefaultPanelID();
 
@@ -57,4 +59,5 @@ private:
     QTabWidget* mTabs = nullptr;
     std::unique_ptr<CXGeneralVELMOPrefGUI> mGeneral;
     std::unique_ptr<CXVELMOAudioPrefGUI> mAudio;
+    std::unique_ptr<CXVELMOEditorPrefGUI> mEditor;
 };
