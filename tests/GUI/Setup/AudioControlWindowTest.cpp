@@ -13,6 +13,7 @@
 #include "CXAudioControlWnd.h"
 #include "CXAudioGeneratorGainCtrlGUI.h"
 #include "CXAudioOutputManagerGUI.h"
+#include "CXVMeter.h"
 #include "CXMenuController.h"
 #include "StatusCodes.h"
 
@@ -60,6 +61,18 @@ TEST_F(AudioControlWindowTest, ViewsAreBoundToTheMasterMixAndOutputs)
     // The routing view shows the identity routing: item 3 is channel 0.
     EXPECT_EQ(mWindow.GetRoutingView()->GetButton(0)->GetCurrentMenuItem(), 3);
     EXPECT_EQ(mWindow.GetRoutingView()->GetButton(1)->GetCurrentMenuItem(), 4);
+}
+
+TEST_F(AudioControlWindowTest, MetersFollowTheMasterMixOnItsTick)
+{
+    CXVMeter* left = mWindow.GetGainView()->GetLeftMeter();
+    ASSERT_NE(left, nullptr);
+    const float before = left->GetPosition();
+    std::vector<float> l(256, 0.8f), r(256, 0.1f);
+    float* buffers[2] = {l.data(), r.data()};
+    mMaster->SetLastVMeterLevels(buffers, 2, 256);
+    mMaster->DoTimePoll(nullptr);
+    EXPECT_GT(left->GetPosition(), before);
 }
 
 TEST_F(AudioControlWindowTest, ButtonMessagesBecomeApplicationCommands)
