@@ -2,6 +2,7 @@
 // channels only after OK; the master outputs need a document manager.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QMenu>
 
 #include "../AudioEngine/NullAudioTestSupport.h"
@@ -9,6 +10,8 @@
 #include "CAudioInputManager.h"
 #include "CAudioIOManagerGUI.h"
 #include "CXAudioInputMgrDLG.h"
+#include "CXCoreAudioDriverDLG.h"
+#include "CXCoreAudioDriverGUI.h"
 #include "CXMenuController.h"
 #include "Qt/ScriptedModalRunner.h"
 #include "StatusCodes.h"
@@ -45,6 +48,34 @@ TEST(SetupCommands, DefaultInputsChangeOnlyAfterOK)
         EXPECT_EQ(CAudioInputManager::GetDefaultAssignedInputR(), 1);
     }
     CAudioInputManager::SetDefaultAssignedInputL(0);
+}
+
+// The settings command reaches the device dialog through the driver router,
+// and a buffer size chosen there is in force once the driver runs again.
+TEST(SetupCommands, DeviceSettingsCommandOpensTheDialogOnTheDriver)
+{
+    NullAudioSetup audio{{DuplexNullDevice(512, 44100.0)}};
+    ASSERT_EQ(audio.Open(), 0);
+    AppSetupCommands::Install();
+    ScriptedModalRunner runner;
+    runner.mAction = [](QDialog& ioDialog) {
+        auto* dialog = dynamic_cast<CXCoreAudioDriverDLG*>(CXDialogWindow::FromWidget(&ioDialog));
+        ASSERT_NE(dialog, nullptr);
+        auto* box = qobject_cast<QComboBox*>(
+            dialog->GetDriverGUI()->GetMenu(CXCoreAudioDriverGUI::kOutputBufferMenu)->GetControlRef());
+        const int index = box->findText("1024");
+        ASSERT_GE(index, 0);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        dialog->ProcessCommand(kCmdDialogOK);
+    };
+    OSStatus status = -1;
+    EXPECT_TRUE(AppSetupCommands::Obey(AppSetupCommands::kCmdAudioDeviceSettings, nullptr, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(runner.mRuns, 1);
+    std::uint32_t frames = 0;
+    audio.Device().GetBufferFrameSize(false, frames);
+    EXPECT_EQ(frames, 1024u);
 }
 
 TEST(SetupCommands, MasterOutputsWithoutDocumentManager)
