@@ -22,6 +22,8 @@
 #include "CXVELMOAudioPrefGUI.h"
 #include "CVELMOEditorPref.h"
 #include "CXVELMOEditorPrefGUI.h"
+#include "CVELMOPlugInsPref.h"
+#include "CXVELMOPlugInsPrefGUI.h"
 #include "Qt/ScriptedModalRunner.h"
 
 #include <QAbstractButton>
@@ -146,6 +148,31 @@ TEST_F(PreferencesDialogTest, EditorModesSurviveOKAndReopening)
         EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "each item its own mode";
         EXPECT_EQ(seen.back(), menu.items - 1);
     }
+}
+
+TEST_F(PreferencesDialogTest, PlugInPaneBlockLengthsAndSwitches)
+{
+    using Pane = CXVELMOPlugInsPrefGUI;
+    struct Case {
+        std::uint32_t frames;
+        std::int32_t item;
+    };
+    for (const Case& c : {Case{512, 1}, Case{1024, 2}, Case{2048, 3}, Case{4096, 4}, Case{3000, 3}})
+        EXPECT_EQ(Pane::ItemOfBlockLength(c.frames), c.item) << c.frames;
+    EXPECT_EQ(Pane::BlockLengthOfItem(4), 4096u);
+    EXPECT_EQ(Pane::BlockLengthOfItem(9), 512u);
+
+    CVELMOPlugInsPref* group = mManager.GetPlugIns();
+    // The dialog opens on the values in force: the stored database switch
+    // of -1 is read as off once the group has collected.
+    Run([&](CXVelmoraPrefDLG& dialog) {
+        EXPECT_EQ(dialog.GetPlugInsPane()->GetControl(Pane::kUseDatabase)->GetValue(),
+                  static_cast<std::int16_t>(group->Get16(Pane::kDatabaseOffset)) > 0 ? 1 : 0);
+        auto* menu = qobject_cast<QComboBox*>(dialog.GetPlugInsPane()->GetControl(Pane::kBlockMenu)->GetControlRef());
+        menu->setCurrentIndex(3);
+        emit menu->activated(3);
+        EXPECT_EQ(group->Get32(Pane::kBlockOffset), 4096u);
+    }, kCmdDialogCancel);
 }
 
 // The audio pane over a Null device: the routing dialog's choice waits in

@@ -6,9 +6,11 @@
 #include "CGeneralVELMOPref.h"
 #include "CVELMOAudioPref.h"
 #include "CVELMOEditorPref.h"
+#include "CVELMOPlugInsPref.h"
 #include "CXGeneralVELMOPrefGUI.h"
 #include "CXVELMOAudioPrefGUI.h"
 #include "CXVELMOEditorPrefGUI.h"
+#include "CXVELMOPlugInsPrefGUI.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -25,6 +27,7 @@ CXVelmoraPrefDLG::~CXVelmoraPrefDLG()
     mGeneral.reset();
     mAudio.reset();
     mEditor.reset();
+    mPlugIns.reset();
 }
 
 std::int16_t CXVelmoraPrefDLG::GetDefaultPanelID()
@@ -50,7 +53,7 @@ OSStatus CXVelmoraPrefDLG::FinishCreate()
 OSStatus CXVelmoraPrefDLG::Initialize(const VELMOPrefManagerData* inData)
 {
     OSStatus status = inData != nullptr && inData->general != nullptr && inData->audio != nullptr &&
-                              inData->editor != nullptr
+                              inData->editor != nullptr && inData->plugIns != nullptr
                           ? kStatusNoErr
                           : kStatusNilPointer;
     if (status == kStatusNoErr) {
@@ -73,6 +76,13 @@ OSStatus CXVelmoraPrefDLG::Initialize(const VELMOPrefManagerData* inData)
         status = mEditor->FinishCreate(pane);
         if (status == kStatusNoErr)
             status = mEditor->SetManager(inData->editor);
+    }
+    if (status == kStatusNoErr) {
+        QWidget* pane = FindControlByID(CXVELMOPlugInsPrefGUI::kSignature, CXVELMOPlugInsPrefGUI::kPaneID);
+        mPlugIns = std::make_unique<CXVELMOPlugInsPrefGUI>();
+        status = mPlugIns->FinishCreate(pane);
+        if (status == kStatusNoErr)
+            status = mPlugIns->SetManager(inData->plugIns);
     }
     if (status != kStatusNoErr)
         CAppError::DoErrorDebug("ERROR into CXVelmoraPrefDLG::Initialize", status);

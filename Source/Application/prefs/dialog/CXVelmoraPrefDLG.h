@@ -19,6 +19,7 @@ class CVELMOPlugInsPref;
 class CXGeneralVELMOPrefGUI;
 class CXVELMOAudioPrefGUI;
 class CXVELMOEditorPrefGUI;
+class CXVELMOPlugInsPrefGUI;
 class QTabWidget;
 
 // The groups the dialog edits (not owned), in the manager's order.
@@ -52,6 +53,7 @@ public:
     CXGeneralVELMOPrefGUI* GetGeneralPane() const { return mGeneral.get(); }
     CXVELMOAudioPrefGUI* GetAudioPane() const { return mAudio.get(); }
     CXVELMOEditorPrefGUI* GetEditorPane() const { return mEditor.get(); }
+    CXVELMOPlugInsPrefGUI* GetPlugInsPane() const { return mPlugIns.get(); }
     // The 1-based tab the next dialog opens on.
     static std::int16_t GetDefaultPanelID();
 
@@ -60,4 +62,5 @@ private:
     std::unique_ptr<CXGeneralVELMOPrefGUI> mGeneral;
     std::unique_ptr<CXVELMOAudioPrefGUI> mAudio;
     std::unique_ptr<CXVELMOEditorPrefGUI> mEditor;
+    std::unique_ptr<CXVELMOPlugInsPrefGUI> mPlugIns;
 };
