@@ -91,6 +91,14 @@ OSStatus CAudioHardwareDevice::SetFormat(bool, std::uint32_t, bool, const AudioS
     return kAudioHardwareIllegalOperationError;
 }
 
+bool CAudioHardwareDevice::CanBufferFrameSize(bool inInput, std::uint32_t inFrames) const
+{
+    AudioValueRange range;
+    if (GetBufferFrameSizeRange(inInput, range) != 0)
+        return false;
+    return range.mMinimum <= inFrames && inFrames <= range.mMaximum;
+}
+
 OSStatus CAudioHardwareDevice::GetSources(AudioSourceKind inKind, bool, std::vector<std::uint32_t>& outIDs) const
 {
     outIDs.assign(1, inKind == AudioSourceKind::kData ? kAudioSourceUnavailable : kAudioClockInternal);

@@ -74,6 +74,9 @@ public:
     // Sizes outside the range are refused; listeners are told 'fsiz'.
     virtual OSStatus SetBufferFrameSize(bool inInput, std::uint32_t inFrames) = 0;
     virtual OSStatus GetBufferFrameSizeRange(bool inInput, AudioValueRange& outRange) const = 0;
+    // Whether SetBufferFrameSize would take the size; the base looks at the
+    // range only.
+    virtual bool CanBufferFrameSize(bool inInput, std::uint32_t inFrames) const;
     virtual OSStatus GetNominalSampleRate(bool inInput, double& outRate) const = 0;
 
     // ---- Sources and clocks ----------------------------------------------------------

@@ -104,7 +104,7 @@ OSStatus CNullAudioDevice::GetBufferFrameSize(bool, std::uint32_t& outFrames) co
 
 OSStatus CNullAudioDevice::SetBufferFrameSize(bool inInput, std::uint32_t inFrames)
 {
-    if (inFrames < mConfig.minBufferFrames || inFrames > mConfig.maxBufferFrames)
+    if (!CanBufferFrameSize(inInput, inFrames))
         return kAudioHardwareIllegalOperationError;
     if (mBufferFrames.exchange(inFrames) != inFrames)
         NotifyPropertyChanged(0, inInput, kAudioDevicePropertyBufferFrameSize);
@@ -139,6 +139,82 @@ OSStatus CNullAudioDevice::SetPlayThru(std::uint32_t inChannel, std::uint32_t in
     mPlayThru.store(inOn != 0 ? 1 : 0);
     NotifyPropertyChanged(inChannel, true, kAudioDevicePropertyPlayThru);
     return 0;
+}
+
+bool CNullAudioDevice::CanBufferFrameSize(bool inInput, std::uint32_t inFrames) const
+{
+    const auto& refused = mConfig.refusedBufferFrames;
+    return CAudioHardwareDevice::CanBufferFrameSize(inInput, inFrames) &&
+           std::find(refused.begin(), refused.end(), inFrames) == refused.end();
+}
+
+// Sources of the configuration have the IDs 1, 2, ... in list order.
+const std::vector<std::string>& CNullAudioDevice::SourceNames(AudioSourceKind inKind, bool inInput) const
+{
+    if (inKind == AudioSourceKind::kClock)
+        return mConfig.clocks;
+    return inInput ? mConfig.inputSources : mConfig.outputSources;
+}
+
+std::size_t CNullAudioDevice::SourceSlot(AudioSourceKind inKind, bool inInput)
+{
+    return inKind == AudioSourceKind::kClock ? 2 : (inInput ? 0 : 1);
+}
+
+OSStatus CNullAudioDevice::GetSources(AudioSourceKind inKind, bool inInput, std::vector<std::uint32_t>& outIDs) const
+{
+    const auto& names = SourceNames(inKind, inInput);
+    if (names.empty())
+        return CAudioHardwareDevice::GetSources(inKind, inInput, outIDs);
+    outIDs.clear();
+    for (std::uint32_t i = 0; i < names.size(); ++i)
+        outIDs.push_back(i + 1);
+    return 0;
+}
+
+OSStatus CNullAudioDevice::GetCurrentSource(AudioSourceKind inKind, bool inInput, std::uint32_t& outID) const
+{
+    if (SourceNames(inKind, inInput).empty())
+        return CAudioHardwareDevice::GetCurrentSource(inKind, inInput, outID);
+    outID = mCurrentSource[SourceSlot(inKind, inInput)].load() + 1;
+    return 0;
+}
+
+bool CNullAudioDevice::IsSourceWritable(AudioSourceKind inKind, bool inInput) const
+{
+    return !SourceNames(inKind, inInput).empty();
+}
+
+OSStatus CNullAudioDevice::SetCurrentSource(AudioSourceKind inKind, bool inInput, std::uint32_t inID)
+{
+    const auto& names = SourceNames(inKind, inInput);
+    if (names.empty())
+        return CAudioHardwareDevice::SetCurrentSource(inKind, inInput, inID);
+    if (inID == 0 || inID > names.size())
+        return kAudioHardwareIllegalOperationError;
+    mCurrentSource[SourceSlot(inKind, inInput)].store(inID - 1);
+    NotifyPropertyChanged(0, inInput,
+                          inKind == AudioSourceKind::kClock ? kAudioDevicePropertyClockSource
+                                                            : kAudioDevicePropertyDataSource);
+    return 0;
+}
+
+OSStatus CNullAudioDevice::GetSourceName(AudioSourceKind inKind, bool inInput, std::uint32_t inID,
+                                         std::string& outName) const
+{
+    const auto& names = SourceNames(inKind, inInput);
+    if (names.empty())
+        return CAudioHardwareDevice::GetSourceName(inKind, inInput, inID, outName);
+    if (inID == 0 || inID > names.size())
+        return kAudioHardwareUnknownPropertyError;
+    outName = names[inID - 1];
+    return 0;
+}
+
+void CNullAudioDevice::SimulateBufferSizeChange(std::uint32_t inFrames)
+{
+    mBufferFrames.store(inFrames);
+    NotifyPropertyChanged(0, false, kAudioDevicePropertyBufferFrameSize);
 }
 
 void CNullAudioDevice::SimulateRateChange(double inRate)

@@ -40,6 +40,13 @@ struct NullAudioDeviceConfig {
     // the device's input (counted from the start) holds
     // 1 + (n mod inputRampPeriod). 0: silent input.
     std::uint32_t inputRampPeriod = 0;
+    // Sizes inside the range that the device still refuses.
+    std::vector<std::uint32_t> refusedBufferFrames;
+    // Selectable data sources of each direction and clock sources (names;
+    // the first is current at first). Empty: the base's single fixed source.
+    std::vector<std::string> inputSources;
+    std::vector<std::string> outputSources;
+    std::vector<std::string> clocks;
 };
 
 class CNullAudioDevice : public CAudioHardwareDevice {
@@ -62,7 +69,15 @@ public:
     OSStatus GetBufferFrameSize(bool inInput, std::uint32_t& outFrames) const override;
     OSStatus SetBufferFrameSize(bool inInput, std::uint32_t inFrames) override;
     OSStatus GetBufferFrameSizeRange(bool inInput, AudioValueRange& outRange) const override;
+    bool CanBufferFrameSize(bool inInput, std::uint32_t inFrames) const override;
     OSStatus GetNominalSampleRate(bool inInput, double& outRate) const override;
+
+    OSStatus GetSources(AudioSourceKind inKind, bool inInput, std::vector<std::uint32_t>& outIDs) const override;
+    OSStatus GetCurrentSource(AudioSourceKind inKind, bool inInput, std::uint32_t& outID) const override;
+    bool IsSourceWritable(AudioSourceKind inKind, bool inInput) const override;
+    OSStatus SetCurrentSource(AudioSourceKind inKind, bool inInput, std::uint32_t inID) override;
+    OSStatus GetSourceName(AudioSourceKind inKind, bool inInput, std::uint32_t inID,
+                           std::string& outName) const override;
 
     OSStatus GetPlayThru(std::uint32_t inChannel, std::uint32_t& outOn) const override;
     OSStatus SetPlayThru(std::uint32_t inChannel, std::uint32_t inOn) override;
@@ -80,6 +95,9 @@ public:
                             std::vector<float>* outKept = nullptr);
     // Changes the nominal rate and tells the listeners 'nsrt'.
     void SimulateRateChange(double inRate);
+    // Changes the buffer size as another program would (no range check) and
+    // tells the listeners 'fsiz', on the calling thread.
+    void SimulateBufferSizeChange(std::uint32_t inFrames);
     std::uint64_t GetCyclesRun() const { return mCyclesRun.load(); }
 
 protected:
@@ -87,6 +105,8 @@ protected:
     void StopHardware() override;
 
 private:
+    const std::vector<std::string>& SourceNames(AudioSourceKind inKind, bool inInput) const;
+    static std::size_t SourceSlot(AudioSourceKind inKind, bool inInput);
     void ClockThread();
     void RunOneCycle(const std::vector<float>* inInput, std::vector<float>* outKept);
     void PrepareLists(std::uint32_t inFrames);
@@ -95,6 +115,8 @@ private:
     std::atomic<double> mSampleRate;
     std::atomic<std::uint32_t> mBufferFrames;
     std::atomic<std::uint32_t> mPlayThru{0};
+    // Current source index per list: input data, output data, clock.
+    std::atomic<std::uint32_t> mCurrentSource[3] = {0, 0, 0};
     std::atomic<bool> mSynchronous{false};
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mThreadRun{false};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,6 +56,36 @@ private:
     float mValue;
     std::vector<float> mLeft;
     std::vector<float> mRight;
+};
+
+// Renders inSignal (channel, frame counted from the first rendered) into
+// every channel it is asked for, adding or copying.
+class SignalGenerator : public CAudioGenerator {
+public:
+    using Signal = std::function<float(std::uint16_t inChannel, std::uint64_t inFrame)>;
+    explicit SignalGenerator(Signal inSignal) : mSignal(std::move(inSignal))
+    {
+        std::uint32_t on = 1;
+        DoCommand(kAGCmdTurnOn, &on);
+    }
+    ~SignalGenerator() override { SetAudioManager(nullptr, 0); }
+    OSStatus FillAudioBuffers(std::uint32_t, float** ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
+                              std::uint32_t* outProduced, std::uint8_t inAdd, float) override
+    {
+        for (std::uint32_t f = 0; f < inFrames; ++f, ++mFrame) {
+            for (std::uint16_t c = 0; c < inChannels; ++c) {
+                const float v = mSignal(c, mFrame);
+                ioBuffers[c][f] = inAdd != 0 ? ioBuffers[c][f] + v : v;
+            }
+        }
+        if (outProduced != nullptr)
+            *outProduced = inFrames;
+        return 0;
+    }
+
+private:
+    Signal mSignal;
+    std::uint64_t mFrame = 0;
 };
 
 struct ToldMessage {

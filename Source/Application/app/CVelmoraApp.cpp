@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "AppSetupCommands.h"
 #include "CAppError.h"
 #include "CAppFileCreator.h"
 #include "CAudioCDROMBurner.h"
@@ -186,6 +187,7 @@ OSStatus CVelmoraApp::InitApplication()
         LException::ThrowIfError(CAudioDriverRouter::CreateAudioDriverRouterStaticInstance());
         CAudioDriverRouter* router = LException::ThrowIfNil(CAudioDriverRouter::GetAudioDriverRouter());
         LException::ThrowIfError(router->PreInitialize());
+        AppSetupCommands::Install();
         SplashStep(10);
         LException::ThrowIfError(CreateDocumentManager());
         mDocManagerMade = true;
@@ -379,6 +381,7 @@ OSStatus CVelmoraApp::CreateAudioControlWnd()
         mControlWnd->setWindowTitle(QStringLiteral("Velmora"));
         mControlWnd->resize(640, 120);
         BuildMenus();
+        AppSetupCommands::AddAudioControlWnd(*mControlWnd, mDocManager.get());
     } catch (const std::bad_alloc&) {
         mControlWnd.reset();
         CAppError::DoErrorByID(kStartAlertList, 2, kStatusMemFull, 0);
@@ -438,6 +441,9 @@ void CVelmoraApp::BuildMenus()
         {4006, "Show Batch Processor", QKeySequence()},
         {4016, "Show MasterOut Recorder", QKeySequence()},
         {4015, "Show Master Effx", QKeySequence()},
+        {1340, "Audio Device Settings...", QKeySequence()},
+        {5000, "Master Outputs...", QKeySequence()},
+        {5001, "Default Inputs...", QKeySequence()},
     };
     for (const Item& item : kItems)
         mActions->Add(item.command, MenuText(item.text), item.key);
@@ -486,7 +492,7 @@ void CVelmoraApp::BuildMenus()
         else if (QAction* action = mActions->Find(command))
             file->addAction(action);
     }
-    addMenu("Settings", {1311, 1312, 1313, 1314, 0, 1371, 1372, 1373});
+    addMenu("Settings", {1311, 1312, 1313, 1314, 0, 1371, 1372, 1373, 0, 1340, 5000, 5001});
     QMenu* plugIns = addMenu("Plug-ins", {});
     QMenu* lv2Effects = addSubmenu(plugIns, "LV2 Effects", PlugInMenus::kLV2EffectsItem);
     QMenu* lv2Instruments = addSubmenu(plugIns, "LV2 Instruments", PlugInMenus::kLV2InstrumentsItem);
@@ -712,6 +718,11 @@ std::string CVelmoraApp::ThreeWayText(PermanentDoc inDoc, const QWidget* inWindo
     return MenuText(kTexts[inDoc][state]);
 }
 
+OSStatus CVelmoraApp::DoPreferences()
+{
+    return mPrefManager ? mPrefManager->ExecuteDialog() : kStatusNoErr;
+}
+
 bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
 {
     DMRequest request;
@@ -820,6 +831,8 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
     case 3201:
         return true;
     default:
+        if (AppSetupCommands::Obey(inCommand, mDocManager.get()))
+            return true;
         return CXWindowedApplication::ObeyCommand(inCommand, ioParam);
     }
 }
@@ -828,6 +841,10 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
 {
     if ((inCommand >= 12610 && inCommand <= 12699) || (inCommand >= 9000 && inCommand <= 9999) ||
         (inCommand >= 7000 && inCommand <= 7999)) {
+        outEnabled = true;
+        return true;
+    }
+    if (AppSetupCommands::IsSetupCommand(inCommand)) {
         outEnabled = true;
         return true;
     }

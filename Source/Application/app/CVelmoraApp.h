@@ -79,7 +79,7 @@ public:
     OSStatus DoReopenApp();
 
     OSStatus DoAttemptQuit(OSType inSaveOption) override;
-    OSStatus DoPreferences() override { return 0; }
+    OSStatus DoPreferences() override;
     // The About window with the program's name and version.
     OSStatus DoShowAboutBox() override;
     OSStatus DoSavePreferences();

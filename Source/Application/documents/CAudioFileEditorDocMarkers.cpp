@@ -18,11 +18,14 @@
 #include "CAudioRegion.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
+#include "CMIDIInOutPortSysExMngr.h"
+#include "CMidiSDSRxTxPrms.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CXAlert.h"
 #include "CXApplication.h"
 #include "CXPLMarkerListToTracksDLG.h"
+#include "CXMidiSDSTxDLG.h"
 #include "MarkerListToTracksAnswer.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CAudioRecorder.h"
@@ -36,7 +39,6 @@ constexpr std::int32_t kSampleCmdZoomIn = 184;
 constexpr std::int32_t kSampleCmdZoomToSelection = 188;
 constexpr std::int32_t kSampleCmdZoomToPlay = 186;
 constexpr std::int32_t kSampleCmdScrollTo = 193;
-constexpr OSStatus kStatusNotSupported = 2394;
 
 
 CXString MarkerName(const CAudioMarker& inMarker)
@@ -590,5 +592,12 @@ OSStatus CAudioFileEditorDoc::DoNetworkTxMidiSDS()
 {
     if (mSample == nullptr)
         return kStatusNoRecordingFile;
-    return kStatusNotSupported;
+    CMidiSDSRxTxPrms prms;
+    if (CMIDIInOutPortSysExMngr* ports = CMIDIInOutPortSysExMngr::GetMIDIInOutPortSysExMngr()) {
+        prms.mInPort = ports->GetMIDIInPort();
+        prms.mOutPort = ports->GetMIDIOutPort();
+    }
+    if (CXMidiSDSTxDLG::ExecuteDialog(&prms) == 0)
+        return kStatusUserCanceled;
+    return mSample->DoCommand(kSampleCmdMidiSDSTx, &prms);
 }

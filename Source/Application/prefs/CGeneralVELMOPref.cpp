@@ -126,6 +126,26 @@ OSStatus CGeneralVELMOPref::LoadDataFromFile(CXStream* inFile)
     return kStatusNoErr;
 }
 
+std::uint16_t CGeneralVELMOPref::GetDisposeDocOnCloseFlag() const
+{
+    return Get16(kDisposeOnClose);
+}
+
+std::uint16_t CGeneralVELMOPref::GetLinkLRSlidersCntrlsFlag() const
+{
+    return Get16(kLinkSliders);
+}
+
+std::uint16_t CGeneralVELMOPref::GetKeepValueForPeakLevelFlag() const
+{
+    return Get16(kKeepPeak);
+}
+
+std::int16_t CGeneralVELMOPref::GetFastRebuildField() const
+{
+    return static_cast<std::int16_t>(Get16(kFastRebuild));
+}
+
 OSStatus CGeneralVELMOPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
 {
     if (inMessage >= 4021 && inMessage <= 4032 && inParam == nullptr)

@@ -23,6 +23,11 @@ public:
     OSStatus CollectDataToBroadcast() override { return 0; }
     OSStatus LoadDataFromFile(CXStream* inFile) override;
 
+    std::uint16_t GetDisposeDocOnCloseFlag() const;
+    std::uint16_t GetLinkLRSlidersCntrlsFlag() const;
+    std::uint16_t GetKeepValueForPeakLevelFlag() const;
+    std::int16_t GetFastRebuildField() const;
+
     std::string GetFolderPath(Folder inFolder) const;
     void SetFolderPath(Folder inFolder, const std::string& inPath);
 

@@ -12,9 +12,30 @@ public:
 
     CVELMOAudioPref();
 
-    OSStatus CollectData() override { return 0; }
-    OSStatus BroadcastData() override { return 0; }
-    OSStatus CollectDataToBroadcast() override { return 0; }
+    // Record fields.
+    static constexpr std::uint32_t kUseDefaultDevices = 360;
+    static constexpr std::uint32_t kUseAssignedInputs = 873, kAssignedInputL = 874, kAssignedInputR = 876;
+    static constexpr std::uint32_t kUseAssignedOutputs = 878, kAssignedOutputL = 880, kAssignedOutputR = 882;
+
+    // The device choice and the default assignments in force.
+    OSStatus CollectData() override;
+    // The default assignments into the input and output managers.
+    OSStatus BroadcastData() override;
+    // The device choice as the driver has it now.
+    OSStatus CollectDataToBroadcast() override;
     OSStatus LoadDataFromFile(CXStream* inFile) override;
+
+    std::uint8_t GetCoreAudioUseDefaultIODevFlag() const { return Get8(kUseDefaultDevices); }
+
+    // The routing dialogs on temporary managers; after OK the channels of
+    // left and right go into the record.
+    OSStatus DoConfigAssignedInputs();
+    OSStatus DoConfigAssignedOutputs();
+
+protected:
+    OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
+
+private:
+    OSStatus DoConfigAssigned(bool inInputs, std::uint32_t inLeft, std::uint32_t inRight);
 
 };

@@ -9,6 +9,7 @@
 #include "CVELMOEditorPref.h"
 #include "CVELMONetworkPref.h"
 #include "CVELMOPlugInsPref.h"
+#include "CXVelmoraPrefDLG.h"
 #include "StatusCodes.h"
 #include "UserFolders.h"
 
@@ -80,6 +81,23 @@ OSStatus CVELMOPrefManager::DoSavePreferences()
 {
     const OSStatus status = CollectData();
     return status != kStatusNoErr ? status : SaveDataToFile();
+}
+
+OSStatus CVELMOPrefManager::ExecuteDialog()
+{
+    if (!mGeneral)
+        return kStatusNoErr;
+    CollectData();
+    const VELMOPrefManagerData data{mGeneral.get(), mNetwork.get(), mEditor.get(), mPlugIns.get(), mAudio.get()};
+    if (CXVelmoraPrefDLG::ExecuteDialog(&data) != 1)
+        return kStatusNoErr;
+    CollectDataToBroadcast();
+    BroadcastData();
+    if (GetPreferencesFile() != nullptr) {
+        if (const OSStatus status = SaveDataToFile(); status != kStatusNoErr)
+            CAppError::DoErrorByID(12008, 1, status, 0);
+    }
+    return kStatusNoErr;
 }
 
 OSStatus CVELMOPrefManager::ForEachGroup(OSStatus (CAppPreference::*inOperation)())

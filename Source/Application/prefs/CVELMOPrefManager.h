@@ -31,6 +31,10 @@ public:
 
     OSStatus Initialize(const char* inFileName);
     OSStatus DoSavePreferences() override;
+    // The preferences dialog on the groups as they are in force: after OK
+    // every group is applied and the file written (a failed write is
+    // alerted); after Cancel nothing is. Answers 0.
+    OSStatus ExecuteDialog();
 
     OSStatus BroadcastData();
     OSStatus CollectData();

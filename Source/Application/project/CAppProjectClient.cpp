@@ -18,6 +18,7 @@ namespace {
 
 std::atomic<CAppProjectClient::MixGetter> gMix{nullptr};
 std::atomic<CAppProjectClient::PlayListGetter> gPlayList{nullptr};
+std::atomic<CProjectClient*> gControlWindow{nullptr};
 
 CAudioManager* Mix() { return gMix.load() != nullptr ? gMix.load()() : nullptr; }
 CPlayListDoc* PlayListDoc() { return gPlayList.load() != nullptr ? gPlayList.load()() : nullptr; }
@@ -28,6 +29,11 @@ CAppProjectClient::CAppProjectClient()
 {
     mIDCode = kIDCode;
     mProjectVersion = kRecordVersion;
+}
+
+void CAppProjectClient::SetControlWindow(CProjectClient* inWindow)
+{
+    gControlWindow.store(inWindow);
 }
 
 void CAppProjectClient::InstallLookups(MixGetter inMix, PlayListGetter inPlayList)
@@ -47,8 +53,13 @@ OSStatus CAppProjectClient::WriteProjectData(CXStream* inStream, std::uint32_t* 
         *inStream << static_cast<int>(kIDCode) << kRecordVersion
                   << static_cast<int>(level != nullptr ? level->GetDisplayMode() : 0)
                   << static_cast<int>(time != nullptr ? time->GetDisplayMode() : 0);
-        // Control window, drawer and master-output recorder: none stored.
-        *inStream << 0 << 0 << 0;
+        // The control window behind its presence flag; drawer and
+        // master-output recorder: none stored.
+        CProjectClient* control = gControlWindow.load();
+        *inStream << static_cast<int>(control != nullptr ? 1 : 0);
+        if (control != nullptr)
+            LException::ThrowIfError(control->WriteProjectData(inStream, nullptr));
+        *inStream << 0 << 0;
         CAudioManager* mix = Mix();
         *inStream << static_cast<int>(mix != nullptr ? 1 : 0);
         if (mix != nullptr)
@@ -90,9 +101,16 @@ OSStatus CAppProjectClient::ReadProjectData(CXStream* inStream, std::uint32_t* o
             level->SetDisplayMode(static_cast<std::int16_t>(levelMode));
         if (CTimeDisplayerSetter* time = CTimeDisplayerSetter::GetTimeDisplayerSetter())
             time->SetDisplayMode(static_cast<std::int16_t>(timeMode));
+        *inStream >> flag;
+        if (flag != 0) {
+            CProjectClient* control = gControlWindow.load();
+            if (control == nullptr)
+                return kStatusProjectDataUnusable;
+            LException::ThrowIfError(control->ReadProjectData(inStream, nullptr));
+        }
         // Windows this program does not store: a record that holds them is
         // not one it can read.
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             *inStream >> flag;
             if (flag != 0)
                 return kStatusProjectDataUnusable;

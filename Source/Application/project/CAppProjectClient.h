@@ -39,4 +39,7 @@ public:
     using MixGetter = CAudioManager* (*)();
     using PlayListGetter = CPlayListDoc* (*)();
     static void InstallLookups(MixGetter inMix, PlayListGetter inPlayList);
+    // The audio control window whose record the application's record holds
+    // (null: none is stored).
+    static void SetControlWindow(CProjectClient* inWindow);
 };

@@ -621,10 +621,8 @@ OSStatus CCoreAudioDevice::GetAudioBufferFrameSizeRange(AudioValueRange* outRang
 
 bool CCoreAudioDevice::CanAudioBufferFrameSize(std::uint32_t inFrames, std::uint8_t inDirection) const
 {
-    AudioValueRange range;
-    if (GetAudioBufferFrameSizeRange(&range, inDirection) != 0)
-        return false;
-    return range.mMinimum <= inFrames && inFrames <= range.mMaximum;
+    const auto hardware = Hardware();
+    return hardware && hardware->CanBufferFrameSize(IsInput(inDirection), inFrames);
 }
 
 OSStatus CCoreAudioDevice::GetSampleRate(float* outRate, std::uint8_t inDirection) const

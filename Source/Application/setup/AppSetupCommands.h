@@ -1,0 +1,47 @@
+#pragma once
+// The application's commands of audio set-up: the device settings dialog
+// (1340), the master outputs (5000) and the default inputs (5001).
+
+#include <cstdint>
+
+#include "MacTypes.h"
+
+class CAudioGeneratorManager;
+class QMainWindow;
+
+namespace AppSetupCommands {
+
+constexpr std::int32_t kCmdAudioDeviceSettings = 1340;
+constexpr std::int32_t kCmdSetMasterOutputs = 5000;
+constexpr std::int32_t kCmdSetDefaultInputs = 5001;
+
+inline bool IsSetupCommand(std::int32_t inCommand)
+{
+    return inCommand == kCmdAudioDeviceSettings || inCommand == kCmdSetMasterOutputs ||
+           inCommand == kCmdSetDefaultInputs;
+}
+
+// Lets the driver router open the device settings dialog.
+void Install();
+// Puts the audio control window inside the main window over the document
+// manager's master mix and outputs, and lets the project store its record.
+// Answers the failure of its building (the window stays, partly built).
+OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager);
+
+// True when the command is one of these; *outStatus gets its status.
+bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus* outStatus = nullptr);
+
+// The master-outputs dialog on the document manager's main outputs (-10245
+// without a document manager); changes act at once.
+OSStatus DoSetMasterOutputs(CAudioGeneratorManager* inDocManager);
+// The default-inputs dialog on a temporary input manager sized by the
+// current driver; after OK its channels 0 and 1 become the default assigned
+// inputs.
+OSStatus DoSetDefaultInputs();
+// The routing dialog on a temporary input (or output) manager sized by the
+// current driver, starting from ioLeft and ioRight; after OK they receive
+// the device channels of its channels 0 and 1 and the answer is 1. 0 after
+// Cancel; 'nilP' without a driver.
+OSStatus AskAssignedChannels(bool inInputs, std::int32_t& ioLeft, std::int32_t& ioRight);
+
+} // namespace AppSetupCommands

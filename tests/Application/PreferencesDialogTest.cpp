@@ -1,0 +1,254 @@
+// The preferences dialog over the preference manager: OK applies the
+// general pane's switches and writes the file; Cancel writes nothing; the
+// tab shown last is the one the next dialog opens on.
+#include "AppTestSupport.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include "CAudioFileFactory.h"
+#include "CAudioGeneratorGUI.h"
+#include "CGeneralVELMOPref.h"
+#include "CVELMOPrefManager.h"
+#include "CXControlWrapper.h"
+#include "CXGeneralVELMOPrefGUI.h"
+#include "CXVelmoraPrefDLG.h"
+#include "../AudioEngine/NullAudioTestSupport.h"
+#include "CAudioIOManagerGUI.h"
+#include "CAudioOutputManager.h"
+#include "CCoreAudioDriver.h"
+#include "CXAudioOutputMgrDLG.h"
+#include "CXMenuController.h"
+#include "CXVELMOAudioPrefGUI.h"
+#include "CVELMOEditorPref.h"
+#include "CXVELMOEditorPrefGUI.h"
+#include "CVELMOPlugInsPref.h"
+#include "CXVELMOPlugInsPrefGUI.h"
+#include "Qt/ScriptedModalRunner.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMenu>
+
+using namespace apptest;
+
+namespace {
+
+// The 16-bit field at inOffset of the general group's record in the file.
+std::uint16_t GeneralField(const std::string& inFile, std::size_t inOffset)
+{
+    const std::size_t chunk = inFile.find("gnlD");
+    EXPECT_NE(chunk, std::string::npos);
+    const std::size_t at = chunk + 8 + 4 + inOffset; // header, version, field
+    return static_cast<std::uint16_t>((static_cast<unsigned char>(inFile.at(at)) << 8) |
+                                      static_cast<unsigned char>(inFile.at(at + 1)));
+}
+constexpr std::size_t kLinkSlidersOffset = 214;
+
+class PreferencesDialogTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_EQ(CAudioFileFactory::InitializeFolderFSSpecFromApp(), 0);
+        CAudioGeneratorGUI::SetLinkLRSlidersCntrlsFlag(true);
+        ASSERT_EQ(mManager.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+    }
+    void TearDown() override
+    {
+        CAudioGeneratorGUI::SetLinkLRSlidersCntrlsFlag(true);
+        AppFixture::TearDown();
+    }
+
+    // Runs the dialog: inAction acts on it, then inCommand ends it.
+    void Run(const std::function<void(CXVelmoraPrefDLG&)>& inAction, std::int32_t inCommand)
+    {
+        ScriptedModalRunner runner;
+        runner.mAction = [&](QDialog& ioDialog) {
+            auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(CXDialogWindow::FromWidget(&ioDialog));
+            ASSERT_NE(dialog, nullptr);
+            inAction(*dialog);
+            dialog->ProcessCommand(inCommand);
+        };
+        EXPECT_EQ(mManager.ExecuteDialog(), 0);
+        EXPECT_EQ(runner.mRuns, 1);
+    }
+
+    static void Untick(CXVelmoraPrefDLG& ioDialog, std::int32_t inID)
+    {
+        auto* box = qobject_cast<QCheckBox*>(ioDialog.GetGeneralPane()->GetControl(inID)->GetControlRef());
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isChecked());
+        box->click();
+    }
+
+    CVELMOPrefManager mManager;
+};
+
+TEST_F(PreferencesDialogTest, UntickedLinkedSlidersAreAppliedAndWrittenAfterOK)
+{
+    ASSERT_EQ(GeneralField(ReadAll(PrefsFile()), kLinkSlidersOffset), 1);
+    Run([](CXVelmoraPrefDLG& dialog) { Untick(dialog, CXGeneralVELMOPrefGUI::kLinkSliders); }, kCmdDialogOK);
+    EXPECT_EQ(GeneralField(ReadAll(PrefsFile()), kLinkSlidersOffset), 0);
+    EXPECT_FALSE(CAudioGeneratorGUI::GetLinkLRSlidersCntrlsFlag());
+}
+
+TEST_F(PreferencesDialogTest, CancelLeavesTheFileAndTheLiveSettingsAlone)
+{
+    const std::string before = ReadAll(PrefsFile());
+    Run([](CXVelmoraPrefDLG& dialog) { Untick(dialog, CXGeneralVELMOPrefGUI::kLinkSliders); }, kCmdDialogCancel);
+    EXPECT_EQ(ReadAll(PrefsFile()), before);
+    EXPECT_TRUE(CAudioGeneratorGUI::GetLinkLRSlidersCntrlsFlag());
+    // The next opening shows the live value again.
+    Run([](CXVelmoraPrefDLG& dialog) {
+        EXPECT_EQ(dialog.GetGeneralPane()->GetControl(CXGeneralVELMOPrefGUI::kLinkSliders)->GetValue(), 1);
+    }, kCmdDialogCancel);
+}
+
+TEST_F(PreferencesDialogTest, TheLastTabReopens)
+{
+    Run([](CXVelmoraPrefDLG& dialog) { dialog.GetTabs()->setCurrentIndex(3); }, kCmdDialogCancel);
+    EXPECT_EQ(CXVelmoraPrefDLG::GetDefaultPanelID(), 4);
+    Run([](CXVelmoraPrefDLG& dialog) {
+        EXPECT_EQ(dialog.GetTabs()->currentIndex(), 3);
+        dialog.GetTabs()->setCurrentIndex(0);
+    }, kCmdDialogOK);
+    EXPECT_EQ(CXVelmoraPrefDLG::GetDefaultPanelID(), 1);
+}
+
+// Every mode of each editor menu, chosen and confirmed, is stored and shown
+// again by the same item when the dialog reopens.
+TEST_F(PreferencesDialogTest, EditorModesSurviveOKAndReopening)
+{
+    using Pane = CXVELMOEditorPrefGUI;
+    struct Menu {
+        std::int32_t id;
+        int items;
+        std::int16_t (CVELMOEditorPref::*stored)() const;
+    };
+    for (const Menu& menu : {Menu{Pane::kTimeMenu, 4, &CVELMOEditorPref::GetTimeDisplayMode},
+                             Menu{Pane::kLevelMenu, 3, &CVELMOEditorPref::GetLevelDisplayMode},
+                             Menu{Pane::kPlaybackMarkerMenu, 3, &CVELMOEditorPref::GetPlaybackMarkerMode}}) {
+        std::vector<std::int16_t> seen;
+        for (int item = 1; item <= menu.items; ++item) {
+            Run([&](CXVelmoraPrefDLG& dialog) {
+                auto* box = qobject_cast<QComboBox*>(dialog.GetEditorPane()->GetControl(menu.id)->GetControlRef());
+                ASSERT_NE(box, nullptr);
+                box->setCurrentIndex(item - 1);
+                emit box->activated(item - 1);
+            }, kCmdDialogOK);
+            const std::int16_t mode = (mManager.GetEditor()->*menu.stored)();
+            EXPECT_EQ(mode, Pane::ModeOfItem(menu.id, item)) << menu.id << " item " << item;
+            seen.push_back(mode);
+            Run([&](CXVelmoraPrefDLG& dialog) {
+                EXPECT_EQ(dialog.GetEditorPane()->GetControl(menu.id)->GetValue(), item) << menu.id;
+            }, kCmdDialogCancel);
+        }
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "each item its own mode";
+        EXPECT_EQ(seen.back(), menu.items - 1);
+    }
+}
+
+TEST_F(PreferencesDialogTest, PlugInPaneBlockLengthsAndSwitches)
+{
+    using Pane = CXVELMOPlugInsPrefGUI;
+    struct Case {
+        std::uint32_t frames;
+        std::int32_t item;
+    };
+    for (const Case& c : {Case{512, 1}, Case{1024, 2}, Case{2048, 3}, Case{4096, 4}, Case{3000, 3}})
+        EXPECT_EQ(Pane::ItemOfBlockLength(c.frames), c.item) << c.frames;
+    EXPECT_EQ(Pane::BlockLengthOfItem(4), 4096u);
+    EXPECT_EQ(Pane::BlockLengthOfItem(9), 512u);
+
+    CVELMOPlugInsPref* group = mManager.GetPlugIns();
+    // The dialog opens on the values in force: the stored database switch
+    // of -1 is read as off once the group has collected.
+    Run([&](CXVelmoraPrefDLG& dialog) {
+        EXPECT_EQ(dialog.GetPlugInsPane()->GetControl(Pane::kUseDatabase)->GetValue(),
+                  static_cast<std::int16_t>(group->Get16(Pane::kDatabaseOffset)) > 0 ? 1 : 0);
+        auto* menu = qobject_cast<QComboBox*>(dialog.GetPlugInsPane()->GetControl(Pane::kBlockMenu)->GetControlRef());
+        menu->setCurrentIndex(3);
+        emit menu->activated(3);
+        EXPECT_EQ(group->Get32(Pane::kBlockOffset), 4096u);
+    }, kCmdDialogCancel);
+}
+
+// The audio pane over a Null device: the routing dialog's choice waits in
+// the record for OK; the device choice reaches the driver at once.
+class AudioPaneTest : public PreferencesDialogTest {
+protected:
+    void SetUp() override
+    {
+        PreferencesDialogTest::SetUp();
+        ASSERT_EQ(mAudio.Open(), 0);
+        CAudioOutputManager::SetDefaultAssignedOutputL(0);
+        CAudioOutputManager::SetDefaultAssignedOutputR(1);
+    }
+    void TearDown() override
+    {
+        CAudioOutputManager::SetDefaultAssignedOutputL(0);
+        CAudioOutputManager::SetDefaultAssignedOutputR(1);
+        CCoreAudioDriver::SetUseDefaultIODevicesFlag(1);
+        PreferencesDialogTest::TearDown();
+    }
+
+    // Presses the default-outputs button; its dialog puts left on device
+    // channel 1 and is confirmed; then the preferences end with inCommand.
+    void AssignLeftOutputToChannelOne(std::int32_t inCommand)
+    {
+        ScriptedModalRunner runner;
+        runner.mAction = [&](QDialog& ioDialog) {
+            CXDialogWindow* window = CXDialogWindow::FromWidget(&ioDialog);
+            if (auto* routing = dynamic_cast<CXAudioOutputMgrDLG*>(window)) {
+                routing->GetSelector()->GetButton(0)->GetMacMenuH()->actions().at(3)->trigger();
+                routing->ProcessCommand(kCmdDialogOK);
+                return;
+            }
+            auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(window);
+            ASSERT_NE(dialog, nullptr);
+            qobject_cast<QAbstractButton*>(
+                dialog->GetAudioPane()->GetControl(CXVELMOAudioPrefGUI::kAssignOutputs)->GetControlRef())
+                ->click();
+            dialog->ProcessCommand(inCommand);
+        };
+        EXPECT_EQ(mManager.ExecuteDialog(), 0);
+        EXPECT_EQ(runner.mRuns, 2);
+    }
+
+    NullAudioSetup mAudio{{DuplexNullDevice(256, 44100.0)}};
+};
+
+TEST_F(AudioPaneTest, AssignedOutputsWaitForOK)
+{
+    AssignLeftOutputToChannelOne(kCmdDialogCancel);
+    EXPECT_EQ(CAudioOutputManager::GetDefaultAssignedOutputL(), 0);
+    AssignLeftOutputToChannelOne(kCmdDialogOK);
+    EXPECT_EQ(CAudioOutputManager::GetDefaultAssignedOutputL(), 1);
+    EXPECT_EQ(CAudioOutputManager::GetDefaultAssignedOutputR(), 1);
+}
+
+TEST_F(AudioPaneTest, DeviceChoiceActsAtOnceAndStaysAfterCancel)
+{
+    CCoreAudioDriver::SetUseDefaultIODevicesFlag(1);
+    Run([](CXVelmoraPrefDLG& dialog) {
+        auto* choice = qobject_cast<QComboBox*>(
+            dialog.GetAudioPane()->GetControl(CXVELMOAudioPrefGUI::kDeviceChoice)->GetControlRef());
+        ASSERT_NE(choice, nullptr);
+        EXPECT_EQ(choice->currentIndex(), 0);
+        choice->setCurrentIndex(1);
+        emit choice->activated(1);
+        EXPECT_EQ(CCoreAudioDriver::GetUseDefaultIODevicesFlag(), 0);
+    }, kCmdDialogCancel);
+    EXPECT_EQ(CCoreAudioDriver::GetUseDefaultIODevicesFlag(), 0);
+}
+
+TEST(PreferencesDialog, MissingGroupsAnswerZero)
+{
+    ScriptedModalRunner runner;
+    EXPECT_EQ(CXVelmoraPrefDLG::ExecuteDialog(nullptr), 0);
+    EXPECT_EQ(runner.mRuns, 0);
+}
+
+} // namespace
