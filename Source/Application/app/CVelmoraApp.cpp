@@ -42,6 +42,7 @@
 #include "CResourceUtilities.h"
 #include "CTimeDisplayerSetter.h"
 #include "CVELMOPrefManager.h"
+#include "CXAudioEffectDLG.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXAboutDLG.h"
 #include "CXCommandActions.h"
@@ -163,6 +164,7 @@ OSStatus CVelmoraApp::InitApplication()
         InstallEffectChains();
         InstallBuiltInEffectsInSlots();
         InstallVSTPlugInsInSlots();
+        CXAudioEffectDLG::Install();
         CAudioSample::InstallFactory();
         CLibburnBurnerDevice::InstallScanner();
         SplashStep(2); // plug-in folders: the plug-in managers find their own

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "AtomicReplace.h"
 #include "CAESendsMgrClipboard.h"
 #include "CAppError.h"
 #include "CAudioEffectControl.h"
@@ -694,15 +695,18 @@ OSStatus CAudioExtSendsMgr::DoSavePreset(const std::string& inPath)
 {
     if (inPath.empty())
         return Short(kStatusNilPointer);
-    // Written beside the preset first, so a failed write leaves an existing
-    // preset whole.
-    const std::string partial = inPath + ".part";
-    FileSystem::Delete(partial);
-    FSRef ref;
-    OSStatus status = CFile::CreateFileUsingCFURL(&ref, partial, TypeCode("Efx "), TypeCode("Velm"), false);
+    // Written into a temporary beside the preset and renamed over it only
+    // when complete, so a failed save leaves an existing preset as it was.
+    AtomicReplace save(inPath);
+    FileInfo info;
+    info.fileType = TypeCode("Efx ");
+    info.fileCreator = TypeCode("Velm");
+    OSStatus status = save.Begin(&info);
     if (status != kStatusNoErr)
         return status;
     {
+        FSRef ref;
+        ref.path = save.GetTempPath();
         CFile* file = new CFile(ref);
         status = file->OpenDataFork(3);
         if (status == kStatusNoErr) {
@@ -711,12 +715,10 @@ OSStatus CAudioExtSendsMgr::DoSavePreset(const std::string& inPath)
         }
         file->Release(nullptr);
     }
-    if (status == kStatusNoErr) {
-        FileSystem::Delete(inPath);
-        status = FileSystem::Rename(partial, FileSystem::GetName(inPath), nullptr);
-    }
-    if (status != kStatusNoErr)
-        FileSystem::Delete(partial);
+    if (status == kStatusNoErr)
+        status = save.Commit();
+    else
+        save.Abandon();
     return status;
 }
 
