@@ -26,6 +26,8 @@ constexpr const char* kSlotCountAlert =
     "Error: the number of effx slots to restore is not compatible. Only a certain number of them will be restored.";
 constexpr const char* kPresetLoadAlert =
     "Sorry, an error happened loading this preset. The file could be not compatible or corrupted.";
+constexpr const char* kPresetSaveAlert =
+    "Sorry, an error happened saving this preset. A preset file that was there before is left as it was.";
 constexpr const char* kCopyAlert = "Sorry, it was not possible to copy this preset into the effx clipboard.";
 constexpr const char* kEmptyClipboardAlert =
     "Sorry, the effx clipboard is empty. You need to copy an effx into the effx clipboard before to paste it.";
@@ -719,6 +721,8 @@ OSStatus CAudioExtSendsMgr::DoSavePreset(const std::string& inPath)
         status = save.Commit();
     else
         save.Abandon();
+    if (status != kStatusNoErr)
+        DoErrorByID(kAppErrors, kPresetSaveAlert, status);
     return status;
 }
 

@@ -47,16 +47,16 @@ float GainOf(const CXMessageSlider* inSlider)
     return CNumericalUtilities::dBToAmp(static_cast<float>(inSlider->GetSliderTableValue()));
 }
 
-QToolButton* MakeToggle(QWidget* inParent, const char* inName, const char* inText)
+} // namespace
+
+QToolButton* CXMixerDryComponentGUI::MakeToggle(const char* inName, const char* inText)
 {
-    auto* button = new QToolButton(inParent);
+    auto* button = new QToolButton(this);
     button->setObjectName(inName);
     button->setText(inText);
     button->setCheckable(true);
     return button;
 }
-
-} // namespace
 
 CXMixerDryComponentGUI::CXMixerDryComponentGUI(QWidget* inParent) : QFrame(inParent)
 {
@@ -84,7 +84,7 @@ CXMixerDryComponentGUI::CXMixerDryComponentGUI(QWidget* inParent) : QFrame(inPar
         DoEffxSendCmds(static_cast<std::int16_t>(menu->actions().indexOf(inAction) + 1));
     });
     mRow->addWidget(mMenuButton);
-    mGainOnBtn = MakeToggle(this, "gainOn", "Gain");
+    mGainOnBtn = MakeToggle("gainOn", "Gain");
     mGainOnBtn->setChecked(true);
     QObject::connect(mGainOnBtn, &QToolButton::toggled, this, [this](bool inOn) { GainOnChanged(inOn); });
     mRow->addWidget(mGainOnBtn);

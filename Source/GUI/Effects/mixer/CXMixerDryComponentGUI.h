@@ -83,6 +83,8 @@ protected:
     OSStatus SetupMixerIOControl();
     // Sends a command to the chain with this strip's view ID.
     OSStatus SendToChain(std::int32_t inCommand, void* inParam, bool inIncludeCaller);
+    // A two-state button of the strip.
+    QToolButton* MakeToggle(const char* inName, const char* inText);
     // Gain-on switched by the user: 0 and 0, or the sliders' gains.
     void GainOnChanged(bool inOn);
 

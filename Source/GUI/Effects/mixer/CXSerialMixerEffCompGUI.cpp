@@ -16,26 +16,13 @@
 #include "CXMenu.h"
 #include "StatusCodes.h"
 
-namespace {
-
-QToolButton* MakeToggle(QWidget* inParent, const char* inName, const char* inText)
-{
-    auto* button = new QToolButton(inParent);
-    button->setObjectName(inName);
-    button->setText(inText);
-    button->setCheckable(true);
-    return button;
-}
-
-} // namespace
-
 CXSerialMixerEffCompGUI::CXSerialMixerEffCompGUI(std::int32_t inKind, QWidget* inParent)
     : CXMixerDryComponentGUI(inParent), mKind(inKind)
 {
     setObjectName(inKind == kMasterKind ? "masterStrip" : "slotStrip");
     if (inKind == kMasterKind) {
         mLabel->setText("MASTER");
-        mBypassBtn = MakeToggle(this, "bypass", "Bypass");
+        mBypassBtn = MakeToggle("bypass", "Bypass");
         QObject::connect(mBypassBtn, &QToolButton::toggled, this, [this](bool inBypassed) {
             std::uint32_t on = inBypassed ? 0 : 1;
             SendToChain(kMsgChainOn, &on, false);
@@ -61,8 +48,8 @@ CXSerialMixerEffCompGUI::CXSerialMixerEffCompGUI(std::int32_t inKind, QWidget* i
     });
     mMenuButton->hide(); // the chain menu lives on the master strip
     mRow->addWidget(mSlotMenuButton);
-    mMonitorOnBtn = MakeToggle(this, "monitorOn", "Meter");
-    mMonitorOffBtn = MakeToggle(this, "monitorOff", "Off");
+    mMonitorOnBtn = MakeToggle("monitorOn", "Meter");
+    mMonitorOffBtn = MakeToggle("monitorOff", "Off");
     QObject::connect(mMonitorOnBtn, &QToolButton::clicked, this, [this] { SetMetering(true); });
     QObject::connect(mMonitorOffBtn, &QToolButton::clicked, this, [this] { SetMetering(false); });
     mRow->addWidget(mMonitorOnBtn);
