@@ -233,6 +233,19 @@ TEST_F(SendsMixer, RemovingASlotWithAnEffectAsksFirstAndAnEmptyOneGoesAtOnce)
     EXPECT_EQ(mColumn->height(), mColumn->GetSlotsTop() + 2 * mColumn->GetStripHeight());
 }
 
+TEST_F(SendsMixer, EveryStripsSlidersShowTheirValueInTheirOwnStrip)
+{
+    Open(3);
+    std::vector<CXMixerDryComponentGUI*> strips = {mColumn->GetMasterStrip(), Strip(1), Strip(2), Strip(3)};
+    for (CXMixerDryComponentGUI* strip : strips) {
+        for (CXMessageSlider* slider : {strip->GetVMetersGUI()->GetLeftSlider(), strip->GetVMetersGUI()->GetRightSlider()}) {
+            ASSERT_NE(slider, nullptr);
+            ASSERT_NE(slider->GetValueDisplay(), nullptr);
+            EXPECT_TRUE(strip->isAncestorOf(slider->GetValueDisplay())) << strip->GetMixerComponentID();
+        }
+    }
+}
+
 TEST_F(SendsMixer, AnEmptyChainShowsTheMasterStripWhoseAppendMakesSlotOne)
 {
     Open(0);

@@ -89,19 +89,21 @@ CXMixerDryComponentGUI::CXMixerDryComponentGUI(QWidget* inParent) : QFrame(inPar
     QObject::connect(mGainOnBtn, &QToolButton::toggled, this, [this](bool inOn) { GainOnChanged(inOn); });
     mRow->addWidget(mGainOnBtn);
 
-    OSStatus status = kStatusNoErr;
-    mGainBlock = CXInterfaceFile::Load(kGainPanelFile, kGainPanelWindow, this, &status);
-    if (mGainBlock != nullptr) {
-        mGainBlock->setFixedSize(mGainBlock->size());
-        outer->addWidget(mGainBlock, 0, Qt::AlignVCenter);
-    }
     mVMetersGUI = std::make_unique<CXAGVMetersGUI>([this] { return mGainOnBtn->isChecked(); },
                                                    [this] {
                                                        const QSignalBlocker blocker(mGainOnBtn);
                                                        mGainOnBtn->setChecked(true);
                                                    });
-    if (mGainBlock != nullptr)
+    // The block is built as a window of its own, so that its sliders find
+    // their own value fields and not those of another strip, then moved in.
+    OSStatus status = kStatusNoErr;
+    mGainBlock = CXInterfaceFile::Load(kGainPanelFile, kGainPanelWindow, nullptr, &status);
+    if (mGainBlock != nullptr) {
         mVMetersGUI->FinishCreate(mGainBlock);
+        mGainBlock->setParent(this);
+        mGainBlock->setFixedSize(mGainBlock->size());
+        outer->addWidget(mGainBlock, 0, Qt::AlignVCenter);
+    }
 }
 
 CXMixerDryComponentGUI::~CXMixerDryComponentGUI()

@@ -30,7 +30,7 @@ class QToolButton;
 class CXMixerDryComponentGUI : public QFrame, public CManagerGUI, public CXFileNavigationClient {
 public:
     static constexpr int kStripHeight = 100;
-    static constexpr int kStripWidth = 820;
+    static constexpr int kStripWidth = 900;
     static constexpr OSType kPresetFileType = TypeCode("VMef");
     static constexpr const char* kPresetExtension = ".efx";
 

@@ -55,7 +55,8 @@ CXSerialMixerEffCompGUI::CXSerialMixerEffCompGUI(std::int32_t inKind, QWidget* i
     mRow->addWidget(mMonitorOnBtn);
     mRow->addWidget(mMonitorOffBtn);
     mAEControlGUI = new CXAudioEffectControlGUI(this);
-    mAEControlGUI->GetNumberLabel()->hide();
+    mAEControlGUI->GetNumberLabel()->hide(); // the strip's label names the slot
+    mAEControlGUI->GetEffectNameLabel()->hide(); // the effect menu shows the name
     mRow->addWidget(mAEControlGUI, 1);
     DoSetMonitorBtns(0);
 }
