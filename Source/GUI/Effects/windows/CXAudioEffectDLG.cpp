@@ -3,21 +3,62 @@
 #include <cmath>
 
 #include "CAudioEffect.h"
+#include "CAudioEffectControl.h"
+#include "CXEffectViewClasses.h"
+#include "CXEfx7BandsEQGUI.h"
+#include "CXViewNibInfoID.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXAudioEffectGUI.h"
 #include "CXPlugInEditorGUI.h"
 #include "StatusCodes.h"
 
 namespace {
+
 constexpr int kGenericWidth = 420;
 constexpr int kMinimumHeight = 40;
+
+// The panels of the program's own effects, by effect number.
+struct BuiltInPanel {
+    std::int32_t effectID;
+    OSType kind;
+    std::int32_t viewID;
+    const char* window;
+};
+constexpr BuiltInPanel kBuiltInPanels[] = {
+    {7, CXEfx7BandsEQGUI::kKind, CXEfx7BandsEQGUI::kViewID, CXEfx7BandsEQGUI::kWindowName},
+};
+
+CXAudioEffectGUI* LoadBuiltInPanel(std::int32_t inEffectID, QWidget* inParent)
+{
+    for (const BuiltInPanel& panel : kBuiltInPanels) {
+        if (panel.effectID != inEffectID)
+            continue;
+        CXViewNibInfoID view;
+        view.kind = panel.kind;
+        view.id = panel.viewID;
+        view.window = panel.window;
+        view.file = "Effx";
+        return CXEffectViewClasses::LoadEffectView(view, inParent, nullptr);
+    }
+    return nullptr;
+}
+
 } // namespace
 
-CXAudioEffectDLG::CXAudioEffectDLG(CAudioEffect* inEffect, Kind inKind) : QWidget(nullptr, Qt::Window)
+CXAudioEffectDLG::CXAudioEffectDLG(CAudioEffect* inEffect, Kind inKind, std::int32_t inBuiltInID)
+    : QWidget(nullptr, Qt::Window)
 {
     setObjectName("CXAudioEffectDLG");
+    if (inKind == Kind::kBuiltIn && inEffect != nullptr) {
+        if (CXAudioEffectGUI* panel = LoadBuiltInPanel(inBuiltInID, this)) {
+            if (panel->SetManager(inEffect) == kStatusNoErr)
+                mView = panel;
+            else
+                delete panel;
+        }
+    }
     const bool wantsEditor = inKind == Kind::kVSTEditor || inKind == Kind::kUnitEditor;
-    if (wantsEditor && inEffect != nullptr && inEffect->HasCustomEditor() && CXPlugInEditorGUI::EditorsAvailable()) {
+    if (mView == nullptr && wantsEditor && inEffect != nullptr && inEffect->HasCustomEditor() && CXPlugInEditorGUI::EditorsAvailable()) {
         auto* editor = new CXPlugInEditorGUI(this);
         if (editor->SetManager(inEffect) == kStatusNoErr) {
             mView = editor;
@@ -50,11 +91,11 @@ CEffectSlotWindow::Factory CXAudioEffectDLG::Install()
     return CEffectSlotWindow::SetFactory(&CXAudioEffectDLG::Make);
 }
 
-CEffectSlotWindow* CXAudioEffectDLG::Make(CAudioEffectControl*, CAudioEffect* inEffect, Kind inKind)
+CEffectSlotWindow* CXAudioEffectDLG::Make(CAudioEffectControl* inSlot, CAudioEffect* inEffect, Kind inKind)
 {
     if (inEffect == nullptr)
         return nullptr;
-    return new CXAudioEffectDLG(inEffect, inKind);
+    return new CXAudioEffectDLG(inEffect, inKind, inSlot != nullptr ? inSlot->GetAudioEffectID() : 0);
 }
 
 void CXAudioEffectDLG::FitToView()

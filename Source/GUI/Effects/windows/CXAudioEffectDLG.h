@@ -21,7 +21,8 @@ class CXAudioEffectGUI;
 
 class CXAudioEffectDLG : public QWidget, public CEffectSlotWindow, public CManagerGUI {
 public:
-    CXAudioEffectDLG(CAudioEffect* inEffect, Kind inKind);
+    // inBuiltInID: the built-in effect's number for kind kBuiltIn (its panel).
+    CXAudioEffectDLG(CAudioEffect* inEffect, Kind inKind, std::int32_t inBuiltInID = 0);
     ~CXAudioEffectDLG() override;
 
     // Installs the factory of these windows for every slot; answers the
