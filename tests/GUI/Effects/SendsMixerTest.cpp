@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QToolButton>
 
 #include "BuiltInEffectsInSlots.h"
@@ -36,6 +38,9 @@
 #include "CXAudioEffectGUI.h"
 #include "CXAudioRetMixerGUI.h"
 #include "CXEffectsMenuTable.h"
+#include "CEfx7BandsEQ.h"
+#include "CXEfx7BandsEQGUI.h"
+#include "CXStandardSlider.h"
 #include "CXMenu.h"
 #include "CXMessageSlider.h"
 #include "CXSerialMixerEffCompGUI.h"
@@ -71,6 +76,22 @@ public:
     void DisposePlugInInstance(CAudioEffect** ioEffect) override { *ioEffect = nullptr; }
     int tried = 0;
 };
+
+// The level in dB of one frequency in a signal (Goertzel).
+double LevelAt(const std::vector<float>& inSignal, double inHertz)
+{
+    const double w = 2.0 * M_PI * inHertz / kRate;
+    const double coefficient = 2.0 * std::cos(w);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (float x : inSignal) {
+        const double s0 = x + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return 10.0 * std::log10(power + 1e-30);
+}
 
 class SendsMixer : public ::testing::Test {
 protected:
@@ -143,6 +164,28 @@ protected:
         kept = outLeft;
         kept.insert(kept.end(), outRight.begin(), outRight.end());
         return kept;
+    }
+    // inSeconds of a sine of inHertz on both channels through the chain;
+    // answers the two output channels.
+    std::vector<std::vector<float>> Sine(double inHertz, double inSeconds = 1.0) const
+    {
+        const auto frames = static_cast<std::uint32_t>(inSeconds * kRate) / 512 * 512;
+        std::vector<float> in(frames);
+        for (std::uint32_t f = 0; f < frames; ++f)
+            in[f] = static_cast<float>(0.25 * std::sin(2.0 * M_PI * inHertz * f / kRate));
+        std::vector<float> left = in;
+        std::vector<float> right = in;
+        std::vector<std::vector<float>> out(2, std::vector<float>(frames));
+        for (std::uint32_t start = 0; start < frames; start += 512) {
+            float* inputs[2] = {left.data() + start, right.data() + start};
+            float* outputs[2] = {out[0].data() + start, out[1].data() + start};
+            std::uint32_t produced = 0;
+            EXPECT_EQ(mChain->ProcessAudioBuffersSync(start, inputs, outputs, 2, 512, 512, &produced, 0, kRate), 0);
+        }
+        // The filters' start is left out.
+        for (auto& channel : out)
+            channel.erase(channel.begin(), channel.begin() + frames / 4);
+        return out;
     }
     std::string Path(const char* inName) const { return (mFolder / inName).string(); }
     static std::string Bytes(const std::string& inPath)
@@ -473,6 +516,73 @@ TEST_F(SendsMixer, APlugInThatCannotBeMadeKeepsTheEffectAndAlerts)
     EXPECT_TRUE(Slot(1)->IsAudioGeneratorOn());
     EXPECT_EQ(panel->GetSelectedEffectItem(), 4);
     EXPECT_EQ(panel->GetEffectsButton()->text().toStdString().find("7 Bands"), 0u);
+}
+
+// ---- Equaliser panel ----------------------------------------------------------------------------
+
+TEST_F(SendsMixer, TheEqualiserWindowCutsOneKilohertzOnBothChannelsWhenLinked)
+{
+    Open(1);
+    const double flat1k = LevelAt(Sine(1000.0)[0], 1000.0);
+    const double flat60 = LevelAt(Sine(60.0)[0], 60.0);
+    ASSERT_EQ(Strip(1)->GetAEControlGUI()->DoUserSelectedEffectCntrl(4, 0), 0);
+    Strip(1)->GetAEControlGUI()->GetEditButton()->click();
+    auto* window = dynamic_cast<CXAudioEffectDLG*>(Slot(1)->GetEditorWindow());
+    ASSERT_NE(window, nullptr);
+    auto* panel = dynamic_cast<CXEfx7BandsEQGUI*>(window->GetAudioEffectGUI());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(window->size(), panel->size());
+    const char* captions[] = {"60Hz", "150Hz", "400Hz", "1kHz", "2.4kHz", "6kHz", "15kHz"};
+    for (int band = 0; band < 7; ++band) {
+        auto* caption = panel->findChild<QLabel*>("stTW_" + QString::number(6000 + band));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text().toStdString(), captions[band]);
+    }
+
+    // The link on (the equaliser starts linked; the user switches it off and on).
+    auto* eq = dynamic_cast<CEfx7BandsEQ*>(Slot(1)->GetAudioEffect());
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(panel->GetLinkButton()->isChecked(), eq->AreChannelsInSync());
+    for (bool wanted : {false, true}) {
+        if (panel->GetLinkButton()->isChecked() != wanted)
+            panel->GetLinkButton()->click();
+        EXPECT_EQ(eq->AreChannelsInSync(), wanted);
+    }
+    CXStandardSlider* left1k = panel->GetSlider(CXEfx7BandsEQGUI::FaderID(0, 3));
+    CXStandardSlider* right1k = panel->GetSlider(CXEfx7BandsEQGUI::FaderID(1, 3));
+    ASSERT_NE(left1k, nullptr);
+    ASSERT_NE(right1k, nullptr);
+    auto* handle = left1k->findChild<QSlider*>();
+    ASSERT_NE(handle, nullptr);
+    handle->setSliderPosition(handle->minimum() +
+                              qRound((handle->maximum() - handle->minimum()) * left1k->TableValue2Norm(-12.0)));
+    handle->triggerAction(QAbstractSlider::SliderMove); // as a drag does
+    EXPECT_NEAR(left1k->GetSliderTableValue(), -12.0, 0.05);
+    EXPECT_NEAR(right1k->GetSliderTableValue(), -12.0, 0.05); // the second row follows
+
+    const auto cut = Sine(1000.0);
+    for (const auto& channel : cut)
+        EXPECT_NEAR(LevelAt(channel, 1000.0) - flat1k, -12.0, 0.5);
+    EXPECT_NEAR(LevelAt(Sine(60.0)[0], 60.0) - flat60, 0.0, 0.5);
+
+    // Bypassed, the signal passes bit for bit.
+    auto* bypass = panel->findChild<QAbstractButton*>("tBtn_4300");
+    ASSERT_NE(bypass, nullptr);
+    bypass->click();
+    const std::vector<float> through = Impulse(2048);
+    for (std::size_t i = 0; i < through.size(); ++i)
+        ASSERT_EQ(through[i], i % 2048 == 0 ? 0.5f : 0.0f) << i;
+}
+
+TEST(EqualiserCaptions, BandsAreCaptionedInHertzOrKilohertz)
+{
+    const struct {
+        float hertz;
+        const char* caption;
+    } cases[] = {{60.0f, "60Hz"}, {400.0f, "400Hz"}, {999.9f, "999Hz"}, {1000.0f, "1kHz"},
+                 {2400.0f, "2.4kHz"}, {6000.0f, "6kHz"}, {15000.0f, "15kHz"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CXEfx7BandsEQGUI::BandCaption(c.hertz), c.caption) << c.hertz;
 }
 
 // ---- Effect windows ----------------------------------------------------------------------------------
