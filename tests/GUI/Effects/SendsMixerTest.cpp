@@ -40,6 +40,8 @@
 #include "CXEffectsMenuTable.h"
 #include "CEfx7BandsEQ.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxParametricFilterGUI.h"
+#include "CXEfxSVFilterGUI.h"
 #include "CXStandardSlider.h"
 #include "CXMenu.h"
 #include "CXMessageSlider.h"
@@ -572,6 +574,53 @@ TEST_F(SendsMixer, TheEqualiserWindowCutsOneKilohertzOnBothChannelsWhenLinked)
     const std::vector<float> through = Impulse(2048);
     for (std::size_t i = 0; i < through.size(); ++i)
         ASSERT_EQ(through[i], i % 2048 == 0 ? 0.5f : 0.0f) << i;
+}
+
+// The control at a position, as the user leaves it there.
+template <class Panel> void MoveControl(Panel* inPanel, std::int32_t inID, double inPosition)
+{
+    CXStandardSlider* control = inPanel->GetSlider(inID);
+    ASSERT_NE(control, nullptr) << inID;
+    SliderValueMsg moved{};
+    moved.normValue = inPosition;
+    moved.tableValue = control->Norm2TableValue(inPosition);
+    inPanel->ListenToMessageFromController(inID, &moved);
+}
+
+TEST_F(SendsMixer, FilterControlsSendTheValuesOfTheirTables)
+{
+    Open(2);
+    ASSERT_EQ(Load(1, 11), 0);
+    ASSERT_EQ(Load(2, 6), 0);
+    auto* filterWindow = dynamic_cast<CXAudioEffectDLG*>(Slot(1)->GetEditorWindow());
+    auto* bandsWindow = dynamic_cast<CXAudioEffectDLG*>(Slot(2)->GetEditorWindow());
+    ASSERT_TRUE(filterWindow != nullptr && bandsWindow != nullptr);
+    auto* filter = dynamic_cast<CXEfxSVFilterGUI*>(filterWindow->GetAudioEffectGUI());
+    auto* bands = dynamic_cast<CXEfxParametricFilterGUI*>(bandsWindow->GetAudioEffectGUI());
+    ASSERT_TRUE(filter != nullptr && bands != nullptr);
+
+    const struct {
+        double position;
+        float hertz;
+    } cutOffs[] = {{0.0, 20.0f}, {1.0 / 12.0, 160.0f}, {0.5, 1250.0f}, {1.0, 7500.0f}};
+    for (const auto& c : cutOffs) {
+        MoveControl(filter, CXEfxSVFilterGUI::kCutOff, c.position);
+        EXPECT_NEAR(Slot(1)->GetAudioEffect()->GetParameterValue(0), c.hertz, 0.01f) << c.position;
+    }
+    MoveControl(filter, CXEfxSVFilterGUI::kResonance, 1.0);
+    EXPECT_FLOAT_EQ(Slot(1)->GetAudioEffect()->GetParameterValue(1), 1.0f);
+
+    const struct {
+        double position;
+        float hertz;
+    } frequencies[] = {{0.25, 600.0f}, {0.5, 2000.0f}};
+    for (const auto& c : frequencies) {
+        MoveControl(bands, CXEfxParametricFilterGUI::ControlID(1, 0), c.position);
+        EXPECT_NEAR(Slot(2)->GetAudioEffect()->GetParameterValue(3), c.hertz, 0.01f) << c.position;
+    }
+    MoveControl(bands, CXEfxParametricFilterGUI::ControlID(1, 1), 0.5);
+    EXPECT_FLOAT_EQ(Slot(2)->GetAudioEffect()->GetParameterValue(4), 0.5f);
+    EXPECT_NEAR(bands->GetSlider(CXEfxParametricFilterGUI::ControlID(1, 1))->GetSliderTableValue(), 2.5, 1e-6);
 }
 
 TEST(EqualiserCaptions, BandsAreCaptionedInHertzOrKilohertz)

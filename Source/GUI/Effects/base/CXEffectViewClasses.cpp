@@ -10,6 +10,8 @@
 #include "CXAUPlugInEditorGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxParametricFilterGUI.h"
+#include "CXEfxSVFilterGUI.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
 #include "CXEfxFadeOutGUI.h"
@@ -51,6 +53,8 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXAEffxParamMenuGUI>();
     CXViewRegistry::RegisterClass<CXAEffxParamCheckBoxGUI>();
     CXViewRegistry::RegisterClass<CXEfx7BandsEQGUI>();
+    CXViewRegistry::RegisterClass<CXEfxSVFilterGUI>();
+    CXViewRegistry::RegisterClass<CXEfxParametricFilterGUI>();
 }
 
 CXAudioEffectGUI* CXEffectViewClasses::LoadEffectView(const CXViewNibInfoID& inView, QWidget* inParent,

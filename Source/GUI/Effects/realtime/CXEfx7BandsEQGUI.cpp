@@ -54,23 +54,9 @@ OSStatus CXEfx7BandsEQGUI::FinishCreate(QWidget* inView)
     } catch (const LException& e) {
         return e.GetErrorCode();
     }
-    const struct {
-        const char* name;
-        QAbstractButton** button;
-        std::int32_t message;
-    } buttons[] = {{"tBtn_4200", &mLink, kMsgLink}, {"cBtn_4400", &mReset, kMsgReset},
-                   {"tBtn_4300", &mBypass, kMsgEfxBypassButton}};
-    for (const auto& b : buttons) {
-        *b.button = findChild<QAbstractButton*>(b.name);
-        if (*b.button == nullptr)
-            continue;
-        const std::int32_t message = b.message;
-        QAbstractButton* button = *b.button;
-        QObject::connect(button, &QAbstractButton::clicked, this, [this, message, button] {
-            std::int32_t value = button->isChecked() ? 1 : 0;
-            ListenToMessageFromController(message, &value);
-        });
-    }
+    mLink = ConnectButton("tBtn_4200", kMsgLink);
+    mReset = ConnectButton("cBtn_4400", kMsgReset);
+    mBypass = ConnectButton("tBtn_4300", kMsgEfxBypassButton);
     return kStatusNoErr;
 }
 
@@ -128,8 +114,7 @@ OSStatus CXEfx7BandsEQGUI::ListenToMessageFromController(std::int32_t inMessage,
         return kStatusNoErr;
     }
     if (inMessage == kMsgEfxBypassButton) {
-        std::uint32_t on = inParam != nullptr && *static_cast<const std::int32_t*>(inParam) != 0 ? 1 : 0;
-        SendEffectCommand(kEfxAnnounceBypass, &on, false);
+        SendBypass(inParam);
         return kStatusNoErr;
     }
     if (inMessage == kMsgReset) {
@@ -175,10 +160,7 @@ void CXEfx7BandsEQGUI::ListenFromManager(std::int32_t inMessage, const void* inP
         }
         break;
     case kEfxAnnounceBypass:
-        if (mBypass != nullptr && inParam != nullptr) {
-            const QSignalBlocker blocker(mBypass);
-            mBypass->setChecked(*static_cast<const std::uint32_t*>(inParam) != 0);
-        }
+        ShowBypass(mBypass, inParam);
         break;
     case kEfxAnnounceReset:
         DoUpdateAllParameters();

@@ -6,6 +6,8 @@
 #include "CAudioEffectControl.h"
 #include "CXEffectViewClasses.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxParametricFilterGUI.h"
+#include "CXEfxSVFilterGUI.h"
 #include "CXViewNibInfoID.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXAudioEffectGUI.h"
@@ -25,7 +27,13 @@ struct BuiltInPanel {
     const char* window;
 };
 constexpr BuiltInPanel kBuiltInPanels[] = {
+    {6, CXEfxParametricFilterGUI::kKind, CXEfxParametricFilterGUI::kViewID, CXEfxParametricFilterGUI::kWindowName},
     {7, CXEfx7BandsEQGUI::kKind, CXEfx7BandsEQGUI::kViewID, CXEfx7BandsEQGUI::kWindowName},
+    {11, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {12, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {13, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {14, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {15, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
 };
 
 CXAudioEffectGUI* LoadBuiltInPanel(std::int32_t inEffectID, QWidget* inParent)
