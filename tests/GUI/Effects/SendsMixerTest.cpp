@@ -40,6 +40,7 @@
 #include "CXEffectsMenuTable.h"
 #include "CEfx7BandsEQ.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXStandardSlider.h"
@@ -93,6 +94,17 @@ double LevelAt(const std::vector<float>& inSignal, double inHertz)
     }
     const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
     return 10.0 * std::log10(power + 1e-30);
+}
+
+// The control at a position, as the user leaves it there.
+template <class Panel> void MoveControl(Panel* inPanel, std::int32_t inID, double inPosition)
+{
+    CXStandardSlider* control = inPanel->GetSlider(inID);
+    ASSERT_NE(control, nullptr) << inID;
+    SliderValueMsg moved{};
+    moved.normValue = inPosition;
+    moved.tableValue = control->Norm2TableValue(inPosition);
+    inPanel->ListenToMessageFromController(inID, &moved);
 }
 
 class SendsMixer : public ::testing::Test {
@@ -350,8 +362,15 @@ TEST_F(SendsMixer, APresetComesBackWithItsDelayGainAndMetering)
 {
     Open(3);
     ASSERT_EQ(Load(2, kDelay), 0);
-    float milliseconds = 250.0f;
-    ASSERT_EQ(Slot(2)->GetAudioEffect()->DoCommand(141, &milliseconds), 0);
+    auto delayPanel = [this] {
+        auto* window = dynamic_cast<CXAudioEffectDLG*>(Slot(2)->GetEditorWindow());
+        return window != nullptr ? dynamic_cast<CXEfxDelayWFbkGUI*>(window->GetAudioEffectGUI()) : nullptr;
+    };
+    ASSERT_NE(delayPanel(), nullptr);
+    CXStandardSlider* time = delayPanel()->GetSlider(CXEfxDelayWFbkGUI::kDelay);
+    ASSERT_NE(time, nullptr);
+    MoveControl(delayPanel(), CXEfxDelayWFbkGUI::kDelay, time->TableValue2Norm(250.0));
+    ASSERT_NEAR(Slot(2)->GetAudioEffect()->GetParameterValue(0), 250.0f, 0.01f);
     const std::vector<float> reference = Impulse(16384); // the delay at 0 dB
     MoveGain(Strip(2), -6.0);
     Strip(2)->GetMonitorOffButton()->click();
@@ -376,6 +395,8 @@ TEST_F(SendsMixer, APresetComesBackWithItsDelayGainAndMetering)
     EXPECT_NEAR(Strip(2)->GetVMetersGUI()->GetLeftSlider()->GetSliderTableValue(), -6.0, 0.01);
     EXPECT_TRUE(Strip(2)->GetMonitorOffButton()->isChecked());
     EXPECT_EQ(Strip(2)->GetAEControlGUI()->GetSlot(), Slot(2));
+    ASSERT_NE(delayPanel(), nullptr);
+    EXPECT_NEAR(delayPanel()->GetSlider(CXEfxDelayWFbkGUI::kDelay)->GetSliderTableValue(), 250.0, 0.01);
 
     // The echo 0.25 s after the impulse (the line's one frame of latency
     // allowed), and everything at the slot's gain times the delay's output.
@@ -574,17 +595,6 @@ TEST_F(SendsMixer, TheEqualiserWindowCutsOneKilohertzOnBothChannelsWhenLinked)
     const std::vector<float> through = Impulse(2048);
     for (std::size_t i = 0; i < through.size(); ++i)
         ASSERT_EQ(through[i], i % 2048 == 0 ? 0.5f : 0.0f) << i;
-}
-
-// The control at a position, as the user leaves it there.
-template <class Panel> void MoveControl(Panel* inPanel, std::int32_t inID, double inPosition)
-{
-    CXStandardSlider* control = inPanel->GetSlider(inID);
-    ASSERT_NE(control, nullptr) << inID;
-    SliderValueMsg moved{};
-    moved.normValue = inPosition;
-    moved.tableValue = control->Norm2TableValue(inPosition);
-    inPanel->ListenToMessageFromController(inID, &moved);
 }
 
 TEST_F(SendsMixer, FilterControlsSendTheValuesOfTheirTables)

@@ -10,6 +10,7 @@
 #include "CXAUPlugInEditorGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXEfxFadeInGUI.h"
@@ -55,6 +56,7 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfx7BandsEQGUI>();
     CXViewRegistry::RegisterClass<CXEfxSVFilterGUI>();
     CXViewRegistry::RegisterClass<CXEfxParametricFilterGUI>();
+    CXViewRegistry::RegisterClass<CXEfxDelayWFbkGUI>();
 }
 
 CXAudioEffectGUI* CXEffectViewClasses::LoadEffectView(const CXViewNibInfoID& inView, QWidget* inParent,

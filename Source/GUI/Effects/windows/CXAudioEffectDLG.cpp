@@ -6,6 +6,7 @@
 #include "CAudioEffectControl.h"
 #include "CXEffectViewClasses.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXViewNibInfoID.h"
@@ -34,6 +35,7 @@ constexpr BuiltInPanel kBuiltInPanels[] = {
     {13, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {14, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {15, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {17, CXEfxDelayWFbkGUI::kKind, CXEfxDelayWFbkGUI::kViewID, CXEfxDelayWFbkGUI::kWindowName},
 };
 
 CXAudioEffectGUI* LoadBuiltInPanel(std::int32_t inEffectID, QWidget* inParent)
