@@ -42,6 +42,7 @@
 #include "CXEfx7BandsEQGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
+#include "CXEfxReverbGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXStandardSlider.h"
 #include "CXMenu.h"
@@ -631,6 +632,41 @@ TEST_F(SendsMixer, FilterControlsSendTheValuesOfTheirTables)
     MoveControl(bands, CXEfxParametricFilterGUI::ControlID(1, 1), 0.5);
     EXPECT_FLOAT_EQ(Slot(2)->GetAudioEffect()->GetParameterValue(4), 0.5f);
     EXPECT_NEAR(bands->GetSlider(CXEfxParametricFilterGUI::ControlID(1, 1))->GetSliderTableValue(), 2.5, 1e-6);
+}
+
+TEST_F(SendsMixer, BothReverbsShareTheirPanelAndFollowAProgramChange)
+{
+    Open(2);
+    ASSERT_EQ(Load(1, 8), 0);
+    ASSERT_EQ(Load(2, 20), 0);
+    for (std::uint32_t n : {1u, 2u}) {
+        SCOPED_TRACE(n);
+        auto* window = dynamic_cast<CXAudioEffectDLG*>(Slot(n)->GetEditorWindow());
+        ASSERT_NE(window, nullptr);
+        auto* panel = dynamic_cast<CXEfxReverbGUI*>(window->GetAudioEffectGUI());
+        ASSERT_NE(panel, nullptr);
+        CAudioEffect* reverb = Slot(n)->GetAudioEffect();
+        const struct {
+            std::int32_t control;
+            double position;
+            std::uint32_t parameter;
+            float sent;
+        } cases[] = {{CXEfxReverbGUI::kPreDelay, 0.5, 0, 50.0f}, {CXEfxReverbGUI::kPreDelay, 1.0, 0, 100.0f},
+                     {CXEfxReverbGUI::kBalance, 0.25, 3, 0.25f}, {CXEfxReverbGUI::kDecay, 0.75, 1, 0.75f}};
+        for (const auto& c : cases) {
+            MoveControl(panel, c.control, c.position);
+            EXPECT_NEAR(reverb->GetParameterValue(c.parameter), c.sent, 1e-4) << c.control;
+        }
+        // Another program: the panel shows its values, sending nothing back.
+        if (reverb->GetNumOfPrograms() > 1) {
+            std::uint32_t program = 1;
+            ASSERT_EQ(Slot(n)->DoCommand(kSlotCmdSetProgram, &program), 0);
+            EXPECT_NEAR(panel->GetSlider(CXEfxReverbGUI::kPreDelay)->GetSliderTableValue(),
+                        reverb->GetParameterValue(0), 0.01);
+            EXPECT_NEAR(panel->GetSlider(CXEfxReverbGUI::kBalance)->GetSliderNormValue(),
+                        reverb->GetParameterValue(3), 1e-3);
+        }
+    }
 }
 
 TEST(EqualiserCaptions, BandsAreCaptionedInHertzOrKilohertz)

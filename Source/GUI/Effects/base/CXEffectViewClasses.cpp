@@ -12,6 +12,7 @@
 #include "CXEfx7BandsEQGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
+#include "CXEfxReverbGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
@@ -57,6 +58,7 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxSVFilterGUI>();
     CXViewRegistry::RegisterClass<CXEfxParametricFilterGUI>();
     CXViewRegistry::RegisterClass<CXEfxDelayWFbkGUI>();
+    CXViewRegistry::RegisterClass<CXEfxReverbGUI>();
 }
 
 CXAudioEffectGUI* CXEffectViewClasses::LoadEffectView(const CXViewNibInfoID& inView, QWidget* inParent,

@@ -3,18 +3,15 @@
 // 0 to the effect's longest delay in ms (command 141), the feedback depth
 // and the dry/wet balance as positions 0 to 1 (145, 143), the cut-off of the
 // filter in the feedback path over the band-frequency table 20 Hz to 16 kHz
-// (146), and a bypass button. Each control moves when the effect announces
-// its value (a program change replays them all).
+// (146), and a bypass button.
 
 #include <cstdint>
+#include <vector>
 
-#include "CXDSPEffectGUI.h"
+#include "CXEfxControlsGUI.h"
 #include "CXViewPrms.h"
 
-class CEfxDelayWFbk;
-class QAbstractButton;
-
-class CXEfxDelayWFbkGUI : public CXDSPEffectGUI {
+class CXEfxDelayWFbkGUI : public CXEfxControlsGUI {
 public:
     using Prms = CXViewPrms;
     static constexpr const char* kClassName = "CXEfxDelayWFbkGUI";
@@ -28,25 +25,10 @@ public:
 
     explicit CXEfxDelayWFbkGUI(QWidget* inParent = nullptr);
     OSType GetKind() const override { return kKind; }
-    OSStatus FinishCreate(QWidget* inView) override;
-    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
-    void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
 
 protected:
-    OSStatus SetManagerSelf() override;
-
-private:
-    // One control: its command, the effect's parameter, whether it sends its
-    // position (else its table value).
-    struct Control {
-        std::int32_t id;
-        std::int32_t command;
-        std::uint32_t parameter;
-        bool sendsPosition;
-    };
-    static const Control kControls[4];
-    CEfxDelayWFbk* GetDelay() const;
-    void Show(const Control& inControl, float inValue);
-
-    QAbstractButton* mBypass = nullptr;
+    const std::vector<Control>& GetControls() const override;
+    bool EditsEffect() const override;
+    void SetScale(const Control& inControl, CXStandardSlider* ioSlider) override;
+    const char* BindingName() const override { return "CXEfxDelayWFbkGUI::SetManagerSelf"; }
 };

@@ -8,6 +8,7 @@
 #include "CXEfx7BandsEQGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
+#include "CXEfxReverbGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXViewNibInfoID.h"
 #include "CXAUPlugInNoEditorGUI.h"
@@ -29,6 +30,7 @@ struct BuiltInPanel {
 };
 constexpr BuiltInPanel kBuiltInPanels[] = {
     {6, CXEfxParametricFilterGUI::kKind, CXEfxParametricFilterGUI::kViewID, CXEfxParametricFilterGUI::kWindowName},
+    {8, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
     {7, CXEfx7BandsEQGUI::kKind, CXEfx7BandsEQGUI::kViewID, CXEfx7BandsEQGUI::kWindowName},
     {11, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {12, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
@@ -36,6 +38,7 @@ constexpr BuiltInPanel kBuiltInPanels[] = {
     {14, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {15, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {17, CXEfxDelayWFbkGUI::kKind, CXEfxDelayWFbkGUI::kViewID, CXEfxDelayWFbkGUI::kWindowName},
+    {20, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
 };
 
 CXAudioEffectGUI* LoadBuiltInPanel(std::int32_t inEffectID, QWidget* inParent)
