@@ -40,9 +40,11 @@
 #include "CXEffectsMenuTable.h"
 #include "CEfx7BandsEQ.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
+#include "CXEfxStereoizerGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXStandardSlider.h"
 #include "CXMenu.h"
@@ -667,6 +669,33 @@ TEST_F(SendsMixer, BothReverbsShareTheirPanelAndFollowAProgramChange)
                         reverb->GetParameterValue(3), 1e-3);
         }
     }
+}
+
+TEST_F(SendsMixer, ChorusAndStereoizerControlsSendTheirUnits)
+{
+    Open(2);
+    ASSERT_EQ(Load(1, 9), 0);
+    ASSERT_EQ(Load(2, 16), 0);
+    auto panelOf = [this](std::uint32_t inN) {
+        auto* window = dynamic_cast<CXAudioEffectDLG*>(Slot(inN)->GetEditorWindow());
+        return window != nullptr ? window->GetAudioEffectGUI() : nullptr;
+    };
+    auto* chorus = dynamic_cast<CXEfxChorusGUI*>(panelOf(1));
+    auto* stereoizer = dynamic_cast<CXEfxStereoizerGUI*>(panelOf(2));
+    ASSERT_TRUE(chorus != nullptr && stereoizer != nullptr);
+    const struct {
+        std::int32_t control;
+        double position;
+        std::uint32_t parameter;
+        float sent;
+    } cases[] = {{CXEfxChorusGUI::kDelay, 1.0, 0, 30.0f}, {CXEfxChorusGUI::kRate, 1.0, 5, 5.0f},
+                 {CXEfxChorusGUI::kDepth, 0.5, 4, 0.5f}, {CXEfxChorusGUI::kMix, 0.5, 1, 0.5f}};
+    for (const auto& c : cases) {
+        MoveControl(chorus, c.control, c.position);
+        EXPECT_NEAR(Slot(1)->GetAudioEffect()->GetParameterValue(c.parameter), c.sent, 1e-4) << c.control;
+    }
+    MoveControl(stereoizer, CXEfxStereoizerGUI::kDelay, 0.5);
+    EXPECT_NEAR(Slot(2)->GetAudioEffect()->GetParameterValue(0), 15.0f, 1e-4);
 }
 
 TEST(EqualiserCaptions, BandsAreCaptionedInHertzOrKilohertz)

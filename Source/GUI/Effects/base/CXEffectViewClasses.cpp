@@ -10,9 +10,11 @@
 #include "CXAUPlugInEditorGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
+#include "CXEfxStereoizerGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
@@ -59,6 +61,8 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxParametricFilterGUI>();
     CXViewRegistry::RegisterClass<CXEfxDelayWFbkGUI>();
     CXViewRegistry::RegisterClass<CXEfxReverbGUI>();
+    CXViewRegistry::RegisterClass<CXEfxChorusGUI>();
+    CXViewRegistry::RegisterClass<CXEfxStereoizerGUI>();
 }
 
 CXAudioEffectGUI* CXEffectViewClasses::LoadEffectView(const CXViewNibInfoID& inView, QWidget* inParent,

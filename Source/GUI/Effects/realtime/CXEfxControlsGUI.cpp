@@ -17,12 +17,10 @@ OSStatus CXEfxControlsGUI::FinishCreate(QWidget* inView)
         return taken;
     try {
         for (const Control& control : GetControls()) {
-            const std::int32_t fieldKind =
-                control.sendsPosition ? CXSlider::kDisplayFloat : CXSlider::kDisplayInteger;
-            if (CXStandardSlider* slider = MakeSlider(control.id, fieldKind, control.id + 1)) {
+            if (CXStandardSlider* slider = MakeSlider(control.id, control.fieldKind, control.id + 1)) {
                 SetScale(control, slider);
-                if (control.sendsPosition)
-                    slider->SetNumOfDecDigit(2);
+                if (control.fieldKind == CXSlider::kDisplayFloat)
+                    slider->SetNumOfDecDigit(control.decimals);
             }
         }
     } catch (const LException& e) {

@@ -1,8 +1,8 @@
 #pragma once
 // The base of the built-in effect panels whose controls each carry one float
 // to the effect: a table names every control with its command, the
-// effect's parameter it shows and whether it sends its position (0 to 1) or
-// its table value. The panel sends each move with itself told too, shows
+// effect's parameter it shows, whether it sends its position (0 to 1) or
+// its table value, and its value field (kind and decimals). The panel sends each move with itself told too, shows
 // the effect's value at binding and when the effect announces the command
 // (a program change replays them all), and has a bypass button.
 
@@ -21,6 +21,8 @@ public:
         std::int32_t command;  // float*
         std::uint32_t parameter;
         bool sendsPosition;
+        std::int32_t fieldKind; // CXSlider::kDisplayInteger or kDisplayFloat
+        std::uint32_t decimals;
     };
 
     explicit CXEfxControlsGUI(QWidget* inParent = nullptr);

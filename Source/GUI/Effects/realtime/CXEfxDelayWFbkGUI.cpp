@@ -9,10 +9,10 @@ CXEfxDelayWFbkGUI::CXEfxDelayWFbkGUI(QWidget* inParent) : CXEfxControlsGUI(inPar
 const std::vector<CXEfxControlsGUI::Control>& CXEfxDelayWFbkGUI::GetControls() const
 {
     static const std::vector<Control> controls = {
-        {kDelay, kEfxDelayCmdSetDelayTime, 0, false},
-        {kFeedback, kEfxFbkCmdSetFeedback, 4, true},
-        {kCutOff, kEfxFbkCmdSetCutOff, 5, false},
-        {kBalance, kEfxDelayCmdSetBalance, 1, true},
+        {kDelay, kEfxDelayCmdSetDelayTime, 0, false, CXSlider::kDisplayInteger, 0},
+        {kFeedback, kEfxFbkCmdSetFeedback, 4, true, CXSlider::kDisplayFloat, 2},
+        {kCutOff, kEfxFbkCmdSetCutOff, 5, false, CXSlider::kDisplayInteger, 0},
+        {kBalance, kEfxDelayCmdSetBalance, 1, true, CXSlider::kDisplayFloat, 2},
     };
     return controls;
 }

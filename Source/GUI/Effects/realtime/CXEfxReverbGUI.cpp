@@ -8,10 +8,10 @@ CXEfxReverbGUI::CXEfxReverbGUI(QWidget* inParent) : CXEfxControlsGUI(inParent) {
 const std::vector<CXEfxControlsGUI::Control>& CXEfxReverbGUI::GetControls() const
 {
     static const std::vector<Control> controls = {
-        {kPreDelay, kEfxReverbCmdSetPreDelay, 0, false},
-        {kDecay, kEfxReverbCmdSetDecay, 1, true},
-        {kDamping, kEfxReverbCmdSetHFDump, 2, true},
-        {kBalance, kEfxReverbCmdSetBalance, 3, true},
+        {kPreDelay, kEfxReverbCmdSetPreDelay, 0, false, CXSlider::kDisplayInteger, 0},
+        {kDecay, kEfxReverbCmdSetDecay, 1, true, CXSlider::kDisplayFloat, 2},
+        {kDamping, kEfxReverbCmdSetHFDump, 2, true, CXSlider::kDisplayFloat, 2},
+        {kBalance, kEfxReverbCmdSetBalance, 3, true, CXSlider::kDisplayFloat, 2},
     };
     return controls;
 }

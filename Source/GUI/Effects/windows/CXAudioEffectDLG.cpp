@@ -6,9 +6,11 @@
 #include "CAudioEffectControl.h"
 #include "CXEffectViewClasses.h"
 #include "CXEfx7BandsEQGUI.h"
+#include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
+#include "CXEfxStereoizerGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXViewNibInfoID.h"
 #include "CXAUPlugInNoEditorGUI.h"
@@ -32,11 +34,13 @@ constexpr BuiltInPanel kBuiltInPanels[] = {
     {6, CXEfxParametricFilterGUI::kKind, CXEfxParametricFilterGUI::kViewID, CXEfxParametricFilterGUI::kWindowName},
     {8, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
     {7, CXEfx7BandsEQGUI::kKind, CXEfx7BandsEQGUI::kViewID, CXEfx7BandsEQGUI::kWindowName},
+    {9, CXEfxChorusGUI::kKind, CXEfxChorusGUI::kViewID, CXEfxChorusGUI::kWindowName},
     {11, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {12, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {13, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {14, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {15, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {16, CXEfxStereoizerGUI::kKind, CXEfxStereoizerGUI::kViewID, CXEfxStereoizerGUI::kWindowName},
     {17, CXEfxDelayWFbkGUI::kKind, CXEfxDelayWFbkGUI::kViewID, CXEfxDelayWFbkGUI::kWindowName},
     {20, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
 };
