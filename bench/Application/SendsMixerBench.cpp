@@ -82,6 +82,7 @@ void BM_MixerTick16MeteredSlots(benchmark::State& ioState)
     std::uint32_t tick = 0;
     double mainMs = 0.0;
     double worstMs = 0.0;
+    std::int64_t moved = 0;
     for (auto _ : ioState) {
         // The audio thread's block, levels changing from tick to tick.
         const float level = 0.05f + 0.9f * static_cast<float>(0.5 + 0.5 * std::sin(tick * 0.37));
@@ -92,12 +93,19 @@ void BM_MixerTick16MeteredSlots(benchmark::State& ioState)
         std::uint32_t produced = 0;
         chain->ProcessAudioBuffersSync(tick * kBlock, in, out, 2, kBlock, kBlock, &produced, 0, 44100.0f);
         // The main thread's tick: meters published, then painted.
+        std::vector<float> before;
+        for (CXVMeter* meter : meters)
+            before.push_back(meter->GetPosition());
         const auto start = Clock::now();
         for (std::uint32_t n = 1; n <= kSlots; ++n)
             chain->GetEffectControl(n)->DoTimePoll(nullptr);
+        for (CXVMeter* meter : meters)
+            meter->DoTimePoll(nullptr); // the meters' own fall, as the poller runs it
         QApplication::processEvents();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ioState.SetIterationTime(ms / 1000.0);
+        for (std::size_t i = 0; i < meters.size(); ++i)
+            moved += meters[i]->GetPosition() != before[i] ? 1 : 0;
         mainMs += ms;
         worstMs = std::max(worstMs, ms);
         ++tick;
@@ -105,6 +113,7 @@ void BM_MixerTick16MeteredSlots(benchmark::State& ioState)
     ioState.counters["tick_fraction"] = mainMs / tick / kTickMs;
     ioState.counters["worst_tick_fraction"] = worstMs / kTickMs;
     ioState.counters["paints_per_tick"] = static_cast<double>(counter.paints) / tick;
+    ioState.counters["meters_moved_per_tick"] = static_cast<double>(moved) / tick;
     ioState.counters["meters"] = static_cast<double>(meters.size());
     window.takeWidget();
     delete column;

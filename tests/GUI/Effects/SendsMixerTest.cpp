@@ -47,6 +47,7 @@
 #include "CXEfxStereoizerGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXStandardSlider.h"
+#include "CXVMeter.h"
 #include "CXMenu.h"
 #include "CXMessageSlider.h"
 #include "CXSerialMixerEffCompGUI.h"
@@ -337,6 +338,27 @@ TEST_F(SendsMixer, MeteringTogglesAndBypassFollowTheChain)
     EXPECT_FLOAT_EQ(through[0], 0.5f);
     bypass->click();
     EXPECT_TRUE(mChain->IsAudioGeneratorOn());
+}
+
+TEST_F(SendsMixer, AMeteredSlotMovesItsOwnStripsMetersOnTheTick)
+{
+    Open(3);
+    ASSERT_EQ(Load(2, kEQ), 0);
+    ASSERT_EQ(Load(3, kEQ), 0);
+    Strip(3)->GetMonitorOffButton()->click();
+    Impulse(512);
+    for (std::uint32_t n = 1; n <= 3; ++n)
+        Slot(n)->DoTimePoll(nullptr);
+    const struct {
+        std::uint32_t strip;
+        bool moved;
+    } cases[] = {{1, false}, {2, true}, {3, false}}; // empty, metered, metering off
+    for (const auto& c : cases) {
+        CXVMeter* meter = Strip(c.strip)->GetVMetersGUI()->GetLeftMeter();
+        ASSERT_NE(meter, nullptr);
+        EXPECT_EQ(meter->GetPosition() > 0.0f, c.moved) << c.strip;
+    }
+    EXPECT_EQ(mColumn->GetMasterStrip()->GetVMetersGUI()->GetLeftMeter()->GetPosition(), 0.0f);
 }
 
 TEST_F(SendsMixer, GainOnOffSendsZeroAndThenTheSlidersGains)
