@@ -42,6 +42,7 @@
 #include "CXEfx7BandsEQGUI.h"
 #include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
+#include "CXEfxDualDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
 #include "CXEfxStereoizerGUI.h"
@@ -718,6 +719,31 @@ TEST_F(SendsMixer, ChorusAndStereoizerControlsSendTheirUnits)
     }
     MoveControl(stereoizer, CXEfxStereoizerGUI::kDelay, 0.5);
     EXPECT_NEAR(Slot(2)->GetAudioEffect()->GetParameterValue(0), 15.0f, 1e-4);
+}
+
+TEST_F(SendsMixer, LinkedDualDelayLinesMoveTogether)
+{
+    Open(1);
+    ASSERT_EQ(Load(1, 18), 0);
+    auto* window = dynamic_cast<CXAudioEffectDLG*>(Slot(1)->GetEditorWindow());
+    ASSERT_NE(window, nullptr);
+    auto* panel = dynamic_cast<CXEfxDualDelayWFbkGUI*>(window->GetAudioEffectGUI());
+    ASSERT_NE(panel, nullptr);
+    CAudioEffect* delay = Slot(1)->GetAudioEffect();
+    using P = CXEfxDualDelayWFbkGUI;
+    ASSERT_TRUE(panel->IsLinked());
+    MoveControl(panel, P::kFeedback, 0.5); // linked: both lines
+    EXPECT_FLOAT_EQ(delay->GetParameterValue(6), 0.5f);
+    EXPECT_FLOAT_EQ(delay->GetParameterValue(9), 0.5f);
+    EXPECT_NEAR(panel->GetSlider(P::kSecondLine + P::kFeedback)->GetSliderNormValue(), 0.5, 1e-6);
+
+    auto* link = panel->findChild<QAbstractButton*>("tBtn_4200");
+    ASSERT_NE(link, nullptr);
+    link->click();
+    ASSERT_FALSE(panel->IsLinked());
+    MoveControl(panel, P::kSecondLine + P::kFeedback, 0.25); // one line only
+    EXPECT_FLOAT_EQ(delay->GetParameterValue(9), 0.25f);
+    EXPECT_FLOAT_EQ(delay->GetParameterValue(6), 0.5f);
 }
 
 TEST(EqualiserCaptions, BandsAreCaptionedInHertzOrKilohertz)

@@ -12,6 +12,7 @@
 #include "CXEfx7BandsEQGUI.h"
 #include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
+#include "CXEfxDualDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
 #include "CXEfxStereoizerGUI.h"
@@ -60,6 +61,7 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxSVFilterGUI>();
     CXViewRegistry::RegisterClass<CXEfxParametricFilterGUI>();
     CXViewRegistry::RegisterClass<CXEfxDelayWFbkGUI>();
+    CXViewRegistry::RegisterClass<CXEfxDualDelayWFbkGUI>();
     CXViewRegistry::RegisterClass<CXEfxReverbGUI>();
     CXViewRegistry::RegisterClass<CXEfxChorusGUI>();
     CXViewRegistry::RegisterClass<CXEfxStereoizerGUI>();

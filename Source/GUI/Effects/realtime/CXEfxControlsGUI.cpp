@@ -78,6 +78,7 @@ OSStatus CXEfxControlsGUI::ListenToMessageFromController(std::int32_t inMessage,
         const auto* value = static_cast<const SliderValueMsg*>(inParam);
         float sent = static_cast<float>(control.sendsPosition ? value->normValue : value->tableValue);
         SendEffectCommand(control.command, &sent, true);
+        ControlSent(control, sent);
         return kStatusNoErr;
     }
     return CXDSPEffectGUI::ListenToMessageFromController(inMessage, inParam);

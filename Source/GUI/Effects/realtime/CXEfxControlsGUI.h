@@ -39,6 +39,8 @@ protected:
     // the effect is known).
     virtual void SetScale(const Control& inControl, CXStandardSlider* ioSlider) = 0;
     virtual const char* BindingName() const = 0;
+    // After a control's value went to the effect; the base does nothing.
+    virtual void ControlSent(const Control& /*inControl*/, float /*inValue*/) {}
 
 private:
     void Show(const Control& inControl, float inValue);

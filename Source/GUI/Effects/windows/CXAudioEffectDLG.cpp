@@ -8,6 +8,7 @@
 #include "CXEfx7BandsEQGUI.h"
 #include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
+#include "CXEfxDualDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
 #include "CXEfxStereoizerGUI.h"
@@ -42,6 +43,7 @@ constexpr BuiltInPanel kBuiltInPanels[] = {
     {15, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
     {16, CXEfxStereoizerGUI::kKind, CXEfxStereoizerGUI::kViewID, CXEfxStereoizerGUI::kWindowName},
     {17, CXEfxDelayWFbkGUI::kKind, CXEfxDelayWFbkGUI::kViewID, CXEfxDelayWFbkGUI::kWindowName},
+    {18, CXEfxDualDelayWFbkGUI::kKind, CXEfxDualDelayWFbkGUI::kViewID, CXEfxDualDelayWFbkGUI::kWindowName},
     {20, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
 };
 
