@@ -43,6 +43,7 @@
 #include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxDualDelayWFbkGUI.h"
+#include "CXEfxMultiTapDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
 #include "CXEfxStereoizerGUI.h"
@@ -744,6 +745,33 @@ TEST_F(SendsMixer, LinkedDualDelayLinesMoveTogether)
     MoveControl(panel, P::kSecondLine + P::kFeedback, 0.25); // one line only
     EXPECT_FLOAT_EQ(delay->GetParameterValue(9), 0.25f);
     EXPECT_FLOAT_EQ(delay->GetParameterValue(6), 0.5f);
+}
+
+TEST_F(SendsMixer, EachTapsControlsReachTheirOwnTap)
+{
+    Open(1);
+    ASSERT_EQ(Load(1, 19), 0);
+    auto* window = dynamic_cast<CXAudioEffectDLG*>(Slot(1)->GetEditorWindow());
+    ASSERT_NE(window, nullptr);
+    auto* panel = dynamic_cast<CXEfxMultiTapDelayWFbkGUI*>(window->GetAudioEffectGUI());
+    ASSERT_NE(panel, nullptr);
+    CAudioEffect* delay = Slot(1)->GetAudioEffect();
+    using P = CXEfxMultiTapDelayWFbkGUI;
+    const struct {
+        std::int32_t tap;
+        P::Which which;
+        double position;
+        std::uint32_t parameter;
+        float sent;
+    } cases[] = {{2, P::kLevel, 0.25, 24, 0.25f}, {1, P::kPan, 1.0, 19, 1.0f}, {3, P::kFeedback, 0.5, 9, 0.5f},
+                 {0, P::kCutOff, 0.5, 10, 2000.0f}};
+    for (const auto& c : cases) {
+        MoveControl(panel, P::ControlID(c.tap, c.which), c.position);
+        EXPECT_NEAR(delay->GetParameterValue(c.parameter), c.sent, 1e-3) << c.tap << " " << c.which;
+    }
+    // The pan's field counts -64 to +64; other taps kept their values.
+    EXPECT_NEAR(panel->GetSlider(P::ControlID(1, P::kPan))->GetSliderTableValue(), 64.0, 1e-6);
+    EXPECT_NEAR(delay->GetParameterValue(22 + 1), delay->GetParameterValue(22 + 3), 1e-6);
 }
 
 TEST(EqualiserCaptions, BandsAreCaptionedInHertzOrKilohertz)

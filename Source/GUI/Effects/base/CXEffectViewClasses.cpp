@@ -13,6 +13,7 @@
 #include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxDualDelayWFbkGUI.h"
+#include "CXEfxMultiTapDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
 #include "CXEfxStereoizerGUI.h"
@@ -62,6 +63,7 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxParametricFilterGUI>();
     CXViewRegistry::RegisterClass<CXEfxDelayWFbkGUI>();
     CXViewRegistry::RegisterClass<CXEfxDualDelayWFbkGUI>();
+    CXViewRegistry::RegisterClass<CXEfxMultiTapDelayWFbkGUI>();
     CXViewRegistry::RegisterClass<CXEfxReverbGUI>();
     CXViewRegistry::RegisterClass<CXEfxChorusGUI>();
     CXViewRegistry::RegisterClass<CXEfxStereoizerGUI>();

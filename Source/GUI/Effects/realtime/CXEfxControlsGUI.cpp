@@ -77,7 +77,7 @@ OSStatus CXEfxControlsGUI::ListenToMessageFromController(std::int32_t inMessage,
             return kStatusNoErr;
         const auto* value = static_cast<const SliderValueMsg*>(inParam);
         float sent = static_cast<float>(control.sendsPosition ? value->normValue : value->tableValue);
-        SendEffectCommand(control.command, &sent, true);
+        SendValue(control, sent);
         ControlSent(control, sent);
         return kStatusNoErr;
     }
@@ -92,11 +92,26 @@ void CXEfxControlsGUI::ListenFromManager(std::int32_t inMessage, const void* inP
             return;
         }
         for (const Control& control : GetControls()) {
-            if (control.command == inMessage) {
-                Show(control, *static_cast<const float*>(inParam));
+            float value = 0.0f;
+            if (ValueOfAnnouncement(control, inMessage, inParam, &value)) {
+                Show(control, value);
                 return;
             }
         }
     }
     CXDSPEffectGUI::ListenFromManager(inMessage, inParam);
+}
+
+OSStatus CXEfxControlsGUI::SendValue(const Control& inControl, float inValue)
+{
+    return SendEffectCommand(inControl.command, &inValue, true);
+}
+
+bool CXEfxControlsGUI::ValueOfAnnouncement(const Control& inControl, std::int32_t inMessage, const void* inParam,
+                                           float* outValue) const
+{
+    if (inControl.command != inMessage || inParam == nullptr)
+        return false;
+    *outValue = *static_cast<const float*>(inParam);
+    return true;
 }

@@ -41,6 +41,12 @@ protected:
     virtual const char* BindingName() const = 0;
     // After a control's value went to the effect; the base does nothing.
     virtual void ControlSent(const Control& /*inControl*/, float /*inValue*/) {}
+    // Sends a control's value; the base sends the float alone.
+    virtual OSStatus SendValue(const Control& inControl, float inValue);
+    // The value an announcement of the effect gives a control, when it is
+    // for that control; the base takes the command's float.
+    virtual bool ValueOfAnnouncement(const Control& inControl, std::int32_t inMessage, const void* inParam,
+                                     float* outValue) const;
 
 private:
     void Show(const Control& inControl, float inValue);

@@ -9,6 +9,7 @@
 #include "CXEfxChorusGUI.h"
 #include "CXEfxDelayWFbkGUI.h"
 #include "CXEfxDualDelayWFbkGUI.h"
+#include "CXEfxMultiTapDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
 #include "CXEfxStereoizerGUI.h"
@@ -44,6 +45,7 @@ constexpr BuiltInPanel kBuiltInPanels[] = {
     {16, CXEfxStereoizerGUI::kKind, CXEfxStereoizerGUI::kViewID, CXEfxStereoizerGUI::kWindowName},
     {17, CXEfxDelayWFbkGUI::kKind, CXEfxDelayWFbkGUI::kViewID, CXEfxDelayWFbkGUI::kWindowName},
     {18, CXEfxDualDelayWFbkGUI::kKind, CXEfxDualDelayWFbkGUI::kViewID, CXEfxDualDelayWFbkGUI::kWindowName},
+    {19, CXEfxMultiTapDelayWFbkGUI::kKind, CXEfxMultiTapDelayWFbkGUI::kViewID, CXEfxMultiTapDelayWFbkGUI::kWindowName},
     {20, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
 };
 
