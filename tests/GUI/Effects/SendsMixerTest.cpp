@@ -46,6 +46,7 @@
 #include "CXEfxMultiTapDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
+#include "CXEfxSendGUI.h"
 #include "CXEfxStereoizerGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXStandardSlider.h"
@@ -772,6 +773,37 @@ TEST_F(SendsMixer, EachTapsControlsReachTheirOwnTap)
     // The pan's field counts -64 to +64; other taps kept their values.
     EXPECT_NEAR(panel->GetSlider(P::ControlID(1, P::kPan))->GetSliderTableValue(), 64.0, 1e-6);
     EXPECT_NEAR(delay->GetParameterValue(22 + 1), delay->GetParameterValue(22 + 3), 1e-6);
+}
+
+TEST_F(SendsMixer, TheSendEffectsWindowShowsItsInnerChainAsAColumn)
+{
+    Open(1);
+    const struct {
+        std::int32_t effect;
+        std::uint32_t innerSlots;
+    } cases[] = {{37, 2}, {38, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effect);
+        ASSERT_EQ(Load(1, c.effect), 0);
+        auto* window = dynamic_cast<CXAudioEffectDLG*>(Slot(1)->GetEditorWindow());
+        ASSERT_NE(window, nullptr);
+        auto* panel = dynamic_cast<CXEfxSendGUI*>(window->GetAudioEffectGUI());
+        ASSERT_NE(panel, nullptr);
+        CXAudioRetMixerGUI* inner = panel->GetRetMixerGUI();
+        ASSERT_NE(inner, nullptr);
+        auto* chain = dynamic_cast<CAudioSendsMgr*>(Slot(1)->GetAudioEffect()->GetAudioSendsManager());
+        ASSERT_NE(chain, nullptr);
+        EXPECT_EQ(inner->GetChain(), chain);
+        ASSERT_EQ(inner->GetNumOfSlotStrips(), c.innerSlots);
+        EXPECT_EQ(panel->size(), inner->size());
+        EXPECT_EQ(window->size(), panel->size());
+
+        // An inner slot edited through its strip: the send's output follows.
+        ASSERT_EQ(inner->GetSlotStrip(1)->GetAEControlGUI()->DoUserSelectedEffectCntrl(4, 0), 0);
+        EXPECT_EQ(chain->GetEffectControl(1)->GetAudioEffectID(), kEQ);
+        MoveGain(inner->GetSlotStrip(1), -6.0);
+        EXPECT_NEAR(chain->GetEffectControl(1)->GetChannelGain(0), CNumericalUtilities::dBToAmp(-6.0f), 1e-4);
+    }
 }
 
 TEST(EqualiserCaptions, BandsAreCaptionedInHertzOrKilohertz)

@@ -16,6 +16,7 @@
 #include "CXEfxMultiTapDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
+#include "CXEfxSendGUI.h"
 #include "CXEfxStereoizerGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXEfxFadeInGUI.h"
@@ -66,6 +67,7 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxMultiTapDelayWFbkGUI>();
     CXViewRegistry::RegisterClass<CXEfxReverbGUI>();
     CXViewRegistry::RegisterClass<CXEfxChorusGUI>();
+    CXViewRegistry::RegisterClass<CXEfxSendGUI>();
     CXViewRegistry::RegisterClass<CXEfxStereoizerGUI>();
 }
 

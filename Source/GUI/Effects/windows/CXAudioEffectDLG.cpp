@@ -12,6 +12,7 @@
 #include "CXEfxMultiTapDelayWFbkGUI.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXEfxReverbGUI.h"
+#include "CXEfxSendGUI.h"
 #include "CXEfxStereoizerGUI.h"
 #include "CXEfxSVFilterGUI.h"
 #include "CXViewNibInfoID.h"
@@ -47,6 +48,8 @@ constexpr BuiltInPanel kBuiltInPanels[] = {
     {18, CXEfxDualDelayWFbkGUI::kKind, CXEfxDualDelayWFbkGUI::kViewID, CXEfxDualDelayWFbkGUI::kWindowName},
     {19, CXEfxMultiTapDelayWFbkGUI::kKind, CXEfxMultiTapDelayWFbkGUI::kViewID, CXEfxMultiTapDelayWFbkGUI::kWindowName},
     {20, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
+    {37, CXEfxSendGUI::kKind, CXEfxSendGUI::kViewID, CXEfxSendGUI::kWindowName},
+    {38, CXEfxSendGUI::kKind, CXEfxSendGUI::kViewID, CXEfxSendGUI::kWindowName},
 };
 
 CXAudioEffectGUI* LoadBuiltInPanel(std::int32_t inEffectID, QWidget* inParent)
