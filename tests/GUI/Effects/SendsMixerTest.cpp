@@ -797,6 +797,8 @@ TEST_F(SendsMixer, TheSendEffectsWindowShowsItsInnerChainAsAColumn)
         ASSERT_EQ(inner->GetNumOfSlotStrips(), c.innerSlots);
         EXPECT_EQ(panel->size(), inner->size());
         EXPECT_EQ(window->size(), panel->size());
+        // The inner chain has a fixed number of slots: nothing to append.
+        EXPECT_FALSE(inner->GetMasterStrip()->findChild<QToolButton*>("append")->isEnabled());
 
         // An inner slot edited through its strip: the send's output follows.
         ASSERT_EQ(inner->GetSlotStrip(1)->GetAEControlGUI()->DoUserSelectedEffectCntrl(4, 0), 0);

@@ -28,11 +28,11 @@ CXSerialMixerEffCompGUI::CXSerialMixerEffCompGUI(std::int32_t inKind, QWidget* i
             SendToChain(kMsgChainOn, &on, false);
         });
         mRow->addWidget(mBypassBtn);
-        auto* append = new QToolButton(this);
-        append->setObjectName("append");
-        append->setText("Append");
-        QObject::connect(append, &QToolButton::clicked, this, [this] { DoEffxSendCmds(kItemAppend); });
-        mRow->addWidget(append);
+        mAppend = new QToolButton(this);
+        mAppend->setObjectName("append");
+        mAppend->setText("Append");
+        QObject::connect(mAppend, &QToolButton::clicked, this, [this] { DoEffxSendCmds(kItemAppend); });
+        mRow->addWidget(mAppend);
         mRow->addStretch(1);
         return;
     }
@@ -102,6 +102,8 @@ OSStatus CXSerialMixerEffCompGUI::SetManagerSelf()
     const OSStatus status = CXMixerDryComponentGUI::SetManagerSelf();
     if (mKind == kSlotKind)
         SetupEffxSlotCntrl();
+    if (mAppend != nullptr)
+        mAppend->setEnabled(GetChain() != nullptr && GetChain()->CanAddRemoveEffxSlot());
     return status;
 }
 

@@ -68,6 +68,7 @@ private:
     QToolButton* mMonitorOnBtn = nullptr;
     QToolButton* mMonitorOffBtn = nullptr;
     QToolButton* mSlotMenuButton = nullptr;
+    QToolButton* mAppend = nullptr; // master strip: enabled where the chain can grow
     std::unique_ptr<CXMenu> mSlotMenu;
     CXAudioEffectControlGUI* mAEControlGUI = nullptr; // a child widget
 };

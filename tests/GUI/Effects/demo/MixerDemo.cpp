@@ -1,6 +1,8 @@
 // A sends mixer column over a chain of five slots (an EQ, a delay with its
 // metering off, three empty), on a plain scrolling window, to look at:
-// velmora_mixer_demo [window]  ("window" also shows the EQ's effect window)
+// velmora_mixer_demo [window|EFFECT-NUMBER]  ("window" also shows the EQ's
+// effect window; a number loads that built-in effect into slot 3 and shows
+// its window)
 
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +38,13 @@ int main(int argc, char** argv)
     window.resize(column->width() + 20, column->GetSlotsTop() + 4 * column->GetStripHeight());
     window.setWindowTitle("Master - Effx");
     window.show();
-    if (argc > 1 && std::strcmp(argv[1], "window") == 0)
+    if (argc > 1 && std::strcmp(argv[1], "window") == 0) {
         chain.GetEffectControl(1)->DoCommand(kSlotCmdOpenEditWnd, nullptr);
+    } else if (argc > 1) {
+        CAudioEffectControl::NewEffectMsg chosen{CAudioEffectControl::kKindBuiltIn, std::atoi(argv[1])};
+        chain.GetEffectControl(3)->DoCommand(kSlotCmdNewEffect, &chosen);
+        chain.GetEffectControl(3)->DoCommand(kSlotCmdOpenEditWnd, nullptr);
+    }
     const int result = QApplication::exec();
     window.takeWidget();
     delete column;
