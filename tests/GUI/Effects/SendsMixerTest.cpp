@@ -6,12 +6,14 @@
 // slot's window factory makes windows that hide on close and follow an
 // editor's size requests.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,11 +70,15 @@ constexpr float kRate = 44100.0f;
 // it opens).
 class FailingVSTManager : public CSlotPlugInManager {
 public:
-    std::uint32_t GetNumOfEffects() const override { return 1; }
+    explicit FailingVSTManager(std::vector<std::string> inNames = {"Abort"}) : names(std::move(inNames)) {}
+    std::uint32_t GetNumOfEffects() const override { return static_cast<std::uint32_t>(names.size()); }
     std::uint32_t GetNumOfSynths() const override { return 0; }
-    OSStatus GetEffectName(std::uint32_t, StringPtr outName) const override
+    OSStatus GetEffectName(std::uint32_t inIndex, StringPtr outName) const override
     {
-        std::memcpy(outName, "\x05" "Abort", 6);
+        // Asked from 0 (units) or from 1 (VST), as the managers count.
+        const std::string& name = names.at(std::min<std::size_t>(inIndex, names.size() - 1));
+        outName[0] = static_cast<unsigned char>(name.size());
+        std::memcpy(outName + 1, name.data(), name.size());
         return 0;
     }
     OSStatus GetSynthName(std::uint32_t, StringPtr) const override { return 2397; }
@@ -84,6 +90,7 @@ public:
         return nullptr;
     }
     void DisposePlugInInstance(CAudioEffect** ioEffect) override { *ioEffect = nullptr; }
+    std::vector<std::string> names;
     int tried = 0;
 };
 
@@ -548,6 +555,34 @@ TEST_F(SendsMixer, TheEffectMenuHasItsItemsAndChoosesTheBuiltInEffects)
     }
     EXPECT_FALSE(Slot(1)->IsAudioEffectLoaded());
     EXPECT_EQ(panel->DoUserSelectedEffectCntrl(2, 0), 2397); // a separator
+}
+
+TEST_F(SendsMixer, PlugInUnitsAreListedByVendor)
+{
+    FailingVSTManager units({"Acme: Squash", "Acme: Crush", "Other: Thing"});
+    CSlotPlugInManager* previous = CSlotPlugInManager::SetAUPlugInManager(&units);
+    Open(1);
+    CXMenu* menu = Strip(1)->GetAEControlGUI()->GetEffectsMenu();
+    QMenu* lv2 = menu->ItemAction(CXEffectsMenuTable::kUnitSubmenuItem)->menu();
+    ASSERT_NE(lv2, nullptr);
+    ASSERT_EQ(lv2->actions().size(), 2);
+    const struct {
+        int vendor;
+        const char* name;
+        std::vector<std::pair<std::string, int>> items;
+    } cases[] = {{0, "Acme", {{"Squash", 6000}, {"Crush", 6001}}}, {1, "Other", {{"Thing", 6002}}}};
+    for (const auto& c : cases) {
+        QMenu* vendor = lv2->actions().at(c.vendor)->menu();
+        ASSERT_NE(vendor, nullptr);
+        EXPECT_EQ(vendor->title().toStdString(), c.name);
+        ASSERT_EQ(vendor->actions().size(), static_cast<int>(c.items.size()));
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            EXPECT_EQ(vendor->actions().at(static_cast<int>(i))->text().toStdString(), c.items[i].first);
+            EXPECT_EQ(vendor->actions().at(static_cast<int>(i))->data().toInt(), c.items[i].second);
+        }
+    }
+    mColumn.reset();
+    CSlotPlugInManager::SetAUPlugInManager(previous);
 }
 
 TEST_F(SendsMixer, APlugInThatCannotBeMadeKeepsTheEffectAndAlerts)

@@ -1,5 +1,6 @@
 #include "CXAudioEffectControlGUI.h"
 
+#include <map>
 #include <string>
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "CAUPlugInManager.h"
 #include "CAppError.h"
 #include "CAudioEffectControl.h"
 #include "CXEffectsMenuTable.h"
@@ -146,13 +148,28 @@ void CXAudioEffectControlGUI::FillPlugInSubmenu(QMenu* inMenu, bool inVST)
         return;
     // The VST list counts from 1, the unit list from 0 (as the slot's
     // managers number them); a menu command carries the position either way.
+    // Units are named "Vendor: Name" and go into a submenu per vendor.
     const std::uint32_t count = inVST ? slot->GetNumOfVSTEffects() : slot->GetNumOfAUEffects();
+    std::map<std::string, QMenu*> vendors;
     for (std::uint32_t n = 0; n < count; ++n) {
         Str255 name{};
         const OSStatus status = inVST ? slot->GetVSTEffectName(n + 1, name) : slot->GetAUEffectName(n, name);
         if (status != kStatusNoErr)
             continue;
-        QAction* action = inMenu->addAction(QString::fromStdString(NameText(name)));
+        QMenu* menu = inMenu;
+        std::string text = NameText(name);
+        if (!inVST) {
+            Str255 vendor{};
+            Str255 plugIn{};
+            if (CAUPlugInManager::GetVendorAndPluginNames(name, vendor, plugIn) == kStatusNoErr) {
+                QMenu*& folder = vendors[NameText(vendor)];
+                if (folder == nullptr)
+                    folder = inMenu->addMenu(QString::fromStdString(NameText(vendor)));
+                menu = folder;
+                text = NameText(plugIn);
+            }
+        }
+        QAction* action = menu->addAction(QString::fromStdString(text));
         action->setData(static_cast<int>((inVST ? kFirstVSTCommand : kFirstUnitCommand) + n));
     }
     inMenu->setEnabled(count > 0);
