@@ -557,6 +557,22 @@ TEST_F(SendsMixer, TheEffectMenuHasItsItemsAndChoosesTheBuiltInEffects)
     EXPECT_EQ(panel->DoUserSelectedEffectCntrl(2, 0), 2397); // a separator
 }
 
+TEST_F(SendsMixer, MIDIParametersOfASlotWithoutMIDIInputAreRefusedWithAMessage)
+{
+    Open(2);
+    ASSERT_EQ(Load(2, kEQ), 0);
+    const struct {
+        std::uint32_t strip;
+        const char* message;
+    } cases[] = {{1, "ERROR: this Effx slot is empty."}, {2, "ERROR: this Effx does not support MIDI input."}};
+    for (const auto& c : cases) {
+        const std::size_t before = AlertCount();
+        EXPECT_NE(Strip(c.strip)->DoSlotMenu(CXSerialMixerEffCompGUI::kItemMIDIPrms), 0);
+        ASSERT_EQ(AlertCount(), before + 1);
+        EXPECT_EQ(mPresenter.GetRecords().back().request.message, c.message);
+    }
+}
+
 TEST_F(SendsMixer, PlugInUnitsAreListedByVendor)
 {
     FailingVSTManager units({"Acme: Squash", "Acme: Crush", "Other: Thing"});

@@ -152,7 +152,7 @@ OSStatus CXSerialMixerEffCompGUI::DoSlotMenu(std::int16_t inItem)
         return slot->DoCommand(command, window());
     }
     case kItemMIDIPrms:
-        return kStatusNoErr;
+        return mAEControlGUI != nullptr ? mAEControlGUI->DoEffxSetMIDIPrms() : kStatusNoErr;
     case kItemSwapBackward:
         if (n < 2)
             return kStatusNoErr;

@@ -14,8 +14,10 @@
 
 #include "CAUPlugInManager.h"
 #include "CAppError.h"
+#include "CAudioEffect.h"
 #include "CAudioEffectControl.h"
 #include "CXEffectsMenuTable.h"
+#include "CXAlert.h"
 #include "CXMenu.h"
 #include "CXString.h"
 #include "StatusCodes.h"
@@ -354,6 +356,20 @@ OSStatus CXAudioEffectControlGUI::DoAdvanceProgramBy(std::int32_t inDelta)
         return kStatusProgramOutOfRange;
     std::uint32_t program = static_cast<std::uint32_t>(next);
     return slot->DoCommand(kCmdSetProgram, &program);
+}
+
+OSStatus CXAudioEffectControlGUI::DoEffxSetMIDIPrms()
+{
+    const CAudioEffectControl* slot = GetSlot();
+    if (slot == nullptr)
+        return kStatusNoErr;
+    const CAudioEffect* effect = slot->GetAudioEffect();
+    if (effect != nullptr && effect->GetMIDIInPort() != nullptr)
+        return kStatusNoErr;
+    const char* message = effect != nullptr ? "ERROR: this Effx does not support MIDI input."
+                                            : "ERROR: this Effx slot is empty.";
+    DoErrorSheetByID("AudioEffect", message, window(), nullptr, nullptr, kStatusNoErr);
+    return kStatusUnsupported;
 }
 
 // ---- Messages ------------------------------------------------------------------------------------

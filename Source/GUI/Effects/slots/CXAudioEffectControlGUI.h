@@ -58,6 +58,11 @@ public:
     OSStatus DoUserSelectedEffectCntrl(std::int32_t inValue, std::int32_t inKind);
     OSStatus DoUserSelectedProgramCntrl(std::int32_t inItem);
     OSStatus DoAdvanceProgramBy(std::int32_t inDelta);
+    // The MIDI parameters of the slot's effect: an effect without a MIDI
+    // input, or an empty slot, is reported to the user (the sheet of the
+    // port and channel comes with the MIDI set-up windows). Answers 0, or
+    // 2394 when there is nothing to set.
+    OSStatus DoEffxSetMIDIPrms();
 
     // The item that shows the slot's effect (1-based), its text, the menu.
     std::int16_t GetSelectedEffectItem() const { return mSelectedItem; }
