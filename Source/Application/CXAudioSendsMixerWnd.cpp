@@ -1,13 +1,38 @@
 #include "CXAudioSendsMixerWnd.h"
 
-#include <string>
+#include <algorithm>
+#include <functional>
 
-#include <QListWidget>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "CAudioEffectControl.h"
 #include "CAudioExtSendsMgr.h"
 #include "CCommandHandler.h"
+#include "CXAudioRetMixerGUI.h"
+
+namespace {
+
+// Refits the window whenever the column changes height.
+class ColumnWatcher : public QObject {
+public:
+    ColumnWatcher(QObject* inParent, std::function<void()> inOnResize)
+        : QObject(inParent), mOnResize(std::move(inOnResize))
+    {
+    }
+    bool eventFilter(QObject* inObject, QEvent* inEvent) override
+    {
+        if (inEvent->type() == QEvent::Resize)
+            mOnResize();
+        return QObject::eventFilter(inObject, inEvent);
+    }
+
+private:
+    std::function<void()> mOnResize;
+};
+
+} // namespace
 
 CXAudioSendsMixerWnd* CXAudioSendsMixerWnd::CreateWindow(CCommandHandler* inHandler, CAudioExtSendsMgr* inChain)
 {
@@ -17,13 +42,22 @@ CXAudioSendsMixerWnd* CXAudioSendsMixerWnd::CreateWindow(CCommandHandler* inHand
 }
 
 CXAudioSendsMixerWnd::CXAudioSendsMixerWnd(CCommandHandler* inHandler, CAudioExtSendsMgr* inChain)
-    : QWidget(nullptr, Qt::Tool), mHandler(inHandler), mChain(inChain), mList(new QListWidget(this))
+    : QWidget(nullptr, Qt::Tool), mHandler(inHandler)
 {
+    setObjectName("CXAudioSendsHMixerWnd");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(mList);
-    resize(260, 180);
-    UpdateSlots();
+    layout->setContentsMargins(0, 0, 0, 0);
+    mScroller = new QScrollArea(this);
+    mScroller->setWidgetResizable(false);
+    mScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mScroller->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(mScroller);
+    mRetMixerGUI = new CXAudioRetMixerGUI();
+    mScroller->setWidget(mRetMixerGUI);
+    mRetMixerGUI->SetManager(inChain);
+    mRetMixerGUI->installEventFilter(new ColumnWatcher(this, [this] { FitToColumn(false); }));
+    FitToColumn(true);
 }
 
 CXAudioSendsMixerWnd::~CXAudioSendsMixerWnd()
@@ -32,24 +66,24 @@ CXAudioSendsMixerWnd::~CXAudioSendsMixerWnd()
         mHandler->UnregisterCaller(this);
 }
 
-void CXAudioSendsMixerWnd::UpdateSlots()
+void CXAudioSendsMixerWnd::FitToColumn(bool inOpening)
 {
-    mList->clear();
-    const std::uint32_t count = mChain->GetNumOfAudioEffectControls();
-    for (std::uint32_t position = 1; position <= count; ++position) {
-        std::string name = "No Effect";
-        const CAudioEffectControl* slot = mChain->GetEffectControl(position);
-        if (slot != nullptr && slot->IsAudioEffectLoaded()) {
-            unsigned char text[256] = {0};
-            if (slot->GetAudioEffectName(text) == 0 && text[0] != 0)
-                name.assign(reinterpret_cast<const char*>(text + 1), text[0]);
-        }
-        mList->addItem(QString::fromStdString(std::to_string(position) + ". " + name));
+    const int scrollBar = mScroller->verticalScrollBar()->sizeHint().width();
+    const int width = mRetMixerGUI->width() + scrollBar;
+    const int column = std::max(mRetMixerGUI->height(), 1);
+    setMinimumWidth(width);
+    setMaximumSize(width, column);
+    if (inOpening) {
+        const int shown = mRetMixerGUI->GetSlotsTop() +
+                          std::min<int>(kOpenSlotStrips, static_cast<int>(mRetMixerGUI->GetNumOfSlotStrips())) *
+                              mRetMixerGUI->GetStripHeight();
+        resize(width, std::max(shown, 1));
+    } else if (height() > column) {
+        resize(width, column);
     }
 }
 
-void CXAudioSendsMixerWnd::showEvent(QShowEvent* inEvent)
+void CXAudioSendsMixerWnd::UpdateSlots()
 {
-    UpdateSlots();
-    QWidget::showEvent(inEvent);
+    mRetMixerGUI->ResyncEffxSendGUI();
 }

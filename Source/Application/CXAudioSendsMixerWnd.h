@@ -1,32 +1,38 @@
 #pragma once
-// CXAudioSendsMixerWnd: the window of a generator's insert effects: one row
-// per slot of its chain, "<position>. <effect name>" ("No Effect" for an
-// empty slot), refreshed whenever the window is shown. Closing it hides it;
-// its document keeps it until the document goes.
+// CXAudioSendsMixerWnd: the sends mixer window of one chain of effect slots
+// (a document's insert effects, an aux bus or the master mix): a scrolling
+// column with the master strip on top and one strip per slot below it. The
+// window opens showing the master strip and at most four slot strips and
+// grows no taller than the column. Closing it hides it; its owner keeps it
+// until the owner goes.
 
 #include <QWidget>
 
 class CAudioExtSendsMgr;
 class CCommandHandler;
-class QListWidget;
+class CXAudioRetMixerGUI;
+class QScrollArea;
 
 class CXAudioSendsMixerWnd : public QWidget {
 public:
+    static constexpr int kOpenSlotStrips = 4;
+
     // Null when the chain is missing.
     static CXAudioSendsMixerWnd* CreateWindow(CCommandHandler* inHandler, CAudioExtSendsMgr* inChain);
 
     CXAudioSendsMixerWnd(CCommandHandler* inHandler, CAudioExtSendsMgr* inChain);
     ~CXAudioSendsMixerWnd() override;
 
-    // Lists the slots again.
+    // Rebinds every strip to the slot now at its position.
     void UpdateSlots();
-    QListWidget* GetSlotList() const { return mList; }
-
-protected:
-    void showEvent(QShowEvent* inEvent) override;
+    CXAudioRetMixerGUI* GetRetMixerGUI() const { return mRetMixerGUI; }
+    QScrollArea* GetScrollArea() const { return mScroller; }
 
 private:
+    // The window's height limit follows the column.
+    void FitToColumn(bool inOpening);
+
     CCommandHandler* mHandler = nullptr;
-    CAudioExtSendsMgr* mChain = nullptr;
-    QListWidget* mList = nullptr;
+    QScrollArea* mScroller = nullptr;
+    CXAudioRetMixerGUI* mRetMixerGUI = nullptr;
 };

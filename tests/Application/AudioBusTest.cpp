@@ -21,6 +21,7 @@
 #include "CXAudioFileEditorWnd.h"
 #include "CAudioOutputManager.h"
 #include "CXAudioBusGUI.h"
+#include "CXAudioRetMixerGUI.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXButton.h"
 #include "DocumentTestSupport.h"
@@ -223,7 +224,7 @@ TEST_F(AudioBusTest, EffectsWindowShowsBringsForwardAndHides)
     CXAudioSendsMixerWnd* window = mManager->GetAudioBusEffxWndByBusID(1);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle().toStdString(), "Aux - 1 - Effx");
-    EXPECT_EQ(window->GetSlotList()->count(), static_cast<int>(CAudioGeneratorManager::kDefaultNumOfEffectSlots));
+    EXPECT_EQ(window->GetRetMixerGUI()->GetNumOfSlotStrips(), CAudioGeneratorManager::kDefaultNumOfEffectSlots);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
     // Behind another window: forward, then hidden, then shown again.

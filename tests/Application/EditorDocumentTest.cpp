@@ -1,14 +1,17 @@
 // The editor document: opening through the document manager, its window and
 // sample, closing, bad files, and the shared document behaviour.
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "CAudioMarker.h"
 #include "CAudioSelection.h"
-#include <QListWidget>
 
 #include "CXAudioFileEditorWnd.h"
+#include "CXAudioEffectControlGUI.h"
+#include "CXAudioRetMixerGUI.h"
 #include "CXAudioSendsMixerWnd.h"
+#include "CXSerialMixerEffCompGUI.h"
 #include "DocumentTestSupport.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -98,8 +101,9 @@ TEST_F(EditorDocumentTest, TheEffectsButtonShowsAndHidesTheSlotsOfTheChain)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle().toStdString(), "Effects.wav - Effx");
-    ASSERT_EQ(window->GetSlotList()->count(), static_cast<int>(CAudioGeneratorManager::kDefaultNumOfEffectSlots));
-    EXPECT_EQ(window->GetSlotList()->item(0)->text().toStdString(), "1. No Effect");
+    ASSERT_EQ(window->GetRetMixerGUI()->GetNumOfSlotStrips(), CAudioGeneratorManager::kDefaultNumOfEffectSlots);
+    EXPECT_EQ(window->GetRetMixerGUI()->GetSlotStrip(1)->GetAEControlGUI()->GetEffectNameLabel()->text().toStdString(),
+              "No Effect");
 
     document->ShowHideMixerWnd(false);
     EXPECT_FALSE(window->isVisible());

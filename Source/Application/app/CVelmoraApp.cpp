@@ -43,6 +43,7 @@
 #include "CResourceUtilities.h"
 #include "CTimeDisplayerSetter.h"
 #include "CVELMOPrefManager.h"
+#include "CXAudioEffectDLG.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXAboutDLG.h"
 #include "CXCommandActions.h"
@@ -164,6 +165,7 @@ OSStatus CVelmoraApp::InitApplication()
         InstallEffectChains();
         InstallBuiltInEffectsInSlots();
         InstallVSTPlugInsInSlots();
+        CXAudioEffectDLG::Install();
         CAudioSample::InstallFactory();
         CLibburnBurnerDevice::InstallScanner();
         SplashStep(2); // plug-in folders: the plug-in managers find their own

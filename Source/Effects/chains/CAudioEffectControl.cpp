@@ -299,7 +299,7 @@ OSStatus CAudioEffectControl::DoDisposeEffect()
 
 OSStatus CAudioEffectControl::DoNewIntEffect(std::int32_t inID)
 {
-    DoDisposeEffect();
+    // The effect in the slot stays until the new one stands.
     const std::uint32_t rate = CurrentSampleRate();
     CAudioEffect* effect = nullptr;
     const OSStatus status = CBuiltInEffectCreators::CreateEffect(inID, rate, &effect);
@@ -307,6 +307,7 @@ OSStatus CAudioEffectControl::DoNewIntEffect(std::int32_t inID)
         DoErrorDebug("CAudioEffectController::DoNewEffect failed", status);
         return status;
     }
+    DoDisposeEffect();
     {
         StLockableLocker locker(*this);
         mEffect = effect;
@@ -323,10 +324,11 @@ OSStatus CAudioEffectControl::DoNewIntEffect(std::int32_t inID)
 
 OSStatus CAudioEffectControl::DoNewVSTPlugIn(std::int32_t inIndex, std::uint8_t inInstrument)
 {
-    DoDisposeEffect();
     const std::uint32_t rate = CurrentSampleRate();
-    if (mVSTManager == nullptr || inIndex < 0)
-        return mVSTManager == nullptr ? kStatusNoErr : kStatusBadArgument;
+    if (mVSTManager == nullptr)
+        return DoDisposeEffect();
+    if (inIndex < 0)
+        return kStatusBadArgument;
     const std::uint8_t instrument = inInstrument != 0 ? 1 : 0;
     const auto index = static_cast<std::uint32_t>(inIndex);
     CAudioEffect* effect = mVSTManager->CreatePlugInInstance(instrument, index, static_cast<float>(rate));
@@ -339,6 +341,7 @@ OSStatus CAudioEffectControl::DoNewVSTPlugIn(std::int32_t inIndex, std::uint8_t 
         mVSTManager->DisposePlugInInstance(&effect);
         return idStatus;
     }
+    DoDisposeEffect();
     {
         StLockableLocker locker(*this);
         mEffect = effect;
@@ -357,15 +360,17 @@ OSStatus CAudioEffectControl::DoNewVSTPlugIn(std::int32_t inIndex, std::uint8_t 
 
 OSStatus CAudioEffectControl::DoNewAUPlugIn(std::int32_t inIndex, std::uint8_t inInstrument)
 {
-    DoDisposeEffect();
     const std::uint32_t rate = CurrentSampleRate();
-    if (mAUManager == nullptr || inIndex < 0)
-        return mAUManager == nullptr ? kStatusNoErr : kStatusBadArgument;
+    if (mAUManager == nullptr)
+        return DoDisposeEffect();
+    if (inIndex < 0)
+        return kStatusBadArgument;
     const std::uint8_t instrument = inInstrument != 0 ? 1 : 0;
     const auto index = static_cast<std::uint32_t>(inIndex);
     CAudioEffect* effect = mAUManager->CreatePlugInInstance(instrument, index, static_cast<float>(rate));
     if (effect == nullptr)
         return kStatusNoInstance;
+    DoDisposeEffect();
     {
         StLockableLocker locker(*this);
         mEffect = effect;
@@ -425,9 +430,12 @@ OSStatus CAudioEffectControl::DoNewEffect(const NewEffectMsg* inMsg)
             break;
         }
     }
-    if (status != kStatusNoErr && !DoErrorByCode(status))
+    // A failed change leaves the slot with the effect it had.
+    // (A plug-in that cannot be made has a code without text of its own.)
+    if (status != kStatusNoErr && (status == kStatusNoInstance || !DoErrorByCode(status)))
         DoErrorByID(kErrorList, kNewEffectErrorIndex, status);
-    AfterNewEffect();
+    if (status == kStatusNoErr)
+        AfterNewEffect();
     Unlock();
     return status;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "AtomicReplace.h"
 #include "CAESendsMgrClipboard.h"
 #include "CAppError.h"
 #include "CAudioEffectControl.h"
@@ -25,6 +26,8 @@ constexpr const char* kSlotCountAlert =
     "Error: the number of effx slots to restore is not compatible. Only a certain number of them will be restored.";
 constexpr const char* kPresetLoadAlert =
     "Sorry, an error happened loading this preset. The file could be not compatible or corrupted.";
+constexpr const char* kPresetSaveAlert =
+    "Sorry, an error happened saving this preset. A preset file that was there before is left as it was.";
 constexpr const char* kCopyAlert = "Sorry, it was not possible to copy this preset into the effx clipboard.";
 constexpr const char* kEmptyClipboardAlert =
     "Sorry, the effx clipboard is empty. You need to copy an effx into the effx clipboard before to paste it.";
@@ -694,15 +697,18 @@ OSStatus CAudioExtSendsMgr::DoSavePreset(const std::string& inPath)
 {
     if (inPath.empty())
         return Short(kStatusNilPointer);
-    // Written beside the preset first, so a failed write leaves an existing
-    // preset whole.
-    const std::string partial = inPath + ".part";
-    FileSystem::Delete(partial);
-    FSRef ref;
-    OSStatus status = CFile::CreateFileUsingCFURL(&ref, partial, TypeCode("Efx "), TypeCode("Velm"), false);
+    // Written into a temporary beside the preset and renamed over it only
+    // when complete, so a failed save leaves an existing preset as it was.
+    AtomicReplace save(inPath);
+    FileInfo info;
+    info.fileType = TypeCode("Efx ");
+    info.fileCreator = TypeCode("Velm");
+    OSStatus status = save.Begin(&info);
     if (status != kStatusNoErr)
         return status;
     {
+        FSRef ref;
+        ref.path = save.GetTempPath();
         CFile* file = new CFile(ref);
         status = file->OpenDataFork(3);
         if (status == kStatusNoErr) {
@@ -711,12 +717,12 @@ OSStatus CAudioExtSendsMgr::DoSavePreset(const std::string& inPath)
         }
         file->Release(nullptr);
     }
-    if (status == kStatusNoErr) {
-        FileSystem::Delete(inPath);
-        status = FileSystem::Rename(partial, FileSystem::GetName(inPath), nullptr);
-    }
+    if (status == kStatusNoErr)
+        status = save.Commit();
+    else
+        save.Abandon();
     if (status != kStatusNoErr)
-        FileSystem::Delete(partial);
+        DoErrorByID(kAppErrors, kPresetSaveAlert, status);
     return status;
 }
 

@@ -1,8 +1,9 @@
-#include <QMenu>
-
 #include "CXDSPEffectGUI.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QMenu>
+#include <QSignalBlocker>
 
 #include "CXMenuController.h"
 #include "CXStandardSlider.h"
@@ -101,4 +102,30 @@ CXPopupMenuController* CXDSPEffectGUI::GetMenu(std::int32_t inID) const
         if (menu.id == inID)
             return menu.controller.get();
     return nullptr;
+}
+
+QAbstractButton* CXDSPEffectGUI::ConnectButton(const char* inName, std::int32_t inMessage)
+{
+    auto* button = findChild<QAbstractButton*>(inName);
+    if (button == nullptr)
+        return nullptr;
+    QObject::connect(button, &QAbstractButton::clicked, this, [this, inMessage, button] {
+        std::int32_t value = button->isChecked() ? 1 : 0;
+        ListenToMessageFromController(inMessage, &value);
+    });
+    return button;
+}
+
+OSStatus CXDSPEffectGUI::SendBypass(const void* inParam)
+{
+    std::uint32_t on = inParam != nullptr && *static_cast<const std::int32_t*>(inParam) != 0 ? 1 : 0;
+    return SendEffectCommand(kEfxAnnounceBypass, &on, false);
+}
+
+void CXDSPEffectGUI::ShowBypass(QAbstractButton* inButton, const void* inParam)
+{
+    if (inButton == nullptr || inParam == nullptr)
+        return;
+    const QSignalBlocker blocker(inButton);
+    inButton->setChecked(*static_cast<const std::uint32_t*>(inParam) != 0);
 }

@@ -13,6 +13,7 @@
 #include "CXAudioEffectGUI.h"
 
 class CXMenuController;
+class QAbstractButton;
 class CXPopupMenuController;
 class CXStandardSlider;
 
@@ -45,6 +46,16 @@ protected:
     // Throws on a failure.
     CXPopupMenuController* MakeCurveMenu(std::int32_t inID, OSStatus (*inIcons)(CXMenuController*),
                                          std::uint16_t inItem);
+
+    // The push button named inName among the panel's subviews, its clicks
+    // reported as inMessage with its state (1 checked, 0 not); null when the
+    // window lacks it.
+    QAbstractButton* ConnectButton(const char* inName, std::int32_t inMessage);
+    // The bypass button's state (message 4300) sent as command 129, this
+    // panel left out of the answer.
+    OSStatus SendBypass(const void* inParam);
+    // Shows the bypass announced by the effect (129) on a button.
+    static void ShowBypass(QAbstractButton* inButton, const void* inParam);
 
 private:
     struct Menu {

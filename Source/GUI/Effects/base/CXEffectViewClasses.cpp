@@ -1,10 +1,24 @@
 #include "CXEffectViewClasses.h"
 
+#include <memory>
+
+#include <QWidget>
+
 #include "CXAEffxParamCheckBoxGUI.h"
 #include "CXAEffxParamMenuGUI.h"
 #include "CXAEffxParamSliderGUI.h"
 #include "CXAUPlugInEditorGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
+#include "CXEfx7BandsEQGUI.h"
+#include "CXEfxChorusGUI.h"
+#include "CXEfxDelayWFbkGUI.h"
+#include "CXEfxDualDelayWFbkGUI.h"
+#include "CXEfxMultiTapDelayWFbkGUI.h"
+#include "CXEfxParametricFilterGUI.h"
+#include "CXEfxReverbGUI.h"
+#include "CXEfxSendGUI.h"
+#include "CXEfxStereoizerGUI.h"
+#include "CXEfxSVFilterGUI.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
 #include "CXEfxFadeOutGUI.h"
@@ -17,8 +31,13 @@
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
+#include "CXInterfaceFile.h"
 #include "CXVSTPlugInEditorGUI.h"
+#include "CXView.h"
+#include "CXViewCreator.h"
+#include "CXViewNibInfoID.h"
 #include "CXViewRegistry.h"
+#include "StatusCodes.h"
 
 void CXEffectViewClasses::RegisterAll()
 {
@@ -40,4 +59,41 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXAEffxParamSliderGUI>();
     CXViewRegistry::RegisterClass<CXAEffxParamMenuGUI>();
     CXViewRegistry::RegisterClass<CXAEffxParamCheckBoxGUI>();
+    CXViewRegistry::RegisterClass<CXEfx7BandsEQGUI>();
+    CXViewRegistry::RegisterClass<CXEfxSVFilterGUI>();
+    CXViewRegistry::RegisterClass<CXEfxParametricFilterGUI>();
+    CXViewRegistry::RegisterClass<CXEfxDelayWFbkGUI>();
+    CXViewRegistry::RegisterClass<CXEfxDualDelayWFbkGUI>();
+    CXViewRegistry::RegisterClass<CXEfxMultiTapDelayWFbkGUI>();
+    CXViewRegistry::RegisterClass<CXEfxReverbGUI>();
+    CXViewRegistry::RegisterClass<CXEfxChorusGUI>();
+    CXViewRegistry::RegisterClass<CXEfxSendGUI>();
+    CXViewRegistry::RegisterClass<CXEfxStereoizerGUI>();
+}
+
+CXAudioEffectGUI* CXEffectViewClasses::LoadEffectView(const CXViewNibInfoID& inView, QWidget* inParent,
+                                                      OSStatus* outStatus)
+{
+    RegisterAll();
+    OSStatus status = kStatusNoErr;
+    auto answer = [outStatus](OSStatus inStatus) {
+        if (outStatus != nullptr)
+            *outStatus = inStatus;
+        return nullptr;
+    };
+    std::unique_ptr<QWidget> window(CXInterfaceFile::Load(inView.file, inView.window, nullptr, &status));
+    if (window == nullptr)
+        return answer(status != kStatusNoErr ? status : kErrNilPointer);
+    QWidget* found = CXView::FindHIViewByID(window.get(), {inView.kind, inView.id});
+    if (found == nullptr)
+        return answer(kErrNilPointer);
+    auto* view = dynamic_cast<CXAudioEffectGUI*>(CXView::GetXViewRef(found));
+    if (view == nullptr)
+        view = dynamic_cast<CXAudioEffectGUI*>(CXViewCreator::CreateForPlaceholder(found, &status));
+    if (view == nullptr)
+        return answer(status != kStatusNoErr ? status : kErrNilPointer);
+    view->setParent(inParent);
+    view->move(0, 0);
+    answer(kStatusNoErr);
+    return view;
 }

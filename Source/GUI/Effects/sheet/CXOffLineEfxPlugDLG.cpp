@@ -69,21 +69,10 @@ OSStatus CXOffLineEfxPlugDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHan
 
 OSStatus CXOffLineEfxPlugDLG::EmbedEffectView(const CXViewNibInfoID& inView)
 {
-    CXEffectViewClasses::RegisterAll();
     OSStatus status = kStatusNoErr;
-    std::unique_ptr<QWidget> window(CXInterfaceFile::Load(inView.file, inView.window, nullptr, &status));
-    if (window == nullptr)
-        return status != kStatusNoErr ? status : kErrNilPointer;
-    QWidget* found = CXView::FindHIViewByID(window.get(), {inView.kind, inView.id});
-    if (found == nullptr)
-        return kErrNilPointer;
-    auto* view = dynamic_cast<CXAudioEffectGUI*>(CXView::GetXViewRef(found));
+    CXAudioEffectGUI* view = CXEffectViewClasses::LoadEffectView(inView, GetRootControl(), &status);
     if (view == nullptr)
-        view = dynamic_cast<CXAudioEffectGUI*>(CXViewCreator::CreateForPlaceholder(found, &status));
-    if (view == nullptr)
-        return status != kStatusNoErr ? status : kErrNilPointer;
-    view->setParent(GetRootControl());
-    view->move(0, 0);
+        return status;
     mEffectView = view;
     return kStatusNoErr;
 }

@@ -1,0 +1,35 @@
+#include "CXEfxDelayWFbkGUI.h"
+
+#include "CEfxDelayWFbk.h"
+#include "CXEfxParametricFilterGUI.h"
+#include "CXStandardSlider.h"
+
+CXEfxDelayWFbkGUI::CXEfxDelayWFbkGUI(QWidget* inParent) : CXEfxControlsGUI(inParent) {}
+
+const std::vector<CXEfxControlsGUI::Control>& CXEfxDelayWFbkGUI::GetControls() const
+{
+    static const std::vector<Control> controls = {
+        {kDelay, kEfxDelayCmdSetDelayTime, 0, false, CXSlider::kDisplayInteger, 0},
+        {kFeedback, kEfxFbkCmdSetFeedback, 4, true, CXSlider::kDisplayFloat, 2},
+        {kCutOff, kEfxFbkCmdSetCutOff, 5, false, CXSlider::kDisplayInteger, 0},
+        {kBalance, kEfxDelayCmdSetBalance, 1, true, CXSlider::kDisplayFloat, 2},
+    };
+    return controls;
+}
+
+bool CXEfxDelayWFbkGUI::EditsEffect() const
+{
+    return dynamic_cast<CEfxDelayWFbk*>(GetEffect()) != nullptr;
+}
+
+void CXEfxDelayWFbkGUI::SetScale(const Control& inControl, CXStandardSlider* ioSlider)
+{
+    if (inControl.id == kCutOff) {
+        ioSlider->SetTable(CXEfxParametricFilterGUI::kFrequencyTable, 7);
+    } else if (inControl.id == kDelay) {
+        const auto* delay = dynamic_cast<CEfxDelayWFbk*>(GetEffect());
+        ioSlider->SetTableMinValue(0.0);
+        ioSlider->SetTableMaxValue(delay != nullptr ? static_cast<double>(delay->GetMaxDelayMSecTime())
+                                                    : CEfxDelay::kDefaultMaxDelayMSec);
+    }
+}

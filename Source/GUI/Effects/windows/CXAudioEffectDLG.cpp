@@ -1,0 +1,196 @@
+#include "CXAudioEffectDLG.h"
+
+#include <cmath>
+
+#include "CAudioEffect.h"
+#include "CAudioEffectControl.h"
+#include "CXEffectViewClasses.h"
+#include "CXEfx7BandsEQGUI.h"
+#include "CXEfxChorusGUI.h"
+#include "CXEfxDelayWFbkGUI.h"
+#include "CXEfxDualDelayWFbkGUI.h"
+#include "CXEfxMultiTapDelayWFbkGUI.h"
+#include "CXEfxParametricFilterGUI.h"
+#include "CXEfxReverbGUI.h"
+#include "CXEfxSendGUI.h"
+#include "CXEfxStereoizerGUI.h"
+#include "CXEfxSVFilterGUI.h"
+#include "CXViewNibInfoID.h"
+#include "CXAUPlugInNoEditorGUI.h"
+#include "CXAudioEffectGUI.h"
+#include "CXPlugInEditorGUI.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr int kGenericWidth = 420;
+constexpr int kMinimumHeight = 40;
+
+// The panels of the program's own effects, by effect number.
+struct BuiltInPanel {
+    std::int32_t effectID;
+    OSType kind;
+    std::int32_t viewID;
+    const char* window;
+};
+constexpr BuiltInPanel kBuiltInPanels[] = {
+    {6, CXEfxParametricFilterGUI::kKind, CXEfxParametricFilterGUI::kViewID, CXEfxParametricFilterGUI::kWindowName},
+    {8, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
+    {7, CXEfx7BandsEQGUI::kKind, CXEfx7BandsEQGUI::kViewID, CXEfx7BandsEQGUI::kWindowName},
+    {9, CXEfxChorusGUI::kKind, CXEfxChorusGUI::kViewID, CXEfxChorusGUI::kWindowName},
+    {11, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {12, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {13, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {14, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {15, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {16, CXEfxStereoizerGUI::kKind, CXEfxStereoizerGUI::kViewID, CXEfxStereoizerGUI::kWindowName},
+    {17, CXEfxDelayWFbkGUI::kKind, CXEfxDelayWFbkGUI::kViewID, CXEfxDelayWFbkGUI::kWindowName},
+    {18, CXEfxDualDelayWFbkGUI::kKind, CXEfxDualDelayWFbkGUI::kViewID, CXEfxDualDelayWFbkGUI::kWindowName},
+    {19, CXEfxMultiTapDelayWFbkGUI::kKind, CXEfxMultiTapDelayWFbkGUI::kViewID, CXEfxMultiTapDelayWFbkGUI::kWindowName},
+    {20, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
+    {37, CXEfxSendGUI::kKind, CXEfxSendGUI::kViewID, CXEfxSendGUI::kWindowName},
+    {38, CXEfxSendGUI::kKind, CXEfxSendGUI::kViewID, CXEfxSendGUI::kWindowName},
+};
+
+CXAudioEffectGUI* LoadBuiltInPanel(std::int32_t inEffectID, QWidget* inParent)
+{
+    for (const BuiltInPanel& panel : kBuiltInPanels) {
+        if (panel.effectID != inEffectID)
+            continue;
+        CXViewNibInfoID view;
+        view.kind = panel.kind;
+        view.id = panel.viewID;
+        view.window = panel.window;
+        view.file = "Effx";
+        return CXEffectViewClasses::LoadEffectView(view, inParent, nullptr);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CXAudioEffectDLG::CXAudioEffectDLG(CAudioEffect* inEffect, Kind inKind, std::int32_t inBuiltInID)
+    : QWidget(nullptr, Qt::Window)
+{
+    setObjectName("CXAudioEffectDLG");
+    if (inKind == Kind::kBuiltIn && inEffect != nullptr) {
+        if (CXAudioEffectGUI* panel = LoadBuiltInPanel(inBuiltInID, this)) {
+            if (panel->SetManager(inEffect) == kStatusNoErr)
+                mView = panel;
+            else
+                delete panel;
+        }
+    }
+    const bool wantsEditor = inKind == Kind::kVSTEditor || inKind == Kind::kUnitEditor;
+    if (mView == nullptr && wantsEditor && inEffect != nullptr && inEffect->HasCustomEditor() && CXPlugInEditorGUI::EditorsAvailable()) {
+        auto* editor = new CXPlugInEditorGUI(this);
+        if (editor->SetManager(inEffect) == kStatusNoErr) {
+            mView = editor;
+            mHoldsEditor = true;
+        } else {
+            delete editor;
+        }
+    }
+    if (mView == nullptr) {
+        auto* generic = new CXAUPlugInNoEditorGUI(this);
+        generic->resize(kGenericWidth, kMinimumHeight);
+        generic->SetManager(inEffect);
+        mView = generic;
+    }
+    mView->move(0, 0);
+    mView->show();
+    SetManager(inEffect);
+    FitToView();
+}
+
+CXAudioEffectDLG::~CXAudioEffectDLG()
+{
+    // The editor closes while its window still exists.
+    delete mView;
+    mView = nullptr;
+}
+
+CEffectSlotWindow::Factory CXAudioEffectDLG::Install()
+{
+    return CEffectSlotWindow::SetFactory(&CXAudioEffectDLG::Make);
+}
+
+CEffectSlotWindow* CXAudioEffectDLG::Make(CAudioEffectControl* inSlot, CAudioEffect* inEffect, Kind inKind)
+{
+    if (inEffect == nullptr)
+        return nullptr;
+    return new CXAudioEffectDLG(inEffect, inKind, inSlot != nullptr ? inSlot->GetAudioEffectID() : 0);
+}
+
+void CXAudioEffectDLG::FitToView()
+{
+    const int width = std::max(1, mView->width());
+    const int height = std::max(kMinimumHeight, mView->height());
+    resize(width, height);
+}
+
+bool CXAudioEffectDLG::IsVisible() const
+{
+    return isVisible();
+}
+
+void CXAudioEffectDLG::Show()
+{
+    show();
+    raise();
+    activateWindow();
+    if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mView))
+        editor->OpenEditor();
+}
+
+void CXAudioEffectDLG::Close()
+{
+    hide();
+}
+
+void CXAudioEffectDLG::SetTitle(const char* inTitle)
+{
+    setWindowTitle(QString::fromUtf8(inTitle != nullptr ? inTitle : ""));
+}
+
+Rect CXAudioEffectDLG::GetBounds() const
+{
+    const QRect frame = geometry();
+    return Rect{static_cast<std::int16_t>(frame.top()), static_cast<std::int16_t>(frame.left()),
+                static_cast<std::int16_t>(frame.bottom() + 1), static_cast<std::int16_t>(frame.right() + 1)};
+}
+
+void CXAudioEffectDLG::MoveTo(std::int16_t inLeft, std::int16_t inTop)
+{
+    move(inLeft, inTop);
+}
+
+void CXAudioEffectDLG::ListenFromManager(std::int32_t inMessage, const void* inParam)
+{
+    switch (inMessage) {
+    case kEfxAnnounceProgram:
+    case kEfxAnnounceBankLoaded:
+        if (mView != nullptr)
+            mView->DoUpdateAllParameters();
+        break;
+    case kEfxAnnounceParameterInside:
+        update();
+        break;
+    case kEfxAnnounceEditorResize:
+        if (inParam != nullptr) {
+            const auto* size = static_cast<const float*>(inParam);
+            const auto width = static_cast<std::int16_t>(std::trunc(size[0]));
+            const auto height = static_cast<std::int16_t>(std::trunc(size[1]));
+            if (width > 0 && height > 0) {
+                if (mView != nullptr)
+                    mView->resize(width, height);
+                if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mView); editor && editor->GetEditorHost())
+                    editor->GetEditorHost()->resize(width, height);
+                resize(width, height);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
