@@ -878,7 +878,17 @@ OSStatus CAudioFilePlayer::MarkerRegionCommand(std::int32_t inMessage, void* inP
     case kCmdRemoveSelectedMarkers:
         return WithUndoStep("Remove Marker(s)", kUndoRemoveMarkers, [&] { return DoRemoveSelectedMarkers(); });
     case kCmdRemoveAllGenericMarkers:
-        return DoRemoveAllGenericMrks();
+        if (GetNumOfGenericMarkers() == 0)
+            return kStatusNoErr;
+        // One step for the whole list: the removals of the single markers
+        // must not each record a step of their own, or an undo would bring
+        // back only the last marker removed.
+        return WithUndoStep("Remove Marker(s)", kUndoRemoveMarkers, [&] {
+            DisableUndoRedo();
+            const OSStatus status = DoRemoveAllGenericMrks();
+            EnableUndoRedo();
+            return status;
+        });
     case kCmdDeselectAllMarkers:
         return DoDeselectAllMarkers();
     case kCmdRemoveSelectedRegion: {
