@@ -1286,15 +1286,16 @@ void CAudioFilePlayer::ReplaceLists(const std::vector<CAudioMarker*>& inMarkers,
                                     const std::vector<CAudioRegion*>& inRegions, std::uint32_t inMarkerCounter,
                                     std::uint32_t inRegionNameCounter)
 {
+    // Taking the lists of an undo block or a project record is no edit of the
+    // user's: nothing of it becomes an undo step.
+    DisableUndoRedo();
     DoCommand(kCmdRemoveAllGenericMarkers, nullptr);
     // The record's regions replace those the player held (a file's
     // application chunk brings the same ones on every load).
-    DisableUndoRedo();
     const bool broadcasting = StopBroadcasting();
     DoRemoveAllRegions();
     if (broadcasting)
         StartBroadcasting();
-    EnableUndoRedo();
     for (CAudioMarker* marker : inMarkers) {
         MarkerReferenceParams add{marker, nullptr};
         DoCommand(kCmdAddAudioMarker, &add);
@@ -1306,6 +1307,7 @@ void CAudioFilePlayer::ReplaceLists(const std::vector<CAudioMarker*>& inMarkers,
         DoCommand(kCmdInsertRegion, &insert);
     }
     SetRegionNameCounter(inRegionNameCounter);
+    EnableUndoRedo();
 }
 
 // ---- Undo ------------------------------------------------------------------------------------------------------------

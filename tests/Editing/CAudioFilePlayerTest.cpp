@@ -398,4 +398,39 @@ TEST_F(PlayerTest, RemovingAllMarkersOrAllRegionsIsOneStepThatUndoesAndRedoesWho
     }
 }
 
+// Reading a project record replaces the lists as the record has them; that is
+// no edit of the user's, so it leaves the undo history as it was.
+TEST_F(PlayerTest, ReadingAProjectRecordRecordsNoUndoSteps)
+{
+    CAudioSample* sample = OpenFixture("record-undo.aif");
+    ASSERT_NE(sample, nullptr);
+    for (std::uint32_t at : {500u, 1500u, 2500u}) {
+        MarkerPositionParams marker;
+        marker.position = at;
+        ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+    }
+    AudioRegionParams region;
+    region.start = 1000;
+    region.end = 3000;
+    ASSERT_EQ(sample->DoCommand(kCmdAddRegion, &region), 0);
+    MemoryStream record;
+    ASSERT_EQ(sample->WriteProjectData(&record, nullptr), 0);
+
+    CAudioSample* other = Open(sample->GetAudioFile()->GetFullPathName().GetUTF8());
+    ASSERT_NE(other, nullptr);
+    MarkerPositionParams stale;
+    stale.position = 7000;
+    ASSERT_EQ(other->DoCommand(kCmdAddGenericMarker, &stale), 0);
+    CUndoRedoManager undo;
+    ASSERT_EQ(undo.AddUndoRedoClient(other), 0);
+    record.Rewind();
+    ASSERT_EQ(other->ReadProjectData(&record, nullptr), 0);
+    EXPECT_EQ(Markers(*other), Markers(*sample));
+    EXPECT_EQ(Regions(*other), Regions(*sample));
+    EXPECT_EQ(undo.GetActionCount(), 0u);
+    undo.RemoveAllUndoRedoClients();
+    other->Release(nullptr);
+    sample->Release(nullptr);
+}
+
 } // namespace
