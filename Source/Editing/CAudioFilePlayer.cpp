@@ -878,7 +878,17 @@ OSStatus CAudioFilePlayer::MarkerRegionCommand(std::int32_t inMessage, void* inP
     case kCmdRemoveSelectedMarkers:
         return WithUndoStep("Remove Marker(s)", kUndoRemoveMarkers, [&] { return DoRemoveSelectedMarkers(); });
     case kCmdRemoveAllGenericMarkers:
-        return DoRemoveAllGenericMrks();
+        if (GetNumOfGenericMarkers() == 0)
+            return kStatusNoErr;
+        // One step for the whole list: the removals of the single markers
+        // must not each record a step of their own, or an undo would bring
+        // back only the last marker removed.
+        return WithUndoStep("Remove Marker(s)", kUndoRemoveMarkers, [&] {
+            DisableUndoRedo();
+            const OSStatus status = DoRemoveAllGenericMrks();
+            EnableUndoRedo();
+            return status;
+        });
     case kCmdDeselectAllMarkers:
         return DoDeselectAllMarkers();
     case kCmdRemoveSelectedRegion: {
@@ -1276,15 +1286,16 @@ void CAudioFilePlayer::ReplaceLists(const std::vector<CAudioMarker*>& inMarkers,
                                     const std::vector<CAudioRegion*>& inRegions, std::uint32_t inMarkerCounter,
                                     std::uint32_t inRegionNameCounter)
 {
+    // Taking the lists of an undo block or a project record is no edit of the
+    // user's: nothing of it becomes an undo step.
+    DisableUndoRedo();
     DoCommand(kCmdRemoveAllGenericMarkers, nullptr);
     // The record's regions replace those the player held (a file's
     // application chunk brings the same ones on every load).
-    DisableUndoRedo();
     const bool broadcasting = StopBroadcasting();
     DoRemoveAllRegions();
     if (broadcasting)
         StartBroadcasting();
-    EnableUndoRedo();
     for (CAudioMarker* marker : inMarkers) {
         MarkerReferenceParams add{marker, nullptr};
         DoCommand(kCmdAddAudioMarker, &add);
@@ -1296,6 +1307,7 @@ void CAudioFilePlayer::ReplaceLists(const std::vector<CAudioMarker*>& inMarkers,
         DoCommand(kCmdInsertRegion, &insert);
     }
     SetRegionNameCounter(inRegionNameCounter);
+    EnableUndoRedo();
 }
 
 // ---- Undo ------------------------------------------------------------------------------------------------------------

@@ -279,4 +279,158 @@ TEST_F(PlayerTest, RegionsFromMarkersStartAtEachMarker)
     sample->Release(nullptr);
 }
 
+// What a user sees of a generic marker or a region, for comparing the lists
+// before a removal and after its undo.
+struct MarkerState {
+    std::int32_t id;
+    std::uint32_t position;
+    std::string name;
+    std::uint32_t channel;
+    std::uint8_t fixed;
+    std::uint8_t selected;
+    bool operator==(const MarkerState&) const = default;
+};
+
+struct RegionState {
+    std::int16_t id;
+    std::uint32_t start;
+    std::uint32_t end;
+    std::string name;
+    std::uint32_t playOrder;
+    bool operator==(const RegionState&) const = default;
+};
+
+std::vector<MarkerState> Markers(CAudioSample& inSample)
+{
+    std::vector<MarkerState> out;
+    for (std::uint32_t i = 1; i <= inSample.GetNumOfGenericMarkers(); ++i) {
+        const CAudioMarker* m = inSample.GetGenericMarkerAtIndex(static_cast<std::int32_t>(i));
+        const unsigned char* name = m->GetMarkerName();
+        out.push_back({m->GetMarkerID(), m->GetPosition(), std::string(reinterpret_cast<const char*>(name) + 1, name[0]),
+                       m->GetChannelCode(), m->IsFixed(), m->IsSelected()});
+    }
+    return out;
+}
+
+std::vector<RegionState> Regions(CAudioSample& inSample)
+{
+    std::vector<RegionState> out;
+    for (std::uint32_t i = 1; i <= inSample.GetNumOfRegions(); ++i) {
+        const CAudioRegion* r = inSample.GetAudioRegionAtIndex(static_cast<std::int32_t>(i));
+        out.push_back({r->GetRegionID(), r->GetRegionStart(), r->GetRegionEnd(), r->GetRegionName().GetUTF8(),
+                       r->GetPlayOrder()});
+    }
+    return out;
+}
+
+// Removing every generic marker or every region is one undo step: the undo
+// brings all of them back as they were, the redo removes them all again.
+TEST_F(PlayerTest, RemovingAllMarkersOrAllRegionsIsOneStepThatUndoesAndRedoesWhole)
+{
+    struct Case {
+        std::int32_t command;
+        bool regions;
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {kCmdRemoveAllGenericMarkers, false, 0}, {kCmdRemoveAllGenericMarkers, false, 1},
+        {kCmdRemoveAllGenericMarkers, false, 3}, {kCmdRemoveAllGenericMarkers, false, 200},
+        {kCmdRemoveAllRegions, true, 0},         {kCmdRemoveAllRegions, true, 1},
+        {kCmdRemoveAllRegions, true, 3},         {kCmdRemoveAllRegions, true, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.regions ? "regions: " : "markers: ") + std::to_string(c.count));
+        CAudioSample* sample =
+            OpenFixture("removeall-" + std::to_string(c.command) + "-" + std::to_string(c.count) + ".aif", 48000, 1);
+        ASSERT_NE(sample, nullptr);
+        for (std::uint32_t i = 0; i < c.count; ++i) {
+            const std::string text = "Take " + std::to_string(i);
+            unsigned char name[256] = {static_cast<unsigned char>(text.size())};
+            std::copy(text.begin(), text.end(), name + 1);
+            if (c.regions) {
+                AudioRegionParams region;
+                region.start = 100 + i * 700;
+                region.end = region.start + 500;
+                region.name = name;
+                ASSERT_EQ(sample->DoCommand(kCmdAddRegion, &region), 0);
+                continue;
+            }
+            MarkerPositionParams marker;
+            marker.position = 100 + i * 200;
+            marker.channelCode = i % 3;
+            marker.name = name;
+            ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+            MarkerStatusParams status;
+            status.markerID = marker.marker->GetMarkerID();
+            status.flag = 1;
+            if (i % 2 == 1) {
+                ASSERT_EQ(sample->DoCommand(kCmdSwitchMarkerFixed, &status), 0);
+            }
+            if (i % 3 == 2) {
+                ASSERT_EQ(sample->DoCommand(kCmdSwitchMarkerSelection, &status), 0);
+            }
+        }
+        const std::vector<MarkerState> markers = Markers(*sample);
+        const std::vector<RegionState> regions = Regions(*sample);
+        ASSERT_EQ(c.regions ? regions.size() : markers.size(), c.count);
+
+        CUndoRedoManager undo;
+        ASSERT_EQ(undo.AddUndoRedoClient(sample), 0);
+        sample->DoCommand(c.command, nullptr);
+        EXPECT_EQ(sample->GetNumOfGenericMarkers(), c.regions ? markers.size() : 0u);
+        EXPECT_EQ(sample->GetNumOfRegions(), 0u);
+        if (c.count > 0) {
+            ASSERT_EQ(undo.GetActionCount(), 1u);
+        }
+        if (undo.GetActionCount() > 0) {
+            ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdUndo, nullptr), 0);
+            EXPECT_EQ(Markers(*sample), markers);
+            EXPECT_EQ(Regions(*sample), regions);
+            ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdRedo, nullptr), 0);
+            EXPECT_EQ(sample->GetNumOfGenericMarkers(), c.regions ? markers.size() : 0u);
+            EXPECT_EQ(sample->GetNumOfRegions(), 0u);
+            ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdUndo, nullptr), 0);
+            EXPECT_EQ(Markers(*sample), markers);
+            EXPECT_EQ(Regions(*sample), regions);
+        }
+        undo.RemoveAllUndoRedoClients();
+        sample->Release(nullptr);
+    }
+}
+
+// Reading a project record replaces the lists as the record has them; that is
+// no edit of the user's, so it leaves the undo history as it was.
+TEST_F(PlayerTest, ReadingAProjectRecordRecordsNoUndoSteps)
+{
+    CAudioSample* sample = OpenFixture("record-undo.aif");
+    ASSERT_NE(sample, nullptr);
+    for (std::uint32_t at : {500u, 1500u, 2500u}) {
+        MarkerPositionParams marker;
+        marker.position = at;
+        ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+    }
+    AudioRegionParams region;
+    region.start = 1000;
+    region.end = 3000;
+    ASSERT_EQ(sample->DoCommand(kCmdAddRegion, &region), 0);
+    MemoryStream record;
+    ASSERT_EQ(sample->WriteProjectData(&record, nullptr), 0);
+
+    CAudioSample* other = Open(sample->GetAudioFile()->GetFullPathName().GetUTF8());
+    ASSERT_NE(other, nullptr);
+    MarkerPositionParams stale;
+    stale.position = 7000;
+    ASSERT_EQ(other->DoCommand(kCmdAddGenericMarker, &stale), 0);
+    CUndoRedoManager undo;
+    ASSERT_EQ(undo.AddUndoRedoClient(other), 0);
+    record.Rewind();
+    ASSERT_EQ(other->ReadProjectData(&record, nullptr), 0);
+    EXPECT_EQ(Markers(*other), Markers(*sample));
+    EXPECT_EQ(Regions(*other), Regions(*sample));
+    EXPECT_EQ(undo.GetActionCount(), 0u);
+    undo.RemoveAllUndoRedoClients();
+    other->Release(nullptr);
+    sample->Release(nullptr);
+}
+
 } // namespace

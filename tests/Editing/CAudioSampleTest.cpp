@@ -348,6 +348,58 @@ TEST_F(SampleEditTest, PasteMovesMarkersAndOneUndoStepRestoresSamplesAndMarkers)
     sample->Release(nullptr);
 }
 
+// A cut drops the markers inside its range and moves those after it; the
+// step recorded around it brings every one of them back, and its redo drops
+// them again.
+TEST_F(SampleEditTest, ACutOfARangeHoldingMarkersUndoesAndRedoesAllOfThem)
+{
+    for (std::uint32_t inside : {0u, 1u, 3u, 40u}) {
+        SCOPED_TRACE(inside);
+        const std::string path = Path("cutmarkers-" + std::to_string(inside) + ".aif");
+        WriteFile(path, Noise(10000 * 2), 2);
+        CAudioSample* sample = Open(path);
+        ASSERT_NE(sample, nullptr);
+        std::vector<std::uint32_t> positions{1000, 8000};
+        for (std::uint32_t i = 0; i < inside; ++i)
+            positions.push_back(2100 + i * 70);
+        for (std::uint32_t at : positions) {
+            MarkerPositionParams marker;
+            marker.position = at;
+            ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+        }
+        const auto positionsNow = [&] {
+            std::vector<std::uint32_t> out;
+            for (std::uint32_t i = 1; i <= sample->GetNumOfGenericMarkers(); ++i)
+                out.push_back(GenericMarkerAt(*sample, i));
+            return out;
+        };
+        const std::vector<std::uint32_t> before = positionsNow();
+        CUndoRedoManager undo;
+        ASSERT_EQ(undo.AddUndoRedoClient(sample), 0);
+        CUndoRedoAction* action = nullptr;
+        ASSERT_EQ(undo.PrepareUndo(&action, CXString("Cut"), 1, 0, nullptr), 0);
+        CAudioSelection range(kChannelBoth, 2000, 5000);
+        CEditParameters cut;
+        cut.mSelection = &range;
+        ASSERT_EQ(Edit(*sample, kOpCodeCut, &cut), 0);
+        UndoRedoAddActionRecord record;
+        record.action = action;
+        ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdAddAction, &record), 0);
+        const std::vector<std::uint32_t> afterCut{1000, 5000};
+        EXPECT_EQ(positionsNow(), afterCut);
+        EXPECT_EQ(undo.GetActionCount(), 1u);
+
+        ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdUndo, nullptr), 0);
+        EXPECT_EQ(sample->GetNumOfFrames(), 10000u);
+        EXPECT_EQ(positionsNow(), before);
+        ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdRedo, nullptr), 0);
+        EXPECT_EQ(sample->GetNumOfFrames(), 7000u);
+        EXPECT_EQ(positionsNow(), afterCut);
+        undo.RemoveAllUndoRedoClients();
+        sample->Release(nullptr);
+    }
+}
+
 TEST_F(SampleEditTest, TrimKeepsTheRangeAndMovesOrRemovesMarkers)
 {
     const std::string path = Path("trim.aif");
