@@ -161,8 +161,8 @@ void CBatchProcessor::FadeFrames(std::uint32_t inFadeInMs, std::uint32_t inFadeO
     std::uint64_t fadeIn = toFrames(inFadeInMs);
     std::uint64_t fadeOut = toFrames(inFadeOutMs);
     if (fadeIn + fadeOut > inFrames) {
-        // Integer proportion: N * I / (I + O) fits 64 bits for 32-bit N and I.
-        fadeIn = inFrames * fadeIn / (fadeIn + fadeOut);
+        // Integer proportion, exact: the product needs more than 64 bits.
+        fadeIn = static_cast<std::uint64_t>(static_cast<unsigned __int128>(inFrames) * fadeIn / (fadeIn + fadeOut));
         fadeOut = inFrames - fadeIn;
     }
     *outIn = fadeIn;
@@ -193,6 +193,7 @@ OSStatus CBatchProcessor::DoProcessPrepareFirstFile(CAudioFile* inSource, CAudio
     prms.object->mSelection = selection.object;
     prms.object->mDestination = inDest;
     prms.object->mMixDown = mix;
+    prms.object->mDirectWrite = 1;
     prms.object->mKeepDither = 1;
     return inSource->DoEdit(Op::kOpCodeExport, prms.object);
 }
@@ -435,6 +436,16 @@ OSStatus CBatchProcessor::ProcessItem(std::int32_t inPosition, std::int32_t* ioR
                                                                                : kChannelBoth;
     const CAudioSelection range(channel, item->GetAudioTrackItemStartFrame(), item->GetAudioTrackItemEndFrame());
     status = DoProcessPrepareFirstFile(source, work.file, &range);
+    if (status == kStatusNoErr) {
+        // Opened again, so that its edits start from what was written.
+        work.file->Release(nullptr);
+        work.file = nullptr;
+        const FSRef ref{work.path};
+        status = factory->GetAudioFileFromFile(&work.file, &ref, 0, CAudioFileFactory::kPropertiesAll, 0, 1, 0,
+                                               nullptr);
+        if (status == kStatusNoErr && work.file == nullptr)
+            status = kStatusNilPointer;
+    }
     if (status == kStatusNoErr)
         status = DoProcessResample(work.file, outPrms.GetSamplingFreq());
     if (status == kStatusNoErr && GetIsFuncOnByID(kBatchFuncDCOffset) != 0)
