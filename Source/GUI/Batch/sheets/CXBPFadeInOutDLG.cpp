@@ -39,7 +39,7 @@ CXBPFadeInOutDLG::CXBPFadeInOutDLG(QWidget* inParentWindow, CCommandHandler* inO
         }
         if (mCurves[n] != nullptr) {
             mCurves[n]->clear();
-            mCurves[n]->addItems({n == 0 ? "Fast" : "Slow", "Linear", n == 0 ? "Slow" : "Fast"});
+            mCurves[n]->addItems({"Convex", "Linear", "Concave"});
             mCurves[n]->setCurrentIndex(BatchViewRules::CurveItemOfExponent(exponents[n]) - 1);
         }
     }

@@ -55,10 +55,20 @@ CXBPOutFilePrmsDLG::CXBPOutFilePrmsDLG(QWidget* inParentWindow, CCommandHandler*
     Fill(Popup(2301), kQualities, items.quality);
     mCustom = qobject_cast<QCheckBox*>(FindControlByID(TypeCode("ctrW"), 2200));
     mCustomRate = qobject_cast<QSpinBox*>(FindControlByID(TypeCode("TxCT"), 2104));
-    if (mCustom != nullptr)
-        mCustom->setChecked(items.customRate);
     if (mCustomRate != nullptr)
         mCustomRate->setValue(items.customValue);
+    if (mCustom != nullptr) {
+        // The listed rate or the custom field, whichever the choice names.
+        const auto choose = [this](bool inCustom) {
+            if (QComboBox* listed = Popup(2300); listed != nullptr)
+                listed->setEnabled(!inCustom);
+            if (mCustomRate != nullptr)
+                mCustomRate->setEnabled(inCustom);
+        };
+        QObject::connect(mCustom, &QCheckBox::toggled, mCustom, choose);
+        mCustom->setChecked(items.customRate);
+        choose(items.customRate);
+    }
     ObeyCommandStruct ok{kBPCmdSetOutFile, &mRecord};
     SetOKCmd(&ok);
 }

@@ -22,7 +22,7 @@ namespace {
 
 constexpr OSType kRegionFlavor = TypeCode("RgeD");
 constexpr OSType kSelectionFlavor = TypeCode("SSeD");
-constexpr int kWidths[CXBatchProcessorGUI::kColumns] = {15, 32, 180, 50, 65, 40, 60, 78, 78, 78, 400};
+constexpr int kWidths[CXBatchProcessorGUI::kColumns] = {15, 32, 180, 55, 65, 40, 65, 90, 90, 90, 400};
 const char* const kHeaders[CXBatchProcessorGUI::kColumns] = {"",     "ID",     "Name", "Format", "Rate (Hz)", "Bits",
                                                              "Channels", "Length", "From", "To",  "File Path"};
 constexpr OSStatus kStatusDragNotAccepted = -1857;
@@ -52,6 +52,9 @@ CXBatchProcessorGUI::CXBatchProcessorGUI(QWidget* inParent) : QTableWidget(0, kC
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setStyleSheet("QTableWidget { background: #a3a3a3; }");
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    setFont(small);
 }
 
 CXBatchProcessorGUI::~CXBatchProcessorGUI() { SetManager(nullptr); }
