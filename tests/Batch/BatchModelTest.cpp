@@ -1,7 +1,9 @@
 // The batch list: naming, positions, selection, switches and setters, and
 // items that follow their files' edits and closing.
 
+#include "AlertPresenter.h"
 #include "BatchTestSupport.h"
+#include "ScriptedAlertPresenter.h"
 #include "CAudioFile.h"
 #include "CAudioFilePlayer.h"
 #include "CAudioSample.h"
@@ -185,7 +187,15 @@ TEST_F(BatchModelTest, ClosingTheDocumentAsksThenRemovesOrHides)
         mBatch->SetAlwaysAllowDisposingFlag(c.flag);
         EXPECT_EQ(mBatch->ListenToMessageFromController(kPlayerMsgMayDispose, sample), c.answer) << c.flag;
     }
+    // Flag 2 asks: "Hide" keeps the item (2417), "Close" allows.
+    ScriptedAlertPresenter alerts;
+    AlertPresenter::Installer install(alerts);
     mBatch->SetAlwaysAllowDisposingFlag(2);
+    for (const Case& c : {Case{2, kStatusBPHideInstead}, Case{1, 0}}) {
+        alerts.QueueAnswer(c.flag);
+        EXPECT_EQ(mBatch->ListenToMessageFromController(kPlayerMsgMayDispose, sample), c.answer) << c.flag;
+        EXPECT_EQ(mBatch->GetTracksCount(), 2u);
+    }
     EXPECT_EQ(mBatch->ListenToMessageFromController(kPlayerMsgWillDispose, sample), 0);
     ASSERT_EQ(mBatch->GetTracksCount(), 1u);
     EXPECT_EQ(Name(1), "other");

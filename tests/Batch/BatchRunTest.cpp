@@ -334,11 +334,23 @@ TEST_F(BatchRunTest, DitherFollowsTheSwitchNotThePreference)
     ASSERT_NE(Add(path), nullptr);
     Output(BatchOutFilePrms::kFormatWAVE, -1, 8, -1);
     const std::uint8_t preference = CAudioFile::GetDitherApplyOnSave();
-    CAudioFile::SetDitherApplyOnSave(1);
-    ASSERT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
+    mAnswer = kBPReplaceOverwrite;
+    struct Case {
+        std::uint8_t preference;
+        std::uint32_t command; // switch 6 on or off
+        bool silent;
+    };
+    for (const Case& c : {Case{1, kBPCmdSwitchOff, true}, Case{0, kBPCmdSwitchOn, false}}) {
+        CAudioFile::SetDitherApplyOnSave(c.preference);
+        std::uint32_t dither = kBatchFuncDither;
+        mBatch->DoCommand(static_cast<std::int32_t>(c.command), &dither);
+        ASSERT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
+        const std::vector<float> out = edtest::ReadFile(Out("quiet.wav"));
+        ASSERT_EQ(out.size(), 20000u);
+        EXPECT_EQ(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }), c.silent)
+            << int(c.preference);
+    }
     CAudioFile::SetDitherApplyOnSave(preference);
-    const std::vector<float> plain = edtest::ReadFile(Out("quiet.wav"));
-    EXPECT_TRUE(std::all_of(plain.begin(), plain.end(), [](float v) { return v == 0.0f; }));
 }
 
 } // namespace
