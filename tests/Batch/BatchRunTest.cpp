@@ -105,16 +105,24 @@ TEST_F(BatchRunTest, MixedSourcesBecomeWaveStereoAtOneRateNormalisedWithoutDC)
         {"sd2.sd2", 2, 44100, SF_FORMAT_SD2 | SF_FORMAT_PCM_16, 0.4f},
         {"float.wav", 2, 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1.6f},
     };
-    std::vector<std::string> md5Before;
+    // Five files of each kind: 20 items.
+    constexpr int kEach = 5;
+    std::vector<std::string> md5Before, names;
     std::vector<std::size_t> frames;
-    for (const Source& s : sources) {
-        const std::size_t n = static_cast<std::size_t>(s.rate) * 3 / 2 + 17;
-        frames.push_back(n);
-        edtest::WriteFile(Path(s.name), Sine(n, s.channels, s.rate, 440.0, s.amp, 0.05f), s.channels, s.rate,
-                          s.format);
-        md5Before.push_back(Contents(Path(s.name)));
-        ASSERT_NE(Add(Path(s.name)), nullptr) << s.name;
-    }
+    std::vector<int> rates;
+    for (int copy = 0; copy < kEach; ++copy)
+        for (const Source& s : sources) {
+            // Whole periods of the 300 Hz tone at either rate.
+            const std::size_t n = static_cast<std::size_t>(s.rate) * 3 / 2 + static_cast<std::size_t>(copy * s.rate / 300);
+            const std::string name = std::to_string(copy) + s.name;
+            edtest::WriteFile(Path(name), Sine(n, s.channels, s.rate, 300.0, s.amp, 0.05f), s.channels, s.rate,
+                              s.format);
+            frames.push_back(n);
+            rates.push_back(s.rate);
+            names.push_back(name.substr(0, name.rfind('.')) + ".wav");
+            md5Before.push_back(Contents(Path(name)));
+            ASSERT_NE(Add(Path(name)), nullptr) << name;
+        }
     Output(BatchOutFilePrms::kFormatWAVE, 2, 16, 44100);
     On({kBatchFuncDCOffset, kBatchFuncFades, kBatchFuncNormalize});
     Fades(100, 200);
@@ -124,28 +132,33 @@ TEST_F(BatchRunTest, MixedSourcesBecomeWaveStereoAtOneRateNormalisedWithoutDC)
     ASSERT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
     EXPECT_EQ(mBatch->GetProcessingState(), 0u);
     EXPECT_EQ(mBatch->GetItemUnderProcessingID(), -1);
-    const char* outputs[] = {"aiff16.wav", "wave24.wav", "sd2.wav", "float.wav"};
-    for (std::size_t n = 0; n < std::size(sources); ++n) {
-        SCOPED_TRACE(sources[n].name);
-        EXPECT_EQ(Contents(Path(sources[n].name)), md5Before[n]);
-        const Info info = InfoOf(Out(outputs[n]));
+    ASSERT_EQ(names.size(), 20u);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        SCOPED_TRACE(names[n]);
+        const Info info = InfoOf(Out(names[n]));
         EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         EXPECT_EQ(info.channels, 2);
         EXPECT_EQ(info.rate, 44100);
-        const double expected = std::round(static_cast<double>(frames[n]) * 44100.0 / sources[n].rate);
+        const double expected = std::round(static_cast<double>(frames[n]) * 44100.0 / rates[n]);
         EXPECT_NEAR(static_cast<double>(info.frames), expected, 1.0);
-        const std::vector<float> data = edtest::ReadFile(Out(outputs[n]));
+        const std::vector<float> data = edtest::ReadFile(Out(names[n]));
         float peak = 0.0f;
-        double sum = 0.0;
-        for (float v : data) {
+        for (float v : data)
             peak = std::max(peak, std::fabs(v));
-            sum += v;
-        }
         EXPECT_NEAR(20.0 * std::log10(peak), -1.0, 0.02);
-        EXPECT_LT(std::fabs(sum / static_cast<double>(data.size())), 1e-3);
+        // DC over whole periods of the 300 Hz tone (147 frames at 44.1 kHz),
+        // past the fade-in: the 0.05 offset of the sources is gone.
+        double sum = 0.0;
+        constexpr std::size_t kFrom = 8820, kPeriod = 147, kPeriods = 300;
+        ASSERT_GT(data.size(), 2 * (kFrom + kPeriod * kPeriods));
+        for (std::size_t f = kFrom; f < kFrom + kPeriod * kPeriods; ++f)
+            sum += data[2 * f];
+        EXPECT_LT(std::fabs(sum / static_cast<double>(kPeriod * kPeriods)), 1e-4);
         EXPECT_EQ(data[0], 0.0f); // the fade-in starts at silence
     }
-    EXPECT_EQ(Outputs(OutDir()).size(), std::size(sources));
+    for (std::size_t n = 0; n < names.size(); ++n)
+        EXPECT_EQ(Contents(Path(std::to_string(n / 4) + sources[n % 4].name)), md5Before[n]) << n;
+    EXPECT_EQ(Outputs(OutDir()).size(), names.size());
 }
 
 TEST_F(BatchRunTest, FadeGainsFollowTheCurveAndSplitInProportion)
@@ -155,7 +168,6 @@ TEST_F(BatchRunTest, FadeGainsFollowTheCurveAndSplitInProportion)
     edtest::WriteFile(path, std::vector<float>(n, 0.5f), 1, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     ASSERT_NE(Add(path), nullptr);
     Output(BatchOutFilePrms::kFormatWAVE, -1, 32, -1);
-    mBatch->GetSettings();
     BatchOutFilePrms out = mBatch->GetSettings().out;
     out.float32 = 1;
     mBatch->DoCommand(kBPCmdSetOutFile, &out);
