@@ -21,6 +21,7 @@
 namespace {
 
 std::mutex gFolderMutex;
+CBatchProcessor::CloseOwnerDocument gCloseOwnerDocument;
 std::string& DesFolder()
 {
     static std::string folder;
@@ -32,6 +33,8 @@ constexpr const char* kChannelTexts[] = {"", "Mono", "Left", "Right", "Stereo", 
 constexpr const char* kQualityTexts[] = {"Low", "Medium", "Good", "Better", "Best"};
 
 } // namespace
+
+void CBatchProcessor::SetCloseOwnerDocument(CloseOwnerDocument inClose) { gCloseOwnerDocument = std::move(inClose); }
 
 CBatchProcessor::CBatchProcessor()
 {
@@ -494,20 +497,17 @@ OSStatus CBatchProcessor::DoRemoveItemAt(std::int32_t inPosition)
 // Closes the document of the item's file through its owner; the owner asks
 // for permission (171) and announces its disposal (172), which removes its
 // items. The item is removed afterwards when it is still there.
-OSStatus CBatchProcessor::RemoveByOwnerClosing(std::int32_t inPosition, bool inCheckSelected)
+OSStatus CBatchProcessor::RemoveByOwnerClosing(std::int32_t inPosition)
 {
     CBatchProcessorItem* item = GetItemByID(inPosition);
     if (item == nullptr)
         return kStatusNoErr;
-    (void)inCheckSelected;
     const std::int32_t id = item->GetAudioTrackItemID();
     CAudioFilePlayer* owner = item->GetFileOwner();
     OSStatus status = kStatusNoErr;
-    if (owner != nullptr) {
+    if (owner != nullptr && gCloseOwnerDocument) {
         owner->AddRef(nullptr);
-        status = owner->AskPermissionToDispose(0);
-        if (status == kStatusNoErr)
-            owner->BroadcastItWillDispose();
+        status = gCloseOwnerDocument(owner);
         owner->Release(nullptr);
     }
     CBatchProcessorItem* still = GetItemByID(inPosition);
@@ -538,7 +538,7 @@ OSStatus CBatchProcessor::DoRemoveSelectedItems(std::uint8_t inClose)
             std::int32_t at = position;
             DoCommand(kBPCmdRemoveItem, &at);
         } else {
-            RemoveByOwnerClosing(position, true);
+            RemoveByOwnerClosing(position);
         }
         if (mItems.size() >= before) {
             // Nothing was removed: move on rather than loop.
@@ -565,7 +565,7 @@ OSStatus CBatchProcessor::DoClearTable(std::uint8_t inClose)
         std::int32_t position = 1;
         while (position <= static_cast<std::int32_t>(mItems.size())) {
             const std::size_t before = mItems.size();
-            status = RemoveByOwnerClosing(position, false);
+            status = RemoveByOwnerClosing(position);
             if (mItems.size() >= before)
                 ++position;
         }

@@ -22,6 +22,7 @@
 // Item positions are 1-based everywhere.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,11 @@ public:
     // new name is chosen.
     using ReplaceQuestion = OSStatus (*)(void* inContext, const std::string& inName, std::int32_t* outAnswer);
     static void SetReplaceQuestion(ReplaceQuestion inQuestion, void* inContext);
+    // Closes the editor document of a file owner (the document asks this
+    // processor for permission and announces its closing, which removes the
+    // owner's items). Without one, removing with the close flag only removes.
+    using CloseOwnerDocument = std::function<OSStatus(CAudioFilePlayer* inOwner)>;
+    static void SetCloseOwnerDocument(CloseOwnerDocument inClose);
 
     CBatchProcessor();
     ~CBatchProcessor() override;
@@ -224,7 +230,7 @@ protected:
 
 private:
     std::int32_t PositionOf(const CBatchProcessorItem* inItem) const;
-    OSStatus RemoveByOwnerClosing(std::int32_t inPosition, bool inCheckSelected);
+    OSStatus RemoveByOwnerClosing(std::int32_t inPosition);
     OSStatus ProcessItem(std::int32_t inPosition, std::int32_t* ioReplaceAnswer);
     OSStatus WriteOutput(CAudioFile* inWork, const CAudioFilePrms& inPrms, const std::string& inPath);
     void Tell(std::int32_t inMessage, void* inParam);

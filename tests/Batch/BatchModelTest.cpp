@@ -125,6 +125,38 @@ TEST_F(BatchModelTest, RemoveSelectedWithoutCloseKeepsTheOthers)
     EXPECT_EQ(Name(2), "r - 003");
 }
 
+TEST_F(BatchModelTest, RemoveSelectedWithCloseClosesOnlyWhollySelectedFiles)
+{
+    // A document closing as the editor's does: permission, then the news.
+    std::vector<CAudioFilePlayer*> closed;
+    CBatchProcessor::SetCloseOwnerDocument([&closed](CAudioFilePlayer* inOwner) {
+        const OSStatus status = inOwner->AskPermissionToDispose(0);
+        if (status == 0) {
+            closed.push_back(inOwner);
+            inOwner->BroadcastItWillDispose();
+        }
+        return status;
+    });
+    const std::string shared = Stereo("shared.aif"), alone = Stereo("alone.aif");
+    ASSERT_NE(Add(shared), nullptr);
+    ASSERT_NE(Add(shared), nullptr);
+    ASSERT_NE(Add(alone), nullptr);
+    for (std::int32_t n : {1, 3}) {
+        std::int32_t at = n;
+        mBatch->DoCommand(kBPCmdSelectItem, &at);
+    }
+    std::int32_t close = 1;
+    mBatch->DoCommand(kBPCmdRemoveSelected, &close);
+    CBatchProcessor::SetCloseOwnerDocument(nullptr);
+    // The shared file's document refused (an unselected item uses it); the
+    // other closed. Both selected items are gone.
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0], SampleOf(alone));
+    ASSERT_EQ(mBatch->GetTracksCount(), 1u);
+    EXPECT_EQ(Name(1), "shared - 001");
+    EXPECT_EQ(mBatch->GetAlwaysAllowDisposingFlag(), 2);
+}
+
 TEST_F(BatchModelTest, ResetKeepsPitchExtensionAndList)
 {
     ASSERT_NE(Add(Stereo("k.aif")), nullptr);

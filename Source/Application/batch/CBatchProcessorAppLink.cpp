@@ -4,6 +4,7 @@
 #include "CAudioFileEditorDoc.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
+#include "CBatchProcessor.h"
 #include "CBatchProcessorDoc.h"
 #include "CXBatchProcessorDocWnd.h"
 #include "StatusCodes.h"
@@ -34,6 +35,13 @@ CBatchProcessorDoc* Make(OpenInEditor inOpen)
         if (editor == nullptr && open && open(inPath) == kStatusNoErr)
             editor = EditorOf(inPath);
         return editor != nullptr ? editor->GetAudioSample() : nullptr;
+    });
+    CBatchProcessor::SetCloseOwnerDocument([](CAudioFilePlayer* inOwner) -> OSStatus {
+        for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+            if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document);
+                editor != nullptr && editor->GetAudioSample() == inOwner)
+                return editor->CloseGeneratorDoc(0);
+        return kStatusNoErr;
     });
     doc->SetShower([](CAudioFilePlayer* inOwner, const CAudioSelection& inRange) -> OSStatus {
         for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList()) {

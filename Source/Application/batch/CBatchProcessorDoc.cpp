@@ -49,7 +49,9 @@ CBatchProcessorDoc::CBatchProcessorDoc() = default;
 
 CBatchProcessorDoc::~CBatchProcessorDoc()
 {
+    // Leaving, the list drops its items without closing their documents.
     CBatchProcessor::SetReplaceQuestion(nullptr, nullptr);
+    CBatchProcessor::SetCloseOwnerDocument(nullptr);
     delete mWindow;
     mWindow = nullptr;
     mProcessor.reset();
