@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "AlertPresenter.h"
 #include "BatchTestSupport.h"
+#include "ScriptedAlertPresenter.h"
 #include "CAudioFile.h"
 #include "StatusCodes.h"
 
@@ -336,6 +338,26 @@ TEST_F(BatchRunTest, RunSelectedAndMissingDestination)
     // The folder is checked when the run starts.
     fs::remove_all(OutDir());
     EXPECT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), kStatusBPNoDestination);
+}
+
+TEST_F(BatchRunTest, AFailedItemStopsTheRunWithAnAlertAndLeavesNoFile)
+{
+    ScriptedAlertPresenter alerts;
+    AlertPresenter::Installer install(alerts);
+    for (const char* name : {"first.aif", "second.aif"}) {
+        edtest::WriteFile(Path(name), edtest::Noise(400), 2);
+        ASSERT_NE(Add(Path(name)), nullptr);
+    }
+    Output(BatchOutFilePrms::kFormatWAVE, -1, 40, -1); // no such sample size
+    EXPECT_NE(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
+    // The file layer may have its own alert first; the run's names the item,
+    // and the run stops there.
+    ASSERT_GE(alerts.GetCount(), 1u);
+    EXPECT_NE(alerts.GetLast().request.message.find("\"first\""), std::string::npos);
+    for (const auto& record : alerts.GetRecords())
+        EXPECT_EQ(record.request.message.find("second"), std::string::npos);
+    EXPECT_TRUE(Outputs(OutDir()).empty());
+    EXPECT_EQ(mBatch->GetProcessingState(), 0u);
 }
 
 TEST_F(BatchRunTest, DitherFollowsTheSwitchNotThePreference)
