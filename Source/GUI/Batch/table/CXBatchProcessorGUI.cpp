@@ -47,6 +47,8 @@ CXBatchProcessorGUI::CXBatchProcessorGUI(QWidget* inParent) : QTableWidget(0, kC
     verticalHeader()->setDefaultSectionSize(BatchViewRules::kRowHeight);
     horizontalHeader()->setFixedHeight(BatchViewRules::kRowHeight);
     setSelectionMode(QAbstractItemView::NoSelection);
+    // The arrow and delete keys belong to the document (through the window).
+    setFocusPolicy(Qt::NoFocus);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
