@@ -947,7 +947,8 @@ OSStatus CAudioFile::DoExport(CEditParameters* inPrms)
             if (freeBytes <= needed)
                 return kStatusDiskFull;
         }
-        prms->mApplyDither = GetDitherApplyOnSave();
+        if (prms->mKeepDither == 0)
+            prms->mApplyDither = GetDitherApplyOnSave();
         CAFProcessorOpPrms block;
         CAudioFile* self = this;
         LException::ThrowIfError(block.Initialize(prms, &self, 1, &destination, 1));

@@ -1,6 +1,9 @@
 #include "CVelmoraApp.h"
 
 #include "CAppProjectClient.h"
+#include "BatchNewItemPrms.h"
+#include "CBatchProcessorAppLink.h"
+#include "CBatchProcessorDoc.h"
 #include "CPlayListDoc.h"
 #include "CVelmoraProject.h"
 #include "NavDLGModalOnlySetter.h"
@@ -207,6 +210,7 @@ OSStatus CVelmoraApp::InitApplication()
         if (const OSStatus status = mDocManager->CreateAudioBusEffxWnd(0); status != kStatusNoErr)
             CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
         CreatePlayListDocument();
+        CreateBatchProcessor();
         SplashStep(16);
         SplashStep(17);
         SplashStep(18);
@@ -256,6 +260,8 @@ void CVelmoraApp::Uninitialize()
         mRecent->Save();
     delete mPlayListDoc;
     mPlayListDoc = nullptr;
+    delete mBatchDoc;
+    mBatchDoc = nullptr;
     if (mProjectClient)
         mProjectClient->RemoveFromProjectManager();
     mProjectClient.reset();
@@ -686,6 +692,23 @@ OSStatus CVelmoraApp::CreatePlayListDocument()
     return kStatusNoErr;
 }
 
+OSStatus CVelmoraApp::CreateBatchProcessor()
+{
+    if (!mDocManager || mBatchDoc != nullptr)
+        return kStatusNoErr;
+    mBatchDoc = BatchAppLink::Make([this](const std::string& inPath) {
+        DMRequest request;
+        request.path = inPath;
+        return SendToDocumentManager(kAGMgrCmdOpenAudioFileEditor, request);
+    });
+    return mBatchDoc != nullptr ? kStatusNoErr : kStatusGeneralFailure;
+}
+
+QWidget* CVelmoraApp::GetPermanentDocWindow(PermanentDoc inDoc) const
+{
+    return inDoc == kBatchProcessor ? BatchAppLink::Window(mBatchDoc) : nullptr;
+}
+
 OSStatus CVelmoraApp::DoShowAboutBox()
 {
     return CXAboutDLG::ExecuteDialog(std::string(UserFolders::kApplicationName) + GetAppVersionText());
@@ -805,6 +828,10 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
     case 4006:
         ThreeWayToggle(kBatchProcessor);
         return true;
+    case kAppCmdAddFilesToBatch:
+    case kAppCmdAddBatchItem:
+    case kAppCmdAddFileToBatchAt:
+        return BatchAppLink::Obey(mBatchDoc, inCommand, ioParam);
     case 4008:
         ThreeWayToggle(kPlayList);
         return true;

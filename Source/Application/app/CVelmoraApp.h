@@ -20,6 +20,7 @@ class CAppFileCreator;
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
 class CPlayListDoc;
+class CBatchProcessorDoc;
 class CRecentDocList;
 class CVELMOPrefManager;
 class CXCommandActions;
@@ -96,6 +97,8 @@ public:
     CAudioGeneratorManager* GetDocumentManager() const { return mDocManager.get(); }
     // The PlayList document (made at start-up; null when it could not be).
     CPlayListDoc* GetPlayListDoc() const { return mPlayListDoc; }
+    // The batch processor document (made at start-up; null when it could not be).
+    CBatchProcessorDoc* GetBatchProcessorDoc() const { return mBatchDoc; }
     // New audio files and raw sample data described by the user.
     CAppFileCreator& GetFileCreator() const { return *mFileCreator; }
     bool HasMIDI() const;
@@ -120,6 +123,8 @@ protected:
     virtual OSStatus CreateAudioCDROMBurner();
     // The PlayList document on the master mix; a failure leaves it absent.
     virtual OSStatus CreatePlayListDocument();
+    // The batch processor document; a failure leaves it absent.
+    virtual OSStatus CreateBatchProcessor();
     // The LV2 and VST plug-in managers with their scans, then the plug-in menus.
     virtual OSStatus StartPlugIns();
     virtual void DisposeDocumentManager();
@@ -127,7 +132,7 @@ protected:
     // Carries out a document-manager command; the base opens audio files
     // through the document manager when there is one.
     virtual OSStatus SendToDocumentManager(std::int32_t inCode, const DMRequest& inRequest);
-    virtual QWidget* GetPermanentDocWindow(PermanentDoc) const { return nullptr; }
+    virtual QWidget* GetPermanentDocWindow(PermanentDoc inDoc) const;
     virtual bool HasDocumentManager() const { return mDocManagerMade; }
 
     // One splash step: entry inStep of list 6160, bar (inStep - 1) * 255.
@@ -149,6 +154,7 @@ private:
     std::unique_ptr<SingleInstance> mSingleInstance;
     CAudioCDROMBurner* mBurner = nullptr; // one reference
     CPlayListDoc* mPlayListDoc = nullptr;  // deleted at tear-down
+    CBatchProcessorDoc* mBatchDoc = nullptr; // deleted at tear-down
     std::unique_ptr<CAppProjectClient> mProjectClient;
     bool mDocManagerMade = false;
     bool mStarted = false;

@@ -148,6 +148,8 @@ public:
     // Mix the source channels into the destination's channel count.
     std::uint8_t mMixDown = 0;
     std::int32_t mExportMode = kExportSelection;
+    // 1: the record's dither flag decides; 0: the dither-on-save preference.
+    std::uint8_t mKeepDither = 0;
     // The regions of the region-list mode.
     CRegionManager* mRegionManager = nullptr;
 };

@@ -1,0 +1,94 @@
+#pragma once
+// CBatchProcessorDoc: the batch processor's permanent document. It owns the
+// batch processor and its window, turns the window's buttons, keys and menu
+// commands into model commands, asks for preset files and the destination
+// folder, and adds items for the application and the editor documents. It
+// has no file of its own. Items always come with an editor document: files
+// are opened (or found open) in editor documents first, through the opener
+// the application installs.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCommandHandler.h"
+#include "CXFileNavigationClient.h"
+#include "MacTypes.h"
+
+class CAudioFilePlayer;
+class CAudioSelection;
+class CBatchProcessor;
+class CXBatchProcessorDocWnd;
+struct BatchNewItem;
+struct BatchNewItemPrms;
+
+// Commands of the document.
+constexpr std::int32_t kBPDocCmdRemoveSelected = 1660;
+constexpr std::int32_t kBPDocCmdRemoveAll = 1661;
+constexpr std::int32_t kBPDocCmdShowItemFile = 1668;   // std::int32_t* item or null (first selected)
+constexpr std::int32_t kBPDocCmdExtendUp = 1669;
+constexpr std::int32_t kBPDocCmdExtendDown = 1670;
+constexpr std::int32_t kBPDocCmdMoveUp = 1671;
+constexpr std::int32_t kBPDocCmdMoveDown = 1672;
+constexpr std::int32_t kBPDocCmdAddFiles = 1655;
+
+class CBatchProcessorDoc : public CCommandHandler, public CXFileNavigationClient {
+public:
+    // Opens a file in an editor document (or finds the open one) and answers
+    // its audio object, or null.
+    using Opener = std::function<CAudioFilePlayer*(const std::string& inPath)>;
+    // Brings the editor of a file owner to the front with the range selected.
+    using Shower = std::function<OSStatus(CAudioFilePlayer* inOwner, const CAudioSelection& inRange)>;
+
+    CBatchProcessorDoc();
+    ~CBatchProcessorDoc() override;
+
+    // The processor with the batch folder and the slots, then the window.
+    OSStatus Initialize(std::uint32_t inSlots);
+    void SetOpener(Opener inOpener) { mOpener = std::move(inOpener); }
+    void SetShower(Shower inShower) { mShower = std::move(inShower); }
+
+    CBatchProcessor* GetProcessor() const { return mProcessor.get(); }
+    CXBatchProcessorDocWnd* GetWindow() const { return mWindow; }
+    std::uint32_t GetTracksCount() const;
+
+    bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;
+    bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
+    OSStatus HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                            std::uint32_t inKeyboard) override;
+
+    // Items for the rest of the program.
+    OSStatus DoAddNewTrackByNewItemPrms(BatchNewItem* ioRequest);
+    // The editor document's request (application command 1656).
+    OSStatus DoAddNewTrackByEditorRequest(BatchNewItemPrms* ioRequest);
+    // Opens each file in an editor document and adds it from the position on
+    // (-1: append), in order.
+    OSStatus DoAddNewTrackFromFile(const std::string& inPath, const CAudioSelection* inSelection,
+                                   std::int32_t inPosition);
+    OSStatus DoAddFiles(const std::vector<std::string>& inPaths, std::int32_t inPosition);
+    OSStatus DoEditItemWaveform(std::int32_t inItem);
+    OSStatus DoClearBatchProcessor();
+
+    // Presets and folder with their dialogs, and without.
+    OSStatus DoLoadPreset();
+    OSStatus DoLoadPreset(const std::string& inPath);
+    OSStatus DoSavePreset();
+    OSStatus DoSavePreset(const std::string& inPath, bool inReplace);
+    OSStatus DoSetDestinationFolder();
+    OSStatus DoSetDestinationFolder(const std::string& inPath);
+
+    bool SupportFileIdentifiedByOSType(OSType inFileType) override;
+    bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override;
+
+private:
+    void RemoveItems(bool inAll);
+    void MoveSelection(std::int32_t inCommand);
+    void ButtonPressed(std::int32_t inID);
+
+    std::unique_ptr<CBatchProcessor> mProcessor;
+    CXBatchProcessorDocWnd* mWindow = nullptr; // owned
+    Opener mOpener;
+    Shower mShower;
+};

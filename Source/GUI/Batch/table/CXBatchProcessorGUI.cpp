@@ -1,0 +1,278 @@
+#include "CXBatchProcessorGUI.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "BatchViewRules.h"
+#include "CAudioFileFactory.h"
+#include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CBatchProcessor.h"
+#include "CXDragMimeData.h"
+#include "StReleaser.h"
+#include "StatusCodes.h"
+
+namespace {
+
+constexpr OSType kRegionFlavor = TypeCode("RgeD");
+constexpr OSType kSelectionFlavor = TypeCode("SSeD");
+constexpr int kWidths[CXBatchProcessorGUI::kColumns] = {15, 32, 180, 55, 65, 40, 65, 90, 90, 90, 400};
+const char* const kHeaders[CXBatchProcessorGUI::kColumns] = {"",     "ID",     "Name", "Format", "Rate (Hz)", "Bits",
+                                                             "Channels", "Length", "From", "To",  "File Path"};
+constexpr OSStatus kStatusDragNotAccepted = -1857;
+
+bool IsAudioPath(const QString& inPath)
+{
+    const CXString name(inPath.toStdString());
+    return QFileInfo(inPath).isFile() && CAudioFileFactory::IsAudioFileNameExtSupported(&name);
+}
+
+} // namespace
+
+CXBatchProcessorGUI::CXBatchProcessorGUI(QWidget* inParent) : QTableWidget(0, kColumns, inParent)
+{
+    QStringList headers;
+    for (int c = 0; c < kColumns; ++c) {
+        headers << kHeaders[c];
+        setColumnWidth(c, kWidths[c]);
+    }
+    setHorizontalHeaderLabels(headers);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(BatchViewRules::kRowHeight);
+    horizontalHeader()->setFixedHeight(BatchViewRules::kRowHeight);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    // The arrow and delete keys belong to the document (through the window).
+    setFocusPolicy(Qt::NoFocus);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setStyleSheet("QTableWidget { background: #a3a3a3; }");
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    setFont(small);
+}
+
+CXBatchProcessorGUI::~CXBatchProcessorGUI() { SetManager(nullptr); }
+
+CBatchProcessor* CXBatchProcessorGUI::Model() const { return dynamic_cast<CBatchProcessor*>(GetManager()); }
+
+OSStatus CXBatchProcessorGUI::SetManagerSelf()
+{
+    Refresh();
+    return kStatusNoErr;
+}
+
+void CXBatchProcessorGUI::SetDisplayMode(int inMode)
+{
+    mDisplayMode = inMode;
+    Refresh();
+}
+
+void CXBatchProcessorGUI::FillRow(int inRow)
+{
+    CBatchProcessor* model = Model();
+    const std::int32_t item = inRow + 1;
+    std::string texts[kColumns];
+    texts[0] = model->GetProcessingState() == 1 && model->GetItemUnderProcessingID() == item ? "\xE2\x96\xB6" : "";
+    texts[1] = BatchViewRules::ItemNumberText(item);
+    model->GetItemName(item, &texts[2]);
+    model->GetItemFileFormat(item, &texts[3]);
+    model->GetItemSampleRate(item, &texts[4]);
+    model->GetItemBitsFormat(item, &texts[5]);
+    model->GetItemChannelsFormat(item, &texts[6]);
+    const float rate = model->GetItemSampleRate(item);
+    texts[7] = BatchViewRules::TimeText(model->GetItemLength(item), rate, mDisplayMode);
+    texts[8] = BatchViewRules::TimeText(model->GetItemStart(item), rate, mDisplayMode);
+    texts[9] = BatchViewRules::TimeText(static_cast<std::uint32_t>(model->GetItemEnd(item)), rate, mDisplayMode);
+    model->GetItemPathName(item, &texts[10]);
+    const bool selected = model->IsItemSelected(item);
+    const QColor background = selected ? QColor(0x75, 0x75, 0x75) : (inRow % 2 == 0 ? QColor(0xBB, 0xBB, 0xBB)
+                                                                                     : QColor(0xB2, 0xB2, 0xB2));
+    for (int c = 0; c < kColumns; ++c) {
+        QTableWidgetItem* cell = this->item(inRow, c);
+        if (cell == nullptr) {
+            cell = new QTableWidgetItem();
+            setItem(inRow, c, cell);
+        }
+        cell->setText(QString::fromStdString(texts[c]));
+        cell->setBackground(background);
+        cell->setForeground(QColor(0x07, 0x07, 0x07));
+    }
+}
+
+void CXBatchProcessorGUI::Refresh()
+{
+    CBatchProcessor* model = Model();
+    const int rows = model != nullptr ? static_cast<int>(model->GetTracksCount()) : 0;
+    setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        FillRow(r);
+    viewport()->update();
+}
+
+void CXBatchProcessorGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)
+{
+    switch (inMessage) {
+    case kBPMsgProcessingItem:
+        Refresh();
+        if (inParam != nullptr) {
+            const int row = *static_cast<const std::int32_t*>(inParam) - 1;
+            if (row >= 0 && row < rowCount())
+                scrollToItem(item(row, 0));
+        }
+        break;
+    case kBPCmdRemoveItem:
+    case kBPCmdAddItem:
+    case kBPCmdClearTable:
+    case kBPCmdRemoveSelected:
+    case kBPCmdSelectItem:
+    case kBPCmdDeselectItem:
+    case kBPCmdToggleItem:
+    case kBPCmdSelectAll:
+    case kBPCmdDeselectAll:
+    case kBPMsgResynced:
+    case kBPMsgStatusText:
+    case kBPMsgProgress:
+        Refresh();
+        break;
+    default:
+        CManagerGUI::ListenFromManager(inMessage, inParam);
+        break;
+    }
+}
+
+void CXBatchProcessorGUI::mousePressEvent(QMouseEvent* inEvent)
+{
+    CBatchProcessor* model = Model();
+    const int row = rowAt(inEvent->position().toPoint().y());
+    if (model == nullptr || row < 0) {
+        inEvent->accept();
+        return;
+    }
+    std::int32_t clicked = row + 1;
+    const Qt::KeyboardModifiers modifiers = inEvent->modifiers();
+    if ((modifiers & Qt::ShiftModifier) != 0) {
+        model->DoCommand(kBPCmdDeselectAll, nullptr);
+        for (std::int32_t n : BatchViewRules::ShiftRange(mAnchor, clicked))
+            model->DoCommand(kBPCmdSelectItem, &n);
+    } else if ((modifiers & Qt::ControlModifier) != 0) {
+        model->DoCommand(kBPCmdToggleItem, &clicked);
+    } else {
+        mAnchor = clicked;
+        model->DoCommand(kBPCmdDeselectAll, nullptr);
+        model->DoCommand(kBPCmdSelectItem, &clicked);
+    }
+    inEvent->accept();
+}
+
+std::int32_t CXBatchProcessorGUI::DropLineAt(const QPoint& inViewportPoint) const
+{
+    // The image's y: the header row, then the rows scrolled.
+    const int y = inViewportPoint.y() + BatchViewRules::kRowHeight + verticalScrollBar()->value() *
+                                                                          BatchViewRules::kRowHeight;
+    return BatchViewRules::DropLine(y, rowCount() + 1);
+}
+
+bool CXBatchProcessorGUI::IsAcceptable(const QMimeData* inData) const
+{
+    if (inData == nullptr)
+        return false;
+    if (CXDragMimeData::InProcess<CAudioSample>(inData, kRegionFlavor) != nullptr ||
+        CXDragMimeData::InProcess<CAudioSample>(inData, kSelectionFlavor) != nullptr)
+        return true;
+    if (inData->hasUrls())
+        for (const QUrl& url : inData->urls())
+            if (url.isLocalFile() && IsAudioPath(url.toLocalFile()))
+                return true;
+    return false;
+}
+
+OSStatus CXBatchProcessorGUI::ReceiveDrop(const QMimeData* inData, std::int32_t inPosition)
+{
+    CBatchProcessor* model = Model();
+    if (model == nullptr)
+        return kStatusMissingObject;
+    OSStatus status = kStatusDragNotAccepted;
+    const auto addFrom = [&](CAudioSample* inSample, CAudioSelection* inSelection) {
+        BatchNewItem request;
+        request.position = inPosition;
+        request.owner = inSample;
+        request.selection = inSelection;
+        status = model->DoCommand(kBPCmdAddItem, &request);
+        if (request.item == nullptr && status == kStatusNoErr)
+            status = kStatusDragNotAccepted;
+    };
+    if (CAudioSample* sample = CXDragMimeData::InProcess<CAudioSample>(inData, kRegionFlavor); sample != nullptr) {
+        if (const CAudioRegion* region = sample->GetSelectedAudioRegion(); region != nullptr) {
+            StReleaser<CAudioSelection> selection(new CAudioSelection(*region));
+            addFrom(sample, selection.object);
+        }
+    } else if (CAudioSample* part = CXDragMimeData::InProcess<CAudioSample>(inData, kSelectionFlavor);
+               part != nullptr) {
+        StReleaser<CAudioSelection> selection(part->IsThereAudioSelection() ? part->GetAudioSelection() : nullptr);
+        addFrom(part, selection.object);
+    } else if (inData != nullptr && inData->hasUrls() && mFileHandler) {
+        std::vector<std::string> paths;
+        for (const QUrl& url : inData->urls())
+            if (url.isLocalFile() && IsAudioPath(url.toLocalFile()))
+                paths.push_back(url.toLocalFile().toStdString());
+        if (!paths.empty()) {
+            status = mFileHandler(paths, inPosition);
+            if (window() != nullptr)
+                window()->raise();
+        }
+    }
+    Refresh();
+    return status;
+}
+
+void CXBatchProcessorGUI::dragEnterEvent(QDragEnterEvent* inEvent)
+{
+    mDropPosition = -1;
+    if (IsAcceptable(inEvent->mimeData()))
+        inEvent->acceptProposedAction();
+    else
+        inEvent->ignore();
+}
+
+void CXBatchProcessorGUI::dragMoveEvent(QDragMoveEvent* inEvent)
+{
+    if (!IsAcceptable(inEvent->mimeData())) {
+        inEvent->ignore();
+        return;
+    }
+    const std::int32_t line = DropLineAt(inEvent->position().toPoint());
+    if (line != mDropPosition) {
+        mDropPosition = line;
+        if (CBatchProcessor* model = Model(); model != nullptr)
+            model->DoCommand(kTrackCmdSetInsertionID, &mDropPosition);
+        viewport()->update();
+    }
+    inEvent->acceptProposedAction();
+}
+
+void CXBatchProcessorGUI::dragLeaveEvent(QDragLeaveEvent* inEvent)
+{
+    mDropPosition = -1;
+    viewport()->update();
+    inEvent->accept();
+}
+
+void CXBatchProcessorGUI::dropEvent(QDropEvent* inEvent)
+{
+    if (!IsAcceptable(inEvent->mimeData())) {
+        inEvent->ignore();
+        return;
+    }
+    const std::int32_t position = DropLineAt(inEvent->position().toPoint());
+    ReceiveDrop(inEvent->mimeData(), position);
+    mDropPosition = -1;
+    inEvent->acceptProposedAction();
+}

@@ -1,0 +1,170 @@
+// The batch processor document: keys and selection moves, removing with and
+// without the question, showing an item's file, adding files through the
+// editor documents, and the commands it disables.
+
+#include <gtest/gtest.h>
+
+#include "../Editing/EditingTestSupport.h"
+#include "AlertPresenter.h"
+#include "CAudioSelection.h"
+#include "CBatchProcessor.h"
+#include "CBatchProcessorDoc.h"
+#include "KeyModifiers.h"
+#include "ScriptedAlertPresenter.h"
+
+namespace {
+
+std::uint32_t gHeld = 0;
+std::uint32_t Held() { return gHeld; }
+
+class BatchDocumentTest : public edtest::EditingTest {
+protected:
+    BatchDocumentTest()
+    {
+        KeyModifiers::SetSource(&Held);
+        gHeld = 0;
+        const FSRef folder{mDir.string()};
+        EXPECT_EQ(CAudioFileFactory::SetBatchProcFolderFSRef(&folder), 0);
+        EXPECT_EQ(mDoc.Initialize(0), 0);
+        mDoc.SetOpener([this](const std::string& inPath) -> CAudioFilePlayer* {
+            ++mOpened;
+            if (!edtest::fs::exists(inPath))
+                return nullptr;
+            CAudioSample* sample = Open(inPath);
+            if (sample != nullptr)
+                mSamples.push_back(sample);
+            return sample;
+        });
+        mDoc.SetShower([this](CAudioFilePlayer*, const CAudioSelection& inRange) {
+            mShown.push_back(inRange.GetStart());
+            return 0;
+        });
+    }
+    ~BatchDocumentTest() override
+    {
+        KeyModifiers::SetSource(nullptr);
+        for (CAudioSample* sample : mSamples)
+            mDoc.GetProcessor()->DoRemoveItemsByFileOwner(sample);
+        for (CAudioSample* sample : mSamples)
+            sample->Release(nullptr);
+    }
+
+    void AddFiles(int inCount)
+    {
+        std::vector<std::string> paths;
+        for (int n = 0; n < inCount; ++n) {
+            paths.push_back(Path("f" + std::to_string(n) + ".aif"));
+            edtest::WriteFile(paths.back(), edtest::Noise(2000), 2);
+        }
+        ASSERT_EQ(mDoc.DoAddFiles(paths, -1), 0);
+        ASSERT_EQ(mDoc.GetTracksCount(), static_cast<std::uint32_t>(inCount));
+    }
+
+    std::vector<std::int32_t> Selected() const
+    {
+        std::vector<std::int32_t> items;
+        for (std::int32_t n = 1; n <= static_cast<std::int32_t>(mDoc.GetTracksCount()); ++n)
+            if (mDoc.GetProcessor()->IsItemSelected(n))
+                items.push_back(n);
+        return items;
+    }
+
+    void Select(std::initializer_list<std::int32_t> inItems)
+    {
+        mDoc.GetProcessor()->DoCommand(kBPCmdDeselectAll, nullptr);
+        for (std::int32_t n : inItems) {
+            std::int32_t at = n;
+            mDoc.GetProcessor()->DoCommand(kBPCmdSelectItem, &at);
+        }
+    }
+
+    ScriptedAlertPresenter mAlerts;
+    AlertPresenter::Installer mInstall{mAlerts};
+    CBatchProcessorDoc mDoc;
+    std::vector<CAudioSample*> mSamples;
+    std::vector<std::uint32_t> mShown;
+    int mOpened = 0;
+};
+
+TEST_F(BatchDocumentTest, KeysMoveAndExtendTheSelection)
+{
+    AddFiles(5);
+    struct Case {
+        std::initializer_list<std::int32_t> before;
+        std::uint8_t key;
+        std::uint32_t modifiers;
+        std::vector<std::int32_t> after;
+    };
+    const Case cases[] = {
+        {{1}, 30, 0, {1}},                          // Up at the top
+        {{2, 3}, 31, kModifierShift, {2, 3, 4}},    // Shift-Down
+        {{2, 3}, 30, kModifierShift, {1, 2, 3}},    // Shift-Up
+        {{2, 3}, 31, 0, {4}},                       // Down
+        {{}, 31, 0, {1}},                           // nothing selected
+    };
+    for (const Case& c : cases) {
+        Select(c.before);
+        EXPECT_EQ(mDoc.HandleKeyPress(c.key, 0, c.modifiers, 0), 0);
+        EXPECT_EQ(Selected(), c.after) << int(c.key) << " " << c.modifiers;
+    }
+}
+
+TEST_F(BatchDocumentTest, DeleteKeysAskUnlessAltIsHeld)
+{
+    AddFiles(3);
+    // Nothing selected: the alert, nothing removed.
+    Select({});
+    mDoc.HandleKeyPress(8, 0, 0, 0);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mDoc.GetTracksCount(), 3u);
+    // Alt-Delete removes at once.
+    Select({2});
+    gHeld = kModifierAlt;
+    mDoc.HandleKeyPress(8, 0, kModifierAlt, 0);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mDoc.GetTracksCount(), 2u);
+    // Shift-Delete asks; "Keep" removes all and keeps the documents.
+    gHeld = 0;
+    mAlerts.QueueAnswer(3);
+    mDoc.HandleKeyPress(8, 0, kModifierShift, 0);
+    EXPECT_EQ(mDoc.GetTracksCount(), 0u);
+    // Shift-Delete on an empty list does nothing.
+    mDoc.HandleKeyPress(8, 0, kModifierShift, 0);
+    EXPECT_EQ(mAlerts.GetCount(), 2u);
+}
+
+TEST_F(BatchDocumentTest, ShowItemFileAndStatus)
+{
+    AddFiles(2);
+    mDoc.ObeyCommand(kBPDocCmdShowItemFile, nullptr); // no selection: nothing
+    EXPECT_TRUE(mShown.empty());
+    std::int32_t two = 2;
+    mDoc.ObeyCommand(kBPDocCmdShowItemFile, &two);
+    EXPECT_EQ(mShown.size(), 1u);
+    bool enabled = true, mark = false;
+    std::string text;
+    for (OSType command : {TypeCode("save"), TypeCode("svas"), TypeCode("rvrt"), TypeCode("new "), TypeCode("open")}) {
+        enabled = true;
+        ASSERT_TRUE(mDoc.AskForCommandStatus(static_cast<std::int32_t>(command), enabled, mark, text));
+        EXPECT_FALSE(enabled);
+    }
+    mDoc.AskForCommandStatus(kBPDocCmdRemoveSelected, enabled, mark, text);
+    EXPECT_FALSE(enabled);
+    mDoc.AskForCommandStatus(kBPDocCmdRemoveAll, enabled, mark, text);
+    EXPECT_TRUE(enabled);
+}
+
+TEST_F(BatchDocumentTest, FilesAreAddedThroughTheirEditorDocuments)
+{
+    const std::string path = Path("one.aif");
+    edtest::WriteFile(path, edtest::Noise(4000), 2);
+    CAudioSelection range(kChannelBoth, 100, 1100);
+    EXPECT_EQ(mDoc.DoAddNewTrackFromFile(path, &range, -1), 0);
+    EXPECT_EQ(mOpened, 1); // the editor document is opened first
+    ASSERT_EQ(mDoc.GetTracksCount(), 1u);
+    EXPECT_EQ(mDoc.GetProcessor()->GetItemLength(1), 1000u);
+    EXPECT_EQ(mDoc.DoAddNewTrackFromFile(Path("missing.aif"), nullptr, -1), kStatusNilPointer);
+    EXPECT_EQ(mDoc.GetTracksCount(), 1u);
+}
+
+} // namespace

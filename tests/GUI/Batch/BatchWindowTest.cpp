@@ -1,0 +1,364 @@
+// The batch window offscreen: every control of its interface files, the
+// control panel's commands and messages, the sheets, and the file table's
+// clicks and drops.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QUrl>
+
+#include "../../Editing/EditingTestSupport.h"
+#include "AlertPresenter.h"
+#include "CAudioSelection.h"
+#include "CBatchProcessor.h"
+#include "CXBPFadeInOutDLG.h"
+#include "CXBPNormalizeToDLG.h"
+#include "CXBPOutFilePrmsDLG.h"
+#include "CXBPPitchChangerDLG.h"
+#include "CXBPReplaceFileDLG.h"
+#include "CXBatchProcessorCntrlGUI.h"
+#include "CXBatchProcessorDocWnd.h"
+#include "CXBatchProcessorGUI.h"
+#include "CXDialogWindow.h"
+#include "CXDragMimeData.h"
+#include "ScriptedAlertPresenter.h"
+#include "../../Support/Qt/ScriptedModalRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+OSType Code(const std::string& inSignature)
+{
+    OSType code = 0;
+    for (char c : inSignature)
+        code = (code << 8) | static_cast<unsigned char>(c);
+    return code;
+}
+
+class BatchWindowTest : public edtest::EditingTest {
+protected:
+    BatchWindowTest()
+    {
+        fs::create_directories(mDir / "out");
+        mBatch = new CBatchProcessor();
+        EXPECT_EQ(mBatch->Initialize((mDir / "out").string(), 0, CBatchProcessor::kDefaultBufferFrames, 0), 0);
+        mWindow = new CXBatchProcessorDocWnd(nullptr);
+        EXPECT_TRUE(mWindow->IsLoaded());
+        EXPECT_EQ(mWindow->Initialize(mBatch), 0);
+        mWindow->resize(860, 600);
+        mWindow->show();
+        if (CXBatchProcessorGUI* table = mWindow->GetTable(); table != nullptr)
+            table->SetFileHandler([this](const std::vector<std::string>& inPaths, std::int32_t inPosition) {
+                std::int32_t position = inPosition;
+                for (const std::string& path : inPaths) {
+                    AddSample(path, position, nullptr);
+                    if (position > 0)
+                        ++position;
+                }
+                return 0;
+            });
+    }
+    ~BatchWindowTest() override
+    {
+        delete mWindow;
+        for (CAudioSample* sample : mSamples) {
+            mBatch->DoRemoveItemsByFileOwner(sample);
+            sample->Release(nullptr);
+        }
+        delete mBatch;
+    }
+
+    CAudioSample* AddSample(const std::string& inPath, std::int32_t inPosition, CAudioSelection* inSelection)
+    {
+        CAudioSample* sample = Open(inPath);
+        if (sample == nullptr)
+            return nullptr;
+        mSamples.push_back(sample);
+        BatchNewItem request;
+        request.position = inPosition;
+        request.owner = sample;
+        request.selection = inSelection;
+        mBatch->DoCommand(kBPCmdAddItem, &request);
+        return sample;
+    }
+
+    std::string Wave(const std::string& inName, std::size_t inFrames = 4410)
+    {
+        const std::string path = Path(inName);
+        edtest::WriteFile(path, edtest::Noise(inFrames * 2), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        return path;
+    }
+
+    std::string Name(std::int32_t inPosition) const
+    {
+        std::string name;
+        mBatch->GetItemName(inPosition, &name);
+        return name;
+    }
+
+    template <typename T> T* Control(const char (&inSignature)[5], std::int32_t inID) const
+    {
+        return qobject_cast<T*>(mWindow->FindControlByID(TypeCode(inSignature), inID));
+    }
+
+    ScriptedAlertPresenter mAlerts;
+    AlertPresenter::Installer mInstall{mAlerts};
+    CBatchProcessor* mBatch = nullptr;
+    CXBatchProcessorDocWnd* mWindow = nullptr;
+    std::vector<CAudioSample*> mSamples;
+};
+
+TEST_F(BatchWindowTest, EveryControlOfTheInterfaceFilesLoads)
+{
+    struct ID {
+        const char* signature;
+        std::int32_t id;
+    };
+    std::vector<ID> window = {{"bpcG", 1001}, {"bprG", 1000}, {"TxCT", 4001}, {"TxCT", 4002}, {"TxCT", 4003},
+                              {"TxCT", 4004}, {"TxCT", 4005}, {"tBtn", 4006}, {"stTW", 3000}, {"stTW", 2251},
+                              {"ctrW", 2252}, {"cBtn", 4100}, {"cBtn", 2215}, {"cBtn", 2216}, {"cBtn", 4200},
+                              {"cBtn", 4201}, {"cBtn", 2213}, {"cBtn", 2214}, {"cBtn", 2217}, {"cBtn", 2218},
+                              {"cBtn", 2300}, {"cBtn", 2301}, {"cBtn", 2302}};
+    for (std::int32_t n = 0; n < 7; ++n) {
+        window.push_back({"tBtn", 2100 + n});
+        window.push_back({"cBtn", 2150 + n});
+    }
+    for (const ID& id : window) {
+        EXPECT_NE(mWindow->FindControlByID(Code(id.signature), id.id), nullptr)
+            << id.signature << " " << id.id;
+    }
+    struct Sheet {
+        const char* name;
+        std::vector<ID> ids;
+    };
+    const Sheet sheets[] = {
+        {"CXBPOutFilePrmsDLG",
+         {{"popC", 2101}, {"popC", 2102}, {"popC", 2103}, {"TxCT", 2104}, {"ctrW", 2200}, {"popC", 2300},
+          {"popC", 2301}, {"cxDL", 1000}, {"cxDL", 1001}}},
+        {"CXBPFadeInOutDLG",
+         {{"stSL", 2000}, {"stSL", 2001}, {"Enct", 5000}, {"Enct", 5001}, {"ctrW", 2010}, {"ctrW", 2011}}},
+        {"CXBPNormalizeToDLG", {{"stSL", 2002}, {"flEc", 5002}}},
+        {"CXBPPitchChangerDLG", {{"stSL", 2000}, {"flEc", 5000}, {"flEc", 1100}}},
+        {"CXBPReplaceFileDLG", {{"ctrW", 2200}, {"cxDL", 1000}, {"cxDL", 1001}}},
+    };
+    for (const Sheet& sheet : sheets) {
+        CXDialogWindow dialog(sheet.name, "BatchProcessor", nullptr);
+        ASSERT_TRUE(dialog.IsLoaded()) << sheet.name;
+        for (const ID& id : sheet.ids) {
+            EXPECT_NE(dialog.FindControlByID(Code(id.signature), id.id), nullptr)
+                << sheet.name << " " << id.signature << " " << id.id;
+        }
+    }
+}
+
+TEST_F(BatchWindowTest, PanelTogglesProgressAndStatus)
+{
+    auto* toggle = Control<QAbstractButton>("tBtn", 2105);
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(mBatch->GetIsFuncOnByID(5), 1);
+    // The declick switch has no sheet.
+    Control<QAbstractButton>("cBtn", 2155)->click();
+    EXPECT_EQ(mWindow->GetPanel()->GetLastSheet(), nullptr);
+
+    auto* progress = Control<QProgressBar>("ctrW", 2252);
+    auto* status = Control<QLabel>("stTW", 2251);
+    EXPECT_EQ(status->text(), "STOP");
+    struct Case {
+        float fraction;
+        int value;
+    };
+    for (const Case& c : {Case{0.5f, 500}, Case{0.9999f, 999}}) {
+        float fraction = c.fraction;
+        mWindow->GetPanel()->ListenFromManager(kBPMsgProgress, &fraction);
+        EXPECT_EQ(progress->value(), c.value);
+    }
+    mWindow->GetPanel()->ListenFromManager(kBPMsgStatusText, nullptr);
+    EXPECT_EQ(status->text(), "STOP");
+
+    // A loaded preset shows in the toggles and texts without commands back.
+    BatchOutFilePrms out;
+    out.fileFormat = 2;
+    mBatch->DoCommand(kBPCmdSetOutFile, &out);
+    std::uint32_t pitch = 1;
+    mBatch->DoCommand(kBPCmdSwitchOn, &pitch);
+    const std::string preset = Path("p.bpc");
+    ASSERT_EQ(mBatch->DoSavePreset(preset, true), 0);
+    mBatch->DoCommand(kBPCmdReset, nullptr);
+    EXPECT_FALSE(Control<QAbstractButton>("tBtn", 2101)->isChecked());
+    ASSERT_EQ(mBatch->DoCommand(kBPCmdLoadPreset, const_cast<std::string*>(&preset)), 0);
+    EXPECT_TRUE(Control<QAbstractButton>("tBtn", 2101)->isChecked());
+    EXPECT_TRUE(Control<QAbstractButton>("tBtn", 2105)->isChecked());
+    EXPECT_EQ(Control<QLabel>("TxCT", 4001)->text(), "WAVE");
+    EXPECT_EQ(Control<QLabel>("stTW", 3000)->text().toStdString(), (mDir / "out").string());
+}
+
+TEST_F(BatchWindowTest, RemoveAndClearAskFirst)
+{
+    auto* remove = Control<QAbstractButton>("cBtn", 2215);
+    auto* clear = Control<QAbstractButton>("cBtn", 2216);
+    clear->click(); // empty list
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    const std::string a = Wave("a.wav"), b = Wave("b.wav");
+    AddSample(a, -1, nullptr);
+    AddSample(b, -1, nullptr);
+    remove->click(); // nothing selected
+    EXPECT_EQ(mAlerts.GetCount(), 2u);
+    EXPECT_EQ(mBatch->GetTracksCount(), 2u);
+    std::int32_t one = 1;
+    mBatch->DoCommand(kBPCmdSelectItem, &one);
+    struct Case {
+        std::int16_t button;
+        std::uint32_t left;
+    };
+    for (const Case& c : {Case{2, 2}, Case{3, 1}}) { // Cancel keeps; Keep removes, documents stay
+        mAlerts.QueueAnswer(c.button);
+        remove->click();
+        EXPECT_EQ(mBatch->GetTracksCount(), c.left) << c.button;
+    }
+    EXPECT_EQ(Name(1), "b");
+}
+
+TEST_F(BatchWindowTest, SheetsSendTheirValuesOnOKOnly)
+{
+    CXBatchProcessorCntrlGUI* panel = mWindow->GetPanel();
+    // Output parameters: a kept rate shows as the custom 44100; bits item 5
+    // is 32-bit float.
+    Control<QAbstractButton>("cBtn", 4100)->click();
+    auto* out = dynamic_cast<CXBPOutFilePrmsDLG*>(panel->GetLastSheet());
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(out->FindControlByID(TypeCode("ctrW"), 2200))->isChecked());
+    EXPECT_EQ(qobject_cast<QSpinBox*>(out->FindControlByID(TypeCode("TxCT"), 2104))->value(), 44100);
+    qobject_cast<QComboBox*>(out->FindControlByID(TypeCode("popC"), 2102))->setCurrentIndex(4);
+    out->HandleCommand(kCmdDialogOK);
+    EXPECT_EQ(mBatch->GetSettings().out.bits, 32);
+    EXPECT_EQ(mBatch->GetSettings().out.float32, 1);
+    EXPECT_EQ(mBatch->GetSettings().out.sampleRate, 44100);
+
+    // Pitch: 12 semitones is a ratio of 2.
+    Control<QAbstractButton>("cBtn", 2151)->click();
+    auto* pitch = dynamic_cast<CXBPPitchChangerDLG*>(panel->GetLastSheet());
+    ASSERT_NE(pitch, nullptr);
+    pitch->GetSemitones()->setValue(12.0);
+    EXPECT_EQ(pitch->GetRatioText()->text(), "2.000");
+    pitch->HandleCommand(kCmdDialogOK);
+    EXPECT_FLOAT_EQ(mBatch->GetPitchChangeValue(), 2.0f);
+
+    // Normalise: the slider's minimum shows "-INF" and sends -96.
+    Control<QAbstractButton>("cBtn", 2154)->click();
+    auto* normalize = dynamic_cast<CXBPNormalizeToDLG*>(panel->GetLastSheet());
+    ASSERT_NE(normalize, nullptr);
+    normalize->GetSlider()->setValue(0);
+    EXPECT_EQ(qobject_cast<QLabel*>(normalize->FindControlByID(TypeCode("flEc"), 5002))->text(), "-INF");
+    normalize->HandleCommand(kCmdDialogOK);
+    EXPECT_FLOAT_EQ(mBatch->GetNormalizeToValue(), -96.0f);
+
+    // Fades: Cancel sends nothing.
+    Control<QAbstractButton>("cBtn", 2153)->click();
+    auto* fades = dynamic_cast<CXBPFadeInOutDLG*>(panel->GetLastSheet());
+    ASSERT_NE(fades, nullptr);
+    qobject_cast<QSlider*>(fades->FindControlByID(TypeCode("stSL"), 2000))->setValue(1234);
+    EXPECT_EQ(qobject_cast<QSpinBox*>(fades->FindControlByID(TypeCode("Enct"), 5000))->value(), 1234);
+    fades->HandleCommand(kCmdDialogCancel);
+    EXPECT_EQ(mBatch->GetFadeInValue(), 0u);
+    QTest::qWait(0);
+}
+
+TEST_F(BatchWindowTest, ReplaceQuestionAnswersAndCancel)
+{
+    ScriptedModalRunner runner;
+    struct Case {
+        const char* pick; // null: cancel
+        std::int32_t code;
+    };
+    for (const Case& c : {Case{"replace_1", 0}, Case{"newname_2", 1}, Case{nullptr, 3}}) {
+        runner.mAction = [&c](QDialog& inDialog) {
+            if (c.pick == nullptr) {
+                inDialog.reject();
+                return;
+            }
+            inDialog.findChild<QRadioButton*>(c.pick)->setChecked(true);
+            inDialog.accept();
+        };
+        std::int32_t code = 1;
+        EXPECT_EQ(CXBPReplaceFileDLG::ExecuteDialog(&code, "x.wav"), 0);
+        EXPECT_EQ(code, c.code);
+    }
+    std::int32_t answer = -10000;
+    runner.mAction = [](QDialog& inDialog) { inDialog.reject(); };
+    EXPECT_EQ(CXBPReplaceFileDLG::AskForBatch(nullptr, "x.wav", &answer), -128);
+}
+
+TEST_F(BatchWindowTest, TableDropsAndClicks)
+{
+    CXBatchProcessorGUI* table = mWindow->GetTable();
+    ASSERT_NE(table, nullptr);
+    AddSample(Wave("one.wav"), -1, nullptr);
+    AddSample(Wave("two.wav"), -1, nullptr);
+    AddSample(Wave("three.wav"), -1, nullptr);
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->item(0, 1)->text(), "001");
+
+    // Three files dropped at line 3 become items 3 to 5, in order.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(Wave("d1.wav"))),
+                   QUrl::fromLocalFile(QString::fromStdString(Wave("d2.wav"))),
+                   QUrl::fromLocalFile(QString::fromStdString(Wave("d3.wav")))});
+    ASSERT_TRUE(table->IsAcceptable(&files));
+    const QPoint atLine3(10, 2 * 16 + 4); // the viewport's third row: line 3
+    EXPECT_EQ(table->DropLineAt(atLine3), 3);
+    QDragEnterEvent enter(atLine3, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(atLine3, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &move);
+    EXPECT_EQ(table->GetDropPosition(), 3);
+    QDropEvent drop(QPointF(atLine3), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(mBatch->GetTracksCount(), 6u);
+    const char* order[] = {"one", "two", "d1", "d2", "d3", "three"};
+    for (std::int32_t n = 1; n <= 6; ++n)
+        EXPECT_EQ(Name(n), order[n - 1]);
+    EXPECT_EQ(table->rowCount(), 6);
+
+    // An editor's selection adds its range; a plain QMimeData with the same
+    // type is refused without being read.
+    CAudioSample* sample = mSamples.front();
+    CAudioSelection range(kChannelBoth, 100, 900);
+    sample->DoSetSelection(&range, 0);
+    CXDragMimeData selection;
+    selection.SetInProcess(TypeCode("SSeD"), sample);
+    QMimeData foreign;
+    foreign.setData(CXDragMimeData::MimeTypeFor(TypeCode("SSeD")), QByteArray("garbage"));
+    EXPECT_FALSE(table->IsAcceptable(&foreign));
+    EXPECT_EQ(table->ReceiveDrop(&foreign, 1), -1857);
+    ASSERT_EQ(table->ReceiveDrop(&selection, 1), 0);
+    ASSERT_EQ(mBatch->GetTracksCount(), 7u);
+    EXPECT_EQ(mBatch->GetItemStart(1), 100u);
+    EXPECT_EQ(mBatch->GetItemLength(1), 800u);
+
+    // Plain click on 5, Shift-click on 2: items 2 to 5.
+    const auto rowPoint = [table](int inRow) { return table->visualItemRect(table->item(inRow, 2)).center(); };
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(4));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
+    for (std::int32_t n = 1; n <= 7; ++n)
+        EXPECT_EQ(mBatch->IsItemSelected(n), n >= 2 && n <= 5) << n;
+    // Ctrl-click a selected item deselects it alone.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
+    EXPECT_FALSE(mBatch->IsItemSelected(3));
+    EXPECT_TRUE(mBatch->IsItemSelected(4));
+}
+
+} // namespace
