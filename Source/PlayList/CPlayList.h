@@ -303,6 +303,10 @@ public:
     static void SetPLDitherOnCDImage(std::uint8_t inOn);
     static std::uint32_t GetPLDefaultPauseValue();
     static void SetPLDefaultPauseValue(std::uint32_t inMilliseconds);
+    // The editor preferences' switch for the default pause (kept for them;
+    // the PlayList itself does not consult it).
+    static std::uint8_t GetPLUseDefaultPauseValue();
+    static void SetPLUseDefaultPauseValue(std::uint8_t inOn);
 
     // ---- Region queries --------------------------------------------------------------
     std::uint32_t GetRegionsCount() const { return static_cast<std::uint32_t>(mRegions.size()); }

@@ -46,6 +46,7 @@
 #include "CXAboutDLG.h"
 #include "CXCommandActions.h"
 #include "CXSplashDLG.h"
+#include "CXWaveformGUI.h"
 #include "DeveloperLog.h"
 #include "FileKind.h"
 #include "LException.h"
@@ -65,6 +66,15 @@ constexpr std::int32_t C(const char (&inCode)[5])
 std::string MenuText(const char* inKey)
 {
     return CResourceUtilities::GetStringByID("menu", inKey).GetUTF8();
+}
+
+// Every waveform view takes the default colours again (after the editor
+// preferences changed them).
+void RefreshAllWaveformColors()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* waveform = dynamic_cast<CXWaveformGUI*>(widget))
+            waveform->RefreshWaveformColors();
 }
 
 } // namespace
@@ -809,6 +819,9 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
     case 4015:
         if (mDocManager)
             mDocManager->DoShowHideMixerWnd(0);
+        return true;
+    case 1303:
+        RefreshAllWaveformColors();
         return true;
     case 12460:
         return toManager(kAGMgrCmdResetAllBusEffx);
