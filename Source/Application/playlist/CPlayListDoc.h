@@ -17,6 +17,7 @@
 
 class CAudioCDROMBurner;
 class CAudioManager;
+class CPLNewTrackPrms;
 class CPlayList;
 class CXStream;
 
@@ -87,6 +88,18 @@ public:
     OSStatus DoExportTracksAsTextFile(const std::string& inURL, bool inReplacing);
     // The DDP image into the folder.
     OSStatus DoExportPlayListAsDDP(const std::string& inFolderURL);
+
+    // ---- Adding -----------------------------------------------------------------------
+    // Adds the requested range of an open file as a new region (with its CD
+    // track when the request asks for one); one undo step.
+    OSStatus DoAddNewTrack(CPLNewTrackPrms* ioRequest);
+    // Replaces the PlayList with the tracks of the DDP image in the folder,
+    // each a region of the image file from the start of its pause, with its
+    // CD track, ISRC, flags and texts; the disc's EAN and texts become the
+    // disc's. The folder is read and checked whole first: a folder that
+    // cannot be imported shows one alert and leaves the PlayList as it was.
+    // 'asrt' for a path that is no folder.
+    OSStatus DoImportDDP(const std::string& inFolder);
 
     // ---- Project data --------------------------------------------------------------
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
