@@ -77,7 +77,18 @@ protected:
     {
         AppFixture::SetUp();
         ASSERT_EQ(CAudioFileFactory::InitializeFolderFSSpecFromApp(), 0);
+        mRunningEditor.CollectData();
+        mRunningAudio.CollectData();
     }
+    // The files read here set the running program's values: they go back.
+    void TearDown() override
+    {
+        mRunningEditor.BroadcastData();
+        mRunningAudio.BroadcastData();
+        AppFixture::TearDown();
+    }
+    CVELMOEditorPref mRunningEditor;
+    CVELMOAudioPref mRunningAudio;
     const std::vector<std::string> kAllChunks = {"main", "gnlD", "edpD", "ntpD", "plpD", "aupD"};
 };
 
@@ -265,7 +276,6 @@ TEST_F(PreferencesTest, PlugInAndSamplerSettingsPersistAndReachTheirOwners)
 // flag defaults, which 3.5 did not have, are the running program's.
 TEST_F(PreferencesTest, AnOlderEditorRecordTakesTheFieldsItLacksFromTheProgram)
 {
-    CVELMOEditorPref running; // the values to restore
     CPlayList::SetPLCDTrackPEDefaultValue(1);
     CPlayList::SetPLCDTrackCPDefaultValue(0);
     const unsigned char aiff[] = "\x04.aif";
@@ -307,7 +317,6 @@ TEST_F(PreferencesTest, AnOlderEditorRecordTakesTheFieldsItLacksFromTheProgram)
     RGBColor waveform;
     CXWaveformGUI::GetDefaultWaveformColor(&waveform);
     EXPECT_EQ(waveform.red, 0x1234);
-    ASSERT_EQ(running.BroadcastData(), 0);
 }
 
 TEST_F(PreferencesTest, EditorAndAudioCommandsStoreTheirFields)
@@ -336,14 +345,10 @@ TEST_F(PreferencesTest, EditorAndAudioCommandsStoreTheirFields)
 
     // Device identities travel whole up to the length byte's 255 bytes, cut
     // on a character boundary.
-    std::uint8_t use = 0;
-    std::string input, output;
-    ASSERT_EQ(CCoreAudioDriver::GetDefaults(&use, &input, &output), 0);
     std::string longUID = "ALSA:" + std::string(249, 'x') + "é";
     CCoreAudioDriver::SetDefaults(0, "ALSA:hw:1,0 ü", longUID);
     ASSERT_EQ(audio.CollectData(), 0);
     EXPECT_EQ(audio.GetCoreAudioUseDefaultIODevFlag(), 0);
     EXPECT_EQ(audio.GetInputDeviceUID(), "ALSA:hw:1,0 ü");
     EXPECT_EQ(audio.GetOutputDeviceUID(), longUID.substr(0, 254));
-    CCoreAudioDriver::SetDefaults(use, input, output);
 }

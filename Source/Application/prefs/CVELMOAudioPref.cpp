@@ -120,7 +120,10 @@ OSStatus CVELMOAudioPref::CollectDataToBroadcast()
 
 OSStatus CVELMOAudioPref::BroadcastData()
 {
-    CAudioDriverRouter::SetDefaultAudioDriverID(static_cast<std::int32_t>(Get32(kDriverKind)));
+    // Kinds 0 and 1 name drivers of another system: start-up keeps the kind
+    // this system opens rather than fail on one it cannot.
+    if (const auto kind = static_cast<std::int32_t>(Get32(kDriverKind)); kind == kCoreAudioDriverID)
+        CAudioDriverRouter::SetDefaultAudioDriverID(kind);
     CCoreAudioDriver::SetDefaults(Get8(kUseDefaultDevices), GetLengthText(kInputUID, kUIDSize), GetLengthText(kOutputUID, kUIDSize));
     CAudioInputManager::SetUseDefaultAssignedInputs(Get8(kUseDefaultInputs));
     CAudioInputManager::SetDefaultAssignedInputL(static_cast<std::int16_t>(Get16(kInputL)));
