@@ -16,6 +16,8 @@
 #include "CAudioGeneratorDoc.h"
 
 class CAudioCDROMBurner;
+class CAudioFilePrms;
+class CFile;
 class CAudioManager;
 class CPLNewTrackPrms;
 class CPlayList;
@@ -84,6 +86,15 @@ public:
     // The CD image as an AIFF file: 16-bit stereo at 44.1 kHz, the first
     // track's pause first.
     OSStatus DoExportPlayListAsAIFFAudioCDImage(const std::string& inURL, bool inReplacing);
+    // The CD image as a Sound Designer II file (without CD-Text).
+    OSStatus DoExportPlayListAsSDIIAudioCDImage(const std::string& inURL, bool inReplacing);
+    // The PlayList into an audio file made with inPrms: with inImage the CD
+    // image (16-bit stereo 44.1 kHz, the first pause first, dithered when
+    // converted and the setting asks), else the timeline at the PlayList's
+    // rate (or converted when the file is at 44.1 kHz; other rates are
+    // refused with 'unsupported').
+    OSStatus DoExportPlayListAsAudioFile(const std::string& inURL, bool inReplacing, const CAudioFilePrms* inPrms,
+                                         bool inImage);
     // The listing of the CD tracks and regions as text.
     OSStatus DoExportTracksAsTextFile(const std::string& inURL, bool inReplacing);
     // The DDP image into the folder.
@@ -109,6 +120,9 @@ public:
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
 
 private:
+    // The CD image as 16-bit little-endian frames into a new file at
+    // inRawPath, left open at its start (to be released by the caller).
+    OSStatus RenderCDImageInto(const std::string& inRawPath, CFile** outImage, std::uint64_t* outFrames);
     // Writes the whole record into inPath through a temporary beside it.
     OSStatus WriteFile(const std::string& inPath);
     void ShowOpenFailure(OSStatus inCode);
