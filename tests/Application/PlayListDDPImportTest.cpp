@@ -192,3 +192,29 @@ TEST_F(PlayListDDPImportTest, AFolderThatCannotBeImportedLeavesThePlayListAsItWa
 }
 
 } // namespace
+
+namespace {
+
+// The import command asks before it clears a modified PlayList; the
+// answer Cancel leaves it, Proceed imports the folder chosen.
+TEST_F(PlayListDDPImportTest, TheImportCommandAsksBeforeClearingAModifiedPlayList)
+{
+    BuildDisc();
+    const std::string folder = Export("disc");
+    Add(Sound("extra.wav", 20 * 588, 0.1f));
+    ASSERT_TRUE(mDoc->IsModified());
+
+    mAlerts.QueueAnswer(2);
+    EXPECT_EQ(mDoc->DoImportPlayListAsDDP(), kStatusUserCanceled);
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
+    EXPECT_EQ(mPlayList->GetRegionsCount(), 4u);
+
+    mAlerts.QueueAnswer(1);
+    mDialogs.QueueChooseFolder(folder);
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdImportDDP, nullptr));
+    ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
+    EXPECT_EQ(mDialogs.GetAsked()[0].message, "Please select the source folder for DDP Files:");
+    EXPECT_EQ(mPlayList->GetRegionsCount(), 3u);
+}
+
+} // namespace

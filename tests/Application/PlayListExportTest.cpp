@@ -183,3 +183,51 @@ TEST_F(PlayListExportTest, TheSDIIImageAndAnAudioFileHoldTheAIFFImagesSamples)
 }
 
 } // namespace
+
+namespace {
+
+// The menu commands reach their dialogs: the CD image format question
+// chooses the format, and the listing is proposed under the document's name.
+TEST_F(PlayListExportTest, TheExportCommandsAskFormatAndDestination)
+{
+    AddRamp();
+    ASSERT_EQ(mDoc->DoSaveAs(Path("Album"), false), 0);
+    struct Case {
+        const char* what;
+        std::int32_t command;
+        std::int16_t formatAnswer; // 0: no question
+        OSType type;
+        std::string defaultName;
+        int sndfileType;
+    };
+    const Case cases[] = {
+        {"AIFF image", CPlayListDoc::kCmdExportCDImage, 1, TypeCode("AIFF"), "Album.aif", SF_FORMAT_AIFF},
+        {"SDII image", CPlayListDoc::kCmdExportCDImage, 2, TypeCode("Sd2f"), "Album.sd2", SF_FORMAT_SD2},
+        {"listing", CPlayListDoc::kCmdExportTrackList, 0, TypeCode("TEXT"), "Album.txt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDialogs.ClearAsked();
+        mAlerts.ClearRecords();
+        if (c.formatAnswer != 0)
+            mAlerts.QueueAnswer(c.formatAnswer);
+        const std::string path = Path(std::string("out-") + c.defaultName);
+        mDialogs.QueuePutFile({true, path, false});
+        ASSERT_TRUE(mDoc->ObeyCommand(c.command, nullptr));
+        EXPECT_EQ(mAlerts.GetCount(), c.formatAnswer != 0 ? 1u : 0u);
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
+        EXPECT_EQ(mDialogs.GetAsked()[0].defaultName, c.defaultName);
+        EXPECT_EQ(mDialogs.GetAsked()[0].fileType, c.type);
+        ASSERT_TRUE(fs::exists(path));
+        if (c.sndfileType != 0) {
+            EXPECT_EQ(ReadSound(path).format & SF_FORMAT_TYPEMASK, c.sndfileType);
+        }
+    }
+    // Cancelling the format question asks nothing more.
+    mDialogs.ClearAsked();
+    mAlerts.QueueAnswer(3);
+    EXPECT_EQ(mDoc->DoExportPlayList(), kStatusUserCanceled);
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
+}
+
+} // namespace

@@ -35,6 +35,16 @@ public:
     static constexpr std::int32_t kCmdOpenPlayListNoAsk = 1732;
     static constexpr std::int32_t kCmdSaveACopy = 1110;
     static constexpr std::int32_t kCmdOpenOldLayout = 17250;
+    static constexpr std::int32_t kCmdExportCDImage = 1722;
+    static constexpr std::int32_t kCmdExportDDP = 1724;
+    static constexpr std::int32_t kCmdExportTrackList = 1737;
+    static constexpr std::int32_t kCmdExportSDIIImage = 17240;
+    static constexpr std::int32_t kCmdExportAIFFImage = 17241;
+    static constexpr std::int32_t kCmdImportDDP = 17381;
+    // The kinds of DoExportPlayList.
+    static constexpr std::int32_t kExportAudioFile = 0;
+    static constexpr std::int32_t kExportSDIIImage = 1;
+    static constexpr std::int32_t kExportAIFFImage = 2;
 
     CPlayListDoc();
     ~CPlayListDoc() override;
@@ -80,6 +90,20 @@ public:
     // name that has no extension of its own.
     static std::string PlayListFilePath(const std::string& inURL);
 
+    // ---- Export dialogs ----------------------------------------------------------------
+    // Each asks for the destination (the source for the import) and runs
+    // the file step below with it; -128 when cancelled.
+    // The CD image format question: AIFF or Sound Designer II.
+    OSStatus DoExportPlayList();
+    // The save dialog of an export kind: an audio file in a chosen format
+    // (at the PlayList's rate to start with), or a CD image.
+    OSStatus DoExportPlayList(std::int32_t inKind);
+    // The listing, proposed under the document's name with ".txt".
+    OSStatus DoExportTracksAsTextFile();
+    OSStatus DoExportPlayListAsDDP();
+    // Asks first when the import would clear a modified PlayList.
+    OSStatus DoImportPlayListAsDDP();
+
     // ---- Exports (the file steps) ------------------------------------------------------
     // Each writes beside an existing file and renames over it on success; a
     // file that cannot be written shows one alert and leaves the old one.
@@ -120,6 +144,8 @@ public:
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
 
 private:
+    // The name exports propose: the file's name without ".pls".
+    CXString GetExportName() const;
     // The CD image as 16-bit little-endian frames into a new file at
     // inRawPath, left open at its start (to be released by the caller).
     OSStatus RenderCDImageInto(const std::string& inRawPath, CFile** outImage, std::uint64_t* outFrames);
