@@ -746,6 +746,8 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
     }
     if (inCommand >= 3121 && inCommand <= 3126)
         return toManager(521 + (inCommand - 3121));
+    if (ObeyPlayListCommand(inCommand, ioParam))
+        return true;
     if (inCommand >= 1311 && inCommand <= 1314) {
         if (CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter())
             setter->SetDisplayMode(static_cast<std::int16_t>(inCommand - 1311));
