@@ -175,4 +175,26 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
     }
 }
 
+// A project save killed at any moment leaves the old project or the new one.
+TEST_F(ProjectFileTest, AProjectSaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+{
+    const fs::path folder = fs::path(Home()) / "killed";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f), two = Sound(folder / "two.wav", -0.25f);
+    const std::string project = (folder / "Session.prj").string(), copy = (folder / "New.prj").string();
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    ASSERT_EQ(app.OpenDocument(one), 0);
+    CProjectManager* manager = CProjectManager::GetProjectManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->DoSaveAs(project, false), 0);
+    const std::string before = ReadAll(project);
+    ASSERT_EQ(app.OpenDocument(two), 0);
+    ASSERT_EQ(manager->DoSaveAs(copy, false), 0);
+    const std::string after = ReadAll(copy);
+    ASSERT_NE(before, after);
+    doctest::ExpectKilledSavesLeaveOldOrNew(project, before, after, [&] { manager->DoSaveAs(project, true); });
+    Quit(app);
+}
+
 } // namespace
