@@ -746,7 +746,7 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
     }
     if (inCommand >= 3121 && inCommand <= 3126)
         return toManager(521 + (inCommand - 3121));
-    if (ObeyPlayListCommand(inCommand, ioParam))
+    if (ObeyPlayListCommand(inCommand, ioParam) || ObeyProjectCommand(inCommand))
         return true;
     if (inCommand >= 1311 && inCommand <= 1314) {
         if (CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter())
@@ -846,6 +846,8 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
         outEnabled = true;
         return true;
     }
+    if (AskForProjectCommandStatus(inCommand, outEnabled))
+        return true;
     if (inCommand >= 1311 && inCommand <= 1314) {
         const CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter();
         outEnabled = true;

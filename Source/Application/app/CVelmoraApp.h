@@ -109,6 +109,12 @@ public:
     static constexpr std::int32_t kCmdAddPlayListTrack = 1706;
     static constexpr std::int32_t kCmdAddTrackByRequest = 1713;
     static constexpr std::int32_t kCmdImportDDPIntoPlayList = 17384;
+    // The project menu: save, save as, save a copy, revert, new project.
+    static constexpr std::int32_t kCmdSaveProject = 1233;
+    static constexpr std::int32_t kCmdSaveProjectAs = 1234;
+    static constexpr std::int32_t kCmdSaveProjectCopy = 1235;
+    static constexpr std::int32_t kCmdRevertProject = 1236;
+    static constexpr std::int32_t kCmdNewProject = 1237;
     // The multi-file dialog: every file chosen is added through its region list.
     OSStatus DoAddAudioFilesToPlayList(std::uint8_t inFirst, std::uint8_t inShow);
     OSStatus DoAddAudioFilesToPlayList(const std::string& inURL, std::uint8_t inShow);
@@ -158,8 +164,11 @@ protected:
     static void SplashStep(std::int16_t inStep);
 
 private:
-    // The PlayList's commands; false for a code that is not one.
+    // The PlayList's and the project's commands; false for a code that is
+    // not one.
     bool ObeyPlayListCommand(std::int32_t inCommand, void* ioParam);
+    bool ObeyProjectCommand(std::int32_t inCommand);
+    bool AskForProjectCommandStatus(std::int32_t inCommand, bool& outEnabled);
     // The file's editor document (opened or found) for an addition.
     CAudioFileEditorDoc* OpenForPlayList(const FSRef& inFile, std::uint8_t inShow, OSStatus* outStatus);
     void BuildMenus();
