@@ -15,6 +15,10 @@
 #include "CPlayList.h"
 #include "CVELMOEditorPref.h"
 #include "CXWaveformGUI.h"
+#include "DocumentTestSupport.h"
+#include "FileDialogs.h"
+#include "ScriptedFileDialogs.h"
+#include <QApplication>
 #include "RGBColor.h"
 #include "CFile.h"
 #include "CGeneralVELMOPref.h"
@@ -351,4 +355,40 @@ TEST_F(PreferencesTest, EditorAndAudioCommandsStoreTheirFields)
     EXPECT_EQ(audio.GetCoreAudioUseDefaultIODevFlag(), 0);
     EXPECT_EQ(audio.GetInputDeviceUID(), "ALSA:hw:1,0 ü");
     EXPECT_EQ(audio.GetOutputDeviceUID(), longUID.substr(0, 254));
+}
+
+// Confirmed colours reach the waveforms that are open already.
+TEST_F(PreferencesTest, NewColoursRedrawTheOpenWaveforms)
+{
+    const std::string path = (fs::path(Home()) / "open.wav").string();
+    doctest::SoundData data;
+    data.rate = 44100;
+    data.channels = 2;
+    data.frames = 20000;
+    data.samples.assign(40000, 0.25f);
+    ASSERT_TRUE(doctest::WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ScriptedFileDialogs dialogs;
+    FileDialogs* previous = FileDialogs::Install(&dialogs);
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        ASSERT_EQ(app.OpenDocument(path), 0);
+        std::vector<CXWaveformGUI*> views;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* view = dynamic_cast<CXWaveformGUI*>(widget))
+                views.push_back(view);
+        ASSERT_FALSE(views.empty());
+
+        CVELMOEditorPref editor;
+        const RGBColor teal{0x0000, 0x8080, 0x8080};
+        ASSERT_EQ(editor.DoCommand(4030, const_cast<RGBColor*>(&teal)), 0);
+        ASSERT_EQ(editor.BroadcastData(), 0);
+        for (const CXWaveformGUI* view : views)
+            EXPECT_EQ(view->GetWaveformColor(), teal);
+        for (int i = 0; i < 4; ++i)
+            dialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+        app.DoQuit(TypeCode("ask "));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    FileDialogs::Install(previous);
 }
