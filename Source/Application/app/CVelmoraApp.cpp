@@ -848,6 +848,12 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
     }
     if (AskForProjectCommandStatus(inCommand, outEnabled))
         return true;
+    if (inCommand == kCmdAddFilesToPlayList || inCommand == kCmdAddFilesToPlayListToo) {
+        const QWidget* window = GetPermanentDocWindow(kPlayList);
+        outEnabled = mPlayListDoc != nullptr &&
+                     (inCommand == kCmdAddFilesToPlayListToo || (window != nullptr && window->isVisible()));
+        return true;
+    }
     if (inCommand >= 1311 && inCommand <= 1314) {
         const CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter();
         outEnabled = true;
