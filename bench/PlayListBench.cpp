@@ -7,6 +7,13 @@
 // in 2352-byte reads beside `cat` of the same file in the same run
 // ("vs_cat": ours / cat; VELMORA_BENCH_BURN_MB sets the image size, 256 MB
 // by default).
+// The stored PlayList: its record of 99 regions over 20 files read back from
+// a file beside opening those 20 files plainly ("vs_plain", aim under 1.5),
+// and the full-data undo of those 99 regions (keep and restore) as a share of
+// one 33 ms tick ("of_tick", aim under 1). The CD image: a 74-minute PlayList
+// at 48 kHz rendered as a dithered 44.1 kHz image beside
+// `sox rate -v 44100 dither -s` of the same audio in the same run ("vs_sox",
+// aim under 1; VELMORA_BENCH_IMAGE_MINUTES sets the length).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -29,7 +36,9 @@
 #include "CLibburnDisc.h"
 #include "CPlayList.h"
 #include "CPlayListRegion.h"
+#include "CFile.h"
 #include "CPlayListRegionPrms.h"
+#include "FileForks.h"
 
 namespace {
 
@@ -45,13 +54,13 @@ std::string Folder()
     return folder;
 }
 
-std::string Tone(const std::string& inName, int inFrames)
+std::string Tone(const std::string& inName, int inFrames, int inRate = 44100)
 {
     const std::string path = Folder() + "/" + inName;
     if (std::filesystem::exists(path))
         return path;
     SF_INFO info{};
-    info.samplerate = 44100;
+    info.samplerate = inRate;
     info.channels = 2;
     info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -163,8 +172,149 @@ void BurnSourceDrain(benchmark::State& ioState)
     ioState.counters["vs_cat"] = ours / cat;
 }
 
+// The PlayList with its undo hooks open to the benchmark.
+struct StoredPlayList : CPlayList {
+    using CPlayList::DoFullDataUndoSelf;
+    using CPlayList::PrepareFullDataUndoSelf;
+};
+
+// 99 regions of 30000 frames, each from one of 20 files in turn.
+StoredPlayList* NinetyNineRegions(std::vector<std::string>& outFiles)
+{
+    for (int f = 0; f < 20; ++f)
+        outFiles.push_back(Tone("source" + std::to_string(f) + ".aif", 44100 * 3));
+    auto* playList = new StoredPlayList();
+    playList->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0);
+    for (std::uint32_t n = 0; n < 99; ++n) {
+        auto* region = new CPlayListRegion();
+        region->Initialize(FSRef{outFiles[n % 20]}, n % 3 * 1000, n % 3 * 1000 + 30000, CXString("r"), 0, nullptr,
+                           nullptr);
+        playList->DoInsertPlayListRegionAt(-1, new CPlayListRegionPrms(n * 30000, region, nullptr, nullptr));
+        region->Release(nullptr);
+    }
+    return playList;
+}
+
+// A file of this run to store into, opened read-write.
+std::unique_ptr<CFile, void (*)(CFile*)> StoreFile(const std::string& inName)
+{
+    const std::string path = Folder() + "/" + inName;
+    std::filesystem::remove(path);
+    std::FILE* made = std::fopen(path.c_str(), "wb");
+    if (made != nullptr)
+        std::fclose(made);
+    std::unique_ptr<CFile, void (*)(CFile*)> file(new CFile(FSRef{path}), [](CFile* inFile) {
+        inFile->CloseDataFork();
+        inFile->Release(nullptr);
+    });
+    file->OpenDataFork(FileForks::kReadWritePermission);
+    return file;
+}
+
+void ProjectOf99Regions(benchmark::State& ioState)
+{
+    std::vector<std::string> files;
+    StoredPlayList* stored = NinetyNineRegions(files);
+    auto record = StoreFile("playlist.record");
+    stored->WriteProjectData(record.get(), nullptr);
+    stored->Release(nullptr);
+    double load = 0.0, plain = 0.0;
+    for (auto _ : ioState) {
+        auto start = std::chrono::steady_clock::now();
+        auto* playList = new CPlayList();
+        playList->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0);
+        record->SetMarker(0, CXStream::kFromStart);
+        if (playList->ReadProjectData(record.get(), nullptr) != 0 || playList->GetRegionsCount() != 99)
+            ioState.SkipWithError("the record did not read back");
+        playList->Release(nullptr);
+        load += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        for (const std::string& path : files) {
+            auto* sample = new CAudioSample();
+            sample->Initialize(FSRef{path}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr);
+            sample->Release(nullptr);
+        }
+        plain += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    ioState.counters["load_ms"] = load / static_cast<double>(ioState.iterations()) * 1e3;
+    ioState.counters["plain_ms"] = plain / static_cast<double>(ioState.iterations()) * 1e3;
+    ioState.counters["vs_plain"] = load / plain;
+}
+
+void UndoOf99Regions(benchmark::State& ioState)
+{
+    std::vector<std::string> files;
+    StoredPlayList* playList = NinetyNineRegions(files);
+    auto block = StoreFile("playlist.undo");
+    double seconds = 0.0;
+    for (auto _ : ioState) {
+        const auto start = std::chrono::steady_clock::now();
+        block->SetMarker(0, CXStream::kFromStart);
+        playList->PrepareFullDataUndoSelf(nullptr, block.get());
+        block->SetMarker(0, CXStream::kFromStart);
+        if (playList->DoFullDataUndoSelf(nullptr, block.get()) != 0)
+            ioState.SkipWithError("the undo block did not restore");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double each = seconds / static_cast<double>(ioState.iterations());
+    ioState.counters["ms"] = each * 1e3;
+    ioState.counters["of_tick"] = each / 0.033;
+    playList->Release(nullptr);
+}
+
+// A stream that takes every byte and keeps none.
+class DiscardingStream : public CXStream {
+public:
+    OSStatus PutBytes(const void*, std::int64_t& ioCount) override
+    {
+        SetMarker(ioCount, kFromMarker);
+        return 0;
+    }
+};
+
+void CDImage48kHz(benchmark::State& ioState)
+{
+    const char* minutesText = std::getenv("VELMORA_BENCH_IMAGE_MINUTES");
+    const int minutes = minutesText != nullptr ? std::max(1, std::atoi(minutesText)) : 74;
+    const std::string minute = Tone("minute48k.aif", 48000 * 60, 48000);
+    auto* playList = new CPlayList();
+    playList->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0);
+    for (int n = 0; n < minutes; ++n) {
+        auto* region = new CPlayListRegion();
+        region->Initialize(FSRef{minute}, 0, 48000 * 60, CXString("m"), 0, nullptr, nullptr);
+        playList->DoInsertPlayListRegionAt(-1, new CPlayListRegionPrms(static_cast<std::uint32_t>(n) * 48000 * 60,
+                                                                       region, nullptr, nullptr));
+        region->Release(nullptr);
+    }
+    const std::uint8_t dither = CPlayList::GetPLDitherOnCDImage();
+    CPlayList::SetPLDitherOnCDImage(1);
+    const std::string sox = "sox '" + minute + "' -b 16 -t raw /dev/null repeat " + std::to_string(minutes - 1) +
+                            " rate -v 44100 dither -s";
+    double ours = 0.0, peer = 0.0;
+    for (auto _ : ioState) {
+        DiscardingStream sink;
+        auto start = std::chrono::steady_clock::now();
+        std::uint64_t frames = 0;
+        if (playList->RenderCDImage(&sink, 0, &frames) != 0)
+            ioState.SkipWithError("the image was not made");
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        if (std::system(sox.c_str()) != 0)
+            ioState.SkipWithError("sox failed");
+        peer += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    CPlayList::SetPLDitherOnCDImage(dither);
+    ioState.counters["s"] = ours / static_cast<double>(ioState.iterations());
+    ioState.counters["sox_s"] = peer / static_cast<double>(ioState.iterations());
+    ioState.counters["vs_sox"] = ours / peer;
+    playList->Release(nullptr);
+}
+
 } // namespace
 
+BENCHMARK(ProjectOf99Regions)->Name("PlayList/Record/99Regions20Files")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(UndoOf99Regions)->Name("PlayList/FullDataUndo/99Regions")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(CDImage48kHz)->Name("PlayList/CDImage/48kHzDithered")->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(Crossfaded)->Name("PlayList/Block512/100Regions/Crossfaded")->Unit(benchmark::kMicrosecond);
 BENCHMARK(AllInTheBlock)->Name("PlayList/Block512/100Regions/AllInTheBlock")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BurnSourceDrain)->Name("PlayList/BurnSourceDrain")->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -147,14 +147,16 @@ OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inP
 }
 
 CAudioFileEditorDoc* CAudioGeneratorManager::OpenAudioFileEditorDoc(const FSRef& inFile, std::uint8_t inRaw,
-                                                                    CAudioFilePrms* inRawPrms, OSStatus* outStatus)
+                                                                    CAudioFilePrms* inRawPrms, OSStatus* outStatus,
+                                                                    bool inShow)
 {
     if (outStatus != nullptr)
         *outStatus = kStatusNoErr;
     // A file already open comes to the front.
     if (auto* open = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&inFile));
         open != nullptr && !open->IsClosed()) {
-        open->Show();
+        if (inShow)
+            open->Show();
         return open;
     }
     auto document = std::make_unique<CAudioFileEditorDoc>();
@@ -170,7 +172,8 @@ CAudioFileEditorDoc* CAudioGeneratorManager::OpenAudioFileEditorDoc(const FSRef&
             *outStatus = status;
         return nullptr;
     }
-    document->Show();
+    if (inShow)
+        document->Show();
     return document.release();
 }
 

@@ -128,10 +128,11 @@ public:
     // 546 to 551 the busses.
     OSStatus DoCommandSelf(std::int32_t inCommand, void* inParam) override;
 
-    // The document of the file, opened or brought to the front; null with an
-    // alert when the file cannot be opened.
+    // The document of the file, opened or brought to the front (left as it
+    // is and a new one kept hidden without inShow); null with an alert when
+    // the file cannot be opened.
     CAudioFileEditorDoc* OpenAudioFileEditorDoc(const FSRef& inFile, std::uint8_t inRaw, CAudioFilePrms* inRawPrms,
-                                                OSStatus* outStatus = nullptr);
+                                                OSStatus* outStatus = nullptr, bool inShow = true);
     // The audio open dialog: every file chosen, and every file the panel
     // opens at once while the dialog stays, opens in an editor document.
     // -128 when cancelled.

@@ -890,7 +890,8 @@ OSStatus CDDPFileManager::ReadDDPFiles(const std::string& inFolder, CAudioCDTrac
             return kStatusDDPBadName;
         std::string imagePath;
         if (!AudioFileImageExists(inFolder, &imagePath))
-            return kStatusAssertion;
+            return FileSystem::Exists(FileSystem::Join(inFolder, GetAudioFileName())) ? kStatusAssertion
+                                                                                       : kStatusDDPFileMissing;
         std::uint64_t imageFrames = 0;
         {
             CFile image(FSRef{imagePath});

@@ -24,6 +24,7 @@ namespace {
 std::uint8_t gCPDefault = 1;
 std::uint8_t gPEDefault = 0;
 std::uint32_t gDefaultPauseMs = 2000;
+std::uint8_t gUseDefaultPause = 0;
 std::atomic<std::uint8_t> gDitherOnCDImage{1};
 std::atomic<CPlayList::RegionViewFactory> gRegionViewFactory{nullptr};
 
@@ -82,6 +83,8 @@ std::uint32_t CPlayList::GetPLDefaultPauseValue() { return gDefaultPauseMs; }
 std::uint8_t CPlayList::GetPLDitherOnCDImage() { return gDitherOnCDImage.load(); }
 void CPlayList::SetPLDitherOnCDImage(std::uint8_t inOn) { gDitherOnCDImage.store(inOn != 0 ? 1 : 0); }
 void CPlayList::SetPLDefaultPauseValue(std::uint32_t inMilliseconds) { gDefaultPauseMs = inMilliseconds; }
+std::uint8_t CPlayList::GetPLUseDefaultPauseValue() { return gUseDefaultPause; }
+void CPlayList::SetPLUseDefaultPauseValue(std::uint8_t inOn) { gUseDefaultPause = inOn; }
 
 OSStatus CPlayList::Initialize(CAudioCDROMBurner* inBurner, std::uint32_t inSlots, std::uint32_t inFrames,
                                std::uint8_t inDisposeFirst)

@@ -303,6 +303,10 @@ public:
     static void SetPLDitherOnCDImage(std::uint8_t inOn);
     static std::uint32_t GetPLDefaultPauseValue();
     static void SetPLDefaultPauseValue(std::uint32_t inMilliseconds);
+    // The editor preferences' switch for the default pause (kept for them;
+    // the PlayList itself does not consult it).
+    static std::uint8_t GetPLUseDefaultPauseValue();
+    static void SetPLUseDefaultPauseValue(std::uint8_t inOn);
 
     // ---- Region queries --------------------------------------------------------------
     std::uint32_t GetRegionsCount() const { return static_cast<std::uint32_t>(mRegions.size()); }
@@ -514,6 +518,11 @@ public:
     // at 44.1 kHz (ToCDImageFrames), and dithered to 16 bits when the
     // setting says so. The frames written go to outFrames.
     virtual OSStatus RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames);
+    // The timeline from frame 0 to its end as float stereo blocks at the
+    // PlayList's rate, or converted to 44.1 kHz with inTo44k, handed to
+    // inWrite (left, right, frames); its first failure ends the render.
+    using BlockWriter = std::function<OSStatus(const float*, const float*, std::uint64_t)>;
+    virtual OSStatus RenderTimeline(const BlockWriter& inWrite, bool inTo44k);
     // One description per CD track with pause, start and end in frames of
     // that image (its file is the image), and the disc's description
     // (released by the caller).
@@ -567,7 +576,10 @@ private:
     void BeginDragStep(const char* inName, std::uint32_t inActionID);
     void EndDragStep(OSStatus inResult);
     using TimelineRenderer = std::function<void(std::uint64_t, std::uint32_t, float* const*)>;
-    using ImageWriter = std::function<OSStatus(const float*, const float*, std::uint64_t)>;
+    using ImageWriter = BlockWriter;
+    // The timeline's frames [inFrom, inFrom + inFrames) at the PlayList's
+    // rate, summed into the two zeroed buffers.
+    void RenderTimelineBlock(std::uint64_t inFrom, std::uint32_t inFrames, float* const* outBlock);
     // The timeline converted to 44.1 kHz into the image writer.
     OSStatus RenderResampledTimeline(const TimelineRenderer& inRender, const ImageWriter& inWrite,
                                      std::uint64_t inTotal);

@@ -189,22 +189,40 @@ void ReadCDTracks(CXStream& ioStream, bool inOldLayout, CDTrackRecords* outTrack
         *outFirstPause = 0;
 }
 
-// The default add-track path: the file opened as a sample that owns the region.
+// The player of a region of the PlayList that plays the file, or null.
+CAudioFilePlayer* FindPlayerOfFile(const CPlayList& inPlayList, const std::string& inPath)
+{
+    for (std::int32_t n = 1; n <= static_cast<std::int32_t>(inPlayList.GetRegionsCount()); ++n) {
+        const CPlayListRegionPrms* prms = inPlayList.GetRegionPrmsByPlayOrder(n);
+        if (prms != nullptr && prms->GetAudioFileModifier() != nullptr && prms->GetPlayListRegionRef() != nullptr &&
+            prms->GetPlayListRegionRef()->GetFileRef().path == inPath)
+            return prms->GetAudioFileModifier();
+    }
+    return nullptr;
+}
+
+// The default add-track path: the file's sample, shared by every region of
+// the file (opened for the first one), owns the region.
 OSStatus AddTrackByOpeningSample(CPlayList* inPlayList, CPLNewTrack* inRequest)
 {
     if (inPlayList == nullptr || inRequest == nullptr || inRequest->GetAudioCDTrackInfo() == nullptr)
         return kStatusNilPointer;
+    const FSRef& file = inRequest->GetAudioCDTrackInfo()->GetFile();
+    const auto add = [&](CAudioFilePlayer* inPlayer) {
+        CPLNewTrackPrms request(inPlayer, CPLNewTrack::kAfterLast, 0, inRequest->GetTrackFrom(),
+                                inRequest->GetTrackTo(), 0, 0, 0);
+        const OSStatus status = inPlayList->DoAddPlayListRegion(&request);
+        inRequest->SetTrackRef(request.GetTrackRef());
+        return status;
+    };
+    if (CAudioFilePlayer* shared = FindPlayerOfFile(*inPlayList, file.path); shared != nullptr)
+        return add(shared);
     auto* sample = new (std::nothrow) CAudioSample();
     if (sample == nullptr)
         return kStatusMemFull;
-    OSStatus status = sample->Initialize(inRequest->GetAudioCDTrackInfo()->GetFile(), 0, 7, 0,
-                                         CAudioSample::kEditorBufferFrames, 0, nullptr);
-    if (status == kStatusNoErr) {
-        CPLNewTrackPrms request(sample, CPLNewTrack::kAfterLast, 0, inRequest->GetTrackFrom(),
-                                inRequest->GetTrackTo(), 0, 0, 0);
-        status = inPlayList->DoAddPlayListRegion(&request);
-        inRequest->SetTrackRef(request.GetTrackRef());
-    }
+    OSStatus status = sample->Initialize(file, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr);
+    if (status == kStatusNoErr)
+        status = add(sample);
     sample->Release(nullptr);
     return status;
 }

@@ -13,24 +13,8 @@
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
+#include "StUndoRecordingOff.h"
 #include "StatusCodes.h"
-
-namespace {
-
-// Undo recording off for the whole duplicate: its nested commands add no
-// steps of their own.
-class StUndoRecordingOff {
-public:
-    explicit StUndoRecordingOff(CPlayList& inPlayList) : mPlayList(inPlayList) { mPlayList.DisableUndoRedo(); }
-    ~StUndoRecordingOff() { mPlayList.EnableUndoRedo(); }
-    StUndoRecordingOff(const StUndoRecordingOff&) = delete;
-    StUndoRecordingOff& operator=(const StUndoRecordingOff&) = delete;
-
-private:
-    CPlayList& mPlayList;
-};
-
-} // namespace
 
 OSStatus CPlayList::DoDuplicatePlayListRegion(std::int32_t inID, std::int32_t inPlayOrder)
 {

@@ -7,8 +7,15 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -91,6 +98,31 @@ constexpr std::int32_t C(const char (&inCode)[5])
 inline bool HaveSox()
 {
     return std::system("command -v sox > /dev/null 2>&1") == 0;
+}
+
+// A child process runs inSave over and over and is killed after a growing
+// delay, 30 times: the target then holds inBefore or inAfter whole (put
+// back to inBefore after each round); a save that finishes writes inAfter.
+inline void ExpectKilledSavesLeaveOldOrNew(const std::string& inTarget, const std::string& inBefore,
+                                           const std::string& inAfter, const std::function<void()>& inSave)
+{
+    for (int round = 0; round < 30; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                inSave();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 300));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string now = ReadBytes(inTarget);
+        EXPECT_TRUE(now == inBefore || now == inAfter) << "round " << round << ": " << now.size() << " bytes";
+        std::ofstream(inTarget, std::ios::binary | std::ios::trunc) << inBefore;
+    }
+    inSave();
+    EXPECT_EQ(ReadBytes(inTarget), inAfter) << "a save that finishes gives the new file";
 }
 
 class DocumentTest : public ::testing::Test {

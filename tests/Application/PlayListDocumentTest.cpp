@@ -136,6 +136,23 @@ TEST_F(PlayListDocumentTest, ADamagedFileGivesOneAlertAndLeavesThePlayListAndThe
     }
 }
 
+// A save killed at any moment leaves the old file or the new one whole: a
+// child process saves over and over and is killed after a growing delay.
+TEST_F(PlayListDocumentTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+{
+    Add(mDoc, Sound("a.wav", 60000, 0.25f));
+    const std::string target = Path("Album.pls");
+    ASSERT_EQ(mDoc->DoSaveAs(target, false), 0);
+    const std::string before = ReadBytes(target);
+    for (int n = 0; n < 40; ++n)
+        Add(mDoc, Path("a.wav"), n * 100, n * 100 + 5000);
+    ASSERT_EQ(mDoc->DoSaveACopyAs(Path("new.pls"), false), 0);
+    const std::string after = ReadBytes(Path("new.pls"));
+    ASSERT_NE(before, after);
+
+    ExpectKilledSavesLeaveOldOrNew(target, before, after, [&] { mDoc->DoSaveACopyAs(target, true); });
+}
+
 } // namespace
 
 namespace {

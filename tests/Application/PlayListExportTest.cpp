@@ -5,6 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include <algorithm>
+
+#include "CAudioFilePrms.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
@@ -37,12 +40,35 @@ protected:
         }
         const std::string path = Path("tone.wav");
         EXPECT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        AddRegion(path);
+        return path;
+    }
+
+    // The whole file as a region with its CD track.
+    void AddRegion(const std::string& inPath)
+    {
         auto* sample = new CAudioSample();
-        EXPECT_EQ(sample->Initialize(FSRef{path}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+        EXPECT_EQ(sample->Initialize(FSRef{inPath}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
         CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
         sample->Release(nullptr);
         EXPECT_EQ(mDoc->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
-        return path;
+    }
+
+    // One second of a ramp at 44.1 kHz, as a region: no conversion, so
+    // every export holds the same samples.
+    void AddRamp()
+    {
+        SoundData data;
+        data.rate = 44100;
+        data.channels = 2;
+        data.frames = 44100;
+        for (int n = 0; n < 44100; ++n) {
+            data.samples.push_back(static_cast<float>(n - 22050) / 44100.0f);
+            data.samples.push_back(0.25f);
+        }
+        const std::string path = Path("ramp.wav");
+        ASSERT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        AddRegion(path);
     }
 
     CPlayListDoc* mDoc = nullptr;
@@ -117,6 +143,91 @@ TEST_F(PlayListExportTest, ExportsReplaceWholeOrShowAnAlertAndLeaveTheOldFile)
     mAlerts.ClearRecords();
     EXPECT_NE(mDoc->DoExportPlayListAsAIFFAudioCDImage(Path("nowhere/image.aif"), true), 0);
     EXPECT_EQ(mAlerts.GetCount(), 1u);
+}
+
+// The Sound Designer II image and an audio file at the PlayList's rate hold
+// the AIFF image's samples (the image after its lead of silence); a rate the
+// PlayList cannot be converted to is refused and writes nothing.
+TEST_F(PlayListExportTest, TheSDIIImageAndAnAudioFileHoldTheAIFFImagesSamples)
+{
+    AddRamp();
+    const std::string aiff = Path("image.aif"), sd2 = Path("image.sd2"), wave = Path("plain.wav");
+    ASSERT_EQ(mDoc->DoExportPlayListAsAIFFAudioCDImage(aiff, false), 0);
+    ASSERT_EQ(mDoc->DoExportPlayListAsSDIIAudioCDImage(sd2, false), 0);
+    auto* prms = new CAudioFilePrms;
+    prms->SetFileType(TypeCode("WAVE"));
+    prms->SetBitPerSample(16);
+    prms->SetNumOfChannels(2);
+    prms->SetSamplingFreq(44100.0f);
+    ASSERT_EQ(mDoc->DoExportPlayListAsAudioFile(wave, false, prms, false), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+
+    const SoundData image = ReadSound(aiff), sdii = ReadSound(sd2), plain = ReadSound(wave);
+    EXPECT_EQ(sdii.format & SF_FORMAT_TYPEMASK, SF_FORMAT_SD2);
+    EXPECT_EQ(sdii.rate, 44100);
+    EXPECT_EQ(sdii.channels, 2);
+    EXPECT_EQ(sdii.samples, image.samples);
+    const auto lead = static_cast<std::size_t>(2 * mDoc->GetPlayList()->GetFirstCDTrackPause());
+    ASSERT_EQ(plain.frames, 44100);
+    ASSERT_GE(image.samples.size(), lead + plain.samples.size());
+    EXPECT_TRUE(std::equal(plain.samples.begin(), plain.samples.end(), image.samples.begin() + static_cast<std::ptrdiff_t>(lead)));
+
+    // A file that exists is replaced only when agreed; 22.05 kHz is refused.
+    const std::string before = ReadBytes(wave);
+    EXPECT_EQ(mDoc->DoExportPlayListAsAudioFile(wave, false, prms, false), kStatusDuplicateFile);
+    prms->SetSamplingFreq(22050.0f);
+    EXPECT_NE(mDoc->DoExportPlayListAsAudioFile(wave, true, prms, false), 0);
+    EXPECT_EQ(ReadBytes(wave), before);
+    EXPECT_EQ(mAlerts.GetCount(), 2u);
+    prms->Release(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The menu commands reach their dialogs: the CD image format question
+// chooses the format, and the listing is proposed under the document's name.
+TEST_F(PlayListExportTest, TheExportCommandsAskFormatAndDestination)
+{
+    AddRamp();
+    ASSERT_EQ(mDoc->DoSaveAs(Path("Album"), false), 0);
+    struct Case {
+        const char* what;
+        std::int32_t command;
+        std::int16_t formatAnswer; // 0: no question
+        OSType type;
+        std::string defaultName;
+        int sndfileType;
+    };
+    const Case cases[] = {
+        {"AIFF image", CPlayListDoc::kCmdExportCDImage, 1, TypeCode("AIFF"), "Album.aif", SF_FORMAT_AIFF},
+        {"SDII image", CPlayListDoc::kCmdExportCDImage, 2, TypeCode("Sd2f"), "Album.sd2", SF_FORMAT_SD2},
+        {"listing", CPlayListDoc::kCmdExportTrackList, 0, TypeCode("TEXT"), "Album.txt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mDialogs.ClearAsked();
+        mAlerts.ClearRecords();
+        if (c.formatAnswer != 0)
+            mAlerts.QueueAnswer(c.formatAnswer);
+        const std::string path = Path(std::string("out-") + c.defaultName);
+        mDialogs.QueuePutFile({true, path, false});
+        ASSERT_TRUE(mDoc->ObeyCommand(c.command, nullptr));
+        EXPECT_EQ(mAlerts.GetCount(), c.formatAnswer != 0 ? 1u : 0u);
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
+        EXPECT_EQ(mDialogs.GetAsked()[0].defaultName, c.defaultName);
+        EXPECT_EQ(mDialogs.GetAsked()[0].fileType, c.type);
+        ASSERT_TRUE(fs::exists(path));
+        if (c.sndfileType != 0) {
+            EXPECT_EQ(ReadSound(path).format & SF_FORMAT_TYPEMASK, c.sndfileType);
+        }
+    }
+    // Cancelling the format question asks nothing more.
+    mDialogs.ClearAsked();
+    mAlerts.QueueAnswer(3);
+    EXPECT_EQ(mDoc->DoExportPlayList(), kStatusUserCanceled);
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The preferences dialog over the preference manager: OK applies the
 // general pane's switches and writes the file; Cancel writes nothing; the
 // tab shown last is the one the next dialog opens on.
+#include "AppSetupCommands.h"
 #include "AppTestSupport.h"
 
 #include <QCheckBox>
@@ -182,6 +183,7 @@ protected:
     void SetUp() override
     {
         PreferencesDialogTest::SetUp();
+        AppSetupCommands::Install(); // the routing dialogs of the audio pane
         ASSERT_EQ(mAudio.Open(), 0);
         CAudioOutputManager::SetDefaultAssignedOutputL(0);
         CAudioOutputManager::SetDefaultAssignedOutputR(1);

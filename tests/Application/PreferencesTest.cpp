@@ -6,7 +6,20 @@
 #include <bit>
 #include <functional>
 
+#include "CAudioFileEditorDoc.h"
 #include "CAudioFileFactory.h"
+#include "CAudioInputManager.h"
+#include "CAudioOutputManager.h"
+#include "CAudioRecorder.h"
+#include "CCoreAudioDriver.h"
+#include "CPlayList.h"
+#include "CVELMOEditorPref.h"
+#include "CXWaveformGUI.h"
+#include "DocumentTestSupport.h"
+#include "FileDialogs.h"
+#include "ScriptedFileDialogs.h"
+#include <QApplication>
+#include "RGBColor.h"
 #include "CFile.h"
 #include "CGeneralVELMOPref.h"
 #include "CVELMOAudioPref.h"
@@ -68,7 +81,18 @@ protected:
     {
         AppFixture::SetUp();
         ASSERT_EQ(CAudioFileFactory::InitializeFolderFSSpecFromApp(), 0);
+        mRunningEditor.CollectData();
+        mRunningAudio.CollectData();
     }
+    // The files read here set the running program's values: they go back.
+    void TearDown() override
+    {
+        mRunningEditor.BroadcastData();
+        mRunningAudio.BroadcastData();
+        AppFixture::TearDown();
+    }
+    CVELMOEditorPref mRunningEditor;
+    CVELMOAudioPref mRunningAudio;
     const std::vector<std::string> kAllChunks = {"main", "gnlD", "edpD", "ntpD", "plpD", "aupD"};
 };
 
@@ -183,7 +207,7 @@ TEST_F(PreferencesTest, GroupCommands)
     EXPECT_EQ(general.DoCommand(4021, const_cast<FSRef*>(&empty)), kStatusNilPointer);
 }
 
-// The plug-in and sampler transfer values the program runs with are saved
+// The plug-in, sampler transfer, editor and audio values the program runs with are saved
 // with the preferences and applied again by the next start.
 TEST_F(PreferencesTest, PlugInAndSamplerSettingsPersistAndReachTheirOwners)
 {
@@ -208,6 +232,26 @@ TEST_F(PreferencesTest, PlugInAndSamplerSettingsPersistAndReachTheirOwners)
          [](std::int64_t v) { CSampler::SetUnknownSmplOffsetLoopsLen(static_cast<std::int32_t>(v)); }, -12},
         {"SCSI ID", [] { return std::int64_t{CSCSIRxTxPrms::GetDefaultScsiID()}; },
          [](std::int64_t v) { CSCSIRxTxPrms::SetDefaultScsiID(static_cast<std::uint8_t>(v)); }, 3},
+        {"CD image dither", [] { return std::int64_t{CPlayList::GetPLDitherOnCDImage()}; },
+         [](std::int64_t v) { CPlayList::SetPLDitherOnCDImage(static_cast<std::uint8_t>(v)); },
+         1 - CPlayList::GetPLDitherOnCDImage()},
+        {"default pause", [] { return std::int64_t{CPlayList::GetPLDefaultPauseValue()}; },
+         [](std::int64_t v) { CPlayList::SetPLDefaultPauseValue(static_cast<std::uint32_t>(v)); }, 1500},
+        {"copy-protected default", [] { return std::int64_t{CPlayList::GetPLCDTrackCPDefaultValue()}; },
+         [](std::int64_t v) { CPlayList::SetPLCDTrackCPDefaultValue(static_cast<std::uint8_t>(v)); },
+         1 - CPlayList::GetPLCDTrackCPDefaultValue()},
+        {"trim offset", [] { return std::int64_t{CAudioFileEditorDoc::GetOffsetAfterTrim()}; },
+         [](std::int64_t v) { CAudioFileEditorDoc::SetOffsetAfterTrim(static_cast<std::uint32_t>(v)); }, 441},
+        {"waveform colour", [] { RGBColor c; CXWaveformGUI::GetDefaultWaveformColor(&c); return std::int64_t{c.green}; },
+         [](std::int64_t v) { RGBColor c; CXWaveformGUI::GetDefaultWaveformColor(&c);
+                              c.green = static_cast<std::uint16_t>(v); CXWaveformGUI::SetDefaultWaveformColor(c); },
+         0x1234},
+        {"recording format", [] { return std::int64_t{CAudioRecorder::GetNewRecAudioFileFormat()}; },
+         [](std::int64_t v) { CAudioRecorder::SetNewRecAudioFileFormat(static_cast<std::int16_t>(v)); }, 2},
+        {"input channel", [] { return std::int64_t{CAudioInputManager::GetDefaultAssignedInputR()}; },
+         [](std::int64_t v) { CAudioInputManager::SetDefaultAssignedInputR(static_cast<std::int32_t>(v)); }, 5},
+        {"output channel", [] { return std::int64_t{CAudioOutputManager::GetDefaultAssignedOutputL()}; },
+         [](std::int64_t v) { CAudioOutputManager::SetDefaultAssignedOutputL(static_cast<std::int32_t>(v)); }, 3},
     };
     std::vector<std::int64_t> original;
     for (const Setting& setting : settings)
@@ -230,4 +274,121 @@ TEST_F(PreferencesTest, PlugInAndSamplerSettingsPersistAndReachTheirOwners)
     }
     for (std::size_t i = 0; i < settings.size(); ++i)
         settings[i].set(original[i]);
+}
+
+// A record of 3.5 keeps its stored values; the extensions and the CD-track
+// flag defaults, which 3.5 did not have, are the running program's.
+TEST_F(PreferencesTest, AnOlderEditorRecordTakesTheFieldsItLacksFromTheProgram)
+{
+    CPlayList::SetPLCDTrackPEDefaultValue(1);
+    CPlayList::SetPLCDTrackCPDefaultValue(0);
+    const unsigned char aiff[] = "\x04.aif";
+    CAudioFileFactory::SetAIFFFileExtension(aiff);
+
+    std::string record(1040, 0);
+    record[1] = 1;                                // level mode 1
+    record[5] = 1;                                // keep the marker centred
+    record[10] = 0x04, record[11] = static_cast<char>(0xD2); // 1234 frames before a trim
+    record[16] = 0x12, record[17] = 0x34;         // waveform red
+    record[61] = 0;                               // no dither on the CD image
+    record[125] = 1;                              // use the default pause
+    record[126] = 0x0B, record[127] = static_cast<char>(0xB8); // 3000 ms
+    record.replace(76, 6, "\x05.aiff");           // a stored extension 3.5 did not have
+    record[129] = 0, record[131] = 1;             // stored flags 3.5 did not have
+    WriteAll(fs::path(Home()) / "e", Chunk("edpD", Float(3.5f) + record));
+
+    CVELMOEditorPref old;
+    {
+        CFile file(FSRef{(fs::path(Home()) / "e").string()});
+        ASSERT_EQ(file.OpenDataFork(0), 0);
+        ASSERT_EQ(old.LoadDataFromFile(&file), 0);
+        file.CloseDataFork();
+    }
+    EXPECT_EQ(old.Get16(CVELMOEditorPref::kLevelMode), 1);
+    EXPECT_EQ(old.Get16(CVELMOEditorPref::kFollowMode), 1);
+    EXPECT_EQ(old.Get32(CVELMOEditorPref::kTrimBefore), 1234u);
+    EXPECT_EQ(old.GetColor(CVELMOEditorPref::kWaveformColor).red, 0x1234);
+    EXPECT_EQ(old.Get16(CVELMOEditorPref::kDefaultPause), 3000);
+    EXPECT_EQ(old.GetExtension(CVELMOEditorPref::kAIFFExtension), ".aif");
+    EXPECT_EQ(old.Get16(CVELMOEditorPref::kEmphasisDefault), 1);
+    EXPECT_EQ(old.Get16(CVELMOEditorPref::kCopyProtDefault), 0);
+
+    ASSERT_EQ(old.BroadcastData(), 0);
+    EXPECT_EQ(CPlayList::GetPLDefaultPauseValue(), 3000u);
+    EXPECT_EQ(CPlayList::GetPLUseDefaultPauseValue(), 1);
+    EXPECT_EQ(CPlayList::GetPLDitherOnCDImage(), 0);
+    EXPECT_EQ(CAudioFileEditorDoc::GetOffsetBeforeTrim(), 1234u);
+    RGBColor waveform;
+    CXWaveformGUI::GetDefaultWaveformColor(&waveform);
+    EXPECT_EQ(waveform.red, 0x1234);
+}
+
+TEST_F(PreferencesTest, EditorAndAudioCommandsStoreTheirFields)
+{
+    CVELMOEditorPref editor;
+    EXPECT_EQ(editor.DoCommand(4052, nullptr), 0);
+    std::int32_t pause = 0x12345;
+    EXPECT_EQ(editor.DoCommand(4052, &pause), 0);
+    EXPECT_EQ(editor.Get16(CVELMOEditorPref::kDefaultPause), 0x2345) << "cut to the field's 16 bits";
+    const unsigned char longName[] = "\x14.averylongextension";
+    EXPECT_EQ(editor.DoCommand(4049, const_cast<unsigned char*>(longName)), 0);
+    EXPECT_EQ(editor.GetExtension(CVELMOEditorPref::kWAVEExtension), ".averylongexten");
+    RGBColor red{0xFFFF, 0, 0};
+    EXPECT_EQ(editor.DoCommand(4034, &red), 0);
+    EXPECT_EQ(editor.GetColor(CVELMOEditorPref::kXAxisColor), red);
+
+    CVELMOAudioPref audio;
+    const std::uint32_t kind = audio.Get32(CVELMOAudioPref::kDriverKind);
+    std::int32_t alsa = 2;
+    EXPECT_EQ(audio.DoCommand(CVELMOAudioPref::kCmdOpenDriver, &alsa), CVELMOAudioPref::kStatusNoDriverRouter);
+    EXPECT_EQ(audio.Get32(CVELMOAudioPref::kDriverKind), kind) << "a driver that did not open is not stored";
+    EXPECT_EQ(audio.DoCommand(CVELMOAudioPref::kCmdConfigInputs, nullptr), kStatusNilPointer);
+    std::int32_t on = 0x100;
+    EXPECT_EQ(audio.DoCommand(CVELMOAudioPref::kCmdUseDefaultOutputs, &on), 0);
+    EXPECT_EQ(audio.Get8(CVELMOAudioPref::kUseDefaultOutputs), 0) << "the low byte";
+
+    // Device identities travel whole up to the length byte's 255 bytes, cut
+    // on a character boundary.
+    std::string longUID = "ALSA:" + std::string(249, 'x') + "é";
+    CCoreAudioDriver::SetDefaults(0, "ALSA:hw:1,0 ü", longUID);
+    ASSERT_EQ(audio.CollectData(), 0);
+    EXPECT_EQ(audio.GetCoreAudioUseDefaultIODevFlag(), 0);
+    EXPECT_EQ(audio.GetInputDeviceUID(), "ALSA:hw:1,0 ü");
+    EXPECT_EQ(audio.GetOutputDeviceUID(), longUID.substr(0, 254));
+}
+
+// Confirmed colours reach the waveforms that are open already.
+TEST_F(PreferencesTest, NewColoursRedrawTheOpenWaveforms)
+{
+    const std::string path = (fs::path(Home()) / "open.wav").string();
+    doctest::SoundData data;
+    data.rate = 44100;
+    data.channels = 2;
+    data.frames = 20000;
+    data.samples.assign(40000, 0.25f);
+    ASSERT_TRUE(doctest::WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ScriptedFileDialogs dialogs;
+    FileDialogs* previous = FileDialogs::Install(&dialogs);
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        ASSERT_EQ(app.OpenDocument(path), 0);
+        std::vector<CXWaveformGUI*> views;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* view = dynamic_cast<CXWaveformGUI*>(widget))
+                views.push_back(view);
+        ASSERT_FALSE(views.empty());
+
+        CVELMOEditorPref editor;
+        const RGBColor teal{0x0000, 0x8080, 0x8080};
+        ASSERT_EQ(editor.DoCommand(4030, const_cast<RGBColor*>(&teal)), 0);
+        ASSERT_EQ(editor.BroadcastData(), 0);
+        for (const CXWaveformGUI* view : views)
+            EXPECT_EQ(view->GetWaveformColor(), teal);
+        for (int i = 0; i < 4; ++i)
+            dialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+        app.DoQuit(TypeCode("ask "));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    FileDialogs::Install(previous);
 }

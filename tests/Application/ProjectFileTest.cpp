@@ -175,4 +175,60 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
     }
 }
 
+// A project save killed at any moment leaves the old project or the new one.
+TEST_F(ProjectFileTest, AProjectSaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+{
+    const fs::path folder = fs::path(Home()) / "killed";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f), two = Sound(folder / "two.wav", -0.25f);
+    const std::string project = (folder / "Session.prj").string(), copy = (folder / "New.prj").string();
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    ASSERT_EQ(app.OpenDocument(one), 0);
+    CProjectManager* manager = CProjectManager::GetProjectManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->DoSaveAs(project, false), 0);
+    const std::string before = ReadAll(project);
+    ASSERT_EQ(app.OpenDocument(two), 0);
+    ASSERT_EQ(manager->DoSaveAs(copy, false), 0);
+    const std::string after = ReadAll(copy);
+    ASSERT_NE(before, after);
+    doctest::ExpectKilledSavesLeaveOldOrNew(project, before, after, [&] { manager->DoSaveAs(project, true); });
+    Quit(app);
+}
+
+// The project menu commands reach the project manager: save as asks for the
+// file, save writes into it, save a copy asks for another one.
+TEST_F(ProjectFileTest, TheProjectMenuCommandsSaveThroughTheProjectManager)
+{
+    const fs::path folder = fs::path(Home()) / "menu";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f), two = Sound(folder / "two.wav", -0.25f);
+    const std::string project = (folder / "Menu.prj").string(), copy = (folder / "Copy.prj").string();
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    ASSERT_EQ(app.OpenDocument(one), 0);
+    bool enabled = false, mark = false;
+    std::string text;
+    ASSERT_TRUE(app.AskForCommandStatus(CVelmoraApp::kCmdSaveProjectAs, enabled, mark, text));
+    EXPECT_TRUE(enabled);
+
+    mDialogs.QueuePutFile({true, project, false});
+    ASSERT_TRUE(app.ObeyCommand(CVelmoraApp::kCmdSaveProjectAs, nullptr));
+    const std::string first = ReadAll(project);
+    ASSERT_EQ(first.compare(0, 4, "VMpj"), 0);
+
+    ASSERT_EQ(app.OpenDocument(two), 0);
+    mDialogs.ClearAsked();
+    ASSERT_TRUE(app.ObeyCommand(CVelmoraApp::kCmdSaveProject, nullptr));
+    EXPECT_TRUE(mDialogs.GetAsked().empty()) << "the project has its file";
+    const std::string second = ReadAll(project);
+    EXPECT_NE(second, first);
+
+    mDialogs.QueuePutFile({true, copy, false});
+    ASSERT_TRUE(app.ObeyCommand(CVelmoraApp::kCmdSaveProjectCopy, nullptr));
+    EXPECT_EQ(ReadAll(copy), second);
+    Quit(app);
+}
+
 } // namespace

@@ -156,6 +156,11 @@ TEST_F(PlayListStoredDataTest, ARecordReadBackGivesTheSameRegionsCDTracksAndDisc
     EXPECT_EQ(fresh.playList->CheckTimelineRules(), "");
     EXPECT_EQ(fresh.playList->CheckCDTrackRules(), "");
     EXPECT_TRUE(gAskedPositions.empty());
+    // The two regions of a.aif play through one opened file.
+    EXPECT_EQ(fresh.playList->GetRegionPrmsByID(mA)->GetAudioFileModifier(),
+              fresh.playList->GetRegionPrmsByID(mC)->GetAudioFileModifier());
+    EXPECT_NE(fresh.playList->GetRegionPrmsByID(mA)->GetAudioFileModifier(),
+              fresh.playList->GetRegionPrmsByID(mB)->GetAudioFileModifier());
     // A region made later takes an ID above every stored one.
     const std::int32_t later = Add(Path("b.aif"));
     EXPECT_GT(later, std::max({mA, mB, mC}));

@@ -51,6 +51,7 @@
 #include "CXAboutDLG.h"
 #include "CXCommandActions.h"
 #include "CXSplashDLG.h"
+#include "CXWaveformGUI.h"
 #include "DeveloperLog.h"
 #include "FileKind.h"
 #include "LException.h"
@@ -70,6 +71,15 @@ constexpr std::int32_t C(const char (&inCode)[5])
 std::string MenuText(const char* inKey)
 {
     return CResourceUtilities::GetStringByID("menu", inKey).GetUTF8();
+}
+
+// Every waveform view takes the default colours again (after the editor
+// preferences changed them).
+void RefreshAllWaveformColors()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* waveform = dynamic_cast<CXWaveformGUI*>(widget))
+            waveform->RefreshWaveformColors();
 }
 
 } // namespace
@@ -772,6 +782,8 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
     }
     if (inCommand >= 3121 && inCommand <= 3126)
         return toManager(521 + (inCommand - 3121));
+    if (ObeyPlayListCommand(inCommand, ioParam) || ObeyProjectCommand(inCommand))
+        return true;
     if (inCommand >= 1311 && inCommand <= 1314) {
         if (CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter())
             setter->SetDisplayMode(static_cast<std::int16_t>(inCommand - 1311));
@@ -850,6 +862,9 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
         if (mDocManager)
             mDocManager->DoShowHideMixerWnd(0);
         return true;
+    case 1303:
+        RefreshAllWaveformColors();
+        return true;
     case 12460:
         return toManager(kAGMgrCmdResetAllBusEffx);
     case 12461:
@@ -875,6 +890,14 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
     }
     if (AppSetupCommands::IsSetupCommand(inCommand)) {
         outEnabled = true;
+        return true;
+    }
+    if (AskForProjectCommandStatus(inCommand, outEnabled))
+        return true;
+    if (inCommand == kCmdAddFilesToPlayList || inCommand == kCmdAddFilesToPlayListToo) {
+        const QWidget* window = GetPermanentDocWindow(kPlayList);
+        outEnabled = mPlayListDoc != nullptr &&
+                     (inCommand == kCmdAddFilesToPlayListToo || (window != nullptr && window->isVisible()));
         return true;
     }
     if (inCommand >= 1311 && inCommand <= 1314) {

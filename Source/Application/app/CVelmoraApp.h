@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "CXWindowedApplication.h"
+#include "FSRef.h"
 
 class CAppProjectClient;
 class CAppFileCreator;
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
+class CAudioFileEditorDoc;
+class CPLNewTrack;
 class CPlayListDoc;
 class CBatchProcessorDoc;
 class CRecentDocList;
@@ -99,6 +102,33 @@ public:
     CPlayListDoc* GetPlayListDoc() const { return mPlayListDoc; }
     // The batch processor document (made at start-up; null when it could not be).
     CBatchProcessorDoc* GetBatchProcessorDoc() const { return mBatchDoc; }
+
+    // ---- Adding to the PlayList ----------------------------------------------------
+    // Commands: the add-files dialog (two menu items), a track an editor
+    // document hands over (CPLNewTrackPrms*), a prepared track request
+    // (CPLNewTrack*) and the import of a DDP folder (std::string*).
+    static constexpr std::int32_t kCmdAddFilesToPlayList = 1705;
+    static constexpr std::int32_t kCmdAddFilesToPlayListToo = 1723;
+    static constexpr std::int32_t kCmdAddPlayListTrack = 1706;
+    static constexpr std::int32_t kCmdAddTrackByRequest = 1713;
+    static constexpr std::int32_t kCmdImportDDPIntoPlayList = 17384;
+    // The project menu: save, save as, save a copy, revert, new project.
+    static constexpr std::int32_t kCmdSaveProject = 1233;
+    static constexpr std::int32_t kCmdSaveProjectAs = 1234;
+    static constexpr std::int32_t kCmdSaveProjectCopy = 1235;
+    static constexpr std::int32_t kCmdRevertProject = 1236;
+    static constexpr std::int32_t kCmdNewProject = 1237;
+    // The multi-file dialog: every file chosen is added through its region list.
+    OSStatus DoAddAudioFilesToPlayList(std::uint8_t inFirst, std::uint8_t inShow);
+    OSStatus DoAddAudioFilesToPlayList(const std::string& inURL, std::uint8_t inShow);
+    // Opens the file in an editor document (shown with inShow; a file open
+    // already counts as success) and has it add its region list or the
+    // whole file; 0 without a PlayList document.
+    OSStatus DoAddAudioFileToPlayListByFSRef(const FSRef& inFile, std::uint8_t inRegionList, std::uint8_t inShow);
+    // The same for a prepared request, which the editor document adds as it is.
+    OSStatus DoAddAudioFileToPlayListByFSRef(CPLNewTrack* inTrack, std::uint8_t inShow);
+    // 'asrt' for a path that is no folder; the PlayList document imports it.
+    OSStatus DoImportDDPIntoPlayList(const std::string& inURL);
     // New audio files and raw sample data described by the user.
     CAppFileCreator& GetFileCreator() const { return *mFileCreator; }
     bool HasMIDI() const;
@@ -139,6 +169,13 @@ protected:
     static void SplashStep(std::int16_t inStep);
 
 private:
+    // The PlayList's and the project's commands; false for a code that is
+    // not one.
+    bool ObeyPlayListCommand(std::int32_t inCommand, void* ioParam);
+    bool ObeyProjectCommand(std::int32_t inCommand);
+    bool AskForProjectCommandStatus(std::int32_t inCommand, bool& outEnabled);
+    // The file's editor document (opened or found) for an addition.
+    CAudioFileEditorDoc* OpenForPlayList(const FSRef& inFile, std::uint8_t inShow, OSStatus* outStatus);
     void BuildMenus();
     // The project manager, with the application as its first client.
     void StartProject();

@@ -342,6 +342,26 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
         if (ioParam != nullptr)
             DoSetAllPauses(*static_cast<const CPlayList::PlayListSetAllPauseMsg*>(ioParam));
         return true;
+    case kCmdExportCDImage:
+        if (GetRegionsCount() > 0)
+            DoExportPlayList();
+        return true;
+    case kCmdExportSDIIImage:
+    case kCmdExportAIFFImage:
+        if (GetRegionsCount() > 0)
+            DoExportPlayList(inCommand == kCmdExportSDIIImage ? kExportSDIIImage : kExportAIFFImage);
+        return true;
+    case kCmdExportDDP:
+        if (GetRegionsCount() > 0)
+            DoExportPlayListAsDDP();
+        return true;
+    case kCmdExportTrackList:
+        if (GetRegionsCount() > 0)
+            DoExportTracksAsTextFile();
+        return true;
+    case kCmdImportDDP:
+        DoImportPlayListAsDDP();
+        return true;
     default:
         return CAudioGeneratorDoc::ObeyCommand(inCommand, ioParam);
     }
@@ -372,7 +392,15 @@ bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled,
         return true;
     case kCmdOpenPlayList:
     case kCmdNewPlayList:
+    case kCmdImportDDP:
         outEnabled = SetOutEnableTrue() && mPlayList != nullptr;
+        return true;
+    case kCmdExportCDImage:
+    case kCmdExportSDIIImage:
+    case kCmdExportAIFFImage:
+    case kCmdExportDDP:
+    case kCmdExportTrackList:
+        outEnabled = SetOutEnableTrue() && GetRegionsCount() > 0;
         return true;
     default:
         return CAudioGeneratorDoc::AskForCommandStatus(inCommand, outEnabled, outMark, outText);

@@ -17,7 +17,10 @@
 #include "CPlayList.h"
 
 class CAudioCDROMBurner;
+class CAudioFilePrms;
+class CFile;
 class CAudioManager;
+class CPLNewTrackPrms;
 class CPlayList;
 class CXStream;
 
@@ -35,6 +38,16 @@ public:
     static constexpr std::int32_t kCmdOpenOldLayout = 17250;
     static constexpr std::int32_t kCmdSetAllPausesDialog = 1707;
     static constexpr std::int32_t kCmdSetAllPauses = 17070; // CPlayList::PlayListSetAllPauseMsg*
+    static constexpr std::int32_t kCmdExportCDImage = 1722;
+    static constexpr std::int32_t kCmdExportDDP = 1724;
+    static constexpr std::int32_t kCmdExportTrackList = 1737;
+    static constexpr std::int32_t kCmdExportSDIIImage = 17240;
+    static constexpr std::int32_t kCmdExportAIFFImage = 17241;
+    static constexpr std::int32_t kCmdImportDDP = 17381;
+    // The kinds of DoExportPlayList.
+    static constexpr std::int32_t kExportAudioFile = 0;
+    static constexpr std::int32_t kExportSDIIImage = 1;
+    static constexpr std::int32_t kExportAIFFImage = 2;
 
     CPlayListDoc();
     ~CPlayListDoc() override;
@@ -86,16 +99,51 @@ public:
     // name that has no extension of its own.
     static std::string PlayListFilePath(const std::string& inURL);
 
+    // ---- Export dialogs ----------------------------------------------------------------
+    // Each asks for the destination (the source for the import) and runs
+    // the file step below with it; -128 when cancelled.
+    // The CD image format question: AIFF or Sound Designer II.
+    OSStatus DoExportPlayList();
+    // The save dialog of an export kind: an audio file in a chosen format
+    // (at the PlayList's rate to start with), or a CD image.
+    OSStatus DoExportPlayList(std::int32_t inKind);
+    // The listing, proposed under the document's name with ".txt".
+    OSStatus DoExportTracksAsTextFile();
+    OSStatus DoExportPlayListAsDDP();
+    // Asks first when the import would clear a modified PlayList.
+    OSStatus DoImportPlayListAsDDP();
+
     // ---- Exports (the file steps) ------------------------------------------------------
     // Each writes beside an existing file and renames over it on success; a
     // file that cannot be written shows one alert and leaves the old one.
     // The CD image as an AIFF file: 16-bit stereo at 44.1 kHz, the first
     // track's pause first.
     OSStatus DoExportPlayListAsAIFFAudioCDImage(const std::string& inURL, bool inReplacing);
+    // The CD image as a Sound Designer II file (without CD-Text).
+    OSStatus DoExportPlayListAsSDIIAudioCDImage(const std::string& inURL, bool inReplacing);
+    // The PlayList into an audio file made with inPrms: with inImage the CD
+    // image (16-bit stereo 44.1 kHz, the first pause first, dithered when
+    // converted and the setting asks), else the timeline at the PlayList's
+    // rate (or converted when the file is at 44.1 kHz; other rates are
+    // refused with 'unsupported').
+    OSStatus DoExportPlayListAsAudioFile(const std::string& inURL, bool inReplacing, const CAudioFilePrms* inPrms,
+                                         bool inImage);
     // The listing of the CD tracks and regions as text.
     OSStatus DoExportTracksAsTextFile(const std::string& inURL, bool inReplacing);
     // The DDP image into the folder.
     OSStatus DoExportPlayListAsDDP(const std::string& inFolderURL);
+
+    // ---- Adding -----------------------------------------------------------------------
+    // Adds the requested range of an open file as a new region (with its CD
+    // track when the request asks for one); one undo step.
+    OSStatus DoAddNewTrack(CPLNewTrackPrms* ioRequest);
+    // Replaces the PlayList with the tracks of the DDP image in the folder,
+    // each a region of the image file from the start of its pause, with its
+    // CD track, ISRC, flags and texts; the disc's EAN and texts become the
+    // disc's. The folder is read and checked whole first: a folder that
+    // cannot be imported shows one alert and leaves the PlayList as it was.
+    // 'asrt' for a path that is no folder.
+    OSStatus DoImportDDP(const std::string& inFolder);
 
     // ---- Project data --------------------------------------------------------------
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
@@ -105,6 +153,11 @@ public:
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
 
 private:
+    // The name exports propose: the file's name without ".pls".
+    CXString GetExportName() const;
+    // The CD image as 16-bit little-endian frames into a new file at
+    // inRawPath, left open at its start (to be released by the caller).
+    OSStatus RenderCDImageInto(const std::string& inRawPath, CFile** outImage, std::uint64_t* outFrames);
     // Writes the whole record into inPath through a temporary beside it.
     OSStatus WriteFile(const std::string& inPath);
     void ShowOpenFailure(OSStatus inCode);

@@ -7,10 +7,17 @@
 #include <cmath>
 #include <vector>
 
-#include "CSaveFile.h"
-#include "WriteFileBeside.h"
+#include "AtomicReplace.h"
 #include "CAppError.h"
+#include "CAudioFile.h"
+#include "CAudioFileFactory.h"
+#include "CAudioFilePrms.h"
 #include "CFile.h"
+#include "CPhysicalFile.h"
+#include "CSaveFile.h"
+#include "CXDataUtilities.h"
+#include "ProcessorBlocks.h"
+#include "WriteFileBeside.h"
 #include "CPlayList.h"
 #include "CXAlert.h"
 #include "FileForks.h"
@@ -39,7 +46,75 @@ OSStatus ShowExportFailure(OSStatus inStatus)
     return inStatus;
 }
 
+constexpr std::uint32_t kExportBlock = 8192;
+
+// The raw image's 16-bit little-endian frames, block by block, as floats.
+template <class Put>
+OSStatus CopyImageInto(CFile& ioImage, std::uint64_t inFrames, Put inPut)
+{
+    std::vector<char> bytes(static_cast<std::size_t>(kExportBlock) * 4);
+    std::vector<float> left(kExportBlock), right(kExportBlock);
+    for (std::uint64_t done = 0; done < inFrames;) {
+        const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kExportBlock, inFrames - done));
+        std::int64_t count = static_cast<std::int64_t>(frames) * 4;
+        if (const OSStatus status = ioImage.GetBytes(bytes.data(), count); status != kStatusNoErr)
+            return status;
+        if (count != static_cast<std::int64_t>(frames) * 4)
+            return kStatusIOErr;
+        CXDataUtilities::Int16Interleaved2ToFloat(bytes.data(), frames, left.data(), right.data(),
+                                                  CXDataUtilities::kLittleEndian, 0);
+        if (const OSStatus status = inPut(left.data(), right.data(), frames); status != kStatusNoErr)
+            return status;
+        done += frames;
+    }
+    return kStatusNoErr;
+}
+
+// The new file's header tells its length.
+OSStatus FinishAudioFile(CAudioFile& ioFile, std::uint32_t inFrames)
+{
+    CAudioFilePrms* prms = ioFile.GetAudioFilePrms();
+    if (prms == nullptr)
+        return kStatusNilPointer;
+    prms->SetNumOfFrames(inFrames);
+    OSStatus status = ioFile.SetAudioFilePrms(prms);
+    prms->Release(nullptr);
+    if (status == kStatusNoErr && ioFile.GetPhysicalFile() != nullptr)
+        status = ioFile.GetPhysicalFile()->SaveAudioFileHeader();
+    return status;
+}
+
+void ReleaseImage(CFile* inImage, const std::string& inRawPath)
+{
+    if (inImage != nullptr) {
+        inImage->CloseDataFork();
+        inImage->Release(nullptr);
+    }
+    FileSystem::Delete(inRawPath);
+}
+
 } // namespace
+
+OSStatus CPlayListDoc::RenderCDImageInto(const std::string& inRawPath, CFile** outImage, std::uint64_t* outFrames)
+{
+    *outImage = nullptr;
+    *outFrames = 0;
+    OSStatus status = FileSystem::CreateFile(inRawPath, nullptr, false);
+    if (status != kStatusNoErr)
+        return status;
+    auto* image = new CSaveFile(FSRef{inRawPath});
+    *outImage = image;
+    status = image->OpenDataFork(FileForks::kReadWritePermission);
+    if (status == kStatusNoErr) {
+        const std::uint64_t leadFrames = mPlayList->ToCDImageFrames(mPlayList->GetFirstCDTrackPause());
+        status = mPlayList->RenderCDImage(image, static_cast<std::uint32_t>(leadFrames), outFrames);
+        if (status == kStatusNoErr)
+            status = image->GetWriteFailure();
+    }
+    if (status == kStatusNoErr)
+        status = image->SetMarker(0, CXStream::kFromStart);
+    return status;
+}
 
 OSStatus CPlayListDoc::DoExportPlayListAsAIFFAudioCDImage(const std::string& inURL, bool inReplacing)
 {
@@ -48,19 +123,9 @@ OSStatus CPlayListDoc::DoExportPlayListAsAIFFAudioCDImage(const std::string& inU
     // The image goes into a temporary first (little-endian samples), then
     // into the AIFF file as big-endian ones.
     const std::string raw = inURL + ".image";
-    OSStatus status = FileSystem::CreateFile(raw, nullptr, false);
     std::uint64_t frames = 0;
     CFile* image = nullptr;
-    if (status == kStatusNoErr) {
-        image = new CSaveFile(FSRef{raw});
-        status = image->OpenDataFork(FileForks::kReadWritePermission);
-        if (status == kStatusNoErr) {
-            const std::uint64_t leadFrames = mPlayList->ToCDImageFrames(mPlayList->GetFirstCDTrackPause());
-            status = mPlayList->RenderCDImage(image, static_cast<std::uint32_t>(leadFrames), &frames);
-            if (status == kStatusNoErr)
-                status = static_cast<CSaveFile*>(image)->GetWriteFailure();
-        }
-    }
+    OSStatus status = RenderCDImageInto(raw, &image, &frames);
     if (status == kStatusNoErr && frames * 4 + 46 > UINT32_MAX)
         status = kStatusUnsupported; // beyond what an AIFF file holds
     if (status == kStatusNoErr) {
@@ -74,7 +139,6 @@ OSStatus CPlayListDoc::DoExportPlayListAsAIFFAudioCDImage(const std::string& inU
             WriteExtended(ioFile, 44100.0);
             ioFile.WriteBlock("SSND", 4);
             ioFile << static_cast<unsigned int>(bytes + 8) << 0u << 0u;
-            LException::ThrowIfError(image->SetMarker(0, CXStream::kFromStart));
             std::vector<char> block(65536);
             for (std::uint64_t left = bytes; left > 0;) {
                 const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(block.size(), left));
@@ -87,11 +151,94 @@ OSStatus CPlayListDoc::DoExportPlayListAsAIFFAudioCDImage(const std::string& inU
             return kStatusNoErr;
         });
     }
-    if (image != nullptr) {
-        image->CloseDataFork();
-        image->Release(nullptr);
+    ReleaseImage(image, raw);
+    return ShowExportFailure(status);
+}
+
+OSStatus CPlayListDoc::DoExportPlayListAsSDIIAudioCDImage(const std::string& inURL, bool inReplacing)
+{
+    if (inURL.empty())
+        return kStatusNilPointer;
+    auto* prms = new CAudioFilePrms;
+    prms->SetFileType(kAudioFileTypeSDII);
+    prms->SetBitPerSample(16);
+    prms->SetNumOfChannels(2);
+    prms->SetSamplingFreq(44100.0f);
+    prms->SetByteOrder(kByteOrderBigEndian);
+    const OSStatus status = DoExportPlayListAsAudioFile(inURL, inReplacing, prms, true);
+    prms->Release(nullptr);
+    return status;
+}
+
+OSStatus CPlayListDoc::DoExportPlayListAsAudioFile(const std::string& inURL, bool inReplacing,
+                                                   const CAudioFilePrms* inPrms, bool inImage)
+{
+    if (inURL.empty() || inPrms == nullptr || mPlayList == nullptr)
+        return kStatusNilPointer;
+    CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory();
+    if (factory == nullptr)
+        return kStatusNilPointer;
+    if (FileSystem::Exists(inURL) && !inReplacing)
+        return ShowExportFailure(kStatusDuplicateFile);
+    // The PlayList plays at its own rate; a file at another rate is made
+    // only at 44.1 kHz, through the CD image's converter.
+    const auto rate = static_cast<std::uint32_t>(inPrms->GetSamplingFreq());
+    const bool convert = rate != static_cast<std::uint32_t>(mPlayList->GetCurrentSampleRate());
+    if (!inImage && convert && rate != 44100)
+        return ShowExportFailure(kStatusUnsupported);
+
+    const std::string raw = inURL + ".image";
+    CFile* image = nullptr;
+    std::uint64_t imageFrames = 0;
+    OSStatus status = inImage ? RenderCDImageInto(raw, &image, &imageFrames) : kStatusNoErr;
+    if (status == kStatusNoErr) {
+        // The new file is made beside the old one and renamed over it once
+        // it is whole, its companion with it.
+        AtomicReplace save(inURL);
+        status = save.Begin();
+        CAudioFile* destination = nullptr;
+        if (status == kStatusNoErr)
+            status = factory->GetNewEmptyAudioFile(&destination, save.GetTempPath(), inPrms, 0,
+                                                   CAudioFile::kPropSyncRead | CAudioFile::kPropSyncWrite, 0, 1, 0,
+                                                   nullptr);
+        if (status == kStatusNoErr) {
+            try {
+                std::uint64_t written = 0;
+                afproc::BlockWriter writer(destination, kExportBlock, 0, 0);
+                const auto put = [&](const float* inLeft, const float* inRight, std::uint64_t inFrames) -> OSStatus {
+                    float* channels[2] = {const_cast<float*>(inLeft), const_cast<float*>(inRight)};
+                    std::vector<float> silence;
+                    if (inLeft == nullptr) {
+                        silence.assign(inFrames, 0.0f);
+                        channels[0] = channels[1] = silence.data();
+                    }
+                    for (std::uint64_t done = 0; done < inFrames;) {
+                        const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kExportBlock, inFrames - done));
+                        float* at[2] = {channels[0] + done, channels[1] + done};
+                        writer.Write(written, frames, at);
+                        done += frames;
+                        written += frames;
+                    }
+                    return kStatusNoErr;
+                };
+                if (inImage)
+                    status = CopyImageInto(*image, imageFrames, put);
+                else
+                    status = mPlayList->RenderTimeline(put, convert);
+                if (status == kStatusNoErr && written > UINT32_MAX)
+                    status = kStatusUnsupported;
+                if (status == kStatusNoErr)
+                    status = FinishAudioFile(*destination, static_cast<std::uint32_t>(written));
+            } catch (const LException& e) {
+                status = static_cast<OSStatus>(e.GetErrorCode());
+            }
+        }
+        if (destination != nullptr)
+            destination->Release(nullptr);
+        if (status == kStatusNoErr)
+            status = save.Commit();
     }
-    FileSystem::Delete(raw);
+    ReleaseImage(image, raw);
     return ShowExportFailure(status);
 }
 

@@ -6,6 +6,7 @@
 #include "CXStream.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 CAppPreference::CAppPreference(OSType inChunkID, float inVersion, std::uint32_t inRecordSize)
     : mRecord(inRecordSize, 0), mChunkID(inChunkID), mVersion(inVersion)
@@ -120,29 +121,32 @@ std::string CAppPreference::GetText(std::uint32_t inOffset, std::uint32_t inSize
     return std::string(begin, end);
 }
 
-namespace {
-
-// The longest prefix of inText of at most inMax bytes that ends on a
-// character boundary.
-std::size_t Utf8Cut(const std::string& inText, std::size_t inMax)
-{
-    if (inText.size() <= inMax)
-        return inText.size();
-    std::size_t cut = inMax;
-    while (cut > 0 && (static_cast<unsigned char>(inText[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
-}
-
-} // namespace
-
 void CAppPreference::SetText(std::uint32_t inOffset, std::uint32_t inSize, const std::string& inText)
 {
     if (inSize == 0 || std::uint64_t{inOffset} + inSize > mRecord.size())
         return;
     std::fill_n(mRecord.begin() + inOffset, inSize, std::uint8_t{0});
-    const std::size_t length = Utf8Cut(inText, inSize - 1);
+    const std::size_t length = CutUTF8(inText, inSize - 1).size();
     std::memcpy(mRecord.data() + inOffset, inText.data(), length);
+}
+
+std::string CAppPreference::GetLengthText(std::uint32_t inOffset, std::uint32_t inSize) const
+{
+    if (inSize == 0 || std::uint64_t{inOffset} + inSize > mRecord.size())
+        return {};
+    const std::size_t length = std::min<std::size_t>(mRecord[inOffset], inSize - 1);
+    const auto* begin = reinterpret_cast<const char*>(mRecord.data() + inOffset + 1);
+    return std::string(begin, length);
+}
+
+void CAppPreference::SetLengthText(std::uint32_t inOffset, std::uint32_t inSize, std::string_view inText)
+{
+    if (inSize == 0 || inSize > 256 || std::uint64_t{inOffset} + inSize > mRecord.size())
+        return;
+    std::fill_n(mRecord.begin() + inOffset, inSize, std::uint8_t{0});
+    const std::size_t length = CutUTF8(inText, inSize - 1).size();
+    mRecord[inOffset] = static_cast<std::uint8_t>(length);
+    std::memcpy(mRecord.data() + inOffset + 1, inText.data(), length);
 }
 
 void CAppPreference::SetFolderName(std::uint32_t inOffset, const std::string& inPath)
@@ -156,7 +160,7 @@ void CAppPreference::SetFolderName(std::uint32_t inOffset, const std::string& in
         path.pop_back();
     const std::size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t length = Utf8Cut(name, 63);
+    const std::size_t length = CutUTF8(name, 63).size();
     mRecord[inOffset + 6] = static_cast<std::uint8_t>(length);
     std::memcpy(mRecord.data() + inOffset + 7, name.data(), length);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CManager.h"
@@ -49,12 +50,16 @@ public:
     // the field, cut at a character boundary when too long.
     std::string GetText(std::uint32_t inOffset, std::uint32_t inSize) const;
     void SetText(std::uint32_t inOffset, std::uint32_t inSize, const std::string& inText);
+    // A length-prefixed text in a field of inSize bytes (so at most
+    // inSize - 1 bytes of text), cut at a character boundary when too long;
+    // the rest of the field is zero.
+    std::string GetLengthText(std::uint32_t inOffset, std::uint32_t inSize) const;
+    void SetLengthText(std::uint32_t inOffset, std::uint32_t inSize, std::string_view inText);
     // A folder field of the stored layout (16-bit volume, 32-bit folder ID,
     // 64-byte length-byte name): on this system only the name is kept there;
     // the folder's whole path lives in a text field of the reserved tail.
     void SetFolderName(std::uint32_t inOffset, const std::string& inPath);
 
-protected:
     // A record field that a command sets: its 32-bit value stored truncated
     // to the field's 1, 2 or 4 bytes.
     struct CommandField {
@@ -62,6 +67,8 @@ protected:
         std::uint32_t offset;
         std::uint8_t size;
     };
+
+protected:
     // Stores the value of a command of the table; false when the table does
     // not hold the command. A null value changes nothing and answers
     // inNullAnswer in outStatus, a stored one 0.

@@ -10,6 +10,7 @@
 #include "CAudioInputManager.h"
 #include "CAudioOutputManager.h"
 #include "CCoreAudioDriver.h"
+#include "CVELMOAudioPref.h"
 #include "CXAudioInputMgrDLG.h"
 #include "CXAudioControlWnd.h"
 #include "CXAudioOutputMgrDLG.h"
@@ -28,6 +29,10 @@ OSStatus RunDeviceDialog(CAudioDriver* inDriver)
 void Install()
 {
     CAudioDriverRouter::SetDeviceDialogRunner(&RunDeviceDialog);
+    // The audio preferences pick their default channels in the routing dialogs.
+    CVELMOAudioPref::InstallRoutingDialogs(
+        [](CAudioInputManager* ioManager) { return CXAudioInputMgrDLG::ExecuteDialog(ioManager) == 1; },
+        [](CAudioOutputManager* ioManager) { return CXAudioOutputMgrDLG::ExecuteDialog(ioManager) == 1; });
 }
 
 OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager)

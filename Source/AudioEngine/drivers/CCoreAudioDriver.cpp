@@ -12,6 +12,7 @@
 #include "CMacOSUtilities.h"
 #include "CTimePoller.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -37,11 +38,9 @@ StoredChoice& GetStoredChoice()
     return choice;
 }
 
-std::string CutUID(std::string inUID)
+std::string CutUID(const std::string& inUID)
 {
-    if (inUID.size() > kMaxUIDLength)
-        inUID.resize(kMaxUIDLength);
-    return inUID;
+    return std::string(CutUTF8(inUID, kMaxUIDLength));
 }
 
 // Which devices a device-name list holds.

@@ -11,6 +11,7 @@
 
 #include "CAppError.h"
 #include "CAudioFile.h"
+#include "CAudioFileProcessor.h"
 #include "CFileBuffer.h"
 #include "CPhysicalFile.h"
 #include "CProgressBarUser.h"

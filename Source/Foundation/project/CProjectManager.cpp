@@ -4,6 +4,7 @@
 #include "CAppError.h"
 #include "CFile.h"
 #include "CProjectClient.h"
+#include "CSaveFile.h"
 #include "CXAlert.h"
 #include "CXNavFileUtilities.h"
 #include "FileForks.h"
@@ -15,30 +16,6 @@ CProjectManager* gProjectManager = nullptr;
 OSType gProjectFileType = CProjectManager::kDefaultProjectFileType;
 
 namespace {
-
-// The temporary a save writes into: it remembers the first write that
-// failed, since the chunk writers do not report short writes, and a project
-// that was not written whole must not replace the old one.
-class CSaveFile : public CFile {
-public:
-    explicit CSaveFile(const FSRef& inFileRef) : CFile(inFileRef) {}
-
-    OSStatus PutBytes(const void* inBuffer, std::int64_t& ioCount) override
-    {
-        const std::int64_t wanted = ioCount;
-        OSStatus status = CFile::PutBytes(inBuffer, ioCount);
-        if (status == kStatusNoErr && ioCount < wanted)
-            status = kStatusDiskFull;
-        if (status != kStatusNoErr && mWriteFailure == kStatusNoErr)
-            mWriteFailure = status;
-        return status;
-    }
-
-    OSStatus GetWriteFailure() const { return mWriteFailure; }
-
-private:
-    OSStatus mWriteFailure = kStatusNoErr;
-};
 
 bool EndsWith(const std::string& inText, const std::string& inEnd)
 {

@@ -97,7 +97,6 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
         return kStatusUnsupported;
     // The audio thread leaves the regions alone while the image is made.
     StLockableLocker locker(*this);
-    std::vector<float> left(kImageBlock), right(kImageBlock);
     std::vector<char> bytes(static_cast<std::size_t>(kImageBlock) * 4);
     std::uint64_t written = 0;
     // Writes frames of 44.1 kHz audio (null buffers: silence) as 16-bit
@@ -119,32 +118,11 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
         }
         return kStatusNoErr;
     };
-    // The timeline's frames [inFrom, inFrom + inFrames) at the PlayList's rate.
-    const auto render = [&](std::uint64_t inFrom, std::uint32_t inFrames, float* const* outBlock) {
-        std::fill(outBlock[0], outBlock[0] + inFrames, 0.0f);
-        std::fill(outBlock[1], outBlock[1] + inFrames, 0.0f);
-        float* block[2] = {outBlock[0], outBlock[1]};
-        for (CPlayListRegionPrms* prms : mRegions) {
-            const std::int64_t relative = static_cast<std::int64_t>(inFrom) - prms->GetTrackOffset();
-            if (relative >= static_cast<std::int64_t>(prms->GetTrackLength()) || relative + inFrames <= 0)
-                continue;
-            std::uint32_t produced = 0;
-            prms->GetPlayListRegionRef()->FillAudioBuffers(static_cast<std::int32_t>(relative), block, 2, inFrames,
-                                                           &produced, 1, rate, 0);
-        }
-    };
     if (const OSStatus status = write(nullptr, nullptr, inLeadFrames); status != kStatusNoErr)
         return status;
-    const std::uint64_t total = GetTotalLength();
-    float* block[2] = {left.data(), right.data()};
     if (sourceRate == kCDRate) {
-        for (std::uint64_t frame = 0; frame < total;) {
-            const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, total - frame));
-            render(frame, frames, block);
-            if (const OSStatus status = write(left.data(), right.data(), frames); status != kStatusNoErr)
-                return status;
-            frame += frames;
-        }
+        if (const OSStatus status = RenderTimeline(write, false); status != kStatusNoErr)
+            return status;
     } else {
         // Converted frames lie between the 16-bit steps: with the setting on
         // they are dithered before they are cut to 16 bits.
@@ -168,11 +146,52 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
             }
             return write(noisy[0].data(), noisy[1].data(), inFrames);
         };
-        if (const OSStatus status = RenderResampledTimeline(render, ditherAndWrite, total); status != kStatusNoErr)
+        if (const OSStatus status = RenderTimeline(ditherAndWrite, true); status != kStatusNoErr)
             return status;
     }
     if (outFrames != nullptr)
         *outFrames = written;
+    return kStatusNoErr;
+}
+
+void CPlayList::RenderTimelineBlock(std::uint64_t inFrom, std::uint32_t inFrames, float* const* outBlock)
+{
+    const float rate = GetCurrentSampleRate();
+    std::fill(outBlock[0], outBlock[0] + inFrames, 0.0f);
+    std::fill(outBlock[1], outBlock[1] + inFrames, 0.0f);
+    float* block[2] = {outBlock[0], outBlock[1]};
+    for (CPlayListRegionPrms* prms : mRegions) {
+        const std::int64_t relative = static_cast<std::int64_t>(inFrom) - prms->GetTrackOffset();
+        if (relative >= static_cast<std::int64_t>(prms->GetTrackLength()) || relative + inFrames <= 0)
+            continue;
+        std::uint32_t produced = 0;
+        prms->GetPlayListRegionRef()->FillAudioBuffers(static_cast<std::int32_t>(relative), block, 2, inFrames,
+                                                       &produced, 1, rate, 0);
+    }
+}
+
+OSStatus CPlayList::RenderTimeline(const BlockWriter& inWrite, bool inTo44k)
+{
+    if (!inWrite)
+        return kStatusNilPointer;
+    if (static_cast<std::uint32_t>(GetCurrentSampleRate()) == 0)
+        return kStatusUnsupported;
+    StLockableLocker locker(*this);
+    const auto render = [this](std::uint64_t inFrom, std::uint32_t inFrames, float* const* outBlock) {
+        RenderTimelineBlock(inFrom, inFrames, outBlock);
+    };
+    const std::uint64_t total = GetTotalLength();
+    if (inTo44k && static_cast<std::uint32_t>(GetCurrentSampleRate()) != kCDRate)
+        return RenderResampledTimeline(render, inWrite, total);
+    std::vector<float> left(kImageBlock), right(kImageBlock);
+    float* block[2] = {left.data(), right.data()};
+    for (std::uint64_t frame = 0; frame < total;) {
+        const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, total - frame));
+        render(frame, frames, block);
+        if (const OSStatus status = inWrite(left.data(), right.data(), frames); status != kStatusNoErr)
+            return status;
+        frame += frames;
+    }
     return kStatusNoErr;
 }
 

@@ -30,8 +30,8 @@ OSStatus CXVELMOAudioPrefGUI::SetManagerSelf()
         return kStatusNilPointer;
     StopReceiving();
     ShowValue(kDeviceChoice, group->GetCoreAudioUseDefaultIODevFlag() != 0 ? 1 : 2);
-    ShowValue(kUseAssignedInputs, group->Get8(CVELMOAudioPref::kUseAssignedInputs) != 0 ? 1 : 0);
-    ShowValue(kUseAssignedOutputs, group->Get8(CVELMOAudioPref::kUseAssignedOutputs) != 0 ? 1 : 0);
+    ShowValue(kUseAssignedInputs, group->Get8(CVELMOAudioPref::kUseDefaultInputs) != 0 ? 1 : 0);
+    ShowValue(kUseAssignedOutputs, group->Get8(CVELMOAudioPref::kUseDefaultOutputs) != 0 ? 1 : 0);
     StartReceiving();
     return kStatusNoErr;
 }
