@@ -9,119 +9,50 @@ CBurnReadAhead::CBurnReadAhead(std::shared_ptr<CDBurnImageSource> inImage, std::
 {
 }
 
-CBurnReadAhead::~CBurnReadAhead()
+bool CBurnReadAhead::Refill()
 {
-    Stop();
-}
-
-void CBurnReadAhead::Cancel()
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    mCancelled = true;
-    mFilled.notify_all();
-    mDrained.notify_all();
-}
-
-void CBurnReadAhead::Stop()
-{
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mStopping = true;
-        mDrained.notify_all();
+    if (mPiece == nullptr)
+        mPiece = std::make_unique<std::uint8_t[]>(kPieceBytes);
+    mPieceStart = mDelivered;
+    mPieceBytes = 0;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, mSize - mDelivered));
+    while (mPieceBytes < count) {
+        const std::int64_t got =
+            mImage->ReadAt(mOffset + mPieceStart + mPieceBytes, mPiece.get() + mPieceBytes, count - mPieceBytes);
+        if (got <= 0)
+            return false;
+        mPieceBytes += static_cast<std::size_t>(got);
     }
-    if (mFiller.joinable())
-        mFiller.join();
-    mRing.reset();
-}
-
-void CBurnReadAhead::Fill()
-{
-    for (;;) {
-        std::uint64_t at = 0;
-        std::size_t count = 0;
-        {
-            std::unique_lock<std::mutex> lock(mMutex);
-            while (!mCancelled && !mStopping && mWritten < mSize && mWritten - mDelivered + kPieceBytes > kRingBytes) {
-                mFillerWaits = true;
-                mDrained.wait(lock);
-                mFillerWaits = false;
-            }
-            if (mCancelled || mStopping || mWritten >= mSize)
-                return;
-            at = mWritten;
-            count = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, mSize - mWritten));
-        }
-        // Pieces start at multiples of kPieceBytes, so one never wraps; the
-        // reader keeps out of the part not yet published.
-        std::uint8_t* to = mRing.get() + at % kRingBytes;
-        std::size_t done = 0;
-        while (done < count) {
-            const std::int64_t got = mImage->ReadAt(mOffset + at + done, to + done, count - done);
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (done < count)
-            mFailed = true;
-        else
-            mWritten += count;
-        if (mReaderWaits)
-            mFilled.notify_one();
-        if (mFailed)
-            return;
-    }
+    return true;
 }
 
 int CBurnReadAhead::Read(std::uint8_t* outBytes, int inSize)
 {
-    if (inSize < 0 || outBytes == nullptr)
+    if (inSize < 0 || outBytes == nullptr || mFailed || mCancelled.load()) {
+        mFailed = true;
+        mPiece.reset();
         return -1;
-    if (mDelivered >= mSize) {
-        Stop();
+    }
+    if (mDelivered >= mSize)
         return 0;
-    }
-    if (!mStarted) {
-        mStarted = true;
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (mCancelled)
-            return -1;
-        mRing = std::make_unique<std::uint8_t[]>(kRingBytes);
-        mFiller = std::thread(&CBurnReadAhead::Fill, this);
-    }
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(inSize), mSize - mDelivered));
-    // A read larger than the ring takes what the filler has, as it comes.
     std::size_t copied = 0;
     while (copied < wanted) {
-        std::size_t count = 0;
-        {
-            std::unique_lock<std::mutex> lock(mMutex);
-            while (!mCancelled && !mFailed && !mStopping && mWritten - mDelivered < wanted - copied &&
-                   mWritten - mDelivered + kPieceBytes <= kRingBytes) {
-                mReaderWaits = true;
-                mFilled.wait(lock);
-                mReaderWaits = false;
-            }
-            if (!mCancelled && !mStopping)
-                count = static_cast<std::size_t>(std::min<std::uint64_t>(mWritten - mDelivered, wanted - copied));
-        }
-        if (count == 0) {
-            Stop();
+        if (mDelivered >= mPieceStart + mPieceBytes && !Refill()) {
+            // The image ended inside the span or failed: the track fails.
+            mFailed = true;
+            mPiece.reset();
             return -1;
         }
-        const std::size_t from = static_cast<std::size_t>(mDelivered % kRingBytes);
-        const std::size_t first = std::min(count, kRingBytes - from);
-        std::memcpy(outBytes + copied, mRing.get() + from, first);
-        std::memcpy(outBytes + copied + first, mRing.get(), count - first);
+        const auto at = static_cast<std::size_t>(mDelivered - mPieceStart);
+        const std::size_t count = std::min(wanted - copied, mPieceBytes - at);
+        std::memcpy(outBytes + copied, mPiece.get() + at, count);
         copied += count;
-        std::lock_guard<std::mutex> lock(mMutex);
         mDelivered += count;
-        if (mFillerWaits && mWritten - mDelivered + kPieceBytes <= kRingBytes)
-            mDrained.notify_one();
     }
-    // The last bytes out: the ring and the thread go now, not with the disc.
+    // The last bytes out: the buffer goes now, not with the disc.
     if (mDelivered >= mSize)
-        Stop();
+        mPiece.reset();
     return static_cast<int>(wanted);
 }

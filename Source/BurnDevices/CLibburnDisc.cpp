@@ -11,7 +11,7 @@ using namespace burn;
 
 namespace {
 
-// The span of the image one track reads, read ahead on a thread of its own.
+// The span of the image one track reads, in large pieces.
 struct SpanSource {
     CBurnReadAhead reader;
     off_t fixedSize = 0;
@@ -161,8 +161,9 @@ bool CLibburnDisc::Build(const CDBurnLayout& inLayout, std::shared_ptr<CDBurnIma
                 return false;
             }
         }
-        // The track reads our source directly: it reads ahead itself, and
-        // libburn's fifo would only add its polling pauses.
+        // The track reads our source directly: it reads the image in large
+        // pieces itself, and libburn's fifo in front only adds its pauses
+        // (its worker and its reader poll each other with 50 ms sleeps).
         burn_source* span = NewSpanSource(inImage, offset, size);
         if (span == nullptr) {
             mError = "libburn could not make the track's source";

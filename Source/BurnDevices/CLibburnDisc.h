@@ -4,8 +4,8 @@
 // BURN_COPY as the track asks), their ISRCs and indices 00/01, each fed from
 // its span of the CD image through a source of our own: a version-1
 // burn_source whose read_xt, called on libburn's thread, copies into the
-// buffer libburn gives from a ring that a thread of the source keeps filled
-// from the image (CBurnReadAhead). Pauses are audio of the image between
+// buffer libburn gives out of a buffer refilled from the image in large
+// pieces (CBurnReadAhead). Pauses are audio of the image between
 // index 00 and 01, never libburn's zero pre-gap.
 
 #include <cstdint>

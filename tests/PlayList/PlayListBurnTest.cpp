@@ -224,15 +224,14 @@ TEST_F(PlayListBurnTest, LibburnObjectsCarryTheLayout)
     EXPECT_FALSE(beyond.Build(layout, image));
 }
 
-// A track's read-ahead over spans longer than its ring, read in sizes that
-// straddle the ring's end: the bytes come in order and whole; an image that
-// ends inside the span fails the read (after the bytes it had) rather than
-// ending the track short; a cancel fails the reads that follow; a reader that
-// stops early leaves a filler waiting on a full ring that the end frees.
+// A track's read-ahead over spans of many pieces, read in sizes that straddle
+// the pieces' ends: the bytes come in order and whole; an image that ends
+// inside the span fails the read rather than ending the track short; a cancel
+// fails the reads that follow; a reader may stop early.
 TEST(BurnReadAheadTest, DeliversTheSpanInOrderOrFails)
 {
-    constexpr std::size_t kRing = CBurnReadAhead::kRingBytes;
-    std::vector<std::uint8_t> bytes(3 * kRing + 12345);
+    constexpr std::size_t kPiece = CBurnReadAhead::kPieceBytes;
+    std::vector<std::uint8_t> bytes(3 * kPiece + 12345);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 251);
     auto image = std::make_shared<MemoryImage>(bytes);
@@ -246,12 +245,12 @@ TEST(BurnReadAheadTest, DeliversTheSpanInOrderOrFails)
         bool fails;
     };
     const Case cases[] = {
-        {"sectors", 2352, 2 * kRing + 2352 * 7, 2352, 0, 0, false},
-        {"odd reads across the ring's end", 5, 3 * kRing + 1000, 99991, 0, 0, false},
-        {"one read larger than the ring", 0, 2 * kRing, static_cast<int>(kRing + 17), 0, 0, false},
-        {"image ends inside the span", kRing, 2 * kRing + 20000, 2352, 0, 0, true},
-        {"cancelled", 0, 3 * kRing, 2352, kRing + 2352, 0, true},
-        {"reader leaves early", 0, 3 * kRing, 2352, 0, 2352, false},
+        {"sectors", 2352, 2 * kPiece + 2352 * 7, 2352, 0, 0, false},
+        {"odd reads across the pieces' ends", 5, 3 * kPiece + 1000, 99991, 0, 0, false},
+        {"one read larger than a piece", 0, 2 * kPiece, static_cast<int>(kPiece + 17), 0, 0, false},
+        {"image ends inside the span", kPiece, 2 * kPiece + 20000, 2352, 0, 0, true},
+        {"cancelled", 0, 3 * kPiece, 2352, kPiece + 2352, 0, true},
+        {"reader leaves early", 0, 3 * kPiece, 2352, 0, 2352, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
