@@ -3,10 +3,11 @@
 // length (11.6 ms at 44.1 kHz; aim under 0.10): "Crossfaded" has 100 regions
 // of a second with cross-fades (two sound at any frame), "AllInTheBlock"
 // packs 100 overlapping ten-frame regions into one block (each region reads,
-// fades and adds). The burn source: an image drained through libburn's fifo
-// in 2352-byte reads beside `cat` of the same file in the same run
-// ("vs_cat": ours / cat; VELMORA_BENCH_BURN_MB sets the image size, 256 MB
-// by default).
+// fades and adds). The burn source: an image drained through the tracks'
+// sources in 2352-byte reads, as libburn reads them, beside `cat`, `cp` and
+// `md5sum` of the same file in the same run ("vs_cat" and the others: their
+// time / ours, so above 1 is faster than them; VELMORA_BENCH_BURN_MB sets the
+// image size, 256 MB by default).
 // The stored PlayList: its record of 99 regions over 20 files read back from
 // a file beside opening those 20 files plainly ("vs_plain", aim under 1.5),
 // and the full-data undo of those 99 regions (keep and restore) as a share of
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchFolder.h"
@@ -148,28 +150,37 @@ void BurnSourceDrain(benchmark::State& ioState)
     for (int t = 0; t < 4; ++t)
         layout.tracks.push_back(CDBurnTrack{sectors / 4 * static_cast<std::uint64_t>(t),
                                             static_cast<std::uint32_t>(sectors / 4), 0, "", false, true});
-    double ours = 0.0, cat = 0.0;
+    double ours = 0.0;
+    const std::vector<std::pair<std::string, std::string>> peers = {
+        {"cat", "cat '" + path + "' > /dev/null"},
+        {"cp", "cp '" + path + "' '" + path + ".copy'"},
+        {"md5sum", "md5sum '" + path + "' > /dev/null"},
+    };
+    std::vector<double> peerSeconds(peers.size(), 0.0);
     std::vector<std::uint8_t> sector(2352);
     for (auto _ : ioState) {
         CLibburnDisc disc;
         disc.Build(layout, std::make_shared<FileImage>(path));
         auto start = std::chrono::steady_clock::now();
         for (std::size_t t = 0; t < disc.GetTrackCount(); ++t) {
-            burn::burn_source* fifo = disc.GetFifo(t);
-            while ((fifo->read != nullptr ? fifo->read(fifo, sector.data(), 2352)
-                                          : fifo->read_xt(fifo, sector.data(), 2352)) > 0) {
+            burn::burn_source* source = disc.GetSource(t);
+            while ((source->read != nullptr ? source->read(source, sector.data(), 2352)
+                                            : source->read_xt(source, sector.data(), 2352)) > 0) {
             }
         }
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        start = std::chrono::steady_clock::now();
-        if (std::system(("cat '" + path + "' > /dev/null").c_str()) != 0)
-            ioState.SkipWithError("cat failed");
-        cat += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (std::size_t p = 0; p < peers.size(); ++p) {
+            start = std::chrono::steady_clock::now();
+            if (std::system(peers[p].second.c_str()) != 0)
+                ioState.SkipWithError((peers[p].first + " failed").c_str());
+            peerSeconds[p] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::filesystem::remove(path + ".copy");
     }
     const double bytes = static_cast<double>(sectors / 4 * 4 * 2352) * static_cast<double>(ioState.iterations());
     ioState.counters["MB_per_s"] = bytes / ours / 1e6;
-    ioState.counters["cat_MB_per_s"] = bytes / cat / 1e6;
-    ioState.counters["vs_cat"] = ours / cat;
+    for (std::size_t p = 0; p < peers.size(); ++p)
+        ioState.counters["vs_" + peers[p].first] = peerSeconds[p] / ours;
 }
 
 // The PlayList with its undo hooks open to the benchmark.

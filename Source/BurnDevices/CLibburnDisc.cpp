@@ -2,6 +2,8 @@
 
 #include <libburn/libburn.h>
 
+#include "CBurnReadAhead.h"
+
 using namespace burn;
 
 #include <cstring>
@@ -9,39 +11,22 @@ using namespace burn;
 
 namespace {
 
-// The span of the image one track reads.
+// The span of the image one track reads, in large pieces.
 struct SpanSource {
-    std::shared_ptr<CDBurnImageSource> image;
-    std::uint64_t offset = 0;
-    std::uint64_t size = 0;
-    std::uint64_t read = 0;
+    CBurnReadAhead reader;
     off_t fixedSize = 0;
 };
 
 int ReadSpan(burn_source* inSource, unsigned char* outBuffer, int inSize)
 {
     auto* span = static_cast<SpanSource*>(inSource->data);
-    if (span == nullptr || inSize < 0)
-        return -1;
-    if (span->read >= span->size)
-        return 0;
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(inSize),
-                                                                         span->size - span->read));
-    std::size_t done = 0;
-    while (done < wanted) {
-        const std::int64_t got = span->image->ReadAt(span->offset + span->read + done, outBuffer + done, wanted - done);
-        if (got <= 0)
-            return -1; // the image ended early: a failure, never a short track
-        done += static_cast<std::size_t>(got);
-    }
-    span->read += done;
-    return static_cast<int>(done);
+    return span != nullptr ? span->reader.Read(outBuffer, inSize) : -1;
 }
 
 off_t SpanSize(burn_source* inSource)
 {
     const auto* span = static_cast<const SpanSource*>(inSource->data);
-    return span->fixedSize > 0 ? span->fixedSize : static_cast<off_t>(span->size);
+    return span->fixedSize > 0 ? span->fixedSize : static_cast<off_t>(span->reader.GetSize());
 }
 
 int SetSpanSize(burn_source* inSource, off_t inSize)
@@ -56,8 +41,10 @@ void FreeSpan(burn_source* inSource)
     inSource->data = nullptr;
 }
 
-int CancelSpan(burn_source*)
+int CancelSpan(burn_source* inSource)
 {
+    if (auto* span = static_cast<SpanSource*>(inSource->data); span != nullptr)
+        span->reader.Cancel();
     return 1;
 }
 
@@ -66,7 +53,7 @@ burn_source* NewSpanSource(std::shared_ptr<CDBurnImageSource> inImage, std::uint
     auto* source = static_cast<burn_source*>(std::calloc(1, sizeof(burn_source)));
     if (source == nullptr)
         return nullptr;
-    auto* span = new SpanSource{std::move(inImage), inOffset, inSize, 0, 0};
+    auto* span = new SpanSource{CBurnReadAhead(std::move(inImage), inOffset, inSize), 0};
     source->refcount = 1;
     source->read = nullptr;
     source->read_sub = nullptr;
@@ -103,9 +90,9 @@ CLibburnDisc::~CLibburnDisc()
 
 void CLibburnDisc::Free()
 {
-    for (burn_source* fifo : mFifos)
-        burn_source_free(fifo);
-    mFifos.clear();
+    for (burn_source* source : mSources)
+        burn_source_free(source);
+    mSources.clear();
     for (burn_track* track : mTracks)
         burn_track_free(track);
     mTracks.clear();
@@ -174,20 +161,17 @@ bool CLibburnDisc::Build(const CDBurnLayout& inLayout, std::shared_ptr<CDBurnIma
                 return false;
             }
         }
+        // The track reads our source directly: it reads the image in large
+        // pieces itself, and libburn's fifo in front only adds its pauses
+        // (its worker and its reader poll each other with 50 ms sleeps).
         burn_source* span = NewSpanSource(inImage, offset, size);
-        // Our source delivers any amount per call (flag bit 0): the fifo's
-        // worker then reads the image in large pieces.
-        burn_source* fifo = span != nullptr ? burn_fifo_source_new(span, CDBurnerDevice::kSectorBytes, kFifoChunks, 1)
-                                            : nullptr;
-        if (span != nullptr)
-            burn_source_free(span);
-        if (fifo == nullptr) {
-            mError = "libburn could not make the fifo";
+        if (span == nullptr) {
+            mError = "libburn could not make the track's source";
             Free();
             return false;
         }
-        mFifos.push_back(fifo);
-        if (burn_track_set_source(track, fifo) != BURN_SOURCE_OK ||
+        mSources.push_back(span);
+        if (burn_track_set_source(track, span) != BURN_SOURCE_OK ||
             burn_session_add_track(mSession, track, BURN_POS_END) <= 0) {
             mError = "libburn refused track " + std::to_string(i + 1);
             Free();

@@ -2,10 +2,11 @@
 // CLibburnDisc: a burn layout as libburn objects, without a drive: one disc
 // with one session of audio tracks (BURN_AUDIO, with BURN_PREEMPHASIS and
 // BURN_COPY as the track asks), their ISRCs and indices 00/01, each fed from
-// its span of the CD image through a source of our own (a version-1
-// burn_source whose read_xt reads the image on libburn's thread into the
-// buffer libburn gives) behind libburn's fifo. Pauses are audio of the
-// image between index 00 and 01, never libburn's zero pre-gap.
+// its span of the CD image through a source of our own: a version-1
+// burn_source whose read_xt, called on libburn's thread, copies into the
+// buffer libburn gives out of a buffer refilled from the image in large
+// pieces (CBurnReadAhead). Pauses are audio of the image between
+// index 00 and 01, never libburn's zero pre-gap.
 
 #include <cstdint>
 #include <memory>
@@ -23,9 +24,6 @@ struct burn_track;
 
 class CLibburnDisc {
 public:
-    // A ring of 4.6 MB a track (libburn sizes its buffer by this).
-    static constexpr int kFifoChunks = 2048;
-
     CLibburnDisc() = default;
     CLibburnDisc(const CLibburnDisc&) = delete;
     CLibburnDisc& operator=(const CLibburnDisc&) = delete;
@@ -41,7 +39,8 @@ public:
     burn::burn_session* GetSession() const { return mSession; }
     std::size_t GetTrackCount() const { return mTracks.size(); }
     burn::burn_track* GetTrack(std::size_t inIndex) const { return mTracks.at(inIndex); }
-    burn::burn_source* GetFifo(std::size_t inIndex) const { return mFifos.at(inIndex); }
+    // The source feeding track inIndex (as libburn reads it).
+    burn::burn_source* GetSource(std::size_t inIndex) const { return mSources.at(inIndex); }
     const std::string& GetError() const { return mError; }
 
 private:
@@ -50,6 +49,6 @@ private:
     burn::burn_disc* mDisc = nullptr;
     burn::burn_session* mSession = nullptr;
     std::vector<burn::burn_track*> mTracks;
-    std::vector<burn::burn_source*> mFifos;
+    std::vector<burn::burn_source*> mSources;
     std::string mError;
 };

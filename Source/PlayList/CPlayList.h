@@ -281,8 +281,6 @@ public:
         return 0;
     }
     std::uint8_t GetReadOldPPCProjectFlag() const { return mReadOldLayout; }
-    // The region of play order inPlayOrder; 2397 outside the list.
-    OSStatus GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo* outInfo) const;
     // Puts a region's file range and parameters back as stored.
     OSStatus ApplyRegionInfo(const PlayListRegionInfo& inInfo);
 

@@ -71,24 +71,6 @@ void ThrowUnlessRoom(const CXStream& inStream, std::uint64_t inCount, std::int64
         LException::Throw(kStatusProjectDataUnusable);
 }
 
-// A region fade as the stored fade record: its side, its length and its
-// control point as a one-point Bezier curve.
-CAudioTrackItemFadePrms ToFadePrms(std::uint32_t inSide, const CPlayListRegion::Fade& inFade)
-{
-    CAudioTrackItemFadePrms prms;
-    prms.SetFadeID(static_cast<std::int32_t>(inSide));
-    prms.SetFadeLength(inFade.length);
-    EnvelopeFadePrms curve;
-    curve.kind = CEnvelopeStage::kKindBezier;
-    BezierEnvCntrlPoints points;
-    points.count = 1;
-    points.x[0] = inFade.x;
-    points.y[0] = inFade.y;
-    curve.points = points;
-    prms.SetFadeCurve(&curve);
-    return prms;
-}
-
 CPlayListRegion::Fade FromFadePrms(const CAudioTrackItemFadePrms& inPrms)
 {
     CPlayListRegion::Fade fade;
@@ -323,30 +305,6 @@ void CPlayList::InstallAddTrackHandler(AddTrackHandler inHandler)
     gAddTrack.store(inHandler);
 }
 
-OSStatus CPlayList::GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo* outInfo) const
-{
-    const CPlayListRegionPrms* prms = GetRegionPrmsByPlayOrder(inPlayOrder);
-    if (outInfo == nullptr || prms == nullptr)
-        return kStatusBadArgument;
-    const CPlayListRegion* region = prms->GetPlayListRegionRef();
-    if (region == nullptr)
-        return kStatusNilPointer;
-    outInfo->id = region->GetItemID();
-    outInfo->start = region->GetItemStart();
-    outInfo->length = region->GetItemLength();
-    outInfo->file = region->GetFileRef();
-    outInfo->name = region->GetItemName();
-    outInfo->offset = prms->GetTrackOffset();
-    outInfo->gain = region->GetPlayListItemGain();
-    outInfo->fadeIn = ToFadePrms(CPlayListRegion::kFadeIn, region->GetItemFade(CPlayListRegion::kFadeIn));
-    outInfo->fadeOut = ToFadePrms(CPlayListRegion::kFadeOut, region->GetItemFade(CPlayListRegion::kFadeOut));
-    outInfo->fadeInManual = prms->GetFadeInLengthManualModeOn() ? 1 : 0;
-    outInfo->fadeOutManual = prms->GetFadeOutLengthManualModeOn() ? 1 : 0;
-    outInfo->fileFound = 1;
-    outInfo->storedPath = CXString();
-    return kStatusNoErr;
-}
-
 OSStatus CPlayList::ApplyRegionInfo(const PlayListRegionInfo& inInfo)
 {
     CPlayListRegionPrms* prms = GetRegionPrmsByID(inInfo.id);
@@ -378,7 +336,7 @@ OSStatus CPlayList::WriteRegionTable(CXStream* inStream) const
     *inStream << static_cast<unsigned int>(GetRegionsCount());
     for (std::uint32_t i = 1; i <= GetRegionsCount(); ++i) {
         PlayListRegionInfo info;
-        LException::ThrowIfError(GetRegionInfo(static_cast<std::int32_t>(i), &info));
+        LException::ThrowIfError(GetRegionInfo(static_cast<std::int32_t>(i), info));
         WriteTableRecord(*inStream, info);
     }
     return kStatusNoErr;

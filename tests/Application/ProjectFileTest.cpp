@@ -166,7 +166,7 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         EXPECT_EQ(OpenEditorPaths(), c.editors);
         ASSERT_EQ(app.GetPlayListDoc()->GetRegionsCount(), 1u);
         CPlayList::PlayListRegionInfo info;
-        ASSERT_EQ(app.GetPlayListDoc()->GetPlayList()->GetRegionInfo(1, &info), 0);
+        ASSERT_EQ(app.GetPlayListDoc()->GetPlayList()->GetRegionInfo(1, info), 0);
         EXPECT_EQ(info.start, 1000u);
         EXPECT_EQ(info.length, 20000u);
         Quit(app);

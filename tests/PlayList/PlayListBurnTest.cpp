@@ -9,6 +9,7 @@
 
 #include "../DDP/DDPTestSupport.h"
 #include "CBurnDialogs.h"
+#include "CBurnReadAhead.h"
 #include "CLibburnDisc.h"
 #include "CMD5Encoder.h"
 #include "CRecordingBurnerDevice.h"
@@ -175,7 +176,7 @@ TEST_F(PlayListBurnTest, TheDeviceReceivesTheLayoutOfTheDDPImage)
 }
 
 // The same layout as libburn objects without a drive: sectors and modes
-// agree, and each track's fifo drained in 2352-byte reads is its span.
+// agree, and each track's source drained in 2352-byte reads is its span.
 TEST_F(PlayListBurnTest, LibburnObjectsCarryTheLayout)
 {
     BuildDisc();
@@ -202,11 +203,12 @@ TEST_F(PlayListBurnTest, LibburnObjectsCarryTheLayout)
         EXPECT_NE(mode & BURN_AUDIO, 0) << i;
         EXPECT_EQ((mode & BURN_PREEMPHASIS) != 0, expected.preEmphasis) << i;
         EXPECT_EQ((mode & BURN_COPY) != 0, expected.copyPermitted) << i;
-        burn::burn_source* fifo = disc.GetFifo(i);
+        burn::burn_source* source = disc.GetSource(i);
         std::vector<std::uint8_t> drained;
         std::uint8_t sector[2352];
         for (;;) {
-            const int got = fifo->read != nullptr ? fifo->read(fifo, sector, 2352) : fifo->read_xt(fifo, sector, 2352);
+            const int got =
+                source->read != nullptr ? source->read(source, sector, 2352) : source->read_xt(source, sector, 2352);
             if (got <= 0)
                 break;
             drained.insert(drained.end(), sector, sector + got);
@@ -220,6 +222,66 @@ TEST_F(PlayListBurnTest, LibburnObjectsCarryTheLayout)
     layout.tracks[2].sectors += 10;
     CLibburnDisc beyond;
     EXPECT_FALSE(beyond.Build(layout, image));
+}
+
+// A track's read-ahead over spans of many pieces, read in sizes that straddle
+// the pieces' ends: the bytes come in order and whole; an image that ends
+// inside the span fails the read rather than ending the track short; a cancel
+// fails the reads that follow; a reader may stop early.
+TEST(BurnReadAheadTest, DeliversTheSpanInOrderOrFails)
+{
+    constexpr std::size_t kPiece = CBurnReadAhead::kPieceBytes;
+    std::vector<std::uint8_t> bytes(3 * kPiece + 12345);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 131 + i / 251);
+    auto image = std::make_shared<MemoryImage>(bytes);
+    struct Case {
+        const char* name;
+        std::uint64_t offset;
+        std::uint64_t size;
+        int readSize;
+        std::uint64_t cancelAfter; // bytes read before Cancel; 0 for none
+        std::uint64_t stopAfter;   // bytes read before the reader leaves; 0 for none
+        bool fails;
+    };
+    const Case cases[] = {
+        {"sectors", 2352, 2 * kPiece + 2352 * 7, 2352, 0, 0, false},
+        {"odd reads across the pieces' ends", 5, 3 * kPiece + 1000, 99991, 0, 0, false},
+        {"one read larger than a piece", 0, 2 * kPiece, static_cast<int>(kPiece + 17), 0, 0, false},
+        {"image ends inside the span", kPiece, 2 * kPiece + 20000, 2352, 0, 0, true},
+        {"cancelled", 0, 3 * kPiece, 2352, kPiece + 2352, 0, true},
+        {"reader leaves early", 0, 3 * kPiece, 2352, 0, 2352, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBurnReadAhead reader(image, c.offset, c.size);
+        EXPECT_EQ(reader.GetSize(), c.size);
+        std::vector<std::uint8_t> out;
+        std::vector<std::uint8_t> piece(static_cast<std::size_t>(c.readSize));
+        int got = 0;
+        for (;;) {
+            if (c.cancelAfter != 0 && out.size() >= c.cancelAfter)
+                reader.Cancel();
+            if (c.stopAfter != 0 && out.size() >= c.stopAfter)
+                break;
+            got = reader.Read(piece.data(), c.readSize);
+            if (got <= 0)
+                break;
+            out.insert(out.end(), piece.begin(), piece.begin() + got);
+        }
+        const std::uint64_t available = std::min<std::uint64_t>(c.size, bytes.size() - c.offset);
+        ASSERT_LE(out.size(), available);
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.offset)));
+        if (c.stopAfter != 0)
+            continue;
+        EXPECT_EQ(got, c.fails ? -1 : 0);
+        if (!c.fails) {
+            EXPECT_EQ(out.size(), c.size);
+            EXPECT_EQ(reader.Read(piece.data(), c.readSize), 0) << "the end stays the end";
+        } else {
+            EXPECT_EQ(reader.Read(piece.data(), c.readSize), -1) << "a failure stays a failure";
+        }
+    }
 }
 
 TEST_F(PlayListBurnTest, CancelAndAShortReadEndInTheirStatusAndAnEject)

@@ -255,7 +255,7 @@ TEST_F(PlayListStoredDataTest, RecordsOfVersions40And42Read)
         ASSERT_EQ(Read(mPlayList, v), 0);
         ASSERT_EQ(mPlayList->GetRegionsCount(), 1u);
         CPlayList::PlayListRegionInfo info;
-        ASSERT_EQ(mPlayList->GetRegionInfo(1, &info), 0);
+        ASSERT_EQ(mPlayList->GetRegionInfo(1, info), 0);
         EXPECT_EQ(info.id, 777);
         EXPECT_EQ(info.start, 2000u);
         EXPECT_EQ(info.length, 30000u);
