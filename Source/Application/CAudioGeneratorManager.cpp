@@ -121,6 +121,8 @@ OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inP
         CAGMgrNewFileMaker maker;
         return maker.DoNewAudioFileFromClip();
     }
+    case kAGMgrCmdMidiSDSRxNewFile:
+        return DoMidiSDSRxIntoNewFile(static_cast<FSRef*>(inParam));
     case kAGMgrCmdSetDocumentModified:
     case kAGMgrCmdSetDocumentSaved: {
         if (inParam == nullptr)

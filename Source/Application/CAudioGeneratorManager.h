@@ -37,6 +37,9 @@ constexpr std::int32_t kAGMgrCmdOpenInputRecorder = 506;
 constexpr std::int32_t kAGMgrCmdOpenMasterOutRecorder = 507;
 constexpr std::int32_t kAGMgrCmdLRToStereo = 542;          // none: join a left and a right file
 constexpr std::int32_t kAGMgrCmdNewFileFromClipboard = 544; // none: a new file of the clipboard
+// Receive a sample by the MIDI Sample Dump Standard into a new file (out:
+// FSRef* of the file, or null).
+constexpr std::int32_t kAGMgrCmdMidiSDSRxNewFile = 517;
 
 // The record of command 501.
 struct OpenAudioFileParams {
@@ -109,6 +112,15 @@ public:
     // mute and solo cleared; then the views hear 552.
     OSStatus DoResetAllAudioBusEffx();
 
+    // ---- Samplers -------------------------------------------------------------
+    // 517: the receive dialog, then the save dialog for "MIDI SDS - <n>.aif";
+    // the sample is written there only once it has arrived whole (an old file
+    // at that name stays until then); opened in an editor document when the
+    // setting asks. -128 when a dialog is cancelled, 'nilP' without MIDI.
+    OSStatus DoMidiSDSRxIntoNewFile(FSRef* outFile);
+    static void SetOpenAudioFileAfterRx(bool inOpen) { sOpenAfterRx = inOpen; }
+    static bool GetOpenAudioFileAfterRx() { return sOpenAfterRx; }
+
     // ---- Project data -------------------------------------------------------
     // One record of every bus: 'Cagm', version 1.0, the number of busses,
     // then per bus its output manager's and its mix's data, the mute and solo
@@ -161,6 +173,7 @@ private:
     std::vector<std::unique_ptr<CAudioOutputManager>> mAuxOutputs; // bus k is element k - 1
     std::vector<AudioBusStatus> mBusFlags;                           // one per bus, bus 0 first
     std::vector<std::unique_ptr<CXAudioSendsMixerWnd>> mBusWindows;  // one per bus, null until made
+    static inline bool sOpenAfterRx = true;
     std::unique_ptr<OpenClient> mOpenClient;
     CAudioGeneratorManagerBase* mPreviousManager = nullptr;
 };
