@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../PlayList/PlayListTestSupport.h"
+#include "../Editor/EditorTestSupport.h"
 #include "AlertPresenter.h"
 #include "CTimeDisplayerSetter.h"
 #include "CTransportUser.h"
@@ -76,6 +77,8 @@ protected:
         }
     }
 
+    // The bus list the output bus selector reads.
+    edgui::TestBusses mBusses;
     ScriptedAlertPresenter mAlerts;
     AlertPresenter* mPreviousAlerts = nullptr;
     CUndoRedoManager mUndo;

@@ -1,5 +1,7 @@
 #include "CXPlayListDocWnd.h"
 
+#include <algorithm>
+
 #include <QResizeEvent>
 
 #include "CAppError.h"
@@ -160,6 +162,9 @@ OSStatus CXPlayListDocWnd::BuildViews(CPlayList* inPlayList)
         mButtons[index]->SetValueMessage(kButtons[index].message);
         mButtons[index]->AddListener(this);
     }
+    // The window may become smaller than its interface file (a small
+    // screen); the views follow its size through their bindings.
+    setMinimumSize(std::min(minimumWidth(), kMinimumWidth), std::min(minimumHeight(), kMinimumHeight));
     MaximazeWindowToMainDisplay(kLeftMargin, kTopMargin);
     return kStatusNoErr;
 }
@@ -192,6 +197,8 @@ void CXPlayListDocWnd::BoundsChanged(int inOldWidth, int inNewWidth)
 void CXPlayListDocWnd::resizeEvent(QResizeEvent* inEvent)
 {
     CXDocWindow::resizeEvent(inEvent);
+    if (QWidget* root = GetRootControl(); root != nullptr && root->size() != inEvent->size())
+        root->resize(inEvent->size());
     if (inEvent->oldSize().isValid())
         BoundsChanged(inEvent->oldSize().width(), inEvent->size().width());
 }

@@ -43,6 +43,9 @@ public:
     // Left and top bands the window leaves free on the screen.
     static constexpr std::int16_t kLeftMargin = 135;
     static constexpr std::int16_t kTopMargin = 10;
+    // The smallest size of the window.
+    static constexpr int kMinimumWidth = 760;
+    static constexpr int kMinimumHeight = 480;
 
     explicit CXPlayListDocWnd(CCommandHandler* inHandler, QWidget* inParent = nullptr,
                               const std::string& inWindowName = kWindowName);
