@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 #include "CAppError.h"
 #include "CAppFileCreator.h"
@@ -675,6 +676,11 @@ OSStatus CVelmoraApp::CreatePlayListDocument()
         return status;
     }
     mPlayListDoc = document;
+    // The PlayList window opens with the program, once its event loop runs.
+    QTimer::singleShot(0, [this] {
+        if (mPlayListDoc != nullptr)
+            mPlayListDoc->OpenWindow();
+    });
     return kStatusNoErr;
 }
 

@@ -11,6 +11,7 @@
 #include "CPlayList.h"
 #include "CUndoRedoManager.h"
 #include "CXAlert.h"
+#include "CXPlayListDocWnd.h"
 #include "FileForks.h"
 #include "FileSystem.h"
 #include "LException.h"
@@ -57,6 +58,11 @@ CPlayListDoc::CPlayListDoc()
 
 CPlayListDoc::~CPlayListDoc()
 {
+    // The window's views leave the PlayList before it goes.
+    if (CXWindow* window = GetDocWindow()) {
+        SetDocWindow(nullptr);
+        delete window;
+    }
     if (mPlayList != nullptr) {
         if (GetUndoRedoManager() != nullptr)
             GetUndoRedoManager()->RemoveAllUndoRedoClients();
@@ -89,6 +95,23 @@ OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBur
         GetUndoRedoManager()->AddUndoRedoClient(mPlayList);
     std::uint32_t on = 1;
     mPlayList->DoCommand(kAGCmdTurnOn, &on);
+    return kStatusNoErr;
+}
+
+OSStatus CPlayListDoc::OpenWindow()
+{
+    if (mPlayList == nullptr)
+        return kStatusNilPointer;
+    // Made once; a window that could not be built has told the user, and the
+    // document goes on with what it holds.
+    if (GetDocWindow() == nullptr) {
+        auto* window = new (std::nothrow) CXPlayListDocWnd(this);
+        if (window == nullptr)
+            return kStatusMemFull;
+        SetDocWindow(window);
+        window->Initialize(mPlayList);
+    }
+    GetDocWindow()->show();
     return kStatusNoErr;
 }
 

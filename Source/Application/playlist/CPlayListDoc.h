@@ -39,6 +39,8 @@ public:
     // Makes the PlayList on the master mix; 'nilP' without a mix.
     OSStatus Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBurner, std::uint32_t inEffectSlots);
     OSStatus SetAudioCDROMBurner(CAudioCDROMBurner* inBurner);
+    // Makes the PlayList window the first time and shows it.
+    OSStatus OpenWindow();
 
     std::uint32_t GetType() const override { return kDocTypePlayList; }
     CXString GetTypeDescriptor() override { return CXString("Playlist"); }

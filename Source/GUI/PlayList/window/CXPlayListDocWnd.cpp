@@ -20,6 +20,7 @@
 #include "CXScrollerView.h"
 #include "CXSplitView.h"
 #include "CXViewCreator.h"
+#include "CXWindowedApplication.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -183,6 +184,12 @@ OSStatus CXPlayListDocWnd::ListenToMessageFromController(std::int32_t inMessage,
 
 void CXPlayListDocWnd::Close()
 {
+    // The program's quit closes every window; only then does this one close.
+    if (const CXWindowedApplication* application = CXWindowedApplication::GetWindowedApplication();
+        application != nullptr && application->GetState() == CXWindowedApplication::kQuitting) {
+        CXWindow::Close();
+        return;
+    }
     CCommandHandler* handler = GetCommandHandler();
     if (handler == nullptr || !handler->ObeyCommand(kCmdCloseWindow, nullptr))
         hide();
