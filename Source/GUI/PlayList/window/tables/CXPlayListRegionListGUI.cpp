@@ -420,9 +420,7 @@ OSStatus CXPlayListRegionListGUI::ReceiveDrop(const QMimeData* inData, std::uint
     if (playList == nullptr)
         return kStatusMissingObject;
     OSStatus result = kStatusDragNotAccepted;
-    std::int32_t target = static_cast<std::int32_t>(inLine);
-    if (mDragSourceRow != kNoRow && mDragSourceRow <= inLine)
-        --target;
+    const auto target = static_cast<std::int32_t>(inLine);
     if (!ItemIsAcceptable(inData)) {
         SetDropRow(-1);
         return kStatusDragNotAccepted;
@@ -433,8 +431,12 @@ OSStatus CXPlayListRegionListGUI::ReceiveDrop(const QMimeData* inData, std::uint
         if (auto* region = CXDragMimeData::InProcess<CPlayListRegion>(inData, CPLTrackDragTask::kAddressFlavor)) {
             if (mOwnDrag != nullptr && mOwnDrag->GetDragReference() != nullptr &&
                 mOwnDrag->GetDragReference()->mimeData() == inData) {
-                CPlayList::TrackValueParams params{region->GetItemID(), static_cast<double>(target), 0.0};
+                // A row moved from above the line leaves a hole there; a
+                // copy leaves none and lands right below the line.
                 const bool duplicate = (inModifiers & (Qt::AltModifier | Qt::ControlModifier)) != 0;
+                const std::int32_t order =
+                    !duplicate && mDragSourceRow != kNoRow && mDragSourceRow <= inLine ? target - 1 : target;
+                CPlayList::TrackValueParams params{region->GetItemID(), static_cast<double>(order), 0.0};
                 result = SendCommand(duplicate ? kPLCmdDuplicateRegion : kPLCmdSetRegionPlayOrder, &params);
             }
         }
@@ -481,10 +483,12 @@ OSStatus CXPlayListRegionListGUI::AddDroppedFile(const FSRef& inFile, std::int32
 {
     // The application opens the file as a document and adds it; without one
     // that takes the command the file is opened here as a plain sample.
-    CPLNewTrack request(&inFile, inPlayOrder, 1, 0, 0, -1, 1, 0);
-    const OSStatus status = CXApplication::ProcessCommandByApp(kCmdAddFileToPlayList, &request);
-    if (status != kStatusCommandNotTaken)
-        return status;
+    if (CXApplication::GetApplication() != nullptr) {
+        CPLNewTrack request(&inFile, inPlayOrder, 1, 0, 0, -1, 1, 0);
+        const OSStatus status = CXApplication::ProcessCommandByApp(kCmdAddFileToPlayList, &request);
+        if (status != kStatusCommandNotTaken)
+            return status;
+    }
     auto* sample = new CAudioSample();
     OSStatus result = sample->Initialize(inFile, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr);
     if (result == kStatusNoErr) {
