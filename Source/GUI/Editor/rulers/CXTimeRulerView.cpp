@@ -100,7 +100,7 @@ void CXTimeRulerView::Draw(QPainter& ioPainter)
 void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
 {
     ioPainter.setRenderHint(QPainter::Antialiasing, false);
-    FillBackground(ioPainter, QRect(inLeft, 0, inRight - inLeft, height()));
+    DrawBackPlane(ioPainter, QRect(inLeft, 0, inRight - inLeft, height()));
     if (GetWaveformView() == nullptr || inRight < 0)
         return;
     SetupLabelFont(ioPainter);
@@ -127,6 +127,11 @@ void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
     lines.emplace_back(std::max(inLeft, 0), bottom, inRight, bottom);
     ioPainter.setPen(InkColor());
     ioPainter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+void CXTimeRulerView::DrawBackPlane(QPainter& ioPainter, const QRect& inRect)
+{
+    FillBackground(ioPainter, inRect);
 }
 
 OSStatus CXTimeRulerView::AdjustMouse()

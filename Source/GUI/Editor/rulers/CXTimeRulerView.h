@@ -54,6 +54,9 @@ public:
 protected:
     OSStatus SetDisplayModeSelf() override;
     void enterEvent(QEnterEvent* inEvent) override;
+    // The background under the ticks; the base fills it with the ruler's
+    // colour and image.
+    virtual void DrawBackPlane(QPainter& ioPainter, const QRect& inRect);
     void mousePressEvent(QMouseEvent* inEvent) override;
     void mouseMoveEvent(QMouseEvent* inEvent) override;
     void mouseReleaseEvent(QMouseEvent* inEvent) override;

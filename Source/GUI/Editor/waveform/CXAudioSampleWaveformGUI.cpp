@@ -1061,6 +1061,11 @@ bool CXAudioSampleWaveformGUI::ItemIsAcceptable(const std::string& inPath)
 
 OSStatus CXAudioSampleWaveformGUI::ReceiveDragItem(const std::string& inPath)
 {
+    return OpenDroppedFile(inPath);
+}
+
+OSStatus CXAudioSampleWaveformGUI::OpenDroppedFile(const std::string& inPath)
+{
     if (inPath.empty())
         return kStatusDropRefused;
     FSRef ref{inPath};

@@ -137,6 +137,9 @@ public:
     // Opens the file (1203) or, after the user agrees, converts it (12220);
     // -1857 when the file is not taken.
     virtual OSStatus ReceiveDragItem(const std::string& inPath);
+    // Opens a dropped audio file in an editor (a file that must be converted
+    // first asks); the drop answer (-1857 when nothing was taken).
+    static OSStatus OpenDroppedFile(const std::string& inPath);
 
     // ---- Drawing --------------------------------------------------------------------------------------
     void Draw(QPainter& ioPainter) override;

@@ -1,0 +1,285 @@
+// What the track view paints: two rows of lanes split by the splitter,
+// min/max columns and the sample polyline of each lane, the envelope at
+// three quarters of its band, the layout of tiny and far regions.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TimelineTestSupport.h"
+
+namespace {
+using namespace tltest;
+
+constexpr std::uint32_t kSecond = 44100;
+
+class TimelineDrawingTest : public TimelineTest {
+protected:
+    // Region 1: a stereo 1 kHz sine at 0.5 (1 s); region 2: silence; region
+    // 3: a ramp over the full scale (both mono, 0.5 s).
+    void AddThree()
+    {
+        const std::string sine = Path("sine.aif");
+        const std::string silence = Path("silence.aif");
+        const std::string ramp = Path("ramp.aif");
+        Write16(sine, kSecond, 2, [](std::uint32_t f, int) {
+            return static_cast<std::int16_t>(std::lround(16384.0 * std::sin(2.0 * M_PI * 1000.0 * f / 44100.0)));
+        });
+        Write16(silence, kSecond / 2, 1, [](std::uint32_t, int) { return std::int16_t{0}; });
+        Write16(ramp, kSecond / 2, 1, [](std::uint32_t f, int) { return RampAt(f); });
+        ASSERT_NE(AddFile(sine), 0);
+        ASSERT_NE(AddFile(silence), 0);
+        ASSERT_NE(AddFile(ramp), 0);
+    }
+    static std::int16_t RampAt(std::uint32_t inFrame)
+    {
+        return static_cast<std::int16_t>(-32767 + static_cast<std::int64_t>(inFrame) * 65534 / (kSecond / 2 - 1));
+    }
+    QImage Grab() { return mView->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+TEST_F(TimelineDrawingTest, LanesLieInTwoRowsWithSplitterAndZeroLines)
+{
+    AddThree();
+    Build(900, 200, 100);
+    mView->SetShowEnvelopes(false);
+    ASSERT_EQ(mView->GetLaneCount(), 3u);
+    const QImage image = Grab();
+    const QColor lane = Colour(CXPLTrackWaveformGUI::kBackPlaneColor);
+    const QColor axis = Colour(mView->GetXAxeColor());
+    const QColor wave = Colour(mView->GetWaveformColor());
+    const QColor back = Colour(mView->GetBackPlaneColor());
+    // Lane 1 (x 0–440) and lane 3 (x 661–880) in the upper row, lane 2
+    // (x 441–660) in the lower one.
+    struct Column {
+        int x;
+        int top, bottom;   // the lane's rows
+        int otherTop, otherBottom;
+    };
+    for (const Column c : {Column{300, 0, 98, 102, 199}, Column{500, 102, 199, 0, 98}, Column{800, 0, 98, 102, 199}}) {
+        EXPECT_FALSE(Near(image.pixelColor(c.x, c.top), back)) << c.x;
+        EXPECT_FALSE(Near(image.pixelColor(c.x, c.bottom), back)) << c.x;
+        EXPECT_TRUE(Near(image.pixelColor(c.x, c.otherTop + 1), back)) << c.x;
+        EXPECT_TRUE(Near(image.pixelColor(c.x, 99), axis)) << c.x;
+        EXPECT_TRUE(Near(image.pixelColor(c.x, 100), back)) << c.x;
+        EXPECT_TRUE(Near(image.pixelColor(c.x, 101), axis)) << c.x;
+    }
+    // The silence lane shows its zero line only: everything else of its
+    // column is the lane's background.
+    for (int y = 102; y < 200; ++y)
+        EXPECT_TRUE(Near(image.pixelColor(500, y), y == 151 ? axis : lane)) << y;
+    // The stereo sine: upper half 0–48 (middle 24), separator at 49, lower
+    // half 49–98 (middle 73.5); columns reach mid ∓ 0.5 · scale.
+    const auto yOf = [](double inMid, double inScale, double inValue) {
+        return static_cast<int>(std::trunc(inMid - inScale * inValue));
+    };
+    for (const int x : {50, 200, 400}) {
+        EXPECT_TRUE(Near(image.pixelColor(x, 49), axis)) << x;
+        for (const auto& [mid, scale] : {std::pair{24.0, 24.0}, std::pair{73.5, 24.5}}) {
+            const int top = yOf(mid, scale, 0.5);
+            const int bottom = yOf(mid, scale, -0.5);
+            // The 16-bit sine peaks within a unit of ±16384.
+            EXPECT_TRUE(Near(image.pixelColor(x, top), wave) || Near(image.pixelColor(x, top + 1), wave)) << x;
+            EXPECT_TRUE(Near(image.pixelColor(x, bottom), wave) || Near(image.pixelColor(x, bottom - 1), wave)) << x;
+            EXPECT_FALSE(Near(image.pixelColor(x, top - 2), wave)) << x;
+            EXPECT_FALSE(Near(image.pixelColor(x, bottom + 2), wave)) << x;
+        }
+    }
+    // The ramp: column c covers frames 100c to 100c + 99; its segment runs
+    // between the y of the first and the last value.
+    for (const int c : {10, 100, 200}) {
+        const int x = 661 + c;
+        const int yMax = yOf(49.0, 49.0, RampAt(static_cast<std::uint32_t>(100 * c + 99)) / 32767.0);
+        const int yMin = yOf(49.0, 49.0, RampAt(static_cast<std::uint32_t>(100 * c)) / 32767.0);
+        EXPECT_TRUE(Near(image.pixelColor(x, yMax), wave)) << c;
+        EXPECT_TRUE(Near(image.pixelColor(x, yMin), wave)) << c;
+        if (yMax > 0) {
+            EXPECT_FALSE(Near(image.pixelColor(x, yMax - 1), wave)) << c;
+        }
+        if (yMin < 98) {
+            EXPECT_FALSE(Near(image.pixelColor(x, yMin + 1), wave)) << c;
+        }
+    }
+}
+
+TEST_F(TimelineDrawingTest, UnityGainEnvelopeLiesAtThreeQuartersOfItsBand)
+{
+    AddThree();
+    Build(900, 200, 100);
+    mView->SetShowEnvelopes(true);
+    // The ruler's times: 441 pixels at 100 frames a pixel are 1 s.
+    EXPECT_DOUBLE_EQ(mView->ImageToMSec(441.0), 1000.0);
+    const QImage image = Grab();
+    // The silence lane is mono: its envelope takes the upper half of the
+    // lane, 102–150; unity at 150 − 48 · 0.75.
+    const double y = 150 - 48 * 0.75;
+    const QColor envelope = Colour(CXPLTrackWaveformGUI::kEnvelopeColor);
+    const QColor lane = Colour(CXPLTrackWaveformGUI::kBackPlaneColor);
+    const int x = 600; // away from the stage handles
+    int brightest = -1;
+    int best = 0;
+    for (int row = 102; row < 200; ++row) {
+        if (row == 151)
+            continue; // the zero line
+        const int v = image.pixelColor(x, row).red();
+        if (v > best)
+            best = v, brightest = row;
+    }
+    EXPECT_NEAR(brightest, y, 1.0);
+    EXPECT_GT(best, lane.red() + (envelope.red() - lane.red()) / 3);
+}
+
+TEST_F(TimelineDrawingTest, SelectedRegionTakesTheSelectionColours)
+{
+    AddThree();
+    Build(900, 200, 100);
+    mView->SetShowEnvelopes(false);
+    std::int32_t id = mPlayList->PlayOrderToRegionID(2);
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSelectRegion, &id), 0);
+    const QImage image = Grab();
+    EXPECT_TRUE(Near(image.pixelColor(500, 120), Colour(CXPLTrackWaveformGUI::kSelectionBackColor)));
+    EXPECT_TRUE(Near(image.pixelColor(300, 120), Colour(mView->GetBackPlaneColor())));
+}
+
+// A sparse file: 20M frames of silence, then a ramp. At one frame a pixel
+// far into the image every drawn column is the exact sample.
+TEST_F(TimelineDrawingTest, OneFramePerPixelFarIntoTheTimelineDrawsTheExactSamples)
+{
+    constexpr std::uint32_t kSilence = 20'000'000;
+    constexpr std::uint32_t kRamp = 20'000;
+    const std::string path = Path("far.wav");
+    {
+        // A WAV header, a hole of zeros and the ramp at the end.
+        const std::uint32_t frames = kSilence + kRamp;
+        const std::uint32_t data = frames * 2;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const auto put32 = [&](std::uint32_t v) {
+            const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+            std::fwrite(b, 1, 4, file);
+        };
+        const auto put16 = [&](std::uint16_t v) {
+            const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+            std::fwrite(b, 1, 2, file);
+        };
+        std::fwrite("RIFF", 1, 4, file);
+        put32(36 + data);
+        std::fwrite("WAVEfmt ", 1, 8, file);
+        put32(16);
+        put16(1);
+        put16(1);
+        put32(44100);
+        put32(88200);
+        put16(2);
+        put16(16);
+        std::fwrite("data", 1, 4, file);
+        put32(data);
+        std::fseek(file, static_cast<long>(44 + std::uint64_t{kSilence} * 2), SEEK_SET);
+        for (std::uint32_t f = 0; f < kRamp; ++f)
+            put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(f * 3 - 30000)));
+        std::fclose(file);
+    }
+    ASSERT_NE(AddFile(path), 0);
+    Build(600, 200, 1);
+    mView->SetShowEnvelopes(false);
+    // The ramp's frame 1000 at the left edge.
+    mView->ScrollTo(static_cast<std::int64_t>(kSilence + 1000), std::int64_t{0}, true);
+    ASSERT_EQ(mView->GetOriginX(), static_cast<std::int64_t>(kSilence + 1000));
+    const QImage image = Grab();
+    const QColor wave = Colour(mView->GetWaveformColor());
+    // One lane in the upper row, mono: band 0–98, middle 49.
+    for (int x = 1; x < 600; ++x) {
+        const double v = static_cast<std::int16_t>((1000 + x) * 3 - 30000) / 32767.0;
+        const int y = static_cast<int>(std::clamp(std::trunc(49.0 - 49.0 * v), 0.0, 98.0));
+        ASSERT_TRUE(Near(image.pixelColor(x, y), wave)) << x << " " << y;
+    }
+}
+
+TEST_F(TimelineDrawingTest, WideViewDrawsEveryColumn)
+{
+    const std::string path = Path("noise.aif");
+    Write16(path, 6000, 1, [](std::uint32_t f, int) { return static_cast<std::int16_t>(f % 2 == 0 ? 20000 : -20000); });
+    ASSERT_NE(AddFile(path), 0);
+    Build(5000, 120, 1);
+    mView->SetShowEnvelopes(false);
+    const QImage image = Grab();
+    const QColor wave = Colour(mView->GetWaveformColor());
+    // Row 0 is 0–58: every column holds waveform pixels, also past the
+    // 4096 values of one overview fetch (column 0 holds the playback line).
+    int drawn = 1;
+    for (int x = 1; x < 5000; ++x) {
+        bool hit = false;
+        for (int y = 0; y <= 58 && !hit; ++y)
+            hit = Near(image.pixelColor(x, y), wave);
+        drawn += hit ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 5000);
+}
+
+TEST_F(TimelineDrawingTest, TinyRegionInLongOverviewKeepsTheLayoutGoing)
+{
+    const std::string longFile = Path("long.aif");
+    const std::string shortFile = Path("short.aif");
+    const std::uint32_t longFrames = 74u * 60u * kSecond / 4; // keeps the fixture small; the strip is narrow
+    Write16(longFile, longFrames, 1, [](std::uint32_t, int) { return std::int16_t{100}; });
+    Write16(shortFile, kSecond / 100, 1, [](std::uint32_t, int) { return std::int16_t{100}; });
+    ASSERT_NE(AddFile(longFile), 0);
+    ASSERT_NE(AddFile(shortFile), 0);
+    ASSERT_NE(AddFile(shortFile), 0);
+    QWidget host;
+    auto* overview = new CXPLWaveformOverviewGUI(&host);
+    overview->resize(200, 60);
+    host.show();
+    ASSERT_EQ(overview->Initialize(mPlayList), 0);
+    overview->RefreshWaveformLength(true);
+    ASSERT_EQ(overview->GetLaneCount(), 3u);
+    const std::int32_t fpp = overview->GetAudioFramesPerPix();
+    ASSERT_GT(fpp, static_cast<std::int32_t>(kSecond / 100));
+    // Each region under a pixel wide still gets its one pixel and the lanes
+    // after it are placed; every lane takes the overview's zoom unchanged.
+    for (std::size_t i = 0; i < 3; ++i) {
+        const CXPLTrackWaveformGUI* lane = overview->GetLane(i);
+        EXPECT_GE(lane->GetWidth(), 1);
+        EXPECT_EQ(lane->GetAudioFramesPerPix(), fpp);
+        EXPECT_EQ(lane->GetImageX(), static_cast<std::int64_t>(Offset(static_cast<std::int32_t>(i + 1)) / fpp));
+    }
+}
+
+struct FitCase {
+    std::uint64_t total;
+    double width;
+    std::int32_t fpp;
+};
+
+TEST(TimelineZoomRules, FitAndLaneRounding)
+{
+    // Overview fitting: odd values up to 128 stay (the overview stores them
+    // as they come); above 128 the next multiple of 128 strictly above.
+    for (const FitCase c : {FitCase{0, 441, 0}, FitCase{44100, 441, 100}, FitCase{44101, 441, 101},
+                            FitCase{88200, 441, 256}, FitCase{56448, 441, 128}, FitCase{44100, 200, 256},
+                            FitCase{1000, 0, 0}})
+        EXPECT_EQ(CXPLTrackWaveformGUI::FitFramesPerPixel(c.total, c.width), c.fpp) << c.total << "/" << c.width;
+    // A lane's own rounding keeps multiples of 128.
+    CXPLTrackWaveformGUI lane;
+    for (const auto& [in, out] : {std::pair{3, 4}, std::pair{129, 256}, std::pair{256, 256}, std::pair{300, 384}}) {
+        ASSERT_EQ(lane.SetAudioFramesPerPix(in, false), 0);
+        EXPECT_EQ(lane.GetAudioFramesPerPix(), out) << in;
+    }
+    EXPECT_EQ(lane.SetAudioFramesPerPix(0, false), kStatusBadArgument);
+    EXPECT_EQ(lane.GetAudioFramesPerPix(), 384);
+}
+
+TEST(TimelineLaneHitTest, EdgeZonesOfWideAndNarrowLanes)
+{
+    CXPLTrackWaveformGUI lane;
+    lane.SetFrame(0, 0, 100, 50);
+    for (const auto& [x, part] : {std::pair{10.0, 2}, std::pair{11.0, 1}, std::pair{89.0, 1}, std::pair{90.0, 3},
+                                 std::pair{101.0, 0}})
+        EXPECT_EQ(lane.HitTest(x, 10), part) << x;
+    lane.SetFrame(0, 0, 20, 50);
+    for (const double x : {0.0, 5.0, 19.0})
+        EXPECT_EQ(lane.HitTest(x, 10), 1) << x;
+}
+
+} // namespace
