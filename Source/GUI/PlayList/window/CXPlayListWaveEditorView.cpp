@@ -6,7 +6,11 @@
 
 #include "CAppError.h"
 #include "CPlayList.h"
+#include "CXAudioSampleFrameWindowView.h"
 #include "CXButton.h"
+#include "CXPLTimeRulerView.h"
+#include "CXPLWaveformOverviewGUI.h"
+#include "CXPLWaveformScrollingGUI.h"
 #include "CXMenuController.h"
 #include "CXToggleButton.h"
 #include "CXView.h"
@@ -15,10 +19,6 @@
 
 namespace {
 
-// Places of the timeline views; each one is required.
-constexpr ControlID kTimelinePlaces[] = {{TypeCode("plsG"), 1100}, {TypeCode("plTR"), 1105},
-                                         {TypeCode("ploG"), 1410}, {TypeCode("plTR"), 1420},
-                                         {TypeCode("fwWV"), 1440}};
 constexpr std::int32_t kZoomSelectionMessage = 1116;
 
 } // namespace
@@ -48,9 +48,32 @@ OSStatus CXPlayListWaveEditorView::FinishCreate(QWidget* inParent)
     if (inParent == nullptr)
         return fail(kErrNilPointer);
     mParent = inParent;
-    for (const ControlID& place : kTimelinePlaces)
-        if (CXView::FindHIViewByID(inParent, place) == nullptr)
-            return fail(kErrNilPointer);
+    // The timeline: the scrolling track view and its ruler, the overview
+    // strip and its ruler, the frame window over the overview.
+    // Each view takes its placeholder's frame and bindings; the placeholder
+    // is hidden.
+    const auto make = [inParent]<class View>(View*& outView, OSType inSignature, std::int32_t inID) {
+        QWidget* place = CXView::FindHIViewByID(inParent, {inSignature, inID});
+        if (place == nullptr)
+            return false;
+        outView = new View(place->parentWidget());
+        outView->setGeometry(place->geometry());
+        outView->CopyBindingsKind(place);
+        place->hide();
+        outView->show();
+        return true;
+    };
+    CXPLTimeRulerView* overviewRuler = nullptr;
+    if (!make(mScrollingView, CXPLWaveformScrollingGUI::kKind, 1100) || !make(mRuler, CXPLTimeRulerView::kKind, 1105) ||
+        !make(mOverview, CXPLWaveformOverviewGUI::kKind, 1410) ||
+        !make(overviewRuler, CXPLTimeRulerView::kKind, 1420) ||
+        !make(mFrameWindow, TypeCode("fwWV"), 1440))
+        return fail(kErrNilPointer);
+    if (const OSStatus status = mScrollingView->SetTimeRuler(mRuler); status != kStatusNoErr)
+        return fail(status);
+    if (const OSStatus status = mOverview->SetTimeRuler(overviewRuler); status != kStatusNoErr)
+        return fail(status);
+    mScrolling = mScrollingView;
     for (int index = 0; index < 5; ++index) {
         QWidget* place = CXView::FindHIViewByID(inParent, {CXButton::kKind, kZoomButtonIDs[index]});
         if (place == nullptr) {
@@ -97,12 +120,20 @@ OSStatus CXPlayListWaveEditorView::SetManagerSelf()
 {
     CPlayList* playList = GetPlayList();
     OSStatus status = playList == nullptr ? kErrNilPointer : kStatusNoErr;
+    if (status == kStatusNoErr && mOverview != nullptr)
+        status = mOverview->Initialize(playList);
+    if (status == kStatusNoErr && mScrollingView != nullptr)
+        status = mScrollingView->Initialize(playList);
     if (status == kStatusNoErr && mScrolling != nullptr)
         for (CXButton* button : mZoomButtons)
             if (button != nullptr)
                 button->AddListener(mScrolling);
     if (status == kStatusNoErr)
         status = SetMouseRegionClickModeBtns(CPlayList::GetMouseRegionClickMode());
+    if (status == kStatusNoErr && mFrameWindow != nullptr && mOverview != nullptr && mScrollingView != nullptr) {
+        mOverview->SetFrameWindowView(mFrameWindow);
+        mScrollingView->SetFrameWindowView(mFrameWindow);
+    }
     if (status != kStatusNoErr)
         DoErrorDebug("CXPlayListWaveEditorView::SetManagerSelf() FAILED", status);
     return status;

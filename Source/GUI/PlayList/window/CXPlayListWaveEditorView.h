@@ -14,7 +14,11 @@
 #include "CTimeDisplayer.h"
 
 class CPlayList;
+class CXAudioSampleFrameWindowView;
 class CXBevelController;
+class CXPLTimeRulerView;
+class CXPLWaveformOverviewGUI;
+class CXPLWaveformScrollingGUI;
 class CXButton;
 class CXToggleButton;
 class QWidget;
@@ -45,10 +49,12 @@ public:
     CXButton* GetZoomButton(int inIndex) const { return mZoomButtons[inIndex]; }
     CXToggleButton* GetClickModeButton(int inIndex) const { return mClickModeButtons[inIndex]; }
     CXBevelController* GetZoomMenu() const { return mZoomMenu.get(); }
-    // The view that receives the zoom messages (the scrolling view); null
-    // while its place holds no view.
-    CReceiver* GetScrollingView() const { return mScrolling; }
-    void SetScrollingView(CReceiver* inView) { mScrolling = inView; }
+    // The view that receives the zoom messages (the scrolling track view).
+    CReceiver* GetZoomReceiver() const { return mScrolling; }
+    void SetZoomReceiver(CReceiver* inView) { mScrolling = inView; }
+    CXPLWaveformScrollingGUI* GetScrollingView() const { return mScrollingView; }
+    CXPLWaveformOverviewGUI* GetOverview() const { return mOverview; }
+    CXAudioSampleFrameWindowView* GetFrameWindow() const { return mFrameWindow; }
     QWidget* GetParentView() const { return mParent; }
 
 protected:
@@ -57,6 +63,10 @@ protected:
 private:
     QWidget* mParent = nullptr;
     CReceiver* mScrolling = nullptr;
+    CXPLWaveformScrollingGUI* mScrollingView = nullptr;
+    CXPLTimeRulerView* mRuler = nullptr;
+    CXPLWaveformOverviewGUI* mOverview = nullptr;
+    CXAudioSampleFrameWindowView* mFrameWindow = nullptr;
     CXButton* mZoomButtons[5] = {};
     CXToggleButton* mClickModeButtons[3] = {};
     std::unique_ptr<CXBevelController> mZoomMenu;
