@@ -33,7 +33,6 @@ constexpr std::int32_t kWrapperIDs[8] = {CXPlayListRegionPrmsDLG::kName,        
                                          CXPlayListRegionPrmsDLG::kPrevious,    CXPlayListRegionPrmsDLG::kNext,
                                          CXPlayListRegionPrmsDLG::kFadeInAuto,  CXPlayListRegionPrmsDLG::kFadeInReset,
                                          CXPlayListRegionPrmsDLG::kFadeOutAuto, CXPlayListRegionPrmsDLG::kFadeOutReset};
-constexpr std::int32_t kFieldMaximum = std::numeric_limits<std::int32_t>::max();
 
 template <std::size_t N> int IndexOf(const std::int32_t (&inIDs)[N], std::int32_t inID)
 {
@@ -46,76 +45,23 @@ template <std::size_t N> int IndexOf(const std::int32_t (&inIDs)[N], std::int32_
 } // namespace
 
 CXPlayListRegionPrmsDLG::CXPlayListRegionPrmsDLG(QWidget* inParentWindow, CCommandHandler* inHandler)
-    : CXSheetDLG(kWindowName, kInterfaceFile, inParentWindow, inHandler)
+    : CXPlayListItemSheet(kWindowName, inParentWindow, inHandler, kPLCmdBeginRegionSheet, kPLCmdEndRegionSheet)
 {
 }
 
-CXPlayListRegionPrmsDLG::~CXPlayListRegionPrmsDLG()
-{
-    if (mStepOpen && mPlayList != nullptr)
-        mPlayList->DoCommand(kPLCmdEndRegionSheet, nullptr);
-    if (mPlayList != nullptr)
-        mPlayList->Release(nullptr);
-}
+CXPlayListRegionPrmsDLG::~CXPlayListRegionPrmsDLG() = default;
 
-std::int32_t CXPlayListRegionPrmsDLG::FramesToFieldMs(std::uint32_t inFrames, float inRate)
+std::uint32_t CXPlayListRegionPrmsDLG::ItemCount() const
 {
-    const auto rate = static_cast<std::uint32_t>(inRate);
-    if (rate == 0)
-        return 0;
-    const double ms = std::trunc(CNumericalUtilities::FramesToMSec(inFrames, rate));
-    return static_cast<std::int32_t>(std::min<double>(ms, kFieldMaximum));
-}
-
-double CXPlayListRegionPrmsDLG::FieldMsToFrames(std::int32_t inMilliseconds, float inRate)
-{
-    // In double: a typed time far past the 32-bit frame range is cut to
-    // that range, never wrapped.
-    const double frames = CNumericalUtilities::MSecToFrames(std::max(0, inMilliseconds), inRate);
-    return std::min(std::trunc(frames), static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
+    return mPlayList != nullptr ? mPlayList->GetRegionsCount() : 0;
 }
 
 OSStatus CXPlayListRegionPrmsDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inHandler,
                                                 CPlayList* inPlayList, std::uint32_t inPlayOrder,
                                                 CXPlayListRegionPrmsDLG** outSheet)
 {
-    OSStatus status = kStatusNoErr;
-    if (inParentWindow == nullptr || inHandler == nullptr || inPlayList == nullptr)
-        status = kErrNilPointer;
-    else if (inPlayList->GetRegionsCount() == 0)
-        status = kStatusEmptyPlayList;
-    if (status == kStatusNoErr) {
-        auto* sheet = new CXPlayListRegionPrmsDLG(inParentWindow, inHandler);
-        status = sheet->Initialize(inPlayList, inPlayOrder);
-        if (status != kStatusNoErr) {
-            delete sheet;
-        } else {
-            sheet->Show();
-            if (outSheet != nullptr)
-                *outSheet = sheet;
-        }
-    }
-    if (status != kStatusNoErr)
-        DoErrorDebug(" CXPlayListRegionPrmsDLG::ExecuteDialog failed", status);
-    return status;
-}
-
-OSStatus CXPlayListRegionPrmsDLG::Initialize(CPlayList* inPlayList, std::uint32_t inPlayOrder)
-{
-    if (inPlayList == nullptr) {
-        DoErrorDebug("CXPlayListRegionPrmsDLG::Initialize failed", kErrNilPointer);
-        return kErrNilPointer;
-    }
-    inPlayList->AddRef(nullptr);
-    if (mPlayList != nullptr)
-        mPlayList->Release(nullptr);
-    mPlayList = inPlayList;
-    if (inPlayOrder != 0)
-        mPlayOrder = inPlayOrder;
-    const OSStatus status = FinishCreate();
-    if (status != kStatusNoErr)
-        DoErrorDebug("CXPlayListRegionPrmsDLG::Initialize failed", status);
-    return status;
+    return Execute(inParentWindow, inHandler, inPlayList, inPlayList != nullptr ? inPlayList->GetRegionsCount() : 0,
+                   inPlayOrder, " CXPlayListRegionPrmsDLG::ExecuteDialog failed", outSheet);
 }
 
 OSStatus CXPlayListRegionPrmsDLG::FinishCreate()
@@ -136,17 +82,10 @@ OSStatus CXPlayListRegionPrmsDLG::FinishCreate()
         return fail(kErrNilPointer);
     mPlayOrderLabel = std::make_unique<CXStaticTextWrapper>(label);
     for (int index = 0; index < 4; ++index) {
-        QWidget* place = CXView::FindHIViewByID(root, {kFieldSignature, kTimeIDs[index]});
-        mTimes[index] = place != nullptr ? CXViewCreator::Create<CXMultiEditNumCntrl>(place) : nullptr;
+        // The length is shown only: a number typed there changes nothing.
+        mTimes[index] = MakeTimeField(kTimeIDs[index], kTimeIDs[index] != kLength);
         if (mTimes[index] == nullptr)
             return fail(kErrNilPointer);
-        mTimes[index]->SetMinimum(0);
-        mTimes[index]->SetMaximum(kFieldMaximum);
-        mTimes[index]->SetValue(0, false);
-        mTimes[index]->SetValueMessage(kTimeIDs[index]);
-        // The length is shown only: a number typed there changes nothing.
-        if (kTimeIDs[index] != kLength)
-            mTimes[index]->AddListener(this);
     }
     for (int index = 0; index < 5; ++index) {
         QWidget* place = CXView::FindHIViewByID(root, {kFieldSignature, kFloatIDs[index]});
@@ -161,20 +100,16 @@ OSStatus CXPlayListRegionPrmsDLG::FinishCreate()
         mFloats[index]->AddListener(this);
     }
     for (int index = 0; index < 8; ++index) {
-        QWidget* control = CXView::FindHIViewByID(root, {kStandardSignature, kWrapperIDs[index]});
-        if (control == nullptr)
+        mWrappers[index].reset(MakeWrapper(kWrapperIDs[index]));
+        if (mWrappers[index] == nullptr)
             return fail(kErrNilPointer);
-        mWrappers[index] = std::make_unique<CXControlWrapper>(control);
-        mWrappers[index]->SetControlCommandID(static_cast<std::uint32_t>(kWrapperIDs[index]));
-        mWrappers[index]->AddReceiver(this);
     }
     QWidget* pathPlace = CXView::FindHIViewByID(root, {kFieldSignature, kPath});
     mPath = pathPlace != nullptr ? CXViewCreator::Create<CXTextControl>(pathPlace) : nullptr;
     if (mPath == nullptr)
         return fail(kErrNilPointer);
-    mPlayList->DoCommand(kPLCmdBeginRegionSheet, nullptr);
-    mStepOpen = true;
-    UpdateValues(mPlayOrder);
+    BeginStep();
+    UpdateValues(mNumber);
     return kStatusNoErr;
 }
 
@@ -198,12 +133,12 @@ CXControlWrapper* CXPlayListRegionPrmsDLG::GetWrapper(std::int32_t inID) const
 
 QLineEdit* CXPlayListRegionPrmsDLG::GetNameEdit() const
 {
-    return mWrappers[0] != nullptr ? qobject_cast<QLineEdit*>(mWrappers[0]->GetControlRef()) : nullptr;
+    return LineEdit(mWrappers[0].get());
 }
 
 QLineEdit* CXPlayListRegionPrmsDLG::GetCommentEdit() const
 {
-    return mWrappers[1] != nullptr ? qobject_cast<QLineEdit*>(mWrappers[1]->GetControlRef()) : nullptr;
+    return LineEdit(mWrappers[1].get());
 }
 
 OSStatus CXPlayListRegionPrmsDLG::UpdateValues(std::uint32_t inPlayOrder)
@@ -263,14 +198,7 @@ OSStatus CXPlayListRegionPrmsDLG::Fill(std::uint32_t inPlayOrder, bool inAll)
         mWrappers[4]->SetValue(prms->GetFadeInLengthManualModeOn() ? 0 : 1);
         setTime(mTimes[3], FramesToFieldMs(fadeOut.length, rate));
         mWrappers[6]->SetValue(prms->GetFadeOutLengthManualModeOn() ? 0 : 1);
-        if (inPlayOrder >= 2)
-            mWrappers[2]->Enable();
-        else
-            mWrappers[2]->Disable();
-        if (inPlayOrder < mPlayList->GetRegionsCount())
-            mWrappers[3]->Enable();
-        else
-            mWrappers[3]->Disable();
+        EnableSteps(mWrappers[2].get(), mWrappers[3].get());
     }
     if (status != kStatusNoErr)
         DoErrorDebug("CXPlayListRegionPrmsDLG::GetControlVaues failed", status);
@@ -281,7 +209,7 @@ OSStatus CXPlayListRegionPrmsDLG::Fill(std::uint32_t inPlayOrder, bool inAll)
 
 void CXPlayListRegionPrmsDLG::Send(std::int32_t inCommand, double inValue, double inValue2)
 {
-    CPlayList::TrackValueParams params{mPlayList->PlayOrderToRegionID(static_cast<std::int32_t>(mPlayOrder)), inValue,
+    CPlayList::TrackValueParams params{mPlayList->PlayOrderToRegionID(static_cast<std::int32_t>(mNumber)), inValue,
                                        inValue2};
     if (inCommand == kPLCmdResetFadeInCurve || inCommand == kPLCmdResetFadeOutCurve)
         mPlayList->DoCommand(inCommand, &params.id);
@@ -330,18 +258,11 @@ OSStatus CXPlayListRegionPrmsDLG::ListenToMessageFromController(std::int32_t inM
     case kFadeOutReset:
         Send(kPLCmdResetFadeOutCurve);
         break;
-    case kPrevious:
-        if (mPlayOrder >= 2 && DoCollectDLGValues() == kStatusNoErr)
-            UpdateValues(--mPlayOrder);
-        return kStatusNoErr;
-    case kNext:
-        if (mPlayOrder < mPlayList->GetRegionsCount() && DoCollectDLGValues() == kStatusNoErr)
-            UpdateValues(++mPlayOrder);
-        return kStatusNoErr;
     default:
+        Step(inMessage);
         return kStatusNoErr;
     }
-    UpdateLengthValues(mPlayOrder);
+    UpdateLengthValues(mNumber);
     return kStatusNoErr;
 }
 
@@ -351,8 +272,8 @@ OSStatus CXPlayListRegionPrmsDLG::DoCollectDLGValues()
         return kStatusNoErr;
     const bool wasReceiving = IsReceiving();
     StopReceiving();
-    if (mPlayOrder <= mPlayList->GetRegionsCount()) {
-        const std::int32_t id = mPlayList->PlayOrderToRegionID(static_cast<std::int32_t>(mPlayOrder));
+    if (mNumber <= mPlayList->GetRegionsCount()) {
+        const std::int32_t id = mPlayList->PlayOrderToRegionID(static_cast<std::int32_t>(mNumber));
         const CXString name(GetNameEdit()->text().toStdString());
         const CXString comment(GetCommentEdit()->text().toStdString());
         CPlayList::TextParams nameParams{id, &name};
@@ -365,11 +286,3 @@ OSStatus CXPlayListRegionPrmsDLG::DoCollectDLGValues()
     return kStatusNoErr;
 }
 
-OSStatus CXPlayListRegionPrmsDLG::DoClose()
-{
-    if (mStepOpen && mPlayList != nullptr) {
-        mStepOpen = false;
-        mPlayList->DoCommand(kPLCmdEndRegionSheet, nullptr);
-    }
-    return CXSheetDLG::DoClose();
-}

@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "CReceiver.h"
-#include "CXSheetDLG.h"
+#include "CXPlayListItemSheet.h"
 
 class CCommandHandler;
 class CPlayList;
@@ -21,16 +20,13 @@ class CXStaticTextWrapper;
 class CXTextControl;
 class QLineEdit;
 
-class CXPlayListRegionPrmsDLG : public CXSheetDLG, public CReceiver {
+class CXPlayListRegionPrmsDLG : public CXPlayListItemSheet {
 public:
     static constexpr const char* kWindowName = "CXPlayListRegionPrmsDLG";
-    static constexpr const char* kInterfaceFile = "PlayList";
-    static constexpr OSStatus kStatusEmptyPlayList = -9371;
+    static constexpr OSStatus kStatusEmptyPlayList = kStatusNoItems;
     // Control IDs (and their messages).
     enum : std::int32_t {
         kPlayOrderLabel = 5000,
-        kPrevious = 1100,
-        kNext = 1101,
         kName = 5001,
         kLength = 5002,
         kStart = 5003,
@@ -58,15 +54,13 @@ public:
     static OSStatus ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inHandler, CPlayList* inPlayList,
                                   std::uint32_t inPlayOrder, CXPlayListRegionPrmsDLG** outSheet = nullptr);
 
-    virtual OSStatus Initialize(CPlayList* inPlayList, std::uint32_t inPlayOrder);
     OSStatus FinishCreate() override;
     OSStatus DoCollectDLGValues() override;
-    OSStatus DoClose() override;
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
-    virtual OSStatus UpdateValues(std::uint32_t inPlayOrder);
+    OSStatus UpdateValues(std::uint32_t inPlayOrder) override;
     virtual void UpdateLengthValues(std::uint32_t inPlayOrder);
 
-    std::uint32_t GetPlayOrder() const { return mPlayOrder; }
+    std::uint32_t GetPlayOrder() const { return GetNumber(); }
     CXMultiEditNumCntrl* GetTimeField(std::int32_t inID) const;
     CXFloatEditCntrl* GetFloatField(std::int32_t inID) const;
     CXControlWrapper* GetWrapper(std::int32_t inID) const;
@@ -75,18 +69,13 @@ public:
     CXStaticTextWrapper* GetPlayOrderLabel() const { return mPlayOrderLabel.get(); }
     CXTextControl* GetPathField() const { return mPath; }
 
-    // Frames as the time fields show them (milliseconds, truncated) and
-    // typed milliseconds as frames, at a rate.
-    static std::int32_t FramesToFieldMs(std::uint32_t inFrames, float inRate);
-    static double FieldMsToFrames(std::int32_t inMilliseconds, float inRate);
+protected:
+    std::uint32_t ItemCount() const override;
 
 private:
     OSStatus Fill(std::uint32_t inPlayOrder, bool inAll);
     void Send(std::int32_t inCommand, double inValue = 0.0, double inValue2 = 0.0);
 
-    CPlayList* mPlayList = nullptr;
-    std::uint32_t mPlayOrder = 1;
-    bool mStepOpen = false;
     std::unique_ptr<CXStaticTextWrapper> mPlayOrderLabel;
     // Time fields: length, start, fade-in and fade-out lengths.
     CXMultiEditNumCntrl* mTimes[4] = {};
