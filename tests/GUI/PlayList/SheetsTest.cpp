@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "../../AudioEngine/EngineTestDoubles.h"
@@ -17,6 +18,7 @@
 #include "CXDialogWindow.h"
 #include "CXFloatEditCntrl.h"
 #include "CXMultiEditNumCntrl.h"
+#include "CXPlayListCDTrackPrmsDLG.h"
 #include "CXPlayListRegionPrmsDLG.h"
 #include "PlayListGUITestSupport.h"
 #include "StatusCodes.h"
@@ -55,7 +57,11 @@ protected:
     }
 
     // The sheet goes once the event loop runs again.
-    static void Settle() { QApplication::processEvents(); }
+    static void Settle()
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     QWidget mParent;
     NullHandler mHandler;
@@ -136,4 +142,63 @@ TEST_F(SheetsTest, TypedTimesConvertInBothDirections)
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(4294967295u, 8000.0f), 536870911);
 }
 
+TEST_F(SheetsTest, CDTrackSheetChecksTheISRCCodeAndIsOneUndoStep)
+{
+    AddThree();
+    auto* empty = new CPlayList();
+    ASSERT_EQ(empty->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0), 0);
+    EXPECT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, empty, 1),
+              CXPlayListCDTrackPrmsDLG::kStatusNoItems);
+    empty->Release(nullptr);
+    const std::vector<unsigned char> before = Stored();
+    const std::int32_t second = mPlayList->CDIndexToCDTrackID(2);
+    CXPlayListCDTrackPrmsDLG* sheet = nullptr;
+    ASSERT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, 2, &sheet), 0);
+    QPointer<CXPlayListCDTrackPrmsDLG> alive(sheet);
+    const auto edit = [&](std::int32_t inID) {
+        return qobject_cast<QLineEdit*>(sheet->GetWrapper(inID)->GetControlRef());
+    };
+    // Eleven characters: the warning; Return chooses Cancel and nothing is
+    // taken, not even the title.
+    edit(CXPlayListCDTrackPrmsDLG::kTitle)->setText("Second");
+    edit(CXPlayListCDTrackPrmsDLG::kISRC)->setText("USABC990000");
+    const std::uint8_t copy = mPlayList->GetCDTrackPrmsByID(second)->IsCDTrackCopyProtected();
+    qobject_cast<QCheckBox*>(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kCopy)->GetControlRef())->click();
+    mAlerts.QueueAnswer(1);
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
+    ASSERT_FALSE(alive.isNull()) << "the sheet stays open";
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackISRCCode(), "");
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackTitle().GetUTF8(), "two");
+    // A valid code in lower case is stored in upper case without a word.
+    edit(CXPlayListCDTrackPrmsDLG::kISRC)->setText("usabc9900001");
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackISRCCode(), "USABC9900001");
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackTitle().GetUTF8(), "Second");
+    EXPECT_NE(mPlayList->GetCDTrackPrmsByID(second)->IsCDTrackCopyProtected(), copy) << "the copy box acted at once";
+    EXPECT_EQ(LastStep(), "Edit CD-Track Prms");
+    ASSERT_EQ(mUndo.DoUndo(), 0);
+    EXPECT_EQ(Stored(), before) << "one Undo takes the whole opening back";
+}
+
+TEST_F(SheetsTest, CDTrackSheetKeepsAnInvalidCodeOnlyWhenAskedAndLocksTheFirstTrack)
+{
+    AddThree();
+    CXPlayListCDTrackPrmsDLG* sheet = nullptr;
+    ASSERT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, 1, &sheet), 0);
+    EXPECT_FALSE(sheet->GetTimeField(CXPlayListCDTrackPrmsDLG::kStart)->isEnabled());
+    EXPECT_FALSE(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kAutoPause)->GetControlRef()->isEnabled());
+    EXPECT_FALSE(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kShift)->GetControlRef()->isEnabled());
+    EXPECT_EQ(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kShift)->GetValue(), 1) << "on at the first opening";
+    qobject_cast<QLineEdit*>(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kISRC)->GetControlRef())->setText("usabc990000");
+    mAlerts.QueueAnswer(3); // "Keep it"
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByCDIndex(1)->GetCDTrackISRCCode(), "USABC990000");
+}
 } // namespace
