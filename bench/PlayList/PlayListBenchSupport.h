@@ -3,6 +3,10 @@
 // factory and the editing services made once), generated WAV files and
 // regions added from them.
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -80,6 +84,21 @@ inline void Add(CPlayList* inPlayList, const std::string& inPath, bool inCDTrack
         inPlayList->DoCommand(kPLCmdAddRegion, &request);
     }
     sample->Release(nullptr);
+}
+
+// One round run once to warm caches, then once per benchmark iteration: the
+// mean seconds of a round.
+template <class Round> double SecondsPerWarmRound(benchmark::State& ioState, Round inRound)
+{
+    inRound();
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t rounds = 0;
+    for (auto _ : ioState) {
+        inRound();
+        ++rounds;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rounds > 0 ? seconds / static_cast<double>(rounds) : 0.0;
 }
 
 } // namespace plbench

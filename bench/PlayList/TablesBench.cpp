@@ -111,15 +111,7 @@ void BM_TablePaint(benchmark::State& ioState)
         QPainter painter(&image);
         table.Draw(painter);
     };
-    paint();
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t rounds = 0;
-    for (auto _ : ioState) {
-        paint();
-        ++rounds;
-    }
-    const double perPaint =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(rounds);
+    const double perPaint = SecondsPerWarmRound(ioState, paint);
     ioState.counters["x_quarter_60Hz_aim"] = perPaint / (kFrame60Hz / 4);
 }
 BENCHMARK(BM_TablePaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

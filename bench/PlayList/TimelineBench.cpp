@@ -99,15 +99,7 @@ void BM_TimelinePaint(benchmark::State& ioState)
         QPainter painter(&image);
         view.DrawContent(painter, QRect(0, 0, kWidth, kHeight));
     };
-    paint(); // warm: file and overview cached
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t rounds = 0;
-    for (auto _ : ioState) {
-        paint();
-        ++rounds;
-    }
-    const double perPaint =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(rounds);
+    const double perPaint = SecondsPerWarmRound(ioState, paint); // warm: file and overview cached
     const double floor = FloorSeconds(image);
     ioState.counters["fpp"] = view.GetAudioFramesPerPix();
     ioState.counters["lanes"] = static_cast<double>(view.GetLaneCount());
