@@ -676,11 +676,13 @@ OSStatus CVelmoraApp::CreatePlayListDocument()
         return status;
     }
     mPlayListDoc = document;
-    // The PlayList window opens with the program, once its event loop runs.
-    QTimer::singleShot(0, [this] {
-        if (mPlayListDoc != nullptr)
-            mPlayListDoc->OpenWindow();
-    });
+    // The PlayList window opens with the program, once its event loop runs
+    // (never after the program's main window is gone).
+    if (mControlWnd)
+        QTimer::singleShot(0, mControlWnd.get(), [this] {
+            if (mPlayListDoc != nullptr)
+                mPlayListDoc->OpenWindow();
+        });
     return kStatusNoErr;
 }
 

@@ -6,12 +6,16 @@
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
+#include "CAudioExtSendsMgr.h"
+#include "CAudioInsertChain.h"
 #include "CAudioManager.h"
 #include "CFile.h"
 #include "CPlayList.h"
 #include "CUndoRedoManager.h"
 #include "CXAlert.h"
+#include "CXAudioSendsMixerWnd.h"
 #include "CXPlayListDocWnd.h"
+#include "CXPlayListRegionGUI.h"
 #include "FileForks.h"
 #include "FileSystem.h"
 #include "LException.h"
@@ -79,6 +83,12 @@ OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBur
         return kStatusNilPointer;
     if (inBurner != nullptr && inBurner->AddRef(this))
         mBurner = inBurner;
+    // Every region gets its view, which owns the region's effects window.
+    CPlayList::InstallRegionViewFactory(&CXPlayListRegionGUI::MakeForRegion);
+    CXPlayListRegionGUI::InstallMixerWindowMaker([](CCommandHandler* inHandler, CAudioGenerator* inGenerator) -> QWidget* {
+        return static_cast<QWidget*>(CXAudioSendsMixerWnd::CreateWindow(
+            inHandler, dynamic_cast<CAudioExtSendsMgr*>(inGenerator->GetAudioSendsManager())));
+    });
     auto* playList = new (std::nothrow) CPlayList();
     if (playList == nullptr)
         return kStatusMemFull;
