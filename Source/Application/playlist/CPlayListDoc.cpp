@@ -14,6 +14,7 @@
 #include "CUndoRedoManager.h"
 #include "CXAlert.h"
 #include "CXAudioSendsMixerWnd.h"
+#include "CXBurnDialogs.h"
 #include "CXPlayListDocWnd.h"
 #include "CXPlayListRegionGUI.h"
 #include "FileForks.h"
@@ -73,16 +74,21 @@ CPlayListDoc::~CPlayListDoc()
         mPlayList->SetAudioManager(nullptr, 0);
         mPlayList->Release(nullptr);
     }
-    if (mBurner != nullptr)
+    if (mBurner != nullptr) {
+        mBurner->SetDialogs(nullptr);
         mBurner->Release(this);
+    }
 }
 
 OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBurner, std::uint32_t inEffectSlots)
 {
     if (inMix == nullptr)
         return kStatusNilPointer;
-    if (inBurner != nullptr && inBurner->AddRef(this))
+    if (inBurner != nullptr && inBurner->AddRef(this)) {
         mBurner = inBurner;
+        mBurnDialogs = std::make_unique<CXBurnDialogs>();
+        mBurner->SetDialogs(mBurnDialogs.get());
+    }
     // Every region gets its view, which owns the region's effects window.
     CPlayList::InstallRegionViewFactory(&CXPlayListRegionGUI::MakeForRegion);
     CXPlayListRegionGUI::InstallMixerWindowMaker([](CCommandHandler* inHandler, CAudioGenerator* inGenerator) -> QWidget* {
@@ -130,9 +136,14 @@ OSStatus CPlayListDoc::SetAudioCDROMBurner(CAudioCDROMBurner* inBurner)
     if (inBurner == nullptr)
         return kStatusBadArgument;
     inBurner->AddRef(this);
-    if (mBurner != nullptr)
+    if (mBurner != nullptr) {
+        mBurner->SetDialogs(nullptr);
         mBurner->Release(this);
+    }
     mBurner = inBurner;
+    if (!mBurnDialogs)
+        mBurnDialogs = std::make_unique<CXBurnDialogs>();
+    mBurner->SetDialogs(mBurnDialogs.get());
     return mPlayList != nullptr ? mPlayList->SetAudioCDROMBurner(inBurner) : kStatusNoErr;
 }
 

@@ -11,12 +11,14 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CAudioGeneratorDoc.h"
 
 class CAudioCDROMBurner;
 class CAudioManager;
+class CBurnDialogs;
 class CPlayList;
 class CXStream;
 
@@ -104,6 +106,8 @@ private:
 
     CPlayList* mPlayList = nullptr;
     CAudioCDROMBurner* mBurner = nullptr;
+    // The burner's dialogs while this document holds the burner.
+    std::unique_ptr<CBurnDialogs> mBurnDialogs;
     std::string mFilePath;
     std::uint8_t mReadOldLayout = 0;
 };
