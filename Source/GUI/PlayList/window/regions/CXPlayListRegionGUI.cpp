@@ -13,8 +13,8 @@ CXPlayListRegionGUI::~CXPlayListRegionGUI()
 
 CReferenceable* CXPlayListRegionGUI::MakeForRegion(CPlayListRegion* inRegion)
 {
+    // A new object holds the caller's reference already.
     auto* view = new CXPlayListRegionGUI();
-    view->AddRef(nullptr);
     view->SetManager(inRegion);
     return view;
 }
