@@ -1057,7 +1057,10 @@ OSStatus CPlayList::DoSetRegionName(std::int32_t inID, const CXString& inName)
     CPlayListRegionPrms* prms = GetRegionPrmsByID(inID);
     if (prms == nullptr)
         return kStatusNilPointer;
-    prms->GetPlayListRegionRef()->SetItemName(inName);
+    // Through the region's command, so that its views (its effects window's
+    // title) follow the name.
+    CXString name(inName);
+    prms->GetPlayListRegionRef()->DoCommand(kRegionCmdSetName, &name);
     DoSetDirty(1);
     return kStatusNoErr;
 }

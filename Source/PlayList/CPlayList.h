@@ -114,6 +114,9 @@ constexpr std::int32_t kPLCmdResetRegionGain = 215;    // std::int32_t* region I
 constexpr std::int32_t kPLCmdSetRegionComment = 216;   // TextParams*
 constexpr std::int32_t kPLCmdBeginRegionSheet = 217;
 constexpr std::int32_t kPLCmdEndRegionSheet = 218;
+// The CD-track sheet's opening and closing: its changes are one step.
+constexpr std::int32_t kPLCmdBeginCDTrackSheet = 219;
+constexpr std::int32_t kPLCmdEndCDTrackSheet = 220;
 // Drags: each begin command opens one undo step that its end command closes.
 constexpr std::int32_t kPLCmdBeginTrimStart = 221;
 constexpr std::int32_t kPLCmdEndTrimStart = 222;

@@ -28,6 +28,7 @@ constexpr UndoStep kUndoPlayOrder{"Change Region Play Order", 1002};
 constexpr UndoStep kUndoSetAllPauses{"Set CD-Track Pause", 1003};
 constexpr UndoStep kUndoRegionGain{"Set Region Gain", 1004};
 constexpr UndoStep kUndoRegionSheet{"Edit Region Prms", 1005};
+constexpr UndoStep kUndoCDTrackSheet{"Edit CD-Track Prms", 1006};
 constexpr UndoStep kUndoISRC{"Set CD-Track ISRC Code", 1007};
 constexpr UndoStep kUndoCDComment{"Set CD-Track Comment", 1008};
 constexpr UndoStep kUndoCopyProt{"Set CD-Track CopyProtection", 1009};
@@ -322,14 +323,19 @@ OSStatus CPlayList::DoRegionCommand(std::int32_t inMessage, void* inParam, bool*
     case kPLCmdTrimRegionEnd:
         return inParam == nullptr ? kStatusNoErr : DoTrimTrack(inMessage == kPLCmdTrimRegionStart ? 0 : 1, values);
     case kPLCmdBeginRegionSheet:
+    case kPLCmdBeginCDTrackSheet: {
+        // Everything until the sheet closes is one step.
+        const UndoStep& step = inMessage == kPLCmdBeginRegionSheet ? kUndoRegionSheet : kUndoCDTrackSheet;
         if (mSheetAction != nullptr)
             ReleaseUndoRedoAction(0, &mSheetAction);
         mSheetAction = nullptr;
-        if (SetupUndoRedoAction(&mSheetAction, CXString(kUndoRegionSheet.name), kUndoRegionSheet.id) != kStatusNoErr)
+        if (SetupUndoRedoAction(&mSheetAction, CXString(step.name), step.id) != kStatusNoErr)
             mSheetAction = nullptr;
         DisableUndoRedo();
         return kStatusNoErr;
+    }
     case kPLCmdEndRegionSheet:
+    case kPLCmdEndCDTrackSheet:
         EnableUndoRedo();
         if (mSheetAction != nullptr)
             ReleaseUndoRedoAction(0, &mSheetAction);

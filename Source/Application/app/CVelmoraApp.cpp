@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 #include "AppSetupCommands.h"
 #include "CAppError.h"
@@ -699,6 +700,13 @@ OSStatus CVelmoraApp::CreatePlayListDocument()
         return status;
     }
     mPlayListDoc = document;
+    // The PlayList window opens with the program, once its event loop runs
+    // (never after the program's main window is gone).
+    if (mControlWnd)
+        QTimer::singleShot(0, mControlWnd.get(), [this] {
+            if (mPlayListDoc != nullptr)
+                mPlayListDoc->OpenWindow();
+        });
     return kStatusNoErr;
 }
 

@@ -7,6 +7,8 @@
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
+#include "CAudioExtSendsMgr.h"
+#include "CAudioInsertChain.h"
 #include "CAudioManager.h"
 #include "CFile.h"
 #include "CPlayList.h"
@@ -15,6 +17,10 @@
 #include "CXPLSetAllPauseToDLG.h"
 #include "CXSheetChoices.h"
 #include "CXAlert.h"
+#include "CXAudioSendsMixerWnd.h"
+#include "CXBurnDialogs.h"
+#include "CXPlayListDocWnd.h"
+#include "CXPlayListRegionGUI.h"
 #include "FileForks.h"
 #include "FileSystem.h"
 #include "LException.h"
@@ -61,22 +67,38 @@ CPlayListDoc::CPlayListDoc()
 
 CPlayListDoc::~CPlayListDoc()
 {
+    // The window's views leave the PlayList before it goes.
+    if (CXWindow* window = GetDocWindow()) {
+        SetDocWindow(nullptr);
+        delete window;
+    }
     if (mPlayList != nullptr) {
         if (GetUndoRedoManager() != nullptr)
             GetUndoRedoManager()->RemoveAllUndoRedoClients();
         mPlayList->SetAudioManager(nullptr, 0);
         mPlayList->Release(nullptr);
     }
-    if (mBurner != nullptr)
+    if (mBurner != nullptr) {
+        mBurner->SetDialogs(nullptr);
         mBurner->Release(this);
+    }
 }
 
 OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBurner, std::uint32_t inEffectSlots)
 {
     if (inMix == nullptr)
         return kStatusNilPointer;
-    if (inBurner != nullptr && inBurner->AddRef(this))
+    if (inBurner != nullptr && inBurner->AddRef(this)) {
         mBurner = inBurner;
+        mBurnDialogs = std::make_unique<CXBurnDialogs>();
+        mBurner->SetDialogs(mBurnDialogs.get());
+    }
+    // Every region gets its view, which owns the region's effects window.
+    CPlayList::InstallRegionViewFactory(&CXPlayListRegionGUI::MakeForRegion);
+    CXPlayListRegionGUI::InstallMixerWindowMaker([](CCommandHandler* inHandler, CAudioGenerator* inGenerator) -> QWidget* {
+        return static_cast<QWidget*>(CXAudioSendsMixerWnd::CreateWindow(
+            inHandler, dynamic_cast<CAudioExtSendsMgr*>(inGenerator->GetAudioSendsManager())));
+    });
     // The set-all-pauses sheet first offers the PlayList's default pause.
     CXSheetChoices::Get().pauseMilliseconds = CPlayList::GetPLDefaultPauseValue();
     auto* playList = new (std::nothrow) CPlayList();
@@ -98,14 +120,36 @@ OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBur
     return kStatusNoErr;
 }
 
+OSStatus CPlayListDoc::OpenWindow()
+{
+    if (mPlayList == nullptr)
+        return kStatusNilPointer;
+    // Made once; a window that could not be built has told the user, and the
+    // document goes on with what it holds.
+    if (GetDocWindow() == nullptr) {
+        auto* window = new (std::nothrow) CXPlayListDocWnd(this);
+        if (window == nullptr)
+            return kStatusMemFull;
+        SetDocWindow(window);
+        window->Initialize(mPlayList);
+    }
+    GetDocWindow()->show();
+    return kStatusNoErr;
+}
+
 OSStatus CPlayListDoc::SetAudioCDROMBurner(CAudioCDROMBurner* inBurner)
 {
     if (inBurner == nullptr)
         return kStatusBadArgument;
     inBurner->AddRef(this);
-    if (mBurner != nullptr)
+    if (mBurner != nullptr) {
+        mBurner->SetDialogs(nullptr);
         mBurner->Release(this);
+    }
     mBurner = inBurner;
+    if (!mBurnDialogs)
+        mBurnDialogs = std::make_unique<CXBurnDialogs>();
+    mBurner->SetDialogs(mBurnDialogs.get());
     return mPlayList != nullptr ? mPlayList->SetAudioCDROMBurner(inBurner) : kStatusNoErr;
 }
 

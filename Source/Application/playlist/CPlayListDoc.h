@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "CAudioGeneratorDoc.h"
@@ -20,6 +21,7 @@ class CAudioCDROMBurner;
 class CAudioFilePrms;
 class CFile;
 class CAudioManager;
+class CBurnDialogs;
 class CPLNewTrackPrms;
 class CPlayList;
 class CXStream;
@@ -55,6 +57,8 @@ public:
     // Makes the PlayList on the master mix; 'nilP' without a mix.
     OSStatus Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBurner, std::uint32_t inEffectSlots);
     OSStatus SetAudioCDROMBurner(CAudioCDROMBurner* inBurner);
+    // Makes the PlayList window the first time and shows it.
+    OSStatus OpenWindow();
 
     std::uint32_t GetType() const override { return kDocTypePlayList; }
     CXString GetTypeDescriptor() override { return CXString("Playlist"); }
@@ -164,6 +168,8 @@ private:
 
     CPlayList* mPlayList = nullptr;
     CAudioCDROMBurner* mBurner = nullptr;
+    // The burner's dialogs while this document holds the burner.
+    std::unique_ptr<CBurnDialogs> mBurnDialogs;
     std::string mFilePath;
     std::uint8_t mReadOldLayout = 0;
 };

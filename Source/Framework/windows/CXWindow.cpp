@@ -96,6 +96,22 @@ OSStatus CXWindow::MaximazeWindowToMainDisplay(std::int16_t inLeftMargin, std::i
     return kStatusNoErr;
 }
 
+bool CXWindow::CentreControlGroups(OSType inSignature, std::int32_t inFirstID, int inWidth)
+{
+    QWidget* group[3] = {};
+    for (int index = 0; index < 3; ++index) {
+        group[index] = mContent != nullptr ? CXView::FindHIViewByID(mContent, {inSignature, inFirstID + index}) : nullptr;
+        if (group[index] == nullptr)
+            return false;
+    }
+    const int left = group[0]->geometry().left();
+    const int groupWidth = group[2]->geometry().left() + group[2]->geometry().width() - left;
+    const int shift = static_cast<int>((inWidth - groupWidth) * 0.5) - left;
+    for (QWidget* control : group)
+        control->move(control->x() + shift, control->y());
+    return true;
+}
+
 OSStatus CXWindow::MoveTopLeftOfContentTo(std::int16_t inH, std::int16_t inV)
 {
     move(inH, inV);

@@ -36,6 +36,11 @@ public:
     // a left and a top margin where the area is larger than the margin.
     OSStatus MaximazeWindowToMainDisplay(std::int16_t inLeftMargin, std::int16_t inTopMargin);
     OSStatus SetContentSize(std::int16_t inWidth, std::int16_t inHeight);
+    // Moves the content's views inSignature inFirstID to inFirstID + 2
+    // sideways so that they stand centred as one block in inWidth, on whole
+    // pixels and keeping their spacing; false (nothing moved) when one of
+    // them is missing.
+    bool CentreControlGroups(OSType inSignature, std::int32_t inFirstID, int inWidth);
     void Invalidate() { update(); }
     void UpdateNow() { repaint(); }
     OSStatus GetBounds(Rect* outBounds) const;

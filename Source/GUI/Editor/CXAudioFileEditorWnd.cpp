@@ -142,21 +142,8 @@ OSStatus CXAudioFileEditorWnd::ListenToMessageFromController(std::int32_t inMess
 
 void CXAudioFileEditorWnd::BoundsChanged(int inOldWidth, int inNewWidth)
 {
-    if (inOldWidth == inNewWidth)
-        return;
-    QWidget* root = GetRootControl();
-    QWidget* group[3] = {};
-    for (int index = 0; index < 3; ++index) {
-        group[index] = root != nullptr ? CXView::FindHIViewByID(root, {TypeCode("swWD"), 1000 + index}) : nullptr;
-        if (group[index] == nullptr)
-            return;
-    }
-    const int left = group[0]->geometry().left();
-    const int groupWidth = group[2]->geometry().left() + group[2]->geometry().width() - left;
-    const int target = static_cast<int>((inNewWidth - groupWidth) * 0.5);
-    const int shift = target - left;
-    for (QWidget* control : group)
-        control->move(control->x() + shift, control->y());
+    if (inOldWidth != inNewWidth)
+        CentreControlGroups(TypeCode("swWD"), 1000, inNewWidth);
 }
 
 void CXAudioFileEditorWnd::resizeEvent(QResizeEvent* inEvent)

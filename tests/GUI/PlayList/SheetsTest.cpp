@@ -1,0 +1,204 @@
+// The region and CD-track parameters sheets: live edits through the
+// PlayList's commands gathered into one undo step per opening, stepping
+// through the items, and the conversions of typed times.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "../../AudioEngine/EngineTestDoubles.h"
+#include "CUndoRedoAction.h"
+#include "CXControlWrapper.h"
+#include "CXDialogWindow.h"
+#include "CXFloatEditCntrl.h"
+#include "CXMultiEditNumCntrl.h"
+#include "CXPlayListCDTrackPrmsDLG.h"
+#include "CXPlayListRegionPrmsDLG.h"
+#include "PlayListGUITestSupport.h"
+#include "StatusCodes.h"
+
+namespace {
+
+using namespace plgui;
+
+class NullHandler : public CCommandHandler {};
+
+class SheetsTest : public PlayListWindowTest {
+protected:
+    SheetsTest() { mParent.resize(600, 400); }
+
+    std::vector<unsigned char> Stored()
+    {
+        MemoryStream stream;
+        std::uint32_t length = 0;
+        EXPECT_EQ(mPlayList->WriteProjectData(&stream, &length), 0);
+        return stream.Bytes();
+    }
+
+    std::string LastStep() const
+    {
+        if (mUndo.GetActionCount() == 0)
+            return {};
+        ConstStringPtr text = mUndo.GetAction(mUndo.GetActionCount())->GetUndoString();
+        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    }
+
+    CXPlayListRegionPrmsDLG* OpenRegionSheet(std::uint32_t inPlayOrder)
+    {
+        CXPlayListRegionPrmsDLG* sheet = nullptr;
+        EXPECT_EQ(CXPlayListRegionPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, inPlayOrder, &sheet), 0);
+        return sheet;
+    }
+
+    // The sheet goes once the event loop runs again.
+    static void Settle()
+    {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget mParent;
+    NullHandler mHandler;
+};
+
+TEST_F(SheetsTest, RegionSheetEditsLiveAndOneOpeningIsOneUndoStep)
+{
+    AddThree();
+    const std::vector<unsigned char> before = Stored();
+    const std::uint32_t steps = mUndo.GetActionCount();
+    const std::int32_t first = mPlayList->PlayOrderToRegionID(1);
+    CXPlayListRegionPrmsDLG* sheet = OpenRegionSheet(1);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetNameEdit()->text().toStdString(), "one");
+
+    CXMultiEditNumCntrl* fadeIn = sheet->GetTimeField(CXPlayListRegionPrmsDLG::kFadeInLength);
+    fadeIn->SetValue(1000, false);
+    fadeIn->BroadcastValueMessage();
+    CXFloatEditCntrl* gain = sheet->GetFloatField(CXPlayListRegionPrmsDLG::kGain);
+    gain->SetValue(-6.02, true);
+    gain->BroadcastValueMessage();
+    sheet->GetNameEdit()->setText("Opening");
+    // The automatic box went off with the typed length.
+    EXPECT_EQ(sheet->GetWrapper(CXPlayListRegionPrmsDLG::kFadeInAuto)->GetValue(), 0);
+    qobject_cast<QPushButton*>(sheet->GetWrapper(CXPlayListRegionPrmsDLG::kNext)->GetControlRef())->click();
+    EXPECT_EQ(sheet->GetPlayOrder(), 2u);
+    EXPECT_EQ(sheet->GetNameEdit()->text().toStdString(), "two");
+    sheet->ProcessCommand(kCmdDialogCancel);
+    Settle();
+
+    const CPlayListRegionPrms* prms = mPlayList->GetRegionPrmsByID(first);
+    EXPECT_EQ(mPlayList->GetRegionFadeLength(0, first), 44100u);
+    EXPECT_TRUE(prms->GetFadeInLengthManualModeOn());
+    EXPECT_NEAR(mPlayList->GetRegionGain(first), std::pow(10.0, -6.02 / 20.0), 1e-4);
+    CXString name;
+    mPlayList->GetRegionName(first, &name);
+    EXPECT_EQ(name.GetUTF8(), "Opening") << "the name was taken when stepping on";
+    EXPECT_EQ(mUndo.GetActionCount(), steps + 1);
+    EXPECT_EQ(LastStep(), "Edit Region Prms");
+    ASSERT_EQ(mUndo.DoUndo(), 0);
+    EXPECT_EQ(Stored(), before) << "one Undo takes every change of the opening back";
+}
+
+TEST_F(SheetsTest, RegionSheetStepButtonsAndEmptyPlayList)
+{
+    CXPlayListRegionPrmsDLG* none = nullptr;
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, 1, &none),
+              CXPlayListRegionPrmsDLG::kStatusEmptyPlayList);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::ExecuteDialog(nullptr, &mHandler, mPlayList, 1), kErrNilPointer);
+    AddThree();
+    struct Case {
+        std::uint32_t order;
+        bool previous;
+        bool next;
+    };
+    for (const Case& c : {Case{1, false, true}, Case{2, true, true}, Case{3, true, false}}) {
+        CXPlayListRegionPrmsDLG* sheet = OpenRegionSheet(c.order);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->GetWrapper(CXPlayListRegionPrmsDLG::kPrevious)->GetControlRef()->isEnabled(), c.previous);
+        EXPECT_EQ(sheet->GetWrapper(CXPlayListRegionPrmsDLG::kNext)->GetControlRef()->isEnabled(), c.next);
+        // Typing into the length changes nothing.
+        CXMultiEditNumCntrl* length = sheet->GetTimeField(CXPlayListRegionPrmsDLG::kLength);
+        const std::uint32_t frames = mPlayList->GetRegionLength(static_cast<std::int32_t>(c.order));
+        length->SetValue(10, false);
+        length->BroadcastValueMessage();
+        EXPECT_EQ(mPlayList->GetRegionLength(static_cast<std::int32_t>(c.order)), frames);
+        sheet->ProcessCommand(kCmdDialogOK);
+        Settle();
+    }
+}
+
+TEST_F(SheetsTest, TypedTimesConvertInBothDirections)
+{
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(44099, 44100.0f), 999);
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(1000, 44100.0f), 44100.0);
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(2147483647, 44100.0f), 4294967295.0) << "clamped";
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(4294967295u, 8000.0f), 536870911);
+}
+
+TEST_F(SheetsTest, CDTrackSheetChecksTheISRCCodeAndIsOneUndoStep)
+{
+    AddThree();
+    auto* empty = new CPlayList();
+    ASSERT_EQ(empty->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0), 0);
+    EXPECT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, empty, 1),
+              CXPlayListCDTrackPrmsDLG::kStatusNoItems);
+    empty->Release(nullptr);
+    const std::vector<unsigned char> before = Stored();
+    const std::int32_t second = mPlayList->CDIndexToCDTrackID(2);
+    CXPlayListCDTrackPrmsDLG* sheet = nullptr;
+    ASSERT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, 2, &sheet), 0);
+    QPointer<CXPlayListCDTrackPrmsDLG> alive(sheet);
+    const auto edit = [&](std::int32_t inID) {
+        return qobject_cast<QLineEdit*>(sheet->GetWrapper(inID)->GetControlRef());
+    };
+    // Eleven characters: the warning; Return chooses Cancel and nothing is
+    // taken, not even the title.
+    edit(CXPlayListCDTrackPrmsDLG::kTitle)->setText("Second");
+    edit(CXPlayListCDTrackPrmsDLG::kISRC)->setText("USABC990000");
+    const std::uint8_t copy = mPlayList->GetCDTrackPrmsByID(second)->IsCDTrackCopyProtected();
+    qobject_cast<QCheckBox*>(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kCopy)->GetControlRef())->click();
+    mAlerts.QueueAnswer(1);
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
+    ASSERT_FALSE(alive.isNull()) << "the sheet stays open";
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackISRCCode(), "");
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackTitle().GetUTF8(), "two");
+    // A valid code in lower case is stored in upper case without a word.
+    edit(CXPlayListCDTrackPrmsDLG::kISRC)->setText("usabc9900001");
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackISRCCode(), "USABC9900001");
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackTitle().GetUTF8(), "Second");
+    EXPECT_NE(mPlayList->GetCDTrackPrmsByID(second)->IsCDTrackCopyProtected(), copy) << "the copy box acted at once";
+    EXPECT_EQ(LastStep(), "Edit CD-Track Prms");
+    ASSERT_EQ(mUndo.DoUndo(), 0);
+    EXPECT_EQ(Stored(), before) << "one Undo takes the whole opening back";
+}
+
+TEST_F(SheetsTest, CDTrackSheetKeepsAnInvalidCodeOnlyWhenAskedAndLocksTheFirstTrack)
+{
+    AddThree();
+    CXPlayListCDTrackPrmsDLG* sheet = nullptr;
+    ASSERT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, 1, &sheet), 0);
+    EXPECT_FALSE(sheet->GetTimeField(CXPlayListCDTrackPrmsDLG::kStart)->isEnabled());
+    EXPECT_FALSE(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kAutoPause)->GetControlRef()->isEnabled());
+    EXPECT_FALSE(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kShift)->GetControlRef()->isEnabled());
+    EXPECT_EQ(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kShift)->GetValue(), 1) << "on at the first opening";
+    qobject_cast<QLineEdit*>(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kISRC)->GetControlRef())->setText("usabc990000");
+    mAlerts.QueueAnswer(3); // "Keep it"
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByCDIndex(1)->GetCDTrackISRCCode(), "USABC990000");
+}
+} // namespace
