@@ -724,7 +724,11 @@ OSStatus CVelmoraApp::CreateBatchProcessor()
 
 QWidget* CVelmoraApp::GetPermanentDocWindow(PermanentDoc inDoc) const
 {
-    return inDoc == kBatchProcessor ? BatchAppLink::Window(mBatchDoc) : nullptr;
+    if (inDoc == kBatchProcessor)
+        return BatchAppLink::Window(mBatchDoc);
+    if (inDoc == kPlayList && mPlayListDoc != nullptr)
+        return dynamic_cast<QWidget*>(mPlayListDoc->GetDocWindow());
+    return nullptr;
 }
 
 OSStatus CVelmoraApp::DoShowAboutBox()
