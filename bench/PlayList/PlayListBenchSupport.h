@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../../tests/GUI/PlayList/SparseWave.h"
 #include "../BenchFolder.h"
 #include "CAudioFileClipboard.h"
 #include "CAudioFileFactory.h"
@@ -38,40 +39,18 @@ inline std::string MakeWave(const std::string& inName, std::uint32_t inFrames, s
     const std::string path = Folder() + "/" + inName;
     if (std::filesystem::exists(path))
         return path;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    const auto put32 = [&](std::uint32_t v) {
-        const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-        std::fwrite(b, 1, 4, file);
-    };
-    const auto put16 = [&](std::uint16_t v) {
-        const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-        std::fwrite(b, 1, 2, file);
-    };
-    const std::uint32_t data = inFrames * 2;
-    std::fwrite("RIFF", 1, 4, file);
-    put32(36 + data);
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(44100);
-    put32(88200);
-    put16(2);
-    put16(16);
-    std::fwrite("data", 1, 4, file);
-    put32(data);
+    std::FILE* file = sparsewave::Create(path, inFrames);
+    if (file == nullptr)
+        return path;
     // A burst of inTail frames of tone every 100,000 frames (at least one),
     // holes of zeros between them: every column of a zoomed-out view holds
     // a tone without a file of hundreds of megabytes.
     for (std::uint64_t at = 0; at < inFrames; at += 100000) {
-        std::fseek(file, static_cast<long>(44 + at * 2), SEEK_SET);
+        sparsewave::Seek(file, at);
         for (std::uint32_t f = 0; f < inTail && at + f < inFrames; ++f)
-            put16(static_cast<std::uint16_t>(static_cast<std::int16_t>((f % 200) * 300 - 30000)));
+            sparsewave::Put16(file, static_cast<std::uint16_t>(static_cast<std::int16_t>((f % 200) * 300 - 30000)));
     }
-    std::fseek(file, static_cast<long>(44 + std::uint64_t{inFrames} * 2 - 2), SEEK_SET);
-    put16(0);
-    std::fclose(file);
+    sparsewave::Close(file, path, inFrames);
     return path;
 }
 

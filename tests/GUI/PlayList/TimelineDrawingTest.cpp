@@ -148,38 +148,10 @@ TEST_F(TimelineDrawingTest, OneFramePerPixelFarIntoTheTimelineDrawsTheExactSampl
     constexpr std::uint32_t kSilence = 20'000'000;
     constexpr std::uint32_t kRamp = 20'000;
     const std::string path = Path("far.wav");
-    {
-        // A WAV header, a hole of zeros and the ramp at the end.
-        const std::uint32_t frames = kSilence + kRamp;
-        const std::uint32_t data = frames * 2;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        const auto put32 = [&](std::uint32_t v) {
-            const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-            std::fwrite(b, 1, 4, file);
-        };
-        const auto put16 = [&](std::uint16_t v) {
-            const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-            std::fwrite(b, 1, 2, file);
-        };
-        std::fwrite("RIFF", 1, 4, file);
-        put32(36 + data);
-        std::fwrite("WAVEfmt ", 1, 8, file);
-        put32(16);
-        put16(1);
-        put16(1);
-        put32(44100);
-        put32(88200);
-        put16(2);
-        put16(16);
-        std::fwrite("data", 1, 4, file);
-        put32(data);
-        std::fseek(file, static_cast<long>(44 + std::uint64_t{kSilence} * 2), SEEK_SET);
-        for (std::uint32_t f = 0; f < kRamp; ++f)
-            put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(f * 3 - 30000)));
-        std::fclose(file);
-    }
+    std::vector<std::int16_t> ramp(kRamp);
+    for (std::uint32_t f = 0; f < kRamp; ++f)
+        ramp[f] = static_cast<std::int16_t>(f * 3 - 30000);
+    WriteSparseWav(path, kSilence, ramp);
     ASSERT_NE(AddFile(path), 0);
     Build(600, 200, 1);
     mView->SetShowEnvelopes(false);
@@ -217,33 +189,62 @@ TEST_F(TimelineDrawingTest, WideViewDrawsEveryColumn)
     EXPECT_EQ(drawn, 5000);
 }
 
-TEST_F(TimelineDrawingTest, TinyRegionInLongOverviewKeepsTheLayoutGoing)
+// A 74-minute PlayList: two sparse halves around a 1-second region, and a
+// second tiny region at the very end. In a 600-pixel overview a pixel holds
+// more than seven seconds.
+TEST_F(TimelineDrawingTest, TinyRegionInA74MinuteOverviewKeepsTheLayoutGoing)
 {
-    const std::string longFile = Path("long.aif");
-    const std::string shortFile = Path("short.aif");
-    const std::uint32_t longFrames = 74u * 60u * kSecond / 4; // keeps the fixture small; the strip is narrow
-    Write16(longFile, longFrames, 1, [](std::uint32_t, int) { return std::int16_t{100}; });
-    Write16(shortFile, kSecond / 100, 1, [](std::uint32_t, int) { return std::int16_t{100}; });
-    ASSERT_NE(AddFile(longFile), 0);
-    ASSERT_NE(AddFile(shortFile), 0);
-    ASSERT_NE(AddFile(shortFile), 0);
+    const std::string halfFile = Path("half.wav");
+    const std::string secondFile = Path("second.aif");
+    const std::string blipFile = Path("blip.aif");
+    constexpr std::uint32_t kTotal = 74u * 60u * kSecond;
+    constexpr std::uint32_t kBlip = kSecond / 50; // 20 ms
+    constexpr std::uint32_t kHalf = (kTotal - kSecond - kBlip) / 2;
+    static_assert(2 * kHalf + kSecond + kBlip == kTotal);
+    WriteSparseWav(halfFile, kHalf, {});
+    Write16(secondFile, kSecond, 1, [](std::uint32_t, int) { return std::int16_t{8000}; });
+    Write16(blipFile, kBlip, 1, [](std::uint32_t, int) { return std::int16_t{8000}; });
+    for (const std::string* file : {&halfFile, &secondFile, &halfFile, &blipFile})
+        ASSERT_NE(AddFile(*file), 0) << *file;
+    ASSERT_EQ(mPlayList->GetTotalLength(), kTotal);
     QWidget host;
     auto* overview = new CXPLWaveformOverviewGUI(&host);
-    overview->resize(200, 60);
+    overview->resize(600, 60);
     host.show();
     ASSERT_EQ(overview->Initialize(mPlayList), 0);
     overview->RefreshWaveformLength(true);
-    ASSERT_EQ(overview->GetLaneCount(), 3u);
+    ASSERT_EQ(overview->GetLaneCount(), 4u);
     const std::int32_t fpp = overview->GetAudioFramesPerPix();
-    ASSERT_GT(fpp, static_cast<std::int32_t>(kSecond / 100));
-    // Each region under a pixel wide still gets its one pixel and the lanes
-    // after it are placed; every lane takes the overview's zoom unchanged.
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_GT(fpp, static_cast<std::int32_t>(7 * kSecond));
+    // The whole PlayList fits the strip.
+    ASSERT_LE(static_cast<std::int64_t>(kTotal / static_cast<std::uint32_t>(fpp)), 600);
+    struct Want {
+        std::uint32_t length;
+        std::int64_t width;
+    };
+    const std::int64_t halfWidth = kHalf / static_cast<std::uint32_t>(fpp);
+    const Want wants[] = {{kHalf, halfWidth}, {kSecond, 1}, {kHalf, halfWidth}, {kBlip, 1}};
+    std::int64_t previousEnd = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
         const CXPLTrackWaveformGUI* lane = overview->GetLane(i);
-        EXPECT_GE(lane->GetWidth(), 1);
+        const std::uint32_t offset = Offset(static_cast<std::int32_t>(i + 1));
+        ASSERT_EQ(mPlayList->GetRegionLength(static_cast<std::int32_t>(i + 1)), wants[i].length);
+        // Regions under a pixel wide still get their one pixel; every lane
+        // after them is placed at its own offset, with the overview's zoom.
+        EXPECT_EQ(lane->GetWidth(), wants[i].width);
+        EXPECT_EQ(lane->GetImageX(), static_cast<std::int64_t>(offset / static_cast<std::uint32_t>(fpp)));
         EXPECT_EQ(lane->GetAudioFramesPerPix(), fpp);
-        EXPECT_EQ(lane->GetImageX(), static_cast<std::int64_t>(Offset(static_cast<std::int32_t>(i + 1)) / fpp));
+        // Lanes follow one another without a gap and stay on the strip.
+        EXPECT_GE(lane->GetImageX() + 1, previousEnd);
+        EXPECT_LE(lane->GetImageX(), previousEnd + 1);
+        EXPECT_LE(lane->GetImageX() + lane->GetWidth(), 600);
+        previousEnd = lane->GetImageX() + lane->GetWidth();
     }
+    // The later half starts past the middle of the strip, right after the
+    // 1-second region, and the last lane ends at the PlayList's end.
+    EXPECT_EQ(overview->GetLane(2)->GetImageX(), (kHalf + kSecond) / static_cast<std::uint32_t>(fpp));
+    EXPECT_GE(previousEnd, static_cast<std::int64_t>(kTotal / static_cast<std::uint32_t>(fpp)));
 }
 
 struct FitCase {

@@ -8,6 +8,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "../../AudioEngine/EngineTestDoubles.h"
+#include "../../AudioEngine/NullAudioTestSupport.h"
+#include "CAudioOutputManager.h"
+#include "CTimePoller.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "TimelineTestSupport.h"
 
@@ -209,6 +213,131 @@ TEST_F(TimelineRulerScrollTest, FollowingThePlaybackMarker)
     ASSERT_EQ(CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(0), 0);
     mView->UpdatePlaybackPosition(300000);
     EXPECT_EQ(mView->GetOriginX(), 400);
+    CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(savedMode);
+}
+
+// The PlayList really plays through a synchronous Null device: each device
+// cycle advances the playback position and each tick of the time poller
+// publishes it to the view. Cycles of 128 frames move the marker 1.28 px per
+// tick, so the scroll rules are seen pixel by pixel from the real position.
+class TimelineFollowPlayingTest : public TimelineRulerScrollTest {
+protected:
+    static constexpr std::uint32_t kCycle = 128;
+
+    TimelineFollowPlayingTest() : mAudio({StereoNullDevice(kCycle, 44100.0)}) {}
+    ~TimelineFollowPlayingTest() override
+    {
+        if (CTimePoller::GetTimePoller() != nullptr)
+            CTimePoller::RemoveReceiverToTimePoller(mPlayList);
+        CTimePoller::DisposeTimePollerStaticInstance();
+        mPlayList->SetAudioManager(nullptr, 0);
+    }
+
+    void StartPlaying()
+    {
+        ASSERT_EQ(mAudio.Open(), 0);
+        ASSERT_EQ(mOutput.SignToAudioDriverRouter(), 0);
+        ASSERT_EQ(mOutput.DoCommand(kIOMgrCmdDriverChanged, mAudio.Driver()), 0);
+        mOutput.SetAudioManager(mMaster.mix);
+        ASSERT_EQ(mPlayList->SetAudioManager(mMaster.mix, 0), 0);
+        ASSERT_EQ(CTimePoller::CreateTimePollerStaticInstance(), 0);
+        ASSERT_EQ(CTimePoller::AddReceiverToTimePoller(mPlayList), 0);
+        std::uint32_t start = 0;
+        ASSERT_EQ(mPlayList->DoCommand(kTransportCmdGoTo, &start), 0);
+        ASSERT_EQ(mPlayList->DoCommand(kTransportCmdPlay, nullptr), 0);
+        Tick();
+        ASSERT_NE(mPlayList->GetPlayingState(), 0);
+    }
+
+    // One device cycle, then one tick; the position the tick published.
+    std::uint32_t CycleAndTick()
+    {
+        WaitForReads();
+        EXPECT_EQ(mAudio.Device().RunCycles(1, nullptr, nullptr), 1u);
+        Tick();
+        return mPlayList->GetCurrentRelativePosition();
+    }
+
+    static void Tick()
+    {
+        EventRecord tick{};
+        CTimePoller::GetTimePoller()->SpendTime(tick);
+    }
+
+    // The marker's x in the view for a frame, at the current origin.
+    double MarkerX(std::uint32_t inFrame) const
+    {
+        return std::trunc(static_cast<double>(inFrame) / mView->GetAudioFramesPerPix()) -
+               static_cast<double>(mView->GetOriginX());
+    }
+
+    NullAudioSetup mAudio;
+    MixHolder mMaster{8192};
+    CAudioOutputManager mOutput;
+};
+
+TEST_F(TimelineFollowPlayingTest, PageModeScrollsOnlyAtTheRightEdgeThenPutsTheMarkerNearTheLeft)
+{
+    AddSeconds(20);
+    Build(400, 100, 100); // 40,000 frames visible; 1 % of the width is 4 px
+    const std::uint32_t savedMode = CXAudioSampleScrollingGUI::GetDefaultPlaybackMarkerMode();
+    ASSERT_EQ(CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(2), 0);
+    StartPlaying();
+    ASSERT_EQ(mView->GetOriginX(), 0);
+    const double width = 400.0;
+    const double margin = width * 0.01;
+    double lastX = MarkerX(mPlayList->GetCurrentRelativePosition());
+    std::uint32_t previous = mPlayList->GetCurrentRelativePosition();
+    int scrolls = 0;
+    // Three pages and a bit: 130,000 frames.
+    while (previous < 130000) {
+        const std::int64_t originBefore = mView->GetOriginX();
+        const std::uint32_t position = CycleAndTick();
+        ASSERT_GT(position, previous) << "the device cycles advance the playback position";
+        ASSERT_EQ(position - previous, kCycle);
+        previous = position;
+        const double beforeX = std::trunc(static_cast<double>(position) / 100.0) - static_cast<double>(originBefore);
+        if (mView->GetOriginX() == originBefore) {
+            // No scroll while the marker is short of the last 1 % of the view.
+            ASSERT_LE(beforeX, width - margin) << "frame " << position;
+        } else {
+            // The scroll came with the marker within 1 % of the right edge
+            // and put it 1 % from the left edge.
+            ++scrolls;
+            ASSERT_GT(beforeX, width - margin) << "frame " << position;
+            ASSERT_LE(beforeX, width) << "frame " << position;
+            ASSERT_EQ(MarkerX(position), margin) << "frame " << position;
+        }
+        lastX = MarkerX(position);
+        ASSERT_GE(lastX, 0.0);
+        ASSERT_LE(lastX, width);
+    }
+    EXPECT_EQ(scrolls, 3);
+    CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(savedMode);
+}
+
+TEST_F(TimelineFollowPlayingTest, CentreModeHoldsTheMarkerAtTheMiddle)
+{
+    AddSeconds(20);
+    Build(400, 100, 100);
+    const std::uint32_t savedMode = CXAudioSampleScrollingGUI::GetDefaultPlaybackMarkerMode();
+    ASSERT_EQ(CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(1), 0);
+    StartPlaying();
+    std::uint32_t position = mPlayList->GetCurrentRelativePosition();
+    bool held = false;
+    while (position < 100000) {
+        position = CycleAndTick();
+        const double pixel = std::trunc(static_cast<double>(position) / 100.0);
+        if (pixel <= 200.0) {
+            // Still in the first half: the view stays at the start.
+            ASSERT_EQ(mView->GetOriginX(), 0) << "frame " << position;
+        } else {
+            held = true;
+            ASSERT_EQ(MarkerX(position), 200.0) << "frame " << position;
+        }
+    }
+    EXPECT_TRUE(held);
+    EXPECT_EQ(mView->GetOriginX(), 1000 - 200);
     CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(savedMode);
 }
 

@@ -24,6 +24,7 @@
 #include "CXPLWaveformOverviewGUI.h"
 #include "CXPLWaveformScrollingGUI.h"
 #include "CXWaveformGUI.h"
+#include "SparseWave.h"
 
 namespace tltest {
 
@@ -37,6 +38,19 @@ inline void Write16(const std::string& inPath, std::uint32_t inFrames, int inCha
             frames[static_cast<std::size_t>(f) * static_cast<std::size_t>(inChannels) + static_cast<std::size_t>(c)] =
                 static_cast<float>(inValue(f, c)) / 32768.0f;
     edtest::WriteFile(inPath, frames, inChannels);
+}
+
+// A mono 16-bit WAV of inHole frames of silence then inTail, the silence
+// left as a hole in the file.
+inline void WriteSparseWav(const std::string& inPath, std::uint32_t inHole, const std::vector<std::int16_t>& inTail)
+{
+    const std::uint64_t frames = std::uint64_t{inHole} + inTail.size();
+    std::FILE* file = sparsewave::Create(inPath, frames);
+    ASSERT_NE(file, nullptr) << inPath;
+    EXPECT_TRUE(sparsewave::Seek(file, inHole));
+    for (const std::int16_t v : inTail)
+        sparsewave::Put16(file, static_cast<std::uint16_t>(v));
+    ASSERT_TRUE(sparsewave::Close(file, inPath, frames)) << inPath;
 }
 
 // Every message the PlayList tells its views, with the value of the moves.
