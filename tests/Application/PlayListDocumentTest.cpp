@@ -13,6 +13,9 @@
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListDoc.h"
 #include "CXPLSetAllPauseToDLG.h"
+#include "CXPlayListCDTrackPrmsDLG.h"
+#include "CXPlayListRegionPrmsDLG.h"
+#include "CXSheetDLG.h"
 #include "CXSheetChoices.h"
 #include "CXWindow.h"
 #include "CPlayListRegion.h"
@@ -202,3 +205,40 @@ TEST_F(PlayListDocumentTest, SetAllPausesSheetSetsEveryLaterPauseAndRemembersThe
 }
 
 } // namespace
+
+TEST_F(PlayListDocumentTest, TheParameterSheetsOpenOnTheWindowOrTellThatThePlayListIsEmpty)
+{
+    CXWindow window("CXPlayListDocWnd", "PlayList");
+    mDoc->SetDocWindow(&window);
+    const auto sheets = [&window]() {
+        int count = 0;
+        for (QWidget* widget : window.findChildren<QWidget*>())
+            if (dynamic_cast<CXPlayListRegionPrmsDLG*>(widget) != nullptr ||
+                dynamic_cast<CXPlayListCDTrackPrmsDLG*>(widget) != nullptr)
+                ++count;
+        return count;
+    };
+    // Empty: the alert, no sheet.
+    for (std::int32_t command : {CPlayListDoc::kCmdEditRegionPrms, CPlayListDoc::kCmdEditCDTrackPrms}) {
+        ASSERT_TRUE(mDoc->ObeyCommand(command, nullptr));
+        EXPECT_TRUE(mAlerts.GetRecords().size() > 0 &&
+                    mAlerts.GetRecords().back().request.message == "Sorry, the PlayList is empty.")
+            << command;
+    }
+    EXPECT_EQ(sheets(), 0);
+
+    Add(mDoc, Sound("a.wav", 60000, 0.25f));
+    const std::int32_t second = Add(mDoc, Sound("b.wav", 60000, -0.25f));
+    const std::size_t alerts = mAlerts.GetRecords().size();
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdEditRegionPrms, const_cast<std::int32_t*>(&second)));
+    EXPECT_EQ(sheets(), 1);
+    std::int32_t none = 0;
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdEditCDTrackPrms, &none));
+    EXPECT_EQ(sheets(), 2) << "an ID that names no CD track opens the first";
+    EXPECT_EQ(mAlerts.GetRecords().size(), alerts);
+    for (QWidget* widget : window.findChildren<QWidget*>())
+        if (auto* sheet = dynamic_cast<CXSheetDLG*>(widget))
+            sheet->ProcessCommand(kCmdDialogCancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mDoc->SetDocWindow(nullptr);
+}

@@ -838,6 +838,12 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
         return toManager(538);
     case 1213:
         return toManager(504);
+    case CPlayListDoc::kCmdEditRegionPrms:
+    case CPlayListDoc::kCmdEditCDTrackPrms:
+        if (mPlayListDoc == nullptr)
+            return false;
+        mPlayListDoc->MakeCurrent();
+        return mPlayListDoc->ObeyCommand(inCommand, ioParam);
     case 3111:
         return toManager(517);
     case 3113:

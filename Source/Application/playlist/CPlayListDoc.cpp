@@ -19,7 +19,9 @@
 #include "CXAlert.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXBurnDialogs.h"
+#include "CXPlayListCDTrackPrmsDLG.h"
 #include "CXPlayListDocWnd.h"
+#include "CXPlayListRegionPrmsDLG.h"
 #include "CXPlayListRegionGUI.h"
 #include "FileForks.h"
 #include "FileSystem.h"
@@ -406,6 +408,19 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
     case kCmdImportDDP:
         DoImportPlayListAsDDP();
         return true;
+    case kCmdEditRegionPrms:
+    case kCmdEditCDTrackPrms: {
+        const std::int32_t id = ioParam != nullptr ? *static_cast<const std::int32_t*>(ioParam) : 0;
+        if (GetRegionsCount() == 0) {
+            ShowEmptyPlayList();
+            return true;
+        }
+        if (inCommand == kCmdEditRegionPrms)
+            DoEditRegionPrms(id);
+        else
+            DoEditCDTrackPrms(id);
+        return true;
+    }
     default:
         return CAudioGeneratorDoc::ObeyCommand(inCommand, ioParam);
     }
@@ -437,6 +452,10 @@ bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled,
     case kCmdOpenPlayList:
     case kCmdNewPlayList:
     case kCmdImportDDP:
+        outEnabled = SetOutEnableTrue() && mPlayList != nullptr;
+        return true;
+    case kCmdEditRegionPrms:
+    case kCmdEditCDTrackPrms:
         outEnabled = SetOutEnableTrue() && mPlayList != nullptr;
         return true;
     case kCmdExportCDImage:
@@ -476,4 +495,32 @@ OSStatus CPlayListDoc::DoSetAllPauses(const CPlayList::PlayListSetAllPauseMsg& i
     choices.pauseShiftTracks = inRecord.byMovingRegions;
     choices.pauseMilliseconds = CNumericalUtilities::FramesToMSec(inRecord.pause, mPlayList->GetCurrentSampleRate());
     return status;
+}
+
+void CPlayListDoc::ShowEmptyPlayList()
+{
+    static constexpr const char* kEmpty = "Sorry, the PlayList is empty.";
+    if (QWidget* window = dynamic_cast<QWidget*>(GetDocWindow()); window != nullptr && window->isVisible())
+        CXAlert::DoAlertSheet(0, kEmpty, nullptr, window, this, nullptr, nullptr, nullptr, kAlertDefaultText, nullptr,
+                              nullptr);
+    else
+        CXAlert::DoError(kEmpty, nullptr, 0);
+}
+
+OSStatus CPlayListDoc::DoEditRegionPrms(std::int32_t inRegionID)
+{
+    if (mPlayList == nullptr)
+        return kStatusNilPointer;
+    const std::int32_t order = mPlayList->RegionIDToPlayOrder(inRegionID);
+    return CXPlayListRegionPrmsDLG::ExecuteDialog(dynamic_cast<QWidget*>(GetDocWindow()), this, mPlayList,
+                                                  static_cast<std::uint32_t>(order > 0 ? order : 1));
+}
+
+OSStatus CPlayListDoc::DoEditCDTrackPrms(std::int32_t inCDTrackID)
+{
+    if (mPlayList == nullptr)
+        return kStatusNilPointer;
+    const std::int32_t index = mPlayList->CDTrackIDToCDIndex(inCDTrackID);
+    return CXPlayListCDTrackPrmsDLG::ExecuteDialog(dynamic_cast<QWidget*>(GetDocWindow()), this, mPlayList,
+                                                   static_cast<std::uint32_t>(index > 0 ? index : 1));
 }

@@ -46,6 +46,9 @@ public:
     static constexpr std::int32_t kCmdExportSDIIImage = 17240;
     static constexpr std::int32_t kCmdExportAIFFImage = 17241;
     static constexpr std::int32_t kCmdImportDDP = 17381;
+    // The parameter sheets of a region (region ID*) and a CD track (CD-track ID*).
+    static constexpr std::int32_t kCmdEditRegionPrms = 1715;
+    static constexpr std::int32_t kCmdEditCDTrackPrms = 17613;
     // The kinds of DoExportPlayList.
     static constexpr std::int32_t kExportAudioFile = 0;
     static constexpr std::int32_t kExportSDIIImage = 1;
@@ -66,6 +69,10 @@ public:
     CAudioGenerator* GetAudioGeneratorRef() override;
     CPlayList* GetPlayList() const { return mPlayList; }
     std::uint32_t GetRegionsCount() const;
+    // The sheets on the document window: the region of the ID (the first
+    // when the ID names none), the CD track of the ID likewise.
+    OSStatus DoEditRegionPrms(std::int32_t inRegionID);
+    OSStatus DoEditCDTrackPrms(std::int32_t inCDTrackID);
     std::uint32_t GetCDTracksCount() const;
     // 2404 when the document has no file.
     OSStatus GetFileSpecifier(FSRef* outFile) override;
@@ -157,6 +164,8 @@ public:
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
 
 private:
+    // "Sorry, the PlayList is empty." as a sheet on the visible window, else an alert.
+    void ShowEmptyPlayList();
     // The name exports propose: the file's name without ".pls".
     CXString GetExportName() const;
     // The CD image as 16-bit little-endian frames into a new file at
