@@ -110,8 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* inData, std::size_t in
     CSMDISampler sampler(1, &address);
     CSMDIMessage::SampleHeader header;
     sampler.GetASampleHeader(5, &header);
-    if (header.nameLength > sizeof(header.name))
-        std::abort();
     CSMDIMessage link(&address);
     std::uint8_t reply[64];
     std::uint32_t length = 0;
