@@ -19,7 +19,8 @@ OSStatus CXPLWaveformOverviewGUI::RefreshWaveformLength(bool inRedraw)
     if (mPlayList == nullptr)
         return kStatusNilPointer;
     SetImageSize(width(), height());
-    StoreFramesPerPixel(CXPLTrackWaveformGUI::FitFramesPerPixel(mPlayList->GetTotalLength(), width()));
+    // An empty PlayList still shows its ruler at one frame a pixel.
+    StoreFramesPerPixel(std::max(CXPLTrackWaveformGUI::FitFramesPerPixel(mPlayList->GetTotalLength(), width()), 1));
     UpdateTrackWaveformGUIList();
     RedrawRuler();
     if (mFrameWindow != nullptr)

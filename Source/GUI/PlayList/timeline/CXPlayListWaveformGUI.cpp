@@ -89,6 +89,9 @@ OSStatus CXPlayListWaveformGUI::SetManagerSelf()
     if (mPlayList == nullptr || GetManager() == nullptr)
         return kStatusNilPointer;
     CXWaveformGUI::SetManagerSelf();
+    // A view that was never zoomed starts at a page of about 20 s at 44.1 kHz.
+    if (GetAudioFramesPerPix() <= 0)
+        StoreFramesPerPixel(kStartFramesPerPixel);
     // Lanes for the regions that exist already, in play order.
     SyncLanesWithPlayList();
     if (GetTimeRuler() != nullptr)
@@ -237,8 +240,10 @@ void CXPlayListWaveformGUI::AdaptToScroll(std::int64_t inDX, std::int64_t inDY)
 
 double CXPlayListWaveformGUI::ImageToMSec(double inImageX) const
 {
+    // A PlayList without regions has no rate yet: its times count at the CD's.
+    constexpr double kCDRate = 44100.0;
     const double rate = mPlayList != nullptr ? mPlayList->GetCurrentSampleRate() : 0.0;
-    return rate > 0.0 ? ImageToSampleFrame(inImageX) * 1000.0 / rate : 0.0;
+    return ImageToSampleFrame(inImageX) * 1000.0 / (rate > 0.0 ? rate : kCDRate);
 }
 
 OSStatus CXPlayListWaveformGUI::DoVZoomIn(std::uint32_t inFactor)
