@@ -1,5 +1,5 @@
 // Project files: the chunks of a saved project, a project loaded again in a
-// new start of the application (the batch processor's gain included), a record
+// new start of the application (the batch processor's gain and effect included), a record
 // of an unknown client skipped, a batch record of another version skipped and a
 // document whose file is gone asked about and skipped.
 
@@ -9,9 +9,12 @@
 
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioEffectControl.h"
 #include "CAudioSample.h"
+#include "CAudioSendsMgr.h"
 #include "CBatchProcessor.h"
 #include "CBatchProcessorDoc.h"
+#include "CBuiltInEffectTable.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
@@ -46,6 +49,11 @@ std::vector<std::string> OpenEditorPaths()
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+CAudioSendsMgr* BatchChain(RecordingApp& inApp)
+{
+    return dynamic_cast<CAudioSendsMgr*>(inApp.GetBatchProcessorDoc()->GetProcessor()->GetAudioSendsManager());
 }
 
 struct Record {
@@ -112,6 +120,14 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         ASSERT_NE(app.GetBatchProcessorDoc(), nullptr);
         float batchGain = 0.5f;
         ASSERT_EQ(app.GetBatchProcessorDoc()->GetProcessor()->DoCommand(kAGCmdSetGainLeft, &batchGain), 0);
+        CAudioSendsMgr* batchChain = BatchChain(app);
+        ASSERT_NE(batchChain, nullptr);
+        if (batchChain->GetNumOfAudioEffectControls() == 0) {
+            std::uint32_t position = 1;
+            ASSERT_EQ(batchChain->DoCommand(kChainCmdAddSlot, &position), 0);
+        }
+        CAudioEffectControl::NewEffectMsg delay{1, CBuiltInEffectTable::kIDDelayWFbk};
+        ASSERT_EQ(batchChain->GetEffectControl(1)->DoCommand(kSlotCmdNewEffect, &delay), 0);
         CProjectManager* manager = CProjectManager::GetProjectManager();
         ASSERT_NE(manager, nullptr);
         ASSERT_EQ(manager->DoSaveAs(project, false), 0);
@@ -164,13 +180,13 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         bool removeTwo;
         std::vector<std::string> editors;
         std::size_t questions; // besides the close-all question
-        float batchGain;        // as the batch record stored it
+        bool batchRead; // the batch processor's gain and delay come back
     };
     const Case cases[] = {
-        {"whole", project, false, {one, two}, 0, 0.5f},
-        {"unknown client", unknownProject, false, {one}, 0, 0.5f},
-        {"missing file skipped", project, true, {one}, 1, 0.5f},
-        {"batch record of another version", badBatchProject, false, {one, two}, 0, 1.0f},
+        {"whole", project, false, {one, two}, 0, true},
+        {"unknown client", unknownProject, false, {one}, 0, true},
+        {"missing file skipped", project, true, {one}, 1, true},
+        {"batch record of another version", badBatchProject, false, {one, two}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +205,12 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         ASSERT_EQ(app.GetPlayListDoc()->GetPlayList()->GetRegionInfo(1, info), 0);
         EXPECT_EQ(info.start, 1000u);
         EXPECT_EQ(info.length, 20000u);
-        EXPECT_FLOAT_EQ(app.GetBatchProcessorDoc()->GetProcessor()->GetChannelGain(0), c.batchGain);
+        EXPECT_FLOAT_EQ(app.GetBatchProcessorDoc()->GetProcessor()->GetChannelGain(0), c.batchRead ? 0.5f : 1.0f);
+        CAudioSendsMgr* batchChain = BatchChain(app);
+        ASSERT_NE(batchChain, nullptr);
+        const bool hasDelay = batchChain->GetNumOfAudioEffectControls() > 0 &&
+                              batchChain->GetEffectControl(1)->GetAudioEffectID() == CBuiltInEffectTable::kIDDelayWFbk;
+        EXPECT_EQ(hasDelay, c.batchRead);
         Quit(app);
         if (c.removeTwo)
             fs::rename(two + ".away", two);
