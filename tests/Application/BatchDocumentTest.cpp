@@ -1,10 +1,11 @@
 // The batch processor document: keys and selection moves, removing with and
 // without the question, showing an item's file, adding files through the
-// editor documents, and the commands it disables.
+// editor documents, the commands it disables, and its project record.
 
 #include <gtest/gtest.h>
 
 #include "../Editing/EditingTestSupport.h"
+#include "../Foundation/MemoryStream.h"
 #include "AlertPresenter.h"
 #include "CAudioSelection.h"
 #include "CBatchProcessor.h"
@@ -165,6 +166,78 @@ TEST_F(BatchDocumentTest, FilesAreAddedThroughTheirEditorDocuments)
     EXPECT_EQ(mDoc.GetProcessor()->GetItemLength(1), 1000u);
     EXPECT_EQ(mDoc.DoAddNewTrackFromFile(Path("missing.aif"), nullptr, -1), kStatusNilPointer);
     EXPECT_EQ(mDoc.GetTracksCount(), 1u);
+}
+
+float LeftGain(const CBatchProcessor& inProcessor) { return inProcessor.GetChannelGain(0); }
+
+TEST_F(BatchDocumentTest, TheProjectRecordHoldsTheGeneratorDataOnly)
+{
+    AddFiles(1); // items are not part of the record
+    float gain = 0.5f;
+    ASSERT_EQ(mDoc.GetProcessor()->DoCommand(kAGCmdSetGainLeft, &gain), 0);
+    MemoryStream written;
+    std::uint32_t length = 0;
+    ASSERT_EQ(mDoc.WriteProjectData(&written, &length), 0);
+    EXPECT_EQ(length, written.Bytes().size());
+
+    MemoryStream generator;
+    ASSERT_EQ(mDoc.GetProcessor()->WriteProjectData(&generator, nullptr), 0);
+    std::vector<unsigned char> expected = {0, 0, 0, 7, 0x3F, 0x8C, 0xCC, 0xCD};
+    expected.insert(expected.end(), generator.Bytes().begin(), generator.Bytes().end());
+    EXPECT_EQ(written.Bytes(), expected);
+    EXPECT_EQ(mDoc.WriteProjectData(nullptr, nullptr), kStatusBadArgument);
+
+    // Read back after the gain moved: the stored gain returns, the items stay.
+    gain = 1.0f;
+    mDoc.GetProcessor()->DoCommand(kAGCmdSetGainLeft, &gain);
+    written.Rewind();
+    std::uint32_t read = 0;
+    ASSERT_EQ(mDoc.ReadProjectData(&written, &read), 0);
+    EXPECT_EQ(read, written.Bytes().size());
+    EXPECT_FLOAT_EQ(LeftGain(*mDoc.GetProcessor()), 0.5f);
+    EXPECT_EQ(mDoc.GetTracksCount(), 1u);
+}
+
+TEST_F(BatchDocumentTest, ARecordOfAnotherVersionOrClientOrCutShortIsRefused)
+{
+    MemoryStream good;
+    ASSERT_EQ(mDoc.WriteProjectData(&good, nullptr), 0);
+    const std::vector<unsigned char>& bytes = good.Bytes();
+    const auto withHead = [&bytes](int inID, float inVersion) {
+        MemoryStream head;
+        head << inID << inVersion;
+        std::vector<unsigned char> out = head.Bytes();
+        out.insert(out.end(), bytes.begin() + 8, bytes.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> record;
+        OSStatus expected; // 0: any failure
+    };
+    const Case cases[] = {
+        {"version 1.0", withHead(7, 1.0f), 5925},
+        {"version 2.0", withHead(7, 2.0f), 5925},
+        {"another client", withHead(1, 1.1f), 5923},
+        {"cut in the generator data", std::vector<unsigned char>(bytes.begin(), bytes.end() - 3), 0},
+        {"cut in the head", std::vector<unsigned char>(bytes.begin(), bytes.begin() + 6), 0},
+        {"empty", {}, 0},
+    };
+    const float before = LeftGain(*mDoc.GetProcessor());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStream stream(c.record);
+        std::uint32_t read = 12345;
+        const OSStatus status = mDoc.ReadProjectData(&stream, &read);
+        if (c.expected != 0) {
+            EXPECT_EQ(status, c.expected);
+            EXPECT_EQ(LeftGain(*mDoc.GetProcessor()), before);
+        } else {
+            EXPECT_NE(status, 0);
+        }
+        EXPECT_EQ(read, 12345u) << "no length for a failed read";
+    }
+    EXPECT_NE(mDoc.ReadProjectData(nullptr, nullptr), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Project files: the chunks of a saved project, a project loaded again in a
-// new start of the application, a record of an unknown client skipped and a
+// new start of the application (the batch processor's gain and effect included), a record
+// of an unknown client skipped, a batch record of another version skipped and a
 // document whose file is gone asked about and skipped.
 
 #include "AppTestSupport.h"
@@ -8,7 +9,12 @@
 
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioEffectControl.h"
 #include "CAudioSample.h"
+#include "CAudioSendsMgr.h"
+#include "CBatchProcessor.h"
+#include "CBatchProcessorDoc.h"
+#include "CBuiltInEffectTable.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
@@ -43,6 +49,11 @@ std::vector<std::string> OpenEditorPaths()
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+CAudioSendsMgr* BatchChain(RecordingApp& inApp)
+{
+    return dynamic_cast<CAudioSendsMgr*>(inApp.GetBatchProcessorDoc()->GetProcessor()->GetAudioSendsManager());
 }
 
 struct Record {
@@ -106,6 +117,17 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         CPLNewTrackPrms request(sample, -1, 0, 1000, 21000, 0, 1, 0);
         sample->Release(nullptr);
         ASSERT_EQ(app.GetPlayListDoc()->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
+        ASSERT_NE(app.GetBatchProcessorDoc(), nullptr);
+        float batchGain = 0.5f;
+        ASSERT_EQ(app.GetBatchProcessorDoc()->GetProcessor()->DoCommand(kAGCmdSetGainLeft, &batchGain), 0);
+        CAudioSendsMgr* batchChain = BatchChain(app);
+        ASSERT_NE(batchChain, nullptr);
+        if (batchChain->GetNumOfAudioEffectControls() == 0) {
+            std::uint32_t position = 1;
+            ASSERT_EQ(batchChain->DoCommand(kChainCmdAddSlot, &position), 0);
+        }
+        CAudioEffectControl::NewEffectMsg delay{1, CBuiltInEffectTable::kIDDelayWFbk};
+        ASSERT_EQ(batchChain->GetEffectControl(1)->DoCommand(kSlotCmdNewEffect, &delay), 0);
         CProjectManager* manager = CProjectManager::GetProjectManager();
         ASSERT_NE(manager, nullptr);
         ASSERT_EQ(manager->DoSaveAs(project, false), 0);
@@ -116,12 +138,13 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
     const std::string bytes = ReadAll(project);
     std::uint32_t count = 0;
     const std::vector<Record> records = WalkRecords(bytes, &count);
-    ASSERT_EQ(count, 3u);
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(count, 4u);
+    ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0].id, TypeCode("QrM+"));
-    EXPECT_EQ(records[1].id, 1u);
+    EXPECT_EQ(records[1].id, 7u); // the batch document
     EXPECT_EQ(records[2].id, 1u);
-    EXPECT_EQ(records[3].id, TypeCode("PrjC"));
+    EXPECT_EQ(records[3].id, 1u);
+    EXPECT_EQ(records[4].id, TypeCode("PrjC"));
     std::size_t end = 12;
     for (const Record& record : records) {
         EXPECT_EQ(record.length % 2, 0u) << "records are padded to even lengths";
@@ -131,12 +154,23 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
 
     // The second editor's record under an ID no client has: skipped by its length.
     std::string unknown = bytes;
-    const std::size_t secondEditor = 12 + 8 + records[0].length + 8 + records[1].length;
+    const std::size_t secondEditor = 12 + 8 + records[0].length + 8 + records[1].length + 8 + records[2].length;
     unknown[secondEditor + 3] = 99;
     const std::string unknownProject = (folder / "Unknown.prj").string();
     {
         std::FILE* out = std::fopen(unknownProject.c_str(), "wb");
         std::fwrite(unknown.data(), 1, unknown.size(), out);
+        std::fclose(out);
+    }
+
+    // The batch record with version 2.0: skipped, the rest of the project loads.
+    std::string badBatch = bytes;
+    const std::size_t batchVersion = 12 + 8 + records[0].length + 8 + 4;
+    badBatch.replace(batchVersion, 4, std::string("\x40\x00\x00\x00", 4));
+    const std::string badBatchProject = (folder / "BadBatch.prj").string();
+    {
+        std::FILE* out = std::fopen(badBatchProject.c_str(), "wb");
+        std::fwrite(badBatch.data(), 1, badBatch.size(), out);
         std::fclose(out);
     }
 
@@ -146,11 +180,13 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         bool removeTwo;
         std::vector<std::string> editors;
         std::size_t questions; // besides the close-all question
+        bool batchRead; // the batch processor's gain and delay come back
     };
     const Case cases[] = {
-        {"whole", project, false, {one, two}, 0},
-        {"unknown client", unknownProject, false, {one}, 0},
-        {"missing file skipped", project, true, {one}, 1},
+        {"whole", project, false, {one, two}, 0, true},
+        {"unknown client", unknownProject, false, {one}, 0, true},
+        {"missing file skipped", project, true, {one}, 1, true},
+        {"batch record of another version", badBatchProject, false, {one, two}, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +205,12 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         ASSERT_EQ(app.GetPlayListDoc()->GetPlayList()->GetRegionInfo(1, info), 0);
         EXPECT_EQ(info.start, 1000u);
         EXPECT_EQ(info.length, 20000u);
+        EXPECT_FLOAT_EQ(app.GetBatchProcessorDoc()->GetProcessor()->GetChannelGain(0), c.batchRead ? 0.5f : 1.0f);
+        CAudioSendsMgr* batchChain = BatchChain(app);
+        ASSERT_NE(batchChain, nullptr);
+        const bool hasDelay = batchChain->GetNumOfAudioEffectControls() > 0 &&
+                              batchChain->GetEffectControl(1)->GetAudioEffectID() == CBuiltInEffectTable::kIDDelayWFbk;
+        EXPECT_EQ(hasDelay, c.batchRead);
         Quit(app);
         if (c.removeTwo)
             fs::rename(two + ".away", two);

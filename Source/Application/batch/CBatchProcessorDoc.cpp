@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 
+#include "AudioEngineStatus.h"
 #include "BatchNewItemPrms.h"
 #include "BatchViewRules.h"
+#include "CAppError.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePlayer.h"
 #include "CAudioSelection.h"
@@ -14,7 +16,9 @@
 #include "CXBatchProcessorDocWnd.h"
 #include "CXBatchProcessorGUI.h"
 #include "CXNavFileUtilities.h"
+#include "CXStream.h"
 #include "KeyModifiers.h"
+#include "LException.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -45,10 +49,15 @@ OSStatus SavePresetCallback(CXFileNavigationClient* inClient, const std::string&
 
 } // namespace
 
-CBatchProcessorDoc::CBatchProcessorDoc() = default;
+CBatchProcessorDoc::CBatchProcessorDoc()
+{
+    mIDCode = static_cast<OSType>(kDocType);
+    mProjectVersion = kProjectRecordVersion;
+}
 
 CBatchProcessorDoc::~CBatchProcessorDoc()
 {
+    RemoveFromProjectManager();
     // Leaving, the list drops its items without closing their documents.
     CBatchProcessor::SetReplaceQuestion(nullptr, nullptr);
     CBatchProcessor::SetCloseOwnerDocument(nullptr);
@@ -81,7 +90,50 @@ OSStatus CBatchProcessorDoc::Initialize(std::uint32_t inSlots)
         if (auto* button = qobject_cast<QAbstractButton*>(mWindow->FindControlByID(TypeCode("cBtn"), id));
             button != nullptr)
             QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { ButtonPressed(id); });
+    AddToProjectManager();
     return kStatusNoErr;
+}
+
+OSStatus CBatchProcessorDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    if (inStream == nullptr)
+        return kStatusBadArgument;
+    try {
+        LException::ThrowIfNil(mProcessor.get());
+        const std::int64_t start = inStream->GetMarker();
+        *inStream << static_cast<int>(GetProjectClientIDCode()) << GetProjectVersion();
+        LException::ThrowIfError(mProcessor->WriteProjectData(inStream, nullptr));
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CBatchProcessorDoc::WriteProjectData", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
+}
+
+OSStatus CBatchProcessorDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    try {
+        LException::ThrowIfNil(inStream);
+        LException::ThrowIfNil(mProcessor.get());
+        const std::int64_t start = inStream->GetMarker();
+        int idCode = 0;
+        *inStream >> idCode;
+        if (static_cast<OSType>(idCode) != GetProjectClientIDCode())
+            LException::Throw(kStatusProjectDataForeign);
+        float version = 0.0f;
+        *inStream >> version;
+        if (version != GetProjectVersion())
+            LException::Throw(kStatusProjectVersionUnreadable);
+        LException::ThrowIfError(mProcessor->ReadProjectData(inStream, nullptr));
+        if (outLength != nullptr)
+            *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
+        return kStatusNoErr;
+    } catch (const LException& e) {
+        DoErrorDebug("Error into CBatchProcessorDoc::ReadProjectData", e.GetErrorCode());
+        return e.GetErrorCode();
+    }
 }
 
 std::uint32_t CBatchProcessorDoc::GetTracksCount() const { return mProcessor ? mProcessor->GetTracksCount() : 0; }

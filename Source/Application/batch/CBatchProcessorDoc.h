@@ -6,6 +6,10 @@
 // has no file of its own. Items always come with an editor document: files
 // are opened (or found open) in editor documents first, through the opener
 // the application installs.
+// It is a client of the project manager: its record (big-endian) is its
+// document type 7 (signed 32-bit), the version 1.1 (float) and the batch
+// processor's generator record (gains and effect chain). The list of items
+// and the batch settings are not part of a project.
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "CCommandHandler.h"
+#include "CProjectClient.h"
 #include "CXFileNavigationClient.h"
 #include "MacTypes.h"
 
@@ -21,6 +26,7 @@ class CAudioFilePlayer;
 class CAudioSelection;
 class CBatchProcessor;
 class CXBatchProcessorDocWnd;
+class CXStream;
 struct BatchNewItem;
 struct BatchNewItemPrms;
 
@@ -34,8 +40,12 @@ constexpr std::int32_t kBPDocCmdMoveUp = 1671;
 constexpr std::int32_t kBPDocCmdMoveDown = 1672;
 constexpr std::int32_t kBPDocCmdAddFiles = 1655;
 
-class CBatchProcessorDoc : public CCommandHandler, public CXFileNavigationClient {
+class CBatchProcessorDoc : public CCommandHandler, public CXFileNavigationClient, public CProjectClient {
 public:
+    // The document type, the ID code of its project record.
+    static constexpr std::int32_t kDocType = 7;
+    static constexpr float kProjectRecordVersion = 1.1f;
+
     // Opens a file in an editor document (or finds the open one) and answers
     // its audio object, or null.
     using Opener = std::function<CAudioFilePlayer*(const std::string& inPath)>;
@@ -45,7 +55,8 @@ public:
     CBatchProcessorDoc();
     ~CBatchProcessorDoc() override;
 
-    // The processor with the batch folder and the slots, then the window.
+    // The processor with the batch folder and the slots, then the window;
+    // the document then joins the project manager.
     OSStatus Initialize(std::uint32_t inSlots);
     void SetOpener(Opener inOpener) { mOpener = std::move(inOpener); }
     void SetShower(Shower inShower) { mShower = std::move(inShower); }
@@ -78,6 +89,10 @@ public:
     OSStatus DoSavePreset(const std::string& inPath, bool inReplace);
     OSStatus DoSetDestinationFolder();
     OSStatus DoSetDestinationFolder(const std::string& inPath);
+
+    // The project record; the byte count goes through outLength when given.
+    OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
 
     bool SupportFileIdentifiedByOSType(OSType inFileType) override;
     bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override;

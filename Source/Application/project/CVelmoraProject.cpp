@@ -51,6 +51,17 @@ std::int16_t AskAboutMissingDocumentFile(const std::string& inName)
     return CXAlert::DoWarning(text.c_str(), nullptr, CVelmoraProject::kStatusFileMissing, "Skip", "Abort", "Replace");
 }
 
+// A client that lives as long as the program (the batch document) and reads
+// its record in place; documents are re-created from theirs instead.
+CProjectClient* FindStandingClient(const TPPArray<CProjectClient*>& inClients, OSType inIDCode)
+{
+    for (std::uint32_t i = 1; i <= inClients.GetCount(); ++i)
+        if (CProjectClient* client = inClients[i]; client != nullptr &&
+            client->GetProjectClientIDCode() == inIDCode && dynamic_cast<CAudioGeneratorDoc*>(client) == nullptr)
+            return client;
+    return nullptr;
+}
+
 } // namespace
 
 OSStatus CVelmoraProject::CreateProjectManagerStaticInstance(CAppProjectClient* inAppClient)
@@ -187,6 +198,11 @@ OSStatus CVelmoraProject::LoadRecords()
         } else if (header.chunkID == CAppProjectClient::kIDCode && mAppClient != nullptr) {
             if (const OSStatus status = mAppClient->ReadProjectData(file, nullptr); status != kStatusNoErr)
                 return status;
+        } else if (CProjectClient* client = FindStandingClient(GetProjectClients(), header.chunkID);
+                   client != nullptr && client != mAppClient) {
+            // A record it cannot read is reported by the client and skipped; the
+            // rest of the project still loads.
+            client->ReadProjectData(file, nullptr);
         }
         // The next record by the stored length, whatever the reader took.
         LException::ThrowIfError(file->SetMarker(recordStart, CXStream::kFromStart));

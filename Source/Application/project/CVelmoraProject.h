@@ -8,8 +8,9 @@
 //   'PrjC', its length and the application's closing record (the PlayList),
 //   padded the same way.
 // Loading re-creates the documents of the records it knows (editor
-// documents, ID code 1), lets the application read its own record and skips
-// any other record by its stored length. The save itself goes through the
+// documents, ID code 1), lets the application read its own record, lets a
+// standing client (the batch document) read the record with its ID code and
+// skips any other record by its stored length. The save itself goes through the
 // base: written beside the old file and renamed over it. Main thread only.
 
 #include <cstdint>
