@@ -15,6 +15,7 @@
 #include "CPhysicalFile.h"
 #include "CUndoRedoManager.h"
 #include "LException.h"
+#include "ResamplingQuality.h"
 #include "StReleaser.h"
 #include "StatusCodes.h"
 
@@ -208,31 +209,12 @@ OSStatus CEditorProcessing::Resample(std::uint32_t inRate, std::int32_t inQualit
     CEPrmsResample prms;
     prms.mSelection = &whole;
     prms.mNewSampleRate = static_cast<float>(inRate);
-    std::int32_t opCode = CAudioFileProcessor::kOpCodeResample;
-    switch (inQuality) {
-    case 1:
-        opCode = CAudioFileProcessor::kOpCodeLinearResample;
-        prms.mLinearConversion = 1;
-        prms.mAttenuation = 0.0f;
-        prms.mTransitionWidth = 0.0f;
-        break;
-    case 2:
-        prms.mAttenuation = 50.0f;
-        prms.mTransitionWidth = 1500.0f / 44100.0f;
-        break;
-    case 3:
-        prms.mAttenuation = 60.0f;
-        prms.mTransitionWidth = 1000.0f / 44100.0f;
-        break;
-    case 4:
-        prms.mAttenuation = 70.0f;
-        prms.mTransitionWidth = 500.0f / 44100.0f;
-        break;
-    default:
-        prms.mAttenuation = 90.0f;
-        prms.mTransitionWidth = 500.0f / 44100.0f;
-        break;
-    }
+    const ResamplingQuality quality = ResamplingQualityFor(inQuality);
+    const std::int32_t opCode =
+        quality.linear ? CAudioFileProcessor::kOpCodeLinearResample : CAudioFileProcessor::kOpCodeResample;
+    prms.mLinearConversion = quality.linear ? 1 : 0;
+    prms.mAttenuation = quality.attenuation;
+    prms.mTransitionWidth = quality.transition;
     return Alerted(EditWithUndo("Resample", opCode, &prms));
 }
 

@@ -271,6 +271,11 @@ public:
     virtual float GetCurrentSampleRate() const;
     CAudioCDROMBurner* GetAudioCDROMBurner() const { return mBurner; }
     virtual OSStatus SetAudioCDROMBurner(CAudioCDROMBurner* inBurner);
+    // The quality ID (as in the resampling quality menus, 4 at start) of the
+    // conversion of the PlayList's audio to 44.1 kHz for images, exports,
+    // burns and DDP; any value is kept.
+    OSStatus SetSampleRateConverterQualityID(std::int32_t inQualityID);
+    std::int32_t GetSampleRateConverterQualityID() const { return mConverterQuality.load(); }
 
     // ---- Stored data (main thread) ------------------------------------------------------
     // The whole PlayList at the stream's position (version 4.3); the reader
@@ -622,6 +627,7 @@ private:
     std::atomic<std::uint32_t> mTotalLength{0};
     std::int32_t mRegionPlaying = 0;
     std::atomic<std::int32_t> mRegionHeard{0};
+    std::atomic<std::int32_t> mConverterQuality{4};
     std::uint32_t mFirstTrackPause = 0;
     std::uint64_t mLastTransportClick = 0;
     std::int32_t mTimeDisplayMode = 1;

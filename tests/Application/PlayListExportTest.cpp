@@ -1,18 +1,26 @@
 // The PlayList document's exports: a 48 kHz PlayList as an AIFF CD image
-// beside sox's conversion, the listing replacing an older one, and exports
-// that cannot be written.
+// beside sox's conversion, the listing replacing an older one, exports
+// that cannot be written, and the conversion quality asked before a
+// PlayList at another rate goes out at 44.1 kHz.
 
 #include <cmath>
 #include <string>
 
 #include <algorithm>
 
+#include <QComboBox>
+
 #include "CAudioFilePrms.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CPlayListRegion.h"
+#include "CXDialogWindow.h"
+#include "CXPLResamplingQIDDLG.h"
+#include "CXSheetChoices.h"
 #include "DocumentTestSupport.h"
+#include "Qt/ScriptedModalRunner.h"
+#include "StatusCodes.h"
 
 namespace {
 
@@ -24,6 +32,21 @@ protected:
     {
         mDoc = new CPlayListDoc();
         EXPECT_EQ(mDoc->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+        CXSheetChoices::Reset();
+        // The conversion quality question: the item it opens on is noted,
+        // then mAnswer is chosen (0: Cancel).
+        mRunner.mAction = [this](QDialog& ioHost) {
+            auto* dialog = dynamic_cast<CXPLResamplingQIDDLG*>(
+                CXDialogWindow::FromWidget(ioHost.findChild<QComboBox*>()));
+            ASSERT_NE(dialog, nullptr);
+            mShown = dialog->GetQualityMenu()->GetValue();
+            if (mAnswer == 0) {
+                dialog->ProcessCommand(kCmdDialogCancel);
+                return;
+            }
+            dialog->GetQualityMenu()->SetValue(mAnswer);
+            dialog->ProcessCommand(kCmdDialogOK);
+        };
     }
 
     // Two seconds of a −6 dBFS 1 kHz stereo tone at 48 kHz, as a region.
@@ -72,6 +95,9 @@ protected:
     }
 
     CPlayListDoc* mDoc = nullptr;
+    ScriptedModalRunner mRunner;
+    std::int32_t mAnswer = 4;
+    std::int32_t mShown = 0;
 };
 
 TEST_F(PlayListExportTest, A48kHzPlayListBecomesAnAIFFImageCloseToSox)
@@ -228,6 +254,107 @@ TEST_F(PlayListExportTest, TheExportCommandsAskFormatAndDestination)
     mAlerts.QueueAnswer(3);
     EXPECT_EQ(mDoc->DoExportPlayList(), kStatusUserCanceled);
     EXPECT_TRUE(mDialogs.GetAsked().empty());
+}
+
+} // namespace
+
+namespace {
+
+// Each way out at 44.1 kHz asks once; Cancel stops it with nothing written.
+TEST_F(PlayListExportTest, A48kHzPlayListAsksTheQualityAndCancelWritesNothing)
+{
+    AddTone();
+    auto* wave = new CAudioFilePrms;
+    wave->SetFileType(TypeCode("WAVE"));
+    wave->SetBitPerSample(16);
+    wave->SetNumOfChannels(2);
+    wave->SetSamplingFreq(44100.0f);
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<OSStatus(const std::string&)> run;
+    };
+    const Case cases[] = {
+        {"AIFF image", Path("q.aif"), [&](const std::string& p) { return mDoc->DoExportPlayListAsAIFFAudioCDImage(p, false); }},
+        {"SDII image", Path("q.sd2"), [&](const std::string& p) { return mDoc->DoExportPlayListAsSDIIAudioCDImage(p, false); }},
+        {"44.1 kHz file", Path("q.wav"), [&](const std::string& p) { return mDoc->DoExportPlayListAsAudioFile(p, false, wave, false); }},
+        {"DDP", Path("ddp"), [&](const std::string& p) { return mDoc->DoExportPlayListAsDDP(p); }},
+        {"burn", Path("burn.cdr"), [&](const std::string& p) { return mDoc->DoBurnAudioCDROM(p); }},
+    };
+    CXSheetChoices::Get().lastResampleQuality = 2; // chosen last elsewhere
+    mDoc->GetPlayList()->SetSampleRateConverterQualityID(5);
+    mAnswer = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "DDP")
+            fs::create_directories(c.path);
+        mRunner.mRuns = 0;
+        mAlerts.ClearRecords();
+        EXPECT_EQ(c.run(c.path), kStatusUserCanceled);
+        EXPECT_EQ(mRunner.mRuns, 1);
+        EXPECT_EQ(mShown, 2) << "opens on the last choice, not the PlayList's";
+        EXPECT_EQ(mAlerts.GetCount(), 0u);
+        EXPECT_EQ(mDoc->GetPlayList()->GetSampleRateConverterQualityID(), 5);
+        if (fs::is_directory(c.path))
+            EXPECT_TRUE(fs::is_empty(c.path));
+        else
+            EXPECT_FALSE(fs::exists(c.path));
+        EXPECT_FALSE(fs::exists(c.path + ".image"));
+    }
+    EXPECT_EQ(CXSheetChoices::Get().lastResampleQuality, 2);
+
+    // OK: the choice goes to the PlayList and the export runs, asked once.
+    mAnswer = 3;
+    mRunner.mRuns = 0;
+    EXPECT_EQ(cases[1].run(cases[1].path), 0);
+    EXPECT_EQ(mRunner.mRuns, 1);
+    EXPECT_EQ(mDoc->GetPlayList()->GetSampleRateConverterQualityID(), 3);
+    EXPECT_EQ(ReadSound(cases[1].path).rate, 44100);
+    mShown = 0;
+    mRunner.mRuns = 0;
+    EXPECT_EQ(cases[2].run(cases[2].path), 0);
+    EXPECT_EQ(mShown, 3) << "the last answer is preselected";
+    // A file at the PlayList's own rate needs no conversion: not asked.
+    wave->SetSamplingFreq(48000.0f);
+    mRunner.mRuns = 0;
+    EXPECT_EQ(mDoc->DoExportPlayListAsAudioFile(Path("own.wav"), false, wave, false), 0);
+    EXPECT_EQ(mRunner.mRuns, 0);
+    wave->Release(nullptr);
+}
+
+// The chosen quality is the one the conversion uses: the images made at two
+// qualities differ, and the same quality makes the same image again
+// (undithered, so that equal conversions give equal files).
+TEST_F(PlayListExportTest, TheChosenQualityReachesTheConversion)
+{
+    AddTone();
+    const std::uint8_t dither = CPlayList::GetPLDitherOnCDImage();
+    CPlayList::SetPLDitherOnCDImage(0);
+    struct Case {
+        std::int32_t quality;
+        std::string path;
+    };
+    const Case cases[] = {{2, Path("q2.aif")}, {5, Path("q5.aif")}, {2, Path("q2again.aif")}};
+    for (const Case& c : cases) {
+        mAnswer = c.quality;
+        ASSERT_EQ(mDoc->DoExportPlayListAsAIFFAudioCDImage(c.path, false), 0);
+    }
+    CPlayList::SetPLDitherOnCDImage(dither);
+    EXPECT_EQ(mDoc->GetPlayList()->GetSampleRateConverterQualityID(), 2);
+    EXPECT_TRUE(ReadBytes(cases[0].path) != ReadBytes(cases[1].path));
+    EXPECT_TRUE(ReadBytes(cases[0].path) == ReadBytes(cases[2].path));
+}
+
+// A PlayList at 44.1 kHz goes out as it is: no question.
+TEST_F(PlayListExportTest, A44kHzPlayListIsNotAsked)
+{
+    AddRamp();
+    const std::string folder = Path("ddp44");
+    fs::create_directories(folder);
+    EXPECT_EQ(mDoc->DoExportPlayListAsAIFFAudioCDImage(Path("r.aif"), false), 0);
+    EXPECT_EQ(mDoc->DoExportPlayListAsSDIIAudioCDImage(Path("r.sd2"), false), 0);
+    EXPECT_EQ(mDoc->DoExportPlayListAsDDP(folder), 0);
+    EXPECT_EQ(mRunner.mRuns, 0);
 }
 
 } // namespace

@@ -61,6 +61,8 @@
 #include "SingleInstance.h"
 #include "StatusCodes.h"
 #include "UserFolders.h"
+#include "CXBpmDLG.h"
+#include "CXEfxRTTimeStretcherGUI.h"
 
 namespace {
 
@@ -89,6 +91,7 @@ CVelmoraApp::CVelmoraApp()
     : mRecent(std::make_unique<CRecentDocList>()), mFileCreator(std::make_unique<CAppFileCreator>())
 {
     InitAppVersion(3, 5, 3, 508, 32);
+    CXEfxRTTimeStretcherGUI::sBpmDialog = &CXBpmDLG::ExecuteDialog;
 }
 
 CVelmoraApp::~CVelmoraApp() { Uninitialize(); }

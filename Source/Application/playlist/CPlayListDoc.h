@@ -143,6 +143,8 @@ public:
     OSStatus DoExportTracksAsTextFile(const std::string& inURL, bool inReplacing);
     // The DDP image into the folder.
     OSStatus DoExportPlayListAsDDP(const std::string& inFolderURL);
+    // Burns the CD from the image made at inImagePath.
+    OSStatus DoBurnAudioCDROM(const std::string& inImagePath);
 
     // ---- Adding -----------------------------------------------------------------------
     // Adds the requested range of an open file as a new region (with its CD
@@ -166,6 +168,10 @@ public:
 private:
     // "Sorry, the PlayList is empty." as a sheet on the visible window, else an alert.
     void ShowEmptyPlayList();
+    // When the PlayList's audio goes out at inRate and the PlayList plays at
+    // another, asks the conversion quality and gives the answer to the
+    // PlayList; kStatusUserCanceled when the user cancels.
+    OSStatus AskConverterQuality(std::uint32_t inRate);
     // The name exports propose: the file's name without ".pls".
     CXString GetExportName() const;
     // The CD image as 16-bit little-endian frames into a new file at

@@ -20,6 +20,7 @@
 #include "WriteFileBeside.h"
 #include "CPlayList.h"
 #include "CXAlert.h"
+#include "CXPLResamplingQIDDLG.h"
 #include "FileForks.h"
 #include "FileSystem.h"
 #include "LException.h"
@@ -47,6 +48,7 @@ OSStatus ShowExportFailure(OSStatus inStatus)
 }
 
 constexpr std::uint32_t kExportBlock = 8192;
+constexpr std::uint32_t kCDRate = 44100;
 
 // The raw image's 16-bit little-endian frames, block by block, as floats.
 template <class Put>
@@ -95,6 +97,16 @@ void ReleaseImage(CFile* inImage, const std::string& inRawPath)
 
 } // namespace
 
+OSStatus CPlayListDoc::AskConverterQuality(std::uint32_t inRate)
+{
+    if (inRate == static_cast<std::uint32_t>(mPlayList->GetCurrentSampleRate()))
+        return kStatusNoErr;
+    std::int32_t quality = mPlayList->GetSampleRateConverterQualityID();
+    if (CXPLResamplingQIDDLG::ExecuteDialog(&quality) == 0)
+        return kStatusUserCanceled;
+    return mPlayList->SetSampleRateConverterQualityID(quality);
+}
+
 OSStatus CPlayListDoc::RenderCDImageInto(const std::string& inRawPath, CFile** outImage, std::uint64_t* outFrames)
 {
     *outImage = nullptr;
@@ -120,6 +132,8 @@ OSStatus CPlayListDoc::DoExportPlayListAsAIFFAudioCDImage(const std::string& inU
 {
     if (mPlayList == nullptr)
         return kStatusNilPointer;
+    if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
+        return asked;
     // The image goes into a temporary first (little-endian samples), then
     // into the AIFF file as big-endian ones.
     const std::string raw = inURL + ".image";
@@ -184,8 +198,10 @@ OSStatus CPlayListDoc::DoExportPlayListAsAudioFile(const std::string& inURL, boo
     // only at 44.1 kHz, through the CD image's converter.
     const auto rate = static_cast<std::uint32_t>(inPrms->GetSamplingFreq());
     const bool convert = rate != static_cast<std::uint32_t>(mPlayList->GetCurrentSampleRate());
-    if (!inImage && convert && rate != 44100)
+    if (!inImage && convert && rate != kCDRate)
         return ShowExportFailure(kStatusUnsupported);
+    if (const OSStatus asked = AskConverterQuality(rate); asked != kStatusNoErr)
+        return asked;
 
     const std::string raw = inURL + ".image";
     CFile* image = nullptr;
@@ -256,6 +272,17 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
 {
     if (mPlayList == nullptr)
         return kStatusNilPointer;
+    if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
+        return asked;
     std::vector<std::string> warnings;
     return ShowExportFailure(mPlayList->DoExportAsDDP(inFolderURL, &warnings));
+}
+
+OSStatus CPlayListDoc::DoBurnAudioCDROM(const std::string& inImagePath)
+{
+    if (mPlayList == nullptr)
+        return kStatusNilPointer;
+    if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
+        return asked;
+    return mPlayList->DoBurnAudioCDROM(inImagePath);
 }

@@ -24,6 +24,7 @@
 #include "CXDataUtilities.h"
 #include "CXStream.h"
 #include "FileSystem.h"
+#include "ResamplingQuality.h"
 #include "LString.h"
 #include "StatusCodes.h"
 
@@ -31,10 +32,6 @@ namespace {
 
 constexpr std::uint32_t kCDRate = 44100;
 constexpr std::uint32_t kImageBlock = 8192;
-// The converter of an image made from a PlayList at another rate: 70 dB
-// stop band, a transition band of 0.011337869 of the output rate.
-constexpr float kImageAttenuation = 70.0f;
-constexpr float kImageTransition = 0.011337869f;
 // The converter's answer when input is left over for the next call.
 constexpr OSStatus kStatusSRCInputLeft = -10890;
 
@@ -195,14 +192,25 @@ OSStatus CPlayList::RenderTimeline(const BlockWriter& inWrite, bool inTo44k)
     return kStatusNoErr;
 }
 
+OSStatus CPlayList::SetSampleRateConverterQualityID(std::int32_t inQualityID)
+{
+    mConverterQuality.store(inQualityID);
+    return kStatusNoErr;
+}
+
 OSStatus CPlayList::RenderResampledTimeline(const TimelineRenderer& inRender, const ImageWriter& inWrite,
                                             std::uint64_t inTotal)
 {
     const auto sourceRate = static_cast<std::uint32_t>(GetCurrentSampleRate());
     const std::uint32_t g = std::gcd(sourceRate, kCDRate);
     const std::uint32_t up = kCDRate / g, down = sourceRate / g;
-    auto converter = CSampleRateConverter::MakeSampleRateConverter(2, up, down, kImageAttenuation,
-                                                                   kCDRate * kImageTransition,
+    // The image is made by the filtered converter: the linear quality takes
+    // the shortest filter.
+    ResamplingQuality quality = ResamplingQualityFor(GetSampleRateConverterQualityID());
+    if (quality.linear)
+        quality = ResamplingQualityFor(2);
+    auto converter = CSampleRateConverter::MakeSampleRateConverter(2, up, down, quality.attenuation,
+                                                                   kCDRate * quality.transition,
                                                                    static_cast<float>(sourceRate), nullptr);
     if (converter == nullptr)
         return kStatusUnsupported;

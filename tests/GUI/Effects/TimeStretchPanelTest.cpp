@@ -1,6 +1,8 @@
 // The time stretch panel: one ratio entered four ways, the fields' ranges
-// from the ratio slider's, and the tempo the ratio is shown against.
+// from the ratio slider's, the tempo the ratio is shown against, and that
+// tempo counted with the BPM button.
 
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "CEfxRTTimeStretcher.h"
@@ -81,6 +83,75 @@ TEST_F(TimeStretchPanelTest, SourceTempoReRangesTheNewTempoWithoutACommand)
     Enter(Panel::kSourceTempo, 0.0);
     Enter(Panel::kNewTempo, 50.0);
     EXPECT_DOUBLE_EQ(mStretcher->GetTimeStretchingRatio(), ratio);
+}
+
+// Stands for the modal tempo count: records what it was asked and answers
+// the scripted result.
+struct FakeBpmDialog {
+    static std::int32_t Run(std::uint32_t* outCount, float* outTempo, std::uint32_t inRate, std::uint32_t inLength)
+    {
+        ++calls;
+        rate = inRate;
+        length = inLength;
+        if (result != 0) {
+            *outCount = 2;
+            *outTempo = tempo;
+        }
+        return result;
+    }
+    static inline int calls = 0;
+    static inline std::uint32_t rate = 0;
+    static inline std::uint32_t length = 0;
+    static inline std::int32_t result = 0;
+    static inline float tempo = 0.0f;
+};
+
+TEST_F(TimeStretchPanelTest, BpmButtonCountsTheSourceTempoAndKeepsTheRatio)
+{
+    const auto savedDialog = Panel::sBpmDialog;
+    const float savedTempo = Panel::sDefaultTempo;
+    Panel::sBpmDialog = &FakeBpmDialog::Run;
+    auto* button = mLoaded.panel->findChild<QPushButton*>("ctrW_2103");
+    ASSERT_NE(button, nullptr);
+    Enter(Panel::kNewTempo, 132.0); // ratio 1.1
+    const double ratio = mStretcher->GetTimeStretchingRatio();
+
+    struct {
+        const char* name;
+        std::int32_t result;
+        float tempo;
+        double source; // the source tempo shown after
+    } const cases[] = {{"cancelled", 0, 90.0f, 120.0}, {"counted", 1, 100.0f, 100.0}, {"counted again", 1, 80.5f, 80.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBpmDialog::calls = 0;
+        FakeBpmDialog::result = c.result;
+        FakeBpmDialog::tempo = c.tempo;
+        button->click();
+        EXPECT_EQ(FakeBpmDialog::calls, 1);
+        EXPECT_EQ(FakeBpmDialog::rate, 44100u);
+        EXPECT_EQ(FakeBpmDialog::length, kFrames);
+        EXPECT_NEAR(Shown(Panel::kSourceTempo), c.source, 1e-2);
+        EXPECT_NEAR(Shown(Panel::kNewTempo), c.source * ratio, 1e-2);
+        EXPECT_EQ(mStretcher->GetTimeStretchingRatio(), ratio) << "no command is sent";
+        EXPECT_NEAR(Shown(Panel::kNewFrames), static_cast<std::int32_t>(kFrames / ratio), 1.0);
+        if (c.result != 0)
+            EXPECT_EQ(Panel::sDefaultTempo, c.tempo) << "the counted tempo is remembered";
+        else
+            EXPECT_EQ(Panel::sDefaultTempo, savedTempo);
+    }
+    // The new tempo's range follows the counted tempo: entering past it is
+    // held at 1.5 times the counted tempo.
+    Enter(Panel::kNewTempo, 1000.0);
+    EXPECT_NEAR(mStretcher->GetTimeStretchingRatio(), 1.5, 1e-3);
+
+    // Without an installed dialog the button does nothing.
+    Panel::sBpmDialog = nullptr;
+    FakeBpmDialog::calls = 0;
+    button->click();
+    EXPECT_EQ(FakeBpmDialog::calls, 0);
+    Panel::sBpmDialog = savedDialog;
+    Panel::sDefaultTempo = savedTempo;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "CAppError.h"
 #include "CEfxRTTimeStretcher.h"
+#include "CXControlWrapper.h"
 #include "CXFloatEditCntrl.h"
 #include "CXStandardSlider.h"
 #include "CXViewCreator.h"
@@ -11,6 +12,7 @@
 #include "StatusCodes.h"
 
 float CXEfxRTTimeStretcherGUI::sDefaultTempo = 120.0f;
+CXEfxRTTimeStretcherGUI::BpmDialog CXEfxRTTimeStretcherGUI::sBpmDialog = nullptr;
 
 namespace {
 
@@ -28,6 +30,8 @@ bool IsTempo(std::int32_t inID)
 } // namespace
 
 CXEfxRTTimeStretcherGUI::CXEfxRTTimeStretcherGUI(QWidget* inParent) : CXDSPEffectGUI(inParent) {}
+
+CXEfxRTTimeStretcherGUI::~CXEfxRTTimeStretcherGUI() = default;
 
 CEfxRTTimeStretcher* CXEfxRTTimeStretcherGUI::GetStretcher() const
 {
@@ -70,6 +74,11 @@ OSStatus CXEfxRTTimeStretcherGUI::FinishCreate(QWidget* inView)
             }
             mFields[i]->SetValueMessage(kFieldIDs[i]);
             mFields[i]->AddReceiver(this);
+        }
+        if (QWidget* button = FindHIViewByID(this, {TypeCode("ctrW"), kBpmButton}); button != nullptr) {
+            mBpmButton = std::make_unique<CXControlWrapper>(button);
+            mBpmButton->SetControlCommandID(kBpmButton);
+            mBpmButton->AddReceiver(this);
         }
     } catch (const LException& e) {
         return e.GetErrorCode();
@@ -142,6 +151,28 @@ OSStatus CXEfxRTTimeStretcherGUI::SetManagerSelf()
     return kStatusNoErr;
 }
 
+void CXEfxRTTimeStretcherGUI::DoCountTempo()
+{
+    CEfxRTTimeStretcher* stretcher = GetStretcher();
+    if (stretcher == nullptr || sBpmDialog == nullptr)
+        return;
+    std::uint32_t bars = 0;
+    float tempo = 0.0f;
+    if (sBpmDialog(&bars, &tempo, static_cast<std::uint32_t>(stretcher->GetSampleRate()),
+                   static_cast<std::uint32_t>(stretcher->GetNumOfFrames())) == 0)
+        return;
+    StopReceiving();
+    sDefaultTempo = tempo;
+    const bool withSlider = GetSlider(kRatioSlider) != nullptr;
+    if (auto* source = dynamic_cast<CXFloatEditCntrl*>(GetField(kSourceTempo));
+        withSlider && source != nullptr && GetField(kNewTempo) != nullptr)
+        source->SetValue(tempo, true);
+    StartReceiving();
+    // No command: only the tempo the ratio is shown against changes.
+    if (withSlider)
+        ShowRatio(stretcher->GetTimeStretchingRatio());
+}
+
 void CXEfxRTTimeStretcherGUI::SendRatio(double inRatio)
 {
     // A ratio that is not a positive finite number is never sent.
@@ -182,6 +213,9 @@ OSStatus CXEfxRTTimeStretcherGUI::ListenToMessageFromController(std::int32_t inM
     case kSourceTempo:
         // Only the tempo the ratio is shown against changes.
         ShowRatio(GetStretcher()->GetTimeStretchingRatio());
+        return kStatusNoErr;
+    case kBpmButton:
+        DoCountTempo();
         return kStatusNoErr;
     default:
         return CXAudioEffectGUI::ListenToMessageFromController(inMessage, inParam);
