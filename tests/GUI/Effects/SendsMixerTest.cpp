@@ -570,6 +570,9 @@ TEST_F(SendsMixer, MIDIParametersOfASlotWithoutMIDIInputAreRefusedWithAMessage)
         EXPECT_NE(Strip(c.strip)->DoSlotMenu(CXSerialMixerEffCompGUI::kItemMIDIPrms), 0);
         ASSERT_EQ(AlertCount(), before + 1);
         EXPECT_EQ(mPresenter.GetRecords().back().request.message, c.message);
+        // The user closes the sheet.
+        while (mPresenter.PressSheetButton(kAlertStdAlertOKButton)) {
+        }
     }
 }
 
