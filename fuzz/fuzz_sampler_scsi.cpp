@@ -44,6 +44,7 @@ public:
             // (bit 7: CHECK CONDITION on reading it; bits 0 to 6: length / 2) and its bytes.
             mReply = nullptr;
             mReplySize = 0;
+            mReplyAt = 0;
             if (mAt >= mSize)
                 return;
             const std::uint8_t control = mData[mAt++];
