@@ -62,6 +62,8 @@
 #include "StatusCodes.h"
 #include "UserFolders.h"
 #include "CXBpmDLG.h"
+#include "CXAudioEffectControlGUI.h"
+#include "CXEffxMIDIPrmsDLG.h"
 #include "CXEfxRTTimeStretcherGUI.h"
 
 namespace {
@@ -92,6 +94,9 @@ CVelmoraApp::CVelmoraApp()
 {
     InitAppVersion(3, 5, 3, 508, 32);
     CXEfxRTTimeStretcherGUI::sBpmDialog = &CXBpmDLG::ExecuteDialog;
+    CXAudioEffectControlGUI::sMIDIPrmsSheet = [](QWidget* inParent, CCommandHandler* inOwner, CMIDIInPort* inPort) {
+        return CXEffxMIDIPrmsDLG::ExecuteDialog(inParent, inOwner, inPort);
+    };
 }
 
 CVelmoraApp::~CVelmoraApp() { Uninitialize(); }

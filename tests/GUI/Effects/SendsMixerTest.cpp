@@ -32,6 +32,11 @@
 #include "CAudioEffectControl.h"
 #include "CAudioFileFactory.h"
 #include "CAudioSendsMgr.h"
+#include "CCommandHandler.h"
+#include "CCoreMIDIClient.h"
+#include "CLoopbackMidiNetwork.h"
+#include "CMIDIInPort.h"
+#include "LString.h"
 #include "CNumericalUtilities.h"
 #include "CSlotPlugInManager.h"
 #include "CXAGVMetersGUI.h"
@@ -574,6 +579,59 @@ TEST_F(SendsMixer, MIDIParametersOfASlotWithoutMIDIInputAreRefusedWithAMessage)
         while (mPresenter.PressSheetButton(kAlertStdAlertOKButton)) {
         }
     }
+}
+
+// An effect with a MIDI input (its port made on the loopback network) gets
+// the MIDI parameters sheet on the panel's window, the panel as owner, with
+// no message to the user; the sheet's failure is the panel's answer.
+TEST_F(SendsMixer, MIDIParametersOfAnEffectWithMIDIInputOpenTheSheetOnItsPort)
+{
+    ::setenv("VELMORA_MIDI", "loopback", 1);
+    CLoopbackMidiNetwork::Reset();
+    CLoopbackMidiNetwork::SetSynchronous(true);
+    auto* client = new CCoreMIDIClient;
+    ASSERT_EQ(client->Initialize(TypeCode("Vlmr"), LStr255("Velmora")), 0);
+    ASSERT_EQ(client->SignInToMidi(), 0);
+    CMIDIClient::SetCurrentMIDIClient(client);
+
+    struct Call {
+        QWidget* parent = nullptr;
+        CCommandHandler* owner = nullptr;
+        CMIDIInPort* port = nullptr;
+        int count = 0;
+    };
+    static Call call;
+    static OSStatus answer = 0;
+    call = {};
+    const auto previous = CXAudioEffectControlGUI::sMIDIPrmsSheet;
+    CXAudioEffectControlGUI::sMIDIPrmsSheet = [](QWidget* inParent, CCommandHandler* inOwner, CMIDIInPort* inPort) {
+        call = {inParent, inOwner, inPort, call.count + 1};
+        return answer;
+    };
+    Open(1);
+    ASSERT_EQ(Load(1, kEQ), 0);
+    CAudioEffect* effect = Slot(1)->GetAudioEffect();
+    ASSERT_EQ(effect->SignToMIDIIn(), 0);
+    ASSERT_NE(effect->GetMIDIInPort(), nullptr);
+    CXAudioEffectControlGUI* panel = Strip(1)->GetAEControlGUI();
+    const std::size_t alerts = AlertCount();
+    for (const OSStatus status : {OSStatus{0}, OSStatus{kErrNilPointer}}) {
+        answer = status;
+        EXPECT_EQ(Strip(1)->DoSlotMenu(CXSerialMixerEffCompGUI::kItemMIDIPrms), status);
+    }
+    EXPECT_EQ(call.count, 2);
+    EXPECT_EQ(call.parent, panel->window());
+    EXPECT_EQ(call.owner, static_cast<CCommandHandler*>(panel));
+    EXPECT_EQ(call.port, effect->GetMIDIInPort());
+    EXPECT_EQ(AlertCount(), alerts);
+
+    CXAudioEffectControlGUI::sMIDIPrmsSheet = previous;
+    effect->UnsignToMIDIIn();
+    mColumn.reset();
+    CMIDIClient::SetCurrentMIDIClient(nullptr);
+    client->Release(nullptr);
+    CLoopbackMidiNetwork::Reset();
+    ::unsetenv("VELMORA_MIDI");
 }
 
 TEST_F(SendsMixer, PlugInUnitsAreListedByVendor)

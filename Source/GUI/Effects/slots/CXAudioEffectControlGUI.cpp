@@ -59,6 +59,8 @@ private:
 
 } // namespace
 
+CXAudioEffectControlGUI::MIDIPrmsSheet CXAudioEffectControlGUI::sMIDIPrmsSheet = nullptr;
+
 CXAudioEffectControlGUI::CXAudioEffectControlGUI(QWidget* inParent) : QWidget(inParent)
 {
     auto* layout = new QHBoxLayout(this);
@@ -364,8 +366,8 @@ OSStatus CXAudioEffectControlGUI::DoEffxSetMIDIPrms()
     if (slot == nullptr)
         return kStatusNoErr;
     const CAudioEffect* effect = slot->GetAudioEffect();
-    if (effect != nullptr && effect->GetMIDIInPort() != nullptr)
-        return kStatusNoErr;
+    if (CMIDIInPort* port = effect != nullptr ? effect->GetMIDIInPort() : nullptr)
+        return sMIDIPrmsSheet != nullptr ? sMIDIPrmsSheet(window(), this, port) : kStatusUnsupported;
     const char* message = effect != nullptr ? "ERROR: this Effx does not support MIDI input."
                                             : "ERROR: this Effx slot is empty.";
     DoErrorSheetByID("AudioEffect", message, window(), nullptr, nullptr, kStatusNoErr);

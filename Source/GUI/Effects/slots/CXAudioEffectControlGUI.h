@@ -17,8 +17,10 @@
 #include <QWidget>
 
 #include "CAudioGeneratorGUI.h"
+#include "CCommandHandler.h"
 
 class CAudioEffectControl;
+class CMIDIInPort;
 class CXMenu;
 class QComboBox;
 class QLabel;
@@ -26,7 +28,7 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 
-class CXAudioEffectControlGUI : public QWidget, public CAudioGeneratorGUI {
+class CXAudioEffectControlGUI : public QWidget, public CAudioGeneratorGUI, public CCommandHandler {
 public:
     // Value messages of the panel's controls.
     static constexpr std::int32_t kMsgEditButton = 2003;
@@ -39,6 +41,12 @@ public:
     static constexpr std::int32_t kFirstVSTCommand = 8000;
     static constexpr std::int32_t kFirstUnitCommand = 6000;
     static constexpr OSStatus kStatusProgramOutOfRange = -9378;
+
+    // Opens the sheet of an effect's MIDI input port and channel on a window
+    // (parent window, owner, port); the application installs it. Without
+    // one, Edit MIDI Prms on an effect with MIDI input answers 2394.
+    using MIDIPrmsSheet = OSStatus (*)(QWidget* inParentWindow, CCommandHandler* inOwner, CMIDIInPort* inPort);
+    static MIDIPrmsSheet sMIDIPrmsSheet;
 
     explicit CXAudioEffectControlGUI(QWidget* inParent = nullptr);
     ~CXAudioEffectControlGUI() override;
@@ -58,10 +66,10 @@ public:
     OSStatus DoUserSelectedEffectCntrl(std::int32_t inValue, std::int32_t inKind);
     OSStatus DoUserSelectedProgramCntrl(std::int32_t inItem);
     OSStatus DoAdvanceProgramBy(std::int32_t inDelta);
-    // The MIDI parameters of the slot's effect: an effect without a MIDI
-    // input, or an empty slot, is reported to the user (the sheet of the
-    // port and channel comes with the MIDI set-up windows). Answers 0, or
-    // 2394 when there is nothing to set.
+    // The MIDI parameters of the slot's effect: opens the sheet of its MIDI
+    // input port on the panel's window, the panel as owner. An effect
+    // without a MIDI input, or an empty slot, is reported to the user and
+    // answers 2394; otherwise the sheet's status.
     OSStatus DoEffxSetMIDIPrms();
 
     // The item that shows the slot's effect (1-based), its text, the menu.
