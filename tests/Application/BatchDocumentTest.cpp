@@ -113,10 +113,12 @@ TEST_F(BatchDocumentTest, KeysMoveAndExtendTheSelection)
 TEST_F(BatchDocumentTest, DeleteKeysAskUnlessAltIsHeld)
 {
     AddFiles(3);
-    // Nothing selected: the alert, nothing removed.
+    // Nothing selected: a sheet on the batch window, nothing removed.
     Select({});
     mDoc.HandleKeyPress(8, 0, 0, 0);
-    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    ASSERT_EQ(mAlerts.GetPendingSheetCount(), 1u);
+    EXPECT_EQ(mAlerts.GetLast().parentWindow, static_cast<void*>(mDoc.GetWindow()));
+    EXPECT_TRUE(mAlerts.PressSheetButton(1));
     EXPECT_EQ(mDoc.GetTracksCount(), 3u);
     // Alt-Delete removes at once.
     Select({2});
