@@ -134,6 +134,8 @@ OSStatus CBatchProcessorDoc::ReadProjectData(CXStream* inStream, std::uint32_t* 
     }
 }
 
+DialogWindowRef CBatchProcessorDoc::GetWindow() { return static_cast<QWidget*>(mWindow); }
+
 std::uint32_t CBatchProcessorDoc::GetTracksCount() const { return mProcessor ? mProcessor->GetTracksCount() : 0; }
 
 void CBatchProcessorDoc::ButtonPressed(std::int32_t inID)
@@ -372,7 +374,7 @@ OSStatus CBatchProcessorDoc::DoLoadPreset(const std::string& inPath)
 OSStatus CBatchProcessorDoc::DoSavePreset()
 {
     CXNavFileUtilities dialogs;
-    return dialogs.AskPutFile(CXString("Untitled.bpc"), kPresetType, &SavePresetCallback, nullptr, this,
+    return dialogs.AskPutFile(CXString("Untitled.bpc"), kPresetType, &SavePresetCallback, GetWindow(), this,
                               "Save the batch preset");
 }
 

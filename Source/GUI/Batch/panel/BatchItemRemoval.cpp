@@ -34,7 +34,7 @@ void Remove(CBatchProcessor* inModel, Target inTarget, bool inOptionHeld, QWidge
     std::int32_t close = 1;
     if (!inOptionHeld) {
         const std::int16_t button =
-            DoWarningConfirmByID(kTable, all ? kAskAll : kAskSelected, 0, nullptr, "Close", "Cancel", "Keep");
+            DoWarningConfirmByID(kTable, all ? kAskAll : kAskSelected, 0, nullptr, "Close", kAlertDefaultText, "Keep");
         if (button != 1 && button != 3)
             return;
         close = button == 1 ? 1 : 0;
