@@ -12,6 +12,7 @@
 #include "CBatchProcessorDoc.h"
 #include "KeyModifiers.h"
 #include "ScriptedAlertPresenter.h"
+#include "ScriptedFileDialogs.h"
 
 namespace {
 
@@ -113,10 +114,12 @@ TEST_F(BatchDocumentTest, KeysMoveAndExtendTheSelection)
 TEST_F(BatchDocumentTest, DeleteKeysAskUnlessAltIsHeld)
 {
     AddFiles(3);
-    // Nothing selected: the alert, nothing removed.
+    // Nothing selected: a sheet on the batch window, nothing removed.
     Select({});
     mDoc.HandleKeyPress(8, 0, 0, 0);
-    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    ASSERT_EQ(mAlerts.GetPendingSheetCount(), 1u);
+    EXPECT_EQ(mAlerts.GetLast().parentWindow, mDoc.GetWindow());
+    EXPECT_TRUE(mAlerts.PressSheetButton(1));
     EXPECT_EQ(mDoc.GetTracksCount(), 3u);
     // Alt-Delete removes at once.
     Select({2});
@@ -238,6 +241,22 @@ TEST_F(BatchDocumentTest, ARecordOfAnotherVersionOrClientOrCutShortIsRefused)
         EXPECT_EQ(read, 12345u) << "no length for a failed read";
     }
     EXPECT_NE(mDoc.ReadProjectData(nullptr, nullptr), 0);
+}
+
+TEST_F(BatchDocumentTest, TheSavePresetDialogIsASheetOfTheBatchWindow)
+{
+    ScriptedFileDialogs dialogs;
+    FileDialogs* previous = FileDialogs::Install(&dialogs);
+    const std::string preset = Path("mine.bpc");
+    dialogs.QueuePutFile({true, preset, false});
+    EXPECT_EQ(mDoc.DoSavePreset(), 0);
+    FileDialogs::Install(previous);
+    ASSERT_EQ(dialogs.GetAsked().size(), 1u);
+    const ScriptedFileDialogs::Asked& asked = dialogs.GetAsked().front();
+    EXPECT_TRUE(asked.asSheet);
+    EXPECT_EQ(asked.parent, mDoc.GetWindow());
+    EXPECT_EQ(asked.defaultName, "Untitled.bpc");
+    EXPECT_TRUE(edtest::fs::exists(preset));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "AudioEngineStatus.h"
+#include "BatchItemRemoval.h"
 #include "BatchNewItemPrms.h"
 #include "BatchViewRules.h"
 #include "CAppError.h"
@@ -11,7 +12,6 @@
 #include "CAudioSelection.h"
 #include "CBatchProcessor.h"
 #include "CBatchProcessorItem.h"
-#include "CXAlert.h"
 #include "CXBPReplaceFileDLG.h"
 #include "CXBatchProcessorDocWnd.h"
 #include "CXBatchProcessorGUI.h"
@@ -27,8 +27,6 @@ constexpr OSType kPresetType = TypeCode("AFxP");
 constexpr std::uint8_t kUpArrow = 30;
 constexpr std::uint8_t kDownArrow = 31;
 constexpr std::uint8_t kDelete = 8;
-constexpr const char* kNoSelection =
-    "There are not selected items to remove. Please select first the items you wish to remove from the list.";
 
 std::uint8_t PresetTypeFilter(OSType inType, CXFileNavigationClient* inClient, std::int32_t*)
 {
@@ -135,6 +133,8 @@ OSStatus CBatchProcessorDoc::ReadProjectData(CXStream* inStream, std::uint32_t* 
         return e.GetErrorCode();
     }
 }
+
+DialogWindowRef CBatchProcessorDoc::GetWindow() { return static_cast<QWidget*>(mWindow); }
 
 std::uint32_t CBatchProcessorDoc::GetTracksCount() const { return mProcessor ? mProcessor->GetTracksCount() : 0; }
 
@@ -275,26 +275,9 @@ void CBatchProcessorDoc::MoveSelection(std::int32_t inCommand)
 
 void CBatchProcessorDoc::RemoveItems(bool inAll)
 {
-    if (!mProcessor)
-        return;
-    if (inAll ? mProcessor->GetTracksCount() == 0 : !mProcessor->IsThereASelectedItem(nullptr)) {
-        if (!inAll)
-            CXAlert::DoError(kNoSelection, nullptr, 0);
-        return;
-    }
-    std::int32_t close = 1;
-    if ((CurrentKeyModifiers() & kModifierAlt) == 0) {
-        const std::int16_t button = CXAlert::DoWarning(
-            inAll ? "Removing all the items, do you want also to close the audio file documents? You can also decide "
-                    "to keep the document loaded into the current project."
-                  : "Removing the selected item(s), do you want also to close the audio file document? You can also "
-                    "decide to keep the document loaded into the current project.",
-            nullptr, 0, "Close", "Cancel", "Keep");
-        if (button == 2)
-            return;
-        close = button == 1 ? 1 : 0;
-    }
-    mProcessor->DoCommand(inAll ? kBPCmdClearTable : kBPCmdRemoveSelected, &close);
+    // The list is cleared silently when it is already empty.
+    BatchItemRemoval::Remove(mProcessor.get(), inAll ? BatchItemRemoval::Target::kAll : BatchItemRemoval::Target::kSelected,
+                             (CurrentKeyModifiers() & kModifierAlt) != 0, mWindow, false);
 }
 
 OSStatus CBatchProcessorDoc::DoAddNewTrackByNewItemPrms(BatchNewItem* ioRequest)
@@ -391,7 +374,7 @@ OSStatus CBatchProcessorDoc::DoLoadPreset(const std::string& inPath)
 OSStatus CBatchProcessorDoc::DoSavePreset()
 {
     CXNavFileUtilities dialogs;
-    return dialogs.AskPutFile(CXString("Untitled.bpc"), kPresetType, &SavePresetCallback, nullptr, this,
+    return dialogs.AskPutFile(CXString("Untitled.bpc"), kPresetType, &SavePresetCallback, GetWindow(), this,
                               "Save the batch preset");
 }
 

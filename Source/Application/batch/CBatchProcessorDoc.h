@@ -62,7 +62,9 @@ public:
     void SetShower(Shower inShower) { mShower = std::move(inShower); }
 
     CBatchProcessor* GetProcessor() const { return mProcessor.get(); }
-    CXBatchProcessorDocWnd* GetWindow() const { return mWindow; }
+    CXBatchProcessorDocWnd* GetDocWindow() const { return mWindow; }
+    // The batch window, which the file dialogs and alerts attach to as sheets.
+    DialogWindowRef GetWindow() override;
     std::uint32_t GetTracksCount() const;
 
     bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fstream>
+
 #include "../../Editing/EditingTestSupport.h"
 #include "AlertPresenter.h"
 #include "CAudioSelection.h"
@@ -28,6 +30,7 @@
 #include "CXBPReplaceFileDLG.h"
 #include "CXBatchProcessorCntrlGUI.h"
 #include "CXBatchProcessorDocWnd.h"
+#include "CXApplication.h"
 #include "CXBatchProcessorGUI.h"
 #include "CXDialogWindow.h"
 #include "CXDragMimeData.h"
@@ -208,13 +211,22 @@ TEST_F(BatchWindowTest, RemoveAndClearAskFirst)
 {
     auto* remove = Control<QAbstractButton>("cBtn", 2215);
     auto* clear = Control<QAbstractButton>("cBtn", 2216);
+    // Nothing to remove: a sheet on the batch window says so.
+    const auto expectSheet = [this](const std::string& inMessage) {
+        ASSERT_EQ(mAlerts.GetPendingSheetCount(), 1u);
+        EXPECT_TRUE(mAlerts.GetLast().sheet);
+        EXPECT_EQ(mAlerts.GetLast().parentWindow, static_cast<void*>(mWindow));
+        EXPECT_EQ(mAlerts.GetLast().request.message, inMessage);
+        EXPECT_TRUE(mAlerts.PressSheetButton(1));
+    };
     clear->click(); // empty list
-    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    expectSheet("Sorry, the table is empty.");
     const std::string a = Wave("a.wav"), b = Wave("b.wav");
     AddSample(a, -1, nullptr);
     AddSample(b, -1, nullptr);
     remove->click(); // nothing selected
-    EXPECT_EQ(mAlerts.GetCount(), 2u);
+    expectSheet("There are not selected items to remove. Please select first the items you wish to remove from the "
+                "list.");
     EXPECT_EQ(mBatch->GetTracksCount(), 2u);
     std::int32_t one = 1;
     mBatch->DoCommand(kBPCmdSelectItem, &one);
@@ -359,6 +371,73 @@ TEST_F(BatchWindowTest, TableDropsAndClicks)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
     EXPECT_FALSE(mBatch->IsItemSelected(3));
     EXPECT_TRUE(mBatch->IsItemSelected(4));
+}
+
+// Records the application commands the table sends.
+class RecordingApplication : public CXApplication {
+public:
+    bool ObeyCommand(std::int32_t inCommand, void* ioParam) override
+    {
+        mCommands.push_back(inCommand);
+        mPaths.push_back(ioParam != nullptr ? static_cast<const FSRef*>(ioParam)->path : std::string());
+        return true;
+    }
+    std::vector<std::int32_t> mCommands;
+    std::vector<std::string> mPaths;
+};
+
+TEST_F(BatchWindowTest, DroppedMp3IsConvertedOnOKAndNeverListed)
+{
+    RecordingApplication application;
+    CXBatchProcessorGUI* table = mWindow->GetTable();
+    ASSERT_NE(table, nullptr);
+    const std::string mp3 = Path("song.mp3");
+    std::ofstream(mp3) << "not decoded here";
+    const std::string text = Path("notes.txt");
+    std::ofstream(text) << "not audio";
+    const auto urls = [](std::initializer_list<std::string> inPaths) {
+        QList<QUrl> list;
+        for (const std::string& path : inPaths)
+            list.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return list;
+    };
+    QMimeData onlyMp3, onlyText;
+    onlyMp3.setUrls(urls({mp3}));
+    onlyText.setUrls(urls({text}));
+    EXPECT_TRUE(table->IsAcceptable(&onlyMp3));
+    EXPECT_FALSE(table->IsAcceptable(&onlyText));
+
+    // The MP3 between two audio files: they go in one after another at
+    // position 1; the MP3 asks and, on OK only, goes to the conversion.
+    struct Case {
+        std::int16_t answer;
+        std::size_t conversions;
+    };
+    for (const Case& c : {Case{2, 0}, Case{1, 1}}) {
+        application.mCommands.clear();
+        application.mPaths.clear();
+        const std::uint32_t before = mBatch->GetTracksCount();
+        const std::string a = Wave("a" + std::to_string(c.answer) + ".wav");
+        const std::string b = Wave("b" + std::to_string(c.answer) + ".wav");
+        QMimeData drop;
+        drop.setUrls(urls({a, mp3, text, b}));
+        mAlerts.ClearRecords();
+        mAlerts.QueueAnswer(c.answer);
+        EXPECT_EQ(table->ReceiveDrop(&drop, 1), 0);
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_FALSE(mAlerts.GetLast().sheet);
+        EXPECT_EQ(mAlerts.GetLast().request.message,
+                  "This audio file needs to be converted to a standard audio file to work with it. Do you wish to "
+                  "proceed?");
+        ASSERT_EQ(mBatch->GetTracksCount(), before + 2) << c.answer;
+        EXPECT_EQ(Name(1), "a" + std::to_string(c.answer));
+        EXPECT_EQ(Name(2), "b" + std::to_string(c.answer));
+        ASSERT_EQ(application.mCommands.size(), c.conversions);
+        if (c.conversions != 0) {
+            EXPECT_EQ(application.mCommands.front(), 12220);
+            EXPECT_EQ(application.mPaths.front(), mp3);
+        }
+    }
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "BatchItemRemoval.h"
 #include "BatchViewRules.h"
 #include "CBatchProcessor.h"
-#include "CXAlert.h"
 #include "CXWindow.h"
 #include "StatusCodes.h"
 
@@ -23,8 +23,6 @@ constexpr std::int32_t kRemoveButton = 2215;
 constexpr std::int32_t kClearButton = 2216;
 constexpr std::int32_t kRunAllButton = 4200;
 constexpr std::int32_t kRunSelectedButton = 4201;
-constexpr const char* kNoSelection =
-    "There are not selected items to remove. Please select first the items you wish to remove from the list.";
 
 } // namespace
 
@@ -132,27 +130,9 @@ void CXBatchProcessorCntrlGUI::ControlMessage(std::int32_t inID, std::int32_t in
 
 void CXBatchProcessorCntrlGUI::RemoveOrClear(bool inClear)
 {
-    CBatchProcessor* model = Model();
-    if (model == nullptr)
-        return;
-    if (inClear ? model->GetTracksCount() == 0 : !model->IsThereASelectedItem(nullptr)) {
-        CXAlert::DoError(inClear ? "Sorry, the table is empty." : kNoSelection, nullptr, 0);
-        return;
-    }
-    const std::int32_t command = inClear ? kBPCmdClearTable : kBPCmdRemoveSelected;
-    std::int32_t close = 1;
-    if ((QGuiApplication::keyboardModifiers() & Qt::AltModifier) == 0) {
-        const std::int16_t button = CXAlert::DoWarning(
-            inClear ? "Removing all the items, do you want also to close the audio file documents? You can also "
-                      "decide to keep the document loaded into the current project."
-                    : "Removing the selected item(s), do you want also to close the audio file document? You can "
-                      "also decide to keep the document loaded into the current project.",
-            nullptr, 0, "Close", "Cancel", "Keep");
-        if (button == 2)
-            return;
-        close = button == 1 ? 1 : 0;
-    }
-    model->DoCommand(command, &close);
+    const bool option = (QGuiApplication::keyboardModifiers() & Qt::AltModifier) != 0;
+    BatchItemRemoval::Remove(Model(), inClear ? BatchItemRemoval::Target::kAll : BatchItemRemoval::Target::kSelected,
+                             option, mWindow, true);
 }
 
 void CXBatchProcessorCntrlGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)

@@ -14,6 +14,8 @@
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CBatchProcessor.h"
+#include "CXAlert.h"
+#include "CXApplication.h"
 #include "CXDragMimeData.h"
 #include "StReleaser.h"
 #include "StatusCodes.h"
@@ -26,11 +28,20 @@ constexpr int kWidths[CXBatchProcessorGUI::kColumns] = {15, 32, 180, 55, 65, 40,
 const char* const kHeaders[CXBatchProcessorGUI::kColumns] = {"",     "ID",     "Name", "Format", "Rate (Hz)", "Bits",
                                                              "Channels", "Length", "From", "To",  "File Path"};
 constexpr OSStatus kStatusDragNotAccepted = -1857;
+// The application's command that converts a file to a standard audio file and
+// opens it (FSRef*).
+constexpr std::int32_t kAppCmdImportAudioFile = 12220;
 
 bool IsAudioPath(const QString& inPath)
 {
     const CXString name(inPath.toStdString());
     return QFileInfo(inPath).isFile() && CAudioFileFactory::IsAudioFileNameExtSupported(&name);
+}
+
+bool IsImportablePath(const QString& inPath)
+{
+    const FSRef file{inPath.toStdString()};
+    return QFileInfo(inPath).isFile() && CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file);
 }
 
 } // namespace
@@ -189,7 +200,7 @@ bool CXBatchProcessorGUI::IsAcceptable(const QMimeData* inData) const
         return true;
     if (inData->hasUrls())
         for (const QUrl& url : inData->urls())
-            if (url.isLocalFile() && IsAudioPath(url.toLocalFile()))
+            if (url.isLocalFile() && (IsAudioPath(url.toLocalFile()) || IsImportablePath(url.toLocalFile())))
                 return true;
     return false;
 }
@@ -218,15 +229,34 @@ OSStatus CXBatchProcessorGUI::ReceiveDrop(const QMimeData* inData, std::int32_t 
                part != nullptr) {
         StReleaser<CAudioSelection> selection(part->IsThereAudioSelection() ? part->GetAudioSelection() : nullptr);
         addFrom(part, selection.object);
-    } else if (inData != nullptr && inData->hasUrls() && mFileHandler) {
-        std::vector<std::string> paths;
-        for (const QUrl& url : inData->urls())
-            if (url.isLocalFile() && IsAudioPath(url.toLocalFile()))
-                paths.push_back(url.toLocalFile().toStdString());
-        if (!paths.empty()) {
-            status = mFileHandler(paths, inPosition);
-            if (window() != nullptr)
-                window()->raise();
+    } else if (inData != nullptr && inData->hasUrls()) {
+        // Files go one after another from the drop position; a file that must
+        // be converted first is converted and opened on the user's word, and
+        // is not added to the list.
+        std::int32_t position = inPosition;
+        for (const QUrl& url : inData->urls()) {
+            if (!url.isLocalFile())
+                continue;
+            const QString path = url.toLocalFile();
+            if (IsAudioPath(path)) {
+                if (!mFileHandler)
+                    continue;
+                status = mFileHandler({path.toStdString()}, position);
+                if (status == kStatusNoErr && position != -1)
+                    ++position;
+                if (window() != nullptr)
+                    window()->raise();
+            } else if (IsImportablePath(path)) {
+                const std::int16_t answer = DoWarningConfirmByID(
+                    "AudioFileFactory",
+                    "This audio file needs to be converted to a standard audio file to work with it. Do you wish to "
+                    "proceed?",
+                    0, nullptr, kAlertDefaultText, kAlertDefaultText, nullptr);
+                if (answer == 1) {
+                    FSRef file{path.toStdString()};
+                    CXApplication::ProcessCommandByApp(kAppCmdImportAudioFile, &file);
+                }
+            }
         }
     }
     Refresh();
