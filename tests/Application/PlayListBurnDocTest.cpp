@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -231,6 +232,31 @@ TEST_F(PlayListBurnDocTest, CancelDuringTheBurnStopsAndEjects)
         if (top->findChild<QProgressBar*>() != nullptr && top->isVisible())
             hidden = false;
     EXPECT_TRUE(hidden) << "the burning window goes";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayListBurnDocTest, TheBurnersDiscInfoOpensTheDialogOfThePlayListWindow)
+{
+    CAudioCDROMBurner::SetEAN_UPCCode(kEAN, false);
+    mRunner.mAction = [](QDialog& ioDialog) {
+        auto* field = ioDialog.findChild<QLineEdit*>("cdSD_2000");
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), kEAN);
+        field->setText("036000291452");
+        auto* ok = ioDialog.findChild<QPushButton*>("cxDL_1000");
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    };
+    EXPECT_EQ(mBurner->DoEditDiscInfo(), 0);
+    EXPECT_EQ(mRunner.mRuns, 1);
+    EXPECT_EQ(CAudioCDROMBurner::GetEAN_UPCCode(), "036000291452");
+    auto* alone = new CAudioCDROMBurner();
+    EXPECT_EQ(alone->DoEditDiscInfo(), kStatusNilPointer) << "no dialogs without the PlayList window";
+    alone->Release(nullptr);
+    EXPECT_EQ(mRunner.mRuns, 1);
 }
 
 } // namespace

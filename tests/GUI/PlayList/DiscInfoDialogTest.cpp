@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <QLineEdit>
-#include <QMenu>
 
 #include "../../Support/Qt/ScriptedModalRunner.h"
 #include "CAudioCDROMBurner.h"

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "CXAlert.h"
+#include "CXCDROMDiscInfoDLG.h"
 #include "ModalRunner.h"
 
 namespace {
@@ -153,4 +154,9 @@ bool CXBurnDialogs::Idle()
 void CXBurnDialogs::Alert(const std::string& inText, std::int32_t inCode)
 {
     DoErrorByID("CDROM Burner", inText.c_str(), inCode);
+}
+
+void CXBurnDialogs::EditDiscInfo(CAudioCDROMBurner* inBurner)
+{
+    CXCDROMDiscInfoDLG::ExecuteDialog(inBurner);
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QMenu>
+
 #include "CXControlWrapper.h"
 #include "CXDialog.h"
 #include "CXMenuController.h"
