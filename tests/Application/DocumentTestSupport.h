@@ -30,6 +30,8 @@
 #include "CAudioFileFactory.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioSample.h"
+#include "CPLNewTrackPrms.h"
+#include "CPlayList.h"
 #include "CUndoRedoManager.h"
 #include "CAudioSelection.h"
 #include "CAudioFilePrms.h"
@@ -123,6 +125,16 @@ inline void ExpectKilledSavesLeaveOldOrNew(const std::string& inTarget, const st
     }
     inSave();
     EXPECT_EQ(ReadBytes(inTarget), inAfter) << "a save that finishes gives the new file";
+}
+
+// The whole audio file as a region of the PlayList, with its CD track.
+inline void AddFileRegion(CPlayList* inPlayList, const std::string& inPath)
+{
+    auto* sample = new CAudioSample();
+    EXPECT_EQ(sample->Initialize(FSRef{inPath}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+    CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
+    sample->Release(nullptr);
+    EXPECT_EQ(inPlayList->DoCommand(kPLCmdAddRegion, &request), 0);
 }
 
 class DocumentTest : public ::testing::Test {

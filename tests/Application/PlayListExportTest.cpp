@@ -68,14 +68,7 @@ protected:
     }
 
     // The whole file as a region with its CD track.
-    void AddRegion(const std::string& inPath)
-    {
-        auto* sample = new CAudioSample();
-        EXPECT_EQ(sample->Initialize(FSRef{inPath}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
-        CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
-        sample->Release(nullptr);
-        EXPECT_EQ(mDoc->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
-    }
+    void AddRegion(const std::string& inPath) { AddFileRegion(mDoc->GetPlayList(), inPath); }
 
     // One second of a ramp at 44.1 kHz, as a region: no conversion, so
     // every export holds the same samples.

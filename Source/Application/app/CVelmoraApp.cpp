@@ -463,6 +463,7 @@ void CVelmoraApp::BuildMenus()
         {3115, "Receive from Roland S-330...", QKeySequence()},
         {1726, "Burn PlayList...", QKeySequence()},
         {1736, "Burn Audio File...", QKeySequence()},
+        {1760, "Disc Info...", QKeySequence()},
         {4012, "Hide Master Outputs", QKeySequence()},
         {4008, "Show PlayList", QKeySequence()},
         {4006, "Show Batch Processor", QKeySequence()},
@@ -529,7 +530,7 @@ void CVelmoraApp::BuildMenus()
         menu->addAction(CheckMenuName(CResourceUtilities::GetStringByID("Localizable", "None").GetUTF8()))
             ->setProperty("command", 0);
     addMenu("MIDI", {3111, 3113, 3114, 3115});
-    addMenu("CD", {1726, 1736});
+    addMenu("CD", {1726, 1736, 1760});
     addMenu("Window", {4012, 4015, 0, 4008, 4006, 4016});
     QMenu* help = bar->addMenu(QString::fromStdString(MenuText("Help")));
     if (QAction* about = mActions->Find(C("abou")))
@@ -895,6 +896,10 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
         return toManager(kAGMgrCmdResetAllBusEffx);
     case 12461:
         return toManager(kAGMgrCmdCloseAllBusEffxWnds);
+    case 1760:
+        if (mBurner != nullptr)
+            mBurner->DoEditDiscInfo();
+        return true;
     case 1726:
     case 1736:
     case 3200:
@@ -975,6 +980,9 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
     case 1735:
     case 1736:
         outEnabled = mBurner != nullptr;
+        return true;
+    case 1760: // the burner's dialogs come with the PlayList document
+        outEnabled = mBurner != nullptr && mPlayListDoc != nullptr;
         return true;
     case 4006:
     case 4008:

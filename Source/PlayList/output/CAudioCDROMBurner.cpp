@@ -126,6 +126,14 @@ std::uint8_t CAudioCDROMBurner::GetBurnCDTextOnOff() { return gBurnCDText; }
 void CAudioCDROMBurner::SetBurnCDTextOnOff(std::uint8_t inOn) { gBurnCDText = inOn; }
 CDTextRecord* CAudioCDROMBurner::GetDiscCDTextRecord() { return &gDiscCDText; }
 
+OSStatus CAudioCDROMBurner::DoEditDiscInfo()
+{
+    if (mDialogs == nullptr)
+        return kStatusNilPointer;
+    mDialogs->EditDiscInfo(this);
+    return kStatusNoErr;
+}
+
 OSStatus CAudioCDROMBurner::SetDiscCDTextRecord(const CDTextRecord* inRecord)
 {
     if (inRecord == nullptr)

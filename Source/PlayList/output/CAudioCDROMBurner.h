@@ -62,6 +62,10 @@ public:
     OSStatus MakeLayout(const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint64_t inImageFrames,
                         CDBurnLayout& outLayout);
 
+    // The disc information dialog: the EAN/UPC code, the CD-Text switch and
+    // the disc's CD-Text; kStatusNilPointer without dialogs.
+    OSStatus DoEditDiscInfo();
+
     // ---- Disc-level data ---------------------------------------------------------
     static std::string GetEAN_UPCCode();
     // At most 13 characters kept; empty clears; with the check an invalid code is 'asrt'.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class CAudioCDROMBurner;
+
 class CBurnDialogs {
 public:
     virtual ~CBurnDialogs() = default;
@@ -26,4 +28,7 @@ public:
     virtual bool Idle() = 0;
     // An alert with its text and code.
     virtual void Alert(const std::string& inText, std::int32_t inCode) = 0;
+    // The disc information dialog on the burner's disc-level data; nothing
+    // where there is no such dialog.
+    virtual void EditDiscInfo(CAudioCDROMBurner* /*inBurner*/) {}
 };

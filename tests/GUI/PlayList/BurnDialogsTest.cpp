@@ -57,11 +57,11 @@ TEST_F(BurnDialogsTest, ANamelessDriveIsListedAndEveryItemKeepsItsDrive)
 
 TEST_F(BurnDialogsTest, TheSpeedMenuProgressAndCancel)
 {
-    std::uint32_t speed = 24;
+    std::uint32_t speed = 0; // the burner has chosen no speed yet
     Pick("8x");
     EXPECT_TRUE(mDialogs.ChooseSpeed({4, 8, 16, 24}, &speed));
     EXPECT_EQ(mItems, (std::vector<std::string>{"4x", "8x", "16x", "24x"}));
-    EXPECT_EQ(mCurrent, "24x");
+    EXPECT_EQ(mCurrent, "24x") << "the fastest speed at first";
     EXPECT_EQ(speed, 8u);
     Pick("N/A", false);
     EXPECT_FALSE(mDialogs.ChooseSpeed({}, &speed));

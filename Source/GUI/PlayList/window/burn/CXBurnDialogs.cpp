@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "CXAlert.h"
+#include "CXCDROMDiscInfoDLG.h"
 #include "ModalRunner.h"
 
 namespace {
@@ -135,8 +136,8 @@ bool CXBurnDialogs::ChooseSpeed(const std::vector<std::uint32_t>& inSpeeds, std:
         data.push_back(static_cast<int>(speed));
     if (data.empty())
         data.push_back(0);
-    const int chosen = ChooseFromMenu("CD Burner", "Burning speed:", SpeedItems(inSpeeds), data,
-                                      ioSpeed != nullptr ? static_cast<int>(*ioSpeed) : 0);
+    // The menu opens on the fastest speed, the last the drive gives.
+    const int chosen = ChooseFromMenu("CD Burner", "Burning speed:", SpeedItems(inSpeeds), data, data.back());
     if (chosen < 0)
         return false;
     if (ioSpeed != nullptr)
@@ -153,4 +154,9 @@ bool CXBurnDialogs::Idle()
 void CXBurnDialogs::Alert(const std::string& inText, std::int32_t inCode)
 {
     DoErrorByID("CDROM Burner", inText.c_str(), inCode);
+}
+
+void CXBurnDialogs::EditDiscInfo(CAudioCDROMBurner* inBurner)
+{
+    CXCDROMDiscInfoDLG::ExecuteDialog(inBurner);
 }

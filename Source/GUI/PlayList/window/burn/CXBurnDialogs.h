@@ -32,6 +32,7 @@ public:
     bool ChooseSpeed(const std::vector<std::uint32_t>& inSpeeds, std::uint32_t* ioSpeed) override;
     bool Idle() override;
     void Alert(const std::string& inText, std::int32_t inCode) override;
+    void EditDiscInfo(CAudioCDROMBurner* inBurner) override;
 
     // The text of a drive in the choice: its name, or "Unknown device n".
     static std::string DeviceItemText(const std::string& inName, int inIndex);
