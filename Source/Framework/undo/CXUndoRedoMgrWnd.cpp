@@ -2,8 +2,6 @@
 
 #include "CAppError.h"
 #include "CUndoRedoManager.h"
-#include "CXButton.h"
-#include "CXHeaderImage.h"
 #include "CXScrollerView.h"
 #include "CXUndoRedoManagerGUI.h"
 #include "CXViewCreator.h"
@@ -23,19 +21,6 @@ OSStatus CXUndoRedoMgrWnd::Initialize(CUndoRedoManager* inManager)
 {
     if (inManager == nullptr)
         return kErrNilPointer;
-    MakeHeaderImages(kFirstHeader, kLastHeader);
-    if (QWidget* placeholder = FindControlByID(kTableID); placeholder != nullptr && mTable == nullptr) {
-        mTable = CXViewCreator::Create<CXUndoRedoManagerGUI>(placeholder);
-        if (mTable == nullptr)
-            return kErrNilPointer;
-        if (const OSStatus status = mTable->SetManager(inManager); status != kStatusNoErr)
-            return status;
-        // The scroller takes the placeholder's place and frames the table.
-        if (const OSStatus status = FrameTable(placeholder, kTableID, mTable, &mScroller); status != kStatusNoErr)
-            return status;
-    }
-    if (const OSStatus status = MakeTableButtons(kFirstButton, kLastButton, mTable); status != kStatusNoErr)
-        return status;
-    SetTitleFromList(kTitleList, kTitleEntry);
-    return kStatusNoErr;
+    return BuildTableDrawer({kTableID, kFirstHeader, kLastHeader, kFirstButton, kLastButton, kTitleList, kTitleEntry},
+                            inManager, mTable, mScroller);
 }

@@ -10,7 +10,9 @@
 
 #include <QPointer>
 
+#include "CXViewCreator.h"
 #include "CXWindow.h"
+#include "StatusCodes.h"
 
 class CController;
 class CReceiver;
@@ -64,6 +66,38 @@ protected:
                         CXScrollerView** outScroller);
     OSStatus MakeTableButtons(std::int32_t inFirst, std::int32_t inLast, CReceiver* inTable);
     void SetTitleFromList(std::int16_t inList, std::int16_t inEntry);
+
+    // The placeholders and texts of a table drawer.
+    struct TableDrawerLayout {
+        ControlID table;
+        std::int32_t firstHeader, lastHeader;
+        std::int32_t firstButton, lastButton;
+        std::int16_t titleList, titleEntry;
+    };
+    // The whole table drawer: header pictures, the table made once on its
+    // placeholder and bound to inModel, framed by a scroller, the buttons
+    // and the title.
+    template <class Table, class Model>
+    OSStatus BuildTableDrawer(const TableDrawerLayout& inLayout, Model* inModel, Table*& ioTable,
+                              CXScrollerView*& ioScroller)
+    {
+        MakeHeaderImages(inLayout.firstHeader, inLayout.lastHeader);
+        if (QWidget* placeholder = FindControlByID(inLayout.table); placeholder != nullptr && ioTable == nullptr) {
+            ioTable = CXViewCreator::Create<Table>(placeholder);
+            if (ioTable == nullptr)
+                return kStatusNilPointer;
+            if (const OSStatus status = ioTable->SetManager(inModel); status != kStatusNoErr)
+                return status;
+            if (const OSStatus status = FrameTable(placeholder, inLayout.table, ioTable, &ioScroller);
+                status != kStatusNoErr)
+                return status;
+        }
+        if (const OSStatus status = MakeTableButtons(inLayout.firstButton, inLayout.lastButton, ioTable);
+            status != kStatusNoErr)
+            return status;
+        SetTitleFromList(inLayout.titleList, inLayout.titleEntry);
+        return kStatusNoErr;
+    }
 
     bool eventFilter(QObject* inObject, QEvent* inEvent) override;
 

@@ -4,8 +4,6 @@
 
 #include "CAppError.h"
 #include "CAudioFilePlayer.h"
-#include "CXButton.h"
-#include "CXHeaderImage.h"
 #include "CXMarkerManagerGUI.h"
 #include "CXScrollerView.h"
 #include "CXViewCreator.h"
@@ -37,19 +35,6 @@ OSStatus CXMarkerMgrWnd::Initialize(CAudioFilePlayer* inPlayer)
     setAutoFillBackground(true);
     if (inPlayer == nullptr)
         return kErrNilPointer;
-    MakeHeaderImages(kFirstHeader, kLastHeader);
-    if (QWidget* placeholder = FindControlByID(kTableID); placeholder != nullptr && mTable == nullptr) {
-        mTable = CXViewCreator::Create<CXMarkerManagerGUI>(placeholder);
-        if (mTable == nullptr)
-            return kErrNilPointer;
-        if (const OSStatus status = mTable->SetManager(inPlayer); status != kStatusNoErr)
-            return status;
-        // The scroller takes the placeholder's place and frames the table.
-        if (const OSStatus status = FrameTable(placeholder, kTableID, mTable, &mScroller); status != kStatusNoErr)
-            return status;
-    }
-    if (const OSStatus status = MakeTableButtons(kFirstButton, kLastButton, mTable); status != kStatusNoErr)
-        return status;
-    SetTitleFromList(kTitleList, kTitleEntry);
-    return kStatusNoErr;
+    return BuildTableDrawer({kTableID, kFirstHeader, kLastHeader, kFirstButton, kLastButton, kTitleList, kTitleEntry},
+                            inPlayer, mTable, mScroller);
 }
