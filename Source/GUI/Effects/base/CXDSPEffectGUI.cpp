@@ -122,6 +122,20 @@ OSStatus CXDSPEffectGUI::SendBypass(const void* inParam)
     return SendEffectCommand(kEfxAnnounceBypass, &on, false);
 }
 
+bool CXDSPEffectGUI::ListenToBypassOrReset(std::int32_t inMessage, const void* inParam, QAbstractButton* inBypass)
+{
+    if (inMessage == kEfxAnnounceBypass) {
+        ShowBypass(inBypass, inParam);
+        return true;
+    }
+    if (inMessage == kEfxAnnounceReset) {
+        DoUpdateAllParameters();
+        CXDSPEffectGUI::ListenFromManager(inMessage, inParam);
+        return true;
+    }
+    return false;
+}
+
 void CXDSPEffectGUI::ShowBypass(QAbstractButton* inButton, const void* inParam)
 {
     if (inButton == nullptr || inParam == nullptr)

@@ -56,6 +56,9 @@ protected:
     OSStatus SendBypass(const void* inParam);
     // Shows the bypass announced by the effect (129) on a button.
     static void ShowBypass(QAbstractButton* inButton, const void* inParam);
+    // The effect's bypass (shown on inBypass) and reset (every control
+    // refreshed, then the base hears it) announcements; false for another.
+    bool ListenToBypassOrReset(std::int32_t inMessage, const void* inParam, QAbstractButton* inBypass);
 
 private:
     struct Menu {

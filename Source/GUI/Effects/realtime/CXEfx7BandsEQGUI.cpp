@@ -159,15 +159,9 @@ void CXEfx7BandsEQGUI::ListenFromManager(std::int32_t inMessage, const void* inP
                     fader->SetSliderTableValue(message->gain);
         }
         break;
-    case kEfxAnnounceBypass:
-        ShowBypass(mBypass, inParam);
-        break;
-    case kEfxAnnounceReset:
-        DoUpdateAllParameters();
-        CXDSPEffectGUI::ListenFromManager(inMessage, inParam);
-        break;
     default:
-        CXDSPEffectGUI::ListenFromManager(inMessage, inParam);
+        if (!ListenToBypassOrReset(inMessage, inParam, mBypass))
+            CXDSPEffectGUI::ListenFromManager(inMessage, inParam);
         break;
     }
 }

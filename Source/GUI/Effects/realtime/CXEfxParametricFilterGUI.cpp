@@ -143,15 +143,9 @@ void CXEfxParametricFilterGUI::ListenFromManager(std::int32_t inMessage, const v
             ShowBand(band->band, band->frequency, band->q, band->gain);
         }
         break;
-    case kEfxAnnounceBypass:
-        ShowBypass(mBypass, inParam);
-        break;
-    case kEfxAnnounceReset:
-        DoUpdateAllParameters();
-        CXDSPEffectGUI::ListenFromManager(inMessage, inParam);
-        break;
     default:
-        CXDSPEffectGUI::ListenFromManager(inMessage, inParam);
+        if (!ListenToBypassOrReset(inMessage, inParam, mBypass))
+            CXDSPEffectGUI::ListenFromManager(inMessage, inParam);
         break;
     }
 }
