@@ -46,7 +46,8 @@ std::vector<CXTimeRulerView::Tick> CXTimeRulerView::TicksBetween(int inLeft, int
 {
     std::vector<Tick> ticks;
     const CXWaveformGUI* view = GetWaveformView();
-    if (view == nullptr || inRight < 0)
+    // A view without a scale yet (an empty PlayList) has no times to show.
+    if (view == nullptr || inRight < 0 || view->GetAudioFramesPerPix() <= 0)
         return ticks;
     const int left = std::max(inLeft, 0);
     const std::int64_t image = view->FrameToImageX(left);

@@ -89,9 +89,6 @@ OSStatus CXPlayListWaveformGUI::SetManagerSelf()
     if (mPlayList == nullptr || GetManager() == nullptr)
         return kStatusNilPointer;
     CXWaveformGUI::SetManagerSelf();
-    // A view that was never zoomed starts at a page of about 20 s at 44.1 kHz.
-    if (GetAudioFramesPerPix() <= 0)
-        StoreFramesPerPixel(kStartFramesPerPixel);
     // Lanes for the regions that exist already, in play order.
     SyncLanesWithPlayList();
     if (GetTimeRuler() != nullptr)

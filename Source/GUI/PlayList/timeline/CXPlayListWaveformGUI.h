@@ -28,7 +28,6 @@ class QMimeData;
 
 class CXPlayListWaveformGUI : public CXWaveformGUI {
 public:
-    static constexpr std::int32_t kStartFramesPerPixel = 896;
     static constexpr int kSplitterHeight = 3;
     // Pixels either side of a marker line that take the mouse.
     static constexpr int kMarkerSlop = 2;
