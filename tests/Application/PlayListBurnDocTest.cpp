@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -40,6 +41,20 @@ std::vector<std::shared_ptr<CDBurnerDevice>> ThreeDrives()
     return {gDrives.begin(), gDrives.end()};
 }
 
+// A burner that notes the commands of its dialogs (code, speed).
+class CommandRecordingBurner : public CAudioCDROMBurner {
+public:
+    OSStatus DoCommand(std::int32_t inCommand, void* inParam) override
+    {
+        const std::int32_t speed = inCommand == kBurnerCmdSetSpeed && inParam != nullptr
+                                       ? *static_cast<const std::int32_t*>(inParam)
+                                       : 0;
+        commands.emplace_back(inCommand, speed);
+        return CAudioCDROMBurner::DoCommand(inCommand, inParam);
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> commands;
+};
+
 class PlayListBurnDocTest : public DocumentTest {
 protected:
     PlayListBurnDocTest()
@@ -50,7 +65,7 @@ protected:
             gDrives.back()->speeds = {4, 8, 16, 24};
         }
         CDBurnerDeviceList::InstallScanner(&ThreeDrives);
-        mBurner = new CAudioCDROMBurner();
+        mBurner = new CommandRecordingBurner();
         mDoc = new CPlayListDoc();
         EXPECT_EQ(mDoc->Initialize(mManager->GetAudioManager(), mBurner, 0), 0);
         // The user picks the third drive and 8x; what each menu offered
@@ -130,7 +145,7 @@ protected:
         CAudioCDROMBurner::SetBurnCDTextOnOff(1);
     }
 
-    CAudioCDROMBurner* mBurner = nullptr;
+    CommandRecordingBurner* mBurner = nullptr;
     CPlayListDoc* mDoc = nullptr;
     ScriptedModalRunner mRunner;
     std::vector<std::vector<std::string>> mMenus;
@@ -149,6 +164,8 @@ TEST_F(PlayListBurnDocTest, TheChosenDriveRecordsTheDiscOfTheDDPImage)
     EXPECT_TRUE(gDrives[1]->calls.empty());
     const CDBurnLayout& layout = gDrives[2]->layout;
     EXPECT_EQ(layout.speed, 8u);
+    using Commands = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(mBurner->commands, (Commands{{kBurnerCmdSetSpeed, 8}, {kBurnerCmdStart, 0}}));
     EXPECT_EQ(gDrives[2]->ejects, 1);
 
     const std::string folder = Path("ddp");
@@ -224,6 +241,8 @@ TEST_F(PlayListBurnDocTest, CancelDuringTheBurnStopsAndEjects)
     cancel.start(0);
     EXPECT_EQ(mDoc->DoBurnAudioCDROM(Path("image.cdr")), kStatusUserCanceled);
     EXPECT_TRUE(pressed);
+    ASSERT_FALSE(mBurner->commands.empty());
+    EXPECT_EQ(mBurner->commands.back().first, kBurnerCmdCancel) << "Cancel is the burner's command";
     EXPECT_EQ(gDrives[2]->ejects, 1);
     EXPECT_LT(gDrives[2]->bytesRead, std::uint64_t{gDrives[2]->layout.tracks.back().firstSector} * 2352)
         << "the burn stopped before the last track";
