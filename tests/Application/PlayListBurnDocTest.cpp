@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "CAudioCDROMBurner.h"
+#include "CommandRecordingBurner.h"
 #include "CAudioCDTrackInfo.h"
 #include "CDDPFileManager.h"
 #include "CPlayList.h"
@@ -40,20 +40,6 @@ std::vector<std::shared_ptr<CDBurnerDevice>> ThreeDrives()
 {
     return {gDrives.begin(), gDrives.end()};
 }
-
-// A burner that notes the commands of its dialogs (code, speed).
-class CommandRecordingBurner : public CAudioCDROMBurner {
-public:
-    OSStatus DoCommand(std::int32_t inCommand, void* inParam) override
-    {
-        const std::int32_t speed = inCommand == kBurnerCmdSetSpeed && inParam != nullptr
-                                       ? *static_cast<const std::int32_t*>(inParam)
-                                       : 0;
-        commands.emplace_back(inCommand, speed);
-        return CAudioCDROMBurner::DoCommand(inCommand, inParam);
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> commands;
-};
 
 class PlayListBurnDocTest : public DocumentTest {
 protected:
@@ -164,7 +150,7 @@ TEST_F(PlayListBurnDocTest, TheChosenDriveRecordsTheDiscOfTheDDPImage)
     EXPECT_TRUE(gDrives[1]->calls.empty());
     const CDBurnLayout& layout = gDrives[2]->layout;
     EXPECT_EQ(layout.speed, 8u);
-    using Commands = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    using Commands = CommandRecordingBurner::Commands;
     EXPECT_EQ(mBurner->commands, (Commands{{kBurnerCmdSetSpeed, 8}, {kBurnerCmdStart, 0}}));
     EXPECT_EQ(gDrives[2]->ejects, 1);
 

@@ -11,7 +11,7 @@
 #include <QProgressBar>
 
 #include "../../Support/Qt/ScriptedModalRunner.h"
-#include "CAudioCDROMBurner.h"
+#include "../../Support/CommandRecordingBurner.h"
 #include "CXBurnDialogs.h"
 #include "PlayListGUITestSupport.h"
 #include "StatusCodes.h"
@@ -19,20 +19,6 @@
 namespace {
 
 using namespace plgui;
-
-// A burner that notes the commands its dialogs send it (code, speed).
-class CommandRecordingBurner : public CAudioCDROMBurner {
-public:
-    OSStatus DoCommand(std::int32_t inCommand, void* inParam) override
-    {
-        const std::int32_t speed = inCommand == kBurnerCmdSetSpeed && inParam != nullptr
-                                       ? *static_cast<const std::int32_t*>(inParam)
-                                       : 0;
-        commands.emplace_back(inCommand, speed);
-        return CAudioCDROMBurner::DoCommand(inCommand, inParam);
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> commands;
-};
 
 class BurnDialogsTest : public PlayListWindowTest {
 protected:
@@ -61,7 +47,7 @@ protected:
         mBurner->Release(nullptr);
     }
 
-    using Commands = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    using Commands = CommandRecordingBurner::Commands;
 
     ScriptedModalRunner mRunner;
     CXBurnDialogs mDialogs;
