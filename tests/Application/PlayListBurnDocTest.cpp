@@ -77,10 +77,11 @@ protected:
         mBurner->Release(nullptr);
         CDBurnerDeviceList::InstallScanner(nullptr);
         gDrives.clear();
-        CDTextRecord empty;
-        CAudioCDROMBurner::SetDiscCDTextRecord(&empty);
-        CAudioCDROMBurner::SetEAN_UPCCode("", false);
-        CAudioCDROMBurner::SetBurnCDTextOnOff(0);
+        // The disc-level data are the program's: the next test finds them
+        // as they were.
+        CAudioCDROMBurner::SetDiscCDTextRecord(&mDiscText);
+        CAudioCDROMBurner::SetEAN_UPCCode(mEAN, false);
+        CAudioCDROMBurner::SetBurnCDTextOnOff(mCDTextOn);
     }
 
     // A region of the given frames of noise at 44.1 kHz with its CD track.
@@ -131,6 +132,9 @@ protected:
         CAudioCDROMBurner::SetBurnCDTextOnOff(1);
     }
 
+    const CDTextRecord mDiscText = *CAudioCDROMBurner::GetDiscCDTextRecord();
+    const std::string mEAN = CAudioCDROMBurner::GetEAN_UPCCode();
+    const std::uint8_t mCDTextOn = CAudioCDROMBurner::GetBurnCDTextOnOff();
     CommandRecordingBurner* mBurner = nullptr;
     CPlayListDoc* mDoc = nullptr;
     ScriptedModalRunner mRunner;
