@@ -43,6 +43,8 @@ struct TablesScene {
         const std::string path = MakeWave("five.wav", 5 * 44100, 100000);
         for (int i = 0; i < 500; ++i)
             Add(playList, path, i < 99);
+        std::uint32_t on = 1;
+        playList->DoCommand(kAGCmdTurnOn, &on);
         regions = std::make_unique<CXPlayListRegionListGUI>();
         regions->resize(kWidth, kHeight);
         regions->SetManager(playList);
@@ -62,37 +64,69 @@ struct TablesScene {
     TablesScene& operator=(const TablesScene&) = delete;
 };
 
-// 30 s of ticks: the 95th percentile of one tick's time.
-double TicksP95(CPlayList* inPlayList)
+// 30 s of play: each 33 ms the render produces a block (the audio thread's
+// share, not timed) and the main thread's tick publishes the new position
+// and the region heard to every view (timed); the 95th percentile of a tick.
+struct TickTimes {
+    double p95 = 0.0;
+    double slowest = 0.0;
+    std::int32_t regionPlaying = 0; // the region heard at the end
+};
+TickTimes PlayTicks(CPlayList* inPlayList)
 {
     const int ticks = static_cast<int>(30.0 / kTick);
     std::vector<double> times;
-    std::uint32_t position = 0;
-    inPlayList->DoCommand(kTransportCmdGoTo, &position);
+    std::uint32_t start = 0;
+    inPlayList->DoCommand(kTransportCmdGoTo, &start);
+    inPlayList->DoCommand(kTransportCmdPlay, nullptr);
+    std::vector<float> left(kTickFrames), right(kTickFrames);
+    float* out[2] = {left.data(), right.data()};
     for (int tick = 0; tick < ticks; ++tick) {
-        position += kTickFrames;
-        const auto start = std::chrono::steady_clock::now();
-        inPlayList->DoCommand(kTransportCmdGoTo, &position);
-        std::int32_t order = inPlayList->GetRegionPlayingID();
-        inPlayList->DoCommand(kPLCmdRegionPlaying, &order);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        std::uint32_t produced = 0;
+        inPlayList->FillAudioBuffers(out, 2, kTickFrames, &produced, 0, 44100.0f, 1);
+        const auto begin = std::chrono::steady_clock::now();
+        inPlayList->DoTimePoll(nullptr);
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     }
+    TickTimes result;
+    result.regionPlaying = inPlayList->GetRegionPlayingID();
+    inPlayList->DoCommand(kTransportCmdStop, nullptr);
     std::sort(times.begin(), times.end());
-    return times[times.size() * 95 / 100];
+    result.slowest = times.back();
+    result.p95 = times[times.size() * 95 / 100];
+    return result;
 }
 
-// Every tick moves the position 33 ms on, as the PlayList's tick does while
-// playing, and the views are told; measured with both tables bound and,
-// as the floor, with none (the model's own share).
+// A seek (the ruler clicked, a region chosen): every region ahead is made
+// ready to play at once, the views are told; the mean per seek over 30 s
+// of 33 ms steps.
+double SeekMean(CPlayList* inPlayList)
+{
+    const int steps = static_cast<int>(30.0 / kTick);
+    std::uint32_t position = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int step = 0; step < steps; ++step) {
+        position += kTickFrames;
+        inPlayList->DoCommand(kTransportCmdGoTo, &position);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / steps;
+}
+
+// Measured with both tables bound and, as the floor, with none (the
+// model's own share).
 void BM_TablesFollowTick(benchmark::State& ioState)
 {
     TablesScene scene;
-    double withTables = 0.0;
+    TickTimes ticks;
     for (auto _ : ioState)
-        withTables = TicksP95(scene.playList);
+        ticks = PlayTicks(scene.playList);
+    const double withTables = ticks.p95;
+    ioState.counters["region_heard_at_end"] = ticks.regionPlaying;
+    ioState.counters["slowest_x_tenth_tick_aim"] = ticks.slowest / (kTick / 10.0);
+    ioState.counters["seek_x_tick"] = SeekMean(scene.playList) / kTick;
     scene.regions->SetManager(nullptr);
     scene.tracks->SetManager(nullptr);
-    const double floor = TicksP95(scene.playList);
+    const double floor = PlayTicks(scene.playList).p95;
     ioState.counters["p95_ms"] = withTables * 1000.0;
     ioState.counters["x_floor"] = withTables / floor;
     ioState.counters["x_tenth_tick_aim"] = withTables / (kTick / 10.0);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -16,7 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "CAudioCDROMBurner.h"
+#include "CommandRecordingBurner.h"
 #include "CAudioCDTrackInfo.h"
 #include "CDDPFileManager.h"
 #include "CPlayList.h"
@@ -50,7 +51,7 @@ protected:
             gDrives.back()->speeds = {4, 8, 16, 24};
         }
         CDBurnerDeviceList::InstallScanner(&ThreeDrives);
-        mBurner = new CAudioCDROMBurner();
+        mBurner = new CommandRecordingBurner();
         mDoc = new CPlayListDoc();
         EXPECT_EQ(mDoc->Initialize(mManager->GetAudioManager(), mBurner, 0), 0);
         // The user picks the third drive and 8x; what each menu offered
@@ -76,10 +77,11 @@ protected:
         mBurner->Release(nullptr);
         CDBurnerDeviceList::InstallScanner(nullptr);
         gDrives.clear();
-        CDTextRecord empty;
-        CAudioCDROMBurner::SetDiscCDTextRecord(&empty);
-        CAudioCDROMBurner::SetEAN_UPCCode("", false);
-        CAudioCDROMBurner::SetBurnCDTextOnOff(0);
+        // The disc-level data are the program's: the next test finds them
+        // as they were.
+        CAudioCDROMBurner::SetDiscCDTextRecord(&mDiscText);
+        CAudioCDROMBurner::SetEAN_UPCCode(mEAN, false);
+        CAudioCDROMBurner::SetBurnCDTextOnOff(mCDTextOn);
     }
 
     // A region of the given frames of noise at 44.1 kHz with its CD track.
@@ -130,7 +132,10 @@ protected:
         CAudioCDROMBurner::SetBurnCDTextOnOff(1);
     }
 
-    CAudioCDROMBurner* mBurner = nullptr;
+    const CDTextRecord mDiscText = *CAudioCDROMBurner::GetDiscCDTextRecord();
+    const std::string mEAN = CAudioCDROMBurner::GetEAN_UPCCode();
+    const std::uint8_t mCDTextOn = CAudioCDROMBurner::GetBurnCDTextOnOff();
+    CommandRecordingBurner* mBurner = nullptr;
     CPlayListDoc* mDoc = nullptr;
     ScriptedModalRunner mRunner;
     std::vector<std::vector<std::string>> mMenus;
@@ -149,6 +154,8 @@ TEST_F(PlayListBurnDocTest, TheChosenDriveRecordsTheDiscOfTheDDPImage)
     EXPECT_TRUE(gDrives[1]->calls.empty());
     const CDBurnLayout& layout = gDrives[2]->layout;
     EXPECT_EQ(layout.speed, 8u);
+    using Commands = CommandRecordingBurner::Commands;
+    EXPECT_EQ(mBurner->commands, (Commands{{kBurnerCmdSetSpeed, 8}, {kBurnerCmdStart, 0}}));
     EXPECT_EQ(gDrives[2]->ejects, 1);
 
     const std::string folder = Path("ddp");
@@ -224,6 +231,8 @@ TEST_F(PlayListBurnDocTest, CancelDuringTheBurnStopsAndEjects)
     cancel.start(0);
     EXPECT_EQ(mDoc->DoBurnAudioCDROM(Path("image.cdr")), kStatusUserCanceled);
     EXPECT_TRUE(pressed);
+    ASSERT_FALSE(mBurner->commands.empty());
+    EXPECT_EQ(mBurner->commands.back().first, kBurnerCmdCancel) << "Cancel is the burner's command";
     EXPECT_EQ(gDrives[2]->ejects, 1);
     EXPECT_LT(gDrives[2]->bytesRead, std::uint64_t{gDrives[2]->layout.tracks.back().firstSector} * 2352)
         << "the burn stopped before the last track";

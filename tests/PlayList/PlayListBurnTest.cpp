@@ -36,11 +36,12 @@ public:
     void Hide() override { hidden = true; }
     void SetTexts(const std::string& inStatus, const std::string&) override { statuses.push_back(inStatus); }
     void SetProgress(float) override {}
-    bool ChooseSpeed(const std::vector<std::uint32_t>& inSpeeds, std::uint32_t* ioSpeed) override
+    void OfferSpeeds(const std::vector<std::uint32_t>& inSpeeds) override
     {
         offered = inSpeeds;
-        *ioSpeed = 8;
-        return !cancelAtSpeed;
+        std::int32_t speed = 8;
+        GetBurner()->DoCommand(kBurnerCmdSetSpeed, &speed);
+        GetBurner()->DoCommand(cancelAtSpeed ? kBurnerCmdCancel : kBurnerCmdStart, nullptr);
     }
     bool Idle() override
     {

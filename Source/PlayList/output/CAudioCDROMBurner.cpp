@@ -65,6 +65,39 @@ CAudioCDROMBurner::CAudioCDROMBurner()
 
 CAudioCDROMBurner::~CAudioCDROMBurner() = default;
 
+void CAudioCDROMBurner::SetDialogs(CBurnDialogs* inDialogs)
+{
+    if (mDialogs != nullptr && mDialogs != inDialogs)
+        mDialogs->SetBurner(nullptr);
+    mDialogs = inDialogs;
+    if (mDialogs != nullptr)
+        mDialogs->SetBurner(this);
+}
+
+OSStatus CAudioCDROMBurner::DoCommand(std::int32_t inCommand, void* inParam)
+{
+    switch (inCommand) {
+    case kBurnerCmdSetSpeed: {
+        if (inParam == nullptr)
+            return kStatusNilPointer;
+        const std::int32_t speed = *static_cast<const std::int32_t*>(inParam);
+        if (speed < 0)
+            return kStatusBadArgument;
+        mSpeed = static_cast<std::uint32_t>(speed);
+        return kStatusNoErr;
+    }
+    case kBurnerCmdStart:
+        mWaitEnded = true;
+        return kStatusNoErr;
+    case kBurnerCmdCancel:
+        mLoopResult = kStatusUserCanceled;
+        mWaitEnded = true;
+        return kStatusNoErr;
+    default:
+        return kStatusBadArgument;
+    }
+}
+
 OSStatus CAudioCDROMBurner::Initialize()
 {
     mDevices = CDBurnerDeviceList::Scan();
@@ -247,7 +280,7 @@ OSStatus CAudioCDROMBurner::WaitForBlankDisc(CDBurnerDevice& ioDevice)
         default:
             break;
         }
-        if (mDialogs == nullptr || !mDialogs->Idle())
+        if (mDialogs == nullptr || !mDialogs->Idle() || mLoopResult == kStatusUserCanceled)
             return kStatusUserCanceled;
     }
 }
@@ -293,7 +326,7 @@ OSStatus CAudioCDROMBurner::RunBurn(CDBurnerDevice& ioDevice, const CDBurnLayout
         default:
             break;
         }
-        if (!cancelled && (mDialogs == nullptr || !mDialogs->Idle())) {
+        if (!cancelled && (mDialogs == nullptr || !mDialogs->Idle() || mLoopResult == kStatusUserCanceled)) {
             cancelled = true;
             ioDevice.Cancel();
         }
@@ -306,6 +339,8 @@ OSStatus CAudioCDROMBurner::DoBurn(const TPPArray<CAudioCDTrackInfo*>& inTracks)
         return kStatusNilPointer;
     if (!HasBeenInitialized())
         Initialize();
+    mLoopResult = kStatusNoErr;
+    mWaitEnded = false;
     if (mDevices.empty()) {
         if (mDialogs != nullptr)
             mDialogs->Alert("Sorry, the application was unable to find devices to burn Audio CDROMs on this "
@@ -347,7 +382,12 @@ OSStatus CAudioCDROMBurner::DoBurn(const TPPArray<CAudioCDTrackInfo*>& inTracks)
         if (mDialogs != nullptr) {
             mDialogs->SetTexts("Please set the burning speed and click on Start", "Ready.");
             mSpeed = 0;
-            if (!mDialogs->ChooseSpeed(device.GetBurnSpeeds(), &mSpeed)) {
+            mWaitEnded = false;
+            mDialogs->OfferSpeeds(device.GetBurnSpeeds());
+            while (!mWaitEnded && mLoopResult != kStatusUserCanceled)
+                if (!mDialogs->Idle())
+                    DoCommand(kBurnerCmdCancel, nullptr);
+            if (mLoopResult == kStatusUserCanceled) {
                 status = kStatusUserCanceled;
                 break;
             }

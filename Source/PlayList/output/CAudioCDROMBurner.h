@@ -31,6 +31,11 @@ constexpr OSStatus kStatusBurnMediaReserved = -8021;
 constexpr OSStatus kStatusBurnNotCompleted = -8022;
 constexpr OSStatus kStatusBurnNoDevice = -8023;
 
+// Commands of the burn dialogs to the burner (DoCommand).
+constexpr std::int32_t kBurnerCmdSetSpeed = 102; // pointer to the speed, a signed 32-bit multiple of single speed
+constexpr std::int32_t kBurnerCmdStart = 103;    // Start: the wait for the user ends
+constexpr std::int32_t kBurnerCmdCancel = 104;   // Cancel: the wait ends and the burn stops with -128
+
 class CAudioCDROMBurner : public CReferenceable {
 public:
     enum Status : std::int32_t {
@@ -46,7 +51,14 @@ public:
     CAudioCDROMBurner();
     ~CAudioCDROMBurner() override;
 
-    void SetDialogs(CBurnDialogs* inDialogs) { mDialogs = inDialogs; }
+    // The dialogs, which send their commands to this burner while bound.
+    void SetDialogs(CBurnDialogs* inDialogs);
+    // A command of the dialogs: 102 stores the speed, 103 ends the wait for
+    // Start, 104 ends any wait and cancels the burn. kStatusBadArgument for an
+    // unknown command or a negative speed, kStatusNilPointer for no speed.
+    virtual OSStatus DoCommand(std::int32_t inCommand, void* inParam);
+    // The speed of the next burn; 0 for the drive's best.
+    std::uint32_t GetSpeed() const { return mSpeed; }
     OSStatus Initialize();
     bool HasBeenInitialized() const { return mStatus > kNotInitialised; }
     std::int32_t GetStatus() const { return mStatus; }
@@ -90,6 +102,8 @@ private:
     std::int32_t mCurrentDevice = 0;
     std::int32_t mStatus = kNotInitialised;
     std::uint32_t mSpeed = 0;
+    bool mWaitEnded = false;        // Start or Cancel ended the current wait
+    OSStatus mLoopResult = 0;       // -128 once the user cancelled this burn
     std::string mErrorText;
     std::vector<std::string> mWarnings;
 };

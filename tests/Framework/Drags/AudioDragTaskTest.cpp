@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "../../Editing/EditingTestSupport.h"
+#include "CAudioGeneratorDocArray.h"
 #include "CAudioRegion.h"
 #include "CAudioSelection.h"
 #include "CDocumentDragTask.h"
@@ -20,7 +21,6 @@
 #include "CXDragMimeData.h"
 #include "DragRunner.h"
 
-class CAudioGeneratorDocArray {};
 class CPlayListRegion : public CReferenceable {};
 
 namespace {

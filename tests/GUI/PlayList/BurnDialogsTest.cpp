@@ -1,7 +1,9 @@
 // The CD burner's dialogs: the drive choice keeps each drive's index (a
-// nameless drive is listed, not dropped), the speed menu, the progress in
-// whole percent and the Cancel of the burning window.
+// nameless drive is listed, not dropped), the speed menu and Start / Cancel
+// as the burner's commands, the progress in whole percent and the Cancel of
+// the burning window.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QComboBox>
@@ -9,8 +11,10 @@
 #include <QProgressBar>
 
 #include "../../Support/Qt/ScriptedModalRunner.h"
+#include "../../Support/CommandRecordingBurner.h"
 #include "CXBurnDialogs.h"
 #include "PlayListGUITestSupport.h"
+#include "StatusCodes.h"
 
 namespace {
 
@@ -36,8 +40,18 @@ protected:
         };
     }
 
+    BurnDialogsTest() { mBurner->SetDialogs(&mDialogs); }
+    ~BurnDialogsTest() override
+    {
+        mBurner->SetDialogs(nullptr);
+        mBurner->Release(nullptr);
+    }
+
+    using Commands = CommandRecordingBurner::Commands;
+
     ScriptedModalRunner mRunner;
     CXBurnDialogs mDialogs;
+    CommandRecordingBurner* mBurner = new CommandRecordingBurner();
     std::vector<std::string> mItems;
     std::string mCurrent;
 };
@@ -57,16 +71,25 @@ TEST_F(BurnDialogsTest, ANamelessDriveIsListedAndEveryItemKeepsItsDrive)
 
 TEST_F(BurnDialogsTest, TheSpeedMenuProgressAndCancel)
 {
-    std::uint32_t speed = 0; // the burner has chosen no speed yet
     Pick("8x");
-    EXPECT_TRUE(mDialogs.ChooseSpeed({4, 8, 16, 24}, &speed));
+    mDialogs.OfferSpeeds({4, 8, 16, 24});
     EXPECT_EQ(mItems, (std::vector<std::string>{"4x", "8x", "16x", "24x"}));
     EXPECT_EQ(mCurrent, "24x") << "the fastest speed at first";
-    EXPECT_EQ(speed, 8u);
-    Pick("N/A", false);
-    EXPECT_FALSE(mDialogs.ChooseSpeed({}, &speed));
-    EXPECT_EQ(mItems, std::vector<std::string>{"N/A"});
+    EXPECT_EQ(mBurner->commands, (Commands{{kBurnerCmdSetSpeed, 8}, {kBurnerCmdStart, 0}}));
+    EXPECT_EQ(mBurner->GetSpeed(), 8u);
 
+    mBurner->commands.clear();
+    Pick("N/A", false);
+    mDialogs.OfferSpeeds({});
+    EXPECT_EQ(mItems, std::vector<std::string>{"N/A"});
+    EXPECT_EQ(mBurner->commands, (Commands{{kBurnerCmdCancel, 0}})) << "Cancel, and no speed";
+    EXPECT_FALSE(mDialogs.Idle());
+    EXPECT_EQ(mBurner->DoCommand(kBurnerCmdSetSpeed, nullptr), kStatusNilPointer);
+    std::int32_t negative = -4;
+    EXPECT_EQ(mBurner->DoCommand(kBurnerCmdSetSpeed, &negative), kStatusBadArgument);
+    EXPECT_EQ(mBurner->GetSpeed(), 8u);
+
+    mBurner->commands.clear();
     mDialogs.Show("Drive A");
     mDialogs.SetProgress(0.999f);
     EXPECT_EQ(mDialogs.GetProgressBar()->value(), 99) << "never rounded up to a finished burn";
@@ -74,6 +97,7 @@ TEST_F(BurnDialogsTest, TheSpeedMenuProgressAndCancel)
     EXPECT_TRUE(mDialogs.Idle());
     mDialogs.Cancel();
     EXPECT_FALSE(mDialogs.Idle());
+    EXPECT_EQ(mBurner->commands, (Commands{{kBurnerCmdCancel, 0}})) << "the burning window's Cancel";
     mDialogs.Hide();
     EXPECT_FALSE(mDialogs.GetBurnWindow()->isVisible());
 }

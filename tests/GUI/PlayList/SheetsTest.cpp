@@ -11,15 +11,19 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "../../AudioEngine/EngineTestDoubles.h"
 #include "CUndoRedoAction.h"
 #include "CXControlWrapper.h"
 #include "CXDialogWindow.h"
 #include "CXFloatEditCntrl.h"
+#include "CXLittleArrows.h"
 #include "CXMultiEditNumCntrl.h"
 #include "CXPlayListCDTrackPrmsDLG.h"
 #include "CXPlayListRegionPrmsDLG.h"
+#include "CPlayListRegion.h"
+#include "CPlayListRegionPrms.h"
 #include "PlayListGUITestSupport.h"
 #include "StatusCodes.h"
 
@@ -103,6 +107,44 @@ TEST_F(SheetsTest, RegionSheetEditsLiveAndOneOpeningIsOneUndoStep)
     EXPECT_EQ(LastStep(), "Edit Region Prms");
     ASSERT_EQ(mUndo.DoUndo(), 0);
     EXPECT_EQ(Stored(), before) << "one Undo takes every change of the opening back";
+}
+
+TEST_F(SheetsTest, TheLittleArrowsStepTheGainAndTheFadePointsAtOnce)
+{
+    AddThree();
+    const std::int32_t first = mPlayList->PlayOrderToRegionID(1);
+    CXPlayListRegionPrmsDLG* sheet = OpenRegionSheet(1);
+    ASSERT_NE(sheet, nullptr);
+    const CPlayListRegion* region = mPlayList->GetRegionPrmsByID(first)->GetPlayListRegionRef();
+    // Each press is one step of the field, sent to the PlayList at once; the
+    // limits hold.
+    struct Case {
+        std::int32_t field;
+        QToolButton* (CXLittleArrows::*button)() const;
+        int presses;
+        double shown;
+    };
+    const Case cases[] = {
+        {CXPlayListRegionPrmsDLG::kGain, &CXLittleArrows::GetUpButton, 2, 0.2},
+        {CXPlayListRegionPrmsDLG::kGain, &CXLittleArrows::GetDownButton, 1, 0.1},
+        {CXPlayListRegionPrmsDLG::kFadeInX, &CXLittleArrows::GetDownButton, 2, 0.3},
+        {CXPlayListRegionPrmsDLG::kFadeOutY, &CXLittleArrows::GetUpButton, 9, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        CXLittleArrows* arrows = sheet->GetArrows(c.field);
+        ASSERT_NE(arrows, nullptr);
+        EXPECT_TRUE(arrows->isVisibleTo(arrows->window()));
+        for (int n = 0; n < c.presses; ++n)
+            (arrows->*c.button)()->click();
+        EXPECT_NEAR(sheet->GetFloatField(c.field)->GetDoubleValue(), c.shown, 1e-5);
+    }
+    EXPECT_NEAR(mPlayList->GetRegionGain(first), std::pow(10.0, 0.1 / 20.0), 1e-4);
+    EXPECT_NEAR(region->GetItemFade(0).x, 0.3, 1e-5);
+    EXPECT_NEAR(region->GetItemFade(1).y, 1.0, 1e-5);
+    EXPECT_NEAR(region->GetItemFade(1).x, 0.5, 1e-5) << "the other point of the fade is kept";
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
 }
 
 TEST_F(SheetsTest, RegionSheetStepButtonsAndEmptyPlayList)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include "AppResources.h"
@@ -16,7 +17,10 @@
 #include "CXPlayListCDTracksGUI.h"
 #include "CXPlayListDocWnd.h"
 #include "CXPlayListRegionListGUI.h"
+#include "CXPLWaveformOverviewGUI.h"
+#include "CXPLWaveformScrollingGUI.h"
 #include "CXPlayListWaveEditorView.h"
+#include "CXScrollerView.h"
 #include "CXSplitView.h"
 #include "CXView.h"
 #include "CXViewCreator.h"
@@ -240,6 +244,41 @@ TEST_F(WindowTest, ClosingWhileThePlayListPlaysHidesTheWindowAndPlaybackGoesOn)
     EXPECT_GT(mPlayList->GetCurrentRelativePosition(), position);
     mWindow->show();
     EXPECT_TRUE(mWindow->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheTrackViewScrollsWithTheBarOfItsScroller)
+{
+    ASSERT_EQ(Build(), 0) << CXViewCreator::GetLastFailure();
+    mWindow->resize(1200, 800);
+    mWindow->show();
+    AddThree();
+    CXPlayListWaveEditorView* pane = mWindow->GetEditorPane();
+    CXPLWaveformScrollingGUI* view = pane->GetScrollingView();
+    ASSERT_NE(pane->GetScroller(), nullptr);
+    ASSERT_NE(pane->GetOverviewScroller(), nullptr);
+    EXPECT_EQ(pane->GetScroller()->GetInstalledView(), view);
+    EXPECT_EQ(pane->GetOverviewScroller()->GetInstalledView(), pane->GetOverview());
+    QScrollBar* bar = pane->GetScroller()->GetHorizontalBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, Find("sClV", 1203));
+    EXPECT_EQ(pane->GetScroller()->GetVerticalBar(), nullptr);
+    EXPECT_EQ(pane->GetOverviewScroller()->GetHorizontalBar(), nullptr) << "the overview shows the whole PlayList";
+
+    // Zoomed in, the image is wider than the view: the bar scrolls it, and
+    // the view scrolled by code moves the bar.
+    for (int n = 0; n < 4; ++n)
+        pane->GetZoomButton(0)->BroadcastValueMessage();
+    ASSERT_GT(view->GetScrollingMaxX(), 0);
+    EXPECT_EQ(bar->maximum() * pane->GetScroller()->GetScrollFactorX(), view->GetScrollingMaxX());
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GT(view->GetOriginX(), 0);
+    EXPECT_EQ(bar->value() * pane->GetScroller()->GetScrollFactorX(), view->GetOriginX());
+    view->ScrollTo(view->GetScrollingMaxX(), std::int64_t{0}, true);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 } // namespace

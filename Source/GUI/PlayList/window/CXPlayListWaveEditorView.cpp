@@ -11,6 +11,7 @@
 #include "CXPLTimeRulerView.h"
 #include "CXPLWaveformOverviewGUI.h"
 #include "CXPLWaveformScrollingGUI.h"
+#include "CXScrollerView.h"
 #include "CXMenuController.h"
 #include "CXToggleButton.h"
 #include "CXView.h"
@@ -69,9 +70,31 @@ OSStatus CXPlayListWaveEditorView::FinishCreate(QWidget* inParent)
         !make(overviewRuler, CXPLTimeRulerView::kKind, 1420) ||
         !make(mFrameWindow, TypeCode("fwWV"), 1440))
         return fail(kErrNilPointer);
+    // The track view and the overview each scroll in a scroller made on
+    // their placeholder (which names the scroller's bars); the placeholder
+    // then goes.
+    const auto frame = [inParent](CXScrollableView* inView, OSType inSignature, std::int32_t inID,
+                                  CXScrollerView*& outScroller) -> OSStatus {
+        QWidget* place = CXView::FindHIViewByID(inParent, {inSignature, inID});
+        if (place == nullptr)
+            return kErrNilPointer;
+        outScroller = CXViewCreator::Create<CXScrollerView>(place);
+        if (outScroller == nullptr)
+            return kErrNilPointer;
+        outScroller->show();
+        const OSStatus status = outScroller->InstallView(inView);
+        delete place;
+        return status;
+    };
     if (const OSStatus status = mScrollingView->SetTimeRuler(mRuler); status != kStatusNoErr)
         return fail(status);
+    if (const OSStatus status = frame(mScrollingView, CXPLWaveformScrollingGUI::kKind, 1100, mScroller);
+        status != kStatusNoErr)
+        return fail(status);
     if (const OSStatus status = mOverview->SetTimeRuler(overviewRuler); status != kStatusNoErr)
+        return fail(status);
+    if (const OSStatus status = frame(mOverview, CXPLWaveformOverviewGUI::kKind, 1410, mOverviewScroller);
+        status != kStatusNoErr)
         return fail(status);
     mScrolling = mScrollingView;
     for (int index = 0; index < 5; ++index) {

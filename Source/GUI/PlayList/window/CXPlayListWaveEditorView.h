@@ -20,6 +20,7 @@ class CXPLTimeRulerView;
 class CXPLWaveformOverviewGUI;
 class CXPLWaveformScrollingGUI;
 class CXButton;
+class CXScrollerView;
 class CXToggleButton;
 class QWidget;
 
@@ -55,6 +56,9 @@ public:
     CXPLWaveformScrollingGUI* GetScrollingView() const { return mScrollingView; }
     CXPLWaveformOverviewGUI* GetOverview() const { return mOverview; }
     CXAudioSampleFrameWindowView* GetFrameWindow() const { return mFrameWindow; }
+    // The scrollers of the track view and of the overview.
+    CXScrollerView* GetScroller() const { return mScroller; }
+    CXScrollerView* GetOverviewScroller() const { return mOverviewScroller; }
     QWidget* GetParentView() const { return mParent; }
 
 protected:
@@ -66,6 +70,8 @@ private:
     CXPLWaveformScrollingGUI* mScrollingView = nullptr;
     CXPLTimeRulerView* mRuler = nullptr;
     CXPLWaveformOverviewGUI* mOverview = nullptr;
+    CXScrollerView* mScroller = nullptr;
+    CXScrollerView* mOverviewScroller = nullptr;
     CXAudioSampleFrameWindowView* mFrameWindow = nullptr;
     CXButton* mZoomButtons[5] = {};
     CXToggleButton* mClickModeButtons[3] = {};

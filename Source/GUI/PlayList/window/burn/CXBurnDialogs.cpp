@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CAudioCDROMBurner.h"
 #include "CXAlert.h"
 #include "CXCDROMDiscInfoDLG.h"
 #include "ModalRunner.h"
@@ -129,20 +130,35 @@ void CXBurnDialogs::SetProgress(float inFraction)
         mBar->setValue(Percent(inFraction));
 }
 
-bool CXBurnDialogs::ChooseSpeed(const std::vector<std::uint32_t>& inSpeeds, std::uint32_t* ioSpeed)
+void CXBurnDialogs::OfferSpeeds(const std::vector<std::uint32_t>& inSpeeds)
 {
     std::vector<int> data;
     for (const std::uint32_t speed : inSpeeds)
         data.push_back(static_cast<int>(speed));
     if (data.empty())
         data.push_back(0);
-    // The menu opens on the fastest speed, the last the drive gives.
+    // The menu opens on the fastest speed, the last the drive gives; only
+    // the user's choice goes to the burner.
     const int chosen = ChooseFromMenu("CD Burner", "Burning speed:", SpeedItems(inSpeeds), data, data.back());
-    if (chosen < 0)
-        return false;
-    if (ioSpeed != nullptr)
-        *ioSpeed = static_cast<std::uint32_t>(chosen);
-    return true;
+    if (chosen < 0) {
+        Cancel();
+        return;
+    }
+    CAudioCDROMBurner* burner = GetBurner();
+    if (burner == nullptr)
+        return;
+    if (!inSpeeds.empty()) {
+        std::int32_t speed = chosen;
+        burner->DoCommand(kBurnerCmdSetSpeed, &speed);
+    }
+    burner->DoCommand(kBurnerCmdStart, nullptr);
+}
+
+void CXBurnDialogs::Cancel()
+{
+    mCancelled = true;
+    if (CAudioCDROMBurner* burner = GetBurner(); burner != nullptr)
+        burner->DoCommand(kBurnerCmdCancel, nullptr);
 }
 
 bool CXBurnDialogs::Idle()

@@ -29,7 +29,7 @@ public:
     void Hide() override;
     void SetTexts(const std::string& inStatus, const std::string& inProgress) override;
     void SetProgress(float inFraction) override;
-    bool ChooseSpeed(const std::vector<std::uint32_t>& inSpeeds, std::uint32_t* ioSpeed) override;
+    void OfferSpeeds(const std::vector<std::uint32_t>& inSpeeds) override;
     bool Idle() override;
     void Alert(const std::string& inText, std::int32_t inCode) override;
     void EditDiscInfo(CAudioCDROMBurner* inBurner) override;
@@ -45,8 +45,9 @@ public:
     QLabel* GetStatusText() const { return mStatus; }
     QLabel* GetProgressText() const { return mProgressText; }
     QProgressBar* GetProgressBar() const { return mBar; }
-    // What Cancel in the burning window does (the tests press it).
-    void Cancel() { mCancelled = true; }
+    // What Cancel in the burning window does (the tests press it): the
+    // burner is sent its cancel command.
+    void Cancel();
 
 private:
     QPointer<QDialog> mWindow;

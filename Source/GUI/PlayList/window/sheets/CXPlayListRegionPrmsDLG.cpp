@@ -18,6 +18,7 @@
 #include "CXTextControl.h"
 #include "CXView.h"
 #include "CXViewCreator.h"
+#include "SheetControls.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -98,6 +99,10 @@ OSStatus CXPlayListRegionPrmsDLG::FinishCreate()
         mFloats[index]->SetValue(gain ? 0.0 : 0.5, true);
         mFloats[index]->SetValueMessage(kFloatIDs[index]);
         mFloats[index]->AddListener(this);
+        // Each value steps with its little arrows too.
+        mArrows[index] = SheetControls::AttachLittleArrows(mFloats[index], root, kFloatIDs[index]);
+        if (mArrows[index] == nullptr)
+            return fail(kErrNilPointer);
     }
     for (int index = 0; index < 8; ++index) {
         mWrappers[index].reset(MakeWrapper(kWrapperIDs[index]));
@@ -123,6 +128,12 @@ CXFloatEditCntrl* CXPlayListRegionPrmsDLG::GetFloatField(std::int32_t inID) cons
 {
     const int index = IndexOf(kFloatIDs, inID);
     return index >= 0 ? mFloats[index] : nullptr;
+}
+
+CXLittleArrows* CXPlayListRegionPrmsDLG::GetArrows(std::int32_t inID) const
+{
+    const int index = IndexOf(kFloatIDs, inID);
+    return index >= 0 ? mArrows[index] : nullptr;
 }
 
 CXControlWrapper* CXPlayListRegionPrmsDLG::GetWrapper(std::int32_t inID) const

@@ -15,6 +15,7 @@ class CCommandHandler;
 class CPlayList;
 class CXControlWrapper;
 class CXFloatEditCntrl;
+class CXLittleArrows;
 class CXMultiEditNumCntrl;
 class CXStaticTextWrapper;
 class CXTextControl;
@@ -63,6 +64,8 @@ public:
     std::uint32_t GetPlayOrder() const { return GetNumber(); }
     CXMultiEditNumCntrl* GetTimeField(std::int32_t inID) const;
     CXFloatEditCntrl* GetFloatField(std::int32_t inID) const;
+    // The little arrows beside a number field (the gain and the fade points).
+    CXLittleArrows* GetArrows(std::int32_t inID) const;
     CXControlWrapper* GetWrapper(std::int32_t inID) const;
     QLineEdit* GetNameEdit() const;
     QLineEdit* GetCommentEdit() const;
@@ -81,6 +84,7 @@ private:
     CXMultiEditNumCntrl* mTimes[4] = {};
     // Gain, fade-in X and Y, fade-out X and Y.
     CXFloatEditCntrl* mFloats[5] = {};
+    CXLittleArrows* mArrows[5] = {};
     // Name, comment, previous, next, the automatic boxes and reset buttons.
     std::unique_ptr<CXControlWrapper> mWrappers[8];
     CXTextControl* mPath = nullptr;

@@ -14,9 +14,11 @@
 
 #include "CAppError.h"
 #include "CAudioGenerator.h"
+#include "CAudioGeneratorDocArray.h"
 #include "CAudioFileFactory.h"
 #include "CAudioRegion.h"
 #include "CAudioSample.h"
+#include "CDocumentDragTask.h"
 #include "CNumericalUtilities.h"
 #include "CPLNewTrackPrms.h"
 #include "CPLTrackDragTask.h"
@@ -359,6 +361,9 @@ bool CXPlayListRegionListGUI::ItemIsAcceptable(const QMimeData* inData) const
         CXDragMimeData::InProcess<CAudioSample>(inData, kRegionFlavor) != nullptr ||
         CXDragMimeData::InProcess<CAudioSample>(inData, kSelectionFlavor) != nullptr)
         return true;
+    if (const auto* documents = CXDragMimeData::InProcess<CAudioGeneratorDocArray>(inData, CDocumentDragTask::kAddressFlavor);
+        documents != nullptr && documents->IsThereAudioGeneratorDocByType(CAudioGeneratorDocArray::kAudioFileEditorDoc))
+        return true;
     for (const std::string& path : DroppedFiles(inData)) {
         const FSRef file{path};
         if (CAudioFileFactory::IsAudioFileFormatSupported(&file) ||
@@ -453,6 +458,15 @@ OSStatus CXPlayListRegionListGUI::ReceiveDrop(const QMimeData* inData, std::uint
             result = SendCommand(kPLCmdAddRegion, &request);
         }
         std::int32_t order = target;
+        // Open editor documents: each file once, added through its document.
+        if (const auto* documents =
+                CXDragMimeData::InProcess<CAudioGeneratorDocArray>(inData, CDocumentDragTask::kAddressFlavor)) {
+            for (const FSRef& file : documents->GetFilesOfType(CAudioGeneratorDocArray::kAudioFileEditorDoc)) {
+                result = AddDroppedFile(file, order);
+                if (result == kStatusNoErr)
+                    ++order;
+            }
+        }
         for (const std::string& path : DroppedFiles(inData)) {
             const FSRef file{path};
             if (CAudioFileFactory::IsAudioFileFormatSupported(&file)) {
@@ -486,6 +500,10 @@ OSStatus CXPlayListRegionListGUI::AddDroppedFile(const FSRef& inFile, std::int32
     if (CXApplication::GetApplication() != nullptr) {
         CPLNewTrack request(&inFile, inPlayOrder, 1, 0, 0, -1, 1, 0);
         const OSStatus status = CXApplication::ProcessCommandByApp(kCmdAddFileToPlayList, &request);
+        // The application takes the command also when the file could not
+        // be added: only a region made counts.
+        if (status == kStatusNoErr && request.GetTrackRef() == nullptr)
+            return kStatusAssertion;
         if (status != kStatusCommandNotTaken)
             return status;
     }
