@@ -86,6 +86,9 @@ public:
     OSStatus DoRevert() override { return 0; }
     OSStatus DoOpen() override { return 0; }
     OSStatus DoOpen(const std::string&) override { return 0; }
+    using CAudioGeneratorDoc::DoOpen;
+    using CAudioGeneratorDoc::DoSaveACopyAs;
+    using CAudioGeneratorDoc::DoSaveAs;
 
     bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
