@@ -98,6 +98,7 @@ TEST_F(BatchDocumentLifeTest, ItIsAGeneratorDocumentOfTypeSevenBesideThePlayList
     EXPECT_EQ(app.GetPlayListDoc()->GetType(), 7u);
     EXPECT_EQ(batch->GetAudioGeneratorRef(), batch->GetProcessor());
     EXPECT_EQ(batch->GetProcessor()->GetOwnerUniqueID(), batch->GetUniqueID());
+    EXPECT_TRUE(batch->GetProcessor()->IsAudioGeneratorOn());
     EXPECT_EQ(batch->GetTypeDescriptor().GetUTF8(), "Batch Processor");
     EXPECT_EQ(batch->AskPermToHideWhenHideAllDocs(), 0);
     EXPECT_EQ(batch->GetWindow(), static_cast<QWidget*>(batch->GetBatchWindow()));

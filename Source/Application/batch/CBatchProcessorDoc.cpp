@@ -125,7 +125,8 @@ OSStatus CBatchProcessorDoc::Initialize(std::uint32_t inSlots)
     }
     CTimePoller::AddReceiverToTimePoller(mProcessor.get());
     AddToProjectManager();
-    return kStatusNoErr;
+    std::uint32_t on = 1;
+    return mProcessor->DoCommand(kAGCmdTurnOn, &on);
 }
 
 OSStatus CBatchProcessorDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
