@@ -111,9 +111,10 @@ CAudioGeneratorDoc* CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(const FSRef
 {
     if (inFile == nullptr)
         return nullptr;
+    // A closed document waiting for its deletion has no file any more.
     for (CAudioGeneratorDoc* document : DocList()) {
         FSRef file;
-        if (document->GetFileSpecifier(&file) == kStatusNoErr && CXFileUtilities::CompareFSRefs(file, *inFile))
+        if (!document->IsClosed() && document->GetFileSpecifier(&file) == kStatusNoErr && CXFileUtilities::CompareFSRefs(file, *inFile))
             return document;
     }
     return nullptr;

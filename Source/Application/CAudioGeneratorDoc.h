@@ -31,6 +31,8 @@ enum EAudioGeneratorDocType : std::uint32_t {
     kDocTypeInputRecorder = 5,
     kDocTypePlugInInstrument = 6,
     kDocTypePlayList = 7,
+    // The batch processor shares the PlayList's code.
+    kDocTypeBatchProcessor = 7,
     kDocTypeAudioUnitInstrument = 8,
 };
 
@@ -67,6 +69,7 @@ public:
     static CAudioGeneratorDoc* GetCurrentAudioGeneratorDoc();
     // Null clears it (true); a document not in the list changes nothing (false).
     static bool SetCurrentAudioGeneratorDoc(CAudioGeneratorDoc* inDocument);
+    // The open document of the file (closed ones are skipped), or null.
     static CAudioGeneratorDoc* FindAudioGeneratorDocByFSRef(const FSRef* inFile);
     static CAudioGeneratorDoc* FindByCommandValue(std::int32_t inValue);
     std::uint16_t GetCommandValue() const { return mCommandValue; }
@@ -79,6 +82,10 @@ public:
     virtual std::uint32_t GetNumOfRegions() { return 0; }
     virtual std::uint32_t GetNumOfGenericMarkers() { return 0; }
     virtual std::uint8_t AskPermToHideWhenHideAllDocs() { return 1; }
+    // A document that lives until the application's tear-down (the PlayList,
+    // the batch processor): closing all documents and quitting leave it in
+    // place, and the tear-down deletes it.
+    virtual bool IsPermanent() const { return false; }
     OSType GetProjectClientIDCode() const override { return static_cast<OSType>(GetType()); }
     virtual CAudioGenerator* GetAudioGeneratorRef() { return nullptr; }
 

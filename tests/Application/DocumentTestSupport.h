@@ -127,6 +127,19 @@ inline void ExpectKilledSavesLeaveOldOrNew(const std::string& inTarget, const st
     EXPECT_EQ(ReadBytes(inTarget), inAfter) << "a save that finishes gives the new file";
 }
 
+// A 16-bit stereo WAVE file of 30000 frames at 44.1 kHz, every sample at the
+// value; answers the path.
+inline std::string WriteConstantSound(const std::string& inPath, float inValue)
+{
+    SoundData data;
+    data.rate = 44100;
+    data.channels = 2;
+    data.frames = 30000;
+    data.samples.assign(60000, inValue);
+    EXPECT_TRUE(WriteSound(inPath, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    return inPath;
+}
+
 // The whole audio file as a region of the PlayList, with its CD track.
 inline void AddFileRegion(CPlayList* inPlayList, const std::string& inPath)
 {

@@ -22,16 +22,7 @@ using namespace apptest;
 
 namespace {
 
-std::string Sound(const fs::path& inPath)
-{
-    doctest::SoundData data;
-    data.rate = 44100;
-    data.channels = 2;
-    data.frames = 30000;
-    data.samples.assign(60000, 0.25f);
-    EXPECT_TRUE(doctest::WriteSound(inPath.string(), data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    return inPath.string();
-}
+std::string Sound(const fs::path& inPath) { return doctest::WriteConstantSound(inPath.string(), 0.25f); }
 
 void AddRegion(CPlayList* inPlayList, const std::string& inPath)
 {
@@ -42,11 +33,12 @@ void AddRegion(CPlayList* inPlayList, const std::string& inPath)
     ASSERT_EQ(inPlayList->DoCommand(kPLCmdAddRegion, &request), 0);
 }
 
-std::size_t OpenEditors(const CPlayListDoc* inPlayListDoc)
+std::size_t OpenEditors(const CPlayListDoc*)
 {
+    // The PlayList and the batch processor are in the list as well.
     std::size_t count = 0;
     for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
-        if (document != inPlayListDoc && !document->IsClosed())
+        if (!document->IsPermanent() && !document->IsClosed())
             ++count;
     return count;
 }

@@ -660,14 +660,15 @@ OSStatus CVelmoraApp::DoAttemptQuit(OSType)
             return kStatusAssertion;
     const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
     for (CAudioGeneratorDoc* document : documents)
-        if (document != mPlayListDoc && !document->IsClosed() && document->IsModified())
+        if (!document->IsPermanent() && !document->IsClosed() && document->IsModified())
             if (document->AskSaveChanges(true, false) == kStatusUserCanceled)
                 return kStatusAssertion;
     if (mPlayListDoc != nullptr)
         mPlayListDoc->DoClearPlayList(false);
     if (mDocManager) {
+        // The PlayList and the batch processor stay until the tear-down.
         for (CAudioGeneratorDoc* document : documents) {
-            if (document == mPlayListDoc)
+            if (document->IsPermanent())
                 continue;
             CloseDocumentParams close;
             close.flag2 = 1; // asked already

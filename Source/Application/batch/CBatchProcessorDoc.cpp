@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "AppResources.h"
 #include "AudioEngineStatus.h"
 #include "BatchItemRemoval.h"
 #include "BatchNewItemPrms.h"
@@ -9,6 +10,7 @@
 #include "CAppError.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePlayer.h"
+#include "CAudioInsertChain.h"
 #include "CAudioSelection.h"
 #include "CBatchProcessor.h"
 #include "CBatchProcessorItem.h"
@@ -20,6 +22,7 @@
 #include "KeyModifiers.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "CTimePoller.h"
 
 namespace {
 
@@ -59,10 +62,29 @@ CBatchProcessorDoc::~CBatchProcessorDoc()
     // Leaving, the list drops its items without closing their documents.
     CBatchProcessor::SetReplaceQuestion(nullptr, nullptr);
     CBatchProcessor::SetCloseOwnerDocument(nullptr);
-    delete mWindow;
+    // The effect-slot window and the batch window leave the processor and its
+    // chain before they go.
+    delete GetMixerWindow();
+    if (CXWindow* window = GetDocWindow()) {
+        SetDocWindow(nullptr);
+        delete window;
+    }
     mWindow = nullptr;
+    if (mProcessor) {
+        if (CAudioInsertChain* chain = mProcessor->GetAudioSendsManager(); chain != nullptr)
+            if (auto* receiver = dynamic_cast<CTimePollReceiver*>(chain); receiver != nullptr)
+                CTimePoller::RemoveReceiverToTimePoller(receiver);
+        CTimePoller::RemoveReceiverToTimePoller(mProcessor.get());
+    }
     mProcessor.reset();
 }
+
+CXString CBatchProcessorDoc::GetTypeDescriptor()
+{
+    return CXString(AppResources::CopyLocalizedString("Localizable", "Batch Processor"));
+}
+
+CAudioGenerator* CBatchProcessorDoc::GetAudioGeneratorRef() { return mProcessor.get(); }
 
 OSStatus CBatchProcessorDoc::Initialize(std::uint32_t inSlots)
 {
@@ -76,20 +98,35 @@ OSStatus CBatchProcessorDoc::Initialize(std::uint32_t inSlots)
         mProcessor.reset();
         return status;
     }
+    mProcessor->SetOwnerUniqueID(GetUniqueID());
     CBatchProcessor::SetReplaceQuestion(&CXBPReplaceFileDLG::AskForBatch, nullptr);
     mWindow = new CXBatchProcessorDocWnd(this);
+    SetDocWindow(mWindow);
     if (const OSStatus status = mWindow->Initialize(mProcessor.get()); status != kStatusNoErr)
         return status;
     if (CXBatchProcessorGUI* table = mWindow->GetTable(); table != nullptr)
         table->SetFileHandler([this](const std::vector<std::string>& inPaths, std::int32_t inPosition) {
             return DoAddFiles(inPaths, inPosition);
         });
-    for (std::int32_t id : {2213, 2214, 2217, 2218, 2300, 2301, 2302})
+    // The buttons send their control IDs to the document.
+    for (std::int32_t id : {kMsgEffectsButton, 2214, 2217, 2218, 2300, 2301, 2302})
         if (auto* button = qobject_cast<QAbstractButton*>(mWindow->FindControlByID(TypeCode("cBtn"), id));
             button != nullptr)
-            QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { ButtonPressed(id); });
+            QObject::connect(button, &QAbstractButton::clicked, button,
+                             [this, id] { ListenToMessageFromController(id, nullptr); });
+    // The chain of effect slots, when the program makes chains: its window
+    // comes from the effects button, its meters follow the time poller.
+    if (CAudioInsertChain::GetFactory() != nullptr) {
+        CAudioInsertChain* chain = mProcessor->GetAudioSendsManager();
+        if (chain == nullptr)
+            return kStatusNilPointer;
+        if (auto* receiver = dynamic_cast<CTimePollReceiver*>(chain); receiver != nullptr)
+            CTimePoller::AddReceiverToTimePoller(receiver);
+    }
+    CTimePoller::AddReceiverToTimePoller(mProcessor.get());
     AddToProjectManager();
-    return kStatusNoErr;
+    std::uint32_t on = 1;
+    return mProcessor->DoCommand(kAGCmdTurnOn, &on);
 }
 
 OSStatus CBatchProcessorDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
@@ -134,34 +171,32 @@ OSStatus CBatchProcessorDoc::ReadProjectData(CXStream* inStream, std::uint32_t* 
     }
 }
 
-DialogWindowRef CBatchProcessorDoc::GetWindow() { return static_cast<QWidget*>(mWindow); }
-
 std::uint32_t CBatchProcessorDoc::GetTracksCount() const { return mProcessor ? mProcessor->GetTracksCount() : 0; }
 
-void CBatchProcessorDoc::ButtonPressed(std::int32_t inID)
+OSStatus CBatchProcessorDoc::ListenToMessageFromController(std::int32_t inMessage, void* ioParam)
 {
-    switch (inID) {
+    switch (inMessage) {
     case 2214:
         ObeyCommand(kBPDocCmdAddFiles, nullptr);
-        break;
+        return kStatusNoErr;
     case 2217:
         DoSetDestinationFolder();
-        break;
+        return kStatusNoErr;
     case 2218:
         ObeyCommand(kBPDocCmdShowItemFile, nullptr);
-        break;
+        return kStatusNoErr;
     case 2300:
         if (mProcessor)
             mProcessor->DoCommand(kBPCmdReset, nullptr);
-        break;
+        return kStatusNoErr;
     case 2301:
         DoLoadPreset();
-        break;
+        return kStatusNoErr;
     case 2302:
         DoSavePreset();
-        break;
-    default: // 2213: the effect-slot window comes with the effect windows
-        break;
+        return kStatusNoErr;
+    default: // 2213 among them: the effect-slot window
+        return CAudioGeneratorDoc::ListenToMessageFromController(inMessage, ioParam);
     }
 }
 
@@ -204,7 +239,7 @@ bool CBatchProcessorDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
         MoveSelection(inCommand);
         return true;
     default:
-        return CCommandHandler::ObeyCommand(inCommand, ioParam);
+        return CAudioGeneratorDoc::ObeyCommand(inCommand, ioParam);
     }
 }
 
@@ -230,10 +265,16 @@ bool CBatchProcessorDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEn
     case static_cast<std::int32_t>(TypeCode("open")):
     case static_cast<std::int32_t>(TypeCode("save")):
     case static_cast<std::int32_t>(TypeCode("svas")):
+        // The base gives the text; the document has no file.
+        CAudioGeneratorDoc::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
         outEnabled = false;
         return true;
-    default:
-        return CCommandHandler::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
+    default: {
+        const bool answered = CAudioGeneratorDoc::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
+        if (AreCmdsLocked())
+            outEnabled = false;
+        return answered;
+    }
     }
 }
 

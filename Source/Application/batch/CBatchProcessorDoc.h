@@ -1,15 +1,19 @@
 #pragma once
-// CBatchProcessorDoc: the batch processor's permanent document. It owns the
-// batch processor and its window, turns the window's buttons, keys and menu
-// commands into model commands, asks for preset files and the destination
-// folder, and adds items for the application and the editor documents. It
-// has no file of its own. Items always come with an editor document: files
-// are opened (or found open) in editor documents first, through the opener
-// the application installs.
-// It is a client of the project manager: its record (big-endian) is its
-// document type 7 (signed 32-bit), the version 1.1 (float) and the batch
-// processor's generator record (gains and effect chain). The list of items
-// and the batch settings are not part of a project.
+// CBatchProcessorDoc: the batch processor's permanent document, a generator
+// document of type 7 (as the PlayList's) that lives from start-up to the
+// application's tear-down. It owns the batch processor and its window, turns
+// the window's buttons, keys and menu commands into model commands, asks for
+// preset files and the destination folder, shows the processor's chain of
+// effect slots in the insert effects window, and adds items for the
+// application and the editor documents. It has no file of its own: save,
+// revert and close do nothing, so walks over the generator documents (quit,
+// close all) leave it to the tear-down. Items always come with an editor
+// document: files are opened (or found open) in editor documents first,
+// through the opener the application installs.
+// Its project record (big-endian) is its document type 7 (signed 32-bit),
+// the version 1.1 (float) and the batch processor's generator record (gains
+// and effect chain). The list of items and the batch settings are not part
+// of a project.
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "CCommandHandler.h"
-#include "CProjectClient.h"
-#include "CXFileNavigationClient.h"
+#include "CAudioGeneratorDoc.h"
 #include "MacTypes.h"
 
 class CAudioFilePlayer;
@@ -40,10 +42,10 @@ constexpr std::int32_t kBPDocCmdMoveUp = 1671;
 constexpr std::int32_t kBPDocCmdMoveDown = 1672;
 constexpr std::int32_t kBPDocCmdAddFiles = 1655;
 
-class CBatchProcessorDoc : public CCommandHandler, public CXFileNavigationClient, public CProjectClient {
+class CBatchProcessorDoc : public CAudioGeneratorDoc {
 public:
     // The document type, the ID code of its project record.
-    static constexpr std::int32_t kDocType = 7;
+    static constexpr std::int32_t kDocType = kDocTypeBatchProcessor;
     static constexpr float kProjectRecordVersion = 1.1f;
 
     // Opens a file in an editor document (or finds the open one) and answers
@@ -56,21 +58,45 @@ public:
     ~CBatchProcessorDoc() override;
 
     // The processor with the batch folder and the slots, then the window;
-    // the document then joins the project manager.
+    // the document then joins the project manager. The processor's chain of
+    // effect slots is required ('nilP') when the program makes chains.
     OSStatus Initialize(std::uint32_t inSlots);
     void SetOpener(Opener inOpener) { mOpener = std::move(inOpener); }
     void SetShower(Shower inShower) { mShower = std::move(inShower); }
 
     CBatchProcessor* GetProcessor() const { return mProcessor.get(); }
-    CXBatchProcessorDocWnd* GetDocWindow() const { return mWindow; }
-    // The batch window, which the file dialogs and alerts attach to as sheets.
-    DialogWindowRef GetWindow() override;
+    // The batch window (also the document window, which the file dialogs
+    // and alerts attach to as sheets).
+    CXBatchProcessorDocWnd* GetBatchWindow() const { return mWindow; }
     std::uint32_t GetTracksCount() const;
+
+    // ---- Generator document ----------------------------------------------------
+    std::uint32_t GetType() const override { return kDocTypeBatchProcessor; }
+    CXString GetTypeDescriptor() override;
+    CAudioGenerator* GetAudioGeneratorRef() override;
+    std::uint8_t AskPermToHideWhenHideAllDocs() override { return 0; }
+    bool IsPermanent() const override { return true; }
+    // No file: nothing to close, save, revert or open.
+    OSStatus DoClose() override { return 0; }
+    OSStatus DoSave() override { return 0; }
+    OSStatus DoSaveAs() override { return 0; }
+    OSStatus DoSaveAs(const std::string&, bool) override { return 0; }
+    OSStatus DoSaveACopyAs() override { return 0; }
+    OSStatus DoSaveACopyAs(const std::string&, bool) override { return 0; }
+    OSStatus DoRevert() override { return 0; }
+    OSStatus DoOpen() override { return 0; }
+    OSStatus DoOpen(const std::string&) override { return 0; }
+    using CAudioGeneratorDoc::DoOpen;
+    using CAudioGeneratorDoc::DoSaveACopyAs;
+    using CAudioGeneratorDoc::DoSaveAs;
 
     bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
     OSStatus HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
                             std::uint32_t inKeyboard) override;
+    // The window's buttons (their control IDs); 2213 shows or hides the
+    // effect-slot window.
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* ioParam) override;
 
     // Items for the rest of the program.
     OSStatus DoAddNewTrackByNewItemPrms(BatchNewItem* ioRequest);
@@ -102,7 +128,6 @@ public:
 private:
     void RemoveItems(bool inAll);
     void MoveSelection(std::int32_t inCommand);
-    void ButtonPressed(std::int32_t inID);
 
     std::unique_ptr<CBatchProcessor> mProcessor;
     CXBatchProcessorDocWnd* mWindow = nullptr; // owned

@@ -78,6 +78,7 @@ public:
     OSStatus GetFileSpecifier(FSRef* outFile) override;
     bool IsModified() const override;
     std::uint8_t AskPermToHideWhenHideAllDocs() override { return 0; }
+    bool IsPermanent() const override { return true; }
     OSType GetFileType() override { return kFileType; }
     bool SupportFileIdentifiedByOSType(OSType inFileType) override { return inFileType == kFileType; }
     bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override;

@@ -51,14 +51,19 @@ std::int16_t AskAboutMissingDocumentFile(const std::string& inName)
     return CXAlert::DoWarning(text.c_str(), nullptr, CVelmoraProject::kStatusFileMissing, "Skip", "Abort", "Replace");
 }
 
-// A client that lives as long as the program (the batch document) and reads
-// its record in place; documents are re-created from theirs instead.
+// A client that lives as long as the program (the batch document, a
+// permanent generator document) and reads its record in place; the other
+// documents are re-created from theirs instead.
 CProjectClient* FindStandingClient(const TPPArray<CProjectClient*>& inClients, OSType inIDCode)
 {
-    for (std::uint32_t i = 1; i <= inClients.GetCount(); ++i)
-        if (CProjectClient* client = inClients[i]; client != nullptr &&
-            client->GetProjectClientIDCode() == inIDCode && dynamic_cast<CAudioGeneratorDoc*>(client) == nullptr)
+    for (std::uint32_t i = 1; i <= inClients.GetCount(); ++i) {
+        CProjectClient* client = inClients[i];
+        if (client == nullptr || client->GetProjectClientIDCode() != inIDCode)
+            continue;
+        const auto* document = dynamic_cast<CAudioGeneratorDoc*>(client);
+        if (document == nullptr || document->IsPermanent())
             return client;
+    }
     return nullptr;
 }
 
@@ -94,7 +99,8 @@ OSStatus CVelmoraProject::DoCloseAll(std::uint8_t, std::uint8_t, std::uint8_t)
             playList->DoClearPlayList(false);
             continue;
         }
-        if (manager == nullptr || document->IsClosed())
+        // The batch processor stays; its items go with their documents.
+        if (manager == nullptr || document->IsPermanent() || document->IsClosed())
             continue;
         CloseDocumentParams close;
         close.flag2 = 1;

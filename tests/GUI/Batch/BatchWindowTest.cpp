@@ -21,7 +21,10 @@
 
 #include "../../Editing/EditingTestSupport.h"
 #include "AlertPresenter.h"
+#include "BatchViewRules.h"
+#include "CAudioRegion.h"
 #include "CAudioSelection.h"
+#include "CRegionManager.h"
 #include "CBatchProcessor.h"
 #include "CXBPFadeInOutDLG.h"
 #include "CXBPNormalizeToDLG.h"
@@ -371,6 +374,70 @@ TEST_F(BatchWindowTest, TableDropsAndClicks)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
     EXPECT_FALSE(mBatch->IsItemSelected(3));
     EXPECT_TRUE(mBatch->IsItemSelected(4));
+}
+
+TEST_F(BatchWindowTest, RegionDropsAddTheSelectedRegionAndNeverTheDragsFile)
+{
+    CXBatchProcessorGUI* table = mWindow->GetTable();
+    ASSERT_NE(table, nullptr);
+    AddSample(Wave("one.wav"), -1, nullptr);
+    AddSample(Wave("two.wav"), -1, nullptr);
+    CAudioSample* source = AddSample(Wave("regions.wav", 8000), -1, nullptr);
+    ASSERT_NE(source, nullptr);
+    AudioRegionParams add;
+    add.start = 1500;
+    add.end = 6500;
+    ASSERT_EQ(source->DoCommand(kCmdAddRegion, &add), 0);
+    ASSERT_NE(add.region, nullptr);
+    const std::int16_t regionID = add.region->GetRegionID();
+
+    // A region drag as the marker manager's region list makes it: the audio
+    // object in process, and the region promised as a file for other programs.
+    struct Case {
+        const char* name;
+        bool selected;
+        OSStatus status;
+        std::uint32_t items;
+    };
+    const Case cases[] = {
+        {"no selected region: nothing", false, -1857, 3},
+        {"the selected region at line 2", true, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        source->DoSelectRegion(regionID, c.selected);
+        ASSERT_EQ(source->GetSelectedAudioRegion() != nullptr, c.selected);
+        int promisesKept = 0;
+        CXDragMimeData drag;
+        drag.SetInProcess(TypeCode("RgeD"), source);
+        drag.SetPromisedFile([&promisesKept, this] {
+            ++promisesKept;
+            return Wave("promised.wav");
+        });
+        ASSERT_TRUE(table->IsAcceptable(&drag));
+        const QPoint atLine2(10, 16 + 4);
+        QDragEnterEvent enter(atLine2, Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table->viewport(), &enter);
+        QDragMoveEvent move(atLine2, Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table->viewport(), &move);
+        EXPECT_EQ(table->GetDropPosition(), 2);
+        EXPECT_EQ(table->ReceiveDrop(&drag, table->GetDropPosition()), c.status);
+        EXPECT_EQ(promisesKept, 0) << "the promised file is for other programs";
+        ASSERT_EQ(mBatch->GetTracksCount(), c.items);
+        EXPECT_EQ(table->rowCount(), static_cast<int>(c.items));
+    }
+    EXPECT_EQ(Name(1), "one");
+    EXPECT_EQ(Name(3), "two");
+    EXPECT_EQ(mBatch->GetItemStart(2), 1500u);
+    EXPECT_EQ(mBatch->GetItemLength(2), 5000u);
+    EXPECT_EQ(table->item(1, 8)->text().toStdString(), BatchViewRules::TimeText(1500, 44100.0f, 0));
+
+    // A plain QMimeData with the region's MIME type is refused unread.
+    QMimeData foreign;
+    foreign.setData(CXDragMimeData::MimeTypeFor(TypeCode("RgeD")), QByteArray("\x01\x02"));
+    EXPECT_FALSE(table->IsAcceptable(&foreign));
+    EXPECT_EQ(table->ReceiveDrop(&foreign, 1), -1857);
+    EXPECT_EQ(mBatch->GetTracksCount(), 4u);
 }
 
 // Records the application commands the table sends.
