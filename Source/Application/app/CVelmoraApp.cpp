@@ -641,6 +641,13 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
         }
         return status;
     }
+    case kAGMgrCmdOpenVSTInstrument:
+    case kAGMgrCmdOpenLV2Instrument: {
+        // The menus number the instruments from 1.
+        OpenInstrumentParams open;
+        open.index = inRequest.extra - 1;
+        return mDocManager->DoCommand(inCode, &open);
+    }
     default:
         // The other documents and the projects are not made by this program yet.
         return mDocManager->DoCommand(inCode, nullptr);
