@@ -54,7 +54,7 @@ struct OpenAudioFileParams {
 
 // The record of commands 508 and 509.
 struct OpenInstrumentParams {
-    std::int32_t index = 0;                        // 0-based in the manager's instrument list
+    std::int32_t index = 0; // in the instrument list as the slots number it (VST from 1, LV2 from 0)
     class CAudioGeneratorDoc* document = nullptr; // out: the document, or null when it failed
 };
 

@@ -643,9 +643,10 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
     }
     case kAGMgrCmdOpenVSTInstrument:
     case kAGMgrCmdOpenLV2Instrument: {
-        // The menus number the instruments from 1.
+        // The menus number the instruments from 1, as the VST list does;
+        // the slots number the LV2 list from 0.
         OpenInstrumentParams open;
-        open.index = inRequest.extra - 1;
+        open.index = inCode == kAGMgrCmdOpenLV2Instrument ? inRequest.extra - 1 : inRequest.extra;
         return mDocManager->DoCommand(inCode, &open);
     }
     default:

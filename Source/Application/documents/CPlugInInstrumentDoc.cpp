@@ -175,8 +175,8 @@ void CPlugInInstrumentDoc::FollowSlotPort()
         current->AddRef(nullptr);
         if (mPort != nullptr) {
             // The user's device and channel stay with the new plug-in.
-            auto device = static_cast<std::int16_t>(mPort->MIDIPortGetSelectedDevice());
-            auto channel = static_cast<std::uint16_t>(mPort->GetMidiInputChannel());
+            std::int32_t device = mPort->MIDIPortGetSelectedDevice();
+            std::int32_t channel = mPort->GetMidiInputChannel();
             current->DoCommand(kMIDIPortCmdSelectDevice, &device);
             current->DoCommand(kMIDIPortCmdSetInputChannel, &channel);
         }

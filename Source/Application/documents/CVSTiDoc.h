@@ -13,7 +13,7 @@ public:
     CVSTiDoc();
     ~CVSTiDoc() override;
 
-    // The plug-in at inIndex of the VST instrument list (0-based).
+    // The plug-in at inIndex of the VST instrument list (from 1).
     virtual OSStatus Initialize(std::int32_t inIndex, std::uint32_t inSlots);
     virtual OSStatus Initialize(std::int32_t inIndex, CAudioManager* inMix, std::uint32_t inSlots);
     using CPlugInInstrumentDoc::Initialize;
