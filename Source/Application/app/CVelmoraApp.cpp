@@ -358,8 +358,11 @@ OSStatus CVelmoraApp::CreateDocumentManager()
 
 void CVelmoraApp::DisposeDocumentManager()
 {
-    // Documents whose close waits for the event loop go now.
+    // Documents whose close waits for the event loop go now (a closed
+    // document deletes itself in a call queued on the application object),
+    // while the plug-in managers their effects came from still stand.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     mDocManager.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
