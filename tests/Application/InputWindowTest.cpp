@@ -6,16 +6,15 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-#include "../AudioEngine/NullAudioTestSupport.h"
 #include "CAudioInput.h"
 #include "CAudioInputDoc.h"
 #include "CAudioInputManager.h"
-#include "CAudioOutputManager.h"
 #include "CXAudioBusSetterGUI.h"
 #include "CXAudioInputManagerGUI.h"
 #include "CXAudioInputWnd.h"
 #include "CXMenuController.h"
 #include "DocumentTestSupport.h"
+#include "MasterMixOnNullDevice.h"
 
 namespace {
 
@@ -23,23 +22,14 @@ using namespace doctest;
 
 class InputWindowTest : public DocumentTest {
 protected:
-    InputWindowTest() : mAudio({DuplexNullDevice(256, 48000.0)})
-    {
-        EXPECT_EQ(mAudio.Open(), 0);
-        EXPECT_EQ(mOutput.SignToAudioDriverRouter(), 0);
-        EXPECT_EQ(mOutput.DoCommand(kIOMgrCmdDriverChanged, mAudio.Driver()), 0);
-        mOutput.SetAudioManager(mManager->GetAudioManager());
-    }
     ~InputWindowTest() override
     {
         for (CAudioGeneratorDoc* document :
              std::vector<CAudioGeneratorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()))
             delete document;
-        CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&mOutput);
     }
 
-    NullAudioSetup mAudio;
-    CAudioOutputManager mOutput;
+    MasterMixOnNullDevice mAudio{*mManager, 256, 48000.0};
 };
 
 TEST_F(InputWindowTest, TheChannelSelectorRoutesTheInputAndReturnKeepsTheWindow)

@@ -11,13 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../AudioEngine/NullAudioTestSupport.h"
 #include "../Foundation/MemoryStream.h"
 #include "CAUPlugInManager.h"
 #include "CAUiDoc.h"
 #include "CAudioEffect.h"
 #include "CAudioEffectControl.h"
-#include "CAudioOutputManager.h"
 #include "CCoreMIDIClient.h"
 #include "CEffectSlotWindow.h"
 #include "CLV2World.h"
@@ -35,6 +33,7 @@
 #include "CXMidiChannelEditCntrl.h"
 #include "CXSlider.h"
 #include "DocumentTestSupport.h"
+#include "MasterMixOnNullDevice.h"
 #include "LString.h"
 
 namespace {
@@ -88,7 +87,7 @@ CEffectSlotWindow* MakeFakeEditor(CAudioEffectControl*, CAudioEffect*, CEffectSl
 
 class InstrumentDocumentsTest : public DocumentTest {
 protected:
-    InstrumentDocumentsTest() : mAudio({DuplexNullDevice(kFrames, 48000.0)})
+    InstrumentDocumentsTest()
     {
         ::setenv("LV2_PATH", "/usr/lib/lv2", 1);
         CLV2World::Reload();
@@ -116,11 +115,6 @@ protected:
         EXPECT_EQ(mClient->SignInToMidi(), 0);
         CMIDIClient::SetCurrentMIDIClient(mClient);
 
-        EXPECT_EQ(mAudio.Open(), 0);
-        CAudioDriver::SetPlayUsingIRQFlag(true);
-        EXPECT_EQ(mOutput.SignToAudioDriverRouter(), 0);
-        EXPECT_EQ(mOutput.DoCommand(kIOMgrCmdDriverChanged, mAudio.Driver()), 0);
-        mOutput.SetAudioManager(mManager->GetAudioManager());
     }
     ~InstrumentDocumentsTest() override
     {
@@ -128,7 +122,6 @@ protected:
              std::vector<CAudioGeneratorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()))
             delete document;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&mOutput);
         CMIDIClient::SetCurrentMIDIClient(nullptr);
         mClient->Release(nullptr);
         CLoopbackMidiNetwork::Reset();
@@ -215,8 +208,7 @@ protected:
         gain->ListenToMessageFromController(kMsgGainSliderLeft, &moved);
     }
 
-    NullAudioSetup mAudio;
-    CAudioOutputManager mOutput;
+    MasterMixOnNullDevice mAudio{*mManager, kFrames, 48000.0};
     CCoreMIDIClient* mClient = nullptr;
     std::uint32_t mKeys = 0;
     CEffectSlotWindow::Factory mPreviousFactory = nullptr;
