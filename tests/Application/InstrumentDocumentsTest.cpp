@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
 
@@ -285,6 +286,9 @@ TEST_F(InstrumentDocumentsTest, TheGainSlidersFollowAReplacedPlugIn)
 // document; refused when its instrument or port is gone or when it is cut.
 TEST_F(InstrumentDocumentsTest, TheRecordByHandBackAndRefused)
 {
+    // The organ keeps a few allocations past its cleanup: its library stays
+    // loaded so that the leak check knows them as its own.
+    ::dlopen("/usr/lib/lv2/b_synth/b_synth.so", RTLD_NOW | RTLD_NODELETE);
     CAUiDoc* document = Open(kOrgan);
     if (document == nullptr)
         GTEST_SKIP() << "setBfree is not installed";

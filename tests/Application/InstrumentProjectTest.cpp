@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <dlfcn.h>
+
 #include "CAUiDoc.h"
 #include "CAudioEffectControl.h"
 #include "CAudioGeneratorDoc.h"
@@ -43,6 +45,9 @@ protected:
         if (!fs::exists(kKarsVST) || !fs::exists(kOrganBundle))
             GTEST_SKIP() << "Kars (VST) or setBfree is not installed";
         mPreviousDialogs = FileDialogs::Install(&mDialogs);
+        // The organ keeps a few allocations past its cleanup: its library
+        // stays loaded so that the leak check knows them as its own.
+        ::dlopen((std::string(kOrganBundle) + "/b_synth.so").c_str(), RTLD_NOW | RTLD_NODELETE);
         // Kars alone in the VST folder; the organ and the LV2 core in the LV2 one.
         const fs::path root = fs::path(Home()) / "plug-ins";
         fs::create_directories(root / "vst");
