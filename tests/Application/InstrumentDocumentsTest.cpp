@@ -26,6 +26,7 @@
 #include "CSlotPlugInManager.h"
 #include "CVSTPlugInManager.h"
 #include "CVSTPlugInSlotManager.h"
+#include "CVSTiDoc.h"
 #include "CXAudioGeneratorGainCtrlGUI.h"
 #include "CXInstrumentWnd.h"
 #include "CXMIDIPortGUI.h"
@@ -389,6 +390,67 @@ TEST_F(InstrumentDocumentsTest, TheRecordByHandBackAndRefused)
         delete reading;
     }
     EXPECT_TRUE(CAudioGeneratorDoc::GetAudioGeneratorDocList().empty());
+}
+
+// The VST instrument's record by hand (type 6, 4.1, bounds, kind 3, unique
+// ID, slots, the slot's data, mixer, port, visibility), one of version 4.0
+// without the visibility, and one naming a plug-in that is not installed.
+TEST_F(InstrumentDocumentsTest, TheVSTInstrumentRecord)
+{
+    if (CVSTPlugInManager::GetVSTPlugInManager()->GetNumOfSynths() != 1)
+        GTEST_SKIP() << "Kars is not installed";
+    OpenInstrumentParams open;
+    open.index = 1;
+    ASSERT_EQ(mManager->DoCommand(kAGMgrCmdOpenVSTInstrument, &open), 0);
+    auto* document = dynamic_cast<CVSTiDoc*>(open.document);
+    ASSERT_NE(document, nullptr);
+    EXPECT_NE(document->GetDocWindow()->windowTitle().toStdString().find("Kars"), std::string::npos);
+    document->Hide();
+    MemoryStream stream;
+    ASSERT_EQ(document->WriteProjectData(&stream, nullptr), 0);
+    const std::vector<unsigned char> bytes = stream.Bytes();
+    EXPECT_EQ(BigEndian32(bytes, 0), 6u);
+    EXPECT_EQ(BigEndian32(bytes, 4), 0x40833333u) << "4.1";
+    EXPECT_EQ(BigEndian32(bytes, 16), 3u);
+    EXPECT_EQ(static_cast<std::int32_t>(BigEndian32(bytes, 20)), document->GetEffectControl()->GetAudioEffectID());
+    EXPECT_EQ(BigEndian32(bytes, 24), document->GetEffectControl()->GetNumOfInsertEffects());
+    MemoryStream slotData;
+    ASSERT_EQ(document->GetEffectControl()->WriteProjectData(&slotData, nullptr), 0);
+    const std::size_t mixerAt = 28 + slotData.Bytes().size();
+    EXPECT_EQ(BigEndian32(bytes, mixerAt), 0u) << "no mixer window";
+    EXPECT_EQ(BigEndian32(bytes, mixerAt + 4), 1u) << "MIDI port";
+    EXPECT_EQ(bytes.size(), mixerAt + 8 + CMIDIPort::kProjectRecordSize + 4);
+    EXPECT_EQ(BigEndian32(bytes, bytes.size() - 4), 0u) << "hidden";
+    delete document;
+
+    std::vector<unsigned char> version40(bytes.begin(), bytes.end() - 4);
+    PutBigEndian32(version40, 4, 0x40800000u);
+    std::vector<unsigned char> gone = bytes;
+    PutBigEndian32(gone, 20, BigEndian32(bytes, 20) ^ 0x01010101u);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> record;
+        OSStatus status;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"4.1", bytes, 0, false},
+        {"4.0 stays shown", version40, 0, true},
+        {"not installed", gone, -9372, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* loaded = new CVSTiDoc();
+        MemoryStream reader(c.record);
+        EXPECT_EQ(loaded->ReadProjectData(&reader, nullptr), c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(loaded->GetDocWindow()->isVisible(), c.visible);
+            EXPECT_EQ(loaded->GetEffectControl()->GetAudioEffectType(), CAudioEffectControl::kKindVSTInstrument);
+        } else {
+            EXPECT_EQ(loaded->GetDocWindow(), nullptr) << "refused before anything was built";
+        }
+        delete loaded;
+    }
 }
 
 TEST_F(InstrumentDocumentsTest, WithoutAMIDIClientThereIsNoPort)
