@@ -3,6 +3,9 @@
 // PlayList record. Records of editor documents are renamed to an unknown
 // client first (their reader opens windows; it has its own tests), so that
 // the loader's walk over the records by their stored lengths is what runs.
+// Records of the plug-in instrument documents are read up to the plug-in
+// they name, which no plug-in manager here knows: their header and identity
+// fields are what runs.
 
 #include <cstdint>
 #include <cstdio>

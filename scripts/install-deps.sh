@@ -42,6 +42,8 @@ packages=(
   # test-only peers: ffmpeg's declicker beside ours; a real drag between two
   # test processes under Xvfb, the pointer moved by xdotool
   ffmpeg xauth xdotool
+  # test-only peer: an LV2 instrument (organ) played from MIDI in an instrument document
+  setbfree
 )
 
 missing=()

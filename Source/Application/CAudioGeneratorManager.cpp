@@ -143,6 +143,9 @@ OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inP
     case kAGCmdTurnOn:
         // A bus strip's on/off button: the manager's other views follow.
         return kStatusNoErr;
+    case kAGMgrCmdOpenVSTInstrument:
+    case kAGMgrCmdOpenLV2Instrument:
+        return OpenInstrumentDocument(inCommand, static_cast<OpenInstrumentParams*>(inParam));
     default:
         return OpenGeneratorDocument(inCommand, static_cast<CAudioGeneratorDoc**>(inParam));
     }

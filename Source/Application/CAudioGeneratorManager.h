@@ -35,6 +35,9 @@ constexpr std::int32_t kAGMgrCmdRevertDocument = 543;      // CloseDocumentParam
 constexpr std::int32_t kAGMgrCmdOpenLiveInput = 505;
 constexpr std::int32_t kAGMgrCmdOpenInputRecorder = 506;
 constexpr std::int32_t kAGMgrCmdOpenMasterOutRecorder = 507;
+// Open a VST or an LV2 instrument document (OpenInstrumentParams*).
+constexpr std::int32_t kAGMgrCmdOpenVSTInstrument = 508;
+constexpr std::int32_t kAGMgrCmdOpenLV2Instrument = 509;
 constexpr std::int32_t kAGMgrCmdLRToStereo = 542;          // none: join a left and a right file
 constexpr std::int32_t kAGMgrCmdNewFileFromClipboard = 544; // none: a new file of the clipboard
 // Receive a sample by the MIDI Sample Dump Standard into a new file (out:
@@ -47,6 +50,12 @@ struct OpenAudioFileParams {
     std::uint8_t rawData = 0;               // open as raw sample data in the parameters' format
     CAudioFilePrms* rawPrms = nullptr;
     CAudioFileEditorDoc* document = nullptr; // out: the document opened or brought to the front
+};
+
+// The record of commands 508 and 509.
+struct OpenInstrumentParams {
+    std::int32_t index = 0; // in the instrument list as the slots number it (VST from 1, LV2 from 0)
+    class CAudioGeneratorDoc* document = nullptr; // out: the document, or null when it failed
 };
 
 class CAudioGeneratorManager : public CManager, public CAudioGeneratorManagerBase {
@@ -158,6 +167,9 @@ public:
     OSStatus DoRevertAudioFileEditorDoc(const struct CloseDocumentParams* inParams);
     // 505 to 507: the document made, or null with its failure alerted.
     OSStatus OpenGeneratorDocument(std::int32_t inCommand, class CAudioGeneratorDoc** outDocument);
+    // Commands 508 and 509: the instrument at the record's index in a
+    // document of its own; a document that fails is alerted and deleted.
+    OSStatus OpenInstrumentDocument(std::int32_t inCommand, OpenInstrumentParams* ioParams);
 
 private:
     class OpenClient;

@@ -358,8 +358,11 @@ OSStatus CVelmoraApp::CreateDocumentManager()
 
 void CVelmoraApp::DisposeDocumentManager()
 {
-    // Documents whose close waits for the event loop go now.
+    // Documents whose close waits for the event loop go now (a closed
+    // document deletes itself in a call queued on the application object),
+    // while the plug-in managers their effects came from still stand.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     mDocManager.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -640,6 +643,14 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
             UpdateRecentDocMenus();
         }
         return status;
+    }
+    case kAGMgrCmdOpenVSTInstrument:
+    case kAGMgrCmdOpenLV2Instrument: {
+        // The menus number the instruments from 1, as the VST list does;
+        // the slots number the LV2 list from 0.
+        OpenInstrumentParams open;
+        open.index = inCode == kAGMgrCmdOpenLV2Instrument ? inRequest.extra - 1 : inRequest.extra;
+        return mDocManager->DoCommand(inCode, &open);
     }
     default:
         // The other documents and the projects are not made by this program yet.

@@ -9,6 +9,8 @@
 #include "CAudioFileEditorDoc.h"
 #include "CAudioInputDoc.h"
 #include "CAudioInputRecorderDoc.h"
+#include "CAUiDoc.h"
+#include "CVSTiDoc.h"
 #include "CAudioMasterOutRecDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
@@ -62,6 +64,22 @@ CAudioGeneratorDoc* OpenGenerator(CAudioManager* inMix, std::uint32_t inSlots, O
     return document;
 }
 
+template <typename Document>
+OSStatus OpenInstrument(CAudioManager* inMix, OpenInstrumentParams* ioParams)
+{
+    if (ioParams == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    ioParams->document = nullptr;
+    auto* document = new Document();
+    const OSStatus status = document->Initialize(ioParams->index, inMix, CAudioGeneratorManager::kDefaultNumOfEffectSlots);
+    if (status != kStatusNoErr) {
+        delete document;
+        return status;
+    }
+    ioParams->document = document;
+    return kStatusNoErr;
+}
+
 } // namespace
 
 OSStatus CAudioGeneratorManager::OpenGeneratorDocument(std::int32_t inCommand, CAudioGeneratorDoc** outDocument)
@@ -84,4 +102,11 @@ OSStatus CAudioGeneratorManager::OpenGeneratorDocument(std::int32_t inCommand, C
     if (outDocument != nullptr)
         *outDocument = document;
     return status;
+}
+
+OSStatus CAudioGeneratorManager::OpenInstrumentDocument(std::int32_t inCommand, OpenInstrumentParams* ioParams)
+{
+    if (inCommand == kAGMgrCmdOpenVSTInstrument)
+        return OpenInstrument<CVSTiDoc>(mMasterMix, ioParams);
+    return OpenInstrument<CAUiDoc>(mMasterMix, ioParams);
 }

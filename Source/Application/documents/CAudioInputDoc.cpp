@@ -6,7 +6,7 @@
 #include "CGeneratorDocRecord.h"
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
-#include "CXAudioGeneratorDocWnd.h"
+#include "CXAudioInputWnd.h"
 #include "GeneratorDocFiles.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -63,7 +63,7 @@ OSStatus CAudioInputDoc::Initialize(std::uint32_t inSlots)
 void CAudioInputDoc::Build(CAudioManager* inMix, std::uint32_t inSlots)
 {
     InitUndoRedoManager();
-    auto* window = new CXAudioGeneratorDocWnd(kWindowName, CXAudioGeneratorDocWnd::kInterfaceFile, this);
+    auto* window = new CXAudioInputWnd(kWindowName, CXAudioGeneratorDocWnd::kInterfaceFile, this);
     SetDocWindow(window);
     NameDocWindow(DocWindowName(3, "Audio Input"));
     mInput = std::make_unique<CAudioInput>();

@@ -11,7 +11,6 @@
 
 class CAudioInput;
 class CAudioManager;
-class CXAudioGeneratorDocWnd;
 
 class CAudioInputDoc : public CAudioGeneratorDoc {
 public:

@@ -16,9 +16,10 @@ constexpr std::int32_t kGeneratorCmdRefreshViews = 114;
 
 } // namespace
 
-void CGeneratorDocRecord::WriteHeader(CXStream& inStream, std::int32_t inType, const QWidget* inWindow)
+void CGeneratorDocRecord::WriteHeader(CXStream& inStream, std::int32_t inType, const QWidget* inWindow,
+                                      float inVersion)
 {
-    inStream << inType << kVersion;
+    inStream << inType << inVersion;
     CWindowBounds::Write(inStream, CWindowBounds::GetGlobalBounds(inWindow));
 }
 

@@ -29,7 +29,8 @@ public:
     };
 
     // Type, version and the window's bounds. Throws on failure.
-    static void WriteHeader(CXStream& inStream, std::int32_t inType, const QWidget* inWindow);
+    static void WriteHeader(CXStream& inStream, std::int32_t inType, const QWidget* inWindow,
+                            float inVersion = kVersion);
     // Throws 5923 for another type (inOtherType is also accepted when not 0).
     static Header ReadHeader(CXStream& inStream, std::int32_t inType, std::int32_t inOtherType = 0);
     // The insert effects window's flag, bounds and visibility.

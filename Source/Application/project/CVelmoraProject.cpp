@@ -9,12 +9,14 @@
 #include "CAppError.h"
 #include "CAppProjectClient.h"
 #include "CAudioDriverRouter.h"
+#include "CAUiDoc.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
 #include "CFile.h"
 #include "CPlayListDoc.h"
 #include "CProjectClient.h"
+#include "CVSTiDoc.h"
 #include "CXAlert.h"
 #include "FileSystem.h"
 #include "LException.h"
@@ -49,6 +51,38 @@ std::int16_t AskAboutMissingDocumentFile(const std::string& inName)
     const std::string text =
         CAppError::GetListTextWithFallback(12020, 8) + inName + CAppError::GetListTextWithFallback(12020, 9);
     return CXAlert::DoWarning(text.c_str(), nullptr, CVelmoraProject::kStatusFileMissing, "Skip", "Abort", "Replace");
+}
+
+// The question about an instrument whose plug-in is not installed: 1 Skip,
+// anything else aborts.
+std::int16_t AskAboutMissingPlugIn(OSStatus inCode)
+{
+    return CXAlert::DoWarning("A plug-in instrument of this project is not installed.",
+                              "Skip opens the project without it.", inCode, "Skip", "Abort", nullptr);
+}
+
+// A plug-in instrument document made from its record; a record that cannot
+// be read leaves no document (the rest of the project loads), a plug-in that
+// is not installed asks whether to go on. Answers the load's status.
+OSStatus LoadInstrumentRecord(CXStream* inFile, std::uint32_t inType)
+{
+    std::unique_ptr<CAudioGeneratorDoc> document;
+    if (inType == kDocTypeAudioUnitInstrument)
+        document = std::make_unique<CAUiDoc>();
+    else
+        document = std::make_unique<CVSTiDoc>();
+    const OSStatus status = document->ReadProjectData(inFile, nullptr);
+    if (status == kStatusNoErr) {
+        CAudioGeneratorDoc* adopted = document.release();
+        if (CVelmoraProject::AdoptDocument adopt = gAdopter.load(); adopt != nullptr)
+            adopt(adopted);
+        return kStatusNoErr;
+    }
+    document.reset();
+    if (status == -9371 || status == -9372)
+        return AskAboutMissingPlugIn(status) == 1 ? kStatusNoErr : kStatusUserCanceled;
+    CAppError::DoErrorByCode(status, 0);
+    return kStatusNoErr;
 }
 
 // A client that lives as long as the program (the batch document, a
@@ -201,6 +235,9 @@ OSStatus CVelmoraProject::LoadRecords()
             } else if (status != kStatusSkipped) {
                 return static_cast<std::int16_t>(status);
             }
+        } else if (header.chunkID == kDocTypePlugInInstrument || header.chunkID == kDocTypeAudioUnitInstrument) {
+            if (const OSStatus status = LoadInstrumentRecord(file, header.chunkID); status != kStatusNoErr)
+                return status;
         } else if (header.chunkID == CAppProjectClient::kIDCode && mAppClient != nullptr) {
             if (const OSStatus status = mAppClient->ReadProjectData(file, nullptr); status != kStatusNoErr)
                 return status;

@@ -603,9 +603,18 @@ OSStatus CVSTPlugIn::ProcessAudioBuffers(std::uint32_t, float** inInput, float**
     // the outputs of a plug-in of more outputs than the caller's single
     // channel are averaged (the mono signal fed to every input comes back at
     // the plug-in's own level, not once per output).
+    // Each channel gets a buffer of its own (a spare output buffer holds the
+    // copy of a mono plug-in's output), so that each channel's gain is
+    // applied once.
     float* processed[kMaxChannels];
-    for (std::uint16_t c = 0; c < inChannels; ++c)
-        processed[c] = output[pluginOutputs == 0 ? 0 : std::min<std::uint32_t>(c, pluginOutputs - 1)];
+    for (std::uint16_t c = 0; c < inChannels; ++c) {
+        const std::uint32_t from = pluginOutputs == 0 ? 0 : std::min<std::uint32_t>(c, pluginOutputs - 1);
+        processed[c] = output[from];
+        if (c != from && c < GetChannelCount()) {
+            std::memcpy(output[c], output[from], frames * sizeof(float));
+            processed[c] = output[c];
+        }
+    }
     if (inChannels == 1 && pluginOutputs > 1) {
         const float scale = 1.0f / static_cast<float>(pluginOutputs);
         for (std::uint32_t i = 0; i < frames; ++i) {
