@@ -52,6 +52,8 @@ OSStatus CXAudioInputRecDocWnd::Initialize(CAudioInputRecorder* inRecorder)
         mBusSelector = std::make_unique<CXAudioBusSetterGUI>();
         LException::ThrowIfError(mBusSelector->FinishCreate(root));
         LException::ThrowIfError(mBusSelector->SetManager(inRecorder));
+        // The bus selector is kept current but not shown.
+        HideControlByID({TypeCode("aubS"), kMsgOutAudioBusMenu});
         return kStatusNoErr;
     } catch (const LException& e) {
         return static_cast<OSStatus>(e.GetErrorCode());
