@@ -38,18 +38,6 @@ constexpr OSType kSelectionFlavor = TypeCode("SSeD");
 constexpr OSType kRegionFlavor = TypeCode("RgeD");
 constexpr const char* kAlertTable = "AudioGeneratorManager";
 
-// The local files a drop names.
-std::vector<std::string> DroppedFiles(const QMimeData* inData)
-{
-    std::vector<std::string> files;
-    if (inData == nullptr || !inData->hasUrls())
-        return files;
-    for (const QUrl& url : inData->urls())
-        if (url.isLocalFile())
-            files.push_back(url.toLocalFile().toStdString());
-    return files;
-}
-
 bool IsListed(const CAudioGeneratorDoc* inDocument)
 {
     // The master-output recorder is the application's own: it has no row.
@@ -513,7 +501,7 @@ bool CXAudioGeneratorMgrGUI::ItemIsAcceptable(const QMimeData* inData) const
     if (inData->hasFormat(CXDragMimeData::MimeTypeFor(kSelectionFlavor)) ||
         inData->hasFormat(CXDragMimeData::MimeTypeFor(kRegionFlavor)))
         return true;
-    for (const std::string& path : DroppedFiles(inData)) {
+    for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
         const FSRef file{path};
         if (CAudioFileFactory::IsAudioFileFormatSupported(&file) ||
             CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file))
@@ -527,7 +515,7 @@ OSStatus CXAudioGeneratorMgrGUI::ReceiveDrop(const QMimeData* inData)
     CAudioGeneratorManager* manager = GetDocumentManager();
     if (manager == nullptr)
         return kStatusDropNotTaken;
-    for (const std::string& path : DroppedFiles(inData)) {
+    for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
         const FSRef file{path};
         if (CAudioFileFactory::IsAudioFileFormatSupported(&file)) {
             OpenAudioFileParams params;

@@ -7,7 +7,6 @@
 #include "CXScrollerView.h"
 #include "CXStream.h"
 #include "CXView.h"
-#include "AudioEngineStatus.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -52,7 +51,7 @@ OSStatus CXAudioGeneratorMgrWnd::WriteProjectData(CXStream* inStream, std::uint3
         return kStatusBadArgument;
     try {
         const std::int64_t start = inStream->GetMarker();
-        *inStream << static_cast<unsigned int>(GetProjectClientIDCode()) << GetProjectVersion();
+        CWindowBounds::WriteHead(*inStream, GetProjectClientIDCode(), GetProjectVersion());
         CWindowBounds::Write(*inStream, CWindowBounds::GetGlobalBounds(this));
         *inStream << static_cast<int>(GetDrawerState() == kWindowDrawerOpen ? 1 : 0);
         if (outLength != nullptr)
@@ -69,14 +68,9 @@ OSStatus CXAudioGeneratorMgrWnd::ReadProjectData(CXStream* inStream, std::uint32
         return kStatusNilPointer;
     try {
         const std::int64_t start = inStream->GetMarker();
-        unsigned int idCode = 0;
-        *inStream >> idCode;
-        if (idCode != GetProjectClientIDCode())
-            return kStatusProjectDataForeign;
-        float version = 0.0f;
-        *inStream >> version;
-        if (version != GetProjectVersion())
-            return kStatusProjectVersionUnreadable;
+        if (const OSStatus status = CWindowBounds::ReadHead(*inStream, GetProjectClientIDCode(), GetProjectVersion());
+            status != kStatusNoErr)
+            return status;
         // The drawer follows its parent: the stored place is not used.
         CWindowBounds::Read(*inStream);
         int visible = 0;

@@ -62,18 +62,6 @@ enum Column : std::uint32_t {
     kColComment
 };
 
-// The local files a drop names.
-std::vector<std::string> DroppedFiles(const QMimeData* inData)
-{
-    std::vector<std::string> files;
-    if (inData == nullptr || !inData->hasUrls())
-        return files;
-    for (const QUrl& url : inData->urls())
-        if (url.isLocalFile())
-            files.push_back(url.toLocalFile().toStdString());
-    return files;
-}
-
 } // namespace
 
 CXPlayListRegionListGUI::CXPlayListRegionListGUI(QWidget* inParent)
@@ -359,7 +347,7 @@ bool CXPlayListRegionListGUI::ItemIsAcceptable(const QMimeData* inData) const
         CXDragMimeData::InProcess<CAudioSample>(inData, kRegionFlavor) != nullptr ||
         CXDragMimeData::InProcess<CAudioSample>(inData, kSelectionFlavor) != nullptr)
         return true;
-    for (const std::string& path : DroppedFiles(inData)) {
+    for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
         const FSRef file{path};
         if (CAudioFileFactory::IsAudioFileFormatSupported(&file) ||
             CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file))
@@ -453,7 +441,7 @@ OSStatus CXPlayListRegionListGUI::ReceiveDrop(const QMimeData* inData, std::uint
             result = SendCommand(kPLCmdAddRegion, &request);
         }
         std::int32_t order = target;
-        for (const std::string& path : DroppedFiles(inData)) {
+        for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
             const FSRef file{path};
             if (CAudioFileFactory::IsAudioFileFormatSupported(&file)) {
                 result = AddDroppedFile(file, order);
