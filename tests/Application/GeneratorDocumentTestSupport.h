@@ -5,6 +5,7 @@
 // document manager's commands.
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include <QCoreApplication>
@@ -27,6 +28,15 @@ protected:
         CAudioRecorder::SetNewRecAudioFileFormat(inFormat);
         CAudioRecorder::SetNewRecStereoMonoID(1);
         CAudioInputRecorder::SetAudioRecAskForNewFilePrms(0);
+        // Recordings go to a folder of this test's home (an earlier test may
+        // have left the factory a folder that is gone).
+        const char* home = std::getenv("VELMORA_HOME");
+        mRecordings = fs::path(home != nullptr ? home : mDir.c_str()) / ("Recordings " + mDir.filename().string());
+        fs::create_directories(mRecordings);
+        FSSpec folder;
+        folder.parent = mRecordings.parent_path().string();
+        folder.name = mRecordings.filename().string();
+        EXPECT_EQ(CAudioFileFactory::SetRecFolderFSSpec(folder), 0);
         EXPECT_EQ(mAudio.Open(), 0);
         CAudioDriver::SetPlayUsingIRQFlag(true);
         EXPECT_EQ(mOutput.SignToAudioDriverRouter(), 0);
@@ -41,6 +51,8 @@ protected:
                 delete document;
         QCoreApplication::processEvents();
         CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&mOutput);
+        std::error_code ignored;
+        fs::remove_all(mRecordings, ignored);
     }
 
     template <typename Document>
@@ -53,6 +65,7 @@ protected:
 
     NullAudioSetup mAudio;
     CAudioOutputManager mOutput;
+    fs::path mRecordings;
 };
 
 } // namespace doctest

@@ -91,20 +91,10 @@ void Click(QWidget* inControl)
 class RecorderWindowsTest : public GeneratorDocumentTest {
 protected:
     RecorderWindowsTest() : GeneratorDocumentTest(kFrames, kRate, 2, 1) {}
-    ~RecorderWindowsTest() override
-    {
-        for (const std::string& path : mTakes) {
-            std::error_code ignored;
-            fs::remove(path, ignored);
-        }
-    }
 
     CAudioInputRecorderDoc* OpenInputRecorder()
     {
-        auto* recorder = OpenDocument<CAudioInputRecorderDoc>(kAGMgrCmdOpenInputRecorder);
-        if (recorder != nullptr && recorder->GetInputRecorder() != nullptr)
-            mTakes.push_back(recorder->GetInputRecorder()->GetAudioFile()->GetFullPathName().GetUTF8());
-        return recorder;
+        return OpenDocument<CAudioInputRecorderDoc>(kAGMgrCmdOpenInputRecorder);
     }
 
     // A 440 Hz tone: sine on the left, cosine at half level on the right.
@@ -129,7 +119,6 @@ protected:
         }
     }
 
-    std::vector<std::string> mTakes;
 };
 
 TEST_F(RecorderWindowsTest, ATakeOfAToneThroughTheButtonsIsInTheFileTheDisplayDescribes)
@@ -223,6 +212,18 @@ TEST_F(RecorderWindowsTest, ClosingTheWindowMidTakeLeavesAWholeFileAndAnEmptyTak
     idle->GetDocWindow()->Close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(fs::exists(idlePath));
+}
+
+TEST_F(RecorderWindowsTest, AMissingRecordingFolderIsAlertedAndGivesNoRecorder)
+{
+    fs::remove_all(mRecordings);
+    CAudioGeneratorDoc* document = nullptr;
+    EXPECT_NE(mManager->DoCommand(kAGMgrCmdOpenInputRecorder, &document), 0);
+    EXPECT_EQ(document, nullptr);
+    EXPECT_FALSE(mAlerts.GetRecords().empty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CAudioGeneratorDoc::GetAudioGeneratorDocList().empty());
+    EXPECT_FALSE(fs::exists(mRecordings));
 }
 
 TEST_F(RecorderWindowsTest, TheMasterOutputRecorderWindowOnlyHidesOnItsCloseBox)
