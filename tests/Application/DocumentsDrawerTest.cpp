@@ -185,7 +185,10 @@ TEST_F(DocumentsDrawerTest, RemovingAsksFirstAndClosesTheSelectedOrAllDocuments)
     QCoreApplication::processEvents();
     mTable->DoTimePoll(nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Playlist", "  Documents"}));
+    // A document deleted before the next tick is not touched by its row.
     delete permanent;
+    EXPECT_EQ(mTable->GetDocumentAt(2), nullptr);
+    mTable->grab();
     mTable->DoTimePoll(nullptr);
     EXPECT_EQ(mTable->GetRowCount(), 0u);
     mAlerts.ClearRecords();

@@ -38,6 +38,12 @@ constexpr OSType kSelectionFlavor = TypeCode("SSeD");
 constexpr OSType kRegionFlavor = TypeCode("RgeD");
 constexpr const char* kAlertTable = "AudioGeneratorManager";
 
+bool IsOpen(const CAudioGeneratorDoc* inDocument)
+{
+    const auto& open = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+    return inDocument != nullptr && std::find(open.begin(), open.end(), inDocument) != open.end();
+}
+
 bool IsListed(const CAudioGeneratorDoc* inDocument)
 {
     // The master-output recorder is the application's own: it has no row.
@@ -109,10 +115,17 @@ bool CXAudioGeneratorMgrGUI::IsTypeRow(std::uint32_t inRow) const
     return inRow >= 1 && inRow <= GetRowCount() && GetNestingLevel(inRow) == 0;
 }
 
-CAudioGeneratorDoc* CXAudioGeneratorMgrGUI::GetDocumentAt(std::uint32_t inRow) const
+CAudioGeneratorDoc* CXAudioGeneratorMgrGUI::RowDocument(std::uint32_t inRow) const
 {
     Row row;
     return IsTypeRow(inRow) || !GetRow(inRow, row) ? nullptr : row.document;
+}
+
+CAudioGeneratorDoc* CXAudioGeneratorMgrGUI::GetDocumentAt(std::uint32_t inRow) const
+{
+    // A document deleted since the last tick still has its row until then.
+    CAudioGeneratorDoc* document = RowDocument(inRow);
+    return IsOpen(document) ? document : nullptr;
 }
 
 std::uint32_t CXAudioGeneratorMgrGUI::GetItemsCount() const
@@ -129,7 +142,7 @@ std::uint32_t CXAudioGeneratorMgrGUI::FindDocumentRow(const CAudioGeneratorDoc* 
     if (inDocument == nullptr)
         return 0;
     for (std::uint32_t row = 1; row <= GetRowCount(); ++row)
-        if (!IsTypeRow(row) && GetDocumentAt(row) == inDocument)
+        if (!IsTypeRow(row) && RowDocument(row) == inDocument)
             return row;
     return 0;
 }
@@ -156,10 +169,10 @@ OSStatus CXAudioGeneratorMgrGUI::AddDocumentRow(CAudioGeneratorDoc* inDocument)
     for (std::uint32_t row = 1; row <= GetRowCount() && typeRow == 0; ++row) {
         if (!IsTypeRow(row))
             continue;
-        const CAudioGeneratorDoc* first = GetDocumentAt(row + 1);
+        const CAudioGeneratorDoc* first = RowDocument(row + 1);
         if (first == nullptr)
             return kErrNilPointer;
-        if (first->GetType() == inDocument->GetType())
+        if (IsOpen(first) && first->GetType() == inDocument->GetType())
             typeRow = row;
     }
     if (typeRow == 0) {
@@ -215,11 +228,10 @@ void CXAudioGeneratorMgrGUI::FollowOpenDocuments()
     if (GetManager() == nullptr)
         return;
     for (std::uint32_t row = GetRowCount(); row >= 1; --row) {
-        CAudioGeneratorDoc* document = GetDocumentAt(row);
+        CAudioGeneratorDoc* document = RowDocument(row);
         if (IsTypeRow(row) || document == nullptr)
             continue;
-        const auto& open = CAudioGeneratorDoc::GetAudioGeneratorDocList();
-        if (std::find(open.begin(), open.end(), document) == open.end() || !IsListed(document))
+        if (!IsOpen(document) || !IsListed(document))
             RemoveDocumentRow(document);
         row = std::min(row, GetRowCount() + 1);
     }
@@ -466,8 +478,7 @@ OSStatus CXAudioGeneratorMgrGUI::DoRemoveAllDocuments()
             documents.push_back(document);
     for (CAudioGeneratorDoc* document : documents) {
         // Closing one document may close others: only those still open are asked.
-        const auto& open = CAudioGeneratorDoc::GetAudioGeneratorDocList();
-        if (std::find(open.begin(), open.end(), document) == open.end() || document->IsClosed())
+        if (!IsOpen(document) || document->IsClosed())
             continue;
         if (const OSStatus status = CloseDocument(document, 0); status == kStatusUserCanceled)
             return status;
@@ -655,8 +666,12 @@ void CXAudioGeneratorMgrGUI::ListenFromManager(std::int32_t inMessage, const voi
         break;
     case kMgrMsgDocumentClosing:
     case kMgrCmdCloseDocument:
-        if (inParam != nullptr)
-            RemoveDocumentRow(static_cast<const CloseDocumentParams*>(inParam)->document);
+        // A document that refused to close keeps its row.
+        if (inParam != nullptr) {
+            const CAudioGeneratorDoc* document = static_cast<const CloseDocumentParams*>(inParam)->document;
+            if (!IsOpen(document) || document->IsClosed())
+                RemoveDocumentRow(document);
+        }
         break;
     default:
         // Every other change (opened by another command, renamed, marked)

@@ -153,6 +153,8 @@ private:
         std::uint8_t selected = 0;
     };
     bool GetRow(std::uint32_t inRow, Row& outRow) const;
+    // The row's document as stored, open or not.
+    CAudioGeneratorDoc* RowDocument(std::uint32_t inRow) const;
     void SetRow(std::uint32_t inRow, const Row& inData);
     void SetSelected(std::uint32_t inRow, int inHow); // 0 off, 1 on, 2 toggle
     OSStatus CloseDocument(CAudioGeneratorDoc* inDocument, std::uint8_t inFlag);
