@@ -14,6 +14,8 @@
 #include "CAudioInputDoc.h"
 #include "CXAudioGeneratorMgrGUI.h"
 #include "CXAudioGeneratorMgrWnd.h"
+#include "CXButton.h"
+#include "CXView.h"
 #include "CXWindow.h"
 #include "GeneratorDocumentTestSupport.h"
 #include "KeyModifiers.h"
@@ -116,6 +118,30 @@ TEST_F(DocumentsDrawerTest, RowsFollowTheDocumentsOpenedRenamedAndClosed)
     QCoreApplication::processEvents();
     mTable->DoTimePoll(nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Audio Sample", "  * renamed.wav", "  Chœur d’été.wav"}));
+}
+
+TEST_F(DocumentsDrawerTest, AFileThatMustBeConvertedIsOpenedOnlyAfterTheQuestion)
+{
+    // The kind is told by the name: the file is not read before the question.
+    const std::string mp3 = Path("song.mp3");
+    std::ofstream(mp3) << "ID3";
+    mAlerts.QueueAnswer(2);
+    Drop({mp3});
+    ASSERT_EQ(mAlerts.GetRecords().size(), 1u);
+    EXPECT_EQ(mAlerts.GetRecords().back().request.message,
+              "This audio file needs to be converted to a standard audio file to work with it. Do you wish to "
+              "proceed?");
+    EXPECT_EQ(mTable->GetRowCount(), 0u);
+}
+
+TEST_F(DocumentsDrawerTest, TheButtonsSendTheirMessagesToTheTable)
+{
+    for (const auto& entry : CXAudioGeneratorMgrWnd::kButtons) {
+        auto* button =
+            dynamic_cast<CXButton*>(CXView::GetXViewRef(mDrawer.FindControlByID({CXButton::kKind, entry.button})));
+        ASSERT_NE(button, nullptr) << entry.button;
+        EXPECT_EQ(button->GetValueMessage(), entry.message) << entry.button;
+    }
 }
 
 TEST_F(DocumentsDrawerTest, ClicksSelectFromTheAnchorAndADoubleClickBringsTheDocumentForward)
