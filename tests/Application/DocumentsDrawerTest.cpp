@@ -5,7 +5,9 @@
 // record.
 #include <chrono>
 
+#include <QDrag>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
 
@@ -15,8 +17,10 @@
 #include "CXAudioGeneratorMgrGUI.h"
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXButton.h"
+#include "CXDragMimeData.h"
 #include "CXView.h"
 #include "CXWindow.h"
+#include "DragRunner.h"
 #include "GeneratorDocumentTestSupport.h"
 #include "KeyModifiers.h"
 
@@ -176,6 +180,41 @@ TEST_F(DocumentsDrawerTest, ClicksSelectFromTheAnchorAndADoubleClickBringsTheDoc
     mTable->DoDoubleClick(2);
     EXPECT_EQ(Selected(), (std::vector<std::uint32_t>{2}));
     EXPECT_TRUE(mTable->GetDocumentAt(2)->GetDocWindow()->isVisible());
+}
+
+TEST_F(DocumentsDrawerTest, HoldingARowDragsItsDocumentWithTheFileInsteadOfSelecting)
+{
+    struct Runner : DragRunner {
+        Runner() { DragRunner::Set(this); }
+        ~Runner() override { DragRunner::Set(nullptr); }
+        Qt::DropAction Run(QDrag& ioDrag) override
+        {
+            ++runs;
+            const auto* data = dynamic_cast<const CXDragMimeData*>(ioDrag.mimeData());
+            if (data != nullptr) {
+                auto* documents = CXDragMimeData::InProcess<CAudioGeneratorDocArray>(data, TypeCode("VmAD"));
+                dragged = documents != nullptr ? *documents : CAudioGeneratorDocArray{};
+                files = CXDragMimeData::LocalFiles(data);
+            }
+            return Qt::CopyAction;
+        }
+        int runs = 0;
+        CAudioGeneratorDocArray dragged;
+        std::vector<std::string> files;
+    } runner;
+    Drop({mFirst, mSecond});
+    mTable->DoOneClick(3, 0);
+    QRect cell;
+    ASSERT_TRUE(mTable->GetLocalCellRect({2, 2}, cell));
+    QTest::mousePress(mTable, Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.runs > 0; }, 20000));
+    QTest::mouseRelease(mTable, Qt::LeftButton, {}, cell.center());
+    // The pressed row was not selected: only its document goes, and the
+    // selection stays.
+    ASSERT_EQ(runner.dragged.size(), 1u);
+    EXPECT_EQ(runner.dragged[0], mTable->GetDocumentAt(2));
+    EXPECT_EQ(runner.files, (std::vector<std::string>{mFirst}));
+    EXPECT_EQ(Selected(), (std::vector<std::uint32_t>{3}));
 }
 
 TEST_F(DocumentsDrawerTest, RemovingAsksFirstAndClosesTheSelectedOrAllDocuments)
