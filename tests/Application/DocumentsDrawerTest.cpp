@@ -6,12 +6,15 @@
 #include <chrono>
 
 #include <QDrag>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
 
 #include "../Foundation/MemoryStream.h"
+#include "AppSetupCommands.h"
+#include "CAppProjectClient.h"
 #include "CAudioGeneratorDocArray.h"
 #include "CAudioInputDoc.h"
 #include "CXAudioGeneratorMgrGUI.h"
@@ -296,6 +299,35 @@ TEST_F(DocumentsDrawerTest, TheWindowRecordStoresWhetherTheDrawerIsOpen)
         stream.Rewind();
         EXPECT_EQ(mDrawer.ReadProjectData(&stream, nullptr), edit.status) << edit.at;
     }
+}
+
+TEST_F(DocumentsDrawerTest, TheApplicationOpensTheDrawerOn4014AndItsProjectRecordKeepsIt)
+{
+    QMainWindow main;
+    ASSERT_EQ(AppSetupCommands::AddDocumentsDrawer(main, mManager.get()), 0);
+    CXAudioGeneratorMgrWnd* drawer = AppSetupCommands::GetDocumentsDrawer();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_FALSE(drawer->isVisible());
+    main.show();
+    for (const bool open : {true, false}) {
+        EXPECT_TRUE(AppSetupCommands::Obey(AppSetupCommands::kCmdShowHideDocumentsDrawer, mManager.get()));
+        EXPECT_EQ(drawer->isVisible(), open);
+    }
+
+    // The application's record holds the drawer's, read back after a change.
+    AppSetupCommands::Obey(AppSetupCommands::kCmdShowHideDocumentsDrawer, mManager.get());
+    CAppProjectClient client;
+    MemoryStream stream;
+    ASSERT_EQ(client.WriteProjectData(&stream, nullptr), 0);
+    drawer->Hide();
+    stream.Rewind();
+    ASSERT_EQ(client.ReadProjectData(&stream, nullptr), 0);
+    EXPECT_TRUE(drawer->isVisible());
+    // Without a drawer to take it, the record cannot be read.
+    CAppProjectClient::SetDocumentsDrawer(nullptr);
+    stream.Rewind();
+    EXPECT_EQ(client.ReadProjectData(&stream, nullptr), kStatusProjectDataUnusable);
+    CAppProjectClient::SetDocumentsDrawer(drawer);
 }
 
 } // namespace
