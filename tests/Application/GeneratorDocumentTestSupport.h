@@ -33,6 +33,7 @@ protected:
         const char* home = std::getenv("VELMORA_HOME");
         mRecordings = fs::path(home != nullptr ? home : mDir.c_str()) / ("Recordings " + mDir.filename().string());
         fs::create_directories(mRecordings);
+        mHadRecordingsFolder = CAudioFileFactory::GetRecFolderFSSpec(&mPreviousRecordings) == 0;
         FSSpec folder;
         folder.parent = mRecordings.parent_path().string();
         folder.name = mRecordings.filename().string();
@@ -53,6 +54,9 @@ protected:
         CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&mOutput);
         std::error_code ignored;
         fs::remove_all(mRecordings, ignored);
+        // The folder of the tests before, where it is still there.
+        if (mHadRecordingsFolder && fs::is_directory(fs::path(mPreviousRecordings.parent) / mPreviousRecordings.name))
+            CAudioFileFactory::SetRecFolderFSSpec(mPreviousRecordings);
     }
 
     template <typename Document>
@@ -66,6 +70,8 @@ protected:
     NullAudioSetup mAudio;
     CAudioOutputManager mOutput;
     fs::path mRecordings;
+    FSSpec mPreviousRecordings;
+    bool mHadRecordingsFolder = false;
 };
 
 } // namespace doctest
