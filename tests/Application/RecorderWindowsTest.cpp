@@ -25,6 +25,7 @@
 #include "CXAudioMasterOutRecDocWnd.h"
 #include "CXAudioRecorderGUI.h"
 #include "CXButton.h"
+#include "CXDialogWindow.h"
 #include "CXMultiEditNumCntrl.h"
 #include "CXTextControl.h"
 #include "GeneratorDocumentTestSupport.h"
@@ -237,12 +238,34 @@ TEST_F(RecorderWindowsTest, TheMasterOutputRecorderWindowOnlyHidesOnItsCloseBox)
     // The on/off toggle is the recorder's.
     EXPECT_EQ(window->GetOnOffView()->GetManager(), document->GetRecorder());
     window->show();
-    // The next file is asked for through the save dialog (no answer here).
-    window->Close();
+    // OK and the close box ask for the next file through the save dialog
+    // (no answer here); the close box only hides the window.
+    for (const bool ok : {true, false}) {
+        mDialogs.ClearAsked();
+        if (ok)
+            EXPECT_TRUE(window->HandleCommand(kCmdDialogOK));
+        else
+            window->Close();
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u) << ok;
+        EXPECT_EQ(mDialogs.GetAsked()[0].kind, ScriptedFileDialogs::Kind::kPutFile);
+    }
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(document->IsClosed());
     EXPECT_EQ(document->GetDocWindow(), window);
+}
+
+TEST_F(RecorderWindowsTest, AWindowWithoutDocumentTakesOKAndDoesNothingElse)
+{
+    CXAudioMasterOutRecDocWnd master(CXAudioMasterOutRecDocWnd::kWindowName, CXAudioMasterOutRecDocWnd::kInterfaceFile,
+                                     nullptr);
+    CXAudioInputRecDocWnd input(CXAudioInputRecDocWnd::kWindowName, CXAudioInputRecDocWnd::kInterfaceFile, nullptr);
+    for (CXDocWindow* window : std::initializer_list<CXDocWindow*>{&master, &input})
+        EXPECT_TRUE(window->HandleCommand(kCmdDialogOK));
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
+    // Without a recorder nothing is built.
+    EXPECT_EQ(master.Initialize(nullptr), kErrNilPointer);
+    EXPECT_EQ(input.Initialize(nullptr), kErrNilPointer);
 }
 
 } // namespace
