@@ -31,6 +31,7 @@
 #include "EditorSheetRecords.h"
 #include "CXNavFileUtilities.h"
 #include "LException.h"
+#include "PlayerAppChunk.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -52,40 +53,6 @@ std::uint32_t gOffsetAfterTrim = 0;
 OSStatus ErrorCode(const LException& inException)
 {
     return static_cast<OSStatus>(inException.GetErrorCode());
-}
-
-// The markers and regions of the player as the file stores them.
-std::unique_ptr<CAppSpecificChunk> MakeAppChunk(CAudioSample& inSample)
-{
-    auto chunk = std::make_unique<CAppSpecificChunk>(1);
-    const auto markers = static_cast<std::int32_t>(inSample.GetNumOfGenericMarkers());
-    for (std::int32_t i = 1; i <= markers; ++i) {
-        const CAudioMarker* marker = inSample.GetGenericMarkerAtIndex(i);
-        if (marker == nullptr)
-            continue;
-        MarkerPositionParams record;
-        record.markerID = marker->GetMarkerID();
-        record.channelCode = marker->GetChannelCode();
-        record.position = marker->GetPosition();
-        record.name = marker->GetMarkerName();
-        LException::ThrowIfError(chunk->AddMarkerData(record));
-    }
-    const auto regions = static_cast<std::int32_t>(inSample.GetNumOfRegions());
-    for (std::int32_t i = 1; i <= regions; ++i) {
-        CAudioRegion* region = inSample.GetAudioRegionAtIndex(i);
-        if (region == nullptr)
-            continue;
-        unsigned char name[256] = {0};
-        region->GetRegionName(name);
-        AudioRegionParams record;
-        record.regionID = region->GetRegionID();
-        record.start = region->GetRegionStart();
-        record.end = region->GetRegionEnd();
-        record.name = name;
-        record.region = region;
-        LException::ThrowIfError(chunk->AddRegionData(record));
-    }
-    return chunk;
 }
 
 } // namespace
@@ -1084,7 +1051,7 @@ OSStatus CAudioFileEditorDoc::DoSave()
     try {
         LException::ThrowIfNil(mSample);
         CAudioFile* file = LException::ThrowIfNil(mSample->GetAudioFile());
-        const std::unique_ptr<CAppSpecificChunk> chunk = MakeAppChunk(*mSample);
+        const std::unique_ptr<CAppSpecificChunk> chunk = MakePlayerAppChunk(*mSample);
         LException::ThrowIfError(file->DoSave(chunk.get()));
         mSample->DoSetDirty(0);
         SetModified(false, false);
@@ -1187,7 +1154,7 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacin
         std::error_code error;
         if (!inReplacing && std::filesystem::exists(inURL, error))
             LException::Throw(kStatusFileExists);
-        const std::unique_ptr<CAppSpecificChunk> chunk = MakeAppChunk(*mSample);
+        const std::unique_ptr<CAppSpecificChunk> chunk = MakePlayerAppChunk(*mSample);
         if (inCommand == kEditCmdSaveAs) {
             LException::ThrowIfError(file->DoSaveAs(inURL, inPrms, chunk.get()));
             mSample->DoSetDirty(0);

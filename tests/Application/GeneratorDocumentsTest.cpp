@@ -15,7 +15,7 @@
 #include "CAudioMasterOutRecDoc.h"
 #include "CAudioOutputManager.h"
 #include "CXAudioGeneratorDocWnd.h"
-#include "DocumentTestSupport.h"
+#include "GeneratorDocumentTestSupport.h"
 
 namespace {
 
@@ -29,35 +29,10 @@ std::uint32_t BigEndian32(const std::vector<unsigned char>& inBytes, std::size_t
            (std::uint32_t{inBytes.at(inAt + 2)} << 8) | inBytes.at(inAt + 3);
 }
 
-class GeneratorDocumentsTest : public DocumentTest {
+class GeneratorDocumentsTest : public GeneratorDocumentTest {
 protected:
-    GeneratorDocumentsTest() : mAudio({DuplexNullDevice(kFrames, 48000.0)})
-    {
-        CAudioRecorder::SetNewRecSampleResolution(5); // floats: read back exactly
-        CAudioRecorder::SetNewRecAudioFileFormat(2);
-        CAudioRecorder::SetNewRecStereoMonoID(1);
-        CAudioInputRecorder::SetAudioRecAskForNewFilePrms(0);
-        EXPECT_EQ(mAudio.Open(), 0);
-        CAudioDriver::SetPlayUsingIRQFlag(true);
-        EXPECT_EQ(mOutput.SignToAudioDriverRouter(), 0);
-        EXPECT_EQ(mOutput.DoCommand(kIOMgrCmdDriverChanged, mAudio.Driver()), 0);
-        mOutput.SetAudioManager(mManager->GetAudioManager());
-    }
-    ~GeneratorDocumentsTest() override
-    {
-        for (CAudioGeneratorDoc* document :
-             std::vector<CAudioGeneratorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()))
-            delete document;
-        CAudioDriverRouter::GetAudioDriverRouter()->RemoveAudioOutputManager(&mOutput);
-    }
-
-    template <typename Document>
-    Document* OpenDocument(std::int32_t inCommand)
-    {
-        CAudioGeneratorDoc* document = nullptr;
-        EXPECT_EQ(mManager->DoCommand(inCommand, &document), 0);
-        return dynamic_cast<Document*>(document);
-    }
+    // Float samples: read back exactly.
+    GeneratorDocumentsTest() : GeneratorDocumentTest(kFrames, 48000.0, 5, 2) {}
 
     // Interleaved stereo: a ramp on the left, its negative on the right.
     static std::vector<float> Signal(std::size_t inFrames)
@@ -69,9 +44,6 @@ protected:
         }
         return signal;
     }
-
-    NullAudioSetup mAudio;
-    CAudioOutputManager mOutput;
 };
 
 TEST_F(GeneratorDocumentsTest, TheInputRecorderWritesExactlyWhatCameInAndMarksTheWritingPosition)

@@ -412,6 +412,7 @@ OSStatus CVelmoraApp::CreateAudioControlWnd()
         mControlWnd->resize(640, 120);
         BuildMenus();
         AppSetupCommands::AddAudioControlWnd(*mControlWnd, mDocManager.get());
+        AppSetupCommands::AddDocumentsDrawer(*mControlWnd, mDocManager.get());
     } catch (const std::bad_alloc&) {
         mControlWnd.reset();
         CAppError::DoErrorByID(kStartAlertList, 2, kStatusMemFull, 0);

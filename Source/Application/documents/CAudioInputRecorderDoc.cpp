@@ -7,7 +7,7 @@
 #include "CGeneratorDocRecord.h"
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
-#include "CXAudioGeneratorDocWnd.h"
+#include "CXAudioInputRecDocWnd.h"
 #include "GeneratorDocFiles.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -40,10 +40,9 @@ OSStatus CAudioInputRecorderDoc::Initialize(std::uint32_t inSlots)
 void CAudioInputRecorderDoc::Build(CAudioManager* inMix, std::uint32_t inSlots)
 {
     InitUndoRedoManager();
-    auto* window = new CXAudioGeneratorDocWnd(kWindowName, CXAudioGeneratorDocWnd::kInterfaceFile, this);
-    // OK and the close box finish the recording and close the document.
-    window->SetOKCommands({kMsgRecorderDone});
-    window->SetCloseCommands({kMsgRecorderDone}, false);
+    // OK and the close box end the take, let go of the file and close the
+    // document.
+    auto* window = new CXAudioInputRecDocWnd(kWindowName, CXAudioInputRecDocWnd::kInterfaceFile, this);
     SetDocWindow(window);
     NameDocWindow(DocWindowName(4, "Input Recorder"));
     auto* recorder = new CAudioInputRecorder();

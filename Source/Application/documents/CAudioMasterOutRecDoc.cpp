@@ -8,7 +8,7 @@
 #include "CUndoRedoManager.h"
 #include "CWindowBounds.h"
 #include "CXApplication.h"
-#include "CXAudioGeneratorDocWnd.h"
+#include "CXAudioMasterOutRecDocWnd.h"
 #include "CXStream.h"
 #include "GeneratorDocFiles.h"
 #include "LException.h"
@@ -42,9 +42,9 @@ OSStatus CAudioMasterOutRecDoc::Initialize(std::uint32_t inSlots)
 
 void CAudioMasterOutRecDoc::Build(std::uint32_t inSlots)
 {
-    auto* window = new CXAudioGeneratorDocWnd(kWindowName, CXAudioGeneratorDocWnd::kInterfaceFile, this);
-    window->SetOKCommands({kCmdMasterOutRecNextFile, kCmdMasterOutRecWindow});
-    window->SetCloseCommands({kCmdMasterOutRecNextFile}, true);
+    // OK asks for the next file and puts the window away; the close box
+    // asks for the next file and only hides the window.
+    auto* window = new CXAudioMasterOutRecDocWnd(kWindowName, CXAudioMasterOutRecDocWnd::kInterfaceFile, this);
     SetDocWindow(window);
     NameDocWindow("Master Output Recorder");
     auto* recorder = new CAudioMasterOutRec();

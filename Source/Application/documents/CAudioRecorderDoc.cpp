@@ -1,13 +1,20 @@
 #include "CAudioRecorderDoc.h"
 
+#include <memory>
+
 #include "AppResources.h"
+#include "CAppError.h"
+#include "CAppSpecificChunk.h"
+#include "CAudioFile.h"
 #include "CAudioMarker.h"
 #include "CAudioRecorder.h"
 #include "CTimePoller.h"
+#include "CTransportUser.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioGeneratorDocWnd.h"
 #include "GeneratorDocFiles.h"
 #include "LException.h"
+#include "PlayerAppChunk.h"
 #include "StatusCodes.h"
 
 CAudioRecorderDoc::CAudioRecorderDoc()
@@ -64,6 +71,34 @@ void CAudioRecorderDoc::DropRecorder()
     recorder->Release(nullptr);
 }
 
+void CAudioRecorderDoc::EndTakeAndReleaseFile()
+{
+    if (mRecorder == nullptr)
+        return;
+    // A take still running is stopped and its file finished first, so that
+    // what was recorded is complete on disk.
+    mRecorder->DoCommand(kTransportCmdStop, nullptr);
+    mRecorder->DoCommand(kRecorderCmdEndRecording, nullptr);
+    // The recorder deletes a file that nobody else holds when it lets go of
+    // it: a file with a take in it is held here meanwhile so that it stays;
+    // an empty one goes.
+    CAudioFile* file = mRecorder->GetAudioFile();
+    const bool keep = file != nullptr && file->GetNumOfFrames() > 0 && file->AddRef(this);
+    // The take's markers go into the file, where an editor finds them.
+    if (keep && mRecorder->GetNumOfGenericMarkers() > 0) {
+        try {
+            const std::unique_ptr<CAppSpecificChunk> chunk = MakePlayerAppChunk(*mRecorder);
+            file->SaveAppChunk(chunk.get());
+        } catch (const LException& e) {
+            CAppError::DoErrorDebug("The take's markers were not saved [CAudioRecorderDoc]",
+                                    static_cast<OSStatus>(e.GetErrorCode()));
+        }
+    }
+    mRecorder->DoCommand(kRecorderCmdReleaseFile, nullptr);
+    if (keep)
+        file->Release(this);
+}
+
 CAudioGenerator* CAudioRecorderDoc::GetAudioGeneratorRef()
 {
     return mRecorder;
@@ -118,8 +153,7 @@ bool CAudioRecorderDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEna
 OSStatus CAudioRecorderDoc::ListenToMessageFromController(std::int32_t inMessage, void* ioParam)
 {
     if (inMessage == kMsgRecorderDone) {
-        if (mRecorder != nullptr)
-            mRecorder->DoCommand(kRecorderCmdReleaseFile, nullptr);
+        EndTakeAndReleaseFile();
         return kStatusNoErr;
     }
     if (inMessage == kRecorderMsgWritingPosition && ioParam != nullptr) {

@@ -3,7 +3,8 @@
 // It holds the recorder (one reference), adds record markers (21010), shows
 // the recorder's writing position, reports every command off while its
 // commands are locked and the file commands always off, and lets the
-// recorder release its file on message 207. Main thread only.
+// recorder end the take and let go of its file
+// on message 207 (a file with a take in it stays on disk). Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,9 @@ protected:
     OSStatus BuildOrFail(const std::function<void()>& inBuild);
     // Lets go of the recorder (switched off, file released).
     void DropRecorder();
+    // Stops a take in progress, finishes its file and lets the recorder go
+    // of the file; a file holding a take stays on disk.
+    void EndTakeAndReleaseFile();
     CXAudioGeneratorDocWnd* GetGeneratorWindow() const;
 
 private:

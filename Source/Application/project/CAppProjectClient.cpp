@@ -19,6 +19,7 @@ namespace {
 std::atomic<CAppProjectClient::MixGetter> gMix{nullptr};
 std::atomic<CAppProjectClient::PlayListGetter> gPlayList{nullptr};
 std::atomic<CProjectClient*> gControlWindow{nullptr};
+std::atomic<CProjectClient*> gDrawer{nullptr};
 
 CAudioManager* Mix() { return gMix.load() != nullptr ? gMix.load()() : nullptr; }
 CPlayListDoc* PlayListDoc() { return gPlayList.load() != nullptr ? gPlayList.load()() : nullptr; }
@@ -34,6 +35,11 @@ CAppProjectClient::CAppProjectClient()
 void CAppProjectClient::SetControlWindow(CProjectClient* inWindow)
 {
     gControlWindow.store(inWindow);
+}
+
+void CAppProjectClient::SetDocumentsDrawer(CProjectClient* inDrawer)
+{
+    gDrawer.store(inDrawer);
 }
 
 void CAppProjectClient::InstallLookups(MixGetter inMix, PlayListGetter inPlayList)
@@ -53,13 +59,17 @@ OSStatus CAppProjectClient::WriteProjectData(CXStream* inStream, std::uint32_t* 
         *inStream << static_cast<int>(kIDCode) << kRecordVersion
                   << static_cast<int>(level != nullptr ? level->GetDisplayMode() : 0)
                   << static_cast<int>(time != nullptr ? time->GetDisplayMode() : 0);
-        // The control window behind its presence flag; drawer and
-        // master-output recorder: none stored.
+        // The control window and the documents drawer behind their presence
+        // flags; the master-output recorder: none stored.
         CProjectClient* control = gControlWindow.load();
         *inStream << static_cast<int>(control != nullptr ? 1 : 0);
         if (control != nullptr)
             LException::ThrowIfError(control->WriteProjectData(inStream, nullptr));
-        *inStream << 0 << 0;
+        CProjectClient* drawer = gDrawer.load();
+        *inStream << static_cast<int>(drawer != nullptr ? 1 : 0);
+        if (drawer != nullptr)
+            LException::ThrowIfError(drawer->WriteProjectData(inStream, nullptr));
+        *inStream << 0;
         CAudioManager* mix = Mix();
         *inStream << static_cast<int>(mix != nullptr ? 1 : 0);
         if (mix != nullptr)
@@ -108,13 +118,18 @@ OSStatus CAppProjectClient::ReadProjectData(CXStream* inStream, std::uint32_t* o
                 return kStatusProjectDataUnusable;
             LException::ThrowIfError(control->ReadProjectData(inStream, nullptr));
         }
-        // Windows this program does not store: a record that holds them is
-        // not one it can read.
-        for (int i = 0; i < 2; ++i) {
-            *inStream >> flag;
-            if (flag != 0)
+        *inStream >> flag;
+        if (flag != 0) {
+            CProjectClient* drawer = gDrawer.load();
+            if (drawer == nullptr)
                 return kStatusProjectDataUnusable;
+            LException::ThrowIfError(drawer->ReadProjectData(inStream, nullptr));
         }
+        // The master-output recorder is not stored: a record that holds it
+        // is not one this program can read.
+        *inStream >> flag;
+        if (flag != 0)
+            return kStatusProjectDataUnusable;
         *inStream >> flag;
         if (flag != 0) {
             CAudioManager* mix = Mix();

@@ -3,8 +3,9 @@
 // first client of the project manager (ID code 'QrM+') and writes the
 // application's client record (version 2.0, big-endian):
 //   'QrM+' (4), 2.0 (float), level and time display modes (4 each), then
-//   present flags (4 each) of the audio control window, the documents drawer
-//   and the master-output recorder (0: this program stores none of them),
+//   present flags (4 each) of the audio control window and the documents
+//   drawer, each followed by its window record when 1, and of the
+//   master-output recorder (0: this program does not store it),
 //   the master mix's flag and project data, the output manager's flag (0),
 //   a reserved word and rectangle, the document manager's flag (0), a
 //   reserved word and the drawer's visibility (0).
@@ -42,4 +43,7 @@ public:
     // The audio control window whose record the application's record holds
     // (null: none is stored).
     static void SetControlWindow(CProjectClient* inWindow);
+    // The documents drawer whose record follows the control window's (null:
+    // none is stored).
+    static void SetDocumentsDrawer(CProjectClient* inDrawer);
 };

@@ -1,6 +1,7 @@
 #include "AppSetupCommands.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "CAppProjectClient.h"
 #include "CAudioDriver.h"
@@ -13,6 +14,7 @@
 #include "CVELMOAudioPref.h"
 #include "CXAudioInputMgrDLG.h"
 #include "CXAudioControlWnd.h"
+#include "CXAudioGeneratorMgrWnd.h"
 #include "CXAudioOutputMgrDLG.h"
 #include "CXCoreAudioDriverDLG.h"
 #include "StatusCodes.h"
@@ -20,6 +22,8 @@
 namespace AppSetupCommands {
 
 namespace {
+QPointer<CXAudioGeneratorMgrWnd> gDrawer;
+
 OSStatus RunDeviceDialog(CAudioDriver* inDriver)
 {
     return CXCoreAudioDriverDLG::ExecuteDialog(dynamic_cast<CCoreAudioDriver*>(inDriver));
@@ -45,6 +49,24 @@ OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* i
     return window->Initialize(inDocManager, inDocManager != nullptr ? inDocManager->GetAudioOutputManager() : nullptr);
 }
 
+OSStatus AddDocumentsDrawer(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager)
+{
+    auto* drawer = new CXAudioGeneratorMgrWnd(CXAudioGeneratorMgrWnd::kWindowName,
+                                              CXAudioGeneratorMgrWnd::kInterfaceFile, &ioMainWindow, 0);
+    gDrawer = drawer;
+    QObject::connect(drawer, &QObject::destroyed, [] { CAppProjectClient::SetDocumentsDrawer(nullptr); });
+    CAppProjectClient::SetDocumentsDrawer(drawer);
+    drawer->SetDrawerOffsets(0.0f, 16.0f);
+    const OSStatus status = drawer->Initialize(inDocManager);
+    drawer->Hide();
+    return status;
+}
+
+CXAudioGeneratorMgrWnd* GetDocumentsDrawer()
+{
+    return gDrawer.data();
+}
+
 bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus* outStatus)
 {
     OSStatus status = kStatusNoErr;
@@ -58,6 +80,9 @@ bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus
         break;
     case kCmdSetDefaultInputs:
         status = DoSetDefaultInputs();
+        break;
+    case kCmdShowHideDocumentsDrawer:
+        status = gDrawer != nullptr ? gDrawer->ToggleDrawer() : kStatusNilPointer;
         break;
     default:
         return false;

@@ -1,12 +1,14 @@
 #pragma once
 // The application's commands of audio set-up: the device settings dialog
-// (1340), the master outputs (5000) and the default inputs (5001).
+// (1340), the master outputs (5000), the default inputs (5001) and the
+// open-documents drawer (4014).
 
 #include <cstdint>
 
 #include "MacTypes.h"
 
 class CAudioGeneratorManager;
+class CXAudioGeneratorMgrWnd;
 class QMainWindow;
 
 namespace AppSetupCommands {
@@ -14,11 +16,12 @@ namespace AppSetupCommands {
 constexpr std::int32_t kCmdAudioDeviceSettings = 1340;
 constexpr std::int32_t kCmdSetMasterOutputs = 5000;
 constexpr std::int32_t kCmdSetDefaultInputs = 5001;
+constexpr std::int32_t kCmdShowHideDocumentsDrawer = 4014;
 
 inline bool IsSetupCommand(std::int32_t inCommand)
 {
     return inCommand == kCmdAudioDeviceSettings || inCommand == kCmdSetMasterOutputs ||
-           inCommand == kCmdSetDefaultInputs;
+           inCommand == kCmdSetDefaultInputs || inCommand == kCmdShowHideDocumentsDrawer;
 }
 
 // Lets the driver router open the device settings dialog.
@@ -27,6 +30,11 @@ void Install();
 // manager's master mix and outputs, and lets the project store its record.
 // Answers the failure of its building (the window stays, partly built).
 OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager);
+// Makes the open-documents drawer of the main window over the document
+// manager, closed, and lets the project store its record.
+OSStatus AddDocumentsDrawer(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager);
+// The drawer made by AddDocumentsDrawer, or null.
+CXAudioGeneratorMgrWnd* GetDocumentsDrawer();
 
 // True when the command is one of these; *outStatus gets its status.
 bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus* outStatus = nullptr);

@@ -2,13 +2,16 @@
 // The documents dragged from the open-documents list, the data of the 'VmAD'
 // flavour inside this process (not owned by the drag): for each document in
 // the list's order its type code (1: an audio file editor document) and its
-// file (empty for a document without one). A receiver adds files through
-// their documents, so that a file open already is not opened a second time.
+// file (empty for a document without one), and the document itself for the
+// list it came from. A receiver adds files through their documents, so that a
+// file open already is not opened a second time.
 
 #include <cstdint>
 #include <vector>
 
 #include "FSRef.h"
+
+class CAudioGeneratorDoc;
 
 class CAudioGeneratorDocArray {
 public:
@@ -17,9 +20,14 @@ public:
     struct Item {
         std::uint32_t type = 0;
         FSRef file;
+        CAudioGeneratorDoc* document = nullptr; // not owned
     };
 
-    void Append(std::uint32_t inType, const FSRef& inFile) { mItems.push_back({inType, inFile}); }
+    void Append(std::uint32_t inType, const FSRef& inFile, CAudioGeneratorDoc* inDocument = nullptr)
+    {
+        mItems.push_back({inType, inFile, inDocument});
+    }
+    void Clear() { mItems.clear(); }
     const std::vector<Item>& GetItemsArray() const { return mItems; }
     // True when one of the documents has the type.
     bool IsThereAudioGeneratorDocByType(std::uint32_t inType) const;

@@ -54,3 +54,14 @@ QVariant CXDragMimeData::retrieveData(const QString& inMimeType, QMetaType inTyp
     }
     return QMimeData::retrieveData(inMimeType, inType);
 }
+
+std::vector<std::string> CXDragMimeData::LocalFiles(const QMimeData* inData)
+{
+    std::vector<std::string> files;
+    if (inData == nullptr || !inData->hasUrls())
+        return files;
+    for (const QUrl& url : inData->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdString());
+    return files;
+}

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QMimeData>
 #include <QStringList>
@@ -20,6 +21,8 @@ class CXDragMimeData : public QMimeData {
 public:
     // "application/x-velmora-VmAD".
     static QString MimeTypeFor(OSType inFlavor);
+    // The local files a drop names (its file URLs), in order.
+    static std::vector<std::string> LocalFiles(const QMimeData* inData);
 
     // Bytes of a flavour that any receiver may read.
     void AddFlavor(OSType inFlavor, const QByteArray& inData);

@@ -176,13 +176,17 @@ void CXView::DrawText(QPainter& ioPainter, const std::string* inText) const
     ioPainter.setFont(ThemeFonts::FontForThemeID(mThemeTextInfo.fontID));
     ioPainter.setPen(QColor::fromRgbF(mTextColor.red / 65535.0f, mTextColor.green / 65535.0f,
                                       mTextColor.blue / 65535.0f));
-    int flags = Qt::TextSingleLine;
+    // A text of more lines than one wraps anywhere (paths have no blanks);
+    // the box clips what does not fit.
+    int flags = mThemeTextInfo.truncationMaxLines > 1 ? Qt::TextWrapAnywhere : Qt::TextSingleLine;
     flags |= mThemeTextInfo.horizontalFlush == 0 ? Qt::AlignLeft
              : mThemeTextInfo.horizontalFlush == 2 ? Qt::AlignRight
                                                    : Qt::AlignHCenter;
     flags |= mThemeTextInfo.verticalFlush == 0 ? Qt::AlignTop
              : mThemeTextInfo.verticalFlush == 2 ? Qt::AlignBottom
                                                  : Qt::AlignVCenter;
+    if (mThemeTextInfo.truncationMaxLines > 1)
+        ioPainter.setClipRect(box);
     ioPainter.drawText(box, flags, QString::fromStdString(text));
     ioPainter.restore();
 }

@@ -52,3 +52,19 @@ Rect CWindowBounds::Read(CXStream& inStream)
     inStream >> bounds;
     return bounds;
 }
+
+void CWindowBounds::WriteHead(CXStream& inStream, OSType inIDCode, float inVersion)
+{
+    inStream << static_cast<unsigned int>(inIDCode) << inVersion;
+}
+
+OSStatus CWindowBounds::ReadHead(CXStream& inStream, OSType inIDCode, float inVersion)
+{
+    unsigned int idCode = 0;
+    inStream >> idCode;
+    if (idCode != inIDCode)
+        return 5923;
+    float version = 0.0f;
+    inStream >> version;
+    return version == inVersion ? 0 : 5925;
+}

@@ -22,4 +22,9 @@ public:
     static void RestoreBounds(QWidget* inWindow, const Rect& inBounds);
     static void Write(CXStream& inStream, const Rect& inBounds);
     static Rect Read(CXStream& inStream);
+    // The head of a window record: the client's ID code and its version
+    // (a 32-bit float). Reading answers 5923 for another ID code, 5925 for
+    // another version, else 0; the stream throws when it runs short.
+    static void WriteHead(CXStream& inStream, OSType inIDCode, float inVersion);
+    static OSStatus ReadHead(CXStream& inStream, OSType inIDCode, float inVersion);
 };

@@ -129,7 +129,7 @@ OSStatus CXAudioControlWnd::WriteProjectData(CXStream* inStream, std::uint32_t* 
     try {
         const std::int64_t start = inStream->GetMarker();
         const Rect bounds = CWindowBounds::GetGlobalBounds(window());
-        *inStream << static_cast<unsigned int>(GetProjectClientIDCode()) << GetProjectVersion();
+        CWindowBounds::WriteHead(*inStream, GetProjectClientIDCode(), GetProjectVersion());
         CWindowBounds::Write(*inStream, bounds);
         *inStream << static_cast<int>(window()->isVisible() ? 1 : 0) << 0;
         CWindowBounds::Write(*inStream, bounds);
@@ -147,14 +147,9 @@ OSStatus CXAudioControlWnd::ReadProjectData(CXStream* inStream, std::uint32_t* o
         return kStatusNilPointer;
     try {
         const std::int64_t start = inStream->GetMarker();
-        unsigned int idCode = 0;
-        *inStream >> idCode;
-        if (idCode != GetProjectClientIDCode())
-            return kStatusProjectOtherClient;
-        float version = 0.0f;
-        *inStream >> version;
-        if (version != GetProjectVersion())
-            return kStatusProjectVersionUnreadable;
+        if (const OSStatus status = CWindowBounds::ReadHead(*inStream, GetProjectClientIDCode(), GetProjectVersion());
+            status != kStatusNoErr)
+            return status;
         const Rect bounds = CWindowBounds::Read(*inStream);
         CWindowBounds::RestoreBounds(window(), bounds);
         int visible = 0;

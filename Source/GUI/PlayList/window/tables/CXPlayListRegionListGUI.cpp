@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QUrl>
 
 #include "CAppError.h"
 #include "CAudioGenerator.h"
@@ -63,18 +62,6 @@ enum Column : std::uint32_t {
     kColFadeOutMode,
     kColComment
 };
-
-// The local files a drop names.
-std::vector<std::string> DroppedFiles(const QMimeData* inData)
-{
-    std::vector<std::string> files;
-    if (inData == nullptr || !inData->hasUrls())
-        return files;
-    for (const QUrl& url : inData->urls())
-        if (url.isLocalFile())
-            files.push_back(url.toLocalFile().toStdString());
-    return files;
-}
 
 } // namespace
 
@@ -364,7 +351,7 @@ bool CXPlayListRegionListGUI::ItemIsAcceptable(const QMimeData* inData) const
     if (const auto* documents = CXDragMimeData::InProcess<CAudioGeneratorDocArray>(inData, CDocumentDragTask::kAddressFlavor);
         documents != nullptr && documents->IsThereAudioGeneratorDocByType(CAudioGeneratorDocArray::kAudioFileEditorDoc))
         return true;
-    for (const std::string& path : DroppedFiles(inData)) {
+    for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
         const FSRef file{path};
         if (CAudioFileFactory::IsAudioFileFormatSupported(&file) ||
             CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file))
@@ -467,7 +454,7 @@ OSStatus CXPlayListRegionListGUI::ReceiveDrop(const QMimeData* inData, std::uint
                     ++order;
             }
         }
-        for (const std::string& path : DroppedFiles(inData)) {
+        for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
             const FSRef file{path};
             if (CAudioFileFactory::IsAudioFileFormatSupported(&file)) {
                 result = AddDroppedFile(file, order);

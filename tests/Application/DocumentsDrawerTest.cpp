@@ -1,0 +1,334 @@
+// The open-documents drawer over the document manager: its rows follow the
+// documents opened, closed and renamed; clicks select and bring a document
+// to the front; dropped audio files open; removing closes the documents
+// (a document that stays open does not hold "remove all" up); its window
+// record.
+#include <chrono>
+
+#include <QDrag>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
+
+#include "../Foundation/MemoryStream.h"
+#include "AppSetupCommands.h"
+#include "CAppProjectClient.h"
+#include "CAudioGeneratorDocArray.h"
+#include "CAudioInputDoc.h"
+#include "CXAudioGeneratorMgrGUI.h"
+#include "CXAudioGeneratorMgrWnd.h"
+#include "CXButton.h"
+#include "CXDragMimeData.h"
+#include "CXView.h"
+#include "CXWindow.h"
+#include "DragRunner.h"
+#include "GeneratorDocumentTestSupport.h"
+#include "KeyModifiers.h"
+
+namespace {
+
+using namespace doctest;
+
+// A document that refuses to close, as the application's permanent ones do.
+class PermanentDoc : public CAudioGeneratorDoc {
+public:
+    PermanentDoc() { SetDocWindow(new CXWindow("CXDocumentMgrWnd", "Master")); }
+    std::uint32_t GetType() const override { return kDocTypePlayList; }
+    CXString GetTypeDescriptor() override { return CXString("Playlist"); }
+    OSStatus DoClose() override
+    {
+        ++closeRequests;
+        return kStatusNoErr;
+    }
+    int closeRequests = 0;
+};
+
+class DocumentsDrawerTest : public GeneratorDocumentTest {
+protected:
+    DocumentsDrawerTest() : GeneratorDocumentTest(256, 44100.0, 2, 1) {}
+
+    void SetUp() override
+    {
+        if (!HaveSox())
+            GTEST_SKIP() << "sox is not installed";
+        mFirst = MakeFixture("first.wav");
+        mSecond = MakeFixture("Chœur d’été.wav");
+        ASSERT_FALSE(mFirst.empty());
+        ASSERT_FALSE(mSecond.empty());
+        ASSERT_EQ(mDrawer.Initialize(mManager.get()), 0);
+        mTable = mDrawer.GetTable();
+        ASSERT_NE(mTable, nullptr);
+    }
+
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        for (std::uint32_t row = 1; row <= mTable->GetRowCount(); ++row)
+            rows.push_back((mTable->IsTypeRow(row) ? "" : "  ") + mTable->GetRowText(row));
+        return rows;
+    }
+    std::vector<std::uint32_t> Selected() const
+    {
+        std::vector<std::uint32_t> rows;
+        for (std::uint32_t row = 1; row <= mTable->GetRowCount(); ++row)
+            if (mTable->IsCellSelected(row))
+                rows.push_back(row);
+        return rows;
+    }
+    void Drop(const std::vector<std::string>& inPaths)
+    {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& path : inPaths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        data.setUrls(urls);
+        ASSERT_TRUE(mTable->ItemIsAcceptable(&data));
+        EXPECT_EQ(mTable->ReceiveDrop(&data), -1857);
+    }
+
+    QWidget mParent;
+    CXAudioGeneratorMgrWnd mDrawer{CXAudioGeneratorMgrWnd::kWindowName, CXAudioGeneratorMgrWnd::kInterfaceFile,
+                                   &mParent, 0};
+    CXAudioGeneratorMgrGUI* mTable = nullptr;
+    std::string mFirst;
+    std::string mSecond;
+};
+
+TEST_F(DocumentsDrawerTest, RowsFollowTheDocumentsOpenedRenamedAndClosed)
+{
+    Drop({mFirst, mSecond});
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Audio Sample", "  first.wav", "  Chœur d’été.wav"}));
+    EXPECT_EQ(mTable->GetItemsCount(), 2u);
+
+    // A live input opened by the document manager gets a type row of its own.
+    auto* input = OpenDocument<CAudioInputDoc>(kAGMgrCmdOpenLiveInput);
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(mTable->GetRowCount(), 5u);
+    EXPECT_EQ(mTable->GetDocumentAt(5), input);
+    EXPECT_TRUE(mTable->IsTypeRow(4));
+
+    // A document opened another way, renamed, or marked modified shows on the tick.
+    CAudioFileEditorDoc* first = Open(mFirst);
+    ASSERT_EQ(mTable->FindDocumentRow(first), 2u);
+    first->GetDocWindow()->SetDescriptor("renamed.wav");
+    first->SetModified(true, true);
+    mTable->DoTimePoll(nullptr);
+    EXPECT_EQ(mTable->GetRowText(2), "* renamed.wav");
+
+    // Closing the last document of a type removes its type row too.
+    CloseDocumentParams close;
+    close.flag2 = 1;
+    close.document = input;
+    ASSERT_EQ(mManager->DoCommand(kAGMgrCmdCloseDocument, &close), 0);
+    QCoreApplication::processEvents();
+    mTable->DoTimePoll(nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Audio Sample", "  * renamed.wav", "  Chœur d’été.wav"}));
+}
+
+TEST_F(DocumentsDrawerTest, AFileThatMustBeConvertedIsOpenedOnlyAfterTheQuestion)
+{
+    // The kind is told by the name: the file is not read before the question.
+    const std::string mp3 = Path("song.mp3");
+    std::ofstream(mp3) << "ID3";
+    mAlerts.QueueAnswer(2);
+    Drop({mp3});
+    ASSERT_EQ(mAlerts.GetRecords().size(), 1u);
+    EXPECT_EQ(mAlerts.GetRecords().back().request.message,
+              "This audio file needs to be converted to a standard audio file to work with it. Do you wish to "
+              "proceed?");
+    EXPECT_EQ(mTable->GetRowCount(), 0u);
+}
+
+TEST_F(DocumentsDrawerTest, TheButtonsSendTheirMessagesToTheTable)
+{
+    for (const auto& entry : CXAudioGeneratorMgrWnd::kButtons) {
+        auto* button =
+            dynamic_cast<CXButton*>(CXView::GetXViewRef(mDrawer.FindControlByID({CXButton::kKind, entry.button})));
+        ASSERT_NE(button, nullptr) << entry.button;
+        EXPECT_EQ(button->GetValueMessage(), entry.message) << entry.button;
+    }
+}
+
+TEST_F(DocumentsDrawerTest, ClicksSelectFromTheAnchorAndADoubleClickBringsTheDocumentForward)
+{
+    Drop({mFirst, mSecond});
+    OpenDocument<CAudioInputDoc>(kAGMgrCmdOpenLiveInput);
+    // Rows: 1 type, 2 and 3 audio, 4 type, 5 input.
+    struct Step {
+        std::uint32_t row;
+        std::uint32_t modifiers;
+        std::vector<std::uint32_t> selected;
+    };
+    const Step steps[] = {
+        {5, 0, {5}},
+        {2, kModifierShift, {2, 3, 5}}, // the type row between is never selected
+        {3, kModifierCtrl, {2, 5}},
+        {1, 0, {2, 5}},                  // a type row takes no click
+        {3, 0, {3}},
+        {5, kModifierShift, {3, 5}},
+    };
+    for (const Step& step : steps) {
+        mTable->DoOneClick(step.row, step.modifiers);
+        EXPECT_EQ(Selected(), step.selected) << step.row;
+    }
+    CAudioGeneratorDocArray documents;
+    ASSERT_EQ(mTable->PrepareSelectedDocArray(&documents, 0), 0);
+    EXPECT_EQ(documents.GetItemsArray().size(), 2u);
+
+    CAudioGeneratorDoc* second = mTable->GetDocumentAt(3);
+    second->Hide();
+    ASSERT_FALSE(second->GetDocWindow()->isVisible());
+    mTable->DoDoubleClick(2);
+    EXPECT_EQ(Selected(), (std::vector<std::uint32_t>{2}));
+    EXPECT_TRUE(mTable->GetDocumentAt(2)->GetDocWindow()->isVisible());
+}
+
+TEST_F(DocumentsDrawerTest, HoldingARowDragsItsDocumentWithTheFileInsteadOfSelecting)
+{
+    struct Runner : DragRunner {
+        Runner() { DragRunner::Set(this); }
+        ~Runner() override { DragRunner::Set(nullptr); }
+        Qt::DropAction Run(QDrag& ioDrag) override
+        {
+            ++runs;
+            const auto* data = dynamic_cast<const CXDragMimeData*>(ioDrag.mimeData());
+            if (data != nullptr) {
+                auto* documents = CXDragMimeData::InProcess<CAudioGeneratorDocArray>(data, TypeCode("VmAD"));
+                dragged = documents != nullptr ? *documents : CAudioGeneratorDocArray{};
+                files = CXDragMimeData::LocalFiles(data);
+            }
+            return Qt::CopyAction;
+        }
+        int runs = 0;
+        CAudioGeneratorDocArray dragged;
+        std::vector<std::string> files;
+    } runner;
+    Drop({mFirst, mSecond});
+    mTable->DoOneClick(3, 0);
+    QRect cell;
+    ASSERT_TRUE(mTable->GetLocalCellRect({2, 2}, cell));
+    QTest::mousePress(mTable, Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.runs > 0; }, 20000));
+    QTest::mouseRelease(mTable, Qt::LeftButton, {}, cell.center());
+    // The pressed row was not selected: only its document goes, and the
+    // selection stays.
+    ASSERT_EQ(runner.dragged.GetItemsArray().size(), 1u);
+    EXPECT_EQ(runner.dragged.GetItemsArray()[0].document, mTable->GetDocumentAt(2));
+    EXPECT_EQ(runner.dragged.GetItemsArray()[0].type, CAudioGeneratorDocArray::kAudioFileEditorDoc);
+    EXPECT_EQ(runner.files, (std::vector<std::string>{mFirst}));
+    EXPECT_EQ(Selected(), (std::vector<std::uint32_t>{3}));
+}
+
+TEST_F(DocumentsDrawerTest, RemovingAsksFirstAndClosesTheSelectedOrAllDocuments)
+{
+    Drop({mFirst, mSecond});
+    // Nothing selected: the alert, nothing closed.
+    mTable->ListenToMessageFromController(CXAudioGeneratorMgrGUI::kMsgRemoveSelected, nullptr);
+    ASSERT_EQ(mAlerts.GetRecords().size(), 1u);
+    EXPECT_EQ(mAlerts.GetRecords().back().request.message,
+              "There are not selected items to remove. Please select first the items you wish to remove from the "
+              "list.");
+    EXPECT_EQ(mTable->GetItemsCount(), 2u);
+
+    // Declined, then confirmed.
+    mTable->DoOneClick(3, 0);
+    mAlerts.QueueAnswer(2);
+    mTable->ListenToMessageFromController(CXAudioGeneratorMgrGUI::kMsgRemoveSelected, nullptr);
+    EXPECT_EQ(mTable->GetItemsCount(), 2u);
+    mAlerts.QueueAnswer(1);
+    mTable->ListenToMessageFromController(CXAudioGeneratorMgrGUI::kMsgRemoveSelected, nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Audio Sample", "  first.wav"}));
+
+    // "Remove all" with a document that stays open comes back at once and
+    // asks that document only once.
+    auto* permanent = new PermanentDoc();
+    mTable->DoTimePoll(nullptr);
+    ASSERT_EQ(mTable->GetItemsCount(), 2u);
+    const auto start = std::chrono::steady_clock::now();
+    mAlerts.QueueAnswer(1);
+    EXPECT_EQ(mTable->ListenToMessageFromController(CXAudioGeneratorMgrGUI::kMsgRemoveAll, nullptr), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(permanent->closeRequests, 1);
+    QCoreApplication::processEvents();
+    mTable->DoTimePoll(nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Playlist", "  Documents"}));
+    // A document deleted before the next tick is not touched by its row.
+    delete permanent;
+    EXPECT_EQ(mTable->GetDocumentAt(2), nullptr);
+    mTable->grab();
+    mTable->DoTimePoll(nullptr);
+    EXPECT_EQ(mTable->GetRowCount(), 0u);
+    mAlerts.ClearRecords();
+    mTable->ListenToMessageFromController(CXAudioGeneratorMgrGUI::kMsgRemoveAll, nullptr);
+    ASSERT_EQ(mAlerts.GetRecords().size(), 1u);
+    EXPECT_EQ(mAlerts.GetRecords().back().request.message, "Sorry, the table is empty.");
+}
+
+TEST_F(DocumentsDrawerTest, TheWindowRecordStoresWhetherTheDrawerIsOpen)
+{
+    for (const bool open : {true, false}) {
+        if (open)
+            mDrawer.Show();
+        else
+            mDrawer.Hide();
+        MemoryStream stream;
+        std::uint32_t written = 0;
+        ASSERT_EQ(mDrawer.WriteProjectData(&stream, &written), 0);
+        ASSERT_EQ(written, CXAudioGeneratorMgrWnd::kRecordSize);
+        const std::vector<unsigned char> bytes = stream.Bytes();
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "agmW");
+        EXPECT_EQ(bytes[19], open ? 1 : 0);
+        mDrawer.isVisible() ? mDrawer.Hide() : mDrawer.Show();
+        stream.Rewind();
+        std::uint32_t read = 0;
+        ASSERT_EQ(mDrawer.ReadProjectData(&stream, &read), 0);
+        EXPECT_EQ(read, CXAudioGeneratorMgrWnd::kRecordSize);
+        EXPECT_EQ(mDrawer.isVisible(), open);
+    }
+    // Another client's record, or version 1.0, is refused.
+    struct Edit {
+        std::size_t at;
+        std::vector<unsigned char> bytes;
+        OSStatus status;
+    };
+    for (const Edit& edit : {Edit{0, {'x'}, 5923}, Edit{4, {0x3F, 0x80, 0x00, 0x00}, 5925}}) {
+        MemoryStream stream;
+        ASSERT_EQ(mDrawer.WriteProjectData(&stream, nullptr), 0);
+        std::copy(edit.bytes.begin(), edit.bytes.end(), stream.Bytes().begin() + static_cast<std::ptrdiff_t>(edit.at));
+        stream.Rewind();
+        EXPECT_EQ(mDrawer.ReadProjectData(&stream, nullptr), edit.status) << edit.at;
+    }
+}
+
+TEST_F(DocumentsDrawerTest, TheApplicationOpensTheDrawerOn4014AndItsProjectRecordKeepsIt)
+{
+    QMainWindow main;
+    ASSERT_EQ(AppSetupCommands::AddDocumentsDrawer(main, mManager.get()), 0);
+    CXAudioGeneratorMgrWnd* drawer = AppSetupCommands::GetDocumentsDrawer();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_FALSE(drawer->isVisible());
+    main.show();
+    for (const bool open : {true, false}) {
+        EXPECT_TRUE(AppSetupCommands::Obey(AppSetupCommands::kCmdShowHideDocumentsDrawer, mManager.get()));
+        EXPECT_EQ(drawer->isVisible(), open);
+    }
+
+    // The application's record holds the drawer's, read back after a change.
+    AppSetupCommands::Obey(AppSetupCommands::kCmdShowHideDocumentsDrawer, mManager.get());
+    CAppProjectClient client;
+    MemoryStream stream;
+    ASSERT_EQ(client.WriteProjectData(&stream, nullptr), 0);
+    drawer->Hide();
+    stream.Rewind();
+    ASSERT_EQ(client.ReadProjectData(&stream, nullptr), 0);
+    EXPECT_TRUE(drawer->isVisible());
+    // Without a drawer to take it, the record cannot be read.
+    CAppProjectClient::SetDocumentsDrawer(nullptr);
+    stream.Rewind();
+    EXPECT_EQ(client.ReadProjectData(&stream, nullptr), kStatusProjectDataUnusable);
+    CAppProjectClient::SetDocumentsDrawer(drawer);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// The recorder windows on a synchronous duplex Null device: a take of a
+// known tone recorded through the window's buttons and read back by
+// python3's aifc, the display's texts and times, OK and the close box
+// ending the take, and the master-output recorder window's close box.
+#include <sys/statvfs.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "CAudioFile.h"
+#include "CAudioInputRecorder.h"
+#include "CAudioInputRecorderDoc.h"
+#include "CAudioMarker.h"
+#include "CAudioMasterOutRecDoc.h"
+#include "CAudioOutputManager.h"
+#include "CXAudioGeneratorRecCtrlGUI.h"
+#include "CXAudioInputGUI.h"
+#include "CXAudioInputRecDocWnd.h"
+#include "CXAudioMasterOutRecDocWnd.h"
+#include "CXAudioRecorderGUI.h"
+#include "CXButton.h"
+#include "CXDialogWindow.h"
+#include "CXMultiEditNumCntrl.h"
+#include "CXTextControl.h"
+#include "GeneratorDocumentTestSupport.h"
+
+namespace {
+
+using namespace doctest;
+
+constexpr std::uint32_t kFrames = 441;
+constexpr double kRate = 44100.0;
+
+// What python3's aifc reads of an AIFF file: its format and its frames as
+// 16-bit integers.
+struct AifcRead {
+    int channels = 0;
+    int width = 0;
+    int rate = 0;
+    std::vector<std::int16_t> samples;
+};
+
+bool ReadWithAifc(const std::string& inPath, const fs::path& inWork, AifcRead& outRead)
+{
+    const fs::path script = inWork / "read.py";
+    const fs::path raw = inWork / "frames.raw";
+    const fs::path info = inWork / "info.txt";
+    std::ofstream(script) << "import aifc, sys, warnings\n"
+                             "warnings.simplefilter('ignore')\n"
+                             "f = aifc.open(sys.argv[1], 'rb')\n"
+                             "data = f.readframes(f.getnframes())\n"
+                             "open(sys.argv[2], 'wb').write(data)\n"
+                             "open(sys.argv[3], 'w').write('%d %d %d' % (f.getnchannels(), f.getsampwidth(),\n"
+                             "    f.getframerate()))\n";
+    const std::string command = "python3 '" + script.string() + "' '" + inPath + "' '" + raw.string() + "' '" +
+                                info.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    std::ifstream infoIn(info);
+    infoIn >> outRead.channels >> outRead.width >> outRead.rate;
+    const std::string bytes = ReadBytes(raw.string());
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        outRead.samples.push_back(static_cast<std::int16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
+                                                            static_cast<unsigned char>(bytes[i + 1])));
+    return true;
+}
+
+// The frame count sox reads in a file, or -1 when it cannot read it.
+long SoxFrames(const std::string& inPath)
+{
+    FILE* pipe = ::popen(("sox --i -s '" + inPath + "' 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    long frames = -1;
+    if (std::fscanf(pipe, "%ld", &frames) != 1)
+        frames = -1;
+    return ::pclose(pipe) == 0 ? frames : -1;
+}
+
+void Click(QWidget* inControl)
+{
+    ASSERT_NE(inControl, nullptr);
+    QTest::mouseClick(inControl, Qt::LeftButton, {}, inControl->rect().center());
+}
+
+class RecorderWindowsTest : public GeneratorDocumentTest {
+protected:
+    RecorderWindowsTest() : GeneratorDocumentTest(kFrames, kRate, 2, 1) {}
+
+    CAudioInputRecorderDoc* OpenInputRecorder()
+    {
+        return OpenDocument<CAudioInputRecorderDoc>(kAGMgrCmdOpenInputRecorder);
+    }
+
+    // A 440 Hz tone: sine on the left, cosine at half level on the right.
+    static std::vector<float> Tone(std::size_t inFrames)
+    {
+        std::vector<float> tone(inFrames * 2);
+        for (std::size_t f = 0; f < inFrames; ++f) {
+            const double phase = 2.0 * M_PI * 440.0 * static_cast<double>(f) / kRate;
+            tone[2 * f] = static_cast<float>(0.5 * std::sin(phase));
+            tone[2 * f + 1] = static_cast<float>(0.25 * std::cos(phase));
+        }
+        return tone;
+    }
+
+    // Runs inCycles cycles, the device feeding the signal on from where it
+    // stopped, with the recorder's tick after each.
+    void Run(const std::vector<float>& inSignal, std::size_t inCycles, CAudioRecorder* inRecorder)
+    {
+        for (std::size_t cycle = 0; cycle < inCycles; ++cycle) {
+            ASSERT_EQ(mAudio.Device().RunCycles(1, &inSignal, nullptr), 1u);
+            inRecorder->DoTimePoll(nullptr);
+        }
+    }
+
+};
+
+TEST_F(RecorderWindowsTest, ATakeOfAToneThroughTheButtonsIsInTheFileTheDisplayDescribes)
+{
+    CAudioInputRecorderDoc* document = OpenInputRecorder();
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    CAudioInputRecorder* recorder = document->GetInputRecorder();
+    CXAudioRecorderGUI* display = window->GetDisplay();
+    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(transport, nullptr);
+    const std::string path = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+
+    // The new file is under the test's home, and the display says so.
+    const char* home = std::getenv("VELMORA_HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(path.rfind(home, 0), 0u) << path;
+    EXPECT_EQ(display->GetPathText()->GetDescriptor(), path);
+    EXPECT_EQ(display->GetFormatText()->GetDescriptor(), "AIFF - Stereo - 16 Bits - 44100 Hz");
+
+    // The disk time is the free space of the file's disk at 44100 x 2 x 2
+    // bytes a second (other processes write meanwhile: within 1 %).
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(path.c_str(), &disk), 0);
+    const double freeBytes = static_cast<double>(disk.f_bavail) * static_cast<double>(disk.f_frsize);
+    const double expectedMs = std::min(freeBytes * 1000.0 / (kRate * 4.0), 2147483647.0);
+    EXPECT_NEAR(display->GetDiskTimeField()->GetValue(), expectedMs, expectedMs * 0.01 + 1.0);
+
+    const std::vector<float> tone = Tone(100 * kFrames);
+    Click(transport->GetRecordButton());
+    EXPECT_EQ(recorder->GetRequestedPlayingState(), kPlayStateRecording);
+    Run(tone, 50, recorder);
+    Click(transport->GetMarkerButton());
+    EXPECT_EQ(display->GetMarkerOrigin(), 50 * kFrames);
+    Run(tone, 20, recorder);
+    // The time since the marker follows the writing position.
+    EXPECT_EQ(display->GetPartialTimeField()->GetValue(), 200);
+    Run(tone, 30, recorder);
+    Click(transport->GetStopButton());
+    recorder->DoTimePoll(nullptr);
+    EXPECT_EQ(transport->GetRecordButton()->GetValue(), 0);
+    EXPECT_EQ(display->GetTotalTimeField()->GetValue(), 1000);
+    EXPECT_EQ(display->GetMarkerOrigin(), 0u);
+
+    // OK ends the take and lets go of the file, which stays on disk.
+    Click(window->GetRootControl()->findChild<QPushButton*>("ok"));
+    EXPECT_TRUE(document->IsClosed());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(fs::exists(path));
+
+    AifcRead read;
+    ASSERT_TRUE(ReadWithAifc(path, mDir, read));
+    EXPECT_EQ(read.channels, 2);
+    EXPECT_EQ(read.width, 2);
+    EXPECT_EQ(read.rate, 44100);
+    ASSERT_EQ(read.samples.size(), tone.size());
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        ASSERT_NEAR(read.samples[i], tone[i] * 32768.0, 1.0) << i;
+
+    // The record marker is in the file: an editor opened on it shows it.
+    CAudioFileEditorDoc* editor = Open(path);
+    ASSERT_NE(editor, nullptr);
+    CAudioSample* sample = editor->GetAudioSample();
+    ASSERT_EQ(sample->GetNumOfGenericMarkers(), 1u);
+    EXPECT_NEAR(static_cast<double>(sample->GetGenericMarkerAtIndex(1)->GetPosition()), 22050.0, kRate / 440.0);
+}
+
+TEST_F(RecorderWindowsTest, ClosingTheWindowMidTakeLeavesAWholeFileAndAnEmptyTakeLeavesNone)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    CAudioInputRecorderDoc* document = OpenInputRecorder();
+    ASSERT_NE(document, nullptr);
+    CAudioInputRecorder* recorder = document->GetInputRecorder();
+    const std::string path = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+    const std::vector<float> tone = Tone(30 * kFrames);
+    ASSERT_EQ(recorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    Run(tone, 30, recorder);
+    document->GetDocWindow()->Close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CAudioGeneratorDoc::GetAudioGeneratorDocList().empty());
+    EXPECT_EQ(SoxFrames(path), static_cast<long>(30 * kFrames));
+
+    // A recorder closed without a take leaves no empty file behind.
+    CAudioInputRecorderDoc* idle = OpenInputRecorder();
+    ASSERT_NE(idle, nullptr);
+    const std::string idlePath = idle->GetInputRecorder()->GetAudioFile()->GetFullPathName().GetUTF8();
+    ASSERT_TRUE(fs::exists(idlePath));
+    idle->GetDocWindow()->Close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fs::exists(idlePath));
+}
+
+TEST_F(RecorderWindowsTest, AMissingRecordingFolderIsAlertedAndGivesNoRecorder)
+{
+    fs::remove_all(mRecordings);
+    CAudioGeneratorDoc* document = nullptr;
+    EXPECT_NE(mManager->DoCommand(kAGMgrCmdOpenInputRecorder, &document), 0);
+    EXPECT_EQ(document, nullptr);
+    EXPECT_FALSE(mAlerts.GetRecords().empty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CAudioGeneratorDoc::GetAudioGeneratorDocList().empty());
+    EXPECT_FALSE(fs::exists(mRecordings));
+}
+
+TEST_F(RecorderWindowsTest, TheMasterOutputRecorderWindowOnlyHidesOnItsCloseBox)
+{
+    auto* document = OpenDocument<CAudioMasterOutRecDoc>(kAGMgrCmdOpenMasterOutRecorder);
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CXAudioMasterOutRecDocWnd*>(document->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetDisplay(), nullptr);
+    ASSERT_NE(window->GetOnOffView(), nullptr);
+    // The on/off toggle is the recorder's.
+    EXPECT_EQ(window->GetOnOffView()->GetManager(), document->GetRecorder());
+    window->show();
+    // OK and the close box ask for the next file through the save dialog
+    // (no answer here); the close box only hides the window.
+    for (const bool ok : {true, false}) {
+        mDialogs.ClearAsked();
+        if (ok)
+            EXPECT_TRUE(window->HandleCommand(kCmdDialogOK));
+        else
+            window->Close();
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u) << ok;
+        EXPECT_EQ(mDialogs.GetAsked()[0].kind, ScriptedFileDialogs::Kind::kPutFile);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(document->IsClosed());
+    EXPECT_EQ(document->GetDocWindow(), window);
+}
+
+TEST_F(RecorderWindowsTest, AWindowWithoutDocumentTakesOKAndDoesNothingElse)
+{
+    CXAudioMasterOutRecDocWnd master(CXAudioMasterOutRecDocWnd::kWindowName, CXAudioMasterOutRecDocWnd::kInterfaceFile,
+                                     nullptr);
+    CXAudioInputRecDocWnd input(CXAudioInputRecDocWnd::kWindowName, CXAudioInputRecDocWnd::kInterfaceFile, nullptr);
+    for (CXDocWindow* window : std::initializer_list<CXDocWindow*>{&master, &input})
+        EXPECT_TRUE(window->HandleCommand(kCmdDialogOK));
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
+    // Without a recorder nothing is built.
+    EXPECT_EQ(master.Initialize(nullptr), kErrNilPointer);
+    EXPECT_EQ(input.Initialize(nullptr), kErrNilPointer);
+}
+
+} // namespace
