@@ -389,7 +389,7 @@ OSStatus CXAudioGeneratorMgrGUI::PrepareSelectedDocArray(CAudioGeneratorDocArray
     outDocuments->Clear();
     const auto append = [outDocuments](CAudioGeneratorDoc* inDocument) {
         FSRef file;
-        if (const auto* editor = dynamic_cast<CAudioFileEditorDoc*>(inDocument);
+        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(inDocument);
             editor == nullptr || editor->GetFileSpecifier(&file) != kStatusNoErr)
             file = FSRef{};
         outDocuments->Append(inDocument->GetType(), file, inDocument);
