@@ -1002,49 +1002,6 @@ void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t in
     }
 }
 
-// Reads inFrames stored frames from frame inPosition into the buffer, with
-// GetSampleDataSync's outcome. A streaming audio file is read with one
-// transfer of its physical file straight into the buffer, rather than
-// through the file's small synchronous buffer and a copy; the file's own
-// checks (lock, properties, position) run first as a read of no frames, and
-// whatever that transfer leaves (a short read, the end of the file) goes
-// through GetSampleDataSync. Any other audio file: GetSampleDataSync.
-OSStatus ReadChunkSamples(CAudioFile* inFile, CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
-                          unsigned long inPosition)
-{
-    *outGot = 0;
-    char* bytes = ioBuffer.GetDataBuffer();
-    auto* streaming = dynamic_cast<CAudioFileHD*>(inFile);
-    CPhysicalFile* physical = streaming != nullptr ? streaming->GetPhysicalFile() : nullptr;
-    const std::uint64_t frameBytes = physical != nullptr ? physical->Frames2Bytes(1) : 0;
-    if (frameBytes == 0 || frameBytes * inFrames > ioBuffer.GetBufferLength())
-        return inFile->GetSampleDataSync(bytes, inFrames, outGot, inPosition);
-    unsigned long none = 0;
-    if (const OSStatus checked = inFile->GetSampleDataSync(bytes, 0, &none, inPosition); checked != kStatusNoErr)
-        return checked;
-    const std::uint64_t fileFrames = physical->GetNumOfFrames();
-    const std::uint64_t count =
-        inPosition < fileFrames ? std::min<std::uint64_t>(inFrames, fileFrames - inPosition) : 0;
-    std::uint64_t got = 0;
-    if (count > 0 && ioBuffer.Prepare(static_cast<unsigned long>(frameBytes * inPosition),
-                                      static_cast<long>(frameBytes * count)) == 0) {
-        const OSStatus read = physical->ReadSync(&ioBuffer);
-        const long moved = ioBuffer.GetioActCount();
-        got = moved > 0 ? std::min<std::uint64_t>(count, static_cast<std::uint64_t>(moved) / frameBytes) : 0;
-        if (read != kStatusNoErr && read != kStatusEndOfFile) {
-            *outGot = static_cast<unsigned long>(got);
-            return read;
-        }
-    }
-    unsigned long rest = 0;
-    OSStatus status = kStatusNoErr;
-    if (got < inFrames)
-        status = inFile->GetSampleDataSync(bytes + got * frameBytes, static_cast<unsigned long>(inFrames - got), &rest,
-                                           static_cast<unsigned long>(inPosition + got));
-    *outGot = static_cast<unsigned long>(got + rest);
-    return status;
-}
-
 // The worker threads of one rebuild and the thread that reads: the blocks
 // of a chunk are taken one at a time by whichever is free, so that the
 // reading thread reduces what the workers have not taken when it has read
@@ -1245,7 +1202,7 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
             const std::uint64_t frames =
                 std::min<std::uint64_t>(chunkFrames, std::uint64_t{ramLength - block} * kBlockFrames);
             unsigned long got = 0;
-            const OSStatus read = ReadChunkSamples(mAudioFile, chunk.raw, static_cast<unsigned long>(frames), &got,
+            const OSStatus read = mAudioFile->ReadStoredFrames(chunk.raw, static_cast<unsigned long>(frames), &got,
                                                    static_cast<unsigned long>(position));
             if (pending != nullptr) {
                 complete(*pending);
