@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
@@ -1043,6 +1044,7 @@ public:
             ReduceBlocks(ioChunk, mFormat, 0, blocks);
             return;
         }
+        bool sleeping = false;
         {
             std::lock_guard<std::mutex> guard(mMutex);
             ++mEpoch;
@@ -1050,8 +1052,12 @@ public:
             mBlocks = blocks;
             mCompleted.store(0, std::memory_order_relaxed);
             mNext.store(mEpoch << 32, std::memory_order_release);
+            sleeping = mSleeping > 0;
         }
-        mWake.notify_all();
+        // Waking a thread costs about as much as reducing a block: workers
+        // still watching for the next chunk take it without one.
+        if (sleeping)
+            mWake.notify_all();
     }
     void Finish()
     {
@@ -1096,11 +1102,19 @@ private:
     {
         std::uint64_t seen = 0;
         for (;;) {
+            // A worker that has just reduced watches for the next chunk for
+            // about as long as reading a chunk takes before it sleeps.
+            const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
+            while ((mNext.load(std::memory_order_acquire) >> 32) == seen &&
+                   std::chrono::steady_clock::now() < watchUntil)
+                std::this_thread::yield();
             Chunk* chunk = nullptr;
             std::uint32_t blocks = 0;
             {
                 std::unique_lock<std::mutex> lock(mMutex);
+                ++mSleeping;
                 mWake.wait(lock, [&] { return mStop || (mEpoch != seen && mChunk != nullptr); });
+                --mSleeping;
                 if (mStop)
                     return;
                 seen = mEpoch;
@@ -1110,6 +1124,8 @@ private:
             Take(*chunk, seen, blocks);
         }
     }
+
+    static constexpr std::chrono::microseconds kWatch{200};
 
     const ReduceFormat mFormat;
     std::vector<std::thread> mThreads;
@@ -1122,6 +1138,8 @@ private:
     // The epoch (high half) and the next block to take (low half).
     std::atomic<std::uint64_t> mNext{0};
     std::atomic<std::uint32_t> mCompleted{0};
+    // Workers waiting on mWake.
+    unsigned mSleeping = 0;
     bool mStop = false;
 };
 
@@ -1202,8 +1220,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
             const std::uint64_t frames =
                 std::min<std::uint64_t>(chunkFrames, std::uint64_t{ramLength - block} * kBlockFrames);
             unsigned long got = 0;
-            const OSStatus read = mAudioFile->ReadStoredFrames(chunk.raw, static_cast<unsigned long>(frames), &got,
-                                                   static_cast<unsigned long>(position));
+            const OSStatus read = mAudioFile->ReadStoredFrames(chunk.raw, static_cast<unsigned long>(frames),
+                                                               &got, static_cast<unsigned long>(position));
             if (pending != nullptr) {
                 complete(*pending);
                 pending = nullptr;
