@@ -1117,15 +1117,16 @@ private:
             const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
             while (mStarts.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < watchUntil)
                 std::this_thread::yield();
+            // The chunk found open is kept: the reading thread may take its
+            // last blocks meanwhile, and Take then finds none.
             Chunk* chunk = nullptr;
             {
                 std::unique_lock<std::mutex> lock(mMutex);
                 ++mSleeping;
-                mWake.wait(lock, [&] { return mStop || Open() != nullptr; });
+                mWake.wait(lock, [&] { return mStop || (chunk = Open()) != nullptr; });
                 --mSleeping;
                 if (mStop)
                     return;
-                chunk = Open();
                 seen = mStarts.load(std::memory_order_relaxed);
             }
             Take(*chunk);
