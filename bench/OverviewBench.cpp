@@ -13,6 +13,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -121,6 +122,21 @@ void DropFromPageCache(const std::string& inPath)
     }
 }
 
+// Reads the whole file in 1 MiB pieces (what cat does); answers the bytes.
+std::uint64_t ReadWhole(const std::string& inPath, std::vector<char>& ioBuffer)
+{
+    const int descriptor = ::open(inPath.c_str(), O_RDONLY);
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::pread(descriptor, ioBuffer.data(), ioBuffer.size(), static_cast<off_t>(total));
+        if (got <= 0)
+            break;
+        total += static_cast<std::uint64_t>(got);
+    }
+    ::close(descriptor);
+    return total;
+}
+
 void BM_ReadFileOnce(benchmark::State& ioState)
 {
     const std::uint64_t seconds = static_cast<std::uint64_t>(ioState.range(0));
@@ -133,16 +149,7 @@ void BM_ReadFileOnce(benchmark::State& ioState)
             DropFromPageCache(path);
             ioState.ResumeTiming();
         }
-        const int descriptor = ::open(path.c_str(), O_RDONLY);
-        std::uint64_t total = 0;
-        for (;;) {
-            const ssize_t got = ::pread(descriptor, buffer.data(), buffer.size(), static_cast<off_t>(total));
-            if (got <= 0)
-                break;
-            total += static_cast<std::uint64_t>(got);
-        }
-        ::close(descriptor);
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(ReadWhole(path, buffer));
     }
     ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * seconds * 44100 * kFrameBytes));
 }
@@ -163,17 +170,33 @@ void BM_OpenFileToOverviewReady(benchmark::State& ioState)
     CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
     FSRef ref{path};
     double peakAboveStartMB = 0;
+    // The floor beside each open: reading the same bytes, in the same state
+    // of the page cache.
+    std::vector<char> piece(1 << 20);
+    double floorSeconds = 0;
+    double openSeconds = 0;
     for (auto _ : ioState) {
         ioState.PauseTiming();
+        // Warm: read once first, so that neither finds pages the machine
+        // let go of since the last pass.
+        if (cold)
+            DropFromPageCache(path);
+        else
+            benchmark::DoNotOptimize(ReadWhole(path, piece));
+        const auto floorStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadWhole(path, piece));
+        floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
         if (cold)
             DropFromPageCache(path);
         ResetPeakResidentSize();
         const long before = ProcStatusKB("VmRSS");
         ioState.ResumeTiming();
+        const auto openStart = std::chrono::steady_clock::now();
         CAudioFile* file = nullptr;
         // As the editor opens a document: with its overview, editable.
         const OSStatus status =
             CAudioFileFactory::GetAudioFileFactory()->GetAudioFileFromFile(&file, &ref, 1, 3, 0, 1, 0, nullptr);
+        openSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - openStart).count();
         ioState.PauseTiming();
         if (status != 0 || file == nullptr || !file->HasGraphicOverview()) {
             ioState.SkipWithError("the file did not open with its overview");
@@ -184,6 +207,7 @@ void BM_OpenFileToOverviewReady(benchmark::State& ioState)
         ioState.ResumeTiming();
     }
     ioState.counters["peak_MB_above_start"] = peakAboveStartMB;
+    ioState.counters["x_read_floor"] = floorSeconds > 0 ? openSeconds / floorSeconds : 0;
     ioState.SetBytesProcessed(static_cast<std::int64_t>(ioState.iterations() * seconds * 44100 * kFrameBytes));
     CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
 }

@@ -19,11 +19,13 @@
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
 #include "CFile.h"
+#include "CFileBuffer.h"
 #include "CFileUtilities.h"
 #include "CNumericalUtilities.h"
 #include "CPhysicalFile.h"
 #include "CPhysicalFileSaver.h"
 #include "CUndoRedoAction.h"
+#include "CXDataUtilities.h"
 #include "CXFileUtilities.h"
 #include "CXStream.h"
 #include "FileSystem.h"
@@ -319,6 +321,16 @@ std::int64_t CAudioFile::Bytes2Frames(std::uint64_t inBytes)
                                     : kStatusMissingObject;
 }
 
+OSStatus CAudioFile::ReadStoredFrames(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
+                                      unsigned long inPosition)
+{
+    *outGot = 0;
+    unsigned long frames = inFrames;
+    if (const std::int64_t frameBytes = Frames2Bytes(1); frameBytes > 0)
+        frames = std::min<unsigned long>(frames, ioBuffer.GetBufferLength() / static_cast<std::uint64_t>(frameBytes));
+    return GetSampleDataSync(ioBuffer.GetDataBuffer(), frames, outGot, inPosition);
+}
+
 void CAudioFile::GetData(float** outBuffers, unsigned long inChannels, unsigned long inFrames,
                          unsigned long inDestOffset, const char* inBytes, unsigned long inLength,
                          unsigned long inByteOffset, unsigned long* outFramesRead, unsigned char inAdd)
@@ -584,23 +596,112 @@ OSStatus CAudioFile::DisposeUndoRedoActionSelf(CUndoRedoAction* inAction)
 // so that a long search makes few large reads while a near crossing costs one
 // block. A run that cannot be read whole is read again block by block, so
 // every answer is the one a block-by-block search gives.
+//
+// The samples are looked at as they are stored where the file's codec has a
+// known layout (the side of zero of a stored sample is that of its converted
+// value), and converted to floats otherwise.
 namespace {
 constexpr std::uint32_t kZeroCrossingRunBlocks = 32;
 
-// The smaller of the channels' first sign changes in inCount frames from
-// inOffset; inCount when none changes (outFound tells).
-std::uint32_t FirstChange(float* const* inBuffers, std::uint32_t inChannels, std::uint32_t inOffset,
-                          std::uint32_t inCount, bool& outFound)
-{
-    std::uint32_t index = inCount;
-    for (std::uint32_t c = 0; c < inChannels; ++c) {
-        std::uint32_t at = inCount;
-        if (CNumericalUtilities::GetZeroCrossing(inBuffers[c] + inOffset, inCount, &at))
-            outFound = true;
-        index = std::min(index, at);
+// The reading of a search's runs and the finding of the first change in a
+// block of a run, counted in the search's direction from the block's start.
+class ZeroCrossingSource {
+public:
+    virtual ~ZeroCrossingSource() = default;
+    // The run of inFrames frames that begins at inAt (forward) or ends
+    // there (backward).
+    virtual OSStatus Read(std::uint32_t inAt, std::uint32_t inFrames, unsigned long* outDelivered) = 0;
+    // The first change of the inCount frames from inOffset of the run that
+    // delivered inDelivered frames; inCount when none (ioFound set when one).
+    virtual std::uint32_t FirstChange(std::uint32_t inOffset, std::uint32_t inCount, unsigned long inDelivered,
+                                      bool& ioFound) = 0;
+};
+
+// Converted samples: backwards the buffer begins with the frame nearest the
+// run's end.
+class FloatSource final : public ZeroCrossingSource {
+public:
+    FloatSource(CAudioFile& inFile, std::uint32_t inChannels, std::size_t inCapacity, bool inForward)
+        : mFile(inFile), mChannels(inChannels), mCapacity(inCapacity), mForward(inForward)
+    {
     }
-    return index;
-}
+    OSStatus Read(std::uint32_t inAt, std::uint32_t inFrames, unsigned long* outDelivered) override
+    {
+        if (mStorage.size() < static_cast<std::size_t>(inFrames) * mChannels) {
+            mStorage.resize(std::min(mCapacity, static_cast<std::size_t>(inFrames) * 2) * mChannels);
+            const std::size_t stride = mStorage.size() / mChannels;
+            mBuffers[0] = mStorage.data();
+            mBuffers[1] = mChannels > 1 ? mStorage.data() + stride : nullptr;
+        }
+        return mFile.ReadSync(mBuffers, static_cast<unsigned short>(mChannels), inFrames, outDelivered, inAt, 0,
+                              mForward ? 1 : -1);
+    }
+    std::uint32_t FirstChange(std::uint32_t inOffset, std::uint32_t inCount, unsigned long, bool& ioFound) override
+    {
+        std::uint32_t index = inCount;
+        for (std::uint32_t c = 0; c < mChannels; ++c) {
+            std::uint32_t at = inCount;
+            if (CNumericalUtilities::GetZeroCrossing(mBuffers[c] + inOffset, inCount, &at))
+                ioFound = true;
+            index = std::min(index, at);
+        }
+        return index;
+    }
+
+private:
+    CAudioFile& mFile;
+    const std::uint32_t mChannels;
+    const std::size_t mCapacity;
+    const bool mForward;
+    std::vector<float> mStorage;
+    float* mBuffers[2] = {};
+};
+
+// Stored samples, in the file's order whatever the direction.
+class StoredSource final : public ZeroCrossingSource {
+public:
+    StoredSource(CAudioFile& inFile, std::uint32_t inChannels, std::uint64_t inFrameBytes, std::size_t inCapacity,
+                 long inFormat, long inEndian, bool inForward)
+        : mFile(inFile), mChannels(inChannels), mFrameBytes(inFrameBytes), mCapacity(inCapacity), mFormat(inFormat),
+          mEndian(inEndian), mForward(inForward), mBuffer(0, -1)
+    {
+    }
+    OSStatus Read(std::uint32_t inAt, std::uint32_t inFrames, unsigned long* outDelivered) override
+    {
+        *outDelivered = 0;
+        const std::uint64_t bytes = static_cast<std::uint64_t>(inFrames) * mFrameBytes;
+        if (mBuffer.GetBufferLength() < bytes) {
+            // Read over before it is looked at: not cleared.
+            const std::uint64_t frames = std::min<std::uint64_t>(mCapacity, std::uint64_t{inFrames} * 2);
+            if (const OSErr made = mBuffer.Initialize(static_cast<unsigned long>(frames * mFrameBytes), 0);
+                made != 0)
+                return made;
+        }
+        return mFile.ReadStoredFrames(mBuffer, inFrames, outDelivered, mForward ? inAt : inAt - inFrames);
+    }
+    std::uint32_t FirstChange(std::uint32_t inOffset, std::uint32_t inCount, unsigned long inDelivered,
+                              bool& ioFound) override
+    {
+        // Backwards block k of the run ends inOffset frames before the last
+        // frame delivered.
+        const std::uint64_t first = mForward ? inOffset : inDelivered - inOffset - inCount;
+        const auto index = static_cast<std::uint32_t>(CXDataUtilities::FirstSignChange(
+            mBuffer.GetDataBuffer() + first * mFrameBytes, mChannels, inCount, mFormat, mEndian, !mForward));
+        if (index < inCount)
+            ioFound = true;
+        return index;
+    }
+
+private:
+    CAudioFile& mFile;
+    const std::uint32_t mChannels;
+    const std::uint64_t mFrameBytes;
+    const std::size_t mCapacity;
+    const long mFormat;
+    const long mEndian;
+    const bool mForward;
+    CFileBuffer mBuffer;
+};
 } // namespace
 
 bool CAudioFile::GetNextZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFrame, std::int32_t inMaxDistance)
@@ -643,8 +744,15 @@ bool CAudioFile::SearchZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFram
     if (blockFrames == 0)
         return false;
     const std::size_t capacity = static_cast<std::size_t>(blockFrames) * kZeroCrossingRunBlocks;
-    std::vector<float> storage;
-    float* buffers[2] = {};
+    FloatSource floats(*this, channels, capacity, forward);
+    std::unique_ptr<StoredSource> stored;
+    long format = 0;
+    long endian = 0;
+    if (mPhysicalFile != nullptr && mPhysicalFile->GetNumOfChannels() == channels &&
+        mPhysicalFile->GetStoredFormat(&format, &endian) && mPhysicalFile->Frames2Bytes(1) > 0)
+        stored = std::make_unique<StoredSource>(*this, channels, mPhysicalFile->Frames2Bytes(1), capacity, format,
+                                                endian, forward);
+    ZeroCrossingSource* source = stored != nullptr ? static_cast<ZeroCrossingSource*>(stored.get()) : &floats;
     std::uint32_t runBlocks = 1;
     std::uint32_t p = inFrom;
     bool found = false;
@@ -653,15 +761,12 @@ bool CAudioFile::SearchZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFram
             std::min<std::uint64_t>(static_cast<std::uint64_t>(runBlocks) * blockFrames, available(p)));
         unsigned long delivered = 0;
         if (runFrames > 0) {
-            if (storage.size() < static_cast<std::size_t>(runFrames) * channels) {
-                storage.resize(std::min(capacity, static_cast<std::size_t>(runFrames) * 2) * channels);
-                const std::size_t stride = storage.size() / channels;
-                buffers[0] = storage.data();
-                buffers[1] = channels > 1 ? storage.data() + stride : nullptr;
+            const OSStatus status = source->Read(p, runFrames, &delivered);
+            // A file that cannot give its stored bytes is searched converted.
+            if (status == kStatusUnsupported && source != &floats) {
+                source = &floats;
+                continue;
             }
-            // Backwards the buffer begins with the frame nearest p.
-            const OSStatus status =
-                ReadSync(buffers, static_cast<unsigned short>(channels), runFrames, &delivered, p, 0, inDirection);
             if (runBlocks > 1 && (status != kStatusNoErr || delivered != runFrames)) {
                 runBlocks = 1;
                 continue;
@@ -683,7 +788,7 @@ bool CAudioFile::SearchZeroCrossing(std::uint32_t inFrom, std::uint32_t* outFram
             }
             if (runBlocks == 1 && count > 0)
                 count = static_cast<std::uint32_t>(delivered);
-            const std::uint32_t index = count > 0 ? FirstChange(buffers, channels, offset, count, found) : count;
+            const std::uint32_t index = count > 0 ? source->FirstChange(offset, count, delivered, found) : count;
             p = forward ? p + index : p - std::min(p, index);
             offset += count;
             const std::int64_t travelled = forward ? static_cast<std::int64_t>(p) - inFrom

@@ -46,6 +46,7 @@ class CAudioLoop;
 class CAudioMidiPrms;
 class CAudioSelection;
 class CEditParameters;
+class CFileBuffer;
 class CMarkerManager;
 class COverviewBuffer;
 class CPhysicalFile;
@@ -194,6 +195,12 @@ public:
     // Raw stored bytes of the sample data from a byte position.
     virtual OSStatus GetSampleDataSync(char* outBytes, unsigned long inCount, unsigned long* outDone,
                                        unsigned long inPosition) = 0;
+    // The stored bytes of inFrames frames from frame inPosition into the
+    // buffer's storage (no more frames than it holds), with
+    // GetSampleDataSync's outcome; *outGot frames arrived. GetSampleDataSync
+    // here; the streaming subclass reads straight into the buffer.
+    virtual OSStatus ReadStoredFrames(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
+                                      unsigned long inPosition);
 
     // ---- Writing -------------------------------------------------------------------------------
     // Arguments: float buffers, channel count, frame count, out: frames

@@ -3,9 +3,11 @@
 // warm (the file and its overview cached), reported beside the floor of
 // drawing the same lines with one QPainter::drawLines per lane on the same
 // picture; and the zero-crossing snap of a selection end over a one-hour
-// file that has no crossing, against the 100 ms a release may take.
+// file that has no crossing, against the 100 ms a release may take and
+// beside the floor of reading the same file's bytes in the same run.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -142,6 +144,20 @@ void BM_ZeroCrossingSnapOverAnHour(benchmark::State& ioState)
     }
     std::uint32_t found = 0;
     sample->GetNextZeroCrossing(0, &found, -1); // warm
+    // The floor: reading the file's bytes in 1 MiB pieces (what cat does).
+    std::vector<char> piece(1 << 20);
+    constexpr int kFloorRounds = 3;
+    const auto floorStart = std::chrono::steady_clock::now();
+    for (int round = 0; round < kFloorRounds; ++round) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY);
+        off_t at = 0;
+        for (ssize_t got = 0; (got = ::pread(descriptor, piece.data(), piece.size(), at)) > 0;)
+            at += got;
+        ::close(descriptor);
+        benchmark::DoNotOptimize(at);
+    }
+    const double floor =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count() / kFloorRounds;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : ioState) {
         sample->GetNextZeroCrossing(0, &found, -1);
@@ -149,6 +165,8 @@ void BM_ZeroCrossingSnapOverAnHour(benchmark::State& ioState)
     }
     const double perSnap = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                            static_cast<double>(std::max<benchmark::IterationCount>(1, ioState.iterations()));
+    ioState.counters["read_floor_ms"] = floor * 1e3;
+    ioState.counters["x_read_floor"] = perSnap / floor;
     ioState.counters["x_100ms_aim"] = perSnap / 0.1;
     sample->Release(nullptr);
 }

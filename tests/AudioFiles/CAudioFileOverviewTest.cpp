@@ -125,8 +125,10 @@ TEST(OverviewCacheFile, LayoutHoldsTheGroupsOfAnIndependentReduction)
         std::uint16_t channels;
         std::uint64_t frames;
     };
-    // The last case spans several of the chunks the rebuild reads at a time.
-    for (const Case c : {Case{2, kBlock * 3 + 100}, Case{1, 5000}, Case{2, 0}, Case{1, kBlock * 70 + 55}}) {
+    // The last cases span more of the chunks the rebuild reads at a time
+    // than it holds at once.
+    for (const Case c : {Case{2, kBlock * 3 + 100}, Case{1, 5000}, Case{2, 0}, Case{1, kBlock * 70 + 55},
+                         Case{2, kBlock * 130 + 7}}) {
         const Samples samples = MakeSamples(c.frames, c.channels);
         OverviewOnFile fixture("layout.raw", samples, c.channels);
         ASSERT_EQ(fixture.status, 0) << c.frames;

@@ -127,3 +127,36 @@ TEST(MemoryAudioFile, WritingIsNotSupported)
     EXPECT_EQ(memory.file->EndSaveEditASync(), kStatusUnsupported);
     EXPECT_EQ(memory.file->ResetAudioBuffers(1), 0);
 }
+
+TEST(MemoryAudioFile, FindsTheZeroCrossingsTheStreamingFileFinds)
+{
+    // A memory file has no stored bytes to give: its samples are searched
+    // converted, with the same answers.
+    constexpr std::uint32_t kFrames = 40000;
+    Samples samples(std::size_t{kFrames} * 2, 500);
+    for (std::uint32_t frame = 30000; frame < kFrames; ++frame)
+        samples[2 * frame] = -500;
+    samples[2 * 17000 + 1] = -1;
+    MemoryFile memory(samples, 2, std::uint64_t{kFrames} * 4);
+    ASSERT_EQ(memory.status, 0);
+    ASSERT_EQ(memory.file->LoadAudioSamplesIntoBuffer(), 0);
+    RawAudioFile streaming(WriteRaw("memory-zero-crossings.raw", samples), 2, CAudioFile::kPropSyncRead);
+    ASSERT_EQ(streaming.status, 0);
+    struct Case {
+        bool forward;
+        std::uint32_t from;
+        std::uint32_t frame;
+    };
+    for (const Case& c : {Case{true, 0, 17000}, Case{true, 17001, 30000}, Case{false, kFrames, 30000},
+                          Case{false, 20000, 17001}}) {
+        std::uint32_t inMemory = 1, onDisk = 2;
+        const bool foundInMemory = c.forward ? memory.file->GetNextZeroCrossing(c.from, &inMemory, -1)
+                                             : memory.file->GetPrevZeroCrossing(c.from, &inMemory, -1);
+        const bool foundOnDisk = c.forward ? streaming.file->GetNextZeroCrossing(c.from, &onDisk, -1)
+                                           : streaming.file->GetPrevZeroCrossing(c.from, &onDisk, -1);
+        EXPECT_TRUE(foundInMemory) << c.from;
+        EXPECT_TRUE(foundOnDisk) << c.from;
+        EXPECT_EQ(inMemory, c.frame) << c.from;
+        EXPECT_EQ(onDisk, c.frame) << c.from;
+    }
+}

@@ -643,4 +643,100 @@ TEST(CXDataUtilities, TwentyFourBitHelpersAreLeftJustifiedAndStoreTheLowBits)
     EXPECT_EQ(Bytes(out, out + 3), (Bytes{0xFE, 0xFF, 0xFF}));
 }
 
+// ---- Sign changes ------------------------------------------------------------------
+
+// The reference: the samples converted to floats, reversed for a backward
+// search, each channel searched for its first sample on the other side of
+// zero than its first.
+unsigned long SignChangeOfConverted(const Bytes& inStored, unsigned long inChannels, unsigned long inFrames,
+                                    long inFormat, long inEndian, bool inBackward)
+{
+    std::vector<float> left(inFrames), right(inFrames);
+    float* buffers[2] = {left.data(), right.data()};
+    CXDataUtilities::GetData(AsChars(inStored), inChannels, inFrames, buffers, 0, inFormat, inEndian, 0);
+    unsigned long first = inFrames;
+    for (unsigned long c = 0; c < inChannels; ++c) {
+        std::vector<float>& channel = c == 0 ? left : right;
+        if (inBackward)
+            std::reverse(channel.begin(), channel.end());
+        for (unsigned long i = 1; i < inFrames; ++i)
+            if ((channel[i] >= 0.0f) != (channel[0] >= 0.0f)) {
+                first = std::min(first, i);
+                break;
+            }
+    }
+    return first;
+}
+
+TEST(CXDataUtilities, FirstSignChangeOfStoredSamplesIsTheOneOfTheirFloats)
+{
+    // Long runs on one side of zero, then one channel of one frame crosses.
+    // -0.0 stays at zero (a float's sign bit set without being below), a
+    // NaN is below zero for floats though its sign bit is clear.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> aboveWithSignBits = {0.0f, -0.0f, 0.25f, 1e-40f, 0.99f, 1.0f};
+    const std::vector<float> aboveWithout = {0.0f, 0.25f, 1e-40f, 0.99f};
+    const std::vector<float> below = {-0.25f, -0.99f, -1.0f, -1e-3f};
+    const std::vector<float> belowForFloats = {-0.25f, nan, -1e-30f, -0.0001f};
+    constexpr unsigned long kFrameCount = 1000;
+    // Positions in search order: around the first runs of 24-byte groups,
+    // deep inside, the last frame, and none.
+    const unsigned long positions[] = {1, 2, 3, 5, 7, 11, 23, 24, 25, 47, 48, 49, 95, 96, 97, 191, 192, 193, 500,
+                                       kFrameCount - 2, kFrameCount - 1, kFrameCount};
+    std::mt19937 random(77);
+    for (const auto& layout : AllLayouts())
+        for (unsigned long channels : {1ul, 2ul})
+            for (bool backward : {false, true})
+                for (bool startsBelow : {false, true})
+                    for (const std::vector<float>* above : {&aboveWithSignBits, &aboveWithout})
+                        for (unsigned long position : positions) {
+                        const long format = layout.format;
+                        SCOPED_TRACE(Describe(format, layout.endian) + " channels " + std::to_string(channels) +
+                                     (backward ? " backward" : " forward") + (startsBelow ? " below" : " above") +
+                                     " at " + std::to_string(position));
+                        const std::vector<float>& low = format == 5 ? belowForFloats : below;
+                        const std::vector<float>& same = startsBelow ? low : *above;
+                        const std::vector<float>& other = startsBelow ? *above : low;
+                        const auto pick = [&](const std::vector<float>& inPool) {
+                            return inPool[std::uniform_int_distribution<std::size_t>(0, inPool.size() - 1)(random)];
+                        };
+                        std::vector<float> left(kFrameCount), right(kFrameCount);
+                        for (unsigned long i = 0; i < kFrameCount; ++i) {
+                            left[i] = pick(same);
+                            right[i] = pick(same);
+                        }
+                        // Each value of the other side in turn crosses.
+                        if (position < kFrameCount) {
+                            const unsigned long frame = backward ? kFrameCount - 1 - position : position;
+                            (channels == 2 && (random() & 1) ? right : left)[frame] =
+                                other[position % other.size()];
+                        }
+                        Bytes stored(kFrameCount * channels * CXDataUtilities::BytesPerSample(format));
+                        const float* sources[2] = {left.data(), right.data()};
+                        CXDataUtilities::PutData(sources, channels, kFrameCount, 0,
+                                                 reinterpret_cast<char*>(stored.data()), format, layout.endian);
+                        // Every count from one frame up to the whole block.
+                        for (unsigned long frames : {1ul, 2ul, 24ul, 97ul, 193ul, kFrameCount}) {
+                            const unsigned long skip = backward ? (kFrameCount - frames) : 0;
+                            Bytes part(stored.begin() + long(skip * channels * CXDataUtilities::BytesPerSample(format)),
+                                       stored.end() - long((backward ? 0 : kFrameCount - frames) * channels *
+                                                           CXDataUtilities::BytesPerSample(format)));
+                            const unsigned long expected =
+                                SignChangeOfConverted(part, channels, frames, format, layout.endian, backward);
+                            EXPECT_EQ(CXDataUtilities::FirstSignChange(AsChars(part), channels, frames, format,
+                                                                       layout.endian, backward),
+                                      expected)
+                                << frames << " frames";
+                        }
+                    }
+}
+
+TEST(CXDataUtilities, FirstSignChangeFindsNothingWithoutFramesOrForAnUnknownFormat)
+{
+    const Bytes stored = {0x00, 0x01, 0x80, 0x00};
+    EXPECT_EQ(CXDataUtilities::FirstSignChange(AsChars(stored), 1, 0, CXDataUtilities::kFormatInt16, kBE, false), 0u);
+    EXPECT_EQ(CXDataUtilities::FirstSignChange(AsChars(stored), 1, 2, 0, kBE, false), 2u);
+    EXPECT_EQ(CXDataUtilities::FirstSignChange(AsChars(stored), 1, 2, CXDataUtilities::kFormatInt16, kBE, false), 1u);
+}
+
 } // namespace

@@ -102,7 +102,14 @@ void CXSplashDLG::SetProgressBarValue(std::int32_t inValue)
     if (mProgressBar == nullptr)
         return;
     mValue = inValue;
-    mProgressBar->setValue(std::clamp(inValue, 0, std::max(mMaximum, 0)));
+    const int shown = std::clamp(inValue, 0, std::max(mMaximum, 0));
+    if (shown == mProgressBar->value())
+        return;
+    // A progress bar whose text changes repaints at once; here it is drawn
+    // with the window's next paint instead, one for all the changes before.
+    mProgressBar->setUpdatesEnabled(false);
+    mProgressBar->setValue(shown);
+    mProgressBar->setUpdatesEnabled(true);
 }
 
 void CXSplashDLG::UpdateSplashByID(std::int16_t, std::int16_t inIndex, std::int32_t inValue)

@@ -591,6 +591,15 @@ void CPhysicalFile::GetData(float** outBuffers, unsigned long inChannels, unsign
                              outFramesRead, inAdd);
 }
 
+bool CPhysicalFile::GetStoredFormat(long* outFormat, long* outEndian) const
+{
+    if (mSampleData == nullptr || mSampleData->GetSampleFormat() == 0)
+        return false;
+    *outFormat = mSampleData->GetSampleFormat();
+    *outEndian = mSampleData->GetEndianCode();
+    return true;
+}
+
 void CPhysicalFile::PutData(float** ioBuffers, unsigned long inChannels, unsigned long inFrames,
                             unsigned long inSrcOffset, char* outBytes, unsigned long inByteOffset,
                             unsigned char inDither)

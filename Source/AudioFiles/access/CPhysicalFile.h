@@ -194,6 +194,9 @@ public:
     virtual void PutData(float** ioBuffers, unsigned long inChannels, unsigned long inFrames,
                          unsigned long inSrcOffset, char* outBytes, unsigned long inByteOffset,
                          unsigned char inDither);
+    // The codec's sample format and endian codes (CXDataUtilities); false
+    // without a codec or for a format it does not convert.
+    virtual bool GetStoredFormat(long* outFormat, long* outEndian) const;
 
     // ---- Sample data buffer ----------------------------------------------------------
     virtual bool HasSampleDataBuffer() const { return mHasSampleDataBuffer != 0; }

@@ -65,6 +65,8 @@ public:
 
     std::uint16_t GetNumOfChannels() const { return mChannels; }
     long GetSampleFormat() const { return mSampleFormat; }
+    // The endian code of the conversion routines for this file's byte order.
+    long GetEndianCode() const;
 
     // The program-wide setting that spares files of 24 bits or more from
     // dither (on at start). The audio file's accessors of the same name
@@ -76,8 +78,6 @@ protected:
     explicit CAudioFileSampleData(std::int16_t inByteOrder);
 
 private:
-    // The endian code of the conversion routines for this file's byte order.
-    long GetEndianCode() const;
     unsigned long GetBytesPerFrame() const;
     bool ShouldDither() const;
 

@@ -334,6 +334,126 @@ void MinMaxStereoAs(const char* inBytes, unsigned long inFrames, short* outRecor
         Dispatch<MinMaxLoop<F<false>, 2>>(bytes, inFrames, outRecord);
 }
 
+// ---- Sign changes ---------------------------------------------------------------
+
+// At or above zero, as the converted sample compares with 0.0f: the sign of
+// a stored integer (any scale keeps it), the value itself for floats.
+template <class F>
+[[gnu::always_inline]] inline bool AtOrAboveZero(const Byte* inP)
+{
+    return F::Peak(inP) >= 0;
+}
+
+template <class F, unsigned long kChannels>
+[[gnu::always_inline]] inline bool FrameDiffers(const Byte* inFrame, const bool* inStart)
+{
+    bool differs = false;
+    for (unsigned long c = 0; c < kChannels; ++c)
+        differs |= AtOrAboveZero<F>(inFrame + c * F::kBytes) != inStart[c];
+    return differs;
+}
+
+// 24 bytes hold a whole number of frames of every layout (1 to 8 bytes a
+// frame); a run of 8 such groups is tested at once before the frames are
+// looked at one by one.
+constexpr unsigned long kSignGroupBytes = 24;
+constexpr unsigned long kSignRunGroups = 8;
+
+// The quick test of the integer formats: the side of zero of a stored
+// integer is the top bit of its most significant byte (set for "below zero",
+// except in unsigned 8-bit data, where it is the other way round, which a
+// test for a change does not mind). The sign bits of a run and the values
+// the first frame gives them, byte by byte, so that the test is a few
+// vector operations.
+class SignBits {
+public:
+    static constexpr unsigned long kRunBytes = kSignGroupBytes * kSignRunGroups;
+
+    SignBits(const Byte* inFirstFrame, unsigned long inBytes, unsigned long inChannels, bool inLittle)
+    {
+        const unsigned long frameBytes = inBytes * inChannels;
+        const unsigned long top = inLittle ? inBytes - 1 : 0;
+        for (unsigned long k = 0; k < kRunBytes; ++k) {
+            const unsigned long at = k % frameBytes;
+            const bool sign = at % inBytes == top;
+            mMask[k] = sign ? 0x80 : 0;
+            mExpect[k] = sign ? inFirstFrame[at] & 0x80 : 0;
+        }
+    }
+    // Whether a sign bit of the run at inBytes differs.
+    bool Differs(const Byte* inBytes) const
+    {
+        return gHaveWide ? DiffersWide(inBytes) : DiffersNarrow(inBytes);
+    }
+
+private:
+    [[gnu::always_inline]] bool DiffersIn(const Byte* __restrict inBytes) const
+    {
+        Byte any = 0;
+        for (unsigned long k = 0; k < kRunBytes; ++k)
+            any |= static_cast<Byte>((inBytes[k] ^ mExpect[k]) & mMask[k]);
+        return any != 0;
+    }
+    bool DiffersNarrow(const Byte* inBytes) const { return DiffersIn(inBytes); }
+    VELMORA_WIDE_TARGET bool DiffersWide(const Byte* inBytes) const { return DiffersIn(inBytes); }
+
+    alignas(32) Byte mMask[kRunBytes];
+    alignas(32) Byte mExpect[kRunBytes];
+};
+
+template <class F, unsigned long kChannels>
+unsigned long FirstSignChangeOf(const Byte* inBytes, unsigned long inFrames, bool inBackward)
+{
+    constexpr unsigned long kFrameBytes = F::kBytes * kChannels;
+    constexpr unsigned long kRunFrames = kSignGroupBytes / kFrameBytes * kSignRunGroups;
+    const Byte* first = inBackward ? inBytes + (inFrames - 1) * kFrameBytes : inBytes;
+    bool start[kChannels];
+    for (unsigned long c = 0; c < kChannels; ++c)
+        start[c] = AtOrAboveZero<F>(first + c * F::kBytes);
+    const SignBits bits(first, F::kBytes, kChannels, F::kLittleOrder);
+    const auto runDiffers = [&](const Byte* inRun) {
+        if constexpr (kIntBits<F> != 0) {
+            return bits.Differs(inRun);
+        } else {
+            bool differs = false;
+            for (unsigned long i = 0; i < kRunFrames; ++i)
+                differs |= FrameDiffers<F, kChannels>(inRun + i * kFrameBytes, start);
+            return differs;
+        }
+    };
+    // Whole runs without a change are skipped; the frames left, [low, high),
+    // begin (or end, backward) with the run that holds the change.
+    unsigned long low = 0;
+    unsigned long high = inFrames;
+    if (!inBackward) {
+        while (high - low >= kRunFrames && !runDiffers(inBytes + low * kFrameBytes))
+            low += kRunFrames;
+        for (unsigned long i = low; i < high; ++i)
+            if (FrameDiffers<F, kChannels>(inBytes + i * kFrameBytes, start))
+                return i;
+    } else {
+        while (high - low >= kRunFrames && !runDiffers(inBytes + (high - kRunFrames) * kFrameBytes))
+            high -= kRunFrames;
+        for (unsigned long i = high; i > low; --i)
+            if (FrameDiffers<F, kChannels>(inBytes + (i - 1) * kFrameBytes, start))
+                return inFrames - i;
+    }
+    return inFrames;
+}
+
+template <template <bool> class F>
+unsigned long FirstSignChangeAs(const char* inBytes, unsigned long inChannels, unsigned long inFrames, long inEndian,
+                                bool inBackward)
+{
+    const auto* bytes = reinterpret_cast<const Byte*>(inBytes);
+    const bool little = inEndian == CXDataUtilities::kLittleEndian;
+    if (inChannels == 1)
+        return little ? FirstSignChangeOf<F<true>, 1>(bytes, inFrames, inBackward)
+                      : FirstSignChangeOf<F<false>, 1>(bytes, inFrames, inBackward);
+    return little ? FirstSignChangeOf<F<true>, 2>(bytes, inFrames, inBackward)
+                  : FirstSignChangeOf<F<false>, 2>(bytes, inFrames, inBackward);
+}
+
 } // namespace
 
 // ---- Dispatchers --------------------------------------------------------------
@@ -746,3 +866,20 @@ void CXDataUtilities::SetMinMax(long inValue, long& ioMin, long& ioMax) { SetMin
 void CXDataUtilities::SetMinMax(float inValue, float& ioMin, float& ioMax) { SetMinMaxOf(inValue, ioMin, ioMax); }
 void CXDataUtilities::SetMinMax(char inValue, char& ioMin, char& ioMax) { SetMinMaxOf(inValue, ioMin, ioMax); }
 void CXDataUtilities::SetMinMax(short inValue, short& ioMin, short& ioMax) { SetMinMaxOf(inValue, ioMin, ioMax); }
+
+// ---- Sign changes ---------------------------------------------------------------
+
+unsigned long CXDataUtilities::FirstSignChange(const char* inBytes, unsigned long inChannels, unsigned long inFrames,
+                                               long inFormat, long inEndian, bool inBackward)
+{
+    if (inBytes == nullptr || inFrames == 0)
+        return inFrames;
+    switch (inFormat) {
+    case kFormatInt8: return FirstSignChangeAs<Int8>(inBytes, inChannels, inFrames, inEndian, inBackward);
+    case kFormatInt16: return FirstSignChangeAs<Int16>(inBytes, inChannels, inFrames, inEndian, inBackward);
+    case kFormatInt24: return FirstSignChangeAs<Int24>(inBytes, inChannels, inFrames, inEndian, inBackward);
+    case kFormatInt32: return FirstSignChangeAs<Int32>(inBytes, inChannels, inFrames, inEndian, inBackward);
+    case kFormatFloat32: return FirstSignChangeAs<Float32>(inBytes, inChannels, inFrames, inEndian, inBackward);
+    default: return inFrames;
+    }
+}

@@ -118,6 +118,18 @@ public:
     static void Int16MinMax(const short* inRecords, unsigned long inCount, short* outRecord);
     static void Int16MinMaxInterleaved2(const short* inRecords, unsigned long inCount, short* outRecord);
 
+    // --- Sign changes ----------------------------------------------------
+    // The first of inFrames stored frames (inChannels 1, or two interleaved)
+    // where a channel's sample lies on the other side of zero than that
+    // channel's sample in the first frame, counted in search order: from the
+    // first frame on, or with inBackward from the last frame towards the
+    // first. "At or above zero" is what the converted float gives against
+    // 0.0f (for floats a NaN is below zero and -0.0 at it), so the answer is
+    // the one a search over the converted samples gives. inFrames when no
+    // sample changes side, or for an unknown format.
+    static unsigned long FirstSignChange(const char* inBytes, unsigned long inChannels, unsigned long inFrames,
+                                         long inFormat, long inEndian, bool inBackward);
+
     // --- 24-bit helpers --------------------------------------------------
     // The left-justified signed 32-bit value of three stored bytes.
     static std::int32_t Int24BigEndianToInt32(const char* inBytes);

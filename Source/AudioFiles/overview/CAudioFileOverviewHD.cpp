@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
@@ -945,6 +946,9 @@ namespace {
 constexpr std::uint32_t kChunkBlocks = 16;
 // Reducing a chunk is shared by at most this many threads.
 constexpr unsigned kMaxReduceTasks = 4;
+// Chunks read ahead of the one being written: workers late to start (a busy
+// machine) delay the reading only when they are this many chunks behind.
+constexpr std::size_t kChunksInFlight = 3;
 
 struct BlockResult {
     std::uint64_t groups = 0;
@@ -966,6 +970,11 @@ struct Chunk {
     std::uint64_t frames = 0;
     std::uint32_t firstBlock = 0;
     BlockResult results[kChunkBlocks];
+    // The reduction's share-out: the blocks to reduce, the next one to take
+    // and how many are done.
+    std::atomic<std::uint32_t> blocks{0};
+    std::atomic<std::uint32_t> next{0};
+    std::atomic<std::uint32_t> completed{0};
 };
 
 struct ReduceFormat {
@@ -1002,54 +1011,12 @@ void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t in
     }
 }
 
-// Reads inFrames stored frames from frame inPosition into the buffer, with
-// GetSampleDataSync's outcome. A streaming audio file is read with one
-// transfer of its physical file straight into the buffer, rather than
-// through the file's small synchronous buffer and a copy; the file's own
-// checks (lock, properties, position) run first as a read of no frames, and
-// whatever that transfer leaves (a short read, the end of the file) goes
-// through GetSampleDataSync. Any other audio file: GetSampleDataSync.
-OSStatus ReadChunkSamples(CAudioFile* inFile, CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
-                          unsigned long inPosition)
-{
-    *outGot = 0;
-    char* bytes = ioBuffer.GetDataBuffer();
-    auto* streaming = dynamic_cast<CAudioFileHD*>(inFile);
-    CPhysicalFile* physical = streaming != nullptr ? streaming->GetPhysicalFile() : nullptr;
-    const std::uint64_t frameBytes = physical != nullptr ? physical->Frames2Bytes(1) : 0;
-    if (frameBytes == 0 || frameBytes * inFrames > ioBuffer.GetBufferLength())
-        return inFile->GetSampleDataSync(bytes, inFrames, outGot, inPosition);
-    unsigned long none = 0;
-    if (const OSStatus checked = inFile->GetSampleDataSync(bytes, 0, &none, inPosition); checked != kStatusNoErr)
-        return checked;
-    const std::uint64_t fileFrames = physical->GetNumOfFrames();
-    const std::uint64_t count =
-        inPosition < fileFrames ? std::min<std::uint64_t>(inFrames, fileFrames - inPosition) : 0;
-    std::uint64_t got = 0;
-    if (count > 0 && ioBuffer.Prepare(static_cast<unsigned long>(frameBytes * inPosition),
-                                      static_cast<long>(frameBytes * count)) == 0) {
-        const OSStatus read = physical->ReadSync(&ioBuffer);
-        const long moved = ioBuffer.GetioActCount();
-        got = moved > 0 ? std::min<std::uint64_t>(count, static_cast<std::uint64_t>(moved) / frameBytes) : 0;
-        if (read != kStatusNoErr && read != kStatusEndOfFile) {
-            *outGot = static_cast<unsigned long>(got);
-            return read;
-        }
-    }
-    unsigned long rest = 0;
-    OSStatus status = kStatusNoErr;
-    if (got < inFrames)
-        status = inFile->GetSampleDataSync(bytes + got * frameBytes, static_cast<unsigned long>(inFrames - got), &rest,
-                                           static_cast<unsigned long>(inPosition + got));
-    *outGot = static_cast<unsigned long>(got + rest);
-    return status;
-}
-
 // The worker threads of one rebuild and the thread that reads: the blocks
-// of a chunk are taken one at a time by whichever is free, so that the
-// reading thread reduces what the workers have not taken when it has read
-// the next chunk, and a worker late to start (a busy machine) delays
-// nothing. Made once per rebuild, and only for more than one chunk.
+// of the chunks read so far are taken one at a time by whichever worker is
+// free, oldest chunk first, while the reading thread reads the next chunks;
+// a chunk that the workers have not finished when its turn to be written
+// comes is finished by the reading thread. Made once per rebuild, and only
+// for more than one chunk.
 class ReductionCrew {
 public:
     ReductionCrew(const ReduceFormat& inFormat, bool inWithWorkers) : mFormat(inFormat)
@@ -1086,85 +1053,98 @@ public:
             ReduceBlocks(ioChunk, mFormat, 0, blocks);
             return;
         }
+        // A worker still taking from this buffer's previous chunk takes a
+        // block of this one once it sees the count start again.
+        ioChunk.blocks.store(blocks, std::memory_order_relaxed);
+        ioChunk.completed.store(0, std::memory_order_relaxed);
+        ioChunk.next.store(0, std::memory_order_release);
+        bool sleeping = false;
         {
             std::lock_guard<std::mutex> guard(mMutex);
-            ++mEpoch;
-            mChunk = &ioChunk;
-            mBlocks = blocks;
-            mCompleted.store(0, std::memory_order_relaxed);
-            mNext.store(mEpoch << 32, std::memory_order_release);
+            mQueue.push_back(&ioChunk);
+            mStarts.fetch_add(1, std::memory_order_release);
+            sleeping = mSleeping > 0;
         }
-        mWake.notify_all();
+        // Waking a thread costs about as much as reducing a block: workers
+        // still watching for the next chunk take it without one.
+        if (sleeping)
+            mWake.notify_all();
     }
-    void Finish()
+    // Waits until the chunk is reduced, reducing what is left of it here.
+    void Finish(Chunk& ioChunk)
     {
-        Chunk* chunk = nullptr;
-        std::uint64_t epoch = 0;
-        std::uint32_t blocks = 0;
-        {
-            std::lock_guard<std::mutex> guard(mMutex);
-            chunk = mChunk;
-            epoch = mEpoch;
-            blocks = mBlocks;
-        }
-        if (chunk == nullptr)
+        if (mThreads.empty())
             return;
-        Take(*chunk, epoch, blocks);
+        Take(ioChunk);
+        const std::uint32_t blocks = ioChunk.blocks.load(std::memory_order_relaxed);
         std::unique_lock<std::mutex> lock(mMutex);
-        mFinished.wait(lock, [&] { return mCompleted.load(std::memory_order_acquire) == blocks; });
-        mChunk = nullptr;
+        mFinished.wait(lock, [&] { return ioChunk.completed.load(std::memory_order_acquire) == blocks; });
+        mQueue.erase(std::find(mQueue.begin(), mQueue.end(), &ioChunk));
     }
 
 private:
-    // Reduces blocks of the chunk of inEpoch until none is left to take.
-    void Take(Chunk& ioChunk, std::uint64_t inEpoch, std::uint32_t inBlocks)
+    // Reduces blocks of the chunk until none is left to take.
+    void Take(Chunk& ioChunk)
     {
         for (;;) {
-            std::uint64_t next = mNext.load(std::memory_order_acquire);
-            std::uint32_t block = 0;
-            do {
-                block = static_cast<std::uint32_t>(next & 0xFFFFFFFFu);
-                if ((next >> 32) != inEpoch || block >= inBlocks)
-                    return;
-            } while (!mNext.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel));
+            const std::uint32_t block = ioChunk.next.fetch_add(1, std::memory_order_acq_rel);
+            const std::uint32_t blocks = ioChunk.blocks.load(std::memory_order_relaxed);
+            if (block >= blocks)
+                return;
             ReduceBlocks(ioChunk, mFormat, block, block + 1);
-            if (mCompleted.fetch_add(1, std::memory_order_acq_rel) + 1 == inBlocks) {
+            if (ioChunk.completed.fetch_add(1, std::memory_order_acq_rel) + 1 == blocks) {
                 std::lock_guard<std::mutex> guard(mMutex);
                 mFinished.notify_all();
             }
         }
     }
 
+    // The oldest chunk with blocks left to take (under the mutex).
+    Chunk* Open() const
+    {
+        for (Chunk* chunk : mQueue)
+            if (chunk->next.load(std::memory_order_relaxed) < chunk->blocks.load(std::memory_order_relaxed))
+                return chunk;
+        return nullptr;
+    }
+
     void Work()
     {
         std::uint64_t seen = 0;
         for (;;) {
+            // A worker that has just reduced watches for the next chunk for
+            // about as long as reading a chunk takes before it sleeps.
+            const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
+            while (mStarts.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < watchUntil)
+                std::this_thread::yield();
+            // The chunk found open is kept: the reading thread may take its
+            // last blocks meanwhile, and Take then finds none.
             Chunk* chunk = nullptr;
-            std::uint32_t blocks = 0;
             {
                 std::unique_lock<std::mutex> lock(mMutex);
-                mWake.wait(lock, [&] { return mStop || (mEpoch != seen && mChunk != nullptr); });
+                ++mSleeping;
+                mWake.wait(lock, [&] { return mStop || (chunk = Open()) != nullptr; });
+                --mSleeping;
                 if (mStop)
                     return;
-                seen = mEpoch;
-                chunk = mChunk;
-                blocks = mBlocks;
+                seen = mStarts.load(std::memory_order_relaxed);
             }
-            Take(*chunk, seen, blocks);
+            Take(*chunk);
         }
     }
+
+    static constexpr std::chrono::microseconds kWatch{200};
 
     const ReduceFormat mFormat;
     std::vector<std::thread> mThreads;
     std::mutex mMutex;
     std::condition_variable mWake;
     std::condition_variable mFinished;
-    Chunk* mChunk = nullptr;
-    std::uint32_t mBlocks = 0;
-    std::uint64_t mEpoch = 0;
-    // The epoch (high half) and the next block to take (low half).
-    std::atomic<std::uint64_t> mNext{0};
-    std::atomic<std::uint32_t> mCompleted{0};
+    // The chunks started and not yet finished, oldest first.
+    std::vector<Chunk*> mQueue;
+    std::atomic<std::uint64_t> mStarts{0};
+    // Workers waiting on mWake.
+    unsigned mSleeping = 0;
     bool mStop = false;
 };
 
@@ -1185,7 +1165,7 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
     const ReduceFormat reduce{format.channels, format.bytesPerFrame, format.formatCode, format.endianCode};
     CFile* copy = nullptr;
     OSStatus status = kStatusNoErr;
-    std::unique_ptr<Chunk> chunks[2];
+    std::unique_ptr<Chunk> chunks[kChunksInFlight];
     try {
         // The rebuild starts from a file, and the entries of the RAM level
         // it does not reach must be right.
@@ -1222,7 +1202,7 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         // Workers only where a chunk can be reduced while the next is read.
         ReductionCrew crew(reduce, inTo > position && inTo - position > chunkFrames);
         const auto complete = [&](Chunk& ioChunk) {
-            crew.Finish();
+            crew.Finish(ioChunk);
             std::uint64_t groups = 0;
             const std::uint32_t blocks = static_cast<std::uint32_t>((ioChunk.frames + kBlockFrames - 1) / kBlockFrames);
             for (std::uint32_t b = 0; b < blocks; ++b) {
@@ -1238,24 +1218,26 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
             progress.Update(ioChunk.firstBlock + blocks - firstBlock);
         };
 
-        Chunk* pending = nullptr;
-        for (int turn = 0; block < ramLength && position < inTo; turn ^= 1) {
-            Chunk& chunk = *chunks[turn];
+        // The chunks being reduced, in the order they were read; the oldest
+        // is written when its buffer is wanted for the next read.
+        std::vector<Chunk*> pending;
+        for (std::size_t turn = 0; block < ramLength && position < inTo; ++turn) {
+            Chunk& chunk = *chunks[turn % kChunksInFlight];
+            if (pending.size() == kChunksInFlight) {
+                complete(*pending.front());
+                pending.erase(pending.begin());
+            }
             // The blocks that the memory level still has room for.
             const std::uint64_t frames =
                 std::min<std::uint64_t>(chunkFrames, std::uint64_t{ramLength - block} * kBlockFrames);
             unsigned long got = 0;
-            const OSStatus read = ReadChunkSamples(mAudioFile, chunk.raw, static_cast<unsigned long>(frames), &got,
-                                                   static_cast<unsigned long>(position));
-            if (pending != nullptr) {
-                complete(*pending);
-                pending = nullptr;
-            }
+            const OSStatus read = mAudioFile->ReadStoredFrames(chunk.raw, static_cast<unsigned long>(frames),
+                                                               &got, static_cast<unsigned long>(position));
             if (got > 0) {
                 chunk.frames = got;
                 chunk.firstBlock = block;
                 crew.Start(chunk);
-                pending = &chunk;
+                pending.push_back(&chunk);
                 position += got;
                 block += static_cast<std::uint32_t>((std::uint64_t{got} + kBlockFrames - 1) / kBlockFrames);
             }
@@ -1269,8 +1251,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
                 break;
             }
         }
-        if (pending != nullptr)
-            complete(*pending);
+        for (Chunk* chunk : pending)
+            complete(*chunk);
         if (status == kStatusNoErr) {
             const std::uint32_t length = ReadDataLength(copy, mDataOffset);
             if (inTo == mAudioFile->GetNumOfFrames() || length < dataPosition)

@@ -750,6 +750,41 @@ OSStatus CAudioFileHD::ReadSync2(float** outBuffers, unsigned short inChannels, 
     return status;
 }
 
+OSStatus CAudioFileHD::ReadStoredFrames(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
+                                        unsigned long inPosition)
+{
+    *outGot = 0;
+    char* bytes = ioBuffer.GetDataBuffer();
+    CPhysicalFile* physical = mPhysicalFile;
+    const std::uint64_t frameBytes = physical != nullptr ? physical->Frames2Bytes(1) : 0;
+    if (frameBytes == 0 || frameBytes * inFrames > ioBuffer.GetBufferLength())
+        return CAudioFile::ReadStoredFrames(ioBuffer, inFrames, outGot, inPosition);
+    unsigned long none = 0;
+    if (const OSStatus checked = GetSampleDataSync(bytes, 0, &none, inPosition); checked != kStatusNoErr)
+        return checked;
+    const std::uint64_t fileFrames = physical->GetNumOfFrames();
+    const std::uint64_t count =
+        inPosition < fileFrames ? std::min<std::uint64_t>(inFrames, fileFrames - inPosition) : 0;
+    std::uint64_t got = 0;
+    if (count > 0 && ioBuffer.Prepare(static_cast<unsigned long>(frameBytes * inPosition),
+                                      static_cast<long>(frameBytes * count)) == 0) {
+        const OSStatus read = physical->ReadSync(&ioBuffer);
+        const long moved = ioBuffer.GetioActCount();
+        got = moved > 0 ? std::min<std::uint64_t>(count, static_cast<std::uint64_t>(moved) / frameBytes) : 0;
+        if (read != kStatusNoErr && read != kStatusEndOfFile) {
+            *outGot = static_cast<unsigned long>(got);
+            return read;
+        }
+    }
+    unsigned long rest = 0;
+    OSStatus status = kStatusNoErr;
+    if (got < inFrames)
+        status = GetSampleDataSync(bytes + got * frameBytes, static_cast<unsigned long>(inFrames - got), &rest,
+                                   static_cast<unsigned long>(inPosition + got));
+    *outGot = static_cast<unsigned long>(got + rest);
+    return status;
+}
+
 OSStatus CAudioFileHD::GetSampleDataSync(char* outBytes, unsigned long inFrames, unsigned long* outDelivered,
                                          unsigned long inPosition)
 {

@@ -81,6 +81,13 @@ public:
     // The stored bytes of inFrames frames from frame inPosition.
     OSStatus GetSampleDataSync(char* outBytes, unsigned long inFrames, unsigned long* outDelivered,
                                unsigned long inPosition) override;
+    // One transfer of the physical file straight into the buffer, rather
+    // than through the small synchronous buffer and a copy; the file's own
+    // checks (lock, properties, position) run first as a read of no frames,
+    // and whatever that transfer leaves (a short read, the end of the file)
+    // goes through GetSampleDataSync.
+    OSStatus ReadStoredFrames(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
+                              unsigned long inPosition) override;
     // Audio thread.
     OSStatus SaveASync(float** inBuffers, unsigned short inChannels, unsigned long inFrames, unsigned long* outTaken,
                        unsigned char inEdit, unsigned char inDither) override;

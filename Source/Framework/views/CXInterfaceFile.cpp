@@ -31,7 +31,10 @@ public:
             mViews.push_back({view, entry});
             return view;
         }
-        if (!availableWidgets().contains(inClassName)) {
+        // The loader's own classes are the same for every loader; listing
+        // them is costly, so it is done once.
+        static const QStringList kAvailable = availableWidgets();
+        if (!kAvailable.contains(inClassName)) {
             if (mUnknownClass.empty())
                 mUnknownClass = className;
             return nullptr;

@@ -1,0 +1,58 @@
+// The splash window's steps: the bar and the text change at once, the
+// window is drawn with the next pass of the event loop, once for all the
+// steps before it, not once for each.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QProgressBar>
+
+#include "CXSplashDLG.h"
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* inObject, QEvent* inEvent) override
+    {
+        if (inEvent->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(inObject, inEvent);
+    }
+};
+
+TEST(SplashWindow, StepsChangeTheBarAtOnceAndDrawItOnceAPass)
+{
+    ASSERT_EQ(CXSplashDLG::CreateSplashDLGStaticInstance(), 0);
+    CXSplashDLG* splash = CXSplashDLG::GetSplashDLG();
+    ASSERT_NE(splash, nullptr);
+    auto* bar = splash->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    splash->SetProgressBarMaxValue(100);
+    splash->show();
+    QApplication::processEvents();
+
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+    // Every value moves the bar's percentage text, which would repaint it
+    // there and then.
+    for (int value = 1; value <= 20; ++value)
+        splash->SetProgressBarValue(value * 5);
+    EXPECT_EQ(counter.paints, 0) << "no step draws the bar by itself";
+    EXPECT_EQ(bar->value(), 100);
+    EXPECT_EQ(splash->GetProgressBarValue(), 100);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1) << "one paint for all the steps";
+
+    // Beyond the maximum the value is kept and the bar stays full.
+    splash->SetProgressBarValue(250);
+    EXPECT_EQ(splash->GetProgressBarValue(), 250);
+    EXPECT_EQ(bar->value(), 100);
+    bar->removeEventFilter(&counter);
+    CXSplashDLG::DisposeSplashDLGStaticInstance();
+}
+
+} // namespace
