@@ -22,10 +22,12 @@
 #include "../../Editing/EditingTestSupport.h"
 #include "AlertPresenter.h"
 #include "BatchViewRules.h"
+#include "CAudioGeneratorDocArray.h"
 #include "CAudioRegion.h"
 #include "CAudioSelection.h"
 #include "CRegionManager.h"
 #include "CBatchProcessor.h"
+#include "CDocumentDragTask.h"
 #include "CXBPFadeInOutDLG.h"
 #include "CXBPNormalizeToDLG.h"
 #include "CXBPOutFilePrmsDLG.h"
@@ -364,6 +366,29 @@ TEST_F(BatchWindowTest, TableDropsAndClicks)
     EXPECT_EQ(mBatch->GetItemStart(1), 100u);
     EXPECT_EQ(mBatch->GetItemLength(1), 800u);
 
+    // Open documents from the documents drawer: each editor's file once, in
+    // the list's order, from the drop line on; the URL the drag also carries
+    // is not added a second time. A drag of no editor document is refused.
+    const std::string e1 = Wave("e1.wav"), e2 = Wave("e2.wav");
+    CAudioGeneratorDocArray documents;
+    documents.Append(CAudioGeneratorDocArray::kAudioFileEditorDoc, FSRef{e2});
+    documents.Append(7, FSRef{});
+    documents.Append(CAudioGeneratorDocArray::kAudioFileEditorDoc, FSRef{e1});
+    documents.Append(CAudioGeneratorDocArray::kAudioFileEditorDoc, FSRef{e2});
+    CXDragMimeData fromDrawer;
+    fromDrawer.SetInProcess(CDocumentDragTask::kAddressFlavor, &documents);
+    fromDrawer.setUrls({QUrl::fromLocalFile(QString::fromStdString(e2))});
+    ASSERT_TRUE(table->IsAcceptable(&fromDrawer));
+    ASSERT_EQ(table->ReceiveDrop(&fromDrawer, 2), 0);
+    ASSERT_EQ(mBatch->GetTracksCount(), 9u);
+    EXPECT_EQ(Name(2), "e2");
+    EXPECT_EQ(Name(3), "e1");
+    EXPECT_NE(Name(4), "e2");
+    CAudioGeneratorDocArray noEditor;
+    noEditor.Append(7, FSRef{});
+    CXDragMimeData playListOnly;
+    playListOnly.SetInProcess(CDocumentDragTask::kAddressFlavor, &noEditor);
+    EXPECT_FALSE(table->IsAcceptable(&playListOnly));
     // Plain click on 5, Shift-click on 2: items 2 to 5.
     const auto rowPoint = [table](int inRow) { return table->visualItemRect(table->item(inRow, 2)).center(); };
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(4));

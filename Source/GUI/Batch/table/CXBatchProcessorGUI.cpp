@@ -11,9 +11,11 @@
 
 #include "BatchViewRules.h"
 #include "CAudioFileFactory.h"
+#include "CAudioGeneratorDocArray.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CBatchProcessor.h"
+#include "CDocumentDragTask.h"
 #include "CXAlert.h"
 #include "CXApplication.h"
 #include "CXDragMimeData.h"
@@ -198,6 +200,9 @@ bool CXBatchProcessorGUI::IsAcceptable(const QMimeData* inData) const
     if (CXDragMimeData::InProcess<CAudioSample>(inData, kRegionFlavor) != nullptr ||
         CXDragMimeData::InProcess<CAudioSample>(inData, kSelectionFlavor) != nullptr)
         return true;
+    if (const auto* documents = CXDragMimeData::InProcess<CAudioGeneratorDocArray>(inData, CDocumentDragTask::kAddressFlavor);
+        documents != nullptr)
+        return documents->IsThereAudioGeneratorDocByType(CAudioGeneratorDocArray::kAudioFileEditorDoc);
     if (inData->hasUrls())
         for (const QUrl& url : inData->urls())
             if (url.isLocalFile() && (IsAudioPath(url.toLocalFile()) || IsImportablePath(url.toLocalFile())))
@@ -229,6 +234,19 @@ OSStatus CXBatchProcessorGUI::ReceiveDrop(const QMimeData* inData, std::int32_t 
                part != nullptr) {
         StReleaser<CAudioSelection> selection(part->IsThereAudioSelection() ? part->GetAudioSelection() : nullptr);
         addFrom(part, selection.object);
+    } else if (const auto* documents =
+                   CXDragMimeData::InProcess<CAudioGeneratorDocArray>(inData, CDocumentDragTask::kAddressFlavor);
+               documents != nullptr) {
+        // Open editor documents: each one's file, through its document, from
+        // the drop position on.
+        std::int32_t position = inPosition;
+        for (const FSRef& file : documents->GetFilesOfType(CAudioGeneratorDocArray::kAudioFileEditorDoc)) {
+            if (!mFileHandler)
+                break;
+            status = mFileHandler({file.path}, position);
+            if (status == kStatusNoErr && position != -1)
+                ++position;
+        }
     } else if (inData != nullptr && inData->hasUrls()) {
         // Files go one after another from the drop position; a file that must
         // be converted first is converted and opened on the user's word, and
