@@ -1,5 +1,11 @@
 #include "CVELMONetworkPref.h"
 
+#include <filesystem>
+
+#include "CMIDIClient.h"
+#include "CMIDIPortChoice.h"
+#include "MidiStatus.h"
+
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CMIDISampler.h"
 #include "CMidiSDSRxTxPrms.h"
@@ -22,6 +28,64 @@ CVELMONetworkPref::CVELMONetworkPref() : CAppPreference(TypeCode("ntpD"), kVersi
     Set32(36, 600);  // ticks to wait for a MIDI message
 }
 
+CVELMONetworkPref::~CVELMONetworkPref()
+{
+    for (PortCopy* copy : {&mSysExIn, &mSysExOut})
+        if (copy->port != nullptr)
+            copy->port->Release(this);
+}
+
+CMIDIPort* CVELMONetworkPref::Copy(PortCopy& ioCopy, std::int16_t inPortType)
+{
+    if (ioCopy.port == nullptr) {
+        ioCopy.port = new CMIDIPortChoice(inPortType);
+        ioCopy.shown = ioCopy.port->Choose(CMIDIClient::GetCurrentMIDIClient(), Get32(ioCopy.offset));
+    }
+    return ioCopy.port;
+}
+
+CMIDIPort* CVELMONetworkPref::GetMIDIMidiSysexInPort()
+{
+    return Copy(mSysExIn, kMIDIPortTypeIn);
+}
+
+CMIDIPort* CVELMONetworkPref::GetMIDIMidiSysexOutPort()
+{
+    return Copy(mSysExOut, kMIDIPortTypeOut);
+}
+
+void CVELMONetworkPref::ResetPortChoices()
+{
+    for (PortCopy* copy : {&mSysExIn, &mSysExOut})
+        if (copy->port != nullptr)
+            copy->shown = copy->port->Choose(CMIDIClient::GetCurrentMIDIClient(), Get32(copy->offset));
+}
+
+OSStatus CVELMONetworkPref::CollectDataToBroadcast()
+{
+    for (PortCopy* copy : {&mSysExIn, &mSysExOut}) {
+        if (copy->port == nullptr)
+            continue;
+        const std::int32_t chosen =
+            copy->port->MIDIPortGetNumOfDevices() > 0 ? copy->port->MIDIPortGetSelectedDevice() : -1;
+        if (chosen != copy->shown)
+            Set32(copy->offset, static_cast<std::uint32_t>(chosen));
+        copy->shown = chosen;
+    }
+    return kStatusNoErr;
+}
+
+std::uint32_t CVELMONetworkPref::CountScsiBuses(const std::string& inSysRoot)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::uint32_t count = 0;
+    for (fs::directory_iterator it(fs::path(inSysRoot) / "class" / "scsi_host", error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return count;
+}
+
 std::uint32_t CVELMONetworkPref::LayoutBytesFor(float inStoredVersion) const
 {
     return inStoredVersion < kVersion ? 36 : kRecordSize;
@@ -40,6 +104,7 @@ OSStatus CVELMONetworkPref::CollectData()
     Set8(8, CMidiSDSRxTxPrms::GetDefaultSDSUseHandshaking());
     Set8(9, CSCSIRxTxPrms::GetDefaultScsiID());
     Set8(10, static_cast<std::uint8_t>(CSCSIRxTxPrms::GetDefaultScsiBusID()));
+    Set32(kBusCount, CountScsiBuses());
     Set32(20, CSCSIRxTxPrms::GetSMDISamplerMaxSampleID());
     Set32(24, CSMDISampler::GetNegSMDIBufferLength());
     Set8(28, CSampler::GetKnownSmplOffsetLoopsFlag());

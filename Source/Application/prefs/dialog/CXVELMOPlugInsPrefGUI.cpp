@@ -66,12 +66,7 @@ OSStatus CXVELMOPlugInsPrefGUI::SetManagerSelf()
     ShowValue(kSearchUser, group->Get8(kSearchUserOffset) != 0 ? 1 : 0);
     ShowValue(kUseDatabase, static_cast<std::int16_t>(group->Get16(kDatabaseOffset)) > 0 ? 1 : 0);
     ShowValue(kUseVST, static_cast<std::int16_t>(group->Get16(kUseVSTOffset)) > 0 ? 1 : 0);
-    if (mNumber != nullptr) {
-        const bool broadcasting = mNumber->StopBroadcasting();
-        mNumber->SetValue(static_cast<std::int32_t>(group->Get32(kNumberOffset)), true);
-        if (broadcasting)
-            mNumber->StartBroadcasting();
-    }
+    ShowNumber(mNumber, static_cast<std::int32_t>(group->Get32(kNumberOffset)));
     StartReceiving();
     return kStatusNoErr;
 }
