@@ -268,14 +268,33 @@ ControlID CXView::WidgetID(const QWidget* inWidget)
     return id;
 }
 
+namespace {
+
+// An ID's two written forms, made once for a search over many widgets.
+struct IDTexts {
+    explicit IDTexts(const ControlID& inID)
+        : property(QString::fromStdString(inID.ToString())), name(QString::fromStdString(inID.ToObjectName()))
+    {
+    }
+    bool Match(const QWidget* inWidget) const
+    {
+        if (inWidget == nullptr)
+            return false;
+        // The name first: it needs no property look-up.
+        if (inWidget->objectName() == name)
+            return true;
+        const QVariant value = inWidget->property("controlID");
+        return value.isValid() && value.toString() == property;
+    }
+    QString property;
+    QString name;
+};
+
+} // namespace
+
 bool CXView::WidgetHasID(const QWidget* inWidget, const ControlID& inID)
 {
-    if (inWidget == nullptr)
-        return false;
-    const QVariant property = inWidget->property("controlID");
-    if (property.isValid() && property.toString().toStdString() == inID.ToString())
-        return true;
-    return inWidget->objectName().toStdString() == inID.ToObjectName();
+    return IDTexts(inID).Match(inWidget);
 }
 
 OSStatus CXView::GetHIViewID(ControlID& outID) const
@@ -296,10 +315,11 @@ QWidget* CXView::FindHIViewByID(QWidget* inRoot, const ControlID& inID, bool inM
     if (inRoot == nullptr)
         return nullptr;
     QWidget* found = nullptr;
+    const IDTexts texts(inID);
     // Placeholders come before the views that replace them; a custom view
     // answers before its placeholder.
     for (QWidget* child : inRoot->findChildren<QWidget*>()) {
-        if (!WidgetHasID(child, inID))
+        if (!texts.Match(child))
             continue;
         if (GetXViewRef(child) != nullptr) {
             found = child;
