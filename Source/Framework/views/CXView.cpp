@@ -283,8 +283,11 @@ struct IDTexts {
         // The name first: it needs no property look-up.
         if (inWidget->objectName() == name)
             return true;
-        const QVariant value = inWidget->property("controlID");
-        return value.isValid() && value.toString() == property;
+        // Most widgets carry no ID: a look at the dynamic names spares them
+        // the search through every class's properties.
+        if (!inWidget->dynamicPropertyNames().contains("controlID"))
+            return false;
+        return inWidget->property("controlID").toString() == property;
     }
     QString property;
     QString name;
