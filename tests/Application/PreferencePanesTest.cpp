@@ -18,6 +18,7 @@
 #include "CGeneralVELMOPref.h"
 #include "CLoopbackMidiNetwork.h"
 #include "CMIDIClient.h"
+#include "CMIDIInOutPortMngr.h"
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CMIDIPort.h"
 #include "CPlayList.h"
@@ -34,6 +35,7 @@
 #include "CXTextControl.h"
 #include "CXVELMOEditor2PrefGUI.h"
 #include "CXVELMONetworkPrefGUI.h"
+#include "CXVELMOPlugInsPrefGUI.h"
 #include "CXVelmoraPrefDLG.h"
 #include "LString.h"
 #include "Qt/ScriptedModalRunner.h"
@@ -386,6 +388,23 @@ TEST_F(SysExPortTest, CancelKeepsTheFileAndALaterOKKeepsTheOldPort)
     Run([&](CXVelmoraPrefDLG& dialog) { ChoosePort(dialog, Net::kSysExOutPort, 4); }, kCmdDialogOK);
     EXPECT_EQ(CMIDIInOutPortSysExMngr::GetMIDIDefaultSysExOutPortID(), 1u);
     EXPECT_EQ(CMIDIInOutPortSysExMngr::GetMIDIDefaultSysExInPortID(), 0u);
+}
+
+// The plug-in pane's default MIDI input port follows the same rule.
+TEST_F(SysExPortTest, PlugInPaneMidiInputWaitsForOK)
+{
+    CMIDIInOutPortMngr::SetMIDIDefaultInPortID(0);
+    const auto choose = [](CXVelmoraPrefDLG& ioDialog) {
+        CXMIDIPortGUI* selector = ioDialog.GetPlugInsPane()->GetPortSelector();
+        ASSERT_NE(selector, nullptr);
+        selector->GetMenu()->GetMacMenuH()->actions().at(3)->trigger();
+    };
+    Run(choose, kCmdDialogCancel);
+    Run([](CXVelmoraPrefDLG&) {}, kCmdDialogOK);
+    EXPECT_EQ(CMIDIInOutPortMngr::GetMIDIDefaultInPortID(), 0u);
+    Run(choose, kCmdDialogOK);
+    EXPECT_EQ(CMIDIInOutPortMngr::GetMIDIDefaultInPortID(), 1u);
+    CMIDIInOutPortMngr::SetMIDIDefaultInPortID(0);
 }
 
 TEST_F(SysExPortTest, StoredPortThatIsGoneShowsNoneAndAppliesNothing)

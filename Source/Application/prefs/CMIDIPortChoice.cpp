@@ -1,10 +1,34 @@
 #include "CMIDIPortChoice.h"
 
-std::int32_t CMIDIPortChoice::Choose(CMIDIClient* inClient, std::uint32_t inDevice)
+#include "CMIDIClient.h"
+
+CMIDIPortChoice* CMIDIPortChoice::Make(std::int16_t inPortType, std::uint32_t inStoredDevice)
 {
-    if (inClient != GetClient())
-        CMIDIPort::Initialize(inClient, 0, 0, 0);
+    auto* port = new CMIDIPortChoice(inPortType);
+    port->Reset(inStoredDevice);
+    return port;
+}
+
+std::int32_t CMIDIPortChoice::Chosen()
+{
+    return MIDIPortGetNumOfDevices() > 0 ? MIDIPortGetSelectedDevice() : -1;
+}
+
+void CMIDIPortChoice::Reset(std::uint32_t inStoredDevice)
+{
+    CMIDIClient* client = CMIDIClient::GetCurrentMIDIClient();
+    if (client != GetClient())
+        CMIDIPort::Initialize(client, 0, 0, 0);
     const std::uint32_t count = MIDIPortGetNumOfDevices();
-    DoSelectDevice(inDevice < count ? static_cast<std::int16_t>(inDevice) : static_cast<std::int16_t>(-1));
-    return count > 0 ? MIDIPortGetSelectedDevice() : -1;
+    DoSelectDevice(inStoredDevice < count ? static_cast<std::int16_t>(inStoredDevice) : static_cast<std::int16_t>(-1));
+    mReset = Chosen();
+}
+
+bool CMIDIPortChoice::TakeChange(std::int32_t& outDevice)
+{
+    outDevice = Chosen();
+    if (outDevice == mReset)
+        return false;
+    mReset = outDevice;
+    return true;
 }

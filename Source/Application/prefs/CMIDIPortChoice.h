@@ -16,11 +16,21 @@ public:
     OSStatus AddPort() override { return 0; }
     OSStatus MIDIPortUpdate(const MidiEndpoint* inEndpoint) override { return UpdateEndpoint(inEndpoint, mEndpoint); }
 
-    // Follows inClient (when it is not the one held) and chooses the device
-    // of index inDevice, or none when there is no such device. Answers the
-    // device chosen (-1: none).
-    std::int32_t Choose(CMIDIClient* inClient, std::uint32_t inDevice);
+    // A new copy (one reference, the caller's) on the current MIDI client,
+    // with the stored device chosen.
+    static CMIDIPortChoice* Make(std::int16_t inPortType, std::uint32_t inStoredDevice);
+
+    // Follows the current MIDI client and chooses the stored device of
+    // index inDevice again, or none when there is no such device.
+    void Reset(std::uint32_t inStoredDevice);
+    // True, with the device chosen since the last reset (-1: none), when the
+    // user chose another than the one the reset chose; a stored device that
+    // is gone, left alone, is no change. The choice counts once.
+    bool TakeChange(std::int32_t& outDevice);
 
 private:
+    std::int32_t Chosen();
+
     MidiEndpoint mEndpoint;
+    std::int32_t mReset = -1; // the device the last reset chose
 };

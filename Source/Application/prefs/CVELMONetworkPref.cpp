@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "CMIDIClient.h"
 #include "CMIDIPortChoice.h"
 #include "MidiStatus.h"
 
@@ -30,48 +29,40 @@ CVELMONetworkPref::CVELMONetworkPref() : CAppPreference(TypeCode("ntpD"), kVersi
 
 CVELMONetworkPref::~CVELMONetworkPref()
 {
-    for (PortCopy* copy : {&mSysExIn, &mSysExOut})
-        if (copy->port != nullptr)
-            copy->port->Release(this);
-}
-
-CMIDIPort* CVELMONetworkPref::Copy(PortCopy& ioCopy, std::int16_t inPortType)
-{
-    if (ioCopy.port == nullptr) {
-        ioCopy.port = new CMIDIPortChoice(inPortType);
-        ioCopy.shown = ioCopy.port->Choose(CMIDIClient::GetCurrentMIDIClient(), Get32(ioCopy.offset));
-    }
-    return ioCopy.port;
+    for (CMIDIPortChoice* port : {mSysExIn, mSysExOut})
+        if (port != nullptr)
+            port->Release(this);
 }
 
 CMIDIPort* CVELMONetworkPref::GetMIDIMidiSysexInPort()
 {
-    return Copy(mSysExIn, kMIDIPortTypeIn);
+    if (mSysExIn == nullptr)
+        mSysExIn = CMIDIPortChoice::Make(kMIDIPortTypeIn, Get32(kSysExInPort));
+    return mSysExIn;
 }
 
 CMIDIPort* CVELMONetworkPref::GetMIDIMidiSysexOutPort()
 {
-    return Copy(mSysExOut, kMIDIPortTypeOut);
+    if (mSysExOut == nullptr)
+        mSysExOut = CMIDIPortChoice::Make(kMIDIPortTypeOut, Get32(kSysExOutPort));
+    return mSysExOut;
 }
 
 void CVELMONetworkPref::ResetPortChoices()
 {
-    for (PortCopy* copy : {&mSysExIn, &mSysExOut})
-        if (copy->port != nullptr)
-            copy->shown = copy->port->Choose(CMIDIClient::GetCurrentMIDIClient(), Get32(copy->offset));
+    if (mSysExIn != nullptr)
+        mSysExIn->Reset(Get32(kSysExInPort));
+    if (mSysExOut != nullptr)
+        mSysExOut->Reset(Get32(kSysExOutPort));
 }
 
 OSStatus CVELMONetworkPref::CollectDataToBroadcast()
 {
-    for (PortCopy* copy : {&mSysExIn, &mSysExOut}) {
-        if (copy->port == nullptr)
-            continue;
-        const std::int32_t chosen =
-            copy->port->MIDIPortGetNumOfDevices() > 0 ? copy->port->MIDIPortGetSelectedDevice() : -1;
-        if (chosen != copy->shown)
-            Set32(copy->offset, static_cast<std::uint32_t>(chosen));
-        copy->shown = chosen;
-    }
+    std::int32_t device = -1;
+    if (mSysExIn != nullptr && mSysExIn->TakeChange(device))
+        Set32(kSysExInPort, static_cast<std::uint32_t>(device));
+    if (mSysExOut != nullptr && mSysExOut->TakeChange(device))
+        Set32(kSysExOutPort, static_cast<std::uint32_t>(device));
     return kStatusNoErr;
 }
 

@@ -56,13 +56,6 @@ protected:
     std::uint32_t LayoutBytesFor(float inStoredVersion) const override;
 
 private:
-    struct PortCopy {
-        CMIDIPortChoice* port = nullptr;
-        std::uint32_t offset = 0;
-        std::int32_t shown = -1; // the device chosen from the record
-    };
-    CMIDIPort* Copy(PortCopy& ioCopy, std::int16_t inPortType);
-
-    PortCopy mSysExIn{nullptr, kSysExInPort};
-    PortCopy mSysExOut{nullptr, kSysExOutPort};
+    CMIDIPortChoice* mSysExIn = nullptr;
+    CMIDIPortChoice* mSysExOut = nullptr;
 };
