@@ -1,5 +1,7 @@
 #include "CXView.h"
 
+#include <vector>
+
 #include <cmath>
 
 #include <QFile>
@@ -283,11 +285,18 @@ struct IDTexts {
         // The name first: it needs no property look-up.
         if (inWidget->objectName() == name)
             return true;
-        // Most widgets carry no ID: a look at the dynamic names spares them
-        // the search through every class's properties.
+        QString value;
+        return ReadProperty(inWidget, value) && value == property;
+    }
+    // The widget's control-ID property; false without one. Most widgets
+    // carry none: a look at the dynamic names spares them the search
+    // through every class's properties.
+    static bool ReadProperty(const QWidget* inWidget, QString& outValue)
+    {
         if (!inWidget->dynamicPropertyNames().contains("controlID"))
             return false;
-        return inWidget->property("controlID").toString() == property;
+        outValue = inWidget->property("controlID").toString();
+        return true;
     }
     QString property;
     QString name;
@@ -311,6 +320,37 @@ OSStatus CXView::SetHIViewID(const ControlID& inID)
     setProperty("controlID", QString::fromStdString(inID.ToString()));
     setObjectName(QString::fromStdString(inID.ToObjectName()));
     return kStatusNoErr;
+}
+
+std::map<std::int32_t, QWidget*> CXView::FindHIViewsByID(QWidget* inRoot, OSType inSignature,
+                                                         std::span<const std::int32_t> inIDs)
+{
+    std::map<std::int32_t, QWidget*> found;
+    if (inRoot == nullptr)
+        return found;
+    std::vector<IDTexts> texts;
+    texts.reserve(inIDs.size());
+    for (std::int32_t id : inIDs)
+        texts.emplace_back(ControlID{inSignature, id});
+    std::vector<bool> final(inIDs.size(), false); // a custom view was found
+    for (QWidget* child : inRoot->findChildren<QWidget*>()) {
+        const QString name = child->objectName();
+        QString property;
+        const bool hasProperty = IDTexts::ReadProperty(child, property);
+        for (std::size_t i = 0; i < inIDs.size(); ++i) {
+            if (final[i] || (name != texts[i].name && !(hasProperty && property == texts[i].property)))
+                continue;
+            // As FindHIViewByID: a custom view before its placeholder, else
+            // the first widget found.
+            if (GetXViewRef(child) != nullptr) {
+                found[inIDs[i]] = child;
+                final[i] = true;
+            } else if (found.find(inIDs[i]) == found.end()) {
+                found[inIDs[i]] = child;
+            }
+        }
+    }
+    return found;
 }
 
 QWidget* CXView::FindHIViewByID(QWidget* inRoot, const ControlID& inID, bool inMove, QWidget* inNewParent)
