@@ -312,6 +312,15 @@ TEST_F(SamplerScsiTest, OneBusOrNoneDisablesTheBusMenu)
     }
 }
 
+TEST(SamplerScsiBuses, CountedFromTheSystemsHostFolder)
+{
+    const fs::path root = fs::path(Home()) / "sys";
+    EXPECT_EQ(CVELMONetworkPref::CountScsiBuses(root.string()), 0u) << "no folder: no bus";
+    for (const char* host : {"host0", "host1", "host4"})
+        fs::create_directories(root / "class" / "scsi_host" / host);
+    EXPECT_EQ(CVELMONetworkPref::CountScsiBuses(root.string()), 3u);
+}
+
 // The preferences through the manager with the loopback MIDI network: two
 // sources and two destinations.
 class SysExPortTest : public AppFixture {
