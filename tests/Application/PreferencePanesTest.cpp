@@ -223,7 +223,7 @@ TEST_F(PaneTest, StoredPacketLengthNotListedIsLeftAlone)
     EXPECT_EQ(mNetwork.Get32(NetG::kSMDIPacket), 3000u);
 }
 
-// Targets 3 and 5 on bus 0, none on the other buses.
+// Processor devices at places 3 and 5.
 class TwoTargets : public ScsiTarget {
 public:
     bool IsPresent(int inHost, int inTarget, int inLun) const override
@@ -285,10 +285,10 @@ TEST_F(SamplerScsiTest, TargetMenuListsWhatAnswersAndShowsTheStoredOne)
     Choose(pane->GetTargetMenu()->GetControlRef(), 1);
     EXPECT_EQ(mNetwork.Get8(NetG::kScsiID), 3) << "None changes nothing";
 
-    // Bus 1 has no target: the menu holds only "None" and shows it.
+    // The bus is stored; the places do not depend on it.
     Choose(pane->GetBusMenu()->GetControlRef(), 2);
     EXPECT_EQ(mNetwork.Get8(NetG::kScsiBus), 1);
-    EXPECT_EQ(Items(pane->GetTargetMenu()), (std::vector<std::string>{"None"}));
+    EXPECT_EQ(pane->GetTargetMenu()->CountMenuItems(), 3);
     EXPECT_EQ(mNetwork.Get8(NetG::kScsiID), 3);
 }
 

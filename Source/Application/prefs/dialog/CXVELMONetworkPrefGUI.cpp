@@ -159,7 +159,7 @@ OSStatus CXVELMONetworkPrefGUI::SetManagerSelf()
         mBusMenu->SetCurrentMenuItem(static_cast<std::uint16_t>(group->Get8(Group::kScsiBus) + 1));
     }
     if (mTargetMenu)
-        InitSCSITargetCntrl(group->Get8(Group::kScsiBus), group->Get8(Group::kScsiID));
+        InitSCSITargetCntrl(group->Get8(Group::kScsiID));
     // Each dialog starts the port copies again from the record.
     group->ResetPortChoices();
     if (mOutPort)
@@ -184,13 +184,14 @@ OSStatus CXVELMONetworkPrefGUI::InitSCSIBusCntrl(std::uint16_t inCount)
     return kStatusNoErr;
 }
 
-std::vector<CXVELMONetworkPrefGUI::Target> CXVELMONetworkPrefGUI::FindTargets(std::uint8_t inBus)
+std::vector<CXVELMONetworkPrefGUI::Target> CXVELMONetworkPrefGUI::FindTargets()
 {
     std::vector<Target> targets;
     for (std::uint8_t id = 0; id <= kMaxScsiID; ++id) {
+        // Addressed as the transfers address the sampler.
         SCSIInterface address;
-        address.bus = inBus;
         address.scsiID = id;
+        address.useTaskDeviceInterface = 1;
         CSCSIMessage message(&address);
         std::uint8_t answer[36] = {};
         if (message.Inquiry(sizeof answer, answer) != kStatusNoErr)
@@ -200,7 +201,7 @@ std::vector<CXVELMONetworkPrefGUI::Target> CXVELMONetworkPrefGUI::FindTargets(st
     return targets;
 }
 
-OSStatus CXVELMONetworkPrefGUI::InitSCSITargetCntrl(std::uint8_t inBus, std::int32_t inShownID)
+OSStatus CXVELMONetworkPrefGUI::InitSCSITargetCntrl(std::int32_t inShownID)
 {
     if (!mTargetMenu)
         return kStatusMissingObject;
@@ -208,7 +209,7 @@ OSStatus CXVELMONetworkPrefGUI::InitSCSITargetCntrl(std::uint8_t inBus, std::int
     mTargetMenu->AppendMenu(CXMIDIPortGUI::NoDeviceText(), true);
     mTargetIDs.clear();
     std::uint16_t shown = 1;
-    for (const Target& target : FindTargets(inBus)) {
+    for (const Target& target : FindTargets()) {
         mTargetIDs.push_back(target.id);
         mTargetMenu->AppendMenu(std::to_string(target.id) + " - " + target.name, true);
         if (target.id == inShownID)
@@ -226,8 +227,7 @@ OSStatus CXVELMONetworkPrefGUI::Send(std::int32_t inCommand, std::int32_t inValu
 
 OSStatus CXVELMONetworkPrefGUI::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
 {
-    CVELMONetworkPref* group = Group();
-    if (group == nullptr)
+    if (Group() == nullptr)
         return CXPrefPaneGUI::ListenToMessageFromController(inMessage, inParam);
     for (const Number& number : kNumbers) {
         if (number.control != inMessage)
@@ -242,12 +242,7 @@ OSStatus CXVELMONetworkPrefGUI::ListenToMessageFromController(std::int32_t inMes
         const std::int32_t bus = mBusMenu->GetCurrentMenuItem() - 1;
         if (bus < 0)
             return kStatusNoErr;
-        const OSStatus status = Send(4025, bus);
-        // The targets of the new bus; the stored one shows when it is there.
-        StopReceiving();
-        InitSCSITargetCntrl(static_cast<std::uint8_t>(bus), group->Get8(Group::kScsiID));
-        StartReceiving();
-        return status;
+        return Send(4025, bus);
     }
     if (inMessage == kTargetMenu && mTargetMenu) {
         const std::int32_t item = mTargetMenu->GetCurrentMenuItem();

@@ -7,9 +7,11 @@
 // the group's port copies, which only a confirmed dialog applies.
 //
 // The SCSI bus menu lists the system's buses ("0", "1", ...; disabled with
-// one or none); the target menu lists "None" and the targets that answer
-// an INQUIRY on the chosen bus. A stored target that is not found shows
-// "None", and choosing "None" changes nothing.
+// one or none). Transfers reach the sampler as the N-th processor device of
+// the system (counted in host:channel:target:LUN order), so the stored SCSI
+// ID is that place: the target menu lists "None" and each place whose
+// device answers an INQUIRY. A stored place that is not found shows "None",
+// and choosing "None" changes nothing.
 
 #include <cstdint>
 #include <memory>
@@ -31,12 +33,12 @@ public:
                                   kBusMenu = 4201, kTargetMenu = 4202, kPacketMenu = 4208, kMaxSample = 4203,
                                   kOpenAfterRx = 5200, kFlags4209 = 4209, kKnownLoops = 5100, kUnknownLoops = 5101,
                                   kLoopLength = 5102;
-    // The highest SCSI ID looked for on a bus.
+    // The highest place looked for.
     static constexpr std::uint8_t kMaxScsiID = 15;
 
     struct Target {
-        std::uint8_t id = 0;
-        std::string name; // vendor and product of the INQUIRY answer
+        std::uint8_t id = 0; // the place, stored as the SCSI ID
+        std::string name;    // vendor and product of the INQUIRY answer
     };
 
     CXVELMONetworkPrefGUI();
@@ -49,11 +51,11 @@ public:
     // The bus menu's items "0" to inCount - 1; disabled for one bus or none.
     // -10245 without the menu.
     OSStatus InitSCSIBusCntrl(std::uint16_t inCount);
-    // The target menu for the bus: "None", then the targets found; shows
-    // inShownID when it is one of them, else "None". -10245 without it.
-    OSStatus InitSCSITargetCntrl(std::uint8_t inBus, std::int32_t inShownID);
-    // The targets that answer an INQUIRY on the bus, by ID.
-    static std::vector<Target> FindTargets(std::uint8_t inBus);
+    // The target menu: "None", then the targets found; shows inShownID when
+    // it is one of them, else "None". -10245 without the menu.
+    OSStatus InitSCSITargetCntrl(std::int32_t inShownID);
+    // The processor devices that answer an INQUIRY, by their place.
+    static std::vector<Target> FindTargets();
 
     // The packet menu's item of a length (4 for one it does not list) and
     // back (0 for an item it does not list).
