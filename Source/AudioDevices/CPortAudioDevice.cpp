@@ -8,6 +8,8 @@
 #include <cstring>
 #include <time.h>
 
+#include <jack/jack.h>
+
 namespace {
 
 constexpr std::uint32_t kMaxChannels = 64;
@@ -30,11 +32,81 @@ CPortAudioDevice::CPortAudioDevice(Description inDescription)
     mDescription.outputChannels = std::min(mDescription.outputChannels, kMaxChannels);
     if (mDescription.rates.empty())
         mDescription.rates.push_back(mDescription.defaultRate);
+    if (mDescription.isJack)
+        OpenPeriodClient();
 }
 
 CPortAudioDevice::~CPortAudioDevice()
 {
     CloseStream();
+    ClosePeriodClient();
+}
+
+void CPortAudioDevice::OpenPeriodClient()
+{
+    // "JACK:<server>:<client>"
+    const std::string& uid = mDescription.uid;
+    const std::size_t end = uid.find(':', 5);
+    if (uid.rfind("JACK:", 0) != 0 || end == std::string::npos)
+        return;
+    const std::string server = uid.substr(5, end - 5);
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("Velmora period", static_cast<jack_options_t>(JackNoStartServer |
+                                                                                             JackServerName |
+                                                                                             JackUseExactName),
+                                             &status, server.c_str());
+    if (client == nullptr) {
+        // Another device of this process may hold the exact name.
+        client = jack_client_open("Velmora period", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                  &status, server.c_str());
+    }
+    if (client == nullptr)
+        return;
+    mServerPeriod.store(jack_get_buffer_size(client));
+    mBufferFrames.store(mServerPeriod.load());
+    jack_on_shutdown(client, &CPortAudioDevice::ServerShutDown, this);
+    if (jack_set_buffer_size_callback(client, &CPortAudioDevice::PeriodChanged, this) != 0 ||
+        jack_activate(client) != 0) {
+        jack_client_close(client);
+        mServerPeriod.store(0);
+        return;
+    }
+    mPeriodClient = client;
+}
+
+void CPortAudioDevice::ClosePeriodClient()
+{
+    if (mPeriodClient == nullptr)
+        return;
+    // A server that went away has already let the client go.
+    if (!mServerGone.load()) {
+        jack_deactivate(mPeriodClient);
+        jack_client_close(mPeriodClient);
+    }
+    mPeriodClient = nullptr;
+}
+
+int CPortAudioDevice::PeriodChanged(std::uint32_t inFrames, void* inDevice)
+{
+    auto* device = static_cast<CPortAudioDevice*>(inDevice);
+    if (device->mServerPeriod.exchange(inFrames) != inFrames) {
+        device->mBufferFrames.store(inFrames);
+        device->NotifyPropertyChanged(0, false, kAudioDevicePropertyBufferFrameSize);
+        device->NotifyPropertyChanged(0, true, kAudioDevicePropertyBufferFrameSize);
+    }
+    return 0;
+}
+
+void CPortAudioDevice::ServerShutDown(void* inDevice)
+{
+    auto* device = static_cast<CPortAudioDevice*>(inDevice);
+    device->mServerGone.store(true);
+    device->mServerPeriod.store(0);
+}
+
+std::uint32_t CPortAudioDevice::ServerPeriod() const
+{
+    return mServerGone.load() ? 0 : mServerPeriod.load();
 }
 
 bool CPortAudioDevice::HasStreamDied() const
@@ -99,6 +171,8 @@ OSStatus CPortAudioDevice::GetBufferFrameSize(bool, std::uint32_t& outFrames) co
 
 OSStatus CPortAudioDevice::SetBufferFrameSize(bool inInput, std::uint32_t inFrames)
 {
+    if (const std::uint32_t period = ServerPeriod(); period != 0)
+        return inFrames == period ? 0 : kAudioHardwareIllegalOperationError;
     if (inFrames < kMinBufferFrames || inFrames > kMaxBufferFrames)
         return kAudioHardwareIllegalOperationError;
     if (mBufferFrames.exchange(inFrames) == inFrames)
@@ -110,8 +184,9 @@ OSStatus CPortAudioDevice::SetBufferFrameSize(bool inInput, std::uint32_t inFram
 
 OSStatus CPortAudioDevice::GetBufferFrameSizeRange(bool, AudioValueRange& outRange) const
 {
-    outRange.mMinimum = kMinBufferFrames;
-    outRange.mMaximum = kMaxBufferFrames;
+    const std::uint32_t period = ServerPeriod();
+    outRange.mMinimum = period != 0 ? period : kMinBufferFrames;
+    outRange.mMaximum = period != 0 ? period : kMaxBufferFrames;
     return 0;
 }
 

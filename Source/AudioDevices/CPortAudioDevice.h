@@ -9,6 +9,12 @@
 //
 // The stream callback runs on PortAudio's I/O thread: it clears the output,
 // runs the I/O procedures and nothing else (no allocation, lock or I/O).
+//
+// A JACK device's buffer size is the server's period, which only the server
+// changes: the device keeps a small client of its own on the server that
+// reads the period and hears of each change (told to the device's listeners
+// as a buffer-size change, from JACK's thread); the only size it accepts is
+// that period.
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +25,7 @@
 
 #include "CAudioHardwareDevice.h"
 
+struct _jack_client;
 
 class CPortAudioDevice : public CAudioHardwareDevice {
 public:
@@ -79,6 +86,14 @@ private:
                               const PaStreamCallbackTimeInfo* inTimeInfo, PaStreamCallbackFlags inStatusFlags,
                               void* inUserData);
     int OnCycle(const void* inInput, void* outOutput, unsigned long inFrames);
+    // The period client of a JACK device (nothing when the server does not
+    // answer).
+    void OpenPeriodClient();
+    void ClosePeriodClient();
+    static int PeriodChanged(std::uint32_t inFrames, void* inDevice);
+    static void ServerShutDown(void* inDevice);
+    // The server's period, or 0 when it is not known.
+    std::uint32_t ServerPeriod() const;
     OSStatus OpenStream();
     void CloseStream();
     // Stops and reopens a running stream after a change of size or rate.
@@ -97,4 +112,7 @@ private:
     std::atomic<std::uint64_t> mFramesRun{0};
     AudioBufferList mInputList;
     AudioBufferList mOutputList;
+    _jack_client* mPeriodClient = nullptr;
+    std::atomic<std::uint32_t> mServerPeriod{0};
+    std::atomic<bool> mServerGone{false};
 };

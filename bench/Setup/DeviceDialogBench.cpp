@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -89,7 +90,11 @@ void BM_DeviceDialogOpen(benchmark::State& state)
         state.SkipWithError("no driver");
         return;
     }
-    const double floor = SecondsPer(OpenBareDialog, 30);
+    // The floor as the best of five runs of 60, so that a moment of load on
+    // the machine does not make the ratio look better than it is.
+    double floor = SecondsPer(OpenBareDialog, 60);
+    for (int run = 1; run < 5; ++run)
+        floor = std::min(floor, SecondsPer(OpenBareDialog, 60));
     sLoadSeconds = 0.0;
     sBuildSeconds = 0.0;
     const auto start = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 // tab shown last is the one the next dialog opens on.
 #include "AppSetupCommands.h"
 #include "AppTestSupport.h"
+#include "PrefsTestSupport.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -64,15 +65,7 @@ protected:
     // Runs the dialog: inAction acts on it, then inCommand ends it.
     void Run(const std::function<void(CXVelmoraPrefDLG&)>& inAction, std::int32_t inCommand)
     {
-        ScriptedModalRunner runner;
-        runner.mAction = [&](QDialog& ioDialog) {
-            auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(CXDialogWindow::FromWidget(&ioDialog));
-            ASSERT_NE(dialog, nullptr);
-            inAction(*dialog);
-            dialog->ProcessCommand(inCommand);
-        };
-        EXPECT_EQ(mManager.ExecuteDialog(), 0);
-        EXPECT_EQ(runner.mRuns, 1);
+        RunPreferences(mManager, inAction, inCommand);
     }
 
     static void Untick(CXVelmoraPrefDLG& ioDialog, std::int32_t inID)

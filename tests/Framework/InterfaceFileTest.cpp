@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <QWidget>
 
@@ -79,6 +81,19 @@ TEST(InterfaceFileTest, EveryFileLoadsAndEveryPlaceholderBecomesItsView)
             EXPECT_EQ(CXView::FindHIViewByID(top.get(), id), view) << "the view answers before its placeholder";
             EXPECT_TRUE(child->testAttribute(Qt::WA_TransparentForMouseEvents));
         }
+        // The one-pass search finds what the search for each ID finds, with
+        // the views now standing over their placeholders.
+        std::map<OSType, std::vector<std::int32_t>> ids;
+        for (QWidget* child : top->findChildren<QWidget*>())
+            if (const ControlID id = CXView::WidgetID(child); id.signature != 0)
+                ids[id.signature].push_back(id.id);
+        for (const auto& [signature, list] : ids) {
+            const std::map<std::int32_t, QWidget*> found = CXView::FindHIViewsByID(top.get(), signature, list);
+            for (std::int32_t id : list)
+                EXPECT_EQ(found.at(id), CXView::FindHIViewByID(top.get(), {signature, id}))
+                    << ControlID{signature, id}.ToString();
+        }
+        EXPECT_TRUE(CXView::FindHIViewsByID(top.get(), TypeCode("none"), std::vector<std::int32_t>{1}).empty());
     }
     EXPECT_GT(files, 0);
 }

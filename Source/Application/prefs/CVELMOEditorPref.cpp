@@ -71,7 +71,7 @@ constexpr CAppPreference::CommandField kNumbers[] = {
     {4038, P::kTempResolution, 2},    {4039, P::kDitherOnSave, 2},     {4040, P::kNoDitherOn24Bit, 2},
     {4041, P::kDitherTempFiles, 2},   {4042, P::kDitherCDImage, 2},    {4043, P::kDitherRecord, 2},
     {4044, P::kRecFormat, 2},         {4045, P::kRecResolution, 2},    {4046, P::kRecStereoMono, 2},
-    {4047, P::kRecAskPrms, 2},        {4051, P::kUseDefaultPause, 2},  {4052, P::kDefaultPause, 2},
+    {4047, P::kRecAskPrms, 2},        {4051, P::kUseDefaultPause, 2},
     {4053, P::kEmphasisDefault, 2},   {4054, P::kCopyProtDefault, 2},
 };
 
@@ -94,7 +94,7 @@ CVELMOEditorPref::CVELMOEditorPref() : CAppPreference(TypeCode("edpD"), kVersion
     Set32(kTrimAfter, 0);
     Set8(kCycle, 1); // cycle on for new editor documents
     Set8(kSetCreator, 0);
-    Set16(kDefaultPause, 0); // filled by collection only
+    SetDefaultPause(0); // filled by collection only
 }
 
 RGBColor CVELMOEditorPref::GetColor(std::uint32_t inOffset) const
@@ -141,10 +141,26 @@ void CVELMOEditorPref::CollectFilesAndRecordings()
     Set16(kRecAskPrms, CAudioInputRecorder::GetAudioRecAskForNewFilePrms());
 }
 
+std::int32_t CVELMOEditorPref::GetDefaultPause() const
+{
+    const auto whole = static_cast<std::int32_t>(Get32(kDefaultPauseWhole));
+    const std::uint16_t field = Get16(kDefaultPause);
+    if ((static_cast<std::uint32_t>(whole) & 0xFFFF) == field)
+        return whole;
+    // A negative pause stays negative in the 32-bit value.
+    return static_cast<std::int16_t>(field);
+}
+
+void CVELMOEditorPref::SetDefaultPause(std::int32_t inPause)
+{
+    Set16(kDefaultPause, static_cast<std::uint16_t>(inPause));
+    Set32(kDefaultPauseWhole, static_cast<std::uint32_t>(inPause));
+}
+
 void CVELMOEditorPref::CollectDefaultPause()
 {
     Set16(kUseDefaultPause, CPlayList::GetPLUseDefaultPauseValue());
-    Set16(kDefaultPause, static_cast<std::uint16_t>(CPlayList::GetPLDefaultPauseValue()));
+    SetDefaultPause(static_cast<std::int32_t>(CPlayList::GetPLDefaultPauseValue()));
 }
 
 void CVELMOEditorPref::CollectExtensions()
@@ -219,9 +235,7 @@ OSStatus CVELMOEditorPref::BroadcastData()
     for (const ExtensionField& field : kExtensions)
         field.set(GetData() + field.offset);
     CPlayList::SetPLUseDefaultPauseValue(Low8(Get16(kUseDefaultPause)));
-    // A negative pause stays negative in the 32-bit value.
-    const std::int32_t pause = static_cast<std::int16_t>(Get16(kDefaultPause));
-    CPlayList::SetPLDefaultPauseValue(static_cast<std::uint32_t>(pause));
+    CPlayList::SetPLDefaultPauseValue(static_cast<std::uint32_t>(GetDefaultPause()));
     CPlayList::SetPLCDTrackPEDefaultValue(Low8(Get16(kEmphasisDefault)));
     CPlayList::SetPLCDTrackCPDefaultValue(Low8(Get16(kCopyProtDefault)));
     if (CVelmoraApp* app = CVelmoraApp::GetVelmoraApp())
@@ -255,6 +269,10 @@ OSStatus CVELMOEditorPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
         return CAppPreference::DoCommandSelf(inMessage, inParam);
     if (inParam == nullptr)
         return kStatusNoErr;
+    if (inMessage == 4052) {
+        SetDefaultPause(*static_cast<const std::int32_t*>(inParam));
+        return kStatusNoErr;
+    }
     for (const ColorField& field : kColors)
         if (field.command == inMessage) {
             SetColor(field.offset, *static_cast<const RGBColor*>(inParam));

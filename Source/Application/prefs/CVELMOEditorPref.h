@@ -30,6 +30,10 @@ public:
                                    kUseDefaultPause = 124, kDefaultPause = 126, kEmphasisDefault = 128,
                                    kCopyProtDefault = 130;
     static constexpr std::uint32_t kExtensionSize = 16;
+    // The default pause keeps its low 16 bits in its stored field and its
+    // whole value here, in the record's reserved tail; a tail that does not
+    // match the field (a record written before) is not used.
+    static constexpr std::uint32_t kDefaultPauseWhole = 1032;
 
     CVELMOEditorPref();
 
@@ -43,6 +47,8 @@ public:
     std::int16_t GetLevelDisplayMode() const { return static_cast<std::int16_t>(Get16(kLevelMode)); }
     std::int16_t GetTimeDisplayMode() const { return static_cast<std::int16_t>(Get16(kTimeMode)); }
     std::int16_t GetPlaybackMarkerMode() const { return static_cast<std::int16_t>(Get16(kFollowMode)); }
+    // The default pause of new CD tracks in milliseconds.
+    std::int32_t GetDefaultPause() const;
     RGBColor GetColor(std::uint32_t inOffset) const;
     void SetColor(std::uint32_t inOffset, const RGBColor& inColor);
     // A length-prefixed extension of at most 15 characters.
@@ -58,4 +64,5 @@ private:
     void CollectDefaultPause();
     void CollectExtensions();
     void CollectCDTrackFlags();
+    void SetDefaultPause(std::int32_t inPause);
 };

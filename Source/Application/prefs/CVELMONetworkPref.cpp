@@ -1,5 +1,10 @@
 #include "CVELMONetworkPref.h"
 
+#include <filesystem>
+
+#include "CMIDIPortChoice.h"
+#include "MidiStatus.h"
+
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CMIDISampler.h"
 #include "CMidiSDSRxTxPrms.h"
@@ -22,6 +27,56 @@ CVELMONetworkPref::CVELMONetworkPref() : CAppPreference(TypeCode("ntpD"), kVersi
     Set32(36, 600);  // ticks to wait for a MIDI message
 }
 
+CVELMONetworkPref::~CVELMONetworkPref()
+{
+    for (CMIDIPortChoice* port : {mSysExIn, mSysExOut})
+        if (port != nullptr)
+            port->Release(this);
+}
+
+CMIDIPort* CVELMONetworkPref::GetMIDIMidiSysexInPort()
+{
+    if (mSysExIn == nullptr)
+        mSysExIn = CMIDIPortChoice::Make(kMIDIPortTypeIn, Get32(kSysExInPort));
+    return mSysExIn;
+}
+
+CMIDIPort* CVELMONetworkPref::GetMIDIMidiSysexOutPort()
+{
+    if (mSysExOut == nullptr)
+        mSysExOut = CMIDIPortChoice::Make(kMIDIPortTypeOut, Get32(kSysExOutPort));
+    return mSysExOut;
+}
+
+void CVELMONetworkPref::ResetPortChoices()
+{
+    if (mSysExIn != nullptr)
+        mSysExIn->Reset(Get32(kSysExInPort));
+    if (mSysExOut != nullptr)
+        mSysExOut->Reset(Get32(kSysExOutPort));
+}
+
+OSStatus CVELMONetworkPref::CollectDataToBroadcast()
+{
+    std::int32_t device = -1;
+    if (mSysExIn != nullptr && mSysExIn->TakeChange(device))
+        Set32(kSysExInPort, static_cast<std::uint32_t>(device));
+    if (mSysExOut != nullptr && mSysExOut->TakeChange(device))
+        Set32(kSysExOutPort, static_cast<std::uint32_t>(device));
+    return kStatusNoErr;
+}
+
+std::uint32_t CVELMONetworkPref::CountScsiBuses(const std::string& inSysRoot)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::uint32_t count = 0;
+    for (fs::directory_iterator it(fs::path(inSysRoot) / "class" / "scsi_host", error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return count;
+}
+
 std::uint32_t CVELMONetworkPref::LayoutBytesFor(float inStoredVersion) const
 {
     return inStoredVersion < kVersion ? 36 : kRecordSize;
@@ -40,6 +95,7 @@ OSStatus CVELMONetworkPref::CollectData()
     Set8(8, CMidiSDSRxTxPrms::GetDefaultSDSUseHandshaking());
     Set8(9, CSCSIRxTxPrms::GetDefaultScsiID());
     Set8(10, static_cast<std::uint8_t>(CSCSIRxTxPrms::GetDefaultScsiBusID()));
+    Set32(kBusCount, CountScsiBuses());
     Set32(20, CSCSIRxTxPrms::GetSMDISamplerMaxSampleID());
     Set32(24, CSMDISampler::GetNegSMDIBufferLength());
     Set8(28, CSampler::GetKnownSmplOffsetLoopsFlag());

@@ -4,8 +4,10 @@
 #include "CAUPlugInManager.h"
 #include "CEditParameters.h"
 #include "CMIDIInOutPortMngr.h"
+#include "CMIDIPortChoice.h"
 #include "CVSTPlugInManager.h"
 #include "FSRef.h"
+#include "MidiStatus.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -84,9 +86,36 @@ void CVELMOPlugInsPref::DoSetVSTPlugInsDir(const std::string& inPath)
     SetText(kVSTPathOffset, kVSTPathSize, inPath);
 }
 
+CVELMOPlugInsPref::~CVELMOPlugInsPref()
+{
+    if (mMidiIn != nullptr)
+        mMidiIn->Release(this);
+}
+
+CMIDIPort* CVELMOPlugInsPref::GetMidiInPort()
+{
+    if (mMidiIn == nullptr)
+        mMidiIn = CMIDIPortChoice::Make(kMIDIPortTypeIn, Get32(kMidiInPort));
+    return mMidiIn;
+}
+
+void CVELMOPlugInsPref::ResetPortChoices()
+{
+    if (mMidiIn != nullptr)
+        mMidiIn->Reset(Get32(kMidiInPort));
+}
+
+OSStatus CVELMOPlugInsPref::CollectDataToBroadcast()
+{
+    std::int32_t device = -1;
+    if (mMidiIn != nullptr && mMidiIn->TakeChange(device))
+        Set32(kMidiInPort, static_cast<std::uint32_t>(device));
+    return kStatusNoErr;
+}
+
 OSStatus CVELMOPlugInsPref::CollectData()
 {
-    Set32(140, CMIDIInOutPortMngr::GetMIDIDefaultInPortID());
+    Set32(kMidiInPort, CMIDIInOutPortMngr::GetMIDIDefaultInPortID());
     if (CVSTPlugInManager::IsVSTPlugInFolderInitialized()) {
         DoSetVSTPlugInsDir(FolderPath(CVSTPlugInManager::GetVSTPlugInFolderFSSpec()));
     }
@@ -103,7 +132,7 @@ OSStatus CVELMOPlugInsPref::CollectData()
 
 OSStatus CVELMOPlugInsPref::BroadcastData()
 {
-    CMIDIInOutPortMngr::SetMIDIDefaultInPortID(Get32(140));
+    CMIDIInOutPortMngr::SetMIDIDefaultInPortID(Get32(kMidiInPort));
     const std::string folder = GetVSTPlugInsDirectory();
     if (!folder.empty()) {
         FSSpec spec;

@@ -12,12 +12,18 @@
 
 #include "CAppPreference.h"
 
+class CMIDIPort;
+class CMIDIPortChoice;
+
 class CVELMOPlugInsPref : public CAppPreference {
 public:
     static constexpr std::uint32_t kRecordSize = 4224;
     static constexpr float kVersion = 4.13f;
+    // The default MIDI input device.
+    static constexpr std::uint32_t kMidiInPort = 140;
 
     CVELMOPlugInsPref();
+    ~CVELMOPlugInsPref() override;
 
     // Where the VST folder's UTF-8 path is kept.
     static constexpr std::uint32_t kVSTPathOffset = 1024;
@@ -25,8 +31,16 @@ public:
 
     OSStatus CollectData() override;
     OSStatus BroadcastData() override;
-    OSStatus CollectDataToBroadcast() override { return 0; }
+    // The port copy's changed choice into the record.
+    OSStatus CollectDataToBroadcast() override;
     OSStatus LoadDataFromFile(CXStream* inFile) override;
+
+    // The group's copy of the default MIDI input port, on the current MIDI
+    // client (made on first use): the preferences dialog edits it, and only
+    // a confirmed dialog takes its choice into the record.
+    CMIDIPort* GetMidiInPort();
+    // Chooses the record's device on the copy again.
+    void ResetPortChoices();
 
     std::string GetVSTPlugInsDirectory() const { return GetText(kVSTPathOffset, kVSTPathSize); }
     void DoSetVSTPlugInsDir(const std::string& inPath);
@@ -34,4 +48,7 @@ public:
 protected:
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
     std::uint32_t LayoutBytesFor(float inStoredVersion) const override;
+
+private:
+    CMIDIPortChoice* mMidiIn = nullptr;
 };

@@ -159,20 +159,28 @@ void CXPopupMenuController::MenuChanged()
         return;
     const int value = box->currentIndex() + 1;
     const QSignalBlocker blocker(box);
-    box->clear();
     const QList<QAction*> items = mMenu != nullptr ? mMenu->actions() : QList<QAction*>();
     auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    // The box follows the menu row by row: rows that already match stay, so
+    // that appending items one by one does not rebuild the box each time.
+    while (box->count() > items.size())
+        box->removeItem(box->count() - 1);
     for (int index = 0; index < items.size(); ++index) {
         const QAction* action = items[index];
-        if (action->isSeparator()) {
-            box->addItem(QString());
-            if (model != nullptr)
-                model->item(index)->setEnabled(false);
-            continue;
+        const bool separator = action->isSeparator();
+        const QString text = separator ? QString() : action->text();
+        const QIcon icon = separator ? QIcon() : action->icon();
+        if (index < box->count()) {
+            if (box->itemText(index) != text)
+                box->setItemText(index, text);
+            if (box->itemIcon(index).cacheKey() != icon.cacheKey())
+                box->setItemIcon(index, icon);
+        } else {
+            box->addItem(icon, text);
         }
-        box->addItem(action->icon(), action->text());
-        if (model != nullptr)
-            model->item(index)->setEnabled(action->isEnabled());
+        const bool enabled = !separator && action->isEnabled();
+        if (model != nullptr && model->item(index)->isEnabled() != enabled)
+            model->item(index)->setEnabled(enabled);
     }
     if (mMenu != nullptr)
         box->setEnabled(mMenu->isEnabled());

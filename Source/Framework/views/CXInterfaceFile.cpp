@@ -1,14 +1,29 @@
 #include "CXInterfaceFile.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QUiLoader>
 
 #include "AppResources.h"
+#include "CXInterfaceTemplate.h"
 #include "CXView.h"
 #include "CXViewCreator.h"
 #include "CXViewPrms.h"
@@ -20,35 +35,73 @@
 
 namespace {
 
+// A view of the registry made during a load, to be initialised once the
+// whole file is built.
+struct MadeView {
+    QPointer<CXView> view;
+    const CXViewRegistry::Entry* entry;
+};
+
+// Makes the registry's classes (recording them) before any Qt class.
+QWidget* MakeRegistered(const QString& inClassName, QWidget* inParent, const QString& inName,
+                        std::vector<MadeView>& ioViews)
+{
+    const CXViewRegistry::Entry* entry = CXViewRegistry::Find(inClassName.toStdString());
+    if (entry == nullptr)
+        return nullptr;
+    CXView* view = entry->make(inParent);
+    view->setObjectName(inName);
+    ioViews.push_back({view, entry});
+    return view;
+}
+
 class ViewLoader : public QUiLoader {
 public:
     QWidget* createWidget(const QString& inClassName, QWidget* inParent, const QString& inName) override
     {
-        const std::string className = inClassName.toStdString();
-        if (const CXViewRegistry::Entry* entry = CXViewRegistry::Find(className)) {
-            CXView* view = entry->make(inParent);
-            view->setObjectName(inName);
-            mViews.push_back({view, entry});
+        if (QWidget* view = MakeRegistered(inClassName, inParent, inName, mViews))
             return view;
-        }
         // The loader's own classes are the same for every loader; listing
         // them is costly, so it is done once.
         static const QStringList kAvailable = availableWidgets();
         if (!kAvailable.contains(inClassName)) {
             if (mUnknownClass.empty())
-                mUnknownClass = className;
+                mUnknownClass = inClassName.toStdString();
             return nullptr;
         }
         return QUiLoader::createWidget(inClassName, inParent, inName);
     }
 
-    struct Made {
-        QPointer<CXView> view;
-        const CXViewRegistry::Entry* entry;
-    };
-    std::vector<Made> mViews;
+    std::vector<MadeView> mViews;
     std::string mUnknownClass;
 };
+
+template <class W> QWidget* Make(QWidget* inParent)
+{
+    return new W(inParent);
+}
+
+// The Qt classes that a kept template builds itself, as the loader makes
+// them.
+QWidget* MakeQtWidget(const QString& inClassName, QWidget* inParent, const QString& inName)
+{
+    using Maker = QWidget* (*)(QWidget*);
+    static const std::map<QString, Maker> kMakers = {
+        {"QWidget", &Make<QWidget>},         {"QLabel", &Make<QLabel>},
+        {"QPushButton", &Make<QPushButton>}, {"QComboBox", &Make<QComboBox>},
+        {"QCheckBox", &Make<QCheckBox>},     {"QLineEdit", &Make<QLineEdit>},
+        {"QSlider", &Make<QSlider>},         {"QScrollBar", &Make<QScrollBar>},
+        {"QToolButton", &Make<QToolButton>}, {"QSpinBox", &Make<QSpinBox>},
+        {"QProgressBar", &Make<QProgressBar>}, {"QRadioButton", &Make<QRadioButton>},
+        {"QTabWidget", &Make<QTabWidget>},   {"QDoubleSpinBox", &Make<QDoubleSpinBox>},
+    };
+    const auto found = kMakers.find(inClassName);
+    if (found == kMakers.end())
+        return nullptr;
+    QWidget* widget = found->second(inParent);
+    widget->setObjectName(inName);
+    return widget;
+}
 
 } // namespace
 
@@ -84,25 +137,42 @@ QWidget* CXInterfaceFile::Load(const std::string& inFile, const std::string& inW
         answer(kStatusFileNotFound);
         return nullptr;
     }
-    ViewLoader loader;
-    std::unique_ptr<QWidget> top(loader.load(&file, inParent));
-    if (!loader.mUnknownClass.empty()) {
-        CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui names the unknown view class " +
-                                         loader.mUnknownClass,
-                                     kStatusUnsupported);
-        answer(kStatusUnsupported);
-        return nullptr;
+    // A file in the plain form is parsed once for the run and built from
+    // its template; any other goes through the loader each time.
+    std::vector<MadeView> views;
+    std::unique_ptr<QWidget> top;
+    if (const auto plain = CXInterfaceTemplate::Get(path)) {
+        top.reset(plain->Build(inParent, [&views](const QString& inClass, QWidget* inWidgetParent,
+                                                  const QString& inName) -> QWidget* {
+            if (QWidget* view = MakeRegistered(inClass, inWidgetParent, inName, views))
+                return view;
+            return MakeQtWidget(inClass, inWidgetParent, inName);
+        }));
+        if (!top)
+            views.clear();
     }
     if (!top) {
-        CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui does not load: " +
-                                         loader.errorString().toStdString(),
-                                     kStatusBadArgument);
-        answer(kStatusBadArgument);
-        return nullptr;
+        ViewLoader loader;
+        top.reset(loader.load(&file, inParent));
+        views = loader.mViews;
+        if (!loader.mUnknownClass.empty()) {
+            CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui names the unknown view class " +
+                                             loader.mUnknownClass,
+                                         kStatusUnsupported);
+            answer(kStatusUnsupported);
+            return nullptr;
+        }
+        if (!top) {
+            CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui does not load: " +
+                                             loader.errorString().toStdString(),
+                                         kStatusBadArgument);
+            answer(kStatusBadArgument);
+            return nullptr;
+        }
     }
     // The loader sets properties after construction: initialise the views
     // from them now, then let them build their subviews.
-    for (const ViewLoader::Made& made : loader.mViews) {
+    for (const MadeView& made : views) {
         if (made.view.isNull())
             continue;
         std::unique_ptr<CXViewPrms> record = made.entry->makeRecord();

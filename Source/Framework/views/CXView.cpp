@@ -1,5 +1,7 @@
 #include "CXView.h"
 
+#include <vector>
+
 #include <cmath>
 
 #include <QFile>
@@ -272,14 +274,43 @@ ControlID CXView::WidgetID(const QWidget* inWidget)
     return id;
 }
 
+namespace {
+
+// An ID's two written forms, made once for a search over many widgets.
+struct IDTexts {
+    explicit IDTexts(const ControlID& inID)
+        : property(QString::fromStdString(inID.ToString())), name(QString::fromStdString(inID.ToObjectName()))
+    {
+    }
+    bool Match(const QWidget* inWidget) const
+    {
+        if (inWidget == nullptr)
+            return false;
+        // The name first: it needs no property look-up.
+        if (inWidget->objectName() == name)
+            return true;
+        QString value;
+        return ReadProperty(inWidget, value) && value == property;
+    }
+    // The widget's control-ID property; false without one. Most widgets
+    // carry none: a look at the dynamic names spares them the search
+    // through every class's properties.
+    static bool ReadProperty(const QWidget* inWidget, QString& outValue)
+    {
+        if (!inWidget->dynamicPropertyNames().contains("controlID"))
+            return false;
+        outValue = inWidget->property("controlID").toString();
+        return true;
+    }
+    QString property;
+    QString name;
+};
+
+} // namespace
+
 bool CXView::WidgetHasID(const QWidget* inWidget, const ControlID& inID)
 {
-    if (inWidget == nullptr)
-        return false;
-    const QVariant property = inWidget->property("controlID");
-    if (property.isValid() && property.toString().toStdString() == inID.ToString())
-        return true;
-    return inWidget->objectName().toStdString() == inID.ToObjectName();
+    return IDTexts(inID).Match(inWidget);
 }
 
 OSStatus CXView::GetHIViewID(ControlID& outID) const
@@ -295,15 +326,47 @@ OSStatus CXView::SetHIViewID(const ControlID& inID)
     return kStatusNoErr;
 }
 
+std::map<std::int32_t, QWidget*> CXView::FindHIViewsByID(QWidget* inRoot, OSType inSignature,
+                                                         std::span<const std::int32_t> inIDs)
+{
+    std::map<std::int32_t, QWidget*> found;
+    if (inRoot == nullptr)
+        return found;
+    std::vector<IDTexts> texts;
+    texts.reserve(inIDs.size());
+    for (std::int32_t id : inIDs)
+        texts.emplace_back(ControlID{inSignature, id});
+    std::vector<bool> final(inIDs.size(), false); // a custom view was found
+    for (QWidget* child : inRoot->findChildren<QWidget*>()) {
+        const QString name = child->objectName();
+        QString property;
+        const bool hasProperty = IDTexts::ReadProperty(child, property);
+        for (std::size_t i = 0; i < inIDs.size(); ++i) {
+            if (final[i] || (name != texts[i].name && !(hasProperty && property == texts[i].property)))
+                continue;
+            // As FindHIViewByID: a custom view before its placeholder, else
+            // the first widget found.
+            if (GetXViewRef(child) != nullptr) {
+                found[inIDs[i]] = child;
+                final[i] = true;
+            } else if (found.find(inIDs[i]) == found.end()) {
+                found[inIDs[i]] = child;
+            }
+        }
+    }
+    return found;
+}
+
 QWidget* CXView::FindHIViewByID(QWidget* inRoot, const ControlID& inID, bool inMove, QWidget* inNewParent)
 {
     if (inRoot == nullptr)
         return nullptr;
     QWidget* found = nullptr;
+    const IDTexts texts(inID);
     // Placeholders come before the views that replace them; a custom view
     // answers before its placeholder.
     for (QWidget* child : inRoot->findChildren<QWidget*>()) {
-        if (!WidgetHasID(child, inID))
+        if (!texts.Match(child))
             continue;
         if (GetXViewRef(child) != nullptr) {
             found = child;

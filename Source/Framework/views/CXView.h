@@ -9,6 +9,8 @@
 // FinishCreate builds subviews. paintEvent calls Draw.
 
 #include <cstdint>
+#include <map>
+#include <span>
 #include <string>
 
 #include <QCursor>
@@ -124,6 +126,10 @@ public:
     // The view with the ID in this view's window; with the move flag it
     // becomes a subview of this view.
     QWidget* FindControlByID(const ControlID& inID, bool inMove);
+    // The widgets of several IDs of one signature below inRoot, found in one
+    // pass with the rule of FindHIViewByID; an ID not found is left out.
+    static std::map<std::int32_t, QWidget*> FindHIViewsByID(QWidget* inRoot, OSType inSignature,
+                                                            std::span<const std::int32_t> inIDs);
     // The view with the ID under inRoot; moved under inNewParent when asked.
     static QWidget* FindHIViewByID(QWidget* inRoot, const ControlID& inID, bool inMove = false,
                                    QWidget* inNewParent = nullptr);

@@ -3,8 +3,14 @@
 // visibility).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTest>
 
 #include "../../AudioEngine/EngineTestDoubles.h"
 #include "../../AudioEngine/NullAudioTestSupport.h"
@@ -16,6 +22,7 @@
 #include "CXVMeter.h"
 #include "CXMenuController.h"
 #include "StatusCodes.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -136,6 +143,45 @@ TEST_F(AudioControlWindowTest, HiddenRecordHidesAndCloseOnlyHides)
     mWindow.Close();
     EXPECT_FALSE(mWindow.isVisible());
     EXPECT_TRUE(mWindow.IsLoaded());
+}
+
+// On a real X server the frame includes what the server reports, and a
+// restore that added a title or menu-bar height would move the window a
+// little further on each cycle.
+TEST_F(AudioControlWindowTest, XcbFrameSurvivesThreeSaveAndLoadCycles)
+{
+    if (std::getenv("VELMORA_X11_CHILD") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by AudioControlWindow.RunsUnderAPrivateXServer";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    mWindow.move(120, 90);
+    mWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mWindow, 30000));
+    (void)QTest::qWaitFor([&] { return mWindow.frameGeometry().topLeft() == QPoint(120, 90); }, 10000);
+    const QRect before = mWindow.frameGeometry();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_EQ(RoundTrip(), 0);
+        // The server answers the move later: wait for the frame to settle.
+        (void)QTest::qWaitFor([&] { return mWindow.frameGeometry() == before; }, 10000);
+        EXPECT_EQ(mWindow.frameGeometry(), before) << "cycle " << cycle;
+    }
+    EXPECT_TRUE(mWindow.isVisible());
+}
+
+TEST(AudioControlWindow, RunsUnderAPrivateXServer)
+{
+    if (std::getenv("VELMORA_X11_CHILD") != nullptr)
+        GTEST_SKIP();
+    if (std::system("command -v Xvfb >/dev/null") != 0)
+        GTEST_SKIP() << "Xvfb missing";
+    XvfbServer server;
+    if (!server.IsRunning())
+        GTEST_SKIP() << "Xvfb did not start";
+    char self[4096] = {0};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    const std::string command = "VELMORA_X11_CHILD=1 DISPLAY=" + server.GetDisplay() + " '" + std::string(self) +
+                                "' --gtest_filter=AudioControlWindowTest.XcbFrame* -platform xcb";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST(AudioControlWindow, MissingDocumentManagerFails)

@@ -138,7 +138,7 @@ TEST_F(MidiPortControlsTest, StoredDeviceThatIsGoneShowsNone)
     FakePort port({"A"}, 5);
     Bind(port);
     EXPECT_EQ(mSelector.GetMenu()->GetCurrentMenuItem(), 1);
-    EXPECT_EQ(mSelector.GetNameText()->GetDescriptor(), CXMIDIPortGUI::NoDeviceText());
+    EXPECT_EQ(mSelector.GetNameText()->GetDescriptor(), "None");
     EXPECT_TRUE(port.mCommands.empty());
 }
 

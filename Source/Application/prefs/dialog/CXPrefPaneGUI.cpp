@@ -4,6 +4,7 @@
 
 #include "CAppError.h"
 #include "CXControlWrapper.h"
+#include "CXEditNumCntrl.h"
 #include "CXView.h"
 #include "StatusCodes.h"
 
@@ -38,4 +39,14 @@ void CXPrefPaneGUI::ShowValue(std::int32_t inID, std::int32_t inValue)
 {
     if (CXControlWrapper* control = GetControl(inID))
         control->SetValue(inValue);
+}
+
+void CXPrefPaneGUI::ShowNumber(CXEditNumCntrl* inField, std::int32_t inValue)
+{
+    if (inField == nullptr)
+        return;
+    const bool broadcasting = inField->StopBroadcasting();
+    inField->SetValue(inValue, true);
+    if (broadcasting)
+        inField->StartBroadcasting();
 }

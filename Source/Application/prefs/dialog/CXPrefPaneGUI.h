@@ -11,6 +11,7 @@
 #include "CPrefManagerGUI.h"
 
 class CXControlWrapper;
+class CXEditNumCntrl;
 class QWidget;
 
 class CXPrefPaneGUI : public CPrefManagerGUI {
@@ -25,6 +26,9 @@ protected:
     OSStatus WrapControls(QWidget* inPane, std::span<const std::int32_t> inIDs, const char* inFailure);
     // Sets a control's value, when it exists.
     void ShowValue(std::int32_t inID, std::int32_t inValue);
+    // Shows a value in a number field (when there is one) without
+    // broadcasting it.
+    static void ShowNumber(CXEditNumCntrl* inField, std::int32_t inValue);
 
     OSType mSignature;
 

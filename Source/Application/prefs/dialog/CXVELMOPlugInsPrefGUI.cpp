@@ -6,6 +6,8 @@
 #include "CXControlWrapper.h"
 #include "CXEditNumCntrl.h"
 #include "CXLittleArrows.h"
+#include "CXMIDIPortGUI.h"
+#include "CMIDIPort.h"
 #include "CXTextControl.h"
 #include "CXView.h"
 #include "CXViewCreator.h"
@@ -19,6 +21,8 @@ constexpr std::int32_t kControlIDs[] = {CXVELMOPlugInsPrefGUI::kUseVST,        C
 } // namespace
 
 CXVELMOPlugInsPrefGUI::CXVELMOPlugInsPrefGUI() : CXPrefPaneGUI(kSignature) {}
+
+CXVELMOPlugInsPrefGUI::~CXVELMOPlugInsPrefGUI() = default;
 
 CVELMOPlugInsPref* CXVELMOPlugInsPrefGUI::Group() const
 {
@@ -52,7 +56,8 @@ OSStatus CXVELMOPlugInsPrefGUI::FinishCreate(QWidget* inPane)
         mNumber->SetLittleArrowsControl(arrows);
     mNumber->SetValueMessage(kNumberField);
     mNumber->AddListener(this);
-    return kStatusNoErr;
+    mPort = std::make_unique<CXMIDIPortGUI>();
+    return mPort->FinishCreate(inPane, kMidiInPort);
 }
 
 OSStatus CXVELMOPlugInsPrefGUI::SetManagerSelf()
@@ -66,12 +71,11 @@ OSStatus CXVELMOPlugInsPrefGUI::SetManagerSelf()
     ShowValue(kSearchUser, group->Get8(kSearchUserOffset) != 0 ? 1 : 0);
     ShowValue(kUseDatabase, static_cast<std::int16_t>(group->Get16(kDatabaseOffset)) > 0 ? 1 : 0);
     ShowValue(kUseVST, static_cast<std::int16_t>(group->Get16(kUseVSTOffset)) > 0 ? 1 : 0);
-    if (mNumber != nullptr) {
-        const bool broadcasting = mNumber->StopBroadcasting();
-        mNumber->SetValue(static_cast<std::int32_t>(group->Get32(kNumberOffset)), true);
-        if (broadcasting)
-            mNumber->StartBroadcasting();
-    }
+    ShowNumber(mNumber, static_cast<std::int32_t>(group->Get32(kNumberOffset)));
+    // Each dialog starts the port copy again from the record.
+    group->ResetPortChoices();
+    if (mPort)
+        mPort->SetManager(group->GetMidiInPort());
     StartReceiving();
     return kStatusNoErr;
 }

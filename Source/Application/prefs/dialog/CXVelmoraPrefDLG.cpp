@@ -6,10 +6,13 @@
 #include "CGeneralVELMOPref.h"
 #include "CVELMOAudioPref.h"
 #include "CVELMOEditorPref.h"
+#include "CVELMONetworkPref.h"
 #include "CVELMOPlugInsPref.h"
 #include "CXGeneralVELMOPrefGUI.h"
 #include "CXVELMOAudioPrefGUI.h"
+#include "CXVELMOEditor2PrefGUI.h"
 #include "CXVELMOEditorPrefGUI.h"
+#include "CXVELMONetworkPrefGUI.h"
 #include "CXVELMOPlugInsPrefGUI.h"
 #include "StatusCodes.h"
 
@@ -27,6 +30,8 @@ CXVelmoraPrefDLG::~CXVelmoraPrefDLG()
     mGeneral.reset();
     mAudio.reset();
     mEditor.reset();
+    mEditor2.reset();
+    mNetwork.reset();
     mPlugIns.reset();
 }
 
@@ -50,40 +55,34 @@ OSStatus CXVelmoraPrefDLG::FinishCreate()
     return kStatusNoErr;
 }
 
+template <class Pane, class Group>
+OSStatus CXVelmoraPrefDLG::BindPane(std::unique_ptr<Pane>& outPane, Group* inGroup)
+{
+    QWidget* view = FindControlByID(Pane::kSignature, Pane::kPaneID);
+    outPane = std::make_unique<Pane>();
+    const OSStatus status = outPane->FinishCreate(view);
+    return status != kStatusNoErr ? status : outPane->SetManager(inGroup);
+}
+
 OSStatus CXVelmoraPrefDLG::Initialize(const VELMOPrefManagerData* inData)
 {
     OSStatus status = inData != nullptr && inData->general != nullptr && inData->audio != nullptr &&
-                              inData->editor != nullptr && inData->plugIns != nullptr
+                              inData->editor != nullptr && inData->plugIns != nullptr &&
+                              inData->network != nullptr
                           ? kStatusNoErr
                           : kStatusNilPointer;
-    if (status == kStatusNoErr) {
-        QWidget* pane = FindControlByID(CXGeneralVELMOPrefGUI::kSignature, CXGeneralVELMOPrefGUI::kPaneID);
-        mGeneral = std::make_unique<CXGeneralVELMOPrefGUI>();
-        status = mGeneral->FinishCreate(pane);
-        if (status == kStatusNoErr)
-            status = mGeneral->SetManager(inData->general);
-    }
-    if (status == kStatusNoErr) {
-        QWidget* pane = FindControlByID(CXVELMOAudioPrefGUI::kSignature, CXVELMOAudioPrefGUI::kPaneID);
-        mAudio = std::make_unique<CXVELMOAudioPrefGUI>();
-        status = mAudio->FinishCreate(pane);
-        if (status == kStatusNoErr)
-            status = mAudio->SetManager(inData->audio);
-    }
-    if (status == kStatusNoErr) {
-        QWidget* pane = FindControlByID(CXVELMOEditorPrefGUI::kSignature, CXVELMOEditorPrefGUI::kPaneID);
-        mEditor = std::make_unique<CXVELMOEditorPrefGUI>();
-        status = mEditor->FinishCreate(pane);
-        if (status == kStatusNoErr)
-            status = mEditor->SetManager(inData->editor);
-    }
-    if (status == kStatusNoErr) {
-        QWidget* pane = FindControlByID(CXVELMOPlugInsPrefGUI::kSignature, CXVELMOPlugInsPrefGUI::kPaneID);
-        mPlugIns = std::make_unique<CXVELMOPlugInsPrefGUI>();
-        status = mPlugIns->FinishCreate(pane);
-        if (status == kStatusNoErr)
-            status = mPlugIns->SetManager(inData->plugIns);
-    }
+    if (status == kStatusNoErr)
+        status = BindPane(mGeneral, inData->general);
+    if (status == kStatusNoErr)
+        status = BindPane(mEditor, inData->editor);
+    if (status == kStatusNoErr)
+        status = BindPane(mEditor2, inData->editor);
+    if (status == kStatusNoErr)
+        status = BindPane(mNetwork, inData->network);
+    if (status == kStatusNoErr)
+        status = BindPane(mPlugIns, inData->plugIns);
+    if (status == kStatusNoErr)
+        status = BindPane(mAudio, inData->audio);
     if (status != kStatusNoErr)
         CAppError::DoErrorDebug("ERROR into CXVelmoraPrefDLG::Initialize", status);
     return status;

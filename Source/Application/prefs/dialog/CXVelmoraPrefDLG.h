@@ -18,7 +18,9 @@ class CVELMONetworkPref;
 class CVELMOPlugInsPref;
 class CXGeneralVELMOPrefGUI;
 class CXVELMOAudioPrefGUI;
+class CXVELMOEditor2PrefGUI;
 class CXVELMOEditorPrefGUI;
+class CXVELMONetworkPrefGUI;
 class CXVELMOPlugInsPrefGUI;
 class QTabWidget;
 
@@ -53,14 +55,21 @@ public:
     CXGeneralVELMOPrefGUI* GetGeneralPane() const { return mGeneral.get(); }
     CXVELMOAudioPrefGUI* GetAudioPane() const { return mAudio.get(); }
     CXVELMOEditorPrefGUI* GetEditorPane() const { return mEditor.get(); }
+    CXVELMOEditor2PrefGUI* GetEditor2Pane() const { return mEditor2.get(); }
+    CXVELMONetworkPrefGUI* GetNetworkPane() const { return mNetwork.get(); }
     CXVELMOPlugInsPrefGUI* GetPlugInsPane() const { return mPlugIns.get(); }
     // The 1-based tab the next dialog opens on.
     static std::int16_t GetDefaultPanelID();
 
 private:
+    // Makes the pane on its view of the window and binds it to the group.
+    template <class Pane, class Group> OSStatus BindPane(std::unique_ptr<Pane>& outPane, Group* inGroup);
+
     QTabWidget* mTabs = nullptr;
     std::unique_ptr<CXGeneralVELMOPrefGUI> mGeneral;
     std::unique_ptr<CXVELMOAudioPrefGUI> mAudio;
     std::unique_ptr<CXVELMOEditorPrefGUI> mEditor;
+    std::unique_ptr<CXVELMOEditor2PrefGUI> mEditor2;
+    std::unique_ptr<CXVELMONetworkPrefGUI> mNetwork;
     std::unique_ptr<CXVELMOPlugInsPrefGUI> mPlugIns;
 };

@@ -1,6 +1,9 @@
 #include "CXCoreAudioDriverGUI.h"
 
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <QComboBox>
 #include <QMenu>
@@ -112,8 +115,14 @@ OSStatus CXCoreAudioDriverGUI::FinishCreate(QWidget* inContainer)
 {
     if (inContainer == nullptr)
         return kStatusNilPointer;
-    auto find = [inContainer](std::int32_t inID) {
-        return CXView::FindHIViewByID(inContainer, ControlID{kControlSignature, inID});
+    // The controls found in one pass over the window.
+    std::vector<std::int32_t> ids(std::begin(kMenuIDs), std::end(kMenuIDs));
+    ids.insert(ids.end(), std::begin(kCheckBoxIDs), std::end(kCheckBoxIDs));
+    ids.insert(ids.end(), std::begin(kTextIDs), std::end(kTextIDs));
+    const std::map<std::int32_t, QWidget*> controls = CXView::FindHIViewsByID(inContainer, kControlSignature, ids);
+    auto find = [&controls](std::int32_t inID) -> QWidget* {
+        const auto found = controls.find(inID);
+        return found != controls.end() ? found->second : nullptr;
     };
     // Wraps the control of each ID; false when one is missing or of the
     // wrong kind.

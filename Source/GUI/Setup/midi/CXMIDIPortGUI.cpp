@@ -25,8 +25,10 @@ CXMIDIPortGUI::~CXMIDIPortGUI() = default;
 
 std::string CXMIDIPortGUI::NoDeviceText()
 {
-    Str255 text = {4, 'N', 'o', 'n', 'e'};
-    CResourceUtilities::GetStringByID(kNoDeviceList, 1, text);
+    // "None" unless the string list gives its own text.
+    Str255 text = {0};
+    if (CResourceUtilities::GetStringByID(kNoDeviceList, 1, text) != kStatusNoErr || text[0] == 0)
+        return "None";
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 

@@ -1,0 +1,245 @@
+#include "CXInterfaceTemplate.h"
+
+#include <map>
+#include <mutex>
+
+#include <QComboBox>
+#include <QFile>
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QRect>
+#include <QTabWidget>
+#include <QWidget>
+#include <QXmlStreamReader>
+
+namespace {
+
+using Template = CXInterfaceTemplate;
+
+struct CacheEntry {
+    bool read = false;
+    QByteArray text;
+    std::shared_ptr<const Template> parsed;
+};
+
+std::mutex gCacheMutex;
+std::map<std::string, CacheEntry>& Cache()
+{
+    static std::map<std::string, CacheEntry> cache;
+    return cache;
+}
+
+// The reader stands on a start element; reads to its end, keeping nothing.
+void Skip(QXmlStreamReader& ioReader)
+{
+    ioReader.skipCurrentElement();
+}
+
+// A property's value element: false for a kind the plain form does not
+// keep.
+bool ReadValue(QXmlStreamReader& ioReader, Template::Property& outProperty)
+{
+    const QStringView kind = ioReader.name();
+    if (kind == u"string") {
+        outProperty.value = ioReader.readElementText();
+    } else if (kind == u"number") {
+        outProperty.value = ioReader.readElementText().trimmed().toInt();
+    } else if (kind == u"double") {
+        outProperty.value = ioReader.readElementText().trimmed().toDouble();
+    } else if (kind == u"bool") {
+        outProperty.value = ioReader.readElementText().trimmed() == u"true";
+    } else if (kind == u"enum" || kind == u"set") {
+        outProperty.value = ioReader.readElementText().trimmed();
+        outProperty.isEnum = true;
+    } else if (kind == u"rect") {
+        int x = 0, y = 0, width = 0, height = 0;
+        while (ioReader.readNextStartElement()) {
+            const int value = ioReader.readElementText().trimmed().toInt();
+            if (ioReader.name() == u"x")
+                x = value;
+            else if (ioReader.name() == u"y")
+                y = value;
+            else if (ioReader.name() == u"width")
+                width = value;
+            else if (ioReader.name() == u"height")
+                height = value;
+        }
+        outProperty.value = QRect(x, y, width, height);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A <property> or <attribute> element: false when its value is not kept.
+bool ReadProperty(QXmlStreamReader& ioReader, Template::Property& outProperty)
+{
+    outProperty.name = ioReader.attributes().value(QStringLiteral("name")).toLatin1();
+    bool read = false;
+    while (ioReader.readNextStartElement()) {
+        if (read || !ReadValue(ioReader, outProperty))
+            return false;
+        read = true;
+    }
+    return read;
+}
+
+bool ReadWidget(QXmlStreamReader& ioReader, Template::Node& outNode)
+{
+    outNode.className = ioReader.attributes().value(QStringLiteral("class")).toString();
+    outNode.name = ioReader.attributes().value(QStringLiteral("name")).toString();
+    while (ioReader.readNextStartElement()) {
+        const QStringView element = ioReader.name();
+        if (element == u"property") {
+            Template::Property property;
+            if (!ReadProperty(ioReader, property))
+                return false;
+            outNode.properties.push_back(std::move(property));
+        } else if (element == u"attribute") {
+            Template::Property title;
+            if (!ReadProperty(ioReader, title) || title.name != "title" || title.isEnum)
+                return false;
+            outNode.tabTitle = title.value.toString();
+        } else if (element == u"item") {
+            // A combo box item: its text only.
+            QString text;
+            while (ioReader.readNextStartElement()) {
+                Template::Property property;
+                if (ioReader.name() != u"property" || !ReadProperty(ioReader, property) || property.name != "text")
+                    return false;
+                text = property.value.toString();
+            }
+            outNode.items.push_back(text);
+        } else if (element == u"widget") {
+            Template::Node child;
+            if (!ReadWidget(ioReader, child))
+                return false;
+            outNode.children.push_back(std::move(child));
+        } else {
+            return false; // layouts, spacers, actions, ...
+        }
+    }
+    return !ioReader.hasError();
+}
+
+// Writes an enum or set given by its keys ("QFrame::StyledPanel",
+// "Qt::AlignRight|Qt::AlignVCenter").
+void WriteEnum(QWidget* ioWidget, const Template::Property& inProperty)
+{
+    const QMetaObject* meta = ioWidget->metaObject();
+    const int index = meta->indexOfProperty(inProperty.name.constData());
+    if (index < 0)
+        return;
+    const QMetaProperty property = meta->property(index);
+    const QMetaEnum enumerator = property.enumerator();
+    int value = 0;
+    bool ok = enumerator.isValid();
+    for (const QString& key : inProperty.value.toString().split(u'|', Qt::SkipEmptyParts)) {
+        const QString bare = key.mid(key.lastIndexOf(u':') + 1).trimmed();
+        bool found = false;
+        const int one = enumerator.keyToValue(bare.toLatin1().constData(), &found);
+        ok = ok && found;
+        value |= one;
+    }
+    if (ok)
+        property.write(ioWidget, value);
+}
+
+void Apply(QWidget* ioWidget, const Template::Property& inProperty, bool inTop)
+{
+    if (inProperty.isEnum) {
+        WriteEnum(ioWidget, inProperty);
+    } else if (inProperty.name == "geometry" && inTop) {
+        ioWidget->resize(inProperty.value.toRect().size());
+    } else {
+        ioWidget->setProperty(inProperty.name.constData(), inProperty.value);
+    }
+}
+
+QWidget* BuildNode(const Template::Node& inNode, QWidget* inParent, const Template::Factory& inFactory, bool inTop)
+{
+    QWidget* widget = inFactory(inNode.className, inParent, inNode.name);
+    if (widget == nullptr)
+        return nullptr;
+    const Template::Property* currentIndex = nullptr;
+    for (const Template::Property& property : inNode.properties) {
+        if (property.name == "currentIndex")
+            currentIndex = &property; // after the items and the pages
+        else
+            Apply(widget, property, inTop);
+    }
+    if (auto* box = qobject_cast<QComboBox*>(widget))
+        for (const QString& item : inNode.items)
+            box->addItem(item);
+    auto* tabs = qobject_cast<QTabWidget*>(widget);
+    for (const Template::Node& child : inNode.children) {
+        QWidget* made = BuildNode(child, widget, inFactory, false);
+        if (made == nullptr)
+            return nullptr;
+        if (tabs != nullptr)
+            tabs->addTab(made, child.tabTitle);
+    }
+    if (currentIndex != nullptr)
+        Apply(widget, *currentIndex, inTop);
+    return widget;
+}
+
+} // namespace
+
+std::shared_ptr<const CXInterfaceTemplate> CXInterfaceTemplate::Parse(const QByteArray& inText)
+{
+    QXmlStreamReader reader(inText);
+    if (!reader.readNextStartElement() || reader.name() != u"ui")
+        return nullptr;
+    auto parsed = std::make_shared<CXInterfaceTemplate>();
+    bool haveRoot = false;
+    while (reader.readNextStartElement()) {
+        const QStringView element = reader.name();
+        if (element == u"widget" && !haveRoot) {
+            if (!ReadWidget(reader, parsed->mRoot))
+                return nullptr;
+            haveRoot = true;
+        } else if (element == u"class" || element == u"resources" || element == u"connections") {
+            Skip(reader);
+        } else {
+            return nullptr;
+        }
+    }
+    if (!haveRoot || reader.hasError())
+        return nullptr;
+    return parsed;
+}
+
+std::shared_ptr<const CXInterfaceTemplate> CXInterfaceTemplate::Get(const std::string& inPath)
+{
+    QFile file(QString::fromStdString(inPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    // Reading the file costs little beside parsing it, and a file written
+    // again is never built from its old text.
+    QByteArray text = file.readAll();
+    const std::lock_guard<std::mutex> lock(gCacheMutex);
+    CacheEntry& entry = Cache()[inPath];
+    if (!entry.read || entry.text != text) {
+        entry.read = true;
+        entry.parsed = Parse(text);
+        entry.text = std::move(text);
+    }
+    return entry.parsed;
+}
+
+QWidget* CXInterfaceTemplate::Build(QWidget* inParent, const Factory& inFactory) const
+{
+    // Children are owned by the top widget, so a failure deletes them all.
+    QWidget* top = nullptr;
+    const Factory keepTop = [&](const QString& inClass, QWidget* inWidgetParent, const QString& inName) {
+        QWidget* made = inFactory(inClass, inWidgetParent, inName);
+        if (top == nullptr)
+            top = made;
+        return made;
+    };
+    QWidget* built = BuildNode(mRoot, inParent, keepTop, true);
+    if (built == nullptr)
+        delete top;
+    return built;
+}
