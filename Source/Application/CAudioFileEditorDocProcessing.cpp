@@ -58,6 +58,8 @@
 #include "CXEfxPitchChangerGUI.h"
 #include "CXEfxRTFreqShifterGUI.h"
 #include "CXEfxRTTimeStretcherGUI.h"
+#include "CXEfxMixGUI.h"
+#include "CXEfxXFadeGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXRepeatGUI.h"
 #include "CXFadeLoopPreviewer.h"
@@ -316,12 +318,14 @@ OSStatus PrepareMixOrXReplace(CAudioFileEditorDoc& inDocument, CAudioSample& inS
         CAudioSelection second(range.GetChannel(), range.GetStart(), range.GetStart() + sourceLength);
         LException::ThrowIfError(effect->Initialize(rate, &range, &second));
         outPlan.title = "Mix";
+        outPlan.view = PanelOf<CXEfxMixGUI>();
     } else {
         auto* replace = new CEfxXReplace();
         effect = replace;
         outPlan.effect = effect;
         LException::ThrowIfError(replace->Initialize(rate, &range, nullptr));
         outPlan.title = "Replace With X-Fade";
+        outPlan.view = PanelOf<CXEfxXFadeGUI>();
         const double maxFade = static_cast<double>(range.GetSelectionLength());
         const double fade = std::floor(std::min(maxFade / 4, 4410.0));
         SetCrossFades(replace, fade);
@@ -364,6 +368,7 @@ void MakeCopyChannel(CAudioSample& inSample, const CAudioSelection& inSelection,
     CAudioSelection from(static_cast<std::uint16_t>(*inSource), inSelection.GetStart(), inSelection.GetEnd());
     LException::ThrowIfError(copy->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), &from, nullptr));
     outPlan.title = "Copy Channel";
+    outPlan.view = PanelOf<CXEfxXFadeGUI>();
     const double maxFade = static_cast<double>(inSelection.GetSelectionLength());
     SetCrossFades(copy, std::floor(std::min(maxFade / 4, 441.0)));
     auto* prms = new CEPrmsCopyOnOtherCh();
