@@ -1,8 +1,10 @@
 #include "CXPlugInEditorGUI.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 
 #include "CAudioEffect.h"
+#include "CXEmbedder.h"
 #include "StatusCodes.h"
 
 CXPlugInEditorGUI::CXPlugInEditorGUI(QWidget* inParent) : CXAudioEffectGUI(inParent) {}
@@ -48,5 +50,17 @@ OSStatus CXPlugInEditorGUI::OpenEditor()
     if (!effect->HasCustomEditor() || effect->IsEditorOpen())
         return kStatusNoErr;
     const WId window = mHost->winId();
-    return effect->EditorOpen(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
+    const OSStatus status = effect->EditorOpen(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
+    if (status == kStatusNoErr)
+        CXEmbedder::NotifyEmbedded(window, isActiveWindow());
+    return status;
+}
+
+void CXPlugInEditorGUI::changeEvent(QEvent* inEvent)
+{
+    CXAudioEffectGUI::changeEvent(inEvent);
+    if (inEvent->type() != QEvent::ActivationChange || mHost == nullptr)
+        return;
+    if (CAudioEffect* effect = GetEffect(); effect != nullptr && effect->IsEditorOpen())
+        CXEmbedder::SendActivation(mHost->winId(), isActiveWindow());
 }

@@ -4,6 +4,8 @@
 // child window of that size; the sheet opens the editor in that window when
 // it shows (the window's X11 id goes to the plug-in) and closes it when it
 // hides. Editors exist only on a window system with native windows (X11).
+// The plug-in's window is told it is embedded once the editor opened, and
+// follows the activation of the window the view is in.
 
 #include <QPointer>
 
@@ -26,6 +28,7 @@ public:
 
 protected:
     OSStatus SetManagerSelf() override;
+    void changeEvent(QEvent* inEvent) override;
 
 private:
     QPointer<QWidget> mHost;

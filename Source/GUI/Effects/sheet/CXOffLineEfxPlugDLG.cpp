@@ -44,6 +44,11 @@ CXOffLineEfxPlugDLG::~CXOffLineEfxPlugDLG()
     mTransport.reset();
     if (mPreviewer != nullptr)
         mPreviewer->Release(this);
+    // The effect view goes first, while the sheet is still in its dialog: a
+    // plug-in editor's native window must not outlive the window it is in
+    // when the dialog lets the sheet go.
+    delete mEffectView;
+    mEffectView = nullptr;
 }
 
 OSStatus CXOffLineEfxPlugDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inOwner,
