@@ -892,6 +892,20 @@ OSStatus CAUPlugIn::EditorClose()
     return 0;
 }
 
+OSStatus CAUPlugIn::GetEditorRect(Rect* outRect)
+{
+    if (outRect == nullptr)
+        return kStatusNilPointer;
+    *outRect = Rect{};
+    int width = 0;
+    int height = 0;
+    if (mEditor != nullptr && mEditor->GetSize(width, height)) {
+        outRect->right = static_cast<std::int16_t>(std::min(width, 32767));
+        outRect->bottom = static_cast<std::int16_t>(std::min(height, 32767));
+    }
+    return 0;
+}
+
 OSStatus CAUPlugIn::EditorIdle()
 {
     if (mEditor == nullptr)
@@ -908,6 +922,12 @@ void CAUPlugIn::DoTimePoll(EventRecord* inEvent)
         BroadcastMessageToGUI(kEffMsgChunkReplaced, nullptr, 0, 0);
     }
     EditorIdle();
+    int width = 0;
+    int height = 0;
+    if (mEditor != nullptr && mEditor->TakeResize(width, height)) {
+        float size[2] = {static_cast<float>(width), static_cast<float>(height)};
+        DoCommand(kEffCmdEditorResize, size);
+    }
     CAudioEffect::DoTimePoll(inEvent);
 }
 

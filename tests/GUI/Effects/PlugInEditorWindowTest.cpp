@@ -32,7 +32,9 @@
 #endif
 
 #include "CAudioEffectControl.h"
+#include "CAUPlugIn.h"
 #include "CAudioSelection.h"
+#include "CLV2World.h"
 #include "CEditParameters.h"
 #include "CSlotPlugInManager.h"
 #include "CVSTPlugIn.h"
@@ -234,6 +236,49 @@ TEST(PlugInEditorWindowChild, TheOffLineSheetHoldsTheDistrhoEditorAtItsRectangle
             << "the editor's window is gone once the sheet hides";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    eq->Release(nullptr);
+}
+
+TEST(PlugInEditorWindowChild, TheDistrhoLV2EditorIsOneChildOfTheWindowsContainer)
+{
+    if (std::getenv("VELMORA_X11_CHILD") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
+    ::setenv("LV2_PATH", "/usr/lib/lv2", 1);
+    const CLV2World::PlugInEntry* entry = CLV2World::Get().FindPlugIn("http://distrho.sf.net/plugins/3BandEQ");
+    if (entry == nullptr)
+        GTEST_SKIP() << "the Distrho 3 Band EQ LV2 is not installed";
+    auto* eq = new CAUPlugIn();
+    ASSERT_EQ(eq->Load(entry->description, 44100.0f, 1), 0);
+    ASSERT_TRUE(eq->HasCustomEditor());
+    {
+        std::unique_ptr<CEffectSlotWindow> made(
+            CXAudioEffectDLG::Make(nullptr, eq, CEffectSlotWindow::Kind::kUnitEditor));
+        auto* window = dynamic_cast<CXAudioEffectDLG*>(made.get());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->HoldsEditor());
+        auto* view = dynamic_cast<CXPlugInEditorGUI*>(window->GetAudioEffectGUI());
+        ASSERT_NE(view, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            window->Show();
+            const WId host = view->GetEditorHost()->winId();
+            // The editor reports its size as it opens (ui:resize, or the
+            // size of the window it made): the container takes it.
+            XWindowInfo shown;
+            EXPECT_TRUE(WaitFor([&] {
+                eq->DoTimePoll(nullptr);
+                shown = Inspect(host);
+                return shown.children == 1 && shown.childWidth > 0 && shown.width == shown.childWidth &&
+                       shown.height == shown.childHeight;
+            })) << shown.children << " " << shown.width << "x" << shown.height << " " << shown.childWidth << "x"
+                << shown.childHeight;
+            EXPECT_EQ(shown.childX, 0);
+            EXPECT_EQ(shown.childY, 0);
+            EXPECT_EQ(window->size(), QSize(shown.childWidth, shown.childHeight));
+            window->Close();
+        }
+    }
+    EXPECT_FALSE(eq->IsEditorOpen()) << "the editor closes with its window";
     eq->Release(nullptr);
 }
 

@@ -130,6 +130,31 @@ std::vector<WId> CXEmbedder::Children(WId inHost)
     return children;
 }
 
+bool CXEmbedder::FirstChildSize(WId inHost, int& outWidth, int& outHeight)
+{
+#ifdef VELMORA_XEMBED
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr || inHost == 0)
+        return false;
+    const std::vector<xcb_window_t> children = ChildrenOf(connection, static_cast<xcb_window_t>(inHost));
+    if (children.empty())
+        return false;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children.front()), nullptr);
+    if (geometry == nullptr)
+        return false;
+    outWidth = geometry->width;
+    outHeight = geometry->height;
+    std::free(geometry);
+    return outWidth > 0 && outHeight > 0;
+#else
+    (void)inHost;
+    (void)outWidth;
+    (void)outHeight;
+    return false;
+#endif
+}
+
 int CXEmbedder::NotifyEmbedded(WId inHost, bool inActive)
 {
     return TellChildren(inHost, true, inActive);

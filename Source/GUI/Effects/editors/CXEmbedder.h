@@ -28,6 +28,8 @@ public:
     static bool Available();
     // The child windows of inHost, as the X server lists them.
     static std::vector<WId> Children(WId inHost);
+    // The size of the first child of inHost; false when it has none.
+    static bool FirstChildSize(WId inHost, int& outWidth, int& outHeight);
     // Tells every child of inHost it is embedded in inHost, then sends the
     // activation of inActive; answers the number of children told.
     static int NotifyEmbedded(WId inHost, bool inActive);

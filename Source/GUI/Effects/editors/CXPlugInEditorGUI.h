@@ -25,6 +25,11 @@ public:
     // Opens the bound plug-in's editor in the native child (once).
     OSStatus OpenEditor();
     QWidget* GetEditorHost() const { return mHost; }
+    // The size a plug-in asked for (the width and height of command 139),
+    // truncated to whole pixels; invalid for a size that is not positive.
+    static QSize SizeOf(const float* inSize);
+    // The view and its native window take inSize.
+    void SetEditorSize(const QSize& inSize);
 
 protected:
     OSStatus SetManagerSelf() override;

@@ -224,7 +224,14 @@ OSStatus CXOffLineEfxPlugDLG::DoClose()
 
 void CXOffLineEfxPlugDLG::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
-    if (inMessage == kEfxAnnounceEditorResize)
+    if (inMessage == kEfxAnnounceEditorResize) {
+        // The editor's new size: the view takes it and the sheet follows.
+        const QSize size = CXPlugInEditorGUI::SizeOf(static_cast<const float*>(inParam));
+        if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mEffectView); editor != nullptr && size.isValid()) {
+            editor->SetEditorSize(size);
+            UpdateWindowSize();
+        }
         Invalidate();
+    }
     CAudioGeneratorGUI::ListenFromManager(inMessage, inParam);
 }
