@@ -22,6 +22,18 @@ namespace {
 
 class ViewLoader : public QUiLoader {
 public:
+    // One loader serves every load on the main thread: making a loader looks
+    // through the plug-in folders, which costs more than a small window.
+    // It is kept for the life of the program (reachable, never destroyed
+    // after the application).
+    static ViewLoader& Shared()
+    {
+        static ViewLoader* const sLoader = new ViewLoader();
+        sLoader->mViews.clear();
+        sLoader->mUnknownClass.clear();
+        return *sLoader;
+    }
+
     QWidget* createWidget(const QString& inClassName, QWidget* inParent, const QString& inName) override
     {
         const std::string className = inClassName.toStdString();
@@ -31,7 +43,9 @@ public:
             mViews.push_back({view, entry});
             return view;
         }
-        if (!availableWidgets().contains(inClassName)) {
+        if (mAvailable.isEmpty())
+            mAvailable = availableWidgets();
+        if (!mAvailable.contains(inClassName)) {
             if (mUnknownClass.empty())
                 mUnknownClass = className;
             return nullptr;
@@ -45,6 +59,9 @@ public:
     };
     std::vector<Made> mViews;
     std::string mUnknownClass;
+
+private:
+    QStringList mAvailable;
 };
 
 } // namespace
@@ -81,8 +98,12 @@ QWidget* CXInterfaceFile::Load(const std::string& inFile, const std::string& inW
         answer(kStatusFileNotFound);
         return nullptr;
     }
-    ViewLoader loader;
+    ViewLoader& loader = ViewLoader::Shared();
     std::unique_ptr<QWidget> top(loader.load(&file, inParent));
+    // The views' own building may load other windows through the same
+    // loader: what this load made is taken out of it first.
+    const std::vector<ViewLoader::Made> madeViews = std::move(loader.mViews);
+    loader.mViews.clear();
     if (!loader.mUnknownClass.empty()) {
         CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui names the unknown view class " +
                                          loader.mUnknownClass,
@@ -99,7 +120,7 @@ QWidget* CXInterfaceFile::Load(const std::string& inFile, const std::string& inW
     }
     // The loader sets properties after construction: initialise the views
     // from them now, then let them build their subviews.
-    for (const ViewLoader::Made& made : loader.mViews) {
+    for (const ViewLoader::Made& made : madeViews) {
         if (made.view.isNull())
             continue;
         std::unique_ptr<CXViewPrms> record = made.entry->makeRecord();
