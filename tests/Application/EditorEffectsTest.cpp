@@ -25,7 +25,9 @@
 #include "CXAEffxParamSliderGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXAudioFileEditorWnd.h"
+#include "CXEfxMixGUI.h"
 #include "CXEfxNormalizeToGUI.h"
+#include "CXEfxXFadeGUI.h"
 #include "CXOffLineEfxPlugDLG.h"
 #include "CXStandardSlider.h"
 #include "CXView.h"
@@ -108,7 +110,9 @@ TEST_F(EditorEffectsTest, MixFromThePlayPositionNearTheEndIsCutAtTheLastFrame)
     ASSERT_TRUE(mDocument->ObeyCommand(20100, nullptr)); // mix at the play position
     EXPECT_EQ(mSample->GetAudioSelectionStart(), at);
     EXPECT_EQ(mSample->GetAudioSelectionEnd(), frames) << "the range stops at the file's end";
-    Confirm();
+    Confirm([](CXOffLineEfxPlugDLG& ioSheet) {
+        EXPECT_NE(dynamic_cast<CXEfxMixGUI*>(ioSheet.GetAudioEffectGUI()), nullptr) << "the mix panel edits it";
+    });
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoCount(), steps + 1);
     EXPECT_EQ(UndoText(), "Undo Mix");
@@ -128,7 +132,10 @@ TEST_F(EditorEffectsTest, CrossReplaceOfTheSelectionPutsTheClipboardThere)
     ASSERT_TRUE(mDocument->ObeyCommand(C("copy"), nullptr));
     Select(20000, 21000);
     ASSERT_TRUE(mDocument->ObeyCommand(2026, nullptr)); // replace the selection, with cross-fades
-    Confirm(NoCrossFades);
+    Confirm([](CXOffLineEfxPlugDLG& ioSheet) {
+        EXPECT_NE(dynamic_cast<CXEfxXFadeGUI*>(ioSheet.GetAudioEffectGUI()), nullptr) << "the cross-fade panel edits it";
+        NoCrossFades(ioSheet);
+    });
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoText(), "Undo Replace With X-Fade");
     const SoundData replaced = Saved("replaced.wav");
