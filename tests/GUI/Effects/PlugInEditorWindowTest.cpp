@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,13 +114,18 @@ XWindowInfo Inspect(WId inWindow)
         const std::size_t start = tree.find_last_not_of("0123456789", at - 1) + 1;
         info.children = std::atoi(tree.substr(start, at - start).c_str());
         // A child line ends "  WxH+X+Y  +absX+absY".
-        std::smatch child;
         const std::string rest = tree.substr(at);
-        if (std::regex_search(rest, child, std::regex(R"((\d+)x(\d+)\+(-?\d+)\+(-?\d+))"))) {
-            info.childWidth = std::stoi(child[1]);
-            info.childHeight = std::stoi(child[2]);
-            info.childX = std::stoi(child[3]);
-            info.childY = std::stoi(child[4]);
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i - 1] != ' ' || rest[i] < '0' || rest[i] > '9')
+                continue;
+            int w = 0, h = 0, x = 0, y = 0;
+            if (std::sscanf(rest.c_str() + i, "%dx%d+%d+%d", &w, &h, &x, &y) == 4) {
+                info.childWidth = w;
+                info.childHeight = h;
+                info.childX = x;
+                info.childY = y;
+                break;
+            }
         }
     }
     const std::string size = XWinInfo(id);
