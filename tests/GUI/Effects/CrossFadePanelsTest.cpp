@@ -265,6 +265,14 @@ TEST(MixPanelTest, HalvesStandSideBySideAndEachGainMovesOnlyItsEnvelope)
     EXPECT_GT(first->width(), 0);
     EXPECT_EQ(second->x(), first->width());
     EXPECT_EQ(second->y(), 0);
+    for (CXEfxInOutGainGUI* half : {first, second})
+        for (const std::int32_t id : {2000, 2001, 2002}) {
+            SCOPED_TRACE(id);
+            CXStandardSlider* slider = half->GetSlider(id);
+            ASSERT_NE(slider, nullptr);
+            ASSERT_NE(slider->GetValueDisplay(), nullptr);
+            EXPECT_TRUE(half->isAncestorOf(slider->GetValueDisplay())) << "each half shows its values in its own fields";
+        }
     ASSERT_EQ(loaded.panel->SetManager(mix.effect), 0);
     EXPECT_EQ(first->GetManager(), mix.effect->GetEnvelope1());
     EXPECT_EQ(second->GetManager(), mix.effect->GetEnvelope2());

@@ -43,6 +43,7 @@
 #include "CXPlugInEditorGUI.h"
 #include "CXVSTPlugInEditorGUI.h"
 #include "EffectsGUITestSupport.h"
+#include "StForeignAllocations.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -194,6 +195,7 @@ TEST(PlugInEditorWindowChild, TheOffLineSheetHoldsTheDistrhoEditorAtItsRectangle
     const char* const kPlugIn = "/usr/lib/vst/3BandEQ-vst.so";
     if (::access(kPlugIn, R_OK) != 0)
         GTEST_SKIP() << "the Distrho 3 Band EQ VST is not installed";
+    StForeignAllocations foreign; // the editor's X11 and OpenGL libraries keep memory
     auto* eq = new CVSTPlugIn();
     ASSERT_EQ(eq->Load(kPlugIn, 44100.0f), 0);
     ASSERT_TRUE(eq->HasCustomEditor());
@@ -248,6 +250,7 @@ TEST(PlugInEditorWindowChild, TheDistrhoLV2EditorIsOneChildOfTheWindowsContainer
     if (std::getenv("VELMORA_X11_CHILD") == nullptr)
         GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
     ::setenv("LV2_PATH", "/usr/lib/lv2", 1);
+    StForeignAllocations foreign; // the editor's X11 and OpenGL libraries keep memory
     const CLV2World::PlugInEntry* entry = CLV2World::Get().FindPlugIn("http://distrho.sf.net/plugins/3BandEQ");
     if (entry == nullptr)
         GTEST_SKIP() << "the Distrho 3 Band EQ LV2 is not installed";

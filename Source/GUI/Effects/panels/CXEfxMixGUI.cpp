@@ -27,17 +27,19 @@ CXEfxInOutGainGUI* CXEfxMixGUI::MakeSubPanel(int inX, int* outWidth)
     std::unique_ptr<QWidget> window(CXInterfaceFile::Load(kInterfaceFile, kSubWindow, nullptr, &status));
     if (window == nullptr)
         return nullptr;
-    // The loaded view moves into the panel, the half is made in its place
-    // and takes its controls; the emptied view goes with its window.
-    std::unique_ptr<QWidget> loaded(FindHIViewByID(window.get(), {CXEfxInOutGainGUI::kKind, CXEfxInOutGainGUI::kViewID}));
+    QWidget* loaded = FindHIViewByID(window.get(), {CXEfxInOutGainGUI::kKind, CXEfxInOutGainGUI::kViewID});
     if (loaded == nullptr)
         return nullptr;
     *outWidth = loaded->width();
-    loaded->setParent(this);
-    loaded->move(inX, 0);
-    auto* half = CXViewCreator::Create<CXEfxInOutGainGUI>(loaded.get(), this, true, &status);
-    if (half != nullptr)
-        half->PlaceInSuperviewAt(static_cast<float>(inX), 0.0f, true);
+    // The half is made in its own window, where its controls find their
+    // value fields by ID without meeting the other half's; then it moves
+    // into the panel and the emptied view goes with its window.
+    auto* half = CXViewCreator::Create<CXEfxInOutGainGUI>(loaded, nullptr, true, &status);
+    if (half == nullptr)
+        return nullptr;
+    half->setParent(this);
+    half->PlaceInSuperviewAt(static_cast<float>(inX), 0.0f, true);
+    half->show();
     return half;
 }
 
