@@ -48,6 +48,7 @@
 #include "CXPeakRMSInfoDLG.h"
 #include "CXResamplingDLG.h"
 #include "CNumericalUtilities.h"
+#include "CXAUPlugInEditorGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
@@ -64,6 +65,7 @@
 #include "CXEfxXRepeatGUI.h"
 #include "CXFadeLoopPreviewer.h"
 #include "CXOffLineEfxPlugDLG.h"
+#include "CXVSTPlugInEditorGUI.h"
 #include "LException.h"
 #include "LString.h"
 #include "StReleaser.h"
@@ -85,9 +87,9 @@ struct EffectPlan {
 };
 
 // The panel T of the editor's own operations.
-template <class T> CXViewNibInfoID PanelOf()
+template <class T> CXViewNibInfoID PanelOf(const char* inFile = "AudioEditor")
 {
-    return {T::kKind, T::kViewID, T::kClassName, "AudioEditor"};
+    return {T::kKind, T::kViewID, T::kClassName, inFile};
 }
 
 OSStatus MakeInOutGain(const CAudioSelection& inSelection, std::uint32_t inRate, float inHead, float inMiddle,
@@ -394,6 +396,10 @@ void MakePlugIn(std::int32_t inKind, std::int32_t inIndex, CAudioSample& inSampl
         outPlan.title = "Process AU PlugIn";
     }
     LException::ThrowIfNil(outPlan.effect);
+    // A plug-in with its own editor shows it where editors can be shown.
+    if (outPlan.effect->HasCustomEditor() && CXPlugInEditorGUI::EditorsAvailable())
+        outPlan.view = inKind == 1 ? PanelOf<CXVSTPlugInEditorGUI>("Instrument")
+                                   : PanelOf<CXAUPlugInEditorGUI>("Instrument");
 }
 
 } // namespace
