@@ -1,5 +1,5 @@
 // The tests' LV2 plug-in with one control of each kind (see controls.lv2):
-// the output is the input times the level, silent while muted.
+// each output is its input times the level, silent while muted.
 
 #include <lv2/core/lv2.h>
 
@@ -9,8 +9,8 @@
 namespace {
 
 struct Controls {
-    const float* in = nullptr;
-    float* out = nullptr;
+    const float* in[2] = {nullptr, nullptr};
+    float* out[2] = {nullptr, nullptr};
     const float* level = nullptr;
     const float* mute = nullptr;
     const float* mode = nullptr;
@@ -26,12 +26,14 @@ void ConnectPort(LV2_Handle inHandle, std::uint32_t inPort, void* inData)
 {
     auto* self = static_cast<Controls*>(inHandle);
     switch (inPort) {
-    case 0: self->in = static_cast<const float*>(inData); break;
-    case 1: self->out = static_cast<float*>(inData); break;
-    case 2: self->level = static_cast<const float*>(inData); break;
-    case 3: self->mute = static_cast<const float*>(inData); break;
-    case 4: self->mode = static_cast<const float*>(inData); break;
-    case 5: self->frequency = static_cast<const float*>(inData); break;
+    case 0:
+    case 1: self->in[inPort] = static_cast<const float*>(inData); break;
+    case 2:
+    case 3: self->out[inPort - 2] = static_cast<float*>(inData); break;
+    case 4: self->level = static_cast<const float*>(inData); break;
+    case 5: self->mute = static_cast<const float*>(inData); break;
+    case 6: self->mode = static_cast<const float*>(inData); break;
+    case 7: self->frequency = static_cast<const float*>(inData); break;
     default: break;
     }
 }
@@ -40,8 +42,9 @@ void Run(LV2_Handle inHandle, std::uint32_t inFrames)
 {
     auto* self = static_cast<Controls*>(inHandle);
     const float gain = (self->mute != nullptr && *self->mute > 0.5f) ? 0.0f : (self->level != nullptr ? *self->level : 1.0f);
-    for (std::uint32_t i = 0; i < inFrames; ++i)
-        self->out[i] = self->in[i] * gain;
+    for (int c = 0; c < 2; ++c)
+        for (std::uint32_t i = 0; i < inFrames; ++i)
+            self->out[c][i] = self->in[c][i] * gain;
 }
 
 void Cleanup(LV2_Handle inHandle)

@@ -23,21 +23,17 @@
 #include "CXMenuController.h"
 #include "CXStandardSlider.h"
 #include "EffectsGUITestSupport.h"
+#include "StLV2SearchPath.h"
 
 #ifdef VELMORA_TEST_LV2_PATH
 
 namespace {
 
-// The tests' bundle first on the search path while the test runs.
+// The tests' plug-in in the generic view, its bundle first on the search path.
 class LV2GenericViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* before = std::getenv("LV2_PATH");
-        mPrevious = before != nullptr ? before : "";
-        mHadPath = before != nullptr;
-        ::setenv("LV2_PATH", (std::string(VELMORA_TEST_LV2_PATH) + ":/usr/lib/lv2").c_str(), 1);
-        CLV2World::Reload();
         const CLV2World::PlugInEntry* entry = CLV2World::Get().FindPlugIn("urn:velmora:test:controls");
         ASSERT_NE(entry, nullptr) << "the tests' LV2 bundle is on the path";
         mPlugIn = new CAUPlugIn();
@@ -50,18 +46,12 @@ protected:
         mLoaded.window.reset();
         if (mPlugIn != nullptr)
             mPlugIn->Release(nullptr);
-        if (mHadPath)
-            ::setenv("LV2_PATH", mPrevious.c_str(), 1);
-        else
-            ::unsetenv("LV2_PATH");
-        CLV2World::Reload();
     }
     CXAudioEffectParamGUI* View(std::size_t inIndex) const { return mLoaded.panel->GetParameterViews().at(inIndex); }
 
+    StLV2SearchPath mSearchPath{VELMORA_TEST_LV2_PATH}; // before the plug-in, after it
     CAUPlugIn* mPlugIn = nullptr;
     effectsgui::LoadedPanel<CXAUPlugInNoEditorGUI> mLoaded{"Instrument"};
-    std::string mPrevious;
-    bool mHadPath = false;
 };
 
 TEST_F(LV2GenericViewTest, EachPortGetsItsKindOfViewStackedInsideTheEffectView)
