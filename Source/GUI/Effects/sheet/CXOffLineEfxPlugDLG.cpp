@@ -154,7 +154,7 @@ OSStatus CXOffLineEfxPlugDLG::Initialize(const CXViewNibInfoID& inView, CAudioEf
     return kStatusNoErr;
 }
 
-void CXOffLineEfxPlugDLG::UpdateWindowSize()
+void CXOffLineEfxPlugDLG::UpdateWindowSize(bool inMoveBack)
 {
     if (mEffectView == nullptr)
         return;
@@ -169,9 +169,9 @@ void CXOffLineEfxPlugDLG::UpdateWindowSize()
     // host is centred on its parent when it opens).
     if (QDialog* host = GetHost(); host != nullptr) {
         host->resize(size);
-        if (host->isVisible())
+        if (host->isVisible() && inMoveBack)
             host->move(host->pos() + QPoint(-(width / 2), 0));
-    } else {
+    } else if (inMoveBack) {
         MoveWindowBy(static_cast<std::int16_t>(-(width / 2)), 0);
     }
 }
@@ -229,7 +229,7 @@ void CXOffLineEfxPlugDLG::ListenFromManager(std::int32_t inMessage, const void* 
         const QSize size = CXPlugInEditorGUI::SizeOf(static_cast<const float*>(inParam));
         if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mEffectView); editor != nullptr && size.isValid()) {
             editor->SetEditorSize(size);
-            UpdateWindowSize();
+            UpdateWindowSize(false);
         }
         Invalidate();
     }
