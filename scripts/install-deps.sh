@@ -30,6 +30,8 @@ packages=(
   # plug-in editors open in X11 windows; tests and screenshots run them under Xvfb
   # (xvfb-run needs xauth, which Debian only recommends)
   libx11-dev xvfb xauth x11-utils imagemagick
+  # editors are told they are embedded through Qt's xcb connection
+  libxcb1-dev
   # VST 2.4 plug-ins the host is tested against
   dpf-plugins-vst lsp-plugins-vst
   # LV2 hosting through lilv, and LV2 plug-ins and tools the tests compare against

@@ -48,6 +48,7 @@
 #include "CXPeakRMSInfoDLG.h"
 #include "CXResamplingDLG.h"
 #include "CNumericalUtilities.h"
+#include "CXAUPlugInEditorGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
@@ -58,10 +59,13 @@
 #include "CXEfxPitchChangerGUI.h"
 #include "CXEfxRTFreqShifterGUI.h"
 #include "CXEfxRTTimeStretcherGUI.h"
+#include "CXEfxMixGUI.h"
+#include "CXEfxXFadeGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXRepeatGUI.h"
 #include "CXFadeLoopPreviewer.h"
 #include "CXOffLineEfxPlugDLG.h"
+#include "CXVSTPlugInEditorGUI.h"
 #include "LException.h"
 #include "LString.h"
 #include "StReleaser.h"
@@ -83,9 +87,9 @@ struct EffectPlan {
 };
 
 // The panel T of the editor's own operations.
-template <class T> CXViewNibInfoID PanelOf()
+template <class T> CXViewNibInfoID PanelOf(const char* inFile = "AudioEditor")
 {
-    return {T::kKind, T::kViewID, T::kClassName, "AudioEditor"};
+    return {T::kKind, T::kViewID, T::kClassName, inFile};
 }
 
 OSStatus MakeInOutGain(const CAudioSelection& inSelection, std::uint32_t inRate, float inHead, float inMiddle,
@@ -316,12 +320,14 @@ OSStatus PrepareMixOrXReplace(CAudioFileEditorDoc& inDocument, CAudioSample& inS
         CAudioSelection second(range.GetChannel(), range.GetStart(), range.GetStart() + sourceLength);
         LException::ThrowIfError(effect->Initialize(rate, &range, &second));
         outPlan.title = "Mix";
+        outPlan.view = PanelOf<CXEfxMixGUI>();
     } else {
         auto* replace = new CEfxXReplace();
         effect = replace;
         outPlan.effect = effect;
         LException::ThrowIfError(replace->Initialize(rate, &range, nullptr));
         outPlan.title = "Replace With X-Fade";
+        outPlan.view = PanelOf<CXEfxXFadeGUI>();
         const double maxFade = static_cast<double>(range.GetSelectionLength());
         const double fade = std::floor(std::min(maxFade / 4, 4410.0));
         SetCrossFades(replace, fade);
@@ -364,6 +370,7 @@ void MakeCopyChannel(CAudioSample& inSample, const CAudioSelection& inSelection,
     CAudioSelection from(static_cast<std::uint16_t>(*inSource), inSelection.GetStart(), inSelection.GetEnd());
     LException::ThrowIfError(copy->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), &from, nullptr));
     outPlan.title = "Copy Channel";
+    outPlan.view = PanelOf<CXEfxXFadeGUI>();
     const double maxFade = static_cast<double>(inSelection.GetSelectionLength());
     SetCrossFades(copy, std::floor(std::min(maxFade / 4, 441.0)));
     auto* prms = new CEPrmsCopyOnOtherCh();
@@ -389,6 +396,10 @@ void MakePlugIn(std::int32_t inKind, std::int32_t inIndex, CAudioSample& inSampl
         outPlan.title = "Process AU PlugIn";
     }
     LException::ThrowIfNil(outPlan.effect);
+    // A plug-in with its own editor shows it where editors can be shown.
+    if (outPlan.effect->HasCustomEditor() && CXPlugInEditorGUI::EditorsAvailable())
+        outPlan.view = inKind == 1 ? PanelOf<CXVSTPlugInEditorGUI>("Instrument")
+                                   : PanelOf<CXAUPlugInEditorGUI>("Instrument");
 }
 
 } // namespace

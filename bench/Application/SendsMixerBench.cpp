@@ -5,13 +5,18 @@
 // the paints per tick beside the meters whose level moved, and, for 32
 // inserts and removes of slots at the top of the chain, the slowest
 // operation and the ratio to the same chain operations with no window open.
+// The same column ticked at its real pace beside a real-time audio thread
+// that runs the chain in cycles of 512 frames at 44.1 kHz, as the Null
+// device's clock thread does: the cycles that end after their deadline.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -161,5 +166,73 @@ void BM_MixerInsertRemove32(benchmark::State& ioState)
     ioState.counters["mean_op_ms"] = totalMs / operations;
 }
 BENCHMARK(BM_MixerInsertRemove32)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The column's ticks at 30 per second for 5 s on the main thread while an
+// audio thread runs the chain cycle after cycle on its own clock.
+void BM_MixerTicksBesideRealTimeCycles(benchmark::State& ioState)
+{
+    constexpr std::uint32_t kCycle = 512;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kCycle / 44100.0));
+    auto chain = MakeChain(kSlots);
+    QScrollArea window;
+    auto* column = new CXAudioRetMixerGUI();
+    column->SetManager(chain.get());
+    window.setWidget(column);
+    window.resize(column->width() + 20, column->height() + 4);
+    window.show();
+    QApplication::processEvents();
+    std::int64_t cycles = 0, late = 0;
+    double worstLateMs = 0.0, busiestCycleFraction = 0.0;
+    for (auto _ : ioState) {
+        std::atomic<bool> running{true};
+        std::thread audio([&] {
+            std::vector<float> left(kCycle), right(kCycle), outLeft(kCycle), outRight(kCycle);
+            auto deadline = Clock::now() + period;
+            std::uint32_t position = 0;
+            while (running.load()) {
+                const auto started = Clock::now();
+                const float level = 0.05f + 0.9f * static_cast<float>(0.5 + 0.5 * std::sin(position * 1e-4));
+                for (std::uint32_t f = 0; f < kCycle; ++f)
+                    left[f] = right[f] = level * static_cast<float>(std::sin(f * 0.05));
+                float* in[2] = {left.data(), right.data()};
+                float* out[2] = {outLeft.data(), outRight.data()};
+                std::uint32_t produced = 0;
+                chain->ProcessAudioBuffersSync(position, in, out, 2, kCycle, kCycle, &produced, 0, 44100.0f);
+                position += kCycle;
+                const auto ended = Clock::now();
+                ++cycles;
+                busiestCycleFraction = std::max(busiestCycleFraction,
+                                                std::chrono::duration<double>(ended - started) / period);
+                if (ended > deadline) {
+                    ++late;
+                    worstLateMs = std::max(worstLateMs,
+                                           std::chrono::duration<double, std::milli>(ended - deadline).count());
+                    deadline = ended; // a late cycle starts the next period
+                }
+                std::this_thread::sleep_until(deadline);
+                deadline += period;
+            }
+        });
+        const auto start = Clock::now();
+        auto nextTick = start;
+        for (int tick = 0; tick < 150; ++tick) {
+            for (std::uint32_t n = 1; n <= kSlots; ++n)
+                chain->GetEffectControl(n)->DoTimePoll(nullptr);
+            QApplication::processEvents();
+            nextTick += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(kTickMs));
+            std::this_thread::sleep_until(nextTick);
+        }
+        running.store(false);
+        audio.join();
+        ioState.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    ioState.counters["cycles"] = static_cast<double>(cycles);
+    ioState.counters["late_cycles"] = static_cast<double>(late);
+    ioState.counters["worst_late_ms"] = worstLateMs;
+    ioState.counters["busiest_cycle_fraction"] = busiestCycleFraction;
+    window.takeWidget();
+    delete column;
+}
+BENCHMARK(BM_MixerTicksBesideRealTimeCycles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

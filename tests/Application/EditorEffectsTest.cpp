@@ -25,7 +25,9 @@
 #include "CXAEffxParamSliderGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXAudioFileEditorWnd.h"
+#include "CXEfxMixGUI.h"
 #include "CXEfxNormalizeToGUI.h"
+#include "CXEfxXFadeGUI.h"
 #include "CXOffLineEfxPlugDLG.h"
 #include "CXStandardSlider.h"
 #include "CXView.h"
@@ -108,7 +110,9 @@ TEST_F(EditorEffectsTest, MixFromThePlayPositionNearTheEndIsCutAtTheLastFrame)
     ASSERT_TRUE(mDocument->ObeyCommand(20100, nullptr)); // mix at the play position
     EXPECT_EQ(mSample->GetAudioSelectionStart(), at);
     EXPECT_EQ(mSample->GetAudioSelectionEnd(), frames) << "the range stops at the file's end";
-    Confirm();
+    Confirm([](CXOffLineEfxPlugDLG& ioSheet) {
+        EXPECT_NE(dynamic_cast<CXEfxMixGUI*>(ioSheet.GetAudioEffectGUI()), nullptr) << "the mix panel edits it";
+    });
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoCount(), steps + 1);
     EXPECT_EQ(UndoText(), "Undo Mix");
@@ -128,7 +132,10 @@ TEST_F(EditorEffectsTest, CrossReplaceOfTheSelectionPutsTheClipboardThere)
     ASSERT_TRUE(mDocument->ObeyCommand(C("copy"), nullptr));
     Select(20000, 21000);
     ASSERT_TRUE(mDocument->ObeyCommand(2026, nullptr)); // replace the selection, with cross-fades
-    Confirm(NoCrossFades);
+    Confirm([](CXOffLineEfxPlugDLG& ioSheet) {
+        EXPECT_NE(dynamic_cast<CXEfxXFadeGUI*>(ioSheet.GetAudioEffectGUI()), nullptr) << "the cross-fade panel edits it";
+        NoCrossFades(ioSheet);
+    });
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(UndoText(), "Undo Replace With X-Fade");
     const SoundData replaced = Saved("replaced.wav");
@@ -335,6 +342,63 @@ TEST_F(EditorPlugInTest, AnLV2EffectFromItsMenuIsOneStepAndLeavesTheTimerWithIts
             ASSERT_NEAR(amplified.samples[f], mOriginal.samples[f] * gainFactor, 2 * kLSB) << f;
         }
     }
+}
+
+// mda Delay from the LV2 menu on a stereo float file, its left delay set to
+// 0.3 in the sheet's generic view: the file equals what lv2apply makes of it.
+TEST_F(EditorPlugInTest, MdaDelayThroughItsSheetEqualsLv2apply)
+{
+    if (std::system("command -v lv2apply > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "lv2apply is not installed";
+    CAUPlugInManager* manager = CAUPlugInManager::GetAUPlugInManager();
+    ASSERT_NE(manager, nullptr);
+    std::uint32_t index = 0;
+    const std::vector<AUPlugInDescription>& effects = manager->GetEffects();
+    for (std::size_t i = 0; i < effects.size() && index == 0; ++i) {
+        const std::string name(reinterpret_cast<const char*>(effects[i].name + 1), effects[i].name[0]);
+        if (name.find("MDA Delay") != std::string::npos || name == "mda: Delay" || name == "MDA: Delay")
+            index = static_cast<std::uint32_t>(i + 1);
+    }
+    if (index == 0)
+        GTEST_SKIP() << "mda Delay is not installed";
+    const std::string in = Path("stereo.wav");
+    const std::string reference = Path("reference.wav");
+    // Float samples: both sides store exactly what the plug-in made.
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 32 -e floating-point '" + in +
+                           "' synth 1 sine 440 sine 660 vol -12dB")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system(("lv2apply -i '" + in + "' -o '" + reference +
+                           "' -c l_delay 0.3 http://drobilla.net/plugins/mda/Delay > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    CAudioFileEditorDoc* document = Open(in);
+    ASSERT_NE(document, nullptr);
+    const std::uint32_t frames = document->GetAudioSample()->GetNumOfFrames();
+    CAudioSelection all(kChannelBoth, 0, frames);
+    document->SendSelection(&all, 0);
+    ASSERT_TRUE(document->ObeyCommand(6000 + static_cast<std::int32_t>(index) - 1, nullptr));
+    CXOffLineEfxPlugDLG* sheet = nullptr;
+    for (QWidget* widget : document->GetEditorWindow()->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<CXOffLineEfxPlugDLG*>(widget); found != nullptr && found->GetResult() == 0)
+            sheet = found;
+    ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+    CXAEffxParamSliderGUI* delay = ParameterSlider(*sheet, 0); // l_delay, the first control
+    ASSERT_NE(delay, nullptr);
+    ASSERT_NE(delay->GetSlider(), nullptr);
+    delay->GetSlider()->BroadcastValue(0.3);
+    EXPECT_TRUE(ConfirmAndRelease(sheet));
+    const SoundData delayed = SavedCopy(document, "delayed.wav");
+    const SoundData expected = ReadSound(reference);
+    ASSERT_EQ(delayed.samples.size(), expected.samples.size());
+    std::size_t differing = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < delayed.samples.size(); ++i)
+        if (delayed.samples[i] != expected.samples[i] && differing++ == 0)
+            first = i;
+    EXPECT_EQ(differing, 0u) << "of " << delayed.samples.size() << " samples, the first at " << first << ": "
+                             << delayed.samples[first] << " against " << expected.samples[first];
+    EXPECT_NE(delayed.samples, ReadSound(in).samples) << "the delay changed the file";
 }
 
 #ifdef VELMORA_TEST_GAIN_PLUGIN

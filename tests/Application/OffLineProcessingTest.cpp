@@ -29,7 +29,9 @@
 #include "CXInsertSilenceDLG.h"
 #include "CXResamplingDLG.h"
 #include "EditorSheetRecords.h"
+#include "CXEfxFadeInGUI.h"
 #include "CXEfxInOutGainGUI.h"
+#include "CXMenuController.h"
 #include "CXEfxNormalizeToGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
@@ -316,6 +318,77 @@ TEST_F(OffLineProcessingTest, TheTempoSheetCountsOverTheSelection)
     QCoreApplication::processEvents();
     EXPECT_EQ(mDocument->DoDetectBPM(500, 500), kStatusBadArgument);
     EXPECT_EQ(OpenSheet<CXBpmSheet>(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The gain of a power fade curve of exponent inExponent at the fraction inX
+// of the fade (0.5 is the straight line, 0.75 rises early, 0.25 late).
+double FadeCurve(double inExponent, double inX)
+{
+    const double power = inExponent <= 0.5 ? 1.98 * inExponent + 0.01 : 1.0 / (1.98 * (1.0 - inExponent) + 0.01);
+    return 1.0 - std::pow(1.0 - inX, power);
+}
+
+class FadeInTest : public DocumentTest {
+protected:
+    static std::uint32_t SelectionLength(CAudioFileEditorDoc* inDocument)
+    {
+        CAudioSample* sample = inDocument->GetAudioSample();
+        return sample->GetAudioSelectionEnd() - sample->GetAudioSelectionStart();
+    }
+};
+
+// Fade In over a whole stereo file of 44,100 frames at a level of 0.5, with
+// each item of its curve menu: the middle frame follows the curve of the
+// item's exponent, and Undo gives back the very samples.
+TEST_F(FadeInTest, TheMiddleFrameFollowsTheChosenCurveAndUndoRestoresTheSamples)
+{
+    SoundData level;
+    level.channels = 2;
+    level.rate = 44100;
+    level.samples.assign(2 * 44100, 0.5f);
+    ASSERT_TRUE(WriteSound(Path("level.wav"), level, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+    CAudioFileEditorDoc* document = Open(Path("level.wav"));
+    ASSERT_NE(document, nullptr);
+    const SoundData original = SavedCopy(document, "original.wav");
+    const struct {
+        std::uint16_t item;
+        double exponent;
+    } cases[] = {{1, 0.75}, {2, 0.5}, {3, 0.25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        CAudioSelection all(kChannelBoth, 0, 44100);
+        document->SendSelection(&all, 0); // (the same selection again changes nothing)
+        ASSERT_EQ(SelectionLength(document), 44100u);
+        ASSERT_EQ(document->DoProcessEfx(0, 26, nullptr), 0);
+        CXOffLineEfxPlugDLG* sheet = nullptr;
+        for (QWidget* widget : document->GetEditorWindow()->findChildren<QWidget*>())
+            if (auto* open = dynamic_cast<CXOffLineEfxPlugDLG*>(widget);
+                open != nullptr && open->GetResult() == 0 && open->GetHost() != nullptr && open->GetHost()->isVisible())
+                sheet = open;
+        ASSERT_NE(sheet, nullptr);
+        auto* panel = dynamic_cast<CXEfxFadeInGUI*>(sheet->GetAudioEffectGUI());
+        ASSERT_NE(panel, nullptr);
+        CXMenuController* curve = panel->GetMenu(CXEfxFadeInGUI::kFadeInMenu);
+        ASSERT_NE(curve, nullptr);
+        curve->SetCurrentMenuItem(c.item);
+        curve->SendControlCommand();
+        sheet->ProcessCommand(kCmdDialogOK);
+        QCoreApplication::processEvents();
+
+        const SoundData faded = SavedCopy(document, "faded.wav");
+        ASSERT_EQ(faded.samples.size(), original.samples.size());
+        const double expected = 0.5 * FadeCurve(c.exponent, 22050.0 / 44100.0);
+        EXPECT_NEAR(faded.samples[2 * 22050], expected, 1e-3);
+        EXPECT_NEAR(faded.samples[2 * 22050 + 1], expected, 1e-3);
+        EXPECT_LT(std::fabs(faded.samples[0]), 1e-3) << "the fade starts from silence";
+
+        ASSERT_TRUE(document->ObeyCommand(kCmdUndo, nullptr));
+        EXPECT_EQ(SavedCopy(document, "undone.wav").samples, original.samples);
+    }
 }
 
 } // namespace

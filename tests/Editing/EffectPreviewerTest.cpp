@@ -14,10 +14,13 @@
 #include "../AudioEngine/NullAudioTestSupport.h"
 #include "AudioEngineStatus.h"
 #include "CAEPreviewer.h"
+#include "CAUPlugIn.h"
+#include "CLV2World.h"
 #include "CAudioEffect.h"
 #include "CAudioOutputManager.h"
 #include "CAudioSelection.h"
 #include "CMixPreviewer.h"
+#include "StLV2SearchPath.h"
 #include "EditingTestSupport.h"
 
 namespace {
@@ -260,5 +263,50 @@ TEST_F(PreviewerTest, TheMixPreviewerAddsSilenceAfterAShortSecondFile)
     other->Release(nullptr);
     sample->Release(nullptr);
 }
+
+#ifdef VELMORA_TEST_LV2_PATH
+// The tests' LV2 plug-in previewed on a loop: its level changed while the
+// preview plays (as its view's slider changes it) is heard on the next
+// cycles of the device.
+TEST_F(PreviewerTest, APlugInLevelChangedWhilePreviewingIsHeard)
+{
+    const StLV2SearchPath searchPath(VELMORA_TEST_LV2_PATH);
+    const CLV2World::PlugInEntry* entry = CLV2World::Get().FindPlugIn("urn:velmora:test:controls");
+    ASSERT_NE(entry, nullptr);
+    Start(44100.0);
+    constexpr std::uint32_t kFrames = 8192;
+    const std::vector<float> noise = edtest::Noise(kFrames * 2, 5);
+    edtest::WriteFile(Path("level.wav"), noise, 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    CAudioSample* sample = Open(Path("level.wav"));
+    ASSERT_NE(sample, nullptr);
+    ASSERT_EQ(sample->SetAudioManager(mMaster->mix, 0), 0);
+    ASSERT_EQ(sample->SetCycleMode(3, 0, kFrames), 0);
+    sample->DoSetCycleON();
+    auto* plugIn = new CAUPlugIn();
+    ASSERT_EQ(plugIn->Load(entry->description, 44100.0f, 1), 0);
+    auto* previewer = new CAEPreviewer();
+    ASSERT_EQ(previewer->Initialize(sample, plugIn, 2), 0);
+    ASSERT_EQ(previewer->DoCommand(kPreviewerCmdActivate, nullptr), 0);
+    ASSERT_EQ(previewer->DoCommand(kTransportCmdPlay, nullptr), 0);
+    auto leftRms = [](const std::vector<float>& inOut) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < inOut.size(); i += 2)
+            sum += static_cast<double>(inOut[i]) * inOut[i];
+        return std::sqrt(sum / static_cast<double>(inOut.size() / 2));
+    };
+    const double full = leftRms(Run(16));
+    EXPECT_GT(full, 0.01);
+    CAudioEffect::SetParameterMsg quarter{0, 0.25f};
+    ASSERT_EQ(plugIn->DoCommand(kEffCmdSetParameterValue, &quarter), 0);
+    Run(1); // the cycle that may have started before the change
+    EXPECT_NEAR(leftRms(Run(16)) / full, 0.25, 0.02);
+
+    ASSERT_EQ(previewer->DoCommand(kPreviewerCmdDeactivate, nullptr), 0);
+    previewer->Release(nullptr);
+    plugIn->Release(nullptr);
+    sample->SetAudioManager(nullptr, 0);
+    sample->Release(nullptr);
+}
+#endif
 
 } // namespace

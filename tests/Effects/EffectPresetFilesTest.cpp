@@ -199,3 +199,48 @@ TEST_F(EffectPresetFilesTest, ProgramControlHoldsItsEffectAndTellsItsViews)
     first->Release(nullptr);
     second->Release(nullptr);
 }
+
+namespace {
+
+// A preset or a bank that is cut short, or saved by another effect: the
+// effect keeps every value and its program, and the user is told once.
+TEST_F(EffectPresetFilesTest, TruncatedOrForeignPresetsAndBanksLeaveTheEffectAsItWasWithAnAlert)
+{
+    TestEffect other(TypeCode("Othr"), 2, 3);
+    ASSERT_EQ(other.DoSavePreset(PathOf("other.prg"), false), 0);
+    ASSERT_EQ(other.DoSaveBank(PathOf("other.bnk"), false), 0);
+    TestEffect same(TypeCode("Tst1"), 2, 3);
+    ASSERT_EQ(same.DoSavePreset(PathOf("own.prg"), false), 0);
+    ASSERT_EQ(same.DoSaveBank(PathOf("own.bnk"), false), 0);
+    auto cut = [this](const char* inFrom, const char* inTo, std::size_t inKeep) {
+        std::vector<char> bytes = Bytes(PathOf(inFrom));
+        ASSERT_GT(bytes.size(), inKeep);
+        bytes.resize(inKeep);
+        std::ofstream(PathOf(inTo), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    cut("own.prg", "header.prg", 10);
+    cut("own.prg", "values.prg", Bytes(PathOf("own.prg")).size() - 2);
+    cut("own.bnk", "header.bnk", 10);
+    cut("own.bnk", "programs.bnk", Bytes(PathOf("own.bnk")).size() - 2);
+
+    const struct {
+        const char* file;
+        bool bank;
+    } cases[] = {{"other.prg", false}, {"header.prg", false}, {"values.prg", false},
+                 {"other.bnk", true},  {"header.bnk", true},  {"programs.bnk", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestEffect effect(TypeCode("Tst1"), 2, 3);
+        SetValue(effect, 0, 0.25f);
+        SetValue(effect, 2, 0.75f);
+        const std::size_t alertsBefore = mAlerts.GetCount();
+        const OSStatus status = c.bank ? effect.DoLoadBank(PathOf(c.file)) : effect.DoLoadPreset(PathOf(c.file));
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(effect.GetParameterValue(0), 0.25f);
+        EXPECT_EQ(effect.GetParameterValue(2), 0.75f);
+        EXPECT_EQ(effect.GetCurrentProgram(), 0u);
+        EXPECT_EQ(mAlerts.GetCount(), alertsBefore + 1) << "one alert tells the user";
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -325,9 +326,13 @@ TEST(FloatEditFieldTest, EveryChangeIsBroadcastOnceAsAFloat)
     EXPECT_EQ(field->GetValue(), -2);
     field->SetNumOfDecDigit(3);
     EXPECT_EQ(field->DisplayText(), "-2.7") << "the new decimals show from the next change on";
-    field->SetValue(std::nan(""), false);
-    EXPECT_EQ(field->GetDoubleValue(), 0.0);
-    EXPECT_EQ(field->DisplayText(), "0.000");
+    // What is not a number, or too large for a field, leaves the value.
+    for (const double refused : {std::nan(""), 1e300, -std::numeric_limits<double>::infinity()}) {
+        field->SetValue(refused, true);
+        EXPECT_EQ(field->GetDoubleValue(), -2.7) << refused;
+        EXPECT_EQ(field->DisplayText(), "-2.7") << refused;
+    }
+    EXPECT_EQ(heard.values.size(), 3u) << "a refused value is not broadcast";
 }
 
 TEST(FloatEditFieldTest, RangeStepsInOrder)

@@ -459,6 +459,15 @@ float CAUPlugIn::AUParameterValueToLinear(float inValue, std::uint32_t inIndex) 
     if (!(high > low))
         return 0.0f;
     const double value = std::clamp<double>(inValue, low, high);
+    // A choice stands at its scale point's place among the choices (item k
+    // of n at (k - 1) / (n - 1)), as the menu of the choices shows it.
+    if (parameter.unit == kUnitIndexed && parameter.scalePoints.size() > 1) {
+        std::size_t nearest = 0;
+        for (std::size_t i = 1; i < parameter.scalePoints.size(); ++i)
+            if (std::fabs(parameter.scalePoints[i].first - value) < std::fabs(parameter.scalePoints[nearest].first - value))
+                nearest = i;
+        return static_cast<float>(static_cast<double>(nearest) / static_cast<double>(parameter.scalePoints.size() - 1));
+    }
     if (parameter.logarithmic && low > 0.0)
         return static_cast<float>(std::log(value / low) / std::log(high / low));
     return static_cast<float>((value - low) / (high - low));
@@ -471,6 +480,10 @@ float CAUPlugIn::AUParameterValueFromLinear(float inValue, std::uint32_t inIndex
     const Parameter& parameter = mParameters[inIndex];
     const double low = parameter.minValue, high = parameter.maxValue;
     const double linear = std::clamp<double>(inValue, 0.0, 1.0);
+    if (parameter.unit == kUnitIndexed && parameter.scalePoints.size() > 1) {
+        const auto last = static_cast<double>(parameter.scalePoints.size() - 1);
+        return parameter.scalePoints[static_cast<std::size_t>(std::lround(linear * last))].first;
+    }
     double value = (parameter.logarithmic && low > 0.0 && high > low) ? low * std::pow(high / low, linear)
                                                                        : low + linear * (high - low);
     if (parameter.integer || parameter.unit == kUnitIndexed)
@@ -892,6 +905,20 @@ OSStatus CAUPlugIn::EditorClose()
     return 0;
 }
 
+OSStatus CAUPlugIn::GetEditorRect(Rect* outRect)
+{
+    if (outRect == nullptr)
+        return kStatusNilPointer;
+    *outRect = Rect{};
+    int width = 0;
+    int height = 0;
+    if (mEditor != nullptr && mEditor->GetSize(width, height)) {
+        outRect->right = static_cast<std::int16_t>(std::min(width, 32767));
+        outRect->bottom = static_cast<std::int16_t>(std::min(height, 32767));
+    }
+    return 0;
+}
+
 OSStatus CAUPlugIn::EditorIdle()
 {
     if (mEditor == nullptr)
@@ -908,6 +935,12 @@ void CAUPlugIn::DoTimePoll(EventRecord* inEvent)
         BroadcastMessageToGUI(kEffMsgChunkReplaced, nullptr, 0, 0);
     }
     EditorIdle();
+    int width = 0;
+    int height = 0;
+    if (mEditor != nullptr && mEditor->TakeResize(width, height)) {
+        float size[2] = {static_cast<float>(width), static_cast<float>(height)};
+        DoCommand(kEffCmdEditorResize, size);
+    }
     CAudioEffect::DoTimePoll(inEvent);
 }
 

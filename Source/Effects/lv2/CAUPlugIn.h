@@ -158,10 +158,13 @@ public:
     // 2415 when the editor cannot be made.
     OSStatus EditorOpen(void* inParent) override;
     OSStatus EditorClose() override;
+    // The size the open editor asked for (ui:resize); empty before it asked.
+    OSStatus GetEditorRect(Rect* outRect) override;
     // On the tick: the editor's idle call, and the parameter values it shows.
     OSStatus EditorIdle() override;
     // The tick: tells the views when the plug-in's values changed, idles the
-    // editor, then runs the generator's tick.
+    // editor, passes a size the editor asked for on as command 139 (width and
+    // height), then runs the generator's tick.
     void DoTimePoll(EventRecord* inEvent) override;
 
     // ---- Processing --------------------------------------------------------------------

@@ -51,6 +51,7 @@ OSStatus CLV2Editor::Open(const LilvPlugin* inPlugIn, LilvInstance* inInstance, 
                 {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(inOptions)},
                 {LV2_UI__parent, reinterpret_cast<void*>(inParent)},
                 {LV2_UI__idleInterface, nullptr},
+                {LV2_UI__resize, &mResize},
                 {LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(inInstance)},
             };
             for (const LV2_Feature& feature : mFeatures)
@@ -104,4 +105,33 @@ OSStatus CLV2Editor::Idle()
     if (mHandle == nullptr || mIdle == nullptr || mIdle->idle == nullptr)
         return 0;
     return mIdle->idle(mHandle) == 0 ? 0 : kStatusAlreadyReported;
+}
+
+int CLV2Editor::Resize(LV2UI_Feature_Handle inHandle, int inWidth, int inHeight)
+{
+    auto* self = static_cast<CLV2Editor*>(inHandle);
+    if (self == nullptr || inWidth <= 0 || inHeight <= 0)
+        return 1;
+    if (inWidth != self->mWidth || inHeight != self->mHeight)
+        self->mResized = true;
+    self->mWidth = inWidth;
+    self->mHeight = inHeight;
+    return 0;
+}
+
+bool CLV2Editor::GetSize(int& outWidth, int& outHeight) const
+{
+    if (mWidth <= 0 || mHeight <= 0)
+        return false;
+    outWidth = mWidth;
+    outHeight = mHeight;
+    return true;
+}
+
+bool CLV2Editor::TakeResize(int& outWidth, int& outHeight)
+{
+    if (!mResized)
+        return false;
+    mResized = false;
+    return GetSize(outWidth, outHeight);
 }

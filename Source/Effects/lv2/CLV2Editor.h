@@ -3,6 +3,8 @@
 // caller (the editor becomes its child). The editor's binary is loaded with
 // dlopen and never unloaded. Values the editor sets reach the plug-in through
 // the write function; values that change elsewhere are sent to the editor.
+// The editor tells its size through the host's resize feature: the size is
+// kept, and a change is handed out once to the one who sizes the window.
 // Main thread only.
 
 #include <lilv/lilv.h>
@@ -32,15 +34,24 @@ public:
     void SendPortValue(std::uint32_t inPort, float inValue);
     // The editor's idle call: 0, or 2415 once the editor asks to be closed.
     OSStatus Idle();
+    // The size the editor asked for; false while it has asked none.
+    bool GetSize(int& outWidth, int& outHeight) const;
+    // The size asked for since the last call, once; false when none.
+    bool TakeResize(int& outWidth, int& outHeight);
 
 private:
     static void Write(LV2UI_Controller inController, std::uint32_t inPort, std::uint32_t inSize,
                       std::uint32_t inProtocol, const void* inBuffer);
+    static int Resize(LV2UI_Feature_Handle inHandle, int inWidth, int inHeight);
 
     const LV2UI_Descriptor* mDescriptor = nullptr;
     LV2UI_Handle mHandle = nullptr;
     LV2UI_Widget mWidget = nullptr;
     const LV2UI_Idle_Interface* mIdle = nullptr;
+    LV2UI_Resize mResize{this, &CLV2Editor::Resize};
+    int mWidth = 0;
+    int mHeight = 0;
+    bool mResized = false;
     WriteFunction mWrite;
     std::unordered_map<std::uint32_t, float> mShown;
     std::vector<LV2_Feature> mFeatures;

@@ -103,8 +103,11 @@ void CXEditNumCntrl::ShowValueText()
 
 void CXEditNumCntrl::SetValue(double inValue, bool inForce)
 {
-    const double value = std::isfinite(inValue) ? std::trunc(inValue) : 0.0;
-    SetValue(static_cast<std::int32_t>(std::clamp(value, double(INT32_MIN), double(INT32_MAX))), inForce);
+    // What is not a number, or beyond what the field holds, is refused: the
+    // field keeps its value.
+    if (!std::isfinite(inValue) || inValue < double(INT32_MIN) || inValue > double(INT32_MAX))
+        return;
+    SetValue(static_cast<std::int32_t>(std::trunc(inValue)), inForce);
 }
 
 void CXEditNumCntrl::SetMinimum(std::int32_t inMinimum)

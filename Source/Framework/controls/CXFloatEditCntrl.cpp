@@ -69,7 +69,11 @@ void CXFloatEditCntrl::SetValue(std::int32_t inValue, bool inForce)
 
 void CXFloatEditCntrl::SetValue(double inValue, bool inForce)
 {
-    double value = std::isnan(inValue) ? 0.0 : inValue;
+    // What is not a number, or too large for any field, is refused: the
+    // field keeps its value.
+    if (!std::isfinite(inValue) || std::fabs(inValue) > double(INT32_MAX))
+        return;
+    double value = inValue;
     if (value < mMinimum)
         value = mMinimum;
     else if (value > mMaximum)

@@ -57,6 +57,18 @@ QWidget* MakeRegistered(const QString& inClassName, QWidget* inParent, const QSt
 
 class ViewLoader : public QUiLoader {
 public:
+    // One loader serves every load on the main thread: making a loader looks
+    // through the plug-in folders, which costs more than a small window.
+    // It is kept for the life of the program (reachable, never destroyed
+    // after the application).
+    static ViewLoader& Shared()
+    {
+        static ViewLoader* const sLoader = new ViewLoader();
+        sLoader->mViews.clear();
+        sLoader->mUnknownClass.clear();
+        return *sLoader;
+    }
+
     QWidget* createWidget(const QString& inClassName, QWidget* inParent, const QString& inName) override
     {
         if (QWidget* view = MakeRegistered(inClassName, inParent, inName, mViews))
@@ -152,9 +164,12 @@ QWidget* CXInterfaceFile::Load(const std::string& inFile, const std::string& inW
             views.clear();
     }
     if (!top) {
-        ViewLoader loader;
+        ViewLoader& loader = ViewLoader::Shared();
         top.reset(loader.load(&file, inParent));
-        views = loader.mViews;
+        // The views' own building may load other windows through the same
+        // loader: what this load made is taken out of it first.
+        views = std::move(loader.mViews);
+        loader.mViews.clear();
         if (!loader.mUnknownClass.empty()) {
             CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui names the unknown view class " +
                                              loader.mUnknownClass,

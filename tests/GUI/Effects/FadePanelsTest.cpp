@@ -4,6 +4,7 @@
 // the curve menus' exponents.
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "CAudioSelection.h"
 #include "CEfxInOutGain.h"
+#include "CXEditNumCntrl.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
 #include "CXEfxFadeOutGUI.h"
@@ -231,6 +233,38 @@ TEST(PanelBuildTest, BindingToNoEffectIsRefused)
     ASSERT_NE(loaded.panel, nullptr);
     CAudioEffect* none = nullptr;
     EXPECT_NE(loaded.panel->SetManager(none), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A value field that is handed something that is not a usable number keeps
+// its value, and the effect keeps its own.
+TEST(ChangeGainPanelTest, FieldsKeepTheirValueForNaNAndHugeEntries)
+{
+    Effect effect(44100, 1.0f, 1.0f, 1.0f);
+    LoadedPanel<CXEfxInOutGainGUI> loaded;
+    CXEfxInOutGainGUI* panel = Bound(loaded, effect.gain);
+    ASSERT_NE(panel, nullptr);
+    for (const std::int32_t id : {CXEfxInOutGainGUI::kGainSlider, CXEfxInOutGainGUI::kFadeInSlider}) {
+        CXStandardSlider* slider = panel->GetSlider(id);
+        ASSERT_NE(slider, nullptr);
+        slider->BroadcastValue(slider->ConvertTableValue(id == CXEfxInOutGainGUI::kGainSlider ? -6.0 : 100.0));
+        CXEditNumCntrl* field = slider->GetValueDisplay();
+        ASSERT_NE(field, nullptr);
+        const float gain = effect.gain->GetGain(0);
+        const std::int64_t fade = effect.gain->GetFadeInLength(0);
+        const std::string shown = field->DisplayText();
+        for (const double typed : {std::nan(""), 1e300, -1e300, std::numeric_limits<double>::infinity()}) {
+            SCOPED_TRACE(testing::Message() << id << " " << typed);
+            field->SetValue(typed, true);
+            field->BroadcastValueMessage();
+            EXPECT_EQ(field->DisplayText(), shown);
+            EXPECT_EQ(effect.gain->GetGain(0), gain);
+            EXPECT_EQ(effect.gain->GetFadeInLength(0), fade);
+        }
+    }
 }
 
 } // namespace

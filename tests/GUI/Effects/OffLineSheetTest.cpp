@@ -21,6 +21,8 @@
 #include "CXEfxInOutGainGUI.h"
 #include "CXMenuController.h"
 #include "CXOffLineEfxPlugDLG.h"
+#include "CXPlugInEditorGUI.h"
+#include "CXVSTPlugInEditorGUI.h"
 #include "EffectsGUITestSupport.h"
 
 namespace {
@@ -164,6 +166,61 @@ TEST_F(OffLineSheetTest, MissingArgumentsOpenNoSheet)
               0);
     EXPECT_TRUE(mOwner.told.empty());
     EXPECT_FALSE(mOwner.AreCmdsLocked());
+}
+
+// An effect with an editor of its own, 200 x 150, that only notes its opening.
+class EditorEffect : public CAudioEffect {
+public:
+    bool HasCustomEditor() const override { return true; }
+    bool IsEditorOpen() const override { return mOpen; }
+    OSStatus GetEditorRect(Rect* outRect) override
+    {
+        *outRect = Rect{0, 0, 150, 200};
+        return 0;
+    }
+    OSStatus EditorOpen(void*) override
+    {
+        mOpen = true;
+        return 0;
+    }
+    OSStatus EditorClose() override
+    {
+        mOpen = false;
+        return 0;
+    }
+
+private:
+    bool mOpen = false;
+};
+
+TEST_F(OffLineSheetTest, AnEditorsNewSizeResizesTheSheetInItsPlace)
+{
+    auto* effect = new EditorEffect();
+    const CXViewNibInfoID editorView{CXVSTPlugInEditorGUI::kKind, CXVSTPlugInEditorGUI::kViewID,
+                                     CXVSTPlugInEditorGUI::kClassName, "Instrument"};
+    CXOffLineEfxPlugDLG* sheet = nullptr;
+    ASSERT_EQ(CXOffLineEfxPlugDLG::ExecuteDialog(&mParent, &mOwner, editorView, effect, nullptr, false, false,
+                                                 mMessage, &sheet),
+              0);
+    auto* view = dynamic_cast<CXPlugInEditorGUI*>(sheet->GetAudioEffectGUI());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(effect->IsEditorOpen()) << "the editor opens as the sheet shows";
+    EXPECT_EQ(view->size(), QSize(200, 150));
+    ASSERT_NE(sheet->GetHost(), nullptr);
+    EXPECT_EQ(sheet->GetHost()->size(), QSize(450, 244));
+    const QPoint before = sheet->GetHost()->pos();
+    for (int round = 0; round < 2; ++round) {
+        float size[2] = {400.7f, 300.2f};
+        effect->DoCommand(kEffCmdEditorResize, size);
+        EXPECT_EQ(view->size(), QSize(400, 300));
+        EXPECT_EQ(view->GetEditorHost()->size(), QSize(400, 300));
+        EXPECT_EQ(sheet->GetHost()->size(), QSize(650, 300));
+        EXPECT_EQ(sheet->GetHost()->pos(), before) << "the sheet keeps its place";
+    }
+    sheet->ProcessCommand(kCmdDialogCancel);
+    EXPECT_FALSE(effect->IsEditorOpen()) << "the editor closes as the sheet hides";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    effect->Release(nullptr);
 }
 
 } // namespace

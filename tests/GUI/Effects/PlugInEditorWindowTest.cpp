@@ -4,26 +4,46 @@
 // container, sized as the plug-in reports and resized on the next tick when
 // the plug-in asks for another size; closing and reopening keeps one child.
 // (Offscreen the same window holds the generic parameter view: see the
-// sends mixer tests.)
+// sends mixer tests.) In the off-line sheet a real plug-in's editor sits at
+// its rectangle in the view's native window until the sheet hides, and every
+// embedded window hears the XEmbed messages of its embedder.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
+#ifdef VELMORA_TEST_XCB
+#include <xcb/xcb.h>
+#endif
+
 #include "CAudioEffectControl.h"
+#include "CAUPlugIn.h"
+#include "CAudioSelection.h"
+#include "CLV2World.h"
+#include "CEditParameters.h"
 #include "CSlotPlugInManager.h"
 #include "CVSTPlugIn.h"
 #include "CXAudioEffectDLG.h"
+#include "CXEmbedder.h"
+#include "CXOffLineEfxPlugDLG.h"
 #include "CXPlugInEditorGUI.h"
+#include "CXVSTPlugInEditorGUI.h"
+#include "EffectsGUITestSupport.h"
+#include "StForeignAllocations.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -69,6 +89,8 @@ struct XWindowInfo {
     int children = -1;
     int width = 0;
     int height = 0;
+    // The first child's place and size in the window.
+    int childX = -1, childY = -1, childWidth = 0, childHeight = 0;
 };
 // The lines xwininfo prints about a window.
 std::string XWinInfo(const std::string& inArguments)
@@ -92,6 +114,20 @@ XWindowInfo Inspect(WId inWindow)
     } else if (const std::size_t at = tree.find(" child"); at != std::string::npos) {
         const std::size_t start = tree.find_last_not_of("0123456789", at - 1) + 1;
         info.children = std::atoi(tree.substr(start, at - start).c_str());
+        // A child line ends "  WxH+X+Y  +absX+absY".
+        const std::string rest = tree.substr(at);
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i - 1] != ' ' || rest[i] < '0' || rest[i] > '9')
+                continue;
+            int w = 0, h = 0, x = 0, y = 0;
+            if (std::sscanf(rest.c_str() + i, "%dx%d+%d+%d", &w, &h, &x, &y) == 4) {
+                info.childWidth = w;
+                info.childHeight = h;
+                info.childX = x;
+                info.childY = y;
+                break;
+            }
+        }
     }
     const std::string size = XWinInfo(id);
     if (const std::size_t w = size.find("Width: "); w != std::string::npos)
@@ -138,6 +174,225 @@ TEST(PlugInEditorWindowChild, TheEditorIsOneChildSizedAsThePlugInAsks)
     CEffectSlotWindow::SetFactory(previousFactory);
     CSlotPlugInManager::SetVSTPlugInManager(previousManager);
 }
+
+// Waits, with a generous deadline, until inDone holds.
+template <class F> bool WaitFor(F inDone)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!inDone()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(PlugInEditorWindowChild, TheOffLineSheetHoldsTheDistrhoEditorAtItsRectangleUntilItHides)
+{
+    if (std::getenv("VELMORA_X11_CHILD") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
+    const char* const kPlugIn = "/usr/lib/vst/3BandEQ-vst.so";
+    if (::access(kPlugIn, R_OK) != 0)
+        GTEST_SKIP() << "the Distrho 3 Band EQ VST is not installed";
+    StForeignAllocations foreign; // the editor's X11 and OpenGL libraries keep memory
+    auto* eq = new CVSTPlugIn();
+    ASSERT_EQ(eq->Load(kPlugIn, 44100.0f), 0);
+    ASSERT_TRUE(eq->HasCustomEditor());
+    Rect bounds{};
+    ASSERT_EQ(eq->GetEditorRect(&bounds), 0);
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    {
+        effectsgui::RecordingOwner owner;
+        QWidget parent;
+        parent.resize(1000, 700);
+        parent.show();
+        CEditorProcessing::ProcessEfxMsg message;
+        message.title = "Process VST PlugIn";
+        message.prms = new CEPrmsProcessEffx();
+        message.selection = new CAudioSelection(2, 0, 44100);
+        const CXViewNibInfoID editorView{CXVSTPlugInEditorGUI::kKind, CXVSTPlugInEditorGUI::kViewID,
+                                         CXVSTPlugInEditorGUI::kClassName, "Instrument"};
+        CXOffLineEfxPlugDLG* sheet = nullptr;
+        ASSERT_EQ(CXOffLineEfxPlugDLG::ExecuteDialog(&parent, &owner, editorView, eq, nullptr, true, true, message,
+                                                     &sheet),
+                  0);
+        auto* view = dynamic_cast<CXPlugInEditorGUI*>(sheet->GetAudioEffectGUI());
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->GetEditorHost(), nullptr);
+        EXPECT_TRUE(eq->IsEditorOpen());
+        const WId host = view->GetEditorHost()->winId();
+        XWindowInfo shown;
+        EXPECT_TRUE(WaitFor([&] { return (shown = Inspect(host)).children == 1; })) << shown.children;
+        EXPECT_EQ(shown.childX, 0);
+        EXPECT_EQ(shown.childY, 0);
+        EXPECT_EQ(shown.childWidth, width);
+        EXPECT_EQ(shown.childHeight, height);
+        EXPECT_EQ(view->size(), QSize(width, height));
+        const std::vector<WId> children = CXEmbedder::Children(host);
+        ASSERT_EQ(children.size(), 1u);
+        const std::string child = "-id " + std::to_string(children[0]);
+
+        sheet->ProcessCommand(kCmdDialogCancel);
+        EXPECT_FALSE(eq->IsEditorOpen());
+        EXPECT_TRUE(WaitFor([&] { return XWinInfo(child).find("Width:") == std::string::npos; }))
+            << "the editor's window is gone once the sheet hides";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    eq->Release(nullptr);
+}
+
+TEST(PlugInEditorWindowChild, TheDistrhoLV2EditorIsOneChildOfTheWindowsContainer)
+{
+    if (std::getenv("VELMORA_X11_CHILD") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
+    ::setenv("LV2_PATH", "/usr/lib/lv2", 1);
+    StForeignAllocations foreign; // the editor's X11 and OpenGL libraries keep memory
+    const CLV2World::PlugInEntry* entry = CLV2World::Get().FindPlugIn("http://distrho.sf.net/plugins/3BandEQ");
+    if (entry == nullptr)
+        GTEST_SKIP() << "the Distrho 3 Band EQ LV2 is not installed";
+    auto* eq = new CAUPlugIn();
+    ASSERT_EQ(eq->Load(entry->description, 44100.0f, 1), 0);
+    ASSERT_TRUE(eq->HasCustomEditor());
+    {
+        std::unique_ptr<CEffectSlotWindow> made(
+            CXAudioEffectDLG::Make(nullptr, eq, CEffectSlotWindow::Kind::kUnitEditor));
+        auto* window = dynamic_cast<CXAudioEffectDLG*>(made.get());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->HoldsEditor());
+        auto* view = dynamic_cast<CXPlugInEditorGUI*>(window->GetAudioEffectGUI());
+        ASSERT_NE(view, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            window->Show();
+            const WId host = view->GetEditorHost()->winId();
+            // The editor reports its size as it opens (ui:resize, or the
+            // size of the window it made): the container takes it.
+            XWindowInfo shown;
+            EXPECT_TRUE(WaitFor([&] {
+                eq->DoTimePoll(nullptr);
+                shown = Inspect(host);
+                return shown.children == 1 && shown.childWidth > 0 && shown.width == shown.childWidth &&
+                       shown.height == shown.childHeight;
+            })) << shown.children << " " << shown.width << "x" << shown.height << " " << shown.childWidth << "x"
+                << shown.childHeight;
+            EXPECT_EQ(shown.childX, 0);
+            EXPECT_EQ(shown.childY, 0);
+            EXPECT_EQ(window->size(), QSize(shown.childWidth, shown.childHeight));
+            window->Close();
+        }
+    }
+    EXPECT_FALSE(eq->IsEditorOpen()) << "the editor closes with its window";
+    eq->Release(nullptr);
+}
+
+#ifdef VELMORA_TEST_XCB
+
+// An effect whose "editor" is a window the test makes through its own X
+// connection as a child of the window it is given, so that the test hears
+// what the embedder sends it.
+class XcbWindowEffect : public CAudioEffect {
+public:
+    explicit XcbWindowEffect(xcb_connection_t* inConnection) : mConnection(inConnection) {}
+    bool HasCustomEditor() const override { return true; }
+    bool IsEditorOpen() const override { return mWindow != 0; }
+    OSStatus GetEditorRect(Rect* outRect) override
+    {
+        *outRect = Rect{0, 0, 60, 80};
+        return 0;
+    }
+    OSStatus EditorOpen(void* inParent) override
+    {
+        mWindow = xcb_generate_id(mConnection);
+        const auto parent = static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(inParent));
+        xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, mWindow, parent, 0, 0, 80, 60, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(mConnection, mWindow);
+        // A round trip: the window exists before the host looks for it.
+        std::free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr));
+        return 0;
+    }
+    OSStatus EditorClose() override
+    {
+        if (mWindow != 0)
+            xcb_destroy_window(mConnection, mWindow);
+        xcb_flush(mConnection);
+        mWindow = 0;
+        return 0;
+    }
+    xcb_window_t GetWindow() const { return mWindow; }
+
+private:
+    xcb_connection_t* mConnection;
+    xcb_window_t mWindow = 0;
+};
+
+// The XEmbed messages (code, data1) that reached the test's connection.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> XEmbedMessages(xcb_connection_t* inConnection, std::size_t inCount)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> messages;
+    WaitFor([&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(inConnection)) {
+            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                messages.emplace_back(client->data.data32[1], client->data.data32[3]);
+            }
+            std::free(event);
+        }
+        return messages.size() >= inCount;
+    });
+    return messages;
+}
+
+TEST(PlugInEditorWindowChild, TheEmbeddedWindowHearsItsEmbedderAndTheWindowsActivation)
+{
+    if (std::getenv("VELMORA_X11_CHILD") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
+    ASSERT_TRUE(CXEmbedder::Available());
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    auto* effect = new XcbWindowEffect(connection);
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto* view = new CXVSTPlugInEditorGUI(&window);
+        ASSERT_EQ(view->SetManager(effect), 0);
+        window.show();
+        ASSERT_EQ(view->OpenEditor(), 0);
+        const auto host = static_cast<std::uint32_t>(view->GetEditorHost()->winId());
+        using Told = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+        const Told opened = XEmbedMessages(connection, 3);
+        ASSERT_GE(opened.size(), 3u);
+        EXPECT_EQ(opened[0], (std::pair<std::uint32_t, std::uint32_t>{CXEmbedder::kEmbeddedNotify, host}))
+            << "the first message names the embedder";
+        const std::uint32_t activation = opened[1].first;
+        const std::uint32_t focus = opened[2].first;
+        const bool active = view->isActiveWindow();
+        EXPECT_EQ(activation, active ? CXEmbedder::kWindowActivate : CXEmbedder::kFocusOut);
+        EXPECT_EQ(focus, active ? CXEmbedder::kFocusIn : CXEmbedder::kWindowDeactivate);
+
+        // The window's activation changes: the embedded window follows.
+        for (const bool nowActive : {false, true}) {
+            EXPECT_EQ(CXEmbedder::SendActivation(static_cast<WId>(host), nowActive), 1);
+            const Told told = XEmbedMessages(connection, 2);
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_EQ(told[0].first, nowActive ? CXEmbedder::kWindowActivate : CXEmbedder::kFocusOut);
+            EXPECT_EQ(told[1].first, nowActive ? CXEmbedder::kFocusIn : CXEmbedder::kWindowDeactivate);
+        }
+        QEvent change(QEvent::ActivationChange);
+        QCoreApplication::sendEvent(view, &change);
+        EXPECT_EQ(XEmbedMessages(connection, 2).size(), 2u) << "an activation change of the view's window is passed on";
+        view->SetManager(nullptr);
+        effect->EditorClose();
+    }
+    effect->Release(nullptr);
+    xcb_disconnect(connection);
+}
+
+#endif
 
 TEST(PlugInEditorWindow, RunsUnderAPrivateXServer)
 {

@@ -28,6 +28,8 @@
 #include "CXEfxPitchChangerGUI.h"
 #include "CXEfxRTFreqShifterGUI.h"
 #include "CXEfxRTTimeStretcherGUI.h"
+#include "CXEfxMixGUI.h"
+#include "CXEfxXFadeGUI.h"
 #include "CXEfxXFadeLoopGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
@@ -53,6 +55,8 @@ void CXEffectViewClasses::RegisterAll()
     CXViewRegistry::RegisterClass<CXEfxXFadeLoopGUI>();
     CXViewRegistry::RegisterClass<CXEfxXRepeatGUI>();
     CXViewRegistry::RegisterClass<CXEfxXPasteGUI>();
+    CXViewRegistry::RegisterClass<CXEfxXFadeGUI>();
+    CXViewRegistry::RegisterClass<CXEfxMixGUI>();
     CXViewRegistry::RegisterClass<CXAUPlugInNoEditorGUI>();
     CXViewRegistry::RegisterClass<CXVSTPlugInEditorGUI>();
     CXViewRegistry::RegisterClass<CXAUPlugInEditorGUI>();

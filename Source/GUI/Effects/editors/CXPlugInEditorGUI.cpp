@@ -1,8 +1,12 @@
 #include "CXPlugInEditorGUI.h"
 
+#include <cmath>
+
+#include <QEvent>
 #include <QGuiApplication>
 
 #include "CAudioEffect.h"
+#include "CXEmbedder.h"
 #include "StatusCodes.h"
 
 CXPlugInEditorGUI::CXPlugInEditorGUI(QWidget* inParent) : CXAudioEffectGUI(inParent) {}
@@ -40,6 +44,21 @@ OSStatus CXPlugInEditorGUI::SetManagerSelf()
     return kStatusNoErr;
 }
 
+QSize CXPlugInEditorGUI::SizeOf(const float* inSize)
+{
+    if (inSize == nullptr || !(inSize[0] >= 1.0f && inSize[0] < 32768.0f) ||
+        !(inSize[1] >= 1.0f && inSize[1] < 32768.0f))
+        return {};
+    return {static_cast<int>(std::trunc(inSize[0])), static_cast<int>(std::trunc(inSize[1]))};
+}
+
+void CXPlugInEditorGUI::SetEditorSize(const QSize& inSize)
+{
+    resize(inSize);
+    if (mHost != nullptr)
+        mHost->resize(inSize);
+}
+
 OSStatus CXPlugInEditorGUI::OpenEditor()
 {
     CAudioEffect* effect = GetEffect();
@@ -48,5 +67,28 @@ OSStatus CXPlugInEditorGUI::OpenEditor()
     if (!effect->HasCustomEditor() || effect->IsEditorOpen())
         return kStatusNoErr;
     const WId window = mHost->winId();
-    return effect->EditorOpen(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
+    const OSStatus status = effect->EditorOpen(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
+    if (status != kStatusNoErr)
+        return status;
+    CXEmbedder::NotifyEmbedded(window, isActiveWindow());
+    // An editor that gives no rectangle (an LV2 editor that did not ask for
+    // a size) is as large as the window it made: the views take that size.
+    Rect bounds{};
+    int width = 0;
+    int height = 0;
+    if (effect->GetEditorRect(&bounds) == kStatusNoErr && (bounds.right <= bounds.left || bounds.bottom <= bounds.top) &&
+        CXEmbedder::FirstChildSize(window, width, height)) {
+        float size[2] = {static_cast<float>(width), static_cast<float>(height)};
+        effect->DoCommand(kEffCmdEditorResize, size);
+    }
+    return kStatusNoErr;
+}
+
+void CXPlugInEditorGUI::changeEvent(QEvent* inEvent)
+{
+    CXAudioEffectGUI::changeEvent(inEvent);
+    if (inEvent->type() != QEvent::ActivationChange || mHost == nullptr)
+        return;
+    if (CAudioEffect* effect = GetEffect(); effect != nullptr && effect->IsEditorOpen())
+        CXEmbedder::SendActivation(mHost->winId(), isActiveWindow());
 }

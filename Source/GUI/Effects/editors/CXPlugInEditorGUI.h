@@ -4,6 +4,8 @@
 // child window of that size; the sheet opens the editor in that window when
 // it shows (the window's X11 id goes to the plug-in) and closes it when it
 // hides. Editors exist only on a window system with native windows (X11).
+// The plug-in's window is told it is embedded once the editor opened, and
+// follows the activation of the window the view is in.
 
 #include <QPointer>
 
@@ -23,9 +25,15 @@ public:
     // Opens the bound plug-in's editor in the native child (once).
     OSStatus OpenEditor();
     QWidget* GetEditorHost() const { return mHost; }
+    // The size a plug-in asked for (the width and height of command 139),
+    // truncated to whole pixels; invalid for a size that is not positive.
+    static QSize SizeOf(const float* inSize);
+    // The view and its native window take inSize.
+    void SetEditorSize(const QSize& inSize);
 
 protected:
     OSStatus SetManagerSelf() override;
+    void changeEvent(QEvent* inEvent) override;
 
 private:
     QPointer<QWidget> mHost;

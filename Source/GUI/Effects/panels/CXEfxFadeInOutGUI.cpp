@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "CAppError.h"
+#include "CEfxEnvelope.h"
 #include "CEfxInOutGain.h"
 #include "CXFadeInPopupMenu.h"
 #include "CXFadeOutPopupMenu.h"
@@ -63,47 +64,61 @@ OSStatus CXEfxFadeInOutGUI::FinishCreate(QWidget* inView)
     return BuildFades(inView, 2, 3);
 }
 
-void CXEfxFadeInOutGUI::BindFades(CEfxInOutGain& inEffect)
+bool CXEfxFadeInOutGUI::GetFadeFacts(FadeFacts& outFacts) const
+{
+    const CEfxInOutGain* effect = GetInOutGain();
+    if (effect == nullptr)
+        return false;
+    outFacts.maxLength = effect->GetMaxInOutLength();
+    outFacts.channel = effect->GetInitChannelID();
+    outFacts.rate = effect->GetSampleRate();
+    outFacts.curves = effect;
+    outFacts.lengths = effect;
+    return true;
+}
+
+void CXEfxFadeInOutGUI::BindFades(const FadeFacts& inFacts)
 {
     float exponent = 0.5f;
-    if (CXPopupMenuController* menu = GetMenu(kFadeInMenu); menu != nullptr)
-        if (inEffect.GetEnvStageCurveExpAtIndex(1, kFadeInStage, &exponent) == kStatusNoErr)
+    if (CXPopupMenuController* menu = GetMenu(kFadeInMenu); menu != nullptr && inFacts.curves != nullptr)
+        if (inFacts.curves->GetEnvStageCurveExpAtIndex(1, kFadeInStage, &exponent) == kStatusNoErr)
             menu->SetCurrentMenuItem(CurveItemOfExponent(exponent));
-    if (CXPopupMenuController* menu = GetMenu(kFadeOutMenu); menu != nullptr)
-        if (inEffect.GetEnvStageCurveExpAtIndex(1, kFadeOutStage, &exponent) == kStatusNoErr)
+    if (CXPopupMenuController* menu = GetMenu(kFadeOutMenu); menu != nullptr && inFacts.curves != nullptr)
+        if (inFacts.curves->GetEnvStageCurveExpAtIndex(1, kFadeOutStage, &exponent) == kStatusNoErr)
             menu->SetCurrentMenuItem(CurveItemOfExponent(exponent));
-    const double rate = inEffect.GetSampleRate();
-    const double range = FadeShare() < 1.0 ? std::floor(static_cast<double>(inEffect.GetMaxInOutLength()) / 2.0)
-                                           : static_cast<double>(inEffect.GetMaxInOutLength());
-    const double top = std::trunc(MillisecondsOf(range, rate));
-    if (CXStandardSlider* slider = GetSlider(kFadeInSlider); slider != nullptr) {
+    const double range = FadeShare() < 1.0 ? std::floor(static_cast<double>(inFacts.maxLength) / 2.0)
+                                           : static_cast<double>(inFacts.maxLength);
+    const double top = std::trunc(MillisecondsOf(range, inFacts.rate));
+    for (const std::int32_t id : {kFadeInSlider, kFadeOutSlider}) {
+        CXStandardSlider* slider = GetSlider(id);
+        if (slider == nullptr)
+            continue;
         slider->SetTableMinValue(0.0);
         slider->SetTableMaxValue(top);
-        slider->SetSliderTableValue(MillisecondsOf(static_cast<double>(inEffect.GetFadeInLength(0)), rate));
-    }
-    if (CXStandardSlider* slider = GetSlider(kFadeOutSlider); slider != nullptr) {
-        slider->SetTableMinValue(0.0);
-        slider->SetTableMaxValue(top);
-        slider->SetSliderTableValue(MillisecondsOf(static_cast<double>(inEffect.GetFadeOutLength(0)), rate));
+        if (inFacts.lengths != nullptr) {
+            const std::int64_t frames =
+                id == kFadeInSlider ? inFacts.lengths->GetFadeInLength(0) : inFacts.lengths->GetFadeOutLength(0);
+            slider->SetSliderTableValue(MillisecondsOf(static_cast<double>(frames), inFacts.rate));
+        }
     }
 }
 
 OSStatus CXEfxFadeInOutGUI::SetManagerSelf()
 {
-    CEfxInOutGain* effect = GetInOutGain();
-    if (effect == nullptr) {
+    FadeFacts facts;
+    if (!GetFadeFacts(facts)) {
         DoErrorDebug(BindingName(), kErrNilPointer);
         return kErrNilPointer;
     }
-    BindFades(*effect);
+    BindFades(facts);
     update();
     return kStatusNoErr;
 }
 
 OSStatus CXEfxFadeInOutGUI::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
 {
-    CEfxInOutGain* effect = GetInOutGain();
-    if (effect == nullptr)
+    FadeFacts facts;
+    if (!GetFadeFacts(facts))
         return CXAudioEffectGUI::ListenToMessageFromController(inMessage, inParam);
     switch (inMessage) {
     case kFadeInSlider:
@@ -111,8 +126,8 @@ OSStatus CXEfxFadeInOutGUI::ListenToMessageFromController(std::int32_t inMessage
         if (GetSlider(inMessage) == nullptr || inParam == nullptr)
             return kStatusNoErr;
         const double position = static_cast<const SliderValueMsg*>(inParam)->normValue;
-        const double frames = position * FadeShare() * static_cast<double>(effect->GetMaxInOutLength());
-        CEfxInOutGain::SetEfxInOutFadeMsg fade{effect->GetInitChannelID(),
+        const double frames = position * FadeShare() * static_cast<double>(facts.maxLength);
+        CEfxInOutGain::SetEfxInOutFadeMsg fade{facts.channel,
                                                static_cast<std::uint32_t>(std::max(0.0, frames))};
         SendEffectCommand(inMessage == kFadeInSlider ? kEfxInOutCmdSetFadeIn : kEfxInOutCmdSetFadeOut, &fade, true);
         return kStatusNoErr;
@@ -121,7 +136,7 @@ OSStatus CXEfxFadeInOutGUI::ListenToMessageFromController(std::int32_t inMessage
     case kFadeOutMenu: {
         if (GetMenu(inMessage) == nullptr || inParam == nullptr)
             return kStatusNoErr;
-        CEfxInOutGain::SetEfxInOutFadeCurveByExpMsg curve{effect->GetInitChannelID(),
+        CEfxInOutGain::SetEfxInOutFadeCurveByExpMsg curve{facts.channel,
                                                           CurveExponentOfItem(*static_cast<std::int32_t*>(inParam))};
         SendEffectCommand(inMessage == kFadeInMenu ? kEfxInOutCmdFadeInCurveByExp : kEfxInOutCmdFadeOutCurveByExp,
                           &curve, false);
@@ -134,11 +149,11 @@ OSStatus CXEfxFadeInOutGUI::ListenToMessageFromController(std::int32_t inMessage
 
 void CXEfxFadeInOutGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
-    CEfxInOutGain* effect = GetInOutGain();
-    if (effect != nullptr && inParam != nullptr &&
+    FadeFacts facts;
+    if (GetFadeFacts(facts) && inParam != nullptr &&
         (inMessage == kEfxInOutCmdSetFadeIn || inMessage == kEfxInOutCmdSetFadeOut)) {
         CXStandardSlider* slider = GetSlider(inMessage == kEfxInOutCmdSetFadeIn ? kFadeInSlider : kFadeOutSlider);
-        const double maximum = static_cast<double>(effect->GetMaxInOutLength());
+        const double maximum = static_cast<double>(facts.maxLength);
         if (slider != nullptr && maximum > 0.0) {
             const auto* fade = static_cast<const CEfxInOutGain::SetEfxInOutFadeMsg*>(inParam);
             slider->SetSliderNormValue(static_cast<double>(fade->length) / (FadeShare() * maximum));

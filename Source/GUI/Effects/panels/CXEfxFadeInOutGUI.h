@@ -10,6 +10,7 @@
 #include "CXDSPEffectGUI.h"
 #include "CXViewPrms.h"
 
+class CEfxEnvelope;
 class CEfxInOutGain;
 
 class CXEfxFadeInOutGUI : public CXDSPEffectGUI {
@@ -30,6 +31,20 @@ public:
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
 
 protected:
+    // What the fade controls read from the bound effect: the longest fade
+    // range (the selection), the channel code of the commands, the rate, the
+    // envelope whose stage exponents the menus show and the envelope whose
+    // fade lengths the sliders show at binding (null: the sliders stay).
+    struct FadeFacts {
+        std::uint64_t maxLength = 0;
+        std::int16_t channel = 2;
+        double rate = 0.0;
+        const CEfxEnvelope* curves = nullptr;
+        const CEfxInOutGain* lengths = nullptr;
+    };
+    // False when no effect of the panel's kind is bound.
+    virtual bool GetFadeFacts(FadeFacts& outFacts) const;
+
     OSStatus SetManagerSelf() override;
     CEfxInOutGain* GetInOutGain() const;
     // The share of the selection a slider's full travel stands for.
@@ -44,5 +59,5 @@ protected:
     virtual const char* BindingName() const { return "CXEfxFadeInOutGUI::SetManagerSelf"; }
     // The building and binding steps of the fades, for the subclasses.
     OSStatus BuildFades(QWidget* inView, std::uint16_t inFadeInItem, std::uint16_t inFadeOutItem);
-    void BindFades(CEfxInOutGain& inEffect);
+    void BindFades(const FadeFacts& inFacts);
 };

@@ -44,6 +44,11 @@ CXOffLineEfxPlugDLG::~CXOffLineEfxPlugDLG()
     mTransport.reset();
     if (mPreviewer != nullptr)
         mPreviewer->Release(this);
+    // The effect view goes first, while the sheet is still in its dialog: a
+    // plug-in editor's native window must not outlive the window it is in
+    // when the dialog lets the sheet go.
+    delete mEffectView;
+    mEffectView = nullptr;
 }
 
 OSStatus CXOffLineEfxPlugDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inOwner,
@@ -149,7 +154,7 @@ OSStatus CXOffLineEfxPlugDLG::Initialize(const CXViewNibInfoID& inView, CAudioEf
     return kStatusNoErr;
 }
 
-void CXOffLineEfxPlugDLG::UpdateWindowSize()
+void CXOffLineEfxPlugDLG::UpdateWindowSize(bool inMoveBack)
 {
     if (mEffectView == nullptr)
         return;
@@ -164,9 +169,9 @@ void CXOffLineEfxPlugDLG::UpdateWindowSize()
     // host is centred on its parent when it opens).
     if (QDialog* host = GetHost(); host != nullptr) {
         host->resize(size);
-        if (host->isVisible())
+        if (host->isVisible() && inMoveBack)
             host->move(host->pos() + QPoint(-(width / 2), 0));
-    } else {
+    } else if (inMoveBack) {
         MoveWindowBy(static_cast<std::int16_t>(-(width / 2)), 0);
     }
 }
@@ -219,7 +224,14 @@ OSStatus CXOffLineEfxPlugDLG::DoClose()
 
 void CXOffLineEfxPlugDLG::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
-    if (inMessage == kEfxAnnounceEditorResize)
+    if (inMessage == kEfxAnnounceEditorResize) {
+        // The editor's new size: the view takes it and the sheet follows.
+        const QSize size = CXPlugInEditorGUI::SizeOf(static_cast<const float*>(inParam));
+        if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mEffectView); editor != nullptr && size.isValid()) {
+            editor->SetEditorSize(size);
+            UpdateWindowSize(false);
+        }
         Invalidate();
+    }
     CAudioGeneratorGUI::ListenFromManager(inMessage, inParam);
 }

@@ -48,7 +48,10 @@ public:
 
     OSStatus Initialize(const CXViewNibInfoID& inView, CAudioEffect* inEffect, CAEPreviewer* inPreviewer,
                         bool inBalance, bool inPrograms, const CEditorProcessing::ProcessEfxMsg& inMessage);
-    void UpdateWindowSize();
+    // The sheet takes the effect view's size with its column beside it; as
+    // it is laid out (inMoveBack) it also moves left by half the view's
+    // width, while a later change of a plug-in editor's size keeps its place.
+    void UpdateWindowSize(bool inMoveBack = true);
     OSStatus DoResizeEffectViewTo(std::int16_t inWidth, std::int16_t inHeight);
 
     void Show() override;

@@ -177,17 +177,12 @@ void CXAudioEffectDLG::ListenFromManager(std::int32_t inMessage, const void* inP
         update();
         break;
     case kEfxAnnounceEditorResize:
-        if (inParam != nullptr) {
-            const auto* size = static_cast<const float*>(inParam);
-            const auto width = static_cast<std::int16_t>(std::trunc(size[0]));
-            const auto height = static_cast<std::int16_t>(std::trunc(size[1]));
-            if (width > 0 && height > 0) {
-                if (mView != nullptr)
-                    mView->resize(width, height);
-                if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mView); editor && editor->GetEditorHost())
-                    editor->GetEditorHost()->resize(width, height);
-                resize(width, height);
-            }
+        if (const QSize size = CXPlugInEditorGUI::SizeOf(static_cast<const float*>(inParam)); size.isValid()) {
+            if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mView); editor != nullptr)
+                editor->SetEditorSize(size);
+            else if (mView != nullptr)
+                mView->resize(size);
+            resize(size);
         }
         break;
     default:

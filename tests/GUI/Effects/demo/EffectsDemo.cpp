@@ -1,6 +1,6 @@
 // The off-line effect sheet with one panel, on a plain window, to look at:
 // velmora_effects_demo gain|fadeinout|fadein|fadeout|silence|normalize|pitch|
-// shift|stretch|xloop|repeat|xpaste|generic
+// shift|stretch|xloop|repeat|xpaste|xfade|mix|generic
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +19,8 @@
 #include "CEfxRTFreqShifter.h"
 #include "CEfxRTTimeStretcher.h"
 #include "CEfxXFadeLoop.h"
+#include "CEfxMix.h"
+#include "CEfxXFade.h"
 #include "CEfxXPaste.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXEfxFadeInGUI.h"
@@ -26,6 +28,8 @@
 #include "CXEfxFadeOutGUI.h"
 #include "CXEfxFadeOutInGUI.h"
 #include "CXEfxInOutGainGUI.h"
+#include "CXEfxMixGUI.h"
+#include "CXEfxXFadeGUI.h"
 #include "CXEfxNormalizeToGUI.h"
 #include "CXEfxPitchChangerGUI.h"
 #include "CXEfxRTFreqShifterGUI.h"
@@ -118,6 +122,12 @@ int main(int argc, char** argv)
         paste->Initialize(44100, &range, 44100, 44100);
         effect = paste;
         view = PanelOf<CXEfxXPasteGUI>();
+    } else if (which == "xfade" || which == "mix") {
+        CAudioSelection range(2, 0, 88200);
+        CEfxMix* mix = which == "xfade" ? new CEfxXReplace() : new CEfxMix();
+        mix->Initialize(44100, &range, &range);
+        effect = mix;
+        view = which == "xfade" ? PanelOf<CXEfxXFadeGUI>() : PanelOf<CXEfxMixGUI>();
     } else {
         auto* eq = new CEfx7BandsEQ();
         eq->Initialize();
