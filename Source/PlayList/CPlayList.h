@@ -298,9 +298,14 @@ public:
     using RegionViewFactory = CReferenceable* (*)(CPlayListRegion* inRegion);
     static void InstallRegionViewFactory(RegionViewFactory inFactory);
 
-    // Stored defaults of new CD tracks.
+    // Stored defaults of new CD tracks, kept once for the program (the
+    // preferences set them): pre-emphasis, and whether digital copying is
+    // permitted. A CD track of the PlayList holds the opposite flag (copy
+    // protected); GetPLCDTrackCopyProtectedDefault gives the default in
+    // that sense.
     static std::uint8_t GetPLCDTrackCPDefaultValue();
     static void SetPLCDTrackCPDefaultValue(std::uint8_t inOn);
+    static std::uint8_t GetPLCDTrackCopyProtectedDefault();
     static std::uint8_t GetPLCDTrackPEDefaultValue();
     static void SetPLCDTrackPEDefaultValue(std::uint8_t inOn);
     // Whether a CD image converted to 44.1 kHz is dithered to 16 bits (on

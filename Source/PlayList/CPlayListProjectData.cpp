@@ -161,7 +161,7 @@ void ReadCDTracks(CXStream& ioStream, bool inOldLayout, CDTrackRecords* outTrack
     outTracks->tracks.reserve(count);
     for (unsigned int i = 0; i < count; ++i) {
         auto* track = new CPlayListCDTrackPrms(0, 0, 0, CXString(), 0, std::string(),
-                                               CPlayList::GetPLCDTrackCPDefaultValue(),
+                                               CPlayList::GetPLCDTrackCopyProtectedDefault(),
                                                CPlayList::GetPLCDTrackPEDefaultValue(), CXString());
         outTracks->tracks.push_back(track);
         LException::ThrowIfError(inOldLayout ? track->ReadInternalDataFromStream(&ioStream)

@@ -511,7 +511,7 @@ OSStatus CAudioFileEditorDoc::DoAddRegionListToPlayList(std::uint8_t inWithPause
             request.SetTrackName(name);
         if (track != nullptr) {
             request.SetTrackPQCodes(track->GetISRC().GetUTF8().substr(0, 255), track->GetPreEmphasis(),
-                                    track->GetCopyPermitted());
+                                    track->GetCopyPermitted() != 0 ? 0 : 1);
             const CDTextRecord* text = track->GetCDTextRecord();
             if (text->title.GetByteLength() > 0 || name.GetByteLength() == 0) {
                 request.SetCDTextRecord(text);
@@ -522,7 +522,7 @@ OSStatus CAudioFileEditorDoc::DoAddRegionListToPlayList(std::uint8_t inWithPause
             }
         } else {
             request.SetTrackPQCodes(std::string(), CPlayList::GetPLCDTrackPEDefaultValue(),
-                                    CPlayList::GetPLCDTrackCPDefaultValue());
+                                    CPlayList::GetPLCDTrackCopyProtectedDefault());
         }
         CXApplication::ProcessCommandByApp(kAppCmdAddPlayListTrack, &request);
     }
