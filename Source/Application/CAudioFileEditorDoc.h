@@ -293,9 +293,10 @@ public:
     virtual OSStatus DoExportQuickTime(const CAudioSelection* inSelection);
     // The writing steps: the export's range into a new file at the path with
     // the channels (mixed from the file's when they differ) or one channel
-    // of the file; raw data without a header in the file's sample format.
+    // of the file; raw data without a header in the sample format and byte
+    // order of inFormat (the file's when null).
     OSStatus WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
-                         std::uint16_t inChannelCode, bool inRaw);
+                         std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat = nullptr);
     OSStatus WriteExportLR(const std::string& inFolderURL);
 
     // ---- Projects (documents/CAudioFileEditorDocProject.cpp) ------------------------------------------

@@ -127,7 +127,7 @@ TEST_F(EditorMenuCommandsTest, EachExportCommandWritesItsFiles)
     // Raw data: the selection's samples as the file stores them, no header.
     PutFile(Path("data.raw"));
     Choose(EditorCmd::kExportRawData);
-    EXPECT_EQ(ReadBytes(Path("data.raw")).size(), 40000u * 2 * 2);
+    EXPECT_EQ(ReadBytes(Path("fixture.raw")).size(), 40000u * 2 * 2) << "named as the panel proposed";
 
     // A mono file doubled: its selection question answered with All.
     CAudioFileEditorDoc* mono = OpenMono();

@@ -23,6 +23,7 @@
 #include "CResourceUtilities.h"
 #include "CXAlert.h"
 #include "CXNavFileUtilities.h"
+#include "CXNavRawAudioFile.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -48,10 +49,15 @@ OSStatus ExportStereo(CXFileNavigationClient* inClient, const std::string& inURL
     return document == nullptr ? -1 : document->WriteExport(inURL, inReplacing, 2, kChannelBoth, false);
 }
 
-OSStatus ExportRaw(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing, std::int32_t*)
+OSStatus ExportRaw(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms, CXFileNavigationClient* inClient,
+                   std::int32_t*)
 {
     CAudioFileEditorDoc* document = DocumentOf(inClient);
-    return document == nullptr ? -1 : document->WriteExport(inURL, inReplacing, 0, kChannelBoth, true);
+    if (document == nullptr)
+        return -1;
+    if (inPrms == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    return document->WriteExport(inURL, inReplacing, inPrms->GetNumOfChannels(), kChannelBoth, true, inPrms);
 }
 
 OSStatus ExportAsIs(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing, std::int32_t*)
@@ -278,16 +284,26 @@ OSStatus CAudioFileEditorDoc::DoExportRawData(const CAudioSelection* inSelection
     CAudioFileFactory::RemoveExtension(&name);
     const CXString extension(".raw");
     CAudioFileFactory::AddExtension(&name, &extension);
+    // The panel proposes the file's own sample format, channels and byte order.
+    std::unique_ptr<CAudioFilePrms, void (*)(CAudioFilePrms*)> prms(
+        mSample->GetAudioFilePrms(), [](CAudioFilePrms* inPrms) {
+            if (inPrms != nullptr)
+                inPrms->Release(nullptr);
+        });
+    if (prms == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    prms->SetFileType(kRawFileType);
     mExportSelection = new CAudioSelection(*inSelection);
-    CXNavFileUtilities dialogs;
-    const OSStatus status = dialogs.AskPutFile(name, kRawFileType, &ExportRaw, nullptr, this);
+    CXNavRawAudioFile dialogs;
+    const OSStatus status =
+        dialogs.AskPutFile(prms.get(), name, GetFileType(), &ExportRaw, nullptr, this, nullptr);
     mExportSelection->Release(nullptr);
     mExportSelection = nullptr;
     return status;
 }
 
 OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
-                                          std::uint16_t inChannelCode, bool inRaw)
+                                          std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat)
 {
     try {
         LException::ThrowIfNil(mSample);
@@ -311,8 +327,15 @@ OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inRepla
         else if (inChannelCode != kChannelBoth)
             prms->SetNumOfChannels(1);
         prms->SetNumOfFrames(0);
-        if (inRaw)
+        if (inRaw) {
             prms->SetFileType(kRawFileType);
+            // The sample format and byte order the user chose for the data.
+            if (inFormat != nullptr) {
+                prms->SetBitPerSample(inFormat->GetBitPerSample());
+                prms->Set32BitsAreFloats(inFormat->GetAre32BitsFloats());
+                prms->SetByteOrder(inFormat->GetByteOrder());
+            }
+        }
 
         CAudioFile* destination = nullptr;
         LException::ThrowIfError(factory->GetNewEmptyAudioFile(&destination, inURL, prms.get(), 0,
