@@ -570,6 +570,8 @@ public:
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 
 protected:
+    // The record read and checked whole, then the PlayList replaced.
+    OSStatus ReadStoredRecord(CXStream* inStream, std::uint32_t* outLength);
     OSStatus ShowRepeatedDialogSelf() override;
     // The full-data undo block: the generator's data, the region table and
     // the CD tracks; restoring removes and re-adds only the regions that

@@ -403,10 +403,17 @@ TEST_F(PreferencesTest, NewColoursRedrawTheOpenWaveforms)
 // PlayList file the protected one, and both read back as they were written.
 TEST_F(PreferencesTest, CDTrackFlagDefaultsReachNewTracksInOneSense)
 {
-    ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
-    struct FactoryGone {
-        ~FactoryGone() { CAudioFileFactory::DisposeAudioFileFactoryStaticInstance(); }
-    } factoryGone;
+    // The file factory of this test only, when the program has none.
+    struct OwnFactory {
+        bool made = CAudioFileFactory::GetAudioFileFactory() == nullptr &&
+                    CAudioFileFactory::CreateAudioFileFactoryStaticInstance() == 0;
+        ~OwnFactory()
+        {
+            if (made)
+                CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
+        }
+    } factory;
+    ASSERT_NE(CAudioFileFactory::GetAudioFileFactory(), nullptr);
     const fs::path tone = fs::path(Home()) / "tone.aif";
     doctest::SoundData data;
     data.channels = 2;
