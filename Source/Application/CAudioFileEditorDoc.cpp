@@ -934,6 +934,8 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
     default:
         if (ObeyMarkerCommand(inCommand, ioParam, ioSelection))
             return true;
+        if (ObeyExportCommand(inCommand, ioSelection))
+            return true;
         if (inCommand >= 3501 && inCommand <= 3507) {
             static constexpr std::int32_t kIDs[] = {9, 16, 17, 18, 19, 8, 20};
             DoProcessEfx(0, kIDs[inCommand - 3501], nullptr);

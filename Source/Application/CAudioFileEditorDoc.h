@@ -26,6 +26,7 @@ class CAudioSample;
 class CAudioSelection;
 class CEditParameters;
 class CPLNewTrack;
+class CSCSIRxTxPrms;
 class CXStream;
 struct BatchNewItemPrms;
 class CXAudioFileEditorWnd;
@@ -68,6 +69,13 @@ constexpr std::int32_t kLoopWindow = 4011;
 constexpr std::int32_t kLeftRightToStereo = 30201;
 constexpr std::int32_t kProcessInsertChain = 2266;
 constexpr std::int32_t kProcessWithProcessor = 2276;
+// The exports of the selection (or of the whole file without one).
+constexpr std::int32_t kExportToFile = 2290;
+constexpr std::int32_t kExportMonoToStereo = 2291;
+constexpr std::int32_t kExportStereoToMono = 2292;
+constexpr std::int32_t kExportStereoToLR = 2293;
+constexpr std::int32_t kExportRawData = 2294;
+constexpr std::int32_t kExportOtherFormat = 2295;
 } // namespace EditorCmd
 
 // The tempo dialog's answer (2245): a loop of a * b + c beats at the tempo,
@@ -259,6 +267,15 @@ public:
     virtual OSStatus PrepareAddTrkToBatchProcessor(BatchNewItemPrms* outRecord, const CAudioSelection* inSelection);
     virtual OSStatus DoAddTrkToBatchProcessor(const CAudioSelection* inSelection, void** outItem);
     virtual OSStatus DoNetworkTxMidiSDS();
+    // The sends to samplers by MIDI (Roland kinds 10 to 12: not supported,
+    // 2394) and by SCSI (Akai; Roland S-760 with its MIDI link; SMDI kinds
+    // 2 to 5): the user names the sampler's sample number, the selection
+    // (or the whole file) goes there under the file's name. -128 when
+    // cancelled; the transfer's failures are shown.
+    virtual OSStatus DoNetworkTxMidiRoland(std::uint32_t inKind);
+    virtual OSStatus DoNetworkTxAkaiSCSI();
+    virtual OSStatus DoNetworkTxS760SCSI();
+    virtual OSStatus DoNetworkTxSMDISCSI(std::int16_t inKind);
     OSStatus DoRevert() override;
 
     // ---- Exports (documents/CAudioFileEditorDocExports.cpp) ---------------------------------------------
@@ -270,11 +287,16 @@ public:
     virtual OSStatus DoExportStereoToMono(const CAudioSelection* inSelection);
     virtual OSStatus DoExportStereoToLR(const CAudioSelection* inSelection);
     virtual OSStatus DoExportRawData(const CAudioSelection* inSelection);
+    // The saved file through the media library's export (MP3, FLAC, Ogg
+    // Vorbis, Opus, by the chosen name's extension); a modified file is
+    // saved first when the user agrees. Failures are shown.
+    virtual OSStatus DoExportQuickTime(const CAudioSelection* inSelection);
     // The writing steps: the export's range into a new file at the path with
     // the channels (mixed from the file's when they differ) or one channel
-    // of the file; raw data without a header in the file's sample format.
+    // of the file; raw data without a header in the sample format and byte
+    // order of inFormat (the file's when null).
     OSStatus WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
-                         std::uint16_t inChannelCode, bool inRaw);
+                         std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat = nullptr);
     OSStatus WriteExportLR(const std::string& inFolderURL);
 
     // ---- Projects (documents/CAudioFileEditorDocProject.cpp) ------------------------------------------
@@ -301,6 +323,8 @@ protected:
     // The marker, region, transport, view, PlayList, batch and sampler
     // commands; false when not taken.
     bool ObeyMarkerCommand(std::int32_t inCommand, void* ioParam, CAudioSelection& ioSelection);
+    // The export commands on the selection to edit; false when not taken.
+    bool ObeyExportCommand(std::int32_t inCommand, const CAudioSelection& inSelection);
     std::uint32_t mPeakMarkerCounter = 0;
     // The range of the export whose dialog runs (owned; null otherwise).
     CAudioSelection* mExportSelection = nullptr;
@@ -320,6 +344,7 @@ protected:
     bool mUndoWindowReopen = false;
 
 private:
+    OSStatus DoNetworkTxSCSI(CSCSIRxTxPrms& ioPrms);
     // A side window made once through its maker: 'nilP' without sample or maker.
     OSStatus MakeSideWindow(QPointer<CXWindow>& ioWindow, const SideWindowMaker& inMaker);
     static OSStatus SaveBeforeClosing(CXFileNavigationClient* inClient, std::int32_t* ioUnused);

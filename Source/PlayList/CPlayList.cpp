@@ -12,6 +12,7 @@
 #include "CAudioInsertChain.h"
 #include "CLinearResampler.h"
 #include "CPLNewTrackPrms.h"
+#include "CPlayListDefaults.h"
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-std::uint8_t gCPDefault = 1;
-std::uint8_t gPEDefault = 0;
 std::uint32_t gDefaultPauseMs = 2000;
 std::uint8_t gUseDefaultPause = 0;
 std::atomic<std::uint8_t> gDitherOnCDImage{1};
@@ -75,10 +74,14 @@ void CPlayList::InstallRegionViewFactory(RegionViewFactory inFactory)
     gRegionViewFactory.store(inFactory);
 }
 
-std::uint8_t CPlayList::GetPLCDTrackCPDefaultValue() { return gCPDefault; }
-void CPlayList::SetPLCDTrackCPDefaultValue(std::uint8_t inOn) { gCPDefault = inOn; }
-std::uint8_t CPlayList::GetPLCDTrackPEDefaultValue() { return gPEDefault; }
-void CPlayList::SetPLCDTrackPEDefaultValue(std::uint8_t inOn) { gPEDefault = inOn; }
+std::uint8_t CPlayList::GetPLCDTrackCPDefaultValue() { return CPlayListDefaults::GetPLCDTrackCPDefaultValue(); }
+void CPlayList::SetPLCDTrackCPDefaultValue(std::uint8_t inOn) { CPlayListDefaults::SetPLCDTrackCPDefaultValue(inOn); }
+std::uint8_t CPlayList::GetPLCDTrackCopyProtectedDefault()
+{
+    return CPlayListDefaults::GetPLCDTrackCPDefaultValue() != 0 ? 0 : 1;
+}
+std::uint8_t CPlayList::GetPLCDTrackPEDefaultValue() { return CPlayListDefaults::GetPLCDTrackPEDefaultValue(); }
+void CPlayList::SetPLCDTrackPEDefaultValue(std::uint8_t inOn) { CPlayListDefaults::SetPLCDTrackPEDefaultValue(inOn); }
 std::uint32_t CPlayList::GetPLDefaultPauseValue() { return gDefaultPauseMs; }
 std::uint8_t CPlayList::GetPLDitherOnCDImage() { return gDitherOnCDImage.load(); }
 void CPlayList::SetPLDitherOnCDImage(std::uint8_t inOn) { gDitherOnCDImage.store(inOn != 0 ? 1 : 0); }
@@ -462,7 +465,7 @@ OSStatus CPlayList::DoAddPlayListRegion(CPLNewTrackPrms* ioRequest)
                                             : static_cast<std::uint32_t>(ioRequest->GetPauseValue());
             std::string isrc;
             std::uint8_t emphasis = GetPLCDTrackPEDefaultValue();
-            std::uint8_t copyProtected = GetPLCDTrackCPDefaultValue();
+            std::uint8_t copyProtected = GetPLCDTrackCopyProtectedDefault();
             ioRequest->GetTrackPQCodes(&isrc, &emphasis, &copyProtected);
             auto* track = new CPlayListCDTrackPrms(regionStart, 0, length, region->GetItemName(),
                                                    region->GetItemID(), isrc, copyProtected, emphasis);
@@ -785,7 +788,7 @@ OSStatus CPlayList::DoCutTrackAt(const TrackValueParams* inParams)
         if (!IsItOnCDTrackPause(restStart, nullptr) && !IsItACDTrackStart(restStart)) {
             CPlayListRegionPrms* rest = GetRegionPrmsByPlayOrder(p + 1);
             const CPlayListCDTrackPrms record(restStart, 0, oldLength - q, rest->GetPlayListRegionRef()->GetItemName(),
-                                              rest->GetTrackID(), std::string(), GetPLCDTrackCPDefaultValue(),
+                                              rest->GetTrackID(), std::string(), GetPLCDTrackCopyProtectedDefault(),
                                               GetPLCDTrackPEDefaultValue());
             DoCutPlayListCDTrack(restStart, &record, true);
         }

@@ -298,9 +298,14 @@ public:
     using RegionViewFactory = CReferenceable* (*)(CPlayListRegion* inRegion);
     static void InstallRegionViewFactory(RegionViewFactory inFactory);
 
-    // Stored defaults of new CD tracks.
+    // Stored defaults of new CD tracks, kept once for the program (the
+    // preferences set them): pre-emphasis, and whether digital copying is
+    // permitted. A CD track of the PlayList holds the opposite flag (copy
+    // protected); GetPLCDTrackCopyProtectedDefault gives the default in
+    // that sense.
     static std::uint8_t GetPLCDTrackCPDefaultValue();
     static void SetPLCDTrackCPDefaultValue(std::uint8_t inOn);
+    static std::uint8_t GetPLCDTrackCopyProtectedDefault();
     static std::uint8_t GetPLCDTrackPEDefaultValue();
     static void SetPLCDTrackPEDefaultValue(std::uint8_t inOn);
     // Whether a CD image converted to 44.1 kHz is dithered to 16 bits (on
@@ -565,6 +570,8 @@ public:
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 
 protected:
+    // The record read and checked whole, then the PlayList replaced.
+    OSStatus ReadStoredRecord(CXStream* inStream, std::uint32_t* outLength);
     OSStatus ShowRepeatedDialogSelf() override;
     // The full-data undo block: the generator's data, the region table and
     // the CD tracks; restoring removes and re-adds only the regions that

@@ -143,7 +143,7 @@ OSStatus CPlayList::DoSplitPlayListCDTrack(std::uint32_t inPosition)
                                      ? holder->GetCDTrackTo() - inPosition
                                      : 0;
     CPlayListCDTrackPrms record(inPosition, 0, length, CXString("Untitled"), 0, std::string(),
-                                GetPLCDTrackCPDefaultValue(), GetPLCDTrackPEDefaultValue());
+                                GetPLCDTrackCopyProtectedDefault(), GetPLCDTrackPEDefaultValue());
     record.SetPauseAutoModeOn(0);
     DoUpdateCDTrackOwner(&record);
     if (const OSStatus status = DoCutPlayListCDTrack(inPosition, &record, true); status != kStatusNoErr)

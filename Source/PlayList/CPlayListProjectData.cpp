@@ -23,8 +23,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
@@ -58,6 +60,35 @@ constexpr std::int64_t kMinCDTrackRecord = 20;
 constexpr std::int32_t kAnswerReplace = 1;
 constexpr std::int32_t kAnswerChangeFolder = 3;
 constexpr OSStatus kStatusSourceMissing = -9372;
+
+// Files up to this size are read whole before their PlayList record is parsed.
+constexpr std::int64_t kRecordReadAtOnceLimit = 64 << 20;
+
+// The bytes of a stored record, read from memory.
+class StoredRecordBytes : public CXStream {
+public:
+    explicit StoredRecordBytes(std::size_t inSize) : mBytes(inSize) { mLength = static_cast<std::int64_t>(inSize); }
+    unsigned char* Data() { return mBytes.data(); }
+
+    OSStatus PutBytes(const void*, std::int64_t& ioCount) override
+    {
+        ioCount = 0;
+        return kStatusWritePermissionErr;
+    }
+    OSStatus GetBytes(void* outBuffer, std::int64_t& ioCount) override
+    {
+        const std::int64_t available = std::clamp<std::int64_t>(std::min(ioCount, mLength - mMarker), 0, ioCount);
+        if (available > 0)
+            std::memcpy(outBuffer, mBytes.data() + mMarker, static_cast<std::size_t>(available));
+        mMarker += available;
+        const bool complete = available == ioCount;
+        ioCount = available;
+        return complete ? kStatusNoErr : kStatusEndOfFile;
+    }
+
+private:
+    std::vector<unsigned char> mBytes;
+};
 
 std::int64_t Remaining(const CXStream& inStream)
 {
@@ -161,7 +192,7 @@ void ReadCDTracks(CXStream& ioStream, bool inOldLayout, CDTrackRecords* outTrack
     outTracks->tracks.reserve(count);
     for (unsigned int i = 0; i < count; ++i) {
         auto* track = new CPlayListCDTrackPrms(0, 0, 0, CXString(), 0, std::string(),
-                                               CPlayList::GetPLCDTrackCPDefaultValue(),
+                                               CPlayList::GetPLCDTrackCopyProtectedDefault(),
                                                CPlayList::GetPLCDTrackPEDefaultValue(), CXString());
         outTracks->tracks.push_back(track);
         LException::ThrowIfError(inOldLayout ? track->ReadInternalDataFromStream(&ioStream)
@@ -424,6 +455,29 @@ OSStatus CPlayList::ReadProjectData(CXStream* inStream, std::uint32_t* outLength
 {
     if (inStream == nullptr)
         return kStatusNilPointer;
+    // A file would be asked for each field of the record: the rest of it is
+    // read at once and the record parsed from memory, then the file's
+    // position is put after what the record used.
+    const std::int64_t start = inStream->GetMarker();
+    const std::int64_t rest = Remaining(*inStream);
+    if (dynamic_cast<CFile*>(inStream) == nullptr || rest <= 0 || rest > kRecordReadAtOnceLimit)
+        return ReadStoredRecord(inStream, outLength);
+    StoredRecordBytes bytes(static_cast<std::size_t>(rest));
+    std::int64_t count = rest;
+    if (inStream->GetBytes(bytes.Data(), count) != kStatusNoErr || count != rest) {
+        inStream->SetMarker(start, CXStream::kFromStart);
+        return ReadStoredRecord(inStream, outLength);
+    }
+    std::uint32_t length = 0;
+    const OSStatus status = ReadStoredRecord(&bytes, &length);
+    inStream->SetMarker(start + length, CXStream::kFromStart);
+    if (outLength != nullptr)
+        *outLength = length;
+    return status;
+}
+
+OSStatus CPlayList::ReadStoredRecord(CXStream* inStream, std::uint32_t* outLength)
+{
     const std::int64_t start = inStream->GetMarker();
     StStoredDataGuard guard(*this);
     OSStatus result = kStatusNoErr;

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenu>
 
+#include "CAudioFileNetworkMngr.h"
 #include "CLevelDisplayerSetter.h"
 #include "CTimeDisplayerSetter.h"
 #include "CXCommandActions.h"
@@ -239,4 +240,14 @@ TEST_F(AppFixture, MenusCarryTheSharedActionsAndPlugInParents)
     std::string text;
     app.UpdateCommandStatus(TypeCode("pref"), enabled, mark, text);
     EXPECT_FALSE(enabled) << "no preferences dialog yet";
+    // The editor's exports and sampler sends have their items; without an
+    // editor in front nobody takes them. The transfers to samplers are served.
+    for (std::int32_t command : {2290, 2291, 2292, 2293, 2294, 2295, 3011, 3013, 3014, 3015, 3021, 3022, 3023, 3024,
+                                 3025, 3026}) {
+        QAction* action = app.GetCommandActions()->Find(command);
+        ASSERT_NE(action, nullptr) << command;
+        CXCommandActions::UpdateStatus(action);
+        EXPECT_FALSE(action->isEnabled()) << command;
+    }
+    EXPECT_NE(CAudioFileNetworkMngr::GetFactory(), nullptr);
 }

@@ -3,7 +3,10 @@
 // whole file.
 #include <cmath>
 
+#include "CXAudioPutArea.h"
+#include "CXRawDataArea.h"
 #include "DocumentTestSupport.h"
+#include "FileDialogArea.h"
 
 namespace {
 
@@ -53,14 +56,40 @@ TEST_F(EditorExportsTest, MonoLeftRightAndRawEqualSox)
     ExpectWithinOneLSB(ReadSound(Path("fixture - L.wav")), Sox("sox-l.wav", "remix 1"));
     ExpectWithinOneLSB(ReadSound(Path("fixture - R.wav")), Sox("sox-r.wav", "remix 2"));
 
-    PutFile(Path("data.raw"));
-    ASSERT_EQ(mDocument->DoExportRawData(&selection), 0);
-    const std::string soxRaw = Path("sox.raw");
-    ASSERT_EQ(std::system(("sox '" + mPath + "' -t raw -e signed -b 16 -L '" + soxRaw + "' trim 20000s 40000s").c_str()),
-              0);
-    const std::string ours = ReadBytes(Path("data.raw"));
-    EXPECT_EQ(ours.size(), 40000u * 2 * 2);
-    EXPECT_TRUE(ours == ReadBytes(soxRaw)) << "raw data differs from sox's";
+    // Raw data: the panel proposes the file's own format; the user may
+    // choose another sample size and byte order.
+    struct Raw {
+        const char* name;
+        std::int32_t sampleFormat;
+        std::int32_t byteOrder;
+        const char* sox;
+        std::size_t bytesPerFrame;
+    };
+    const Raw raws[] = {
+        {"data.raw", 0, 0, "-e signed -b 16 -L", 4},
+        {"data24.raw", CXAudioPutArea::kSample24, CXRawDataArea::kBigEndian, "-e signed -b 24 -B", 6},
+    };
+    for (const Raw& r : raws) {
+        SCOPED_TRACE(r.name);
+        PutFile(Path(r.name));
+        mDialogs.QueueAreaScript([&r](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+            EXPECT_EQ(ioHost.saveName, "fixture.raw");
+            ioHost.saveName = r.name;
+            if (r.sampleFormat != 0)
+                ioArea.UserSetsValue(ioHost, CXRawDataArea::kSampleFormatPopup, r.sampleFormat);
+            if (r.byteOrder != 0)
+                ioArea.UserSetsValue(ioHost, CXRawDataArea::kByteOrderPopup, r.byteOrder);
+        });
+        ASSERT_EQ(mDocument->DoExportRawData(&selection), 0);
+        EXPECT_EQ(mDialogs.GetAsked().back().areaWindow, "Put RawData");
+        const std::string soxRaw = Path(std::string("sox-") + r.name);
+        const std::string command =
+            "sox '" + mPath + "' -t raw " + r.sox + " '" + soxRaw + "' trim 20000s 40000s";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string ours = ReadBytes(Path(r.name));
+        EXPECT_EQ(ours.size(), 40000u * r.bytesPerFrame);
+        EXPECT_TRUE(ours == ReadBytes(soxRaw)) << "raw data differs from sox's";
+    }
 }
 
 TEST_F(EditorExportsTest, TheSelectionQuestion)

@@ -75,11 +75,9 @@ TEST_F(EditorStatusTest, ItemsFollowTheSelectionPositionsAndDirtyState)
     EXPECT_TRUE(Enabled(C("save")));
     EXPECT_TRUE(Enabled(C("rvrt")));
 
-    // Samplers reached only by unsupported sends stay off; a command nobody
-    // lists gets the base's answer.
-    for (std::int32_t command : {3013, 3014, 3015, 3021, 3022, 3023, 3024, 3025, 3026})
+    // Sends by MIDI stay off without a MIDI client.
+    for (std::int32_t command : {3011, 3013, 3014, 3015, 3022})
         EXPECT_FALSE(Enabled(command)) << command;
-    EXPECT_FALSE(Enabled(3011)) << "no MIDI client";
 }
 
 TEST_F(EditorStatusTest, LockedCommandsAreAllOffButKeepTheirTexts)

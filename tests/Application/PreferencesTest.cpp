@@ -3,6 +3,8 @@
 // with what they lack taken from the running program.
 #include "AppTestSupport.h"
 
+#include "../Foundation/MemoryStream.h"
+
 #include <bit>
 #include <functional>
 
@@ -12,7 +14,9 @@
 #include "CAudioOutputManager.h"
 #include "CAudioRecorder.h"
 #include "CCoreAudioDriver.h"
+#include "CAudioCDTrackInfo.h"
 #include "CPlayList.h"
+#include "CPlayListCDTrackPrms.h"
 #include "CVELMOEditorPref.h"
 #include "CXWaveformGUI.h"
 #include "DocumentTestSupport.h"
@@ -391,4 +395,90 @@ TEST_F(PreferencesTest, NewColoursRedrawTheOpenWaveforms)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     FileDialogs::Install(previous);
+}
+
+// The pre-emphasis and copy-permitted defaults have one meaning from the
+// preferences to the tracks: a track made while copying is permitted is not
+// copy protected. The stored preference keeps the permitted sense, the
+// PlayList file the protected one, and both read back as they were written.
+TEST_F(PreferencesTest, CDTrackFlagDefaultsReachNewTracksInOneSense)
+{
+    // The file factory of this test only, when the program has none.
+    struct OwnFactory {
+        bool made = CAudioFileFactory::GetAudioFileFactory() == nullptr &&
+                    CAudioFileFactory::CreateAudioFileFactoryStaticInstance() == 0;
+        ~OwnFactory()
+        {
+            if (made)
+                CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
+        }
+    } factory;
+    ASSERT_NE(CAudioFileFactory::GetAudioFileFactory(), nullptr);
+    const fs::path tone = fs::path(Home()) / "tone.aif";
+    doctest::SoundData data;
+    data.channels = 2;
+    data.rate = 44100;
+    data.samples.assign(2 * 44100, 0.25f);
+    ASSERT_TRUE(doctest::WriteSound(tone.string(), data, SF_FORMAT_AIFF | SF_FORMAT_PCM_16));
+
+    struct Case {
+        std::int32_t emphasis;
+        std::int32_t permitted;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "emphasis " << c.emphasis << ", permitted " << c.permitted);
+        {
+            CVELMOPrefManager first;
+            ASSERT_EQ(first.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+            CVELMOEditorPref* editor = first.GetEditor();
+            ASSERT_EQ(editor->DoCommand(4053, const_cast<std::int32_t*>(&c.emphasis)), 0);
+            ASSERT_EQ(editor->DoCommand(4054, const_cast<std::int32_t*>(&c.permitted)), 0);
+            ASSERT_EQ(editor->BroadcastData(), 0);
+            ASSERT_EQ(first.DoSavePreferences(), 0);
+        }
+        EXPECT_EQ(CPlayList::GetPLCDTrackCPDefaultValue(), c.permitted);
+        EXPECT_EQ(CPlayList::GetPLCDTrackCopyProtectedDefault(), c.permitted != 0 ? 0 : 1);
+        const CAudioCDTrackInfo description;
+        EXPECT_EQ(description.GetCopyPermitted(), c.permitted);
+        EXPECT_EQ(description.GetPreEmphasis(), c.emphasis);
+
+        // The stored field holds the permitted flag as the pane set it.
+        const std::string stored = ReadAll(PrefsFile());
+        const std::size_t chunk = stored.find("edpD");
+        ASSERT_NE(chunk, std::string::npos);
+        const std::size_t body = chunk + 8 + 4;
+        EXPECT_EQ(static_cast<unsigned char>(stored[body + CVELMOEditorPref::kEmphasisDefault + 1]), c.emphasis);
+        EXPECT_EQ(static_cast<unsigned char>(stored[body + CVELMOEditorPref::kCopyProtDefault + 1]), c.permitted);
+
+        // A new track takes the defaults; the PlayList file keeps them
+        // whatever the defaults are when it is read.
+        auto* playList = new CPlayList();
+        ASSERT_EQ(playList->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0), 0);
+        doctest::AddFileRegion(playList, tone.string());
+        ASSERT_EQ(playList->GetCDTracksCount(), 1u);
+        const CPlayListCDTrackPrms* track = playList->GetCDTrackPrmsByCDIndex(1);
+        EXPECT_EQ(track->IsCDTrackCopyProtected(), c.permitted != 0 ? 0 : 1);
+        EXPECT_EQ(track->HasCDTrackEmphasis(), c.emphasis);
+        MemoryStream stream;
+        std::uint32_t length = 0;
+        ASSERT_EQ(playList->WriteProjectData(&stream, &length), 0);
+        playList->Release(nullptr);
+
+        CPlayList::SetPLCDTrackCPDefaultValue(c.permitted != 0 ? 0 : 1);
+        CPlayList::SetPLCDTrackPEDefaultValue(c.emphasis != 0 ? 0 : 1);
+        auto* reread = new CPlayList();
+        ASSERT_EQ(reread->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0), 0);
+        stream.Rewind();
+        ASSERT_EQ(reread->ReadProjectData(&stream, nullptr), 0);
+        ASSERT_EQ(reread->GetCDTracksCount(), 1u);
+        EXPECT_EQ(reread->GetCDTrackPrmsByCDIndex(1)->IsCDTrackCopyProtected(), c.permitted != 0 ? 0 : 1);
+        EXPECT_EQ(reread->GetCDTrackPrmsByCDIndex(1)->HasCDTrackEmphasis(), c.emphasis);
+        reread->Release(nullptr);
+
+        // The stored preference brings the defaults back.
+        CVELMOPrefManager next;
+        ASSERT_EQ(next.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+        EXPECT_EQ(CPlayList::GetPLCDTrackCPDefaultValue(), c.permitted);
+        EXPECT_EQ(CPlayList::GetPLCDTrackPEDefaultValue(), c.emphasis);
+    }
 }

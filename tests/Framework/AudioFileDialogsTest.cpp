@@ -35,6 +35,8 @@
 #include "CXAudioFileFactoryUtilities.h"
 #include "CXAudioOpenArea.h"
 #include "CXAudioPutArea.h"
+#include "CXNavRawAudioFile.h"
+#include "CXRawDataArea.h"
 #include "CXFileNavigationClient.h"
 #include "LException.h"
 #include "ModalRunner.h"
@@ -905,6 +907,196 @@ TEST_F(AudioDialogsTest, FolderDialogsStartAtTheDefaultLocationWhileItExists)
     EXPECT_EQ(utilities.AskCreateNewFolder(chosen, nullptr, &client), kStatusUserCanceled);
     EXPECT_EQ(sFolder, "");
     EXPECT_EQ(dialogs.GetAsked().back().startFolder, "");
+}
+
+// ---- The raw-data dialogs --------------------------------------------------------
+
+TEST_F(AudioDialogsTest, TheRawPanelShowsTheRecordAndWritesTheDescriptionBack)
+{
+    struct Start {
+        std::uint16_t bits;
+        std::uint8_t floats;
+        std::uint16_t channels;
+        std::int32_t order;
+        std::int32_t format, channelItem, orderItem;
+    };
+    const Start starts[] = {
+        {8, 0, 1, kByteOrderBigEndian, 1, 2, 1},     {16, 0, 2, kByteOrderLittleEndian, 2, 1, 2},
+        {24, 0, 2, kByteOrderBigEndian, 3, 1, 1},    {32, 0, 2, kByteOrderBigEndian, 4, 1, 1},
+        {32, 1, 1, kByteOrderLittleEndian, 5, 2, 2}, {12, 0, 6, kByteOrderBigEndian, 2, 1, 1},
+    };
+    for (const Start& c : starts) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.channels << " channels");
+        CAudioFilePrms prms;
+        prms.SetBitPerSample(c.bits);
+        prms.Set32BitsAreFloats(c.floats);
+        prms.SetNumOfChannels(c.channels);
+        prms.SetByteOrder(c.order);
+        prms.SetSamplingFreq(22050.7f);
+        prms.SetSampleOffset(512);
+        for (bool opening : {false, true}) {
+            CXRawDataArea area(&prms, opening);
+            ScriptedFileDialogs::Host host;
+            area.Start(host);
+            EXPECT_EQ(area.FindControl(CXRawDataArea::kSampleFormatPopup)->value, c.format);
+            EXPECT_EQ(area.FindControl(CXRawDataArea::kChannelsPopup)->value, c.channelItem);
+            EXPECT_EQ(area.FindControl(CXRawDataArea::kByteOrderPopup)->value, c.orderItem);
+            EXPECT_EQ(area.FindControl(CXRawDataArea::kSampleRateEdit)->text, "22050");
+            EXPECT_EQ(area.FindControl(CXRawDataArea::kSampleOffsetEdit)->text, opening ? "512" : "0")
+                << "raw data is saved from its first byte";
+            EXPECT_EQ(area.FindControl(CXRawDataArea::kOptionCheckbox) != nullptr, opening);
+        }
+    }
+
+    // What the user sets comes back; the rate within its limits, digits only.
+    struct Set {
+        std::int32_t format, channels, order;
+        const char* rate;
+        const char* offset;
+        std::uint16_t bits;
+        std::uint8_t floats;
+        std::uint16_t channelCount;
+        std::int32_t byteOrder;
+        float hertz;
+        std::uint32_t bytes;
+    };
+    const Set sets[] = {
+        {5, 2, 2, "48000", "44", 32, 1, 1, kByteOrderLittleEndian, 48000.0f, 44},
+        {4, 1, 1, "200000", "x7y", 32, 0, 2, kByteOrderBigEndian, 192000.0f, 7},
+        {3, 2, 1, "1000", "99999999999", 24, 1, 1, kByteOrderBigEndian, 8000.0f, 4294967295u},
+        {1, 1, 2, "", "", 8, 1, 2, kByteOrderLittleEndian, 8000.0f, 0},
+    };
+    for (const Set& c : sets) {
+        SCOPED_TRACE(c.rate);
+        CAudioFilePrms prms;
+        prms.Set32BitsAreFloats(1); // kept by the items that do not say
+        CXRawDataArea area(&prms, true);
+        ScriptedFileDialogs::Host host;
+        area.Start(host);
+        area.UserSetsValue(host, CXRawDataArea::kSampleFormatPopup, c.format);
+        area.UserSetsValue(host, CXRawDataArea::kChannelsPopup, c.channels);
+        area.UserSetsValue(host, CXRawDataArea::kByteOrderPopup, c.order);
+        area.UserSetsText(host, CXRawDataArea::kSampleRateEdit, c.rate);
+        area.UserSetsText(host, CXRawDataArea::kSampleOffsetEdit, c.offset);
+        area.Accepting(host);
+        EXPECT_EQ(prms.GetBitPerSample(), c.bits);
+        EXPECT_EQ(prms.GetAre32BitsFloats(), c.floats);
+        EXPECT_EQ(prms.GetNumOfChannels(), c.channelCount);
+        EXPECT_EQ(prms.GetByteOrder(), c.byteOrder);
+        EXPECT_EQ(prms.GetSamplingFreq(), c.hertz);
+        EXPECT_EQ(prms.GetSampleOffset(), c.bytes);
+    }
+    EXPECT_EQ(CXRawDataArea::ReadSampleOffset("-12"), 0u);
+    EXPECT_EQ(CXRawDataArea::ReadSampleOffset(" 12"), 12u);
+}
+
+OSStatus RecordRawSave(const std::string& inURL, bool, CAudioFilePrms* inPrms, CXFileNavigationClient*,
+                       std::int32_t* ioContext)
+{
+    auto* seen = reinterpret_cast<std::vector<std::string>*>(ioContext);
+    seen->push_back(fs::path(inURL).filename().string() + " " + std::to_string(inPrms->GetBitPerSample()) + " " +
+                    std::to_string(inPrms->GetNumOfChannels()) + " " + std::to_string(inPrms->GetByteOrder()));
+    return kStatusNoErr;
+}
+
+OSStatus RecordRawOpen(const std::string& inURL, std::uint8_t inOption, CAudioFilePrms* inPrms,
+                       CXFileNavigationClient*, std::int32_t* ioContext)
+{
+    auto* opened = reinterpret_cast<std::vector<std::string>*>(ioContext);
+    opened->push_back(fs::path(inURL).filename().string() + (inOption != 0 ? "+" : "-") +
+                      std::to_string(inPrms->GetSampleOffset()));
+    return fs::path(inURL).filename() == "stop.raw" ? kStatusIOErr : kStatusNoErr;
+}
+
+TEST_F(AudioDialogsTest, RawDialogsHandTheDescriptionToTheirCallbacks)
+{
+    CXNavRawAudioFile raw;
+    std::vector<std::string> seen;
+    auto* context = reinterpret_cast<std::int32_t*>(&seen);
+
+    // Save: the panel starts from the caller's record; the name is kept.
+    CAudioFilePrms prms;
+    prms.SetByteOrder(kByteOrderLittleEndian);
+    PutFileAnswer chosen;
+    chosen.chosen = true;
+    chosen.path = PathOf("Take.raw");
+    dialogs.QueuePutFile(chosen);
+    dialogs.QueueAreaScript([](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        EXPECT_EQ(ioHost.saveName, "Take.raw");
+        ioArea.UserSetsValue(ioHost, CXRawDataArea::kSampleFormatPopup, CXAudioPutArea::kSample24);
+        ioArea.UserSetsValue(ioHost, CXRawDataArea::kChannelsPopup, CXAudioPutArea::kChannelsMono);
+    });
+    EXPECT_EQ(raw.AskPutFile(&prms, CXString("Take.raw"), kAIFF, &RecordRawSave, nullptr, &client, context),
+              kStatusNoErr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Take.raw 24 1 2"}));
+    EXPECT_EQ(dialogs.GetAsked().back().areaWindow, "Put RawData");
+    EXPECT_EQ(prms.GetBitPerSample(), 16) << "the caller's record is not changed";
+    seen.clear();
+    EXPECT_EQ(raw.AskPutFile(nullptr, CXString("Take.raw"), kAIFF, &RecordRawSave, nullptr, &client, context),
+              kStatusUserCanceled);
+    EXPECT_TRUE(seen.empty());
+
+    // Open several: by name, with the option and the offset; a failure stops the rest.
+    for (const char* name : {"b.raw", "A.raw", "stop.raw", "z.raw", "one.raw"})
+        std::ofstream(PathOf(name)) << "data";
+    dialogs.QueueChooseFiles({PathOf("b.raw"), PathOf("A.raw"), PathOf("stop.raw"), PathOf("z.raw")});
+    dialogs.QueueAreaScript([](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        ioArea.UserSetsText(ioHost, CXRawDataArea::kSampleOffsetEdit, "128");
+    });
+    EXPECT_EQ(raw.AskGetFileList(1, &RecordRawOpen, nullptr, nullptr, nullptr, &client, context), kStatusIOErr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A.raw+128", "b.raw+128", "stop.raw+128"}));
+    EXPECT_EQ(dialogs.GetAsked().back().areaWindow, "Get RawData");
+
+    // Choose one: the option as the user left it; cancelled calls nothing.
+    seen.clear();
+    dialogs.QueueChooseFile(PathOf("one.raw"));
+    dialogs.QueueAreaScript([](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        ioArea.UserSetsValue(ioHost, CXRawDataArea::kOptionCheckbox, 0);
+    });
+    EXPECT_EQ(raw.AskChooseOneFile(1, &RecordRawOpen, nullptr, nullptr, nullptr, &client, context), kStatusNoErr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one.raw-0"}));
+    EXPECT_EQ(raw.AskChooseOneFile(1, &RecordRawOpen, nullptr, nullptr, nullptr, &client, context),
+              kStatusUserCanceled);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(client.locks, 0);
+}
+
+TEST_F(AudioDialogsTest, TheQtRawDialogsCarryTheirPanels)
+{
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    std::vector<int> found;
+    ScriptRunner runner([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        found.clear();
+        for (std::int32_t id : {1001, 1002, 1003, 1004, 1005, 2000})
+            found.push_back(dialog.findChild<QWidget*>(QStringLiteral("afFu_%1").arg(id)) != nullptr ? 1 : 0);
+        auto* order = Find<QComboBox>(dialog, 1005);
+        auto* sample = Find<QComboBox>(dialog, 1001);
+        if (order == nullptr || sample == nullptr)
+            return int(QDialog::Rejected);
+        order->setCurrentIndex(1);  // little-endian
+        sample->setCurrentIndex(4); // 32-bit floating point
+        if (dialog.acceptMode() == QFileDialog::AcceptSave) {
+            dialog.setDirectory(QString::fromStdString(folder));
+            dialog.selectFile(QStringLiteral("Take.raw"));
+            ioDialog.accept();
+        } else {
+            ioDialog.reject();
+        }
+        return dialog.result();
+    });
+    std::vector<std::string> seen;
+    CXNavRawAudioFile raw;
+    ASSERT_EQ(raw.AskPutFile(nullptr, CXString("Take.raw"), kAIFF, &RecordRawSave, nullptr, &client,
+                             reinterpret_cast<std::int32_t*>(&seen)),
+              kStatusNoErr);
+    EXPECT_EQ(found, (std::vector<int>{1, 1, 1, 0, 1, 0})) << "the save panel has no offset and no option";
+    EXPECT_EQ(seen, (std::vector<std::string>{"Take.raw 32 2 2"}));
+    EXPECT_EQ(raw.AskChooseOneFile(0, &RecordRawOpen, nullptr, nullptr, nullptr, &client, nullptr),
+              kStatusUserCanceled);
+    EXPECT_EQ(found, (std::vector<int>{1, 1, 1, 1, 1, 1}));
+    FileDialogs::Install(&dialogs);
 }
 
 } // namespace

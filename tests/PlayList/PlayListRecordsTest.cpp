@@ -137,7 +137,7 @@ TEST(PlayListRequestTest, PausesCodesAndRegions)
     ASSERT_EQ(request.GetTrackPQCodes(&isrc, &emphasis, &copyProtected), 0);
     EXPECT_EQ(isrc, "");
     EXPECT_EQ(emphasis, 0);
-    EXPECT_EQ(copyProtected, 1);
+    EXPECT_EQ(copyProtected, 0) << "copying is permitted until the preferences say otherwise";
     // The descriptor without a region answers 0.
     const CPlayListRegionPrms empty(500, nullptr, nullptr, nullptr);
     EXPECT_EQ(empty.GetTrackLength(), 0u);

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "CAudioCDROMBurner.h"
+#include "CFile.h"
+#include "FileForks.h"
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManager.h"
 #include "PlayListTestSupport.h"
@@ -299,6 +303,59 @@ TEST_F(PlayListStoredDataTest, DamagedRecordsLeaveThePlayListAsItWas)
         EXPECT_EQ(UndoBlockPeek::Take(mPlayList), before);
     }
     EXPECT_TRUE(gAskedPositions.empty());
+}
+
+// A record read from a file, as projects and PlayList files are: the same
+// PlayList, and the file left just after the record, whatever follows it;
+// a cut record fails and leaves the PlayList as it was.
+TEST_F(PlayListStoredDataTest, ARecordInAFileReadsAndLeavesTheFileAfterIt)
+{
+    BuildEditedPlayList();
+    const std::vector<unsigned char> record = Write(mPlayList);
+    const std::vector<unsigned char> before = UndoBlockPeek::Take(mPlayList);
+    struct Case {
+        const char* name;
+        std::size_t keep;      // bytes of the record in the file
+        std::string after;     // what follows it
+        bool reads;
+    };
+    const Case cases[] = {
+        {"whole, then more", record.size(), "TAIL", true},
+        {"whole, at the end", record.size(), "", true},
+        {"cut", record.size() - 40, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("record.bin");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(c.keep));
+            out << c.after;
+        }
+        std::unique_ptr<CFile, void (*)(CFile*)> held(new CFile(FSRef{path}), [](CFile* inFile) {
+            inFile->CloseDataFork();
+            inFile->Release(nullptr);
+        });
+        CFile& file = *held;
+        ASSERT_EQ(file.OpenDataFork(FileForks::kReadPermission), 0);
+        FreshPlayList fresh;
+        const std::vector<unsigned char> previous = UndoBlockPeek::Take(fresh.playList);
+        std::uint32_t length = 0;
+        const OSStatus status = fresh.playList->ReadProjectData(&file, &length);
+        if (c.reads) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(UndoBlockPeek::Take(fresh.playList), before);
+            EXPECT_EQ(length, record.size());
+            EXPECT_EQ(file.GetMarker(), static_cast<std::int64_t>(record.size()));
+            char tail[4] = {};
+            std::int64_t count = 4;
+            file.GetBytes(tail, count);
+            EXPECT_EQ(std::string(tail, static_cast<std::size_t>(count)), c.after);
+        } else {
+            EXPECT_NE(status, 0);
+            EXPECT_EQ(UndoBlockPeek::Take(fresh.playList), previous);
+        }
+    }
 }
 
 TEST_F(PlayListStoredDataTest, MissingSourceFilesAreReplacedFoundInAFolderOrAbortTheRead)

@@ -50,6 +50,7 @@
 #include "CXAudioEffectDLG.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXAboutDLG.h"
+#include "CSamplerNetworkMngr.h"
 #include "CXCommandActions.h"
 #include "CXSplashDLG.h"
 #include "CXWaveformGUI.h"
@@ -189,6 +190,7 @@ OSStatus CVelmoraApp::InitApplication()
         InstallVSTPlugInsInSlots();
         CXAudioEffectDLG::Install();
         CAudioSample::InstallFactory();
+        CSamplerNetworkMngr::Install();
         CLibburnBurnerDevice::InstallScanner();
         SplashStep(2); // plug-in folders: the plug-in managers find their own
         if (StartMIDI() != kStatusNoErr) {
@@ -476,6 +478,22 @@ void CVelmoraApp::BuildMenus()
         {1340, "Audio Device Settings...", QKeySequence()},
         {5000, "Master Outputs...", QKeySequence()},
         {5001, "Default Inputs...", QKeySequence()},
+        {2290, "Export Selection...", QKeySequence()},
+        {2291, "Export Mono to Stereo...", QKeySequence()},
+        {2292, "Export Stereo to Mono...", QKeySequence()},
+        {2293, "Export Stereo to Left and Right...", QKeySequence()},
+        {2294, "Export Raw Data...", QKeySequence()},
+        {2295, "Export to Other Formats...", QKeySequence()},
+        {3011, "Send by MIDI Sample Dump...", QKeySequence()},
+        {3013, "Send to Roland S-7xx...", QKeySequence()},
+        {3014, "Send to Roland S-5xx...", QKeySequence()},
+        {3015, "Send to Roland S-330...", QKeySequence()},
+        {3021, "Send to Akai by SCSI...", QKeySequence()},
+        {3022, "Send to Roland S-760 by SCSI...", QKeySequence()},
+        {3024, "Send by SMDI to Sampler 1...", QKeySequence()},
+        {3026, "Send by SMDI to Sampler 2...", QKeySequence()},
+        {3025, "Send by SMDI to Sampler 3...", QKeySequence()},
+        {3023, "Send by SMDI to Sampler 4...", QKeySequence()},
     };
     for (const Item& item : kItems)
         mActions->Add(item.command, MenuText(item.text), item.key);
@@ -517,6 +535,12 @@ void CVelmoraApp::BuildMenus()
     for (std::int32_t command : {1206, C("save"), C("svas"), 1110, C("rvrt")})
         if (QAction* action = mActions->Find(command))
             file->addAction(action);
+    // The editor's exports, taken by the active editor window's document.
+    QMenu* exports = file->addMenu(QString::fromStdString(MenuText("Export")));
+    for (std::int32_t command : {2290, 2291, 2292, 2293, 2294, 2295})
+        if (QAction* action = mActions->Find(command))
+            exports->addAction(action);
+    QObject::connect(exports, &QMenu::aboutToShow, mActions.get(), [this] { mActions->UpdateStatus(); });
     file->addSeparator();
     for (std::int32_t command : {1250, C("pref"), 0, C("quit")}) {
         if (command == 0)
@@ -533,7 +557,7 @@ void CVelmoraApp::BuildMenus()
     for (QMenu* menu : {lv2Effects, lv2Instruments, vstEffects, vstInstruments})
         menu->addAction(CheckMenuName(CResourceUtilities::GetStringByID("Localizable", "None").GetUTF8()))
             ->setProperty("command", 0);
-    addMenu("MIDI", {3111, 3113, 3114, 3115});
+    addMenu("MIDI", {3111, 3113, 3114, 3115, 0, 3011, 3013, 3014, 3015, 0, 3021, 3022, 3024, 3026, 3025, 3023});
     addMenu("CD", {1726, 1736, 1760});
     addMenu("Window", {4012, 4015, 0, 4008, 4006, 4016});
     QMenu* help = bar->addMenu(QString::fromStdString(MenuText("Help")));
@@ -986,6 +1010,24 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
     case 3200:
     case 3201:
         outEnabled = HasMIDI();
+        return true;
+    case 2290:
+    case 2291:
+    case 2292:
+    case 2293:
+    case 2294:
+    case 2295:
+    case 3011:
+    case 3013:
+    case 3014:
+    case 3015:
+    case 3021:
+    case 3022:
+    case 3023:
+    case 3024:
+    case 3025:
+    case 3026:
+        outEnabled = false; // an editor's: taken by the editor in front
         return true;
     case 1726:
         outEnabled = false; // burning a PlayList needs the PlayList document

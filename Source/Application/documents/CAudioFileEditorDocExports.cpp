@@ -2,10 +2,14 @@
 // into a new file as it is, as mono (the channels mixed), as stereo (a mono
 // file doubled), as two mono files of the left and right channels in a
 // chosen folder (" - L" and " - R" before the extension), or as raw sample
-// data without a header. The file dialogs ask for the destination; the
-// processing engine's export writes it.
+// data without a header, or the saved file in another format through the
+// media library. The file dialogs ask for the destination; the processing
+// engine's export writes it. The menu commands start them on the selection
+// (the whole file without one).
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "CAudioFile.h"
 #include "CAudioFileEditorDoc.h"
@@ -14,8 +18,12 @@
 #include "CAudioFilePrms.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
+#include "CAppError.h"
+#include "CQTUtilities.h"
+#include "CResourceUtilities.h"
 #include "CXAlert.h"
 #include "CXNavFileUtilities.h"
+#include "CXNavRawAudioFile.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -41,10 +49,21 @@ OSStatus ExportStereo(CXFileNavigationClient* inClient, const std::string& inURL
     return document == nullptr ? -1 : document->WriteExport(inURL, inReplacing, 2, kChannelBoth, false);
 }
 
-OSStatus ExportRaw(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing, std::int32_t*)
+OSStatus ExportRaw(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms, CXFileNavigationClient* inClient,
+                   std::int32_t*)
 {
     CAudioFileEditorDoc* document = DocumentOf(inClient);
-    return document == nullptr ? -1 : document->WriteExport(inURL, inReplacing, 0, kChannelBoth, true);
+    if (document == nullptr)
+        return -1;
+    if (inPrms == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    return document->WriteExport(inURL, inReplacing, inPrms->GetNumOfChannels(), kChannelBoth, true, inPrms);
+}
+
+OSStatus ExportAsIs(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing, std::int32_t*)
+{
+    CAudioFileEditorDoc* document = DocumentOf(inClient);
+    return document == nullptr ? -1 : document->WriteExport(inURL, inReplacing, 0, kChannelBoth, false);
 }
 
 OSStatus ExportLR(CXFileNavigationClient* inClient, const std::string& inURL, std::int32_t*)
@@ -61,7 +80,138 @@ CXString WithSuffix(CXString inName, const char* inSuffix)
     return inName;
 }
 
+// The edited file's sound as the media library's exports read it.
+class EditedFileMovie : public CQTMovie {
+public:
+    explicit EditedFileMovie(CAudioFile* inFile) : mFile(inFile) {}
+    std::uint32_t GetNumOfChannels() const override { return mFile->GetNumOfChannels(); }
+    double GetSampleRate() const override { return mFile->GetSamplingFreq(); }
+    OSStatus Rewind() override
+    {
+        mPosition = 0;
+        return kStatusNoErr;
+    }
+    std::int64_t ReadFrames(float* outInterleaved, std::int64_t inFrames) override
+    {
+        const std::uint16_t channels = std::min<std::uint16_t>(mFile->GetNumOfChannels(), 2);
+        const std::uint32_t total = mFile->GetNumOfFrames();
+        if (channels == 0 || outInterleaved == nullptr || inFrames < 0)
+            return -1;
+        const auto frames = static_cast<std::uint32_t>(
+            std::min<std::int64_t>({inFrames, static_cast<std::int64_t>(total) - mPosition, kBlockFrames}));
+        if (frames == 0)
+            return 0;
+        float* planes[2] = {mPlanes[0].data(), mPlanes[1].data()};
+        unsigned long delivered = 0;
+        const OSStatus status = mFile->ReadSync(planes, channels, frames, &delivered, mPosition, 0, 1);
+        if ((status != kStatusNoErr && status != kStatusEndOfFile) || delivered == 0)
+            return -1;
+        for (unsigned long f = 0; f < delivered; ++f)
+            for (std::uint16_t c = 0; c < channels; ++c)
+                outInterleaved[f * channels + c] = planes[c][f];
+        mPosition += static_cast<std::uint32_t>(delivered);
+        return static_cast<std::int64_t>(delivered);
+    }
+
+private:
+    static constexpr std::int64_t kBlockFrames = 8192;
+    CAudioFile* mFile;
+    std::uint32_t mPosition = 0;
+    std::vector<float> mPlanes[2] = {std::vector<float>(kBlockFrames), std::vector<float>(kBlockFrames)};
+};
+
+// The movie whose export dialog runs (main thread only).
+CQTMovie* gExportMovie = nullptr;
+
+// The chosen name's extension picks the format; 2397 for a name of none.
+OSStatus ExportMovieTo(CXFileNavigationClient*, const std::string& inURL, bool, std::int32_t*)
+{
+    if (gExportMovie == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    return CQTUtilities::ExportMovieToFile(gExportMovie, inURL);
+}
+
+// A failure the user should hear of: the code's own message, else the
+// editor's general one.
+void ShowExportFailure(OSStatus inStatus)
+{
+    if (inStatus == kStatusNoErr || inStatus == kStatusUserCanceled)
+        return;
+    if (!CAppError::DoErrorByCode(inStatus, 0))
+        CAppError::DoErrorByID(12001, 13, inStatus, 0);
+}
+
 } // namespace
+
+bool CAudioFileEditorDoc::ObeyExportCommand(std::int32_t inCommand, const CAudioSelection& inSelection)
+{
+    OSStatus status = kStatusNoErr;
+    switch (inCommand) {
+    case EditorCmd::kExportToFile:
+        status = DoExportToFile(&inSelection, nullptr, &ExportAsIs);
+        break;
+    case EditorCmd::kExportMonoToStereo:
+        status = DoExportMonoToStereo(&inSelection);
+        break;
+    case EditorCmd::kExportStereoToMono:
+        status = DoExportStereoToMono(&inSelection);
+        break;
+    case EditorCmd::kExportStereoToLR:
+        status = DoExportStereoToLR(&inSelection);
+        break;
+    case EditorCmd::kExportRawData:
+        status = DoExportRawData(&inSelection);
+        break;
+    case EditorCmd::kExportOtherFormat:
+        // Shows its own failures.
+        DoExportQuickTime(&inSelection);
+        return true;
+    default:
+        return false;
+    }
+    ShowExportFailure(status);
+    return true;
+}
+
+OSStatus CAudioFileEditorDoc::DoExportQuickTime(const CAudioSelection*)
+{
+    if (mSample == nullptr)
+        return kStatusNoErr;
+    MakeCurrent();
+    OSStatus status = kStatusNoErr;
+    if (mSample->IsDirty()) {
+        const std::string save = CResourceUtilities::GetStringByID("Localizable", "Save").GetUTF8();
+        const std::string cancel = CResourceUtilities::GetStringByID("Localizable", "Cancel").GetUTF8();
+        const std::string saveAs = CResourceUtilities::GetStringByID("Localizable", "SaveAs").GetUTF8();
+        const std::int16_t answer = CXAlert::DoWarning(
+            "Before to export this Audio File, you need to 'Save' or 'SaveAs' it.", nullptr, 0, save.c_str(),
+            cancel.c_str(), saveAs.c_str());
+        if (answer == 1)
+            status = DoSave();
+        else if (answer == 3)
+            status = DoSaveAs();
+        else
+            return kStatusUserCanceled;
+        if (status != kStatusNoErr) {
+            ShowExportFailure(status);
+            return status;
+        }
+    }
+    CAudioFile* file = mSample->GetAudioFile();
+    if (file == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    EditedFileMovie movie(file);
+    CXString name = GetDescriptor();
+    CAudioFileFactory::RemoveExtension(&name);
+    const CXString extension(".flac");
+    CAudioFileFactory::AddExtension(&name, &extension);
+    gExportMovie = &movie;
+    CXNavFileUtilities dialogs;
+    status = dialogs.AskPutFile(name, 0, &ExportMovieTo, nullptr, this);
+    gExportMovie = nullptr;
+    ShowExportFailure(status);
+    return status;
+}
 
 OSStatus CAudioFileEditorDoc::DoExportToFile(const CAudioSelection* inSelection, const CXString* inName,
                                              NavSaveAsCallback inCallback)
@@ -134,16 +284,26 @@ OSStatus CAudioFileEditorDoc::DoExportRawData(const CAudioSelection* inSelection
     CAudioFileFactory::RemoveExtension(&name);
     const CXString extension(".raw");
     CAudioFileFactory::AddExtension(&name, &extension);
+    // The panel proposes the file's own sample format, channels and byte order.
+    std::unique_ptr<CAudioFilePrms, void (*)(CAudioFilePrms*)> prms(
+        mSample->GetAudioFilePrms(), [](CAudioFilePrms* inPrms) {
+            if (inPrms != nullptr)
+                inPrms->Release(nullptr);
+        });
+    if (prms == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    prms->SetFileType(kRawFileType);
     mExportSelection = new CAudioSelection(*inSelection);
-    CXNavFileUtilities dialogs;
-    const OSStatus status = dialogs.AskPutFile(name, kRawFileType, &ExportRaw, nullptr, this);
+    CXNavRawAudioFile dialogs;
+    const OSStatus status =
+        dialogs.AskPutFile(prms.get(), name, GetFileType(), &ExportRaw, nullptr, this, nullptr);
     mExportSelection->Release(nullptr);
     mExportSelection = nullptr;
     return status;
 }
 
 OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
-                                          std::uint16_t inChannelCode, bool inRaw)
+                                          std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat)
 {
     try {
         LException::ThrowIfNil(mSample);
@@ -167,8 +327,15 @@ OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inRepla
         else if (inChannelCode != kChannelBoth)
             prms->SetNumOfChannels(1);
         prms->SetNumOfFrames(0);
-        if (inRaw)
+        if (inRaw) {
             prms->SetFileType(kRawFileType);
+            // The sample format and byte order the user chose for the data.
+            if (inFormat != nullptr) {
+                prms->SetBitPerSample(inFormat->GetBitPerSample());
+                prms->Set32BitsAreFloats(inFormat->GetAre32BitsFloats());
+                prms->SetByteOrder(inFormat->GetByteOrder());
+            }
+        }
 
         CAudioFile* destination = nullptr;
         LException::ThrowIfError(factory->GetNewEmptyAudioFile(&destination, inURL, prms.get(), 0,

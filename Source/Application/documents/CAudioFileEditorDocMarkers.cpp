@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "AppResources.h"
+#include "CAppError.h"
 #include "BatchNewItemPrms.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioCDROMBurner.h"
@@ -20,6 +21,10 @@
 #include "CAudioSelection.h"
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CMidiSDSRxTxPrms.h"
+#include "CS760RxTxPrms.h"
+#include "CSCSIRxTxPrms.h"
+#include "CXTextInputDLG.h"
+#include "CAudioFileFactory.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CXAlert.h"
@@ -57,15 +62,31 @@ bool CAudioFileEditorDoc::ObeyMarkerCommand(std::int32_t inCommand, void* ioPara
         DoNetworkTxMidiSDS();
         return true;
     case 3013:
+        DoNetworkTxMidiRoland(10);
+        return true;
     case 3014:
+        DoNetworkTxMidiRoland(12);
+        return true;
     case 3015:
+        DoNetworkTxMidiRoland(11);
+        return true;
     case 3021:
+        DoNetworkTxAkaiSCSI();
+        return true;
     case 3022:
+        DoNetworkTxS760SCSI();
+        return true;
     case 3023:
+        DoNetworkTxSMDISCSI(5);
+        return true;
     case 3024:
+        DoNetworkTxSMDISCSI(2);
+        return true;
     case 3025:
+        DoNetworkTxSMDISCSI(4);
+        return true;
     case 3026:
-        // Only the Sample Dump Standard is offered from the editor.
+        DoNetworkTxSMDISCSI(3);
         return true;
     case kCmdMarkerListToTracks:
         if (ioParam != nullptr) {
@@ -511,7 +532,7 @@ OSStatus CAudioFileEditorDoc::DoAddRegionListToPlayList(std::uint8_t inWithPause
             request.SetTrackName(name);
         if (track != nullptr) {
             request.SetTrackPQCodes(track->GetISRC().GetUTF8().substr(0, 255), track->GetPreEmphasis(),
-                                    track->GetCopyPermitted());
+                                    track->GetCopyPermitted() != 0 ? 0 : 1);
             const CDTextRecord* text = track->GetCDTextRecord();
             if (text->title.GetByteLength() > 0 || name.GetByteLength() == 0) {
                 request.SetCDTextRecord(text);
@@ -522,7 +543,7 @@ OSStatus CAudioFileEditorDoc::DoAddRegionListToPlayList(std::uint8_t inWithPause
             }
         } else {
             request.SetTrackPQCodes(std::string(), CPlayList::GetPLCDTrackPEDefaultValue(),
-                                    CPlayList::GetPLCDTrackCPDefaultValue());
+                                    CPlayList::GetPLCDTrackCopyProtectedDefault());
         }
         CXApplication::ProcessCommandByApp(kAppCmdAddPlayListTrack, &request);
     }
@@ -600,4 +621,68 @@ OSStatus CAudioFileEditorDoc::DoNetworkTxMidiSDS()
     if (CXMidiSDSTxDLG::ExecuteDialog(&prms) == 0)
         return kStatusUserCanceled;
     return mSample->DoCommand(kSampleCmdMidiSDSTx, &prms);
+}
+
+OSStatus CAudioFileEditorDoc::DoNetworkTxMidiRoland(std::uint32_t)
+{
+    // The Roland samplers take no sample by MIDI from here: the items stay off.
+    return kStatusUnsupported;
+}
+
+OSStatus CAudioFileEditorDoc::DoNetworkTxAkaiSCSI()
+{
+    CSCSIRxTxPrms prms(1, 0);
+    return DoNetworkTxSCSI(prms);
+}
+
+OSStatus CAudioFileEditorDoc::DoNetworkTxS760SCSI()
+{
+    // The S-760 is put into its remote mode through its MIDI link first.
+    CS760RxTxPrms prms(0);
+    CMIDIInOutPortSysExMngr* ports = CMIDIInOutPortSysExMngr::GetMIDIInOutPortSysExMngr();
+    if (ports == nullptr || ports->GetMIDIInPort() == nullptr || ports->GetMIDIOutPort() == nullptr)
+        return kStatusNilPointer;
+    prms.mInPort = ports->GetMIDIInPort();
+    prms.mOutPort = ports->GetMIDIOutPort();
+    return DoNetworkTxSCSI(prms);
+}
+
+OSStatus CAudioFileEditorDoc::DoNetworkTxSMDISCSI(std::int16_t inKind)
+{
+    CSCSIRxTxPrms prms(inKind, 0);
+    return DoNetworkTxSCSI(prms);
+}
+
+OSStatus CAudioFileEditorDoc::DoNetworkTxSCSI(CSCSIRxTxPrms& ioPrms)
+{
+    if (mSample == nullptr)
+        return kStatusNilPointer;
+    MakeCurrent();
+    // The sampler's slot the sample goes to: the user says which, since the
+    // sample there is replaced.
+    std::int32_t number = 0;
+    if (CXIntegerNumericalTextInputDLG::ExecuteDialog(number, QPointF()) == 0)
+        return kStatusUserCanceled;
+    if (number < 0 || number > 0xFFFF) {
+        CAppError::DoErrorByCode(kStatusParamErr, 0);
+        return kStatusParamErr;
+    }
+    std::unique_ptr<CSCSIRxTxPrms> numbered;
+    if (auto* s760 = dynamic_cast<CS760RxTxPrms*>(&ioPrms)) {
+        auto link = std::make_unique<CS760RxTxPrms>(static_cast<std::uint16_t>(number));
+        link->mInPort = s760->mInPort;
+        link->mOutPort = s760->mOutPort;
+        link->mDeviceID = s760->mDeviceID;
+        numbered = std::move(link);
+    } else {
+        numbered = std::make_unique<CSCSIRxTxPrms>(ioPrms.GetSamplerID(), static_cast<std::uint16_t>(number));
+    }
+    // The sample takes the file's name, cut to the 16 bytes a sampler keeps.
+    CXString name = mSample->GetName();
+    CAudioFileFactory::RemoveExtension(&name);
+    const std::string text = name.GetUTF8().substr(0, 16);
+    unsigned char pascal[17] = {static_cast<unsigned char>(text.size())};
+    std::memcpy(pascal + 1, text.data(), text.size());
+    numbered->SetSampleName(pascal);
+    return mSample->DoCommand(kSampleCmdScsiTx, numbered.get());
 }

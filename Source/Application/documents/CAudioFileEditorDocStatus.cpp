@@ -15,6 +15,7 @@
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CMIDIClient.h"
+#include "CQTUtilities.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ enum class Need {
     LoopStartInSelection,
     LoopEndInSelection,
     Midi,
+    Mono,
+    Stereo,
+    ExportFormats,
     Never,
 };
 
@@ -66,9 +70,7 @@ constexpr Rule R(std::int32_t inCommand, Need inNeed)
     return Rule{inCommand, inCommand, inNeed};
 }
 
-// The editor's commands and what each needs. Sends to samplers other than by
-// the Sample Dump Standard are not offered: they answer that they are not
-// supported, so their items stay off.
+// The editor's commands and what each needs.
 constexpr std::array kRules = {
     // Always.
     R(1230, Need::Always), R(2000, Need::Always), R(2009, Need::Always), R(2020, Need::Always),
@@ -81,8 +83,9 @@ constexpr std::array kRules = {
     R(2264, Need::Always), R(2270, Need::Always), R(2280, Need::Always), R(3000, Need::Always),
     R(3010, Need::Always), R(3020, Need::Always), R(3500, Need::Always), R(3550, Need::Always),
     R(4019, Need::Always), R(21010, Need::Always), R(C("sall"), Need::Always),
-    // The sampler sends that are not supported.
-    Rule{3013, 3015, Need::Never}, Rule{3021, 3026, Need::Never},
+    // The sampler sends: by MIDI to Roland samplers not supported, by SCSI
+    // with a sample (the S-760 also needs its MIDI link).
+    Rule{3013, 3015, Need::Never}, R(3021, Need::Sample), R(3022, Need::Midi), Rule{3023, 3026, Need::Sample},
     // With a sample.
     R(1651, Need::Sample), Rule{1700, 1701, Need::Sample}, Rule{2180, 2181, Need::Sample}, R(2183, Need::Sample),
     // With a selection.
@@ -120,6 +123,9 @@ constexpr std::array kRules = {
     R(2171, Need::EditInSelection), R(2174, Need::LoopStartInSelection), R(2175, Need::LoopEndInSelection),
     // MIDI.
     R(3011, Need::Midi),
+    // Exports.
+    R(2290, Need::Sample), R(2291, Need::Mono), Rule{2292, 2293, Need::Stereo}, R(2294, Need::Sample),
+    R(2295, Need::ExportFormats),
 };
 
 const Rule* FindRule(std::int32_t inCommand)
@@ -221,6 +227,12 @@ bool CAudioFileEditorDoc::IsCommandConditionMet(std::int32_t inCommand)
         return !selection || InSelection(loop.GetLoopStart(), selStart, selEnd);
     case Need::LoopEndInSelection:
         return !selection || InSelection(loop.GetLoopEnd(), selStart, selEnd);
+    case Need::Mono:
+        return hasSample && sample->GetNumOfChannels() == 1;
+    case Need::Stereo:
+        return hasSample && sample->GetNumOfChannels() == 2;
+    case Need::ExportFormats:
+        return hasSample && CQTUtilities::HasExportFormats();
     case Need::Midi: {
         CMIDIClient* client = CMIDIClient::GetCurrentMIDIClient();
         return hasSample && client != nullptr && client->IsSignedToMidi();

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 
 #include "CAudioFilePrms.h"
+#include "CXAudioPutArea.h"
+#include "CXRawDataArea.h"
 #include "StatusCodes.h"
 
 CXRawFileFormatDLG::CXRawFileFormatDLG() : CXDialog("CXRawFileImportDLG", "ApplicationDLGs") {}
@@ -79,29 +81,12 @@ OSStatus CXRawFileFormatDLG::ExecuteDialog(Format& ioFormat)
 void CXRawFileFormatDLG::ToAudioFilePrms(const Format& inFormat, CAudioFilePrms& ioPrms)
 {
     ioPrms.SetFileType(TypeCode("RAW "));
-    ioPrms.SetByteOrder(inFormat.byteOrder == 1 ? kByteOrderBigEndian : kByteOrderLittleEndian);
+    ioPrms.SetByteOrder(CXRawDataArea::ByteOrderOfItem(inFormat.byteOrder));
     ioPrms.SetSamplingFreq(static_cast<float>(inFormat.sampleRate));
-    std::uint16_t bits = 16;
-    std::uint8_t floats = 0;
-    switch (inFormat.sampleFormat) {
-    case 1:
-        bits = 8;
-        break;
-    case 3:
-        bits = 24;
-        break;
-    case 4:
-        bits = 32;
-        break;
-    case 5:
-        bits = 32;
-        floats = 1;
-        break;
-    default:
-        break;
-    }
-    ioPrms.SetBitPerSample(bits);
-    ioPrms.Set32BitsAreFloats(floats);
+    const bool known = inFormat.sampleFormat >= CXAudioPutArea::kSample8 &&
+                       inFormat.sampleFormat <= CXAudioPutArea::kSample32Float;
+    ioPrms.Set32BitsAreFloats(0);
+    CXAudioPutArea::ApplySampleFormatItem(known ? inFormat.sampleFormat : CXAudioPutArea::kSample16, ioPrms);
     if (inFormat.channels == 1 || inFormat.channels == 2)
         ioPrms.SetNumOfChannels(static_cast<std::uint16_t>(inFormat.channels));
     ioPrms.SetSampleOffset(inFormat.headerOffset);

@@ -29,6 +29,9 @@ public:
                                    kRecAskPrms = 70, kAIFFExtension = 76, kWAVEExtension = 92, kSDIIExtension = 108,
                                    kUseDefaultPause = 124, kDefaultPause = 126, kEmphasisDefault = 128,
                                    kCopyProtDefault = 130;
+    // kEmphasisDefault and kCopyProtDefault hold the pre-emphasis default
+    // and whether copying new CD tracks is permitted, as the PlayList keeps
+    // them (CPlayList::GetPLCDTrackCPDefaultValue).
     static constexpr std::uint32_t kExtensionSize = 16;
     // The default pause keeps its low 16 bits in its stored field and its
     // whole value here, in the record's reserved tail; a tail that does not

@@ -309,6 +309,12 @@ bool CQTUtilities::IsExportFormatAvailable(const std::string& inExtension)
     return format != nullptr && LibraryHasFormat(format->format);
 }
 
+bool CQTUtilities::HasExportFormats()
+{
+    return std::any_of(std::begin(kExportFormats), std::end(kExportFormats),
+                       [](const ExportFormat& inFormat) { return LibraryHasFormat(inFormat.format); });
+}
+
 OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPath)
 {
     if (!HasSoundTrack(inMovie))

@@ -73,6 +73,8 @@ public:
     // Whether the media library of this machine has the export format of
     // this extension.
     static bool IsExportFormatAvailable(const std::string& inExtension);
+    // Whether the media library of this machine has any export format.
+    static bool HasExportFormats();
 
 private:
     static OSStatus DoSaveMovieToAIFF(Movie inMovie, const std::string& inPath);

@@ -82,7 +82,8 @@ OSStatus CAudioFileHD::Initialize(CPhysicalFile* inPhysicalFile, std::uint16_t i
         return status;
     if (const OSStatus status = InstallFileAudioBuffers(); status != kStatusNoErr)
         return status;
-    return ResetAudioBuffers(1);
+    // The buffers were made zeroed: the reset only sets their state.
+    return ResetAudioBuffers(0);
 }
 
 OSStatus CAudioFileHD::InstallFileAudioBuffers()

@@ -11,16 +11,12 @@
 #include "LException.h"
 #include "StatusCodes.h"
 
-namespace {
-
-OSStatus Reported(const char* inWhere, OSStatus inStatus)
+OSStatus CXAudioFileFactoryUtilities::Reported(const char* inWhere, OSStatus inStatus)
 {
     if (inStatus != kStatusNoErr && inStatus != kStatusUserCanceled)
         DoErrorDebug(inWhere, inStatus);
     return inStatus;
 }
-
-} // namespace
 
 CXAudioFileFactoryUtilities::CXAudioFileFactoryUtilities()
 {
@@ -54,18 +50,33 @@ OSStatus CXAudioFileFactoryUtilities::RunAudioPut(std::int32_t inKind, const CAu
                                                   DialogWindowRef inParent, CXFileNavigationClient* inClient,
                                                   const char* inMessage, AudioPutChosen inOnChosen)
 {
+    const std::string window = PutAreaWindow(inKind);
+    const std::vector<std::string> extensions = GetFileExtensions();
+    return RunAudioPut(inPrms, inDefaultName, inFileType, inParent, inClient, inMessage,
+                       [&](CAudioFilePrms* ioPrms) -> std::unique_ptr<FileDialogArea> {
+                           if (window.empty())
+                               return nullptr;
+                           return std::make_unique<CXAudioPutArea>(window, ioPrms, inFileType, extensions);
+                       },
+                       std::move(inOnChosen));
+}
+
+OSStatus CXAudioFileFactoryUtilities::RunAudioPut(const CAudioFilePrms* inPrms, const CXString& inDefaultName,
+                                                  OSType inFileType, DialogWindowRef inParent,
+                                                  CXFileNavigationClient* inClient, const char* inMessage,
+                                                  const PutAreaMaker& inMakeArea, AudioPutChosen inOnChosen)
+{
     // The record and the panel live as long as the dialog's answer handler,
     // which a sheet keeps after this call returns.
     struct PutState {
         CAudioFilePrms prms;
-        std::unique_ptr<CXAudioPutArea> area;
+        std::unique_ptr<FileDialogArea> area;
     };
     auto state = std::make_shared<PutState>();
     if (inPrms != nullptr)
         state->prms = CAudioFilePrms(*inPrms);
-    const std::string window = PutAreaWindow(inKind);
-    if (!window.empty())
-        state->area = std::make_unique<CXAudioPutArea>(window, &state->prms, inFileType, GetFileExtensions());
+    if (inMakeArea)
+        state->area = inMakeArea(&state->prms);
 
     PutFileQuestion question;
     question.defaultName = inDefaultName.GetUTF8();

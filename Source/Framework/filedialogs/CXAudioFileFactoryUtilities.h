@@ -87,8 +87,19 @@ public:
     static std::string PutAreaWindow(std::int32_t inKind);
     static std::string OpenAreaWindow(std::int32_t inKind);
 
-private:
+protected:
     using AudioPutChosen = std::function<OSStatus(const PutFileAnswer& inAnswer, CAudioFilePrms& ioPrms)>;
+    // The panel of a save dialog on the dialog's parameter record; null for none.
+    using PutAreaMaker = std::function<std::unique_ptr<FileDialogArea>(CAudioFilePrms* ioPrms)>;
+    // Runs a save dialog on a copy of inPrms (the defaults when null) with
+    // the panel the maker gives; inOnChosen receives the answer and the copy.
+    OSStatus RunAudioPut(const CAudioFilePrms* inPrms, const CXString& inDefaultName, OSType inFileType,
+                         DialogWindowRef inParent, CXFileNavigationClient* inClient, const char* inMessage,
+                         const PutAreaMaker& inMakeArea, AudioPutChosen inOnChosen);
+    // Passes a failure other than a cancel to the debug report; answers it.
+    static OSStatus Reported(const char* inWhere, OSStatus inStatus);
+
+private:
     OSStatus RunAudioPut(std::int32_t inKind, const CAudioFilePrms* inPrms, const CXString& inDefaultName,
                          OSType inFileType, DialogWindowRef inParent, CXFileNavigationClient* inClient,
                          const char* inMessage, AudioPutChosen inOnChosen);

@@ -32,20 +32,7 @@ void CXAudioPutArea::Start(FileDialogHost& ioHost)
         return;
     SetValue(kFormatPopup, mFileType == kTypeSD2 ? kFormatSD2 : mFileType == kTypeWAVE ? kFormatWAVE : kFormatAIFF);
     SwapExtension(ioHost);
-    switch (mPrms->GetNumOfBytesPerSample()) {
-    case 1:
-        SetValue(kSampleFormatPopup, kSample8);
-        break;
-    case 3:
-        SetValue(kSampleFormatPopup, kSample24);
-        break;
-    case 4:
-        SetValue(kSampleFormatPopup, mPrms->GetAre32BitsFloats() != 0 ? kSample32Float : kSample32);
-        break;
-    default:
-        SetValue(kSampleFormatPopup, kSample16);
-        break;
-    }
+    SetValue(kSampleFormatPopup, SampleFormatItemOf(*mPrms));
     // Other channel counts leave the pop-up as it is: the file written
     // then has what it shows.
     if (mPrms->GetNumOfChannels() == 1)
@@ -67,13 +54,9 @@ void CXAudioPutArea::ControlChanged(FileDialogHost& ioHost, std::int32_t inID)
     case kSampleFormatPopup:
         KeepSD2FromFloats();
         break;
-    case kSampleRateEdit: {
-        std::string text = TextOf(kSampleRateEdit);
-        text.erase(std::remove_if(text.begin(), text.end(), [](char inCharacter) { return !KeyFilter(inCharacter); }),
-                   text.end());
-        SetText(kSampleRateEdit, text);
+    case kSampleRateEdit:
+        SetText(kSampleRateEdit, DigitsOf(TextOf(kSampleRateEdit)));
         break;
-    }
     default:
         break;
     }
@@ -85,32 +68,58 @@ void CXAudioPutArea::Accepting(FileDialogHost&)
         return;
     const std::int32_t format = ValueOf(kFormatPopup);
     mPrms->SetFileType(format == kFormatSD2 ? kTypeSD2 : format == kFormatWAVE ? kTypeWAVE : kTypeAIFF);
-    switch (ValueOf(kSampleFormatPopup)) {
-    case kSample8:
-        mPrms->SetBitPerSample(8);
-        break;
-    case kSample16:
-        mPrms->SetBitPerSample(16);
-        break;
-    case kSample24:
-        mPrms->SetBitPerSample(24);
-        break;
-    case kSample32:
-        mPrms->SetBitPerSample(32);
-        mPrms->Set32BitsAreFloats(0);
-        break;
-    case kSample32Float:
-        mPrms->SetBitPerSample(32);
-        mPrms->Set32BitsAreFloats(1);
-        break;
-    default:
-        break;
-    }
+    ApplySampleFormatItem(ValueOf(kSampleFormatPopup), *mPrms);
     if (ValueOf(kChannelsPopup) == kChannelsStereo)
         mPrms->SetNumOfChannels(2);
     else if (ValueOf(kChannelsPopup) == kChannelsMono)
         mPrms->SetNumOfChannels(1);
     mPrms->SetSamplingFreq(static_cast<float>(ReadSampleRate(TextOf(kSampleRateEdit))));
+}
+
+std::int32_t CXAudioPutArea::SampleFormatItemOf(const CAudioFilePrms& inPrms)
+{
+    switch (inPrms.GetNumOfBytesPerSample()) {
+    case 1:
+        return kSample8;
+    case 3:
+        return kSample24;
+    case 4:
+        return inPrms.GetAre32BitsFloats() != 0 ? kSample32Float : kSample32;
+    default:
+        return kSample16;
+    }
+}
+
+void CXAudioPutArea::ApplySampleFormatItem(std::int32_t inItem, CAudioFilePrms& ioPrms)
+{
+    switch (inItem) {
+    case kSample8:
+        ioPrms.SetBitPerSample(8);
+        break;
+    case kSample16:
+        ioPrms.SetBitPerSample(16);
+        break;
+    case kSample24:
+        ioPrms.SetBitPerSample(24);
+        break;
+    case kSample32:
+        ioPrms.SetBitPerSample(32);
+        ioPrms.Set32BitsAreFloats(0);
+        break;
+    case kSample32Float:
+        ioPrms.SetBitPerSample(32);
+        ioPrms.Set32BitsAreFloats(1);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string CXAudioPutArea::DigitsOf(std::string inText)
+{
+    inText.erase(std::remove_if(inText.begin(), inText.end(), [](char inCharacter) { return !KeyFilter(inCharacter); }),
+                 inText.end());
+    return inText;
 }
 
 bool CXAudioPutArea::KeyFilter(char inCharacter)

@@ -52,6 +52,15 @@ public:
     void ControlChanged(FileDialogHost& ioHost, std::int32_t inID) override;
     void Accepting(FileDialogHost& ioHost) override;
 
+    // The sample format item of a record (other sizes than 1, 3 and 4
+    // bytes give 16-bit).
+    static std::int32_t SampleFormatItemOf(const CAudioFilePrms& inPrms);
+    // Sets the bits of a sample format item; the 32-bit items set the
+    // floating-point flag, the others leave it; an unknown item changes
+    // nothing.
+    static void ApplySampleFormatItem(std::int32_t inItem, CAudioFilePrms& ioPrms);
+    // The text with what the key filter refuses taken out.
+    static std::string DigitsOf(std::string inText);
     // Whether the sample rate field takes the character: digits only.
     static bool KeyFilter(char inCharacter);
     // The sample rate text as hertz, limited to 8000 to 192000.

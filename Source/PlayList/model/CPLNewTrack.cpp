@@ -16,7 +16,7 @@ CPLNewTrack::CPLNewTrack(const FSRef* inFile, std::int32_t inPlayOrder, std::uin
     mInfo = new (std::nothrow) CAudioCDTrackInfo(
         inFile, inPause < 0 ? 0 : static_cast<std::uint64_t>(inPause), inFrom, inTo, nullptr,
         CPlayList::GetPLCDTrackPEDefaultValue(),
-        static_cast<std::uint8_t>(CPlayList::GetPLCDTrackCPDefaultValue() != 0 ? 0 : 1), &empty, &empty, &empty,
+        CPlayList::GetPLCDTrackCPDefaultValue(), &empty, &empty, &empty,
         &empty, &empty, &empty, CAudioCDTrackInfo::kDefaultGenreCode);
 }
 

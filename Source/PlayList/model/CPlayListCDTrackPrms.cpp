@@ -61,7 +61,7 @@ CPlayListCDTrackPrms::CPlayListCDTrackPrms(std::uint32_t inStart, std::uint32_t 
 }
 
 CPlayListCDTrackPrms::CPlayListCDTrackPrms(const CPlayListCDTrackPrms* inSource)
-    : mID(gCDTrackItemIDSeed.fetch_add(1)), mCopyProtected(CPlayList::GetPLCDTrackCPDefaultValue()),
+    : mID(gCDTrackItemIDSeed.fetch_add(1)), mCopyProtected(CPlayList::GetPLCDTrackCopyProtectedDefault()),
       mPreEmphasis(CPlayList::GetPLCDTrackPEDefaultValue())
 {
     if (inSource == nullptr)

@@ -16,6 +16,9 @@ namespace {
 
 // A fade description naming neither fade.
 constexpr OSStatus kStatusUnknownFade = 2396;
+// A region only reads its file: it plays it and reads it at once for the
+// effects' priming, never writes it, so it has no write buffer.
+constexpr std::uint16_t kRegionFileProperties = CAudioFile::kPropSyncRead | CAudioFile::kPropPlayback;
 
 } // namespace
 
@@ -54,7 +57,7 @@ OSStatus CPlayListRegion::Initialize(const FSRef& inFile, std::uint32_t inFrom, 
         if (inTo < inFrom)
             LException::Throw(kStatusAssertion);
         CAudioFile* file = nullptr;
-        const OSStatus status = CAudioFile::CreateAudioFile(&file, &inFile, 0, 7, 0, nullptr);
+        const OSStatus status = CAudioFile::CreateAudioFile(&file, &inFile, 0, kRegionFileProperties, 0, nullptr);
         if (status != kStatusNoErr)
             LException::Throw(status);
         SetAudioFile(LException::ThrowIfNil(file));
