@@ -63,3 +63,19 @@ XvfbServer::~XvfbServer()
     else
         ::unsetenv("DISPLAY");
 }
+
+std::optional<int> XvfbServer::RunChildTests(const std::string& inFilter)
+{
+    if (std::system("command -v Xvfb >/dev/null") != 0)
+        return std::nullopt;
+    XvfbServer server;
+    if (!server.IsRunning())
+        return std::nullopt;
+    char self[4096] = {0};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return std::nullopt;
+    const std::string command = "VELMORA_X11_CHILD=1 DISPLAY=" + server.GetDisplay() + " '" + std::string(self) +
+                                "' --gtest_filter=" + inFilter + " -platform xcb";
+    return std::system(command.c_str());
+}

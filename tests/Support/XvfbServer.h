@@ -20,6 +20,11 @@ public:
     // ":N"
     const std::string& GetDisplay() const { return mDisplay; }
 
+    // Runs the tests of this binary that the filter names in a child process
+    // on a private server with Qt's xcb platform and VELMORA_X11_CHILD set;
+    // the child's status, or nothing when no server could be started.
+    static std::optional<int> RunChildTests(const std::string& inFilter);
+
 private:
     pid_t mPid = -1;
     std::string mDisplay;

@@ -171,17 +171,10 @@ TEST(AudioControlWindow, RunsUnderAPrivateXServer)
 {
     if (std::getenv("VELMORA_X11_CHILD") != nullptr)
         GTEST_SKIP();
-    if (std::system("command -v Xvfb >/dev/null") != 0)
-        GTEST_SKIP() << "Xvfb missing";
-    XvfbServer server;
-    if (!server.IsRunning())
-        GTEST_SKIP() << "Xvfb did not start";
-    char self[4096] = {0};
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    const std::string command = "VELMORA_X11_CHILD=1 DISPLAY=" + server.GetDisplay() + " '" + std::string(self) +
-                                "' --gtest_filter=AudioControlWindowTest.XcbFrame* -platform xcb";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::optional<int> status = XvfbServer::RunChildTests("AudioControlWindowTest.XcbFrame*");
+    if (!status)
+        GTEST_SKIP() << "no private X server";
+    EXPECT_EQ(*status, 0);
 }
 
 TEST(AudioControlWindow, MissingDocumentManagerFails)
