@@ -303,8 +303,11 @@ TEST_F(LV2MidiTest, SamplerPlaysItsDefaultSampleAfterANoteOn)
     ASSERT_EQ(plugIn->SignToMIDIIn(), 0);
     EXPECT_TRUE(AllZero(RunBlock(*plugIn, 256, 1)[0]));
     Send({0x90, 60, 127});
+    // Its one output is fed to both channels of a stereo mix.
     const auto frames = static_cast<std::uint32_t>(click.Frames());
-    const std::vector<float> played = RunBlock(*plugIn, frames, 1)[0];
+    const auto both = RunBlock(*plugIn, frames, 2);
+    EXPECT_EQ(both[1], both[0]);
+    const std::vector<float>& played = both[0];
     const std::vector<float>& reference = click.channels[0];
     double xy = 0.0, xx = 0.0, yy = 0.0;
     for (std::uint32_t i = 0; i < frames; ++i) {
