@@ -5,6 +5,7 @@
 // damaged or when its instrument is gone.
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -27,7 +28,10 @@
 #include "CVSTPlugInManager.h"
 #include "CVSTPlugInSlotManager.h"
 #include "CVSTiDoc.h"
+#include "CXAudioEffectControlGUI.h"
 #include "CXAudioGeneratorGainCtrlGUI.h"
+#include "CXDialogWindow.h"
+#include "CXEffxMIDIPrmsDLG.h"
 #include "CXInstrumentWnd.h"
 #include "CXMIDIPortGUI.h"
 #include "CXMenuController.h"
@@ -45,6 +49,7 @@ using namespace doctest;
 constexpr std::uint32_t kFrames = 256;
 constexpr const char* kJX10 = "http://drobilla.net/plugins/mda/JX10";
 constexpr const char* kKarsVST = "/usr/lib/vst/Kars-vst.so";
+constexpr const char* kKars = "http://distrho.sf.net/plugins/Kars";
 constexpr const char* kOrgan = "http://gareus.org/oss/lv2/b_synth";
 
 std::uint32_t BigEndian32(const std::vector<unsigned char>& inBytes, std::size_t inAt)
@@ -176,16 +181,14 @@ protected:
         return out;
     }
 
-    // The user picks the "Keys" source and a channel (1 to 16) in the window.
-    static void ChoosePort(CAUiDoc& ioDocument, std::uint16_t inChannel)
+    // The "Keys" source from a port selector's menu, then the channel with
+    // the field's arrows, one click at a time.
+    static void PickKeysAndChannel(CXMIDIPortGUI& ioSelector, std::uint16_t inChannel)
     {
-        CXMIDIPortGUI* view = ioDocument.GetMIDIPortGUI();
-        ASSERT_NE(view, nullptr);
-        QMenu* menu = view->GetMenu()->GetMacMenuH();
+        QMenu* menu = ioSelector.GetMenu()->GetMacMenuH();
         ASSERT_GE(menu->actions().size(), 3);
         menu->actions().at(2)->trigger();
-        // The channel with the field's arrows, one click at a time.
-        CXMidiChannelEditCntrl* field = view->GetChannelField();
+        CXMidiChannelEditCntrl* field = ioSelector.GetChannelField();
         ASSERT_NE(field, nullptr);
         ASSERT_NE(field->GetUpArrow(), nullptr);
         for (int guard = 0; field->GetMidiChannelCode() != inChannel && guard < 20; ++guard) {
@@ -193,9 +196,53 @@ protected:
                                                                      : field->GetDownArrow();
             QTest::mouseClick(arrow, Qt::LeftButton, Qt::NoModifier, arrow->rect().center());
         }
+    }
+
+    // The user picks the "Keys" source and a channel (1 to 16) in the window.
+    static void ChoosePort(CAUiDoc& ioDocument, std::uint16_t inChannel)
+    {
+        CXMIDIPortGUI* view = ioDocument.GetMIDIPortGUI();
+        ASSERT_NE(view, nullptr);
+        PickKeysAndChannel(*view, inChannel);
         ASSERT_NE(ioDocument.GetMIDIInPort(), nullptr);
         EXPECT_EQ(ioDocument.GetMIDIInPort()->MIDIPortGetSelectedDevice(), 0);
         EXPECT_EQ(ioDocument.GetMIDIInPort()->GetMidiInputChannel(), inChannel - 1);
+    }
+
+    // The sheet the slot panel opened last (installed as the application
+    // installs it).
+    static inline QPointer<CXEffxMIDIPrmsDLG> sSheet;
+    static OSStatus OpenSheet(QWidget* inParent, CCommandHandler* inOwner, CMIDIInPort* inPort)
+    {
+        CXEffxMIDIPrmsDLG* sheet = nullptr;
+        const OSStatus status = CXEffxMIDIPrmsDLG::ExecuteDialog(inParent, inOwner, inPort, &sheet);
+        sSheet = sheet;
+        return status;
+    }
+
+    // The user opens the MIDI sheet from the instrument window's slot panel,
+    // picks the "Keys" source and a channel (1 to 16), and closes it with OK.
+    static void ChooseInSheet(CAUiDoc& ioDocument, std::uint16_t inChannel)
+    {
+        CXAudioEffectControlGUI* panel = ioDocument.GetInstrumentWindow()->GetSlotPanel();
+        ASSERT_NE(panel, nullptr);
+        const auto previous = CXAudioEffectControlGUI::sMIDIPrmsSheet;
+        CXAudioEffectControlGUI::sMIDIPrmsSheet = &OpenSheet;
+        sSheet = nullptr;
+        const OSStatus opened = panel->DoEffxSetMIDIPrms();
+        CXAudioEffectControlGUI::sMIDIPrmsSheet = previous;
+        ASSERT_EQ(opened, 0);
+        ASSERT_FALSE(sSheet.isNull());
+        ASSERT_NE(sSheet->GetPortSelector(), nullptr);
+        PickKeysAndChannel(*sSheet->GetPortSelector(), inChannel);
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        sSheet->ProcessCommand(kCmdDialogOK);
+        EXPECT_TRUE(QTest::qWaitFor([] { return sSheet.isNull(); }, 20000));
+        // The port that feeds the plug-in took the choice.
+        CMIDIInPort* port = ioDocument.GetEffectControl()->GetMIDIInPort();
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->MIDIPortGetSelectedDevice(), 0);
+        EXPECT_EQ(port->GetMidiInputChannel(), inChannel - 1);
     }
 
     // The user moves the left gain slider (linked: both sides).
@@ -217,68 +264,105 @@ protected:
     CSlotPlugInManager* mPreviousVSTSlots = nullptr;
 };
 
+// The port is set in the instrument window or in the effect's MIDI sheet; a
+// note on the chosen channel sounds, one on the next channel does not.
 TEST_F(InstrumentDocumentsTest, ANoteSoundsOnTheChosenChannelOnly)
 {
-    CAUiDoc* document = Open(kJX10);
-    if (document == nullptr)
-        GTEST_SKIP() << "mda JX10 is not installed";
-    ASSERT_NE(document->GetDocWindow(), nullptr);
-    EXPECT_TRUE(document->GetDocWindow()->isVisible());
-    EXPECT_NE(document->GetDocWindow()->windowTitle().toStdString().find("JX10"), std::string::npos);
-    EXPECT_EQ(document->GetEffectControl()->GetAudioEffectType(), CAudioEffectControl::kKindUnitInstrument);
-    ChoosePort(*document, 2);
+    const struct {
+        const char* where;
+        void (*choose)(CAUiDoc&, std::uint16_t);
+    } cases[] = {{"the instrument window", &ChoosePort}, {"the effect's MIDI sheet", &ChooseInSheet}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        CAUiDoc* document = Open(kJX10);
+        if (document == nullptr)
+            GTEST_SKIP() << "mda JX10 is not installed";
+        ASSERT_NE(document->GetDocWindow(), nullptr);
+        EXPECT_TRUE(document->GetDocWindow()->isVisible());
+        EXPECT_NE(document->GetDocWindow()->windowTitle().toStdString().find("JX10"), std::string::npos);
+        EXPECT_EQ(document->GetEffectControl()->GetAudioEffectType(), CAudioEffectControl::kKindUnitInstrument);
+        c.choose(*document, 2);
+        ASSERT_FALSE(HasFailure());
 
-    Run(4);
-    Send({0x92, 60, 100}); // channel 3
-    EXPECT_LT(RmsDB(Run(40)), -90.0) << "a note on another channel";
-    Send({0x91, 60, 100}); // channel 2
-    EXPECT_GT(RmsDB(Run(40)), -40.0);
+        Run(4);
+        Send({0x92, 60, 100}); // channel 3
+        EXPECT_LT(RmsDB(Run(40)), -90.0) << "a note on another channel";
+        Send({0x91, 60, 100}); // channel 2
+        EXPECT_GT(RmsDB(Run(40)), -40.0);
+        Send({0x81, 60, 0});
 
-    // The file commands are off for a document without a file.
-    bool enabled = true;
-    bool mark = false;
-    std::string text;
-    document->AskForCommandStatus(static_cast<std::int32_t>(TypeCode("save")), enabled, mark, text);
-    EXPECT_FALSE(enabled);
+        // The file commands are off for a document without a file.
+        bool enabled = true;
+        bool mark = false;
+        std::string text;
+        document->AskForCommandStatus(static_cast<std::int32_t>(TypeCode("save")), enabled, mark, text);
+        EXPECT_FALSE(enabled);
+        delete document;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
-// JX10 replaced by DPF's Kars in the slot: the window's gain sliders move the
+// JX10 replaced by DPF's Kars in the slot, as a VST and as an LV2 plug-in
+// (one output, fed to both channels): the window's gain sliders move the
 // new plug-in. Kars' string decays (from a noise burst that differs from note
 // to note), so the sliders move within one held note: 0 dB in four windows,
 // -6 dB in the middle one.
 TEST_F(InstrumentDocumentsTest, TheGainSlidersFollowAReplacedPlugIn)
 {
-    CAUiDoc* document = Open(kJX10);
-    if (document == nullptr || CVSTPlugInManager::GetVSTPlugInManager()->GetNumOfSynths() != 1)
-        GTEST_SKIP() << "mda JX10 or Kars is not installed";
-    ChoosePort(*document, 1);
-    CAudioEffectControl* slot = document->GetEffectControl();
-    CAudioEffectControl::NewEffectMsg replace{CAudioEffectControl::kKindVSTInstrument, 1};
-    ASSERT_EQ(slot->DoCommand(kSlotCmdNewEffect, &replace), 0);
-    ASSERT_NE(slot->GetAudioEffect(), nullptr);
-    EXPECT_EQ(document->GetInstrumentWindow()->GetGainView()->GetManager(),
-              static_cast<CManager*>(slot->GetAudioEffect()));
-    // The port followed the slot's, keeping the user's source and channel.
-    ASSERT_NE(document->GetMIDIInPort(), nullptr);
-    EXPECT_EQ(document->GetMIDIInPort(), slot->GetMIDIInPort());
-    EXPECT_EQ(document->GetMIDIInPort()->MIDIPortGetSelectedDevice(), 0);
-    EXPECT_EQ(document->GetMIDIInPort()->GetMidiInputChannel(), 0);
+    const struct {
+        const char* name;
+        std::int32_t kind;
+        std::int32_t index;
+    } cases[] = {
+        {"Kars (VST)", CAudioEffectControl::kKindVSTInstrument,
+         CVSTPlugInManager::GetVSTPlugInManager()->GetNumOfSynths() == 1 ? 1 : -1},
+        {"Kars (LV2)", CAudioEffectControl::kKindUnitInstrument, InstrumentIndex(kKars)},
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.index < 0)
+            continue;
+        CAUiDoc* document = Open(kJX10);
+        if (document == nullptr)
+            GTEST_SKIP() << "mda JX10 is not installed";
+        ++ran;
+        ChoosePort(*document, 1);
+        CAudioEffectControl* slot = document->GetEffectControl();
+        CAudioEffectControl::NewEffectMsg replace{c.kind, c.index};
+        ASSERT_EQ(slot->DoCommand(kSlotCmdNewEffect, &replace), 0);
+        ASSERT_NE(slot->GetAudioEffect(), nullptr);
+        Str255 name = {0};
+        ASSERT_EQ(slot->GetAudioEffect()->GetEffectName(name), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(name + 1), name[0]), "Kars");
+        EXPECT_EQ(document->GetInstrumentWindow()->GetGainView()->GetManager(),
+                  static_cast<CManager*>(slot->GetAudioEffect()));
+        // The port followed the slot's, keeping the user's source and channel.
+        ASSERT_NE(document->GetMIDIInPort(), nullptr);
+        EXPECT_EQ(document->GetMIDIInPort(), slot->GetMIDIInPort());
+        EXPECT_EQ(document->GetMIDIInPort()->MIDIPortGetSelectedDevice(), 0);
+        EXPECT_EQ(document->GetMIDIInPort()->GetMidiInputChannel(), 0);
 
-    Run(4);
-    Send({0x90, 57, 100});
-    Run(40);
-    constexpr std::size_t kWindow = 32;
-    double level[5] = {};
-    for (std::size_t w = 0; w < 5; ++w) {
-        MoveGain(*document, w == 2 ? -6.0 : 0.0);
-        level[w] = RmsDB(Run(kWindow));
+        Run(4);
+        Send({0x90, 57, 100});
+        Run(40);
+        constexpr std::size_t kWindow = 32;
+        double level[5] = {};
+        for (std::size_t w = 0; w < 5; ++w) {
+            MoveGain(*document, w == 2 ? -6.0 : 0.0);
+            level[w] = RmsDB(Run(kWindow));
+        }
+        EXPECT_GT(level[0], -40.0);
+        // The string's decay is smooth: the cubic through the four windows at
+        // 0 dB gives the level the middle one would have had.
+        const double expected = (-level[0] + 4.0 * level[1] + 4.0 * level[3] - level[4]) / 6.0;
+        EXPECT_NEAR(std::pow(10.0, (level[2] - expected) / 20.0), std::pow(10.0, -6.0 / 20.0), 0.02 * 0.5)
+            << level[0] << " " << level[1] << " " << level[2] << " " << level[3] << " " << level[4];
+        delete document;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ASSERT_GT(level[0], -60.0);
-    // The string's decay is smooth: the cubic through the four windows at
-    // 0 dB gives the level the middle one would have had.
-    const double expected = (-level[0] + 4.0 * level[1] + 4.0 * level[3] - level[4]) / 6.0;
-    EXPECT_NEAR(std::pow(10.0, (level[2] - expected) / 20.0), std::pow(10.0, -6.0 / 20.0), 0.02 * 0.5)
-        << level[0] << " " << level[1] << " " << level[2] << " " << level[3] << " " << level[4];
+    if (ran == 0)
+        GTEST_SKIP() << "Kars is not installed";
 }
 
 // The record of an LV2 instrument by hand: type 8, version 4.2, bounds, the

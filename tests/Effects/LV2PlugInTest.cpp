@@ -227,7 +227,7 @@ TEST(LV2PlugIn, ChannelsFollowTheAudioPorts)
         const char* uri;
         std::uint32_t channels;
     };
-    for (const Case& c : {Case{kAmp, 1}, Case{kDelay, 2}, Case{kJX10, 2}, Case{kSampler, 1}, Case{kFifths, 2}}) {
+    for (const Case& c : {Case{kAmp, 1}, Case{kDelay, 2}, Case{kJX10, 2}, Case{kSampler, 2}, Case{kFifths, 2}}) {
         PlugInPtr plugIn = Load(c.uri);
         ASSERT_NE(plugIn, nullptr) << c.uri;
         EXPECT_EQ(plugIn->GetNumOfInputs(), c.channels) << c.uri;
@@ -303,8 +303,11 @@ TEST_F(LV2MidiTest, SamplerPlaysItsDefaultSampleAfterANoteOn)
     ASSERT_EQ(plugIn->SignToMIDIIn(), 0);
     EXPECT_TRUE(AllZero(RunBlock(*plugIn, 256, 1)[0]));
     Send({0x90, 60, 127});
+    // Its one output is fed to both channels of a stereo mix.
     const auto frames = static_cast<std::uint32_t>(click.Frames());
-    const std::vector<float> played = RunBlock(*plugIn, frames, 1)[0];
+    const auto both = RunBlock(*plugIn, frames, 2);
+    EXPECT_EQ(both[1], both[0]);
+    const std::vector<float>& played = both[0];
     const std::vector<float>& reference = click.channels[0];
     double xy = 0.0, xx = 0.0, yy = 0.0;
     for (std::uint32_t i = 0; i < frames; ++i) {
@@ -329,6 +332,23 @@ TEST_F(LV2MidiTest, JX10IsSilentUntilANoteOn)
     auto played = RunBlock(*plugIn, 4096, 2);
     const double rms = RMS(played[0].data(), played[0].size());
     EXPECT_GT(20.0 * std::log10(rms), -40.0);
+    ASSERT_EQ(plugIn->UnsignToMIDIIn(), 0);
+}
+
+// Kars asks for the options interface and gives one mono output: a note
+// through the loopback input sounds.
+TEST_F(LV2MidiTest, KarsSoundsANoteFromTheMidiInput)
+{
+    PlugInPtr plugIn = Load("http://distrho.sf.net/plugins/Kars");
+    if (plugIn == nullptr)
+        GTEST_SKIP() << "Kars (LV2) is not installed";
+    ASSERT_TRUE(plugIn->ItWantsMidi());
+    ASSERT_EQ(plugIn->SignToMIDIIn(), 0);
+    EXPECT_EQ(RMS(RunBlock(*plugIn, 1024, 2)[0].data(), 1024), 0.0);
+    Send({0x90, 57, 110});
+    auto played = RunBlock(*plugIn, 4096, 2);
+    for (const std::vector<float>& channel : played)
+        EXPECT_GT(20.0 * std::log10(RMS(channel.data(), channel.size())), -40.0);
     ASSERT_EQ(plugIn->UnsignToMIDIIn(), 0);
 }
 

@@ -321,9 +321,11 @@ OSStatus CAUPlugIn::SetupPorts()
             mParameters.push_back(std::move(parameter));
         }
     }
-    // Channel configuration: the audio port counts; one channel for a mono
-    // unit (at most one input, one output), two for every other.
-    mHostChannels = (mAudioIn.size() <= 1 && mAudioOut.size() == 1) ? 1 : 2;
+    // Channel configuration: the audio port counts as the unit's one
+    // (inputs, outputs) pair; one channel for a mono effect (one input, one
+    // output), two for every other. An instrument with a single output is
+    // fed two channels and its output is copied to both.
+    mHostChannels = (mAudioIn.size() == 1 && mAudioOut.size() == 1) ? 1 : 2;
     const OSStatus status = AllocateAudioBuffers(kMaxBlock, 2);
     if (status != 0)
         return status;

@@ -366,7 +366,14 @@ OSStatus CXAudioEffectControlGUI::DoEffxSetMIDIPrms()
     if (slot == nullptr)
         return kStatusNoErr;
     const CAudioEffect* effect = slot->GetAudioEffect();
-    if (CMIDIInPort* port = effect != nullptr ? effect->GetMIDIInPort() : nullptr)
+    // The slot links to MIDI for an effect that wants it and feeds it from
+    // its own port; an effect may also have a port of its own.
+    CMIDIInPort* port = nullptr;
+    if (effect != nullptr)
+        port = effect->GetMIDIInPort() != nullptr ? effect->GetMIDIInPort()
+               : effect->ItWantsMidi()             ? slot->GetMIDIInPort()
+                                                   : nullptr;
+    if (port != nullptr)
         return sMIDIPrmsSheet != nullptr ? sMIDIPrmsSheet(window(), this, port) : kStatusUnsupported;
     const char* message = effect != nullptr ? "ERROR: this Effx does not support MIDI input."
                                             : "ERROR: this Effx slot is empty.";
