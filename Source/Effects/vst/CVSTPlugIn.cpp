@@ -72,7 +72,9 @@ CVSTPlugIn::~CVSTPlugIn()
         if (mEffect != nullptr) {
             if (mEditorOpen != 0)
                 Dispatcher(effEditClose, 0, 0, nullptr, 0.0f);
-            Dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+            // A plug-in switched off already is not suspended a second time.
+            if (IsAudioGeneratorOn())
+                Dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
             Dispatcher(effClose, 0, 0, nullptr, 0.0f);
             mEffect = nullptr;
         }
