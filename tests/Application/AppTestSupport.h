@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -104,6 +106,10 @@ class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        for (const char* name : kSetVariables) {
+            const char* value = std::getenv(name);
+            mPreviousVariables.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
         ::setenv("VELMORA_AUDIO_BACKEND", "null", 1);
         ::setenv("VELMORA_MIDI", "loopback", 1);
         FreshHome();
@@ -114,7 +120,17 @@ protected:
         ::setenv("LV2_PATH", none.c_str(), 1);
         mPrevious = AlertPresenter::SetCurrent(&mAlerts);
     }
-    void TearDown() override { AlertPresenter::SetCurrent(mPrevious); }
+    // The tests after this one find the environment it found.
+    void TearDown() override
+    {
+        AlertPresenter::SetCurrent(mPrevious);
+        for (const auto& [name, value] : mPreviousVariables) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
 
     bool SawAlert(const std::string& inMessage) const
     {
@@ -126,6 +142,10 @@ protected:
 
     ScriptedAlertPresenter mAlerts;
     AlertPresenter* mPrevious = nullptr;
+
+private:
+    static constexpr const char* kSetVariables[] = {"VELMORA_AUDIO_BACKEND", "VELMORA_MIDI", "VST_PATH", "LV2_PATH"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> mPreviousVariables;
 };
 
 } // namespace apptest

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "CXStandardSlider.h"
 #include "CXView.h"
 #include "DocumentTestSupport.h"
+#include "StLV2SearchPath.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -243,7 +245,9 @@ protected:
     {
         if (!HaveSox())
             GTEST_SKIP() << "sox is not installed";
-        ::setenv("LV2_PATH", "/usr/lib/lv2", 1);
+        // The system's plug-ins, whatever path the LV2 world of an earlier
+        // test was loaded from.
+        mSearchPath.emplace("/usr/lib/lv2", StLV2SearchPath::System::kLeftOut);
         ASSERT_EQ(CTimePoller::CreateTimePollerStaticInstance(), 0);
         ASSERT_EQ(CAUPlugInManager::CreateAUPlugInManagerStaticInstance(), 0);
         ASSERT_EQ(CAUPlugInManager::GetAUPlugInManager()->Initialize(), 0);
@@ -265,6 +269,7 @@ protected:
         QCoreApplication::processEvents();
         CAUPlugInManager::DisposeAUPlugInManagerStaticInstance();
         CTimePoller::DisposeTimePollerStaticInstance();
+        mSearchPath.reset();
     }
 
     // The plug-in's sheet on the document window.
@@ -300,6 +305,7 @@ protected:
     SoundData Saved(const std::string& inName) { return SavedCopy(mDocument, inName); }
     std::string UndoText() const { return DocumentTest::UndoText(mDocument); }
 
+    std::optional<StLV2SearchPath> mSearchPath;
     SoundData mOriginal;
     CAudioFileEditorDoc* mDocument = nullptr;
     CAudioSample* mSample = nullptr;

@@ -1,6 +1,7 @@
 // New audio files: the New dialog's file (made, opened; a replaced file
 // only once the new one exists; a failure alerted), raw sample data opened
-// with the format the user gives, a file from the audio clipboard and a
+// with the format the user gives (in the raw open dialog's panel, or in the
+// raw-format dialog for a file already chosen), a file from the audio clipboard and a
 // stereo file joined from a left and a right file.
 #include <QComboBox>
 #include <QDialog>
@@ -11,6 +12,8 @@
 
 #include "CAGMgrNewFileMaker.h"
 #include "CAppFileCreator.h"
+#include "CXAudioPutArea.h"
+#include "CXRawDataArea.h"
 #include "CXRawFileFormatDLG.h"
 #include "DocumentTestSupport.h"
 #include "Qt/ScriptedModalRunner.h"
@@ -46,6 +49,21 @@ protected:
     std::string FrontDescriptor() const
     {
         return CAudioGeneratorDoc::GetAudioGeneratorDocList().back()->GetDescriptor().GetUTF8();
+    }
+
+    // The one document holds the 1000 mono floats at 48000 Hz of inPath,
+    // whose bytes stay inBytes.
+    void ExpectFloatsOpenedAt48k(const std::string& inPath, const std::string& inBytes)
+    {
+        ASSERT_EQ(Documents(), 1u);
+        auto* document = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()[0]);
+        ASSERT_NE(document, nullptr);
+        CAudioFilePrms* prms = document->GetAudioFilePrms();
+        EXPECT_EQ(prms->GetNumOfChannels(), 1);
+        EXPECT_EQ(prms->GetNumOfFrames(), 1000u);
+        EXPECT_EQ(prms->GetSamplingFreq(), 48000.0f);
+        prms->Release(nullptr);
+        EXPECT_EQ(ReadBytes(inPath), inBytes) << "opening changes nothing on disk";
     }
 
     CAppFileCreator mCreator;
@@ -148,13 +166,51 @@ TEST_F(NewFilesTest, RawFormatAnswersBecomeTheFilesParameters)
     }
 }
 
-TEST_F(NewFilesTest, RawImportProposesTheDefaultsAndOpensTheDataInTheGivenFormat)
+// 1000 mono little-endian 32-bit floats of 0.5 behind a 64-byte header.
+std::string FloatsBehindHeader()
 {
-    // 1000 mono little-endian 32-bit floats of 0.5 behind a 64-byte header.
     std::string bytes(64, 'h');
     const float half = 0.5f;
     for (int i = 0; i < 1000; ++i)
         bytes.append(reinterpret_cast<const char*>(&half), 4);
+    return bytes;
+}
+
+TEST_F(NewFilesTest, RawImportTakesTheFileAndItsFormatFromOneDialog)
+{
+    const std::string bytes = FloatsBehindHeader();
+    const std::string path = Path("capture.bin");
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    ScriptedModalRunner runner; // no second question may come
+    std::vector<std::string> proposed;
+    mDialogs.QueueChooseFile(path);
+    mDialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+        for (std::int32_t id : {CXRawDataArea::kByteOrderPopup, CXRawDataArea::kSampleFormatPopup,
+                                CXRawDataArea::kChannelsPopup, CXRawDataArea::kOptionCheckbox})
+            proposed.push_back(std::to_string(ioArea.FindControl(id)->value));
+        for (std::int32_t id : {CXRawDataArea::kSampleRateEdit, CXRawDataArea::kSampleOffsetEdit})
+            proposed.push_back(ioArea.FindControl(id)->text);
+        ioArea.UserSetsValue(ioHost, CXRawDataArea::kByteOrderPopup, CXRawDataArea::kLittleEndian);
+        ioArea.UserSetsValue(ioHost, CXRawDataArea::kSampleFormatPopup, CXAudioPutArea::kSample32Float);
+        ioArea.UserSetsValue(ioHost, CXRawDataArea::kChannelsPopup, CXAudioPutArea::kChannelsMono);
+        ioArea.UserSetsText(ioHost, CXRawDataArea::kSampleRateEdit, "48000");
+        ioArea.UserSetsText(ioHost, CXRawDataArea::kSampleOffsetEdit, "64");
+    });
+    ASSERT_EQ(mCreator.AskImportRawAudioFile(1), 0);
+    // The proposal: big-endian, 16-bit, stereo, 44100, no header; shown.
+    EXPECT_EQ(proposed, (std::vector<std::string>{"1", "2", "1", "1", "44100", "0"}));
+    ASSERT_FALSE(mDialogs.GetAsked().empty());
+    EXPECT_EQ(mDialogs.GetAsked().back().areaWindow, CXRawDataArea::kGetWindow);
+    EXPECT_EQ(runner.mRuns, 0);
+
+    ExpectFloatsOpenedAt48k(path, bytes);
+}
+
+// A file no audio format knows: the raw-format dialog describes it.
+TEST_F(NewFilesTest, TheRawFormatDialogProposesTheDefaultsAndOpensTheDataInTheGivenFormat)
+{
+    const std::string bytes = FloatsBehindHeader();
     const std::string path = Path("capture.bin");
     std::ofstream(path, std::ios::binary) << bytes;
 
@@ -181,23 +237,15 @@ TEST_F(NewFilesTest, RawImportProposesTheDefaultsAndOpensTheDataInTheGivenFormat
         field(5)->setText("64");
         dialog->ProcessCommand(kCmdDialogOK);
     };
-    mDialogs.QueueChooseFile(path);
-    ASSERT_EQ(mCreator.AskImportRawAudioFile(1), 0);
+    ASSERT_EQ(mCreator.AskRawFormatAndOpen(path, 1), 0);
     EXPECT_EQ(proposed.byteOrder, 1);
     EXPECT_EQ(proposed.sampleFormat, 2);
     EXPECT_EQ(proposed.channels, 2);
     EXPECT_EQ(proposed.sampleRate, 44100.0);
     EXPECT_EQ(proposed.headerOffset, 0u);
+    EXPECT_TRUE(mDialogs.GetAsked().empty()) << "the file is known already";
 
-    ASSERT_EQ(Documents(), 1u);
-    auto* document = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()[0]);
-    ASSERT_NE(document, nullptr);
-    CAudioFilePrms* prms = document->GetAudioFilePrms();
-    EXPECT_EQ(prms->GetNumOfChannels(), 1);
-    EXPECT_EQ(prms->GetNumOfFrames(), 1000u);
-    EXPECT_EQ(prms->GetSamplingFreq(), 48000.0f);
-    prms->Release(nullptr);
-    EXPECT_EQ(ReadBytes(path), bytes); // opening changes nothing on disk
+    ExpectFloatsOpenedAt48k(path, bytes);
 }
 
 TEST_F(NewFilesTest, CancellingEitherRawQuestionOpensNothing)
@@ -206,8 +254,7 @@ TEST_F(NewFilesTest, CancellingEitherRawQuestionOpensNothing)
     std::ofstream(path, std::ios::binary) << std::string(400, '\0');
     ScriptedModalRunner runner;
     runner.mAction = [](QDialog& ioHost) { RawDialogOf(ioHost)->ProcessCommand(kCmdDialogCancel); };
-    mDialogs.QueueChooseFile(path);
-    EXPECT_EQ(mCreator.AskImportRawAudioFile(1), kStatusUserCanceled);
+    EXPECT_EQ(mCreator.AskRawFormatAndOpen(path, 1), kStatusUserCanceled);
     mDialogs.QueueChooseFile("");
     EXPECT_EQ(mCreator.AskImportRawAudioFile(1), kStatusUserCanceled);
     EXPECT_EQ(runner.mRuns, 1);

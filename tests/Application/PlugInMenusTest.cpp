@@ -111,6 +111,7 @@ TEST(PlugInMenusTest, CommandsSubmenusAndNone)
 #include "CAUPlugInManager.h"
 #include "CAudioFileFactory.h"
 #include "CVSTPlugInManager.h"
+#include "StLV2SearchPath.h"
 
 namespace {
 
@@ -154,7 +155,8 @@ TEST_F(RealPlugInMenusTest, MenusOfTheTestPlugInsInTwoFolders)
     const std::string vstPath = (root / "vst A").string() + ":" + (root / "vst B").string();
     const std::string lv2Path = (root / "lv2 A").string() + ":" + (root / "lv2 B").string();
     ::setenv("VST_PATH", vstPath.c_str(), 1);
-    ::setenv("LV2_PATH", lv2Path.c_str(), 1);
+    // The LV2 world of an earlier test was loaded from another path.
+    const StLV2SearchPath searchPath(lv2Path, StLV2SearchPath::System::kLeftOut);
     ASSERT_EQ(CAudioFileFactory::InitializeFolderFSSpecFromApp(), 0);
 
     ASSERT_EQ(CAUPlugInManager::CreateAUPlugInManagerStaticInstance(), 0);

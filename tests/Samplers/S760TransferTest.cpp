@@ -1,7 +1,5 @@
-// The Roland S-760: one simulated device behind both the MIDI loopback and
-// the SCSI transport, written from Roland's remote-mode exclusive message and
-// the S-760's SCSI data types. Remote mode gates SCSI: commands outside it
-// are refused with CHECK CONDITION.
+// The Roland S-760 sampler over its MIDI link and SCSI: the simulated
+// device of the test support answers both.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,96 +10,12 @@
 #include "CS760Sampler.h"
 #include "CSCSI.h"
 #include "SamplerTestSupport.h"
-#include "ScsiTarget.h"
-#include "SgIo.h"
+#include "SimulatedS760.h"
 #include "StatusCodes.h"
 
 using namespace samplertest;
 
 namespace {
-
-class SimulatedS760 : public ScsiTarget {
-public:
-    explicit SimulatedS760(std::vector<std::string>* ioEvents) : mEvents(ioEvents) {}
-    bool remote = false;
-    bool checkOnDataReceive = false;
-    std::int16_t freeSegments = 40;
-    std::vector<Bytes> blocks, segments;
-    std::vector<std::int16_t> served; // 2 segments of the sample served
-    std::uint16_t namedSamples = 0;   // samples 0 to n - 1 hold "WAVE <n>", the others are free
-
-    // MIDI: the remote-mode data set, answered with a data set.
-    Bytes TakeMidi(const Bytes& inBytes)
-    {
-        mEvents->push_back("midi");
-        if (inBytes.size() == 13 && inBytes[1] == 0x41 && inBytes[3] == 0x34 && inBytes[4] == 0x12 && inBytes[8] == 0x08)
-            remote = inBytes[10] == 1;
-        return {0xF0, 0x41, inBytes[2], 0x34, 0x12, 0x01, 0x00, 0x00, 0x08, 0x00, inBytes[10], inBytes[11], 0xF7};
-    }
-    bool IsPresent(int, int inTarget, int) const override { return inTarget == 1; }
-    void Execute(sg_io_hdr_t* ioHdr) override
-    {
-        const std::uint8_t* cdb = ioHdr->cmdp;
-        auto* data = static_cast<std::uint8_t*>(ioHdr->dxferp);
-        mEvents->push_back("scsi");
-        ioHdr->status = 0;
-        ioHdr->resid = 0;
-        if (!remote || (checkOnDataReceive && cdb[0] == 0x08)) {
-            ioHdr->status = 2;
-            ioHdr->resid = static_cast<int>(ioHdr->dxfer_len);
-            return;
-        }
-        switch (cdb[0]) {
-        case 0x00:
-            return;
-        case 0x12: {
-            std::uint8_t inquiry[36] = {};
-            std::memcpy(inquiry + 8, "Roland  S-760", 13);
-            std::memcpy(data, inquiry, std::min<std::uint32_t>(36, ioHdr->dxfer_len));
-            return;
-        }
-        case 0x0A:
-            (cdb[1] == 1 ? blocks : segments).emplace_back(data, data + ioHdr->dxfer_len);
-            return;
-        case 0x08:
-            std::memset(data, 0, ioHdr->dxfer_len);
-            if (cdb[1] == 1) {
-                data[4] = static_cast<std::uint8_t>(freeSegments >> 8);
-                data[5] = static_cast<std::uint8_t>(freeSegments);
-                const int number = (cdb[2] << 8) | cdb[3];
-                if (number < namedSamples) {
-                    const std::string name = "WAVE " + std::to_string(number) + std::string(16, ' ');
-                    std::memcpy(data + 8, name.data(), 16);
-                } else if (served.empty()) {
-                    data[8] = 0x7F;
-                }
-                if (!served.empty()) {
-                    data[50] = 2;
-                    data[52] = 3; // 22050 Hz
-                    data[53] = 72;
-                    data[29] = 0x10; // loop 16 to 9000, forward
-                    data[32] = 0x00;
-                    data[33] = static_cast<std::uint8_t>((9000 * 256) >> 8);
-                    data[34] = static_cast<std::uint8_t>((9000 * 256) >> 16);
-                }
-            } else {
-                for (std::uint32_t w = 0; w < 4608; ++w) {
-                    const auto v = static_cast<std::uint16_t>(served[mServedSegment * 4608 + w]);
-                    data[8 + 2 * w] = static_cast<std::uint8_t>(v);
-                    data[9 + 2 * w] = static_cast<std::uint8_t>(v >> 8);
-                }
-                ++mServedSegment;
-            }
-            return;
-        default:
-            ioHdr->status = 2;
-        }
-    }
-
-private:
-    std::vector<std::string>* mEvents;
-    std::uint32_t mServedSegment = 0;
-};
 
 class S760TransferTest : public LoopbackSamplerTest {
 protected:
@@ -110,7 +24,7 @@ protected:
         LoopbackSamplerTest::SetUp();
         CSCSI::SetSimulatedTarget(&mTarget);
         AddPeer([this](const Bytes& inBytes) { Reply(mTarget.TakeMidi(inBytes)); });
-        mAddress.scsiID = 1;
+        mAddress.scsiID = SimulatedS760::kTarget;
     }
     void TearDown() override
     {
@@ -158,11 +72,7 @@ TEST_F(S760TransferTest, OpensRemoteModeThenSendsTheBlockAndSegments)
     EXPECT_EQ(last[8 + 2 * 784], 0);
     EXPECT_EQ(last[8 + 2 * 4607 + 1], 0) << "padded with zero words";
     for (std::size_t f = 0; f < 10000; f += 211) {
-        const Bytes& seg = mTarget.segments[f / 4608];
-        const std::size_t at = 8 + (f % 4608) * 2;
-        EXPECT_EQ(static_cast<std::int16_t>(seg[at] | (seg[at + 1] << 8)),
-                  static_cast<std::int16_t>(std::trunc(frames[f] * 32767.0)))
-            << f;
+        EXPECT_EQ(mTarget.TakenWord(f), static_cast<std::int16_t>(std::trunc(frames[f] * 32767.0))) << f;
     }
 
     // Not enough room, and a rate outside the sampler's table: refused.

@@ -1,8 +1,9 @@
 #pragma once
 // Within its scope, a folder of LV2 bundles comes first on the plug-in
-// search path (the system's bundles after it) and the LV2 world is loaded
-// again over it; the old path and world come back at the end. Only while no
-// host holds a plug-in of the world.
+// search path (the system's bundles after it, unless left out; the folder
+// may then be several, ':'-separated) and the LV2 world is loaded again over
+// it; the old path and world come back at the end. Only while no host holds
+// a plug-in of the world.
 
 #include <cstdlib>
 #include <string>
@@ -11,13 +12,16 @@
 
 class StLV2SearchPath {
 public:
-    explicit StLV2SearchPath(const std::string& inFolder)
+    enum class System { kAfter, kLeftOut };
+
+    explicit StLV2SearchPath(const std::string& inFolder, System inSystem = System::kAfter)
     {
         if (const char* before = std::getenv("LV2_PATH"); before != nullptr) {
             mHadPath = true;
             mPrevious = before;
         }
-        ::setenv("LV2_PATH", (inFolder + ":/usr/lib/lv2").c_str(), 1);
+        const std::string path = inSystem == System::kAfter ? inFolder + ":/usr/lib/lv2" : inFolder;
+        ::setenv("LV2_PATH", path.c_str(), 1);
         CLV2World::Reload();
     }
     ~StLV2SearchPath()

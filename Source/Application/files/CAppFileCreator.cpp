@@ -5,6 +5,7 @@
 #include "CAudioFilePrms.h"
 #include "CAudioGeneratorManager.h"
 #include "CXAudioFileFactoryUtilities.h"
+#include "CXNavRawAudioFile.h"
 #include "CXRawFileFormatDLG.h"
 #include "CXString.h"
 #include "DeveloperLog.h"
@@ -72,14 +73,19 @@ OSStatus CAppFileCreator::AskImportRawAudioFile(std::uint8_t inShow)
 {
     if (CAudioGeneratorManager::GetAudioGeneratorManager() == nullptr)
         return kStatusNoErr;
-    CXNavFileUtilities dialogs;
-    FSRef file;
-    const OSStatus status =
-        dialogs.ModalAskChooseOneFile(file, &CXFileNavigationClient::NavNavSupportFileByOSTypeCallback,
-                                      &CXFileNavigationClient::NavNavSupportFileByDotExtCallback, this);
-    if (status != kStatusNoErr)
-        return status;
-    return AskRawFormatAndOpen(file.path, inShow);
+    // One dialog: the file and, in its panel, the description of its data.
+    CXNavRawAudioFile dialogs;
+    return dialogs.AskChooseOneFile(inShow, &NavDoOpenRawDataCallback, nullptr, nullptr, nullptr, this, nullptr);
+}
+
+OSStatus CAppFileCreator::NavDoOpenRawDataCallback(const std::string& inURL, std::uint8_t inShow,
+                                                   CAudioFilePrms* inPrms, CXFileNavigationClient* inClient,
+                                                   std::int32_t*)
+{
+    auto* creator = dynamic_cast<CAppFileCreator*>(inClient);
+    if (creator == nullptr)
+        return kNoClient;
+    return creator->DoOpenRawAudioFile(inURL, inShow, inPrms);
 }
 
 OSStatus CAppFileCreator::AskRawFormatAndOpen(const std::string& inURL, std::uint8_t inShow)

@@ -24,8 +24,9 @@ public:
     // alerted and its status answered; nothing is opened then.
     OSStatus DoNewAudioFileByUser(const std::string& inURL, bool inReplacing, const CAudioFilePrms* inPrms);
 
-    // Asks for one file of any kind, then for its format; 0 without a
-    // document manager, -128 when either is cancelled.
+    // The raw open dialog: one file of any kind, its format given in the
+    // dialog's panel; 0 without a document manager, -128 when cancelled,
+    // else the open's status.
     OSStatus AskImportRawAudioFile(std::uint8_t inShow);
     // The raw format dialog on a file (16-bit big-endian stereo at 44100 Hz
     // without header proposed), then the open; -128 when cancelled.
@@ -36,6 +37,10 @@ public:
 
     // The save dialog's answer: DoNewAudioFileByUser of the client, -1
     // without one.
+    // The raw open dialog's answer: DoOpenRawAudioFile of the client, -1
+    // without one.
+    static OSStatus NavDoOpenRawDataCallback(const std::string& inURL, std::uint8_t inShow, CAudioFilePrms* inPrms,
+                                             CXFileNavigationClient* inClient, std::int32_t* ioContext);
     static OSStatus CXAFFactoryDoNewAudioFile(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
                                               CXFileNavigationClient* inClient, std::int32_t* ioContext);
 
