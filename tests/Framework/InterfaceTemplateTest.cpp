@@ -173,9 +173,13 @@ std::shared_ptr<const CXInterfaceTemplate> PartWindow(const char* inSliderClass)
     return CXInterfaceTemplate::Parse(text);
 }
 
-TEST(InterfaceTemplate, APartIsBuiltIntoAGivenViewWithoutItsWindow)
+// The slider named by its class, or a plain placeholder of its kind: the
+// view is made either way, and no placeholder is left behind it.
+class InterfaceTemplatePart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InterfaceTemplatePart, IsBuiltIntoAGivenViewWithoutItsWindow)
 {
-    const auto kept = PartWindow("CXStandardSlider");
+    const auto kept = PartWindow(GetParam());
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(kept->FindNode("tPrt_7"), nullptr) << "found by the object-name form too";
     EXPECT_EQ(kept->FindNode("tPrt:8"), nullptr);
@@ -196,6 +200,7 @@ TEST(InterfaceTemplate, APartIsBuiltIntoAGivenViewWithoutItsWindow)
     ASSERT_NE(slider->GetSystemSlider(), nullptr) << "the view was initialised and finished";
     EXPECT_EQ(slider->GetSystemSlider()->maximum(), 10) << "from its own properties";
 }
+INSTANTIATE_TEST_SUITE_P(SliderClass, InterfaceTemplatePart, ::testing::Values("CXStandardSlider", "QWidget"));
 
 TEST(InterfaceTemplate, APartThatCannotBeBuiltLeavesNothing)
 {

@@ -1,5 +1,6 @@
 #include "CXInterfaceFile.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -247,8 +248,31 @@ OSStatus CXInterfaceFile::BuildPart(const std::string& inFile, const std::string
     }
     CXViewRegistry::RegisterFrameworkClasses();
     const QList<QWidget*> before = inInto->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // A placeholder of a kind of the registry is made as its view at once,
+    // initialised from the same properties: the code that would make the
+    // view in its place finds it made, and no placeholder stays behind it.
+    std::map<QString, std::string> viewOfName;
+    const std::function<void(const CXInterfaceTemplate::Node&)> findPlaceholders =
+        [&](const CXInterfaceTemplate::Node& inNode) {
+            for (const CXInterfaceTemplate::Node& child : inNode.children) {
+                const ControlID id = CXInterfaceTemplate::IDOf(child);
+                const CXViewRegistry::Entry* entry =
+                    child.className == u"QWidget" && id.signature != 0 ? CXViewRegistry::FindByKind(id.signature)
+                                                                       : nullptr;
+                if (entry != nullptr && child.children.empty())
+                    viewOfName.emplace(child.name, entry->className);
+                findPlaceholders(child);
+            }
+        };
+    findPlaceholders(*part);
     std::vector<MadeView> views;
-    if (!CXInterfaceTemplate::BuildChildren(*part, inInto, TemplateFactory(views))) {
+    const CXInterfaceTemplate::Factory plain = TemplateFactory(views);
+    const CXInterfaceTemplate::Factory factory = [&](const QString& inClass, QWidget* inParent,
+                                                     const QString& inName) -> QWidget* {
+        const auto view = inClass == u"QWidget" ? viewOfName.find(inName) : viewOfName.end();
+        return plain(view != viewOfName.end() ? QString::fromStdString(view->second) : inClass, inParent, inName);
+    };
+    if (!CXInterfaceTemplate::BuildChildren(*part, inInto, factory)) {
         CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui names a class that cannot be made",
                                      kStatusUnsupported);
         return kStatusUnsupported;

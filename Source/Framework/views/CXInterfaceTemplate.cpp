@@ -12,8 +12,6 @@
 #include <QWidget>
 #include <QXmlStreamReader>
 
-#include "ControlID.h"
-
 namespace {
 
 using Template = CXInterfaceTemplate;
@@ -253,14 +251,7 @@ const CXInterfaceTemplate::Node* CXInterfaceTemplate::FindNode(const std::string
     if (!ControlID::Parse(inID, wanted))
         return nullptr;
     const std::function<const Node*(const Node&)> find = [&](const Node& inNode) -> const Node* {
-        ControlID id;
-        bool named = false;
-        for (const Property& property : inNode.properties)
-            if (property.name == "controlID" && !property.isEnum)
-                named = ControlID::Parse(property.value.toString().toStdString(), id);
-        if (!named)
-            ControlID::Parse(inNode.name.toStdString(), id);
-        if (id == wanted)
+        if (IDOf(inNode) == wanted)
             return &inNode;
         for (const Node& child : inNode.children)
             if (const Node* found = find(child))
@@ -283,6 +274,17 @@ bool CXInterfaceTemplate::BuildChildren(const Node& inNode, QWidget* inInto, con
         made.push_back(widget);
     }
     return true;
+}
+
+ControlID CXInterfaceTemplate::IDOf(const Node& inNode)
+{
+    ControlID id;
+    for (const Property& property : inNode.properties)
+        if (property.name == "controlID" && !property.isEnum &&
+            ControlID::Parse(property.value.toString().toStdString(), id))
+            return id;
+    ControlID::Parse(inNode.name.toStdString(), id);
+    return id;
 }
 
 QRect CXInterfaceTemplate::Geometry(const Node& inNode)

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "ControlID.h"
+
 class QWidget;
 
 class CXInterfaceTemplate {
@@ -59,6 +61,9 @@ public:
     // The children of inNode built into inInto at their places in inNode;
     // false when a class cannot be made (what was made here is deleted).
     static bool BuildChildren(const Node& inNode, QWidget* inInto, const Factory& inFactory);
+    // A node's control ID: its controlID property, else its object name in
+    // the ID form; a zero signature when it has neither.
+    static ControlID IDOf(const Node& inNode);
     // A node's geometry property (an empty rectangle without one).
     static QRect Geometry(const Node& inNode);
 
