@@ -2,7 +2,8 @@
 // its own): building the view and refreshing every parameter, beside the
 // floor measured in the same run: 256 QSliders with a name label and a
 // value label each, built and then set with the same values. Reported as
-// ratios to that floor (aim: within 2x).
+// ratios to that floor (aim: within 2x), building and refreshing apart and
+// together.
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +146,8 @@ void BM_GenericView256BesideQSliders(benchmark::State& ioState)
     ioState.counters["build_ratio"] = viewBuild / plainBuild;
     ioState.counters["refresh_ms"] = viewRefresh * 1000.0 / rounds;
     ioState.counters["refresh_ratio"] = viewRefresh / plainRefresh;
+    // Building and refreshing together, against the floor doing the same.
+    ioState.counters["ratio"] = (viewBuild + viewRefresh) / (plainBuild + plainRefresh);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QSlider>
 #include <QFile>
 #include <QMetaProperty>
 #include <QTabWidget>
@@ -18,6 +20,8 @@
 #include "AppResources.h"
 #include "CXInterfaceFile.h"
 #include "CXInterfaceTemplate.h"
+#include "CXStandardSlider.h"
+#include "StatusCodes.h"
 
 namespace {
 
@@ -143,6 +147,85 @@ TEST(InterfaceTemplate, AFileWrittenAgainIsParsedAgain)
     const auto second = CXInterfaceTemplate::Get(path.string());
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Root().properties.at(0).value.toString(), "Two");
+}
+
+// A window whose part tPrt:7 holds a label and a view of the registry;
+// inSliderClass names the class of the second control.
+std::shared_ptr<const CXInterfaceTemplate> PartWindow(const char* inSliderClass)
+{
+    const QByteArray text = QByteArray(R"(<ui><widget class="QWidget" name="window">
+ <property name="geometry"><rect><x>0</x><y>0</y><width>500</width><height>300</height></rect></property>
+ <widget class="QLabel" name="outside"><property name="text"><string>not in the part</string></property></widget>
+ <widget class="QWidget" name="part">
+  <property name="controlID" stdset="0"><string>tPrt:7</string></property>
+  <property name="geometry"><rect><x>10</x><y>20</y><width>300</width><height>40</height></rect></property>
+  <widget class="QLabel" name="name">
+   <property name="geometry"><rect><x>4</x><y>8</y><width>100</width><height>18</height></rect></property>
+   <property name="text"><string>Gain</string></property>
+  </widget>
+  <widget class=")") + inSliderClass + R"(" name="slider">
+   <property name="geometry"><rect><x>110</x><y>6</y><width>150</width><height>24</height></rect></property>
+   <property name="controlID" stdset="0"><string>stSL:1050</string></property>
+   <property name="stSL_B004" stdset="0"><number>10</number></property>
+  </widget>
+ </widget>
+</widget></ui>)";
+    return CXInterfaceTemplate::Parse(text);
+}
+
+// The slider named by its class, or a plain placeholder of its kind: the
+// view is made either way, and no placeholder is left behind it.
+class InterfaceTemplatePart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InterfaceTemplatePart, IsBuiltIntoAGivenViewWithoutItsWindow)
+{
+    const auto kept = PartWindow(GetParam());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->FindNode("tPrt_7"), nullptr) << "found by the object-name form too";
+    EXPECT_EQ(kept->FindNode("tPrt:8"), nullptr);
+
+    QWidget into;
+    QSize size;
+    ASSERT_EQ(CXInterfaceFile::BuildPart("Test", "Part", *kept, "tPrt:7", &into, &size), kStatusNoErr);
+    EXPECT_EQ(size, QSize(300, 40));
+    const QList<QWidget*> made = into.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(made.size(), 2) << "the part's controls only: no window, no part, nothing outside it";
+    auto* name = qobject_cast<QLabel*>(made[0]);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Gain");
+    EXPECT_EQ(name->geometry(), QRect(4, 8, 100, 18)) << "at its place in the part";
+    auto* slider = dynamic_cast<CXStandardSlider*>(made[1]);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->geometry(), QRect(110, 6, 150, 24));
+    ASSERT_NE(slider->GetSystemSlider(), nullptr) << "the view was initialised and finished";
+    EXPECT_EQ(slider->GetSystemSlider()->maximum(), 10) << "from its own properties";
+}
+INSTANTIATE_TEST_SUITE_P(SliderClass, InterfaceTemplatePart, ::testing::Values("CXStandardSlider", "QWidget"));
+
+TEST(InterfaceTemplate, APartThatCannotBeBuiltLeavesNothing)
+{
+    struct Case {
+        const char* what;
+        const char* sliderClass;
+        const char* part;
+        OSStatus status;
+    };
+    const Case cases[] = {
+        {"no such part", "CXStandardSlider", "tPrt:8", kErrNilPointer},
+        {"not an ID", "CXStandardSlider", "part", kErrNilPointer},
+        {"a class nobody makes", "CXNoSuchView", "tPrt:7", kStatusUnsupported},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto kept = PartWindow(c.sliderClass);
+        ASSERT_NE(kept, nullptr);
+        QWidget into;
+        auto* before = new QLabel(&into);
+        QSize size(-1, -1);
+        EXPECT_EQ(CXInterfaceFile::BuildPart("Test", "Part", *kept, c.part, &into, &size), c.status);
+        EXPECT_EQ(into.findChildren<QWidget*>(), QList<QWidget*>{before}) << "what was there stays, alone";
+        EXPECT_EQ(size, QSize(-1, -1));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -227,4 +228,34 @@ TEST(ControlWrapperTest, TextStyleFromTheControlsProperty)
     EXPECT_EQ(label.font(), QFont());
     EXPECT_EQ(wrapper.SetDescriptor(std::string(300, 'a')), 0);
     EXPECT_EQ(wrapper.GetDescriptor().size(), 255u);
+}
+
+TEST(MenuTest, ABatchReachesTheBoxOnceAtItsEnd)
+{
+    PopupFixture fixture;
+    QStandardItemModel* model = qobject_cast<QStandardItemModel*>(fixture.box.model());
+    ASSERT_NE(model, nullptr);
+    {
+        const CXMenuController::Batch outer(fixture.popup);
+        {
+            const CXMenuController::Batch inner(fixture.popup);
+            ASSERT_EQ(fixture.popup.AppendMenu("D", true), 0);
+            ASSERT_EQ(fixture.popup.AppendMenu("E", true), 0);
+            ASSERT_EQ(fixture.popup.DisableMenuItem(4), 0);
+        }
+        EXPECT_EQ(fixture.box.count(), 3) << "the inner batch's end is not the last";
+        EXPECT_EQ(fixture.popup.CountMenuItems(), 5) << "the menu itself has the items at once";
+    }
+    EXPECT_EQ(fixture.box.count(), 5);
+    EXPECT_EQ(fixture.box.itemText(4), "E");
+    EXPECT_FALSE(model->item(3)->isEnabled());
+    EXPECT_TRUE(model->item(4)->isEnabled());
+    EXPECT_EQ(fixture.popup.GetMaxValue(), 5) << "the range follows at the end";
+    EXPECT_EQ(fixture.popup.GetCurrentMenuItem(), 3) << "the chosen item stays";
+    EXPECT_EQ(fixture.popup.SetCurrentMenuItem(5), 0);
+    EXPECT_EQ(fixture.box.currentText(), "E");
+
+    // A batch without changes leaves the box alone.
+    { const CXMenuController::Batch idle(fixture.popup); }
+    EXPECT_EQ(fixture.box.currentIndex(), 4);
 }

@@ -17,6 +17,28 @@
 
 CXMenuController::CXMenuController(QWidget* inControl) : CXControlWrapper(inControl) {}
 
+CXMenuController::Batch::Batch(CXMenuController& ioMenu) : mMenu(ioMenu)
+{
+    ++mMenu.mBatches;
+}
+
+CXMenuController::Batch::~Batch()
+{
+    if (--mMenu.mBatches > 0 || !mMenu.mChangedInBatch)
+        return;
+    mMenu.mChangedInBatch = false;
+    mMenu.MenuChanged();
+    mMenu.SetMenuMinMax();
+}
+
+bool CXMenuController::Deferred()
+{
+    if (mBatches == 0)
+        return false;
+    mChangedInBatch = true;
+    return true;
+}
+
 OSStatus CXMenuController::SetCurrentMenuItem(std::uint16_t inItem)
 {
     if (inItem <= GetMaxValue())
@@ -31,6 +53,8 @@ std::uint16_t CXMenuController::GetCurrentMenuItem() const
 
 OSStatus CXMenuController::SetMenuMinMax()
 {
+    if (Deferred())
+        return kStatusNoErr;
     const std::uint16_t count = GetMacMenuH() != nullptr ? CountMenuItems() : 0;
     SetMaxValue(count);
     SetMinValue(count > 0 ? 1 : 0);
@@ -155,7 +179,7 @@ void CXPopupMenuController::SetMenuByID(std::int16_t inMenuID)
 void CXPopupMenuController::MenuChanged()
 {
     QComboBox* box = Box();
-    if (box == nullptr)
+    if (box == nullptr || Deferred())
         return;
     const int value = box->currentIndex() + 1;
     const QSignalBlocker blocker(box);

@@ -21,6 +21,21 @@ class CXMenuController : public CXControlWrapper, public CXMenu {
 public:
     explicit CXMenuController(QWidget* inControl);
 
+    // While a Batch lives, items added, removed, enabled or disabled reach
+    // the control (and its range) once, when the last batch ends, instead of
+    // after each change. The control shows the old items meanwhile: choose
+    // the current item after the batch.
+    class Batch {
+    public:
+        explicit Batch(CXMenuController& ioMenu);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        CXMenuController& mMenu;
+    };
+
     // Nothing changes past the control's maximum.
     virtual OSStatus SetCurrentMenuItem(std::uint16_t inItem);
     virtual std::uint16_t GetCurrentMenuItem() const;
@@ -39,6 +54,15 @@ public:
     // An image of Resources/Images ("Icon<ID>.png") as the item's icon.
     OSStatus SetMenuItemIconByResID(std::uint16_t inItem, std::int16_t inIconID);
     OSStatus SetMenuItemIcon(std::uint16_t inItem, const QImage& inIcon);
+
+protected:
+    // True while a batch defers the control's updates (the change is then
+    // noted for the batch's end).
+    bool Deferred();
+
+private:
+    int mBatches = 0;
+    bool mChangedInBatch = false;
 };
 
 class CXPopupMenuController : public CXMenuController {

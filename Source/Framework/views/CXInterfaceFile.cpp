@@ -1,5 +1,6 @@
 #include "CXInterfaceFile.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -115,6 +116,53 @@ QWidget* MakeQtWidget(const QString& inClassName, QWidget* inParent, const QStri
     return widget;
 }
 
+// The factory of a kept template: the registry's classes (recorded in
+// ioViews), then the Qt classes.
+CXInterfaceTemplate::Factory TemplateFactory(std::vector<MadeView>& ioViews)
+{
+    return [&ioViews](const QString& inClass, QWidget* inParent, const QString& inName) -> QWidget* {
+        if (QWidget* view = MakeRegistered(inClass, inParent, inName, ioViews))
+            return view;
+        return MakeQtWidget(inClass, inParent, inName);
+    };
+}
+
+// Widgets are built before their properties are set: initialise the views
+// of the registry from their properties now, then let them build their
+// subviews. inWhere names the file in failure reports.
+OSStatus InitialiseViews(const std::vector<MadeView>& inViews, const std::string& inWhere)
+{
+    for (const MadeView& made : inViews) {
+        if (made.view.isNull())
+            continue;
+        std::unique_ptr<CXViewPrms> record = made.entry->makeRecord();
+        OSStatus status = record->GetProperties(made.view);
+        if (status != kStatusNoErr) {
+            CXViewCreator::ReportFailure(PlaceholderProperties::GetLastFailure(), status);
+        } else {
+            ParamBag params;
+            record->PrepareInitialize(params);
+            status = made.view->Initialize(params);
+            if (status == kStatusNoErr)
+                status = CXView::FinishCreateByCreator(made.view, nullptr);
+            if (status != kStatusNoErr)
+                CXViewCreator::ReportFailure(made.entry->className + " in " + inWhere + ".ui failed to initialise",
+                                             status);
+        }
+        if (status != kStatusNoErr)
+            return status;
+    }
+    return kStatusNoErr;
+}
+
+// Widgets bound to their parent's right or bottom edge follow its size.
+void WatchBindings(QWidget* inTop)
+{
+    for (QWidget* child : inTop->findChildren<QWidget*>())
+        if (child->property("bindRight").isValid() || child->property("bindBottom").isValid())
+            LayoutBindings::Watch(child->parentWidget());
+}
+
 } // namespace
 
 std::string CXInterfaceFile::PathOf(const std::string& inFile, const std::string& inWindow)
@@ -154,12 +202,7 @@ QWidget* CXInterfaceFile::Load(const std::string& inFile, const std::string& inW
     std::vector<MadeView> views;
     std::unique_ptr<QWidget> top;
     if (const auto plain = CXInterfaceTemplate::Get(path)) {
-        top.reset(plain->Build(inParent, [&views](const QString& inClass, QWidget* inWidgetParent,
-                                                  const QString& inName) -> QWidget* {
-            if (QWidget* view = MakeRegistered(inClass, inWidgetParent, inName, views))
-                return view;
-            return MakeQtWidget(inClass, inWidgetParent, inName);
-        }));
+        top.reset(plain->Build(inParent, TemplateFactory(views)));
         if (!top)
             views.clear();
     }
@@ -185,34 +228,63 @@ QWidget* CXInterfaceFile::Load(const std::string& inFile, const std::string& inW
             return nullptr;
         }
     }
-    // The loader sets properties after construction: initialise the views
-    // from them now, then let them build their subviews.
-    for (const MadeView& made : views) {
-        if (made.view.isNull())
-            continue;
-        std::unique_ptr<CXViewPrms> record = made.entry->makeRecord();
-        OSStatus status = record->GetProperties(made.view);
-        if (status != kStatusNoErr) {
-            CXViewCreator::ReportFailure(PlaceholderProperties::GetLastFailure(), status);
-        } else {
-            ParamBag params;
-            record->PrepareInitialize(params);
-            status = made.view->Initialize(params);
-            if (status == kStatusNoErr)
-                status = CXView::FinishCreateByCreator(made.view, nullptr);
-            if (status != kStatusNoErr)
-                CXViewCreator::ReportFailure(made.entry->className + " in " + inFile + "/" + inWindow +
-                                                 ".ui failed to initialise",
-                                             status);
-        }
-        if (status != kStatusNoErr) {
-            answer(status);
-            return nullptr;
-        }
+    if (const OSStatus status = InitialiseViews(views, inFile + "/" + inWindow); status != kStatusNoErr) {
+        answer(status);
+        return nullptr;
     }
-    for (QWidget* child : top->findChildren<QWidget*>())
-        if (child->property("bindRight").isValid() || child->property("bindBottom").isValid())
-            LayoutBindings::Watch(child->parentWidget());
+    WatchBindings(top.get());
     answer(kStatusNoErr);
     return top.release();
+}
+
+OSStatus CXInterfaceFile::BuildPart(const std::string& inFile, const std::string& inWindow,
+                                    const CXInterfaceTemplate& inTemplate, const std::string& inPart, QWidget* inInto,
+                                    QSize* outSize)
+{
+    const CXInterfaceTemplate::Node* part = inInto != nullptr ? inTemplate.FindNode(inPart) : nullptr;
+    if (part == nullptr) {
+        CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui has no part " + inPart, kErrNilPointer);
+        return kErrNilPointer;
+    }
+    CXViewRegistry::RegisterFrameworkClasses();
+    const QList<QWidget*> before = inInto->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // A placeholder of a kind of the registry is made as its view at once,
+    // initialised from the same properties: the code that would make the
+    // view in its place finds it made, and no placeholder stays behind it.
+    std::map<QString, std::string> viewOfName;
+    const std::function<void(const CXInterfaceTemplate::Node&)> findPlaceholders =
+        [&](const CXInterfaceTemplate::Node& inNode) {
+            for (const CXInterfaceTemplate::Node& child : inNode.children) {
+                const ControlID id = CXInterfaceTemplate::IDOf(child);
+                const CXViewRegistry::Entry* entry =
+                    child.className == u"QWidget" && id.signature != 0 ? CXViewRegistry::FindByKind(id.signature)
+                                                                       : nullptr;
+                if (entry != nullptr && child.children.empty())
+                    viewOfName.emplace(child.name, entry->className);
+                findPlaceholders(child);
+            }
+        };
+    findPlaceholders(*part);
+    std::vector<MadeView> views;
+    const CXInterfaceTemplate::Factory plain = TemplateFactory(views);
+    const CXInterfaceTemplate::Factory factory = [&](const QString& inClass, QWidget* inParent,
+                                                     const QString& inName) -> QWidget* {
+        const auto view = inClass == u"QWidget" ? viewOfName.find(inName) : viewOfName.end();
+        return plain(view != viewOfName.end() ? QString::fromStdString(view->second) : inClass, inParent, inName);
+    };
+    if (!CXInterfaceTemplate::BuildChildren(*part, inInto, factory)) {
+        CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui names a class that cannot be made",
+                                     kStatusUnsupported);
+        return kStatusUnsupported;
+    }
+    if (const OSStatus status = InitialiseViews(views, inFile + "/" + inWindow); status != kStatusNoErr) {
+        for (QWidget* made : inInto->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!before.contains(made))
+                delete made;
+        return status;
+    }
+    WatchBindings(inInto);
+    if (outSize != nullptr)
+        *outSize = CXInterfaceTemplate::Geometry(*part).size();
+    return kStatusNoErr;
 }

@@ -12,6 +12,8 @@
 
 #include "MacTypes.h"
 
+class CXInterfaceTemplate;
+class QSize;
 class QWidget;
 
 class CXInterfaceFile {
@@ -24,6 +26,18 @@ public:
     // status otherwise. The text of the failure is CXViewCreator's.
     static QWidget* Load(const std::string& inFile, const std::string& inWindow, QWidget* inParent,
                          OSStatus* outStatus);
+    // The subviews of one part of a window kept as a template (the widget
+    // whose control ID is inPart, e.g. "aefP:1401") built into inInto at
+    // their places in the part, as Load makes them, without the part itself
+    // or the window around it; a plain placeholder (no children) of a kind
+    // of the registry is made as that view at once, initialised from its
+    // properties, so no placeholder stays behind it. outSize gets the
+    // part's size. inFile and
+    // inWindow name the file in failure reports. kErrNilPointer when the
+    // part is not in the template; on failure nothing is left in inInto.
+    static OSStatus BuildPart(const std::string& inFile, const std::string& inWindow,
+                              const CXInterfaceTemplate& inTemplate, const std::string& inPart, QWidget* inInto,
+                              QSize* outSize);
     // The content view of a loaded top widget.
     static QWidget* ContentView(QWidget* inTop);
 };

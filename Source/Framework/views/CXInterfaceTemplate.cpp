@@ -184,6 +184,23 @@ QWidget* BuildNode(const Template::Node& inNode, QWidget* inParent, const Templa
     return widget;
 }
 
+// A node built under inParent, or null with every widget it made deleted
+// (its children are owned by its first widget).
+QWidget* BuildOwned(const Template::Node& inNode, QWidget* inParent, const Template::Factory& inFactory, bool inTop)
+{
+    QWidget* first = nullptr;
+    const Template::Factory keepFirst = [&](const QString& inClass, QWidget* inWidgetParent, const QString& inName) {
+        QWidget* made = inFactory(inClass, inWidgetParent, inName);
+        if (first == nullptr)
+            first = made;
+        return made;
+    };
+    QWidget* built = BuildNode(inNode, inParent, keepFirst, inTop);
+    if (built == nullptr)
+        delete first;
+    return built;
+}
+
 } // namespace
 
 std::shared_ptr<const CXInterfaceTemplate> CXInterfaceTemplate::Parse(const QByteArray& inText)
@@ -228,18 +245,57 @@ std::shared_ptr<const CXInterfaceTemplate> CXInterfaceTemplate::Get(const std::s
     return entry.parsed;
 }
 
+const CXInterfaceTemplate::Node* CXInterfaceTemplate::FindNode(const std::string& inID) const
+{
+    ControlID wanted;
+    if (!ControlID::Parse(inID, wanted))
+        return nullptr;
+    const std::function<const Node*(const Node&)> find = [&](const Node& inNode) -> const Node* {
+        if (IDOf(inNode) == wanted)
+            return &inNode;
+        for (const Node& child : inNode.children)
+            if (const Node* found = find(child))
+                return found;
+        return nullptr;
+    };
+    return find(mRoot);
+}
+
+bool CXInterfaceTemplate::BuildChildren(const Node& inNode, QWidget* inInto, const Factory& inFactory)
+{
+    std::vector<QWidget*> made;
+    for (const Node& child : inNode.children) {
+        QWidget* widget = BuildOwned(child, inInto, inFactory, false);
+        if (widget == nullptr) {
+            for (QWidget* built : made)
+                delete built;
+            return false;
+        }
+        made.push_back(widget);
+    }
+    return true;
+}
+
+ControlID CXInterfaceTemplate::IDOf(const Node& inNode)
+{
+    ControlID id;
+    for (const Property& property : inNode.properties)
+        if (property.name == "controlID" && !property.isEnum &&
+            ControlID::Parse(property.value.toString().toStdString(), id))
+            return id;
+    ControlID::Parse(inNode.name.toStdString(), id);
+    return id;
+}
+
+QRect CXInterfaceTemplate::Geometry(const Node& inNode)
+{
+    for (const Property& property : inNode.properties)
+        if (property.name == "geometry" && !property.isEnum)
+            return property.value.toRect();
+    return {};
+}
+
 QWidget* CXInterfaceTemplate::Build(QWidget* inParent, const Factory& inFactory) const
 {
-    // Children are owned by the top widget, so a failure deletes them all.
-    QWidget* top = nullptr;
-    const Factory keepTop = [&](const QString& inClass, QWidget* inWidgetParent, const QString& inName) {
-        QWidget* made = inFactory(inClass, inWidgetParent, inName);
-        if (top == nullptr)
-            top = made;
-        return made;
-    };
-    QWidget* built = BuildNode(mRoot, inParent, keepTop, true);
-    if (built == nullptr)
-        delete top;
-    return built;
+    return BuildOwned(mRoot, inParent, inFactory, true);
 }

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <QVariant>
+
+#include "ControlID.h"
 
 class QWidget;
 
@@ -51,6 +54,18 @@ public:
     QWidget* Build(QWidget* inParent, const Factory& inFactory) const;
 
     const Node& Root() const { return mRoot; }
+    // The first widget in the tree (depth first, the top included) whose
+    // controlID property or object name is inID in either form; null when
+    // there is none.
+    const Node* FindNode(const std::string& inID) const;
+    // The children of inNode built into inInto at their places in inNode;
+    // false when a class cannot be made (what was made here is deleted).
+    static bool BuildChildren(const Node& inNode, QWidget* inInto, const Factory& inFactory);
+    // A node's control ID: its controlID property, else its object name in
+    // the ID form; a zero signature when it has neither.
+    static ControlID IDOf(const Node& inNode);
+    // A node's geometry property (an empty rectangle without one).
+    static QRect Geometry(const Node& inNode);
 
 private:
     Node mRoot;

@@ -46,6 +46,28 @@ int TemplateHeight(const char* inClass)
     return placeholder != nullptr ? placeholder->height() : -1;
 }
 
+// Every control of the template's row with an ID is in the view, visible
+// with it, at its place in the row.
+void ExpectTemplateControls(const char* inClass, CXAudioEffectParamGUI* inView)
+{
+    std::unique_ptr<QWidget> window(CXInterfaceFile::Load("Effx", inClass, nullptr, nullptr));
+    QWidget* row = window != nullptr ? CXView::FindHIViewByID(window.get(), {TypeCode("aefP"), 1401}) : nullptr;
+    ASSERT_NE(row, nullptr);
+    int controls = 0;
+    for (QWidget* control : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const ControlID id = CXView::WidgetID(control);
+        if (id.signature == 0)
+            continue;
+        SCOPED_TRACE(id.ToString());
+        QWidget* made = CXView::FindHIViewByID(inView, id);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->geometry(), control->geometry());
+        EXPECT_TRUE(made->isVisibleTo(inView->parentWidget()));
+        ++controls;
+    }
+    EXPECT_GT(controls, 0);
+}
+
 TEST(GenericParameterViewTest, ViewsStackInsideTheEffectViewAtTheirTemplateHeights)
 {
     Bound bound("fbef");
@@ -63,6 +85,8 @@ TEST(GenericParameterViewTest, ViewsStackInsideTheEffectViewAtTheirTemplateHeigh
         const int height = TemplateHeight(classes[i]);
         ASSERT_GT(height, 0);
         EXPECT_EQ(views[i]->height(), height);
+        EXPECT_TRUE(views[i]->isVisibleTo(bound.loaded.panel));
+        ExpectTemplateControls(classes[i], views[i]);
         y += height;
     }
     EXPECT_NE(dynamic_cast<CXAEffxParamCheckBoxGUI*>(views[1]), nullptr);

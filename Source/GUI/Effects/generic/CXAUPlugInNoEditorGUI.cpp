@@ -1,6 +1,10 @@
 #include "CXAUPlugInNoEditorGUI.h"
 
+#include <map>
 #include <memory>
+#include <string>
+
+#include <QSize>
 
 #include "CAUPlugIn.h"
 #include "CAudioEffect.h"
@@ -8,8 +12,10 @@
 #include "CXAEffxParamMenuGUI.h"
 #include "CXAEffxParamSliderGUI.h"
 #include "CXInterfaceFile.h"
+#include "CXInterfaceTemplate.h"
 #include "CXViewCreator.h"
 #include "CXViewRegistry.h"
+#include "ParamBag.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -46,6 +52,64 @@ void CXAUPlugInNoEditorGUI::RemoveParameterViews()
     mViews.clear();
 }
 
+// One row made from the window of its class in a file kept as a template:
+// the view is made here and the controls of the template's placeholder are
+// built straight into it (no window around them, no placeholder to move),
+// hidden until the whole stack is made.
+CXAudioEffectParamGUI* CXAUPlugInNoEditorGUI::MakeRowFromTemplate(const char* inClassName,
+                                                                  const CXInterfaceTemplate& inTemplate, int inY,
+                                                                  int inWidth, OSStatus* outStatus)
+{
+    const CXViewRegistry::Entry* entry = CXViewRegistry::Find(inClassName);
+    if (entry == nullptr) {
+        *outStatus = kStatusUnsupported;
+        return nullptr;
+    }
+    std::unique_ptr<CXView> made(entry->make(this));
+    auto* view = dynamic_cast<CXAudioEffectParamGUI*>(made.get());
+    if (view == nullptr) {
+        *outStatus = kErrNilPointer;
+        return nullptr;
+    }
+    view->hide();
+    QSize size;
+    *outStatus = view->Initialize(ParamBag());
+    if (*outStatus == kStatusNoErr)
+        *outStatus = CXInterfaceFile::BuildPart(kTemplateFile, inClassName, inTemplate,
+                                                kTemplatePlaceholder.ToString(), view, &size);
+    if (*outStatus == kStatusNoErr) {
+        view->SetHIViewID(kTemplatePlaceholder);
+        view->setGeometry(0, inY, inWidth > 0 ? inWidth : size.width(), size.height());
+        *outStatus = CXView::FinishCreateByCreator(view, view);
+    }
+    if (*outStatus != kStatusNoErr)
+        return nullptr;
+    made.release();
+    return view;
+}
+
+// One row made from its window loaded whole: the placeholder comes into this
+// view at its place in the stack, the view made there takes its controls,
+// then the placeholder goes.
+CXAudioEffectParamGUI* CXAUPlugInNoEditorGUI::MakeRowFromFile(const char* inClassName, int inY, int inWidth,
+                                                              OSStatus* outStatus)
+{
+    std::unique_ptr<QWidget> window(CXInterfaceFile::Load(kTemplateFile, inClassName, nullptr, outStatus));
+    QWidget* placeholder = window != nullptr ? FindHIViewByID(window.get(), kTemplatePlaceholder) : nullptr;
+    if (placeholder == nullptr) {
+        *outStatus = kErrNilPointer;
+        return nullptr;
+    }
+    placeholder->setParent(this);
+    placeholder->setGeometry(0, inY, inWidth > 0 ? inWidth : placeholder->width(), placeholder->height());
+    auto* view = dynamic_cast<CXAudioEffectParamGUI*>(
+        CXViewCreator::CreateInPlace(inClassName, placeholder, this, false, outStatus));
+    delete placeholder;
+    if (view == nullptr && *outStatus == kStatusNoErr)
+        *outStatus = kErrNilPointer;
+    return view;
+}
+
 OSStatus CXAUPlugInNoEditorGUI::SetManagerSelf()
 {
     CAudioEffect* effect = GetEffect();
@@ -54,30 +118,24 @@ OSStatus CXAUPlugInNoEditorGUI::SetManagerSelf()
     RemoveParameterViews();
     const std::uint32_t count = effect->GetNumOfParameters();
     const int width = this->width();
+    // Each class's file is read once for the whole stack.
+    std::map<std::string, std::shared_ptr<const CXInterfaceTemplate>> templates;
     int y = 0;
     OSStatus status = kStatusNoErr;
     for (std::uint32_t i = 0; i < count && status == kStatusNoErr; ++i) {
         const char* className = TemplateOf(*effect, i);
-        std::unique_ptr<QWidget> window(CXInterfaceFile::Load(kTemplateFile, className, nullptr, &status));
-        QWidget* placeholder = window != nullptr ? FindHIViewByID(window.get(), kTemplatePlaceholder) : nullptr;
-        if (placeholder == nullptr) {
-            status = kErrNilPointer;
+        const auto known = templates.find(className);
+        const std::shared_ptr<const CXInterfaceTemplate> kept =
+            known != templates.end()
+                ? known->second
+                : templates.emplace(className, CXInterfaceTemplate::Get(CXInterfaceFile::PathOf(kTemplateFile, className)))
+                      .first->second;
+        CXAudioEffectParamGUI* view = kept != nullptr && kept->FindNode(kTemplatePlaceholder.ToString()) != nullptr
+                                          ? MakeRowFromTemplate(className, *kept, y, width, &status)
+                                          : MakeRowFromFile(className, y, width, &status);
+        if (view == nullptr)
             break;
-        }
-        const int height = placeholder->height();
-        // The placeholder comes into this view at its place in the stack; the
-        // view made there takes its controls, then the placeholder goes.
-        placeholder->setParent(this);
-        placeholder->setGeometry(0, y, width > 0 ? width : placeholder->width(), height);
-        auto* view = dynamic_cast<CXAudioEffectParamGUI*>(
-            CXViewCreator::CreateInPlace(className, placeholder, this, false, &status));
-        delete placeholder;
-        if (view == nullptr) {
-            status = status != kStatusNoErr ? status : kErrNilPointer;
-            break;
-        }
-        view->show();
-        y += height;
+        y += view->height();
         const auto index = static_cast<std::int32_t>(i);
         const float value = effect->GetParameterValue(i);
         const std::string label = CXAudioEffectParamGUI::ParameterLabel(*effect, index);
@@ -87,6 +145,9 @@ OSStatus CXAUPlugInNoEditorGUI::SetManagerSelf()
         mViews.push_back(view);
     }
     resize(width, y);
+    // Shown together, once every row is made.
+    for (CXAudioEffectParamGUI* view : mViews)
+        view->show();
     return status;
 }
 

@@ -11,6 +11,7 @@
 #include "CXViewPrms.h"
 
 class CXAudioEffectParamGUI;
+class CXInterfaceTemplate;
 
 class CXAUPlugInNoEditorGUI : public CXAudioEffectGUI {
 public:
@@ -33,5 +34,8 @@ protected:
 
 private:
     void RemoveParameterViews();
+    CXAudioEffectParamGUI* MakeRowFromTemplate(const char* inClassName, const CXInterfaceTemplate& inTemplate, int inY,
+                                               int inWidth, OSStatus* outStatus);
+    CXAudioEffectParamGUI* MakeRowFromFile(const char* inClassName, int inY, int inWidth, OSStatus* outStatus);
     std::vector<CXAudioEffectParamGUI*> mViews; // children of this view
 };

@@ -65,8 +65,11 @@ void SetMenuEnabled(CXPopupMenuController& ioMenu, bool inEnabled)
 void FillMenu(CXPopupMenuController& ioMenu, const AudioNameList& inNames, const char* inPlaceholder)
 {
     ioMenu.DeleteAllMenuItems();
-    for (const std::string& name : inNames)
-        ioMenu.AppendMenu(name, true);
+    {
+        const CXMenuController::Batch batch(ioMenu);
+        for (const std::string& name : inNames)
+            ioMenu.AppendMenu(name, true);
+    }
     if (inNames.empty()) {
         ioMenu.AppendMenu(inPlaceholder, true);
         ioMenu.SetCurrentMenuItem(1);
@@ -379,25 +382,29 @@ OSStatus CXCoreAudioDriverGUI::DoBuildDeviceMenus()
     std::uint16_t settingsItem = 0;
     std::uint16_t inputItem = 0;
     std::uint16_t outputItem = 0;
-    for (std::uint32_t i = 1; i <= names.size(); ++i) {
-        const std::string& name = names[i - 1];
-        AudioDeviceID device = 0;
-        if (driver->GetAudioDeviceIDAt(i, &device) != kStatusNoErr)
-            continue;
-        settings->AppendMenu(name, true);
-        if (name == currentOutput)
-            settingsItem = static_cast<std::uint16_t>(i);
-        if (driver->GetHasInputChannels(device)) {
-            mInputDevices.push_back(device);
-            input->AppendMenu(name, true);
-            if (name == currentInput)
-                inputItem = static_cast<std::uint16_t>(mInputDevices.size());
-        }
-        if (driver->GetHasOutputChannels(device)) {
-            mOutputDevices.push_back(device);
-            output->AppendMenu(name, true);
+    {
+        // The boxes follow the three menus once, when all the devices are in.
+        const CXMenuController::Batch settingsBatch(*settings), inputBatch(*input), outputBatch(*output);
+        for (std::uint32_t i = 1; i <= names.size(); ++i) {
+            const std::string& name = names[i - 1];
+            AudioDeviceID device = 0;
+            if (driver->GetAudioDeviceIDAt(i, &device) != kStatusNoErr)
+                continue;
+            settings->AppendMenu(name, true);
             if (name == currentOutput)
-                outputItem = static_cast<std::uint16_t>(mOutputDevices.size());
+                settingsItem = static_cast<std::uint16_t>(i);
+            if (driver->GetHasInputChannels(device)) {
+                mInputDevices.push_back(device);
+                input->AppendMenu(name, true);
+                if (name == currentInput)
+                    inputItem = static_cast<std::uint16_t>(mInputDevices.size());
+            }
+            if (driver->GetHasOutputChannels(device)) {
+                mOutputDevices.push_back(device);
+                output->AppendMenu(name, true);
+                if (name == currentOutput)
+                    outputItem = static_cast<std::uint16_t>(mOutputDevices.size());
+            }
         }
     }
     settings->SetCurrentMenuItem(settingsItem != 0 ? settingsItem : 1);
@@ -453,18 +460,21 @@ OSStatus CXCoreAudioDriverGUI::UpdateBufferMenu(AudioDeviceID inDevice, std::int
     driver->GetAudioBufferFrameSize(inDevice, &current, inDirection);
     bool anyEnabled = false;
     std::uint16_t selected = 0;
-    for (std::uint16_t i = 0; i < 8; ++i) {
-        const std::uint32_t frames = kBufferSizes[i];
-        menu->AppendMenu(std::to_string(frames), true);
-        const std::uint16_t item = static_cast<std::uint16_t>(i + 1);
-        if (driver->CanAudioBufferFrameSize(inDevice, frames, inDirection)) {
-            menu->EnableMenuItem(item);
-            anyEnabled = true;
-        } else {
-            menu->DisableMenuItem(item);
+    {
+        const CXMenuController::Batch batch(*menu);
+        for (std::uint16_t i = 0; i < 8; ++i) {
+            const std::uint32_t frames = kBufferSizes[i];
+            menu->AppendMenu(std::to_string(frames), true);
+            const std::uint16_t item = static_cast<std::uint16_t>(i + 1);
+            if (driver->CanAudioBufferFrameSize(inDevice, frames, inDirection)) {
+                menu->EnableMenuItem(item);
+                anyEnabled = true;
+            } else {
+                menu->DisableMenuItem(item);
+            }
+            if (frames == current)
+                selected = item;
         }
-        if (frames == current)
-            selected = item;
     }
     SetMenuEnabled(*menu, anyEnabled);
     if (selected != 0)
