@@ -117,6 +117,12 @@ void PreciseDot2Portable(const float* inA, const float* inB0, const float* inB1,
     *outResult1 = PreciseDotPortable(inA, inB1, inCount);
 }
 
+void PreciseDot4Portable(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount)
+{
+    for (int j = 0; j < 4; ++j)
+        outResults[j] = PreciseDotPortable(inA, inB[j], inCount);
+}
+
 namespace {
 
 #ifdef VELMORA_DOT_WIDE
@@ -225,6 +231,56 @@ VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, con
     *outResult1 = static_cast<float>(Fold(b0, b1, b2, b3, restB));
 }
 
+// Two partial-sum registers per window (even and odd groups of eight), so
+// that the eight sums in flight keep both multiply-add units busy while
+// each group of the row is loaded once for all four windows.
+VELMORA_DOT_TARGET void PreciseDot4Wide(const float* inA, const float* const* inB, float* outResults,
+                                        std::uint32_t inCount)
+{
+    const float* b0 = inB[0];
+    const float* b1 = inB[1];
+    const float* b2 = inB[2];
+    const float* b3 = inB[3];
+    __m256 e0 = _mm256_setzero_ps(), e1 = e0, e2 = e0, e3 = e0, o0 = e0, o1 = e0, o2 = e0, o3 = e0;
+    const std::uint32_t count = inCount & ~3u;
+    std::uint32_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const __m256 w = Load8(inA + k);
+        e0 = _mm256_fmadd_ps(w, Load8(b0 + k), e0);
+        e1 = _mm256_fmadd_ps(w, Load8(b1 + k), e1);
+        e2 = _mm256_fmadd_ps(w, Load8(b2 + k), e2);
+        e3 = _mm256_fmadd_ps(w, Load8(b3 + k), e3);
+        const __m256 x = Load8(inA + k + 8);
+        o0 = _mm256_fmadd_ps(x, Load8(b0 + k + 8), o0);
+        o1 = _mm256_fmadd_ps(x, Load8(b1 + k + 8), o1);
+        o2 = _mm256_fmadd_ps(x, Load8(b2 + k + 8), o2);
+        o3 = _mm256_fmadd_ps(x, Load8(b3 + k + 8), o3);
+    }
+    if (k + 8 <= count) {
+        const __m256 w = Load8(inA + k);
+        e0 = _mm256_fmadd_ps(w, Load8(b0 + k), e0);
+        e1 = _mm256_fmadd_ps(w, Load8(b1 + k), e1);
+        e2 = _mm256_fmadd_ps(w, Load8(b2 + k), e2);
+        e3 = _mm256_fmadd_ps(w, Load8(b3 + k), e3);
+        k += 8;
+    }
+    __m256d r0 = _mm256_add_pd(Widen(e0), Widen(o0));
+    __m256d r1 = _mm256_add_pd(Widen(e1), Widen(o1));
+    __m256d r2 = _mm256_add_pd(Widen(e2), Widen(o2));
+    __m256d r3 = _mm256_add_pd(Widen(e3), Widen(o3));
+    if (k < count) {
+        const __m128 w = _mm_loadu_ps(inA + k);
+        r0 = _mm256_add_pd(r0, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(b0 + k))));
+        r1 = _mm256_add_pd(r1, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(b1 + k))));
+        r2 = _mm256_add_pd(r2, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(b2 + k))));
+        r3 = _mm256_add_pd(r3, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(b3 + k))));
+    }
+    outResults[0] = static_cast<float>(Fold4(r0));
+    outResults[1] = static_cast<float>(Fold4(r1));
+    outResults[2] = static_cast<float>(Fold4(r2));
+    outResults[3] = static_cast<float>(Fold4(r3));
+}
+
 bool HaveWideDot()
 {
     __builtin_cpu_init();
@@ -251,5 +307,15 @@ CDSPUtilities::PreciseDot2 CDSPUtilities::GetPreciseDot2()
     return chosen;
 #else
     return PreciseDot2Portable;
+#endif
+}
+
+CDSPUtilities::PreciseDot4 CDSPUtilities::GetPreciseDot4()
+{
+#ifdef VELMORA_DOT_WIDE
+    static const PreciseDot4 chosen = HaveWideDot() ? PreciseDot4Wide : PreciseDot4Portable;
+    return chosen;
+#else
+    return PreciseDot4Portable;
 #endif
 }

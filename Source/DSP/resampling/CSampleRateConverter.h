@@ -64,8 +64,10 @@ private:
     // After the end of data: whether output mProduced still lies inside the input.
     bool InsideInput() const;
     // Output frames from inIndex on (before inEnd) for as long as their
-    // windows are in the buffer before the end of the data, one or two
-    // channels; answers how many.
+    // windows are in the buffer before the end of the data; answers how many.
+    // How many of the next inWanted outputs have their windows within
+    // inAvailable frames of the current one; fills mOffsets.
+    std::uint32_t CountFitting(std::uint32_t inWanted, std::uint32_t inAvailable);
     std::uint32_t ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd, bool inAdd);
     bool ProduceFrame(float** outOutput, std::uint32_t inIndex, bool inAdd, float** inInput,
                       std::uint32_t inInputFrames, std::uint32_t* ioInputPosition, OSStatus* outStatus);
@@ -80,10 +82,12 @@ private:
     std::unique_ptr<float[], AlignedFree> mRows;
     std::vector<Phase> mPhases;
     std::vector<std::uint64_t> mCumulative;
+    std::vector<std::uint32_t> mOffsets;  // of a run's first period of outputs
     std::uint32_t mToAdvance = 0;
     std::uint32_t mPhase = 0;
     std::uint32_t mUnprocessed = 0;
     std::uint64_t mProduced = 0;        // outputs since the history was cleared
     CDSPUtilities::PreciseDot mDot = nullptr;
     CDSPUtilities::PreciseDot2 mDot2 = nullptr;
+    CDSPUtilities::PreciseDot4 mDot4 = nullptr;
 };
