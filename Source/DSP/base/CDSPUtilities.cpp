@@ -231,54 +231,93 @@ VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, con
     *outResult1 = static_cast<float>(Fold(b0, b1, b2, b3, restB));
 }
 
-// Two partial-sum registers per window (even and odd groups of eight), so
-// that the eight sums in flight keep both multiply-add units busy while
-// each group of the row is loaded once for all four windows.
-VELMORA_DOT_TARGET void PreciseDot4Wide(const float* inA, const float* const* inB, float* outResults,
-                                        std::uint32_t inCount)
+// The four-window form keeps PreciseDotWide's four partial-sum registers
+// per window (the same groups in the same order, so the sums are the same
+// to the bit) and loads each group of the row once for the four windows.
+// Its sixteen sums need the 32 vector registers of AVX-512; with AVX2 alone
+// the windows go in pairs through PreciseDot2Wide.
+#define VELMORA_DOT4_TARGET __attribute__((target("avx2,fma,avx512f,avx512vl")))
+
+// One group of eight of the row into partial sum N of each window.
+#define VELMORA_DOT4_GROUP(N, OFFSET)                                              \
+    do {                                                                           \
+        const __m256 w = _mm256_loadu_ps(inA + (OFFSET));                          \
+        a##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(x0 + (OFFSET)), a##N);           \
+        b##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(x1 + (OFFSET)), b##N);           \
+        c##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(x2 + (OFFSET)), c##N);           \
+        d##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(x3 + (OFFSET)), d##N);           \
+    } while (false)
+
+VELMORA_DOT4_TARGET void PreciseDot4Wide(const float* inA, const float* const* inB, float* outResults,
+                                         std::uint32_t inCount)
 {
-    const float* b0 = inB[0];
-    const float* b1 = inB[1];
-    const float* b2 = inB[2];
-    const float* b3 = inB[3];
-    __m256 e0 = _mm256_setzero_ps(), e1 = e0, e2 = e0, e3 = e0, o0 = e0, o1 = e0, o2 = e0, o3 = e0;
+    const float* x0 = inB[0];
+    const float* x1 = inB[1];
+    const float* x2 = inB[2];
+    const float* x3 = inB[3];
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    __m256 b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+    __m256 c0 = a0, c1 = a0, c2 = a0, c3 = a0;
+    __m256 d0 = a0, d1 = a0, d2 = a0, d3 = a0;
     const std::uint32_t count = inCount & ~3u;
     std::uint32_t k = 0;
-    for (; k + 16 <= count; k += 16) {
-        const __m256 w = Load8(inA + k);
-        e0 = _mm256_fmadd_ps(w, Load8(b0 + k), e0);
-        e1 = _mm256_fmadd_ps(w, Load8(b1 + k), e1);
-        e2 = _mm256_fmadd_ps(w, Load8(b2 + k), e2);
-        e3 = _mm256_fmadd_ps(w, Load8(b3 + k), e3);
-        const __m256 x = Load8(inA + k + 8);
-        o0 = _mm256_fmadd_ps(x, Load8(b0 + k + 8), o0);
-        o1 = _mm256_fmadd_ps(x, Load8(b1 + k + 8), o1);
-        o2 = _mm256_fmadd_ps(x, Load8(b2 + k + 8), o2);
-        o3 = _mm256_fmadd_ps(x, Load8(b3 + k + 8), o3);
+    for (; k + 32 <= count; k += 32) {
+        VELMORA_DOT4_GROUP(0, k);
+        VELMORA_DOT4_GROUP(1, k + 8);
+        VELMORA_DOT4_GROUP(2, k + 16);
+        VELMORA_DOT4_GROUP(3, k + 24);
     }
     if (k + 8 <= count) {
-        const __m256 w = Load8(inA + k);
-        e0 = _mm256_fmadd_ps(w, Load8(b0 + k), e0);
-        e1 = _mm256_fmadd_ps(w, Load8(b1 + k), e1);
-        e2 = _mm256_fmadd_ps(w, Load8(b2 + k), e2);
-        e3 = _mm256_fmadd_ps(w, Load8(b3 + k), e3);
+        VELMORA_DOT4_GROUP(0, k);
         k += 8;
     }
-    __m256d r0 = _mm256_add_pd(Widen(e0), Widen(o0));
-    __m256d r1 = _mm256_add_pd(Widen(e1), Widen(o1));
-    __m256d r2 = _mm256_add_pd(Widen(e2), Widen(o2));
-    __m256d r3 = _mm256_add_pd(Widen(e3), Widen(o3));
+    if (k + 8 <= count) {
+        VELMORA_DOT4_GROUP(1, k);
+        k += 8;
+    }
+    if (k + 8 <= count) {
+        VELMORA_DOT4_GROUP(2, k);
+        k += 8;
+    }
+    // Each window's four sums are added in pairs and widened to double, and
+    // the four windows' last four lanes are added together, as a whole.
+    const __m256 sumA = _mm256_add_ps(_mm256_add_ps(a0, a1), _mm256_add_ps(a2, a3));
+    const __m256 sumB = _mm256_add_ps(_mm256_add_ps(b0, b1), _mm256_add_ps(b2, b3));
+    const __m256 sumC = _mm256_add_ps(_mm256_add_ps(c0, c1), _mm256_add_ps(c2, c3));
+    const __m256 sumD = _mm256_add_ps(_mm256_add_ps(d0, d1), _mm256_add_ps(d2, d3));
+    __m256d wideA = Widen(sumA), wideB = Widen(sumB), wideC = Widen(sumC), wideD = Widen(sumD);
     if (k < count) {
         const __m128 w = _mm_loadu_ps(inA + k);
-        r0 = _mm256_add_pd(r0, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(b0 + k))));
-        r1 = _mm256_add_pd(r1, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(b1 + k))));
-        r2 = _mm256_add_pd(r2, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(b2 + k))));
-        r3 = _mm256_add_pd(r3, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(b3 + k))));
+        wideA = _mm256_add_pd(wideA, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x0 + k))));
+        wideB = _mm256_add_pd(wideB, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x1 + k))));
+        wideC = _mm256_add_pd(wideC, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x2 + k))));
+        wideD = _mm256_add_pd(wideD, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x3 + k))));
     }
-    outResults[0] = static_cast<float>(Fold4(r0));
-    outResults[1] = static_cast<float>(Fold4(r1));
-    outResults[2] = static_cast<float>(Fold4(r2));
-    outResults[3] = static_cast<float>(Fold4(r3));
+    // Lanes 0+2 and 1+3 of A, B (then C, D) side by side, then the pairs.
+    const __m256d ab = _mm256_add_pd(_mm256_permute2f128_pd(wideA, wideB, 0x20),
+                                     _mm256_permute2f128_pd(wideA, wideB, 0x31));
+    const __m256d cd = _mm256_add_pd(_mm256_permute2f128_pd(wideC, wideD, 0x20),
+                                     _mm256_permute2f128_pd(wideC, wideD, 0x31));
+    // [A, C, B, D]
+    const __m128 totals = _mm256_cvtpd_ps(_mm256_hadd_pd(ab, cd));
+    outResults[0] = _mm_cvtss_f32(totals);
+    outResults[2] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 1));
+    outResults[1] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 2));
+    outResults[3] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 3));
+}
+
+#undef VELMORA_DOT4_GROUP
+
+void PreciseDot4Pairs(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount)
+{
+    PreciseDot2Wide(inA, inB[0], inB[1], &outResults[0], &outResults[1], inCount);
+    PreciseDot2Wide(inA, inB[2], inB[3], &outResults[2], &outResults[3], inCount);
+}
+
+bool HaveWideDot4()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
 }
 
 bool HaveWideDot()
@@ -313,7 +352,8 @@ CDSPUtilities::PreciseDot2 CDSPUtilities::GetPreciseDot2()
 CDSPUtilities::PreciseDot4 CDSPUtilities::GetPreciseDot4()
 {
 #ifdef VELMORA_DOT_WIDE
-    static const PreciseDot4 chosen = HaveWideDot() ? PreciseDot4Wide : PreciseDot4Portable;
+    static const PreciseDot4 chosen =
+        HaveWideDot() ? (HaveWideDot4() ? PreciseDot4Wide : PreciseDot4Pairs) : PreciseDot4Portable;
     return chosen;
 #else
     return PreciseDot4Portable;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::align_val_t kAlignment{32};
 // Input periods the history holds beyond the window, and its largest size.
-constexpr std::uint64_t kRunPeriods = 8;
+constexpr std::uint64_t kRunPeriods = 24;
 constexpr std::uint64_t kMaxRunCapacity = 4096;
 
 // The modified Bessel function of order 0 by its series, in double
@@ -302,6 +302,30 @@ std::uint32_t CSampleRateConverter::CountFitting(std::uint32_t inWanted, std::ui
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, inWanted));
 }
 
+void CSampleRateConverter::ApplyRow(const float* inRow, const float** ioWindows, float* const* inTargets,
+                                    std::uint32_t inCount, bool inAdd) const
+{
+    float results[4];
+    switch (inCount) {
+    case 4:
+        mDot4(inRow, ioWindows, results, mTaps);
+        break;
+    case 3:
+        // The fourth sum repeats the third and is dropped.
+        ioWindows[3] = ioWindows[2];
+        mDot4(inRow, ioWindows, results, mTaps);
+        break;
+    case 2:
+        mDot2(inRow, ioWindows[0], ioWindows[1], &results[0], &results[1], mTaps);
+        break;
+    default:
+        results[0] = mDot(inRow, ioWindows[0], mTaps);
+        break;
+    }
+    for (std::uint32_t j = 0; j < inCount; ++j)
+        *inTargets[j] = inAdd ? *inTargets[j] + results[j] : results[j];
+}
+
 std::uint32_t CSampleRateConverter::ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd,
                                               bool inAdd)
 {
@@ -313,36 +337,45 @@ std::uint32_t CSampleRateConverter::ProduceRun(float** outOutput, std::uint32_t 
     // The outputs of one phase share its coefficient row: they are taken
     // phase by phase, four windows (outputs or channels) per pass.
     const std::uint32_t phases = std::min(count, mL);
-    const std::uint32_t taps = mTaps;
     const float* windows[4];
     float* targets[4];
-    float results[4];
-    std::uint32_t pending = 0;
-    const auto flush = [&](const float* inRow) {
-        if (pending == 4) {
-            mDot4(inRow, windows, results, taps);
-        } else {
-            for (std::uint32_t j = 0; j + 1 < pending; j += 2)
-                mDot2(inRow, windows[j], windows[j + 1], &results[j], &results[j + 1], taps);
-            if (pending % 2 != 0)
-                results[pending - 1] = mDot(inRow, windows[pending - 1], taps);
-        }
-        for (std::uint32_t j = 0; j < pending; ++j)
-            *targets[j] = inAdd ? *targets[j] + results[j] : results[j];
-        pending = 0;
-    };
     std::uint32_t phase = mPhase;
     for (std::uint32_t r = 0; r < phases; ++r) {
         const float* row = mPhases[phase].row;
+        std::uint32_t i = r;
         std::uint32_t offset = mOffsets[r];
-        for (std::uint32_t i = r; i < count; i += mL, offset += mM)
+        if (mChannels == 1) {
+            float* out = outOutput[0] + inIndex;
+            for (; i + 3 * mL < count; i += 4 * mL, offset += 4 * mM) {
+                for (std::uint32_t j = 0; j < 4; ++j) {
+                    windows[j] = buffer.WindowAt(0, offset + j * mM);
+                    targets[j] = out + i + j * mL;
+                }
+                ApplyRow(row, windows, targets, 4, inAdd);
+            }
+        } else if (mChannels == 2) {
+            for (; i + mL < count; i += 2 * mL, offset += 2 * mM) {
+                for (std::uint32_t j = 0; j < 2; ++j)
+                    for (std::uint16_t c = 0; c < 2; ++c) {
+                        windows[2 * j + c] = buffer.WindowAt(c, offset + j * mM);
+                        targets[2 * j + c] = outOutput[c] + inIndex + i + j * mL;
+                    }
+                ApplyRow(row, windows, targets, 4, inAdd);
+            }
+        }
+        // What is left of this phase, four windows at a time.
+        std::uint32_t pending = 0;
+        for (; i < count; i += mL, offset += mM)
             for (std::uint16_t c = 0; c < mChannels; ++c) {
                 windows[pending] = buffer.WindowAt(c, offset);
                 targets[pending] = outOutput[c] + inIndex + i;
-                if (++pending == 4)
-                    flush(row);
+                if (++pending == 4) {
+                    ApplyRow(row, windows, targets, 4, inAdd);
+                    pending = 0;
+                }
             }
-        flush(row);
+        if (pending > 0)
+            ApplyRow(row, windows, targets, pending, inAdd);
         if (++phase == mL)
             phase = 0;
     }

@@ -68,6 +68,9 @@ private:
     // How many of the next inWanted outputs have their windows within
     // inAvailable frames of the current one; fills mOffsets.
     std::uint32_t CountFitting(std::uint32_t inWanted, std::uint32_t inAvailable);
+    // One coefficient row against inCount (1 to 4) windows into inTargets.
+    void ApplyRow(const float* inRow, const float** ioWindows, float* const* inTargets, std::uint32_t inCount,
+                  bool inAdd) const;
     std::uint32_t ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd, bool inAdd);
     bool ProduceFrame(float** outOutput, std::uint32_t inIndex, bool inAdd, float** inInput,
                       std::uint32_t inInputFrames, std::uint32_t* ioInputPosition, OSStatus* outStatus);
