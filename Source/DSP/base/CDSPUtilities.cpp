@@ -281,11 +281,10 @@ VELMORA_DOT4_TARGET void PreciseDot4Wide(const float* inA, const float* const* i
     }
     // Each window's four sums are added in pairs and widened to double, and
     // the four windows' last four lanes are added together, as a whole.
-    const __m256 sumA = _mm256_add_ps(_mm256_add_ps(a0, a1), _mm256_add_ps(a2, a3));
-    const __m256 sumB = _mm256_add_ps(_mm256_add_ps(b0, b1), _mm256_add_ps(b2, b3));
-    const __m256 sumC = _mm256_add_ps(_mm256_add_ps(c0, c1), _mm256_add_ps(c2, c3));
-    const __m256 sumD = _mm256_add_ps(_mm256_add_ps(d0, d1), _mm256_add_ps(d2, d3));
-    __m256d wideA = Widen(sumA), wideB = Widen(sumB), wideC = Widen(sumC), wideD = Widen(sumD);
+    __m256d wideA = _mm256_add_pd(Widen(_mm256_add_ps(a0, a1)), Widen(_mm256_add_ps(a2, a3)));
+    __m256d wideB = _mm256_add_pd(Widen(_mm256_add_ps(b0, b1)), Widen(_mm256_add_ps(b2, b3)));
+    __m256d wideC = _mm256_add_pd(Widen(_mm256_add_ps(c0, c1)), Widen(_mm256_add_ps(c2, c3)));
+    __m256d wideD = _mm256_add_pd(Widen(_mm256_add_ps(d0, d1)), Widen(_mm256_add_ps(d2, d3)));
     if (k < count) {
         const __m128 w = _mm_loadu_ps(inA + k);
         wideA = _mm256_add_pd(wideA, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x0 + k))));
