@@ -238,14 +238,16 @@ VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, con
 // the windows go in pairs through PreciseDot2Wide.
 #define VELMORA_DOT4_TARGET __attribute__((target("avx2,fma,avx512f,avx512vl")))
 
-// One group of eight of the row into partial sum N of each window.
+// One group of eight of the row into partial sum N of each window. The
+// pointers move rather than an index, so that the loads with the
+// multiply-adds keep a base-only address and stay one micro-op each.
 #define VELMORA_DOT4_GROUP(N, OFFSET)                                              \
     do {                                                                           \
-        const __m256 w = _mm256_loadu_ps(inA + (OFFSET));                          \
-        a##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(x0 + (OFFSET)), a##N);           \
-        b##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(x1 + (OFFSET)), b##N);           \
-        c##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(x2 + (OFFSET)), c##N);           \
-        d##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(x3 + (OFFSET)), d##N);           \
+        const __m256 w = _mm256_loadu_ps(pa + (OFFSET));                           \
+        a##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p0 + (OFFSET)), a##N);           \
+        b##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p1 + (OFFSET)), b##N);           \
+        c##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p2 + (OFFSET)), c##N);           \
+        d##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p3 + (OFFSET)), d##N);           \
     } while (false)
 
 VELMORA_DOT4_TARGET void PreciseDot4Wide(const float* inA, const float* const* inB, float* outResults,
@@ -260,23 +262,29 @@ VELMORA_DOT4_TARGET void PreciseDot4Wide(const float* inA, const float* const* i
     __m256 c0 = a0, c1 = a0, c2 = a0, c3 = a0;
     __m256 d0 = a0, d1 = a0, d2 = a0, d3 = a0;
     const std::uint32_t count = inCount & ~3u;
-    std::uint32_t k = 0;
-    for (; k + 32 <= count; k += 32) {
-        VELMORA_DOT4_GROUP(0, k);
-        VELMORA_DOT4_GROUP(1, k + 8);
-        VELMORA_DOT4_GROUP(2, k + 16);
-        VELMORA_DOT4_GROUP(3, k + 24);
+    const float* pa = inA;
+    const float* p0 = x0;
+    const float* p1 = x1;
+    const float* p2 = x2;
+    const float* p3 = x3;
+    const float* const stop = inA + (count & ~31u);
+    for (; pa != stop; pa += 32, p0 += 32, p1 += 32, p2 += 32, p3 += 32) {
+        VELMORA_DOT4_GROUP(0, 0);
+        VELMORA_DOT4_GROUP(1, 8);
+        VELMORA_DOT4_GROUP(2, 16);
+        VELMORA_DOT4_GROUP(3, 24);
     }
+    std::uint32_t k = count & ~31u;
     if (k + 8 <= count) {
-        VELMORA_DOT4_GROUP(0, k);
+        VELMORA_DOT4_GROUP(0, 0);
         k += 8;
     }
     if (k + 8 <= count) {
-        VELMORA_DOT4_GROUP(1, k);
+        VELMORA_DOT4_GROUP(1, 8);
         k += 8;
     }
     if (k + 8 <= count) {
-        VELMORA_DOT4_GROUP(2, k);
+        VELMORA_DOT4_GROUP(2, 16);
         k += 8;
     }
     // Each window's four sums are added in pairs and widened to double, and
