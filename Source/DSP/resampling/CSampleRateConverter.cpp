@@ -146,6 +146,7 @@ OSStatus CSampleRateConverter::Initialize(std::uint16_t inChannels, std::uint32_
         mDot = CDSPUtilities::GetPreciseDot();
         mDot2 = CDSPUtilities::GetPreciseDot2();
         mDot4 = CDSPUtilities::GetPreciseDot4();
+        mDot6 = CDSPUtilities::GetPreciseDot6();
         const std::uint32_t centre = (inLength - 1) / 2;
         mInitialAdvance = centre / inL + 1;
 
@@ -305,14 +306,19 @@ std::uint32_t CSampleRateConverter::CountFitting(std::uint32_t inWanted, std::ui
 void CSampleRateConverter::ApplyRow(const float* inRow, const float** ioWindows, float* const* inTargets,
                                     std::uint32_t inCount, bool inAdd) const
 {
-    float results[4];
+    float results[kMaxWindows];
+    // Five or three windows go with the last one repeated; its sum is dropped.
     switch (inCount) {
-    case 4:
-        mDot4(inRow, ioWindows, results, mTaps);
+    case 5:
+        ioWindows[5] = ioWindows[4];
+        [[fallthrough]];
+    case 6:
+        mDot6(inRow, ioWindows, results, mTaps);
         break;
     case 3:
-        // The fourth sum repeats the third and is dropped.
         ioWindows[3] = ioWindows[2];
+        [[fallthrough]];
+    case 4:
         mDot4(inRow, ioWindows, results, mTaps);
         break;
     case 2:
@@ -335,10 +341,10 @@ std::uint32_t CSampleRateConverter::ProduceRun(float** outOutput, std::uint32_t 
     mToAdvance = 0;
     const std::uint32_t count = CountFitting(inEnd - inIndex, buffer.GetAvailable());
     // The outputs of one phase share its coefficient row: they are taken
-    // phase by phase, four windows (outputs or channels) per pass.
+    // phase by phase, up to six windows (outputs or channels) per pass.
     const std::uint32_t phases = std::min(count, mL);
-    const float* windows[4];
-    float* targets[4];
+    const float* windows[kMaxWindows];
+    float* targets[kMaxWindows];
     std::uint32_t phase = mPhase;
     for (std::uint32_t r = 0; r < phases; ++r) {
         const float* row = mPhases[phase].row;
@@ -346,31 +352,31 @@ std::uint32_t CSampleRateConverter::ProduceRun(float** outOutput, std::uint32_t 
         std::uint32_t offset = mOffsets[r];
         if (mChannels == 1) {
             float* out = outOutput[0] + inIndex;
-            for (; i + 3 * mL < count; i += 4 * mL, offset += 4 * mM) {
-                for (std::uint32_t j = 0; j < 4; ++j) {
+            for (; i + 5 * mL < count; i += 6 * mL, offset += 6 * mM) {
+                for (std::uint32_t j = 0; j < 6; ++j) {
                     windows[j] = buffer.WindowAt(0, offset + j * mM);
                     targets[j] = out + i + j * mL;
                 }
-                ApplyRow(row, windows, targets, 4, inAdd);
+                ApplyRow(row, windows, targets, 6, inAdd);
             }
         } else if (mChannels == 2) {
-            for (; i + mL < count; i += 2 * mL, offset += 2 * mM) {
-                for (std::uint32_t j = 0; j < 2; ++j)
+            for (; i + 2 * mL < count; i += 3 * mL, offset += 3 * mM) {
+                for (std::uint32_t j = 0; j < 3; ++j)
                     for (std::uint16_t c = 0; c < 2; ++c) {
                         windows[2 * j + c] = buffer.WindowAt(c, offset + j * mM);
                         targets[2 * j + c] = outOutput[c] + inIndex + i + j * mL;
                     }
-                ApplyRow(row, windows, targets, 4, inAdd);
+                ApplyRow(row, windows, targets, 6, inAdd);
             }
         }
-        // What is left of this phase, four windows at a time.
+        // What is left of this phase, six windows at a time.
         std::uint32_t pending = 0;
         for (; i < count; i += mL, offset += mM)
             for (std::uint16_t c = 0; c < mChannels; ++c) {
                 windows[pending] = buffer.WindowAt(c, offset);
                 targets[pending] = outOutput[c] + inIndex + i;
-                if (++pending == 4) {
-                    ApplyRow(row, windows, targets, 4, inAdd);
+                if (++pending == kMaxWindows) {
+                    ApplyRow(row, windows, targets, pending, inAdd);
                     pending = 0;
                 }
             }

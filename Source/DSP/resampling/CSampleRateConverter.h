@@ -55,6 +55,8 @@ public:
     std::uint32_t GetTapsPerPhase() const { return mTaps; }
 
 private:
+    static constexpr std::uint32_t kMaxWindows = 6;
+
     struct AlignedFree {
         void operator()(float* inPointer) const;
     };
@@ -68,7 +70,8 @@ private:
     // How many of the next inWanted outputs have their windows within
     // inAvailable frames of the current one; fills mOffsets.
     std::uint32_t CountFitting(std::uint32_t inWanted, std::uint32_t inAvailable);
-    // One coefficient row against inCount (1 to 4) windows into inTargets.
+    // One coefficient row against inCount (1 to kMaxWindows) windows into
+    // inTargets.
     void ApplyRow(const float* inRow, const float** ioWindows, float* const* inTargets, std::uint32_t inCount,
                   bool inAdd) const;
     std::uint32_t ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd, bool inAdd);
@@ -92,5 +95,6 @@ private:
     std::uint64_t mProduced = 0;        // outputs since the history was cleared
     CDSPUtilities::PreciseDot mDot = nullptr;
     CDSPUtilities::PreciseDot2 mDot2 = nullptr;
-    CDSPUtilities::PreciseDot4 mDot4 = nullptr;
+    CDSPUtilities::PreciseDotMany mDot4 = nullptr;
+    CDSPUtilities::PreciseDotMany mDot6 = nullptr;
 };
