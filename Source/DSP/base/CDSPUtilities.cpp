@@ -241,169 +241,93 @@ VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, con
 // registers per window (the same groups of the row in the same order) and
 // load each group of the row once for all the windows. Their sums need the
 // 32 vector registers of AVX-512; with AVX2 alone the windows go in pairs
-// through PreciseDot2Wide.
+// through PreciseDot2Wide. The loops over windows and groups are unrolled
+// whole, so that every sum lives in a register; the pointers move rather
+// than an index, so that each multiply-add's load keeps a base-only
+// address and stays one micro-op.
 #define VELMORA_DOT4_TARGET __attribute__((target("avx2,fma,avx512f,avx512vl")))
 
-// One group of eight of the row into partial sum N of each window. The
-// pointers move rather than an index, so that the loads with the
-// multiply-adds keep a base-only address and stay one micro-op each.
-#define VELMORA_DOT4_GROUP(N, OFFSET)                                              \
-    do {                                                                           \
-        const __m256 w = _mm256_loadu_ps(pa + (OFFSET));                           \
-        a##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p0 + (OFFSET)), a##N);           \
-        b##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p1 + (OFFSET)), b##N);           \
-        c##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p2 + (OFFSET)), c##N);           \
-        d##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p3 + (OFFSET)), d##N);           \
-    } while (false)
+template <int kWindows>
+VELMORA_DOT4_TARGET inline void PreciseDotManyWide(const float* inA, const float* const* inB, float* outResults,
+                                                   std::uint32_t inCount)
+{
+    __m256 sums[kWindows][4];
+    const float* windows[kWindows];
+#pragma GCC unroll 8
+    for (int j = 0; j < kWindows; ++j) {
+        windows[j] = inB[j];
+#pragma GCC unroll 4
+        for (int g = 0; g < 4; ++g)
+            sums[j][g] = _mm256_setzero_ps();
+    }
+    const std::uint32_t count = inCount & ~3u;
+    const float* row = inA;
+    const float* const stop = inA + (count & ~31u);
+    for (; row != stop; row += 32) {
+#pragma GCC unroll 4
+        for (int g = 0; g < 4; ++g) {
+            const __m256 w = _mm256_loadu_ps(row + 8 * g);
+#pragma GCC unroll 8
+            for (int j = 0; j < kWindows; ++j)
+                sums[j][g] = _mm256_fmadd_ps(w, _mm256_loadu_ps(windows[j] + 8 * g), sums[j][g]);
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < kWindows; ++j)
+            windows[j] += 32;
+    }
+    // At most three groups of eight are left: one to each of the first sums.
+    std::uint32_t k = count & ~31u;
+#pragma GCC unroll 4
+    for (int g = 0; g < 3; ++g)
+        if (k + 8 <= count) {
+            const __m256 w = _mm256_loadu_ps(inA + k);
+#pragma GCC unroll 8
+            for (int j = 0; j < kWindows; ++j)
+                sums[j][g] = _mm256_fmadd_ps(w, _mm256_loadu_ps(windows[j] + 8 * g), sums[j][g]);
+            k += 8;
+        }
+    // Each window's four sums are added in pairs and widened to double.
+    __m256d wide[kWindows];
+#pragma GCC unroll 8
+    for (int j = 0; j < kWindows; ++j)
+        wide[j] = _mm256_add_pd(Widen(_mm256_add_ps(sums[j][0], sums[j][1])),
+                                Widen(_mm256_add_ps(sums[j][2], sums[j][3])));
+    if (k < count) {
+        const __m128 w = _mm_loadu_ps(inA + k);
+#pragma GCC unroll 8
+        for (int j = 0; j < kWindows; ++j)
+            wide[j] = _mm256_add_pd(wide[j], _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(inB[j] + k))));
+    }
+    // Per pair of windows: lanes 0+2 and 1+3 of each side by side; then per
+    // two pairs the totals, in the order [0, 2, 1, 3].
+#pragma GCC unroll 4
+    for (int j = 0; j < kWindows; j += 4) {
+        const __m256d first = _mm256_add_pd(_mm256_permute2f128_pd(wide[j], wide[j + 1], 0x20),
+                                            _mm256_permute2f128_pd(wide[j], wide[j + 1], 0x31));
+        const int next = j + 2 < kWindows ? j + 2 : j;
+        const __m256d second = _mm256_add_pd(_mm256_permute2f128_pd(wide[next], wide[next + 1], 0x20),
+                                             _mm256_permute2f128_pd(wide[next], wide[next + 1], 0x31));
+        const __m128 totals = _mm256_cvtpd_ps(_mm256_hadd_pd(first, second));
+        outResults[j] = _mm_cvtss_f32(totals);
+        outResults[j + 1] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 2));
+        if (j + 2 < kWindows) {
+            outResults[j + 2] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 1));
+            outResults[j + 3] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 3));
+        }
+    }
+}
 
 VELMORA_DOT4_TARGET void PreciseDot4Wide(const float* inA, const float* const* inB, float* outResults,
                                          std::uint32_t inCount)
 {
-    const float* x0 = inB[0];
-    const float* x1 = inB[1];
-    const float* x2 = inB[2];
-    const float* x3 = inB[3];
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-    __m256 b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-    __m256 c0 = a0, c1 = a0, c2 = a0, c3 = a0;
-    __m256 d0 = a0, d1 = a0, d2 = a0, d3 = a0;
-    const std::uint32_t count = inCount & ~3u;
-    const float* pa = inA;
-    const float* p0 = x0;
-    const float* p1 = x1;
-    const float* p2 = x2;
-    const float* p3 = x3;
-    const float* const stop = inA + (count & ~31u);
-    for (; pa != stop; pa += 32, p0 += 32, p1 += 32, p2 += 32, p3 += 32) {
-        VELMORA_DOT4_GROUP(0, 0);
-        VELMORA_DOT4_GROUP(1, 8);
-        VELMORA_DOT4_GROUP(2, 16);
-        VELMORA_DOT4_GROUP(3, 24);
-    }
-    std::uint32_t k = count & ~31u;
-    if (k + 8 <= count) {
-        VELMORA_DOT4_GROUP(0, 0);
-        k += 8;
-    }
-    if (k + 8 <= count) {
-        VELMORA_DOT4_GROUP(1, 8);
-        k += 8;
-    }
-    if (k + 8 <= count) {
-        VELMORA_DOT4_GROUP(2, 16);
-        k += 8;
-    }
-    // Each window's four sums are added in pairs and widened to double.
-    __m256d wideA = _mm256_add_pd(Widen(_mm256_add_ps(a0, a1)), Widen(_mm256_add_ps(a2, a3)));
-    __m256d wideB = _mm256_add_pd(Widen(_mm256_add_ps(b0, b1)), Widen(_mm256_add_ps(b2, b3)));
-    __m256d wideC = _mm256_add_pd(Widen(_mm256_add_ps(c0, c1)), Widen(_mm256_add_ps(c2, c3)));
-    __m256d wideD = _mm256_add_pd(Widen(_mm256_add_ps(d0, d1)), Widen(_mm256_add_ps(d2, d3)));
-    if (k < count) {
-        const __m128 w = _mm_loadu_ps(inA + k);
-        wideA = _mm256_add_pd(wideA, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x0 + k))));
-        wideB = _mm256_add_pd(wideB, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x1 + k))));
-        wideC = _mm256_add_pd(wideC, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x2 + k))));
-        wideD = _mm256_add_pd(wideD, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(x3 + k))));
-    }
-    // Lanes 0+2 and 1+3 of A, B (then C, D) side by side, then the pairs.
-    const __m256d ab = _mm256_add_pd(_mm256_permute2f128_pd(wideA, wideB, 0x20),
-                                     _mm256_permute2f128_pd(wideA, wideB, 0x31));
-    const __m256d cd = _mm256_add_pd(_mm256_permute2f128_pd(wideC, wideD, 0x20),
-                                     _mm256_permute2f128_pd(wideC, wideD, 0x31));
-    // [A, C, B, D]
-    const __m128 totals = _mm256_cvtpd_ps(_mm256_hadd_pd(ab, cd));
-    outResults[0] = _mm_cvtss_f32(totals);
-    outResults[2] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 1));
-    outResults[1] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 2));
-    outResults[3] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 3));
+    PreciseDotManyWide<4>(inA, inB, outResults, inCount);
 }
-
-// Lanes 0+2 and 1+3 of two windows' sums side by side.
-VELMORA_DOT4_TARGET inline __m256d HalfSums(__m256d inFirst, __m256d inSecond)
-{
-    return _mm256_add_pd(_mm256_permute2f128_pd(inFirst, inSecond, 0x20),
-                         _mm256_permute2f128_pd(inFirst, inSecond, 0x31));
-}
-
-#define VELMORA_DOT6_GROUP(N, OFFSET)                                              \
-    do {                                                                           \
-        const __m256 w = _mm256_loadu_ps(pa + (OFFSET));                           \
-        a##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p0 + (OFFSET)), a##N);           \
-        b##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p1 + (OFFSET)), b##N);           \
-        c##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p2 + (OFFSET)), c##N);           \
-        d##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p3 + (OFFSET)), d##N);           \
-        e##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p4 + (OFFSET)), e##N);           \
-        f##N = _mm256_fmadd_ps(w, _mm256_loadu_ps(p5 + (OFFSET)), f##N);           \
-    } while (false)
 
 VELMORA_DOT4_TARGET void PreciseDot6Wide(const float* inA, const float* const* inB, float* outResults,
                                          std::uint32_t inCount)
 {
-    __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-    __m256 b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-    __m256 c0 = a0, c1 = a0, c2 = a0, c3 = a0;
-    __m256 d0 = a0, d1 = a0, d2 = a0, d3 = a0;
-    __m256 e0 = a0, e1 = a0, e2 = a0, e3 = a0;
-    __m256 f0 = a0, f1 = a0, f2 = a0, f3 = a0;
-    const std::uint32_t count = inCount & ~3u;
-    const float* pa = inA;
-    const float* p0 = inB[0];
-    const float* p1 = inB[1];
-    const float* p2 = inB[2];
-    const float* p3 = inB[3];
-    const float* p4 = inB[4];
-    const float* p5 = inB[5];
-    const float* const stop = inA + (count & ~31u);
-    for (; pa != stop; pa += 32, p0 += 32, p1 += 32, p2 += 32, p3 += 32, p4 += 32, p5 += 32) {
-        VELMORA_DOT6_GROUP(0, 0);
-        VELMORA_DOT6_GROUP(1, 8);
-        VELMORA_DOT6_GROUP(2, 16);
-        VELMORA_DOT6_GROUP(3, 24);
-    }
-    std::uint32_t k = count & ~31u;
-    if (k + 8 <= count) {
-        VELMORA_DOT6_GROUP(0, 0);
-        k += 8;
-    }
-    if (k + 8 <= count) {
-        VELMORA_DOT6_GROUP(1, 8);
-        k += 8;
-    }
-    if (k + 8 <= count) {
-        VELMORA_DOT6_GROUP(2, 16);
-        k += 8;
-    }
-    __m256d wideA = _mm256_add_pd(Widen(_mm256_add_ps(a0, a1)), Widen(_mm256_add_ps(a2, a3)));
-    __m256d wideB = _mm256_add_pd(Widen(_mm256_add_ps(b0, b1)), Widen(_mm256_add_ps(b2, b3)));
-    __m256d wideC = _mm256_add_pd(Widen(_mm256_add_ps(c0, c1)), Widen(_mm256_add_ps(c2, c3)));
-    __m256d wideD = _mm256_add_pd(Widen(_mm256_add_ps(d0, d1)), Widen(_mm256_add_ps(d2, d3)));
-    __m256d wideE = _mm256_add_pd(Widen(_mm256_add_ps(e0, e1)), Widen(_mm256_add_ps(e2, e3)));
-    __m256d wideF = _mm256_add_pd(Widen(_mm256_add_ps(f0, f1)), Widen(_mm256_add_ps(f2, f3)));
-    if (k < count) {
-        const __m128 w = _mm_loadu_ps(inA + k);
-        wideA = _mm256_add_pd(wideA, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(inB[0] + k))));
-        wideB = _mm256_add_pd(wideB, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(inB[1] + k))));
-        wideC = _mm256_add_pd(wideC, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(inB[2] + k))));
-        wideD = _mm256_add_pd(wideD, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(inB[3] + k))));
-        wideE = _mm256_add_pd(wideE, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(inB[4] + k))));
-        wideF = _mm256_add_pd(wideF, _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(inB[5] + k))));
-    }
-    const __m256d ab = HalfSums(wideA, wideB);
-    const __m256d cd = HalfSums(wideC, wideD);
-    const __m256d ef = HalfSums(wideE, wideF);
-    // [A, C, B, D] and [E, E, F, F]
-    const __m128 first = _mm256_cvtpd_ps(_mm256_hadd_pd(ab, cd));
-    const __m128 last = _mm256_cvtpd_ps(_mm256_hadd_pd(ef, ef));
-    outResults[0] = _mm_cvtss_f32(first);
-    outResults[2] = _mm_cvtss_f32(_mm_shuffle_ps(first, first, 1));
-    outResults[1] = _mm_cvtss_f32(_mm_shuffle_ps(first, first, 2));
-    outResults[3] = _mm_cvtss_f32(_mm_shuffle_ps(first, first, 3));
-    outResults[4] = _mm_cvtss_f32(last);
-    outResults[5] = _mm_cvtss_f32(_mm_shuffle_ps(last, last, 2));
+    PreciseDotManyWide<6>(inA, inB, outResults, inCount);
 }
-
-#undef VELMORA_DOT6_GROUP
-#undef VELMORA_DOT4_GROUP
 
 void PreciseDot4Pairs(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount)
 {
