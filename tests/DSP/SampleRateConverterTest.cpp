@@ -239,16 +239,22 @@ TEST(CSampleRateConverterTest, ScalarAndVectorDotProductsAgree)
             EXPECT_NEAR(got, e0, 1e-6 * std::max(1.0, std::abs(e0))) << n;
         for (const double got : {static_cast<double>(p1), static_cast<double>(q1)})
             EXPECT_NEAR(got, e1, 1e-6 * std::max(1.0, std::abs(e1))) << n;
-        // One row against four windows: each sum as if taken alone.
-        const float* windows[4] = {b0.data(), b1.data(), b0.data() + 1, b1.data() + 2};
-        for (const auto dot4 : {CDSPUtilities::GetPreciseDot4(), &PreciseDot4Portable}) {
-            float four[4];
-            dot4(a.data(), windows, four, n);
-            for (int j = 0; j < 4; ++j) {
+        // One row against four or six windows: each sum as if taken alone.
+        const float* windows[6] = {b0.data(), b1.data(), b0.data() + 1, b1.data() + 2, b0.data() + 3, b1.data() + 1};
+        const struct {
+            CDSPUtilities::PreciseDotMany dot;
+            int windows;
+        } forms[] = {{CDSPUtilities::GetPreciseDot4(), 4}, {&PreciseDot4Portable, 4},
+                     {CDSPUtilities::GetPreciseDot6(), 6}, {&PreciseDot6Portable, 6}};
+        for (const auto& form : forms) {
+            float many[6];
+            form.dot(a.data(), windows, many, n);
+            for (int j = 0; j < form.windows; ++j) {
                 double exact = 0;
                 for (std::uint32_t k = 0; k < n; ++k)
                     exact += static_cast<double>(a[k]) * windows[j][k];
-                EXPECT_NEAR(four[j], exact, 1e-6 * std::max(1.0, std::abs(exact))) << n << " window " << j;
+                EXPECT_NEAR(many[j], exact, 1e-6 * std::max(1.0, std::abs(exact)))
+                    << n << " taps, window " << j << " of " << form.windows;
             }
         }
     }
