@@ -284,7 +284,8 @@ std::vector<std::vector<float>> ConvertChannels(CSampleRateConverter& ioConverte
         for (std::uint16_t c = 0; c < channels; ++c)
             in[c] = const_cast<float*>(inInput[c].data() + position);
         std::uint32_t made = 0;
-        const OSStatus status = ioConverter.Process(in.data(), channels, frames, o.data(), inCapacity, &made, 0, nullptr);
+        const OSStatus status =
+            ioConverter.Process(in.data(), channels, frames, o.data(), inCapacity, &made, 0, nullptr);
         EXPECT_TRUE(status == 0 || status == kStatusInputLeftOver) << status;
         keep(made);
         position += frames - ioConverter.GetUnprocessedFrames();

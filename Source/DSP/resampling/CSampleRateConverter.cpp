@@ -175,7 +175,8 @@ OSStatus CSampleRateConverter::Initialize(std::uint16_t inChannels, std::uint32_
         LException::ThrowIfNil(mBuffer.get());
         // Room for several periods of input beside the window, so that each
         // coefficient row serves several outputs per run.
-        const std::uint64_t room = 2 * static_cast<std::uint64_t>(mTaps) + kRunPeriods * static_cast<std::uint64_t>(inM);
+        const std::uint64_t room =
+            2 * static_cast<std::uint64_t>(mTaps) + kRunPeriods * static_cast<std::uint64_t>(inM);
         LException::ThrowIfError(mBuffer->Initialize(
             inChannels, mTaps, inSource, static_cast<std::uint32_t>(std::min<std::uint64_t>(room, kMaxRunCapacity))));
         ClearHistory();
