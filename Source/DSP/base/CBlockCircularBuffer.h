@@ -52,13 +52,13 @@ public:
     }
     // GetBlock without a call.
     const float* Window(std::uint16_t inChannel) const { return Copy(mPad, inChannel) + mRead + mPad; }
-    // The aligned start of the window inOffset frames after the current one
-    // (inOffset at most GetAvailable()).
+    // The start of the window inOffset frames after the current one (inOffset
+    // at most GetAvailable()) in the unshifted copy, not aligned: a run of
+    // windows read from one copy stays in the first-level cache, which pays
+    // more than aligned loads spread over all the copies.
     const float* WindowAt(std::uint16_t inChannel, std::uint32_t inOffset) const
     {
-        const std::uint32_t at = mRead + inOffset;
-        const std::uint32_t pad = (kCopies - (at % kCopies)) % kCopies;
-        return Copy(pad, inChannel) + at + pad;
+        return Copy(0, inChannel) + mRead + inOffset;
     }
     // How far the window can move before the end of the frames at hand.
     std::uint32_t GetAvailable() const { return mEndOfData ? 0 : mEnd - mRead; }
