@@ -356,6 +356,57 @@ TEST(CSampleRateConverterTest, RunsOfOutputsMatchOutputsOneByOne)
     }
 }
 
+// Pull mode: a reader asking for large pieces gets the stream that one
+// asking frame by frame gets, up to the end of the source.
+TEST(CSampleRateConverterTest, PulledRunsMatchFramesPulledOneByOne)
+{
+    struct Source : CSampleGiver {
+        std::uint32_t next = 0;
+        std::uint32_t total = 9001;
+        OSStatus Give(float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames, std::uint32_t* outGiven,
+                      std::uint32_t inOffset) override
+        {
+            const std::uint32_t frames = std::min(inFrames, total - next);
+            for (std::uint16_t c = 0; c < inChannels; ++c)
+                for (std::uint32_t n = 0; n < frames; ++n)
+                    outOutput[c][inOffset + n] = 0.5f * std::sin(0.05f * static_cast<float>((next + n) * (c + 1)));
+            next += frames;
+            *outGiven = frames;
+            return next == total ? kStatusEndOfFile : kStatusNoErr;
+        }
+    };
+    for (const std::uint16_t channels : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        const auto pull = [&](std::uint32_t inPiece) {
+            Source source;
+            auto converter = CSampleRateConverter::MakeSampleRateConverter(channels, 160, 147, 120.0f, kTransition,
+                                                                           44100.0f, &source);
+            EXPECT_NE(converter, nullptr);
+            std::vector<std::vector<float>> out(channels, std::vector<float>(20000, 0.0f));
+            std::vector<float*> pointers(channels);
+            for (std::uint16_t c = 0; c < channels; ++c)
+                pointers[c] = out[c].data();
+            std::uint32_t total = 0;
+            for (OSStatus status = kStatusNoErr; status == kStatusNoErr && total + inPiece <= 20000;) {
+                std::uint32_t given = 0;
+                status = converter->Give(pointers.data(), channels, inPiece, &given, total);
+                total += given;
+            }
+            for (auto& channel : out)
+                channel.resize(total);
+            return out;
+        };
+        const auto large = pull(4000);
+        const auto single = pull(1);
+        for (std::uint16_t c = 0; c < channels; ++c) {
+            ASSERT_EQ(large[c].size(), single[c].size());
+            EXPECT_EQ(large[c].size(), (9001u * 160 + 146) / 147);
+            for (std::size_t n = 0; n < large[c].size(); ++n)
+                ASSERT_NEAR(large[c][n], single[c][n], 1e-6) << "channel " << c << " frame " << n;
+        }
+    }
+}
+
 TEST(CSampleRateConverterTest, LengthIsExactForWholeSeconds)
 {
     for (int seconds : {1, 3}) {
