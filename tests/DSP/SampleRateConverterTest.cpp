@@ -239,6 +239,171 @@ TEST(CSampleRateConverterTest, ScalarAndVectorDotProductsAgree)
             EXPECT_NEAR(got, e0, 1e-6 * std::max(1.0, std::abs(e0))) << n;
         for (const double got : {static_cast<double>(p1), static_cast<double>(q1)})
             EXPECT_NEAR(got, e1, 1e-6 * std::max(1.0, std::abs(e1))) << n;
+        // One row against four or six windows: each sum as if taken alone.
+        const float* windows[6] = {b0.data(), b1.data(), b0.data() + 1, b1.data() + 2, b0.data() + 3, b1.data() + 1};
+        const struct {
+            CDSPUtilities::PreciseDotMany dot;
+            int windows;
+        } forms[] = {{CDSPUtilities::GetPreciseDot4(), 4}, {&PreciseDot4Portable, 4},
+                     {CDSPUtilities::GetPreciseDot6(), 6}, {&PreciseDot6Portable, 6}};
+        for (const auto& form : forms) {
+            float many[6];
+            form.dot(a.data(), windows, many, n);
+            for (int j = 0; j < form.windows; ++j) {
+                double exact = 0;
+                for (std::uint32_t k = 0; k < n; ++k)
+                    exact += static_cast<double>(a[k]) * windows[j][k];
+                EXPECT_NEAR(many[j], exact, 1e-6 * std::max(1.0, std::abs(exact)))
+                    << n << " taps, window " << j << " of " << form.windows;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Pushes every channel through in blocks of inBlock input frames, taking at
+// most inCapacity output frames per call, then drains the tail.
+std::vector<std::vector<float>> ConvertChannels(CSampleRateConverter& ioConverter,
+                                                const std::vector<std::vector<float>>& inInput,
+                                                std::uint32_t inBlock, std::uint32_t inCapacity)
+{
+    const auto channels = static_cast<std::uint16_t>(inInput.size());
+    std::vector<std::vector<float>> out(channels), block(channels, std::vector<float>(inCapacity));
+    std::vector<float*> in(channels), o(channels);
+    for (std::uint16_t c = 0; c < channels; ++c)
+        o[c] = block[c].data();
+    const auto keep = [&](std::uint32_t inMade) {
+        for (std::uint16_t c = 0; c < channels; ++c)
+            out[c].insert(out[c].end(), block[c].begin(), block[c].begin() + inMade);
+    };
+    std::size_t position = 0;
+    while (position < inInput[0].size()) {
+        const auto frames =
+            static_cast<std::uint32_t>(std::min<std::size_t>(inBlock, inInput[0].size() - position));
+        for (std::uint16_t c = 0; c < channels; ++c)
+            in[c] = const_cast<float*>(inInput[c].data() + position);
+        std::uint32_t made = 0;
+        const OSStatus status =
+            ioConverter.Process(in.data(), channels, frames, o.data(), inCapacity, &made, 0, nullptr);
+        EXPECT_TRUE(status == 0 || status == kStatusInputLeftOver) << status;
+        keep(made);
+        position += frames - ioConverter.GetUnprocessedFrames();
+    }
+    ioConverter.SetEOF();
+    for (int guard = 0; guard < 100000; ++guard) {
+        std::uint32_t made = 0;
+        const OSStatus status = ioConverter.Process(o.data(), channels, 0, o.data(), inCapacity, &made, 0, nullptr);
+        keep(made);
+        if (status == kStatusEndOfFile)
+            break;
+        EXPECT_EQ(status, 0);
+    }
+    return out;
+}
+
+} // namespace
+
+// Runs of outputs are computed phase by phase, several windows per row; one
+// output per call goes through the single-window path. Both must give the
+// same stream, tail included, whatever the ratio, channels and block sizes.
+TEST(CSampleRateConverterTest, RunsOfOutputsMatchOutputsOneByOne)
+{
+    struct Case {
+        std::uint32_t l, m;
+        std::uint16_t channels;
+        std::uint32_t block;
+    };
+    const Case cases[] = {
+        {160, 147, 1, 4096}, {160, 147, 1, 1001}, {160, 147, 2, 4096}, {160, 147, 2, 37},
+        {147, 160, 1, 999},  {147, 160, 3, 4096}, {2, 1, 1, 333},     {2, 1, 2, 4097},
+        {1, 3, 1, 1000},     {3, 2, 5, 511},      {320, 147, 1, 4096}, {1009, 1000, 1, 2048},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.l << "/" << test.m << " x" << test.channels << " blocks of "
+                                        << test.block);
+        std::vector<std::vector<float>> input(test.channels);
+        for (std::uint16_t c = 0; c < test.channels; ++c) {
+            input[c].resize(12345);
+            for (std::size_t n = 0; n < input[c].size(); ++n)
+                input[c][n] = 0.4f * std::sin(0.013f * static_cast<float>(n * (c + 1))) +
+                              0.3f * std::sin(0.71f * static_cast<float>(n) + static_cast<float>(c));
+        }
+        auto runs = CSampleRateConverter::MakeSampleRateConverter(test.channels, test.l, test.m, 120.0f, kTransition,
+                                                                  44100.0f, nullptr);
+        auto single = CSampleRateConverter::MakeSampleRateConverter(test.channels, test.l, test.m, 120.0f,
+                                                                    kTransition, 44100.0f, nullptr);
+        ASSERT_NE(runs, nullptr);
+        ASSERT_NE(single, nullptr);
+        const auto fast = ConvertChannels(*runs, input, test.block, 8192);
+        const auto slow = ConvertChannels(*single, input, test.block, 1);
+        const auto expected = static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(input[0].size()) * test.l + test.m - 1) / test.m);
+        for (std::uint16_t c = 0; c < test.channels; ++c) {
+            ASSERT_EQ(fast[c].size(), expected) << "channel " << c;
+            ASSERT_EQ(slow[c].size(), expected) << "channel " << c;
+            std::size_t worst = 0;
+            double worstError = 0.0;
+            for (std::size_t n = 0; n < expected; ++n) {
+                const double error = std::abs(static_cast<double>(fast[c][n]) - slow[c][n]);
+                if (error > worstError) {
+                    worstError = error;
+                    worst = n;
+                }
+            }
+            EXPECT_LE(worstError, 1e-6) << "channel " << c << " frame " << worst;
+        }
+    }
+}
+
+// Pull mode: a reader asking for large pieces gets the stream that one
+// asking frame by frame gets, up to the end of the source.
+TEST(CSampleRateConverterTest, PulledRunsMatchFramesPulledOneByOne)
+{
+    struct Source : CSampleGiver {
+        std::uint32_t next = 0;
+        std::uint32_t total = 9001;
+        OSStatus Give(float** outOutput, std::uint16_t inChannels, std::uint32_t inFrames, std::uint32_t* outGiven,
+                      std::uint32_t inOffset) override
+        {
+            const std::uint32_t frames = std::min(inFrames, total - next);
+            for (std::uint16_t c = 0; c < inChannels; ++c)
+                for (std::uint32_t n = 0; n < frames; ++n)
+                    outOutput[c][inOffset + n] = 0.5f * std::sin(0.05f * static_cast<float>((next + n) * (c + 1)));
+            next += frames;
+            *outGiven = frames;
+            return next == total ? kStatusEndOfFile : kStatusNoErr;
+        }
+    };
+    for (const std::uint16_t channels : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        const auto pull = [&](std::uint32_t inPiece) {
+            Source source;
+            auto converter = CSampleRateConverter::MakeSampleRateConverter(channels, 160, 147, 120.0f, kTransition,
+                                                                           44100.0f, &source);
+            EXPECT_NE(converter, nullptr);
+            std::vector<std::vector<float>> out(channels, std::vector<float>(20000, 0.0f));
+            std::vector<float*> pointers(channels);
+            for (std::uint16_t c = 0; c < channels; ++c)
+                pointers[c] = out[c].data();
+            std::uint32_t total = 0;
+            for (OSStatus status = kStatusNoErr; status == kStatusNoErr && total + inPiece <= 20000;) {
+                std::uint32_t given = 0;
+                status = converter->Give(pointers.data(), channels, inPiece, &given, total);
+                total += given;
+            }
+            for (auto& channel : out)
+                channel.resize(total);
+            return out;
+        };
+        const auto large = pull(4000);
+        const auto single = pull(1);
+        for (std::uint16_t c = 0; c < channels; ++c) {
+            ASSERT_EQ(large[c].size(), single[c].size());
+            EXPECT_EQ(large[c].size(), (9001u * 160 + 146) / 147);
+            for (std::size_t n = 0; n < large[c].size(); ++n)
+                ASSERT_NEAR(large[c][n], single[c][n], 1e-6) << "channel " << c << " frame " << n;
+        }
     }
 }
 

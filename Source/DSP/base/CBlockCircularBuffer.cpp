@@ -23,7 +23,7 @@ CBlockCircularBuffer::~CBlockCircularBuffer()
 }
 
 OSStatus CBlockCircularBuffer::Initialize(std::uint16_t inChannels, std::uint32_t inWindowFrames,
-                                          CSampleGiver* inSource)
+                                          CSampleGiver* inSource, std::uint32_t inMinCapacity)
 {
     Dispose();
     if (inChannels == 0 || inWindowFrames == 0 || inWindowFrames > (UINT32_MAX - 8) / 2) {
@@ -32,7 +32,7 @@ OSStatus CBlockCircularBuffer::Initialize(std::uint16_t inChannels, std::uint32_
     }
     mChannels = inChannels;
     mWindow = inWindowFrames;
-    mCapacity = std::max(kMinCapacity, 2 * inWindowFrames);
+    mCapacity = std::max({kMinCapacity, inMinCapacity, 2 * inWindowFrames});
     mSource = inSource;
     const std::size_t frames = static_cast<std::size_t>(mCapacity) + kCopies - 1;
     try {

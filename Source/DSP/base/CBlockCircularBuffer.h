@@ -21,7 +21,9 @@ public:
     CBlockCircularBuffer(const CBlockCircularBuffer&) = delete;
     CBlockCircularBuffer& operator=(const CBlockCircularBuffer&) = delete;
 
-    virtual OSStatus Initialize(std::uint16_t inChannels, std::uint32_t inWindowFrames, CSampleGiver* inSource);
+    // The buffer holds at least inMinCapacity frames (window included).
+    virtual OSStatus Initialize(std::uint16_t inChannels, std::uint32_t inWindowFrames, CSampleGiver* inSource,
+                                std::uint32_t inMinCapacity = kMinCapacity);
     // Advances the window by inFrames; after the end of data, zeros are
     // appended until inZeroLimit of them were used, then -39.
     virtual OSStatus Move(std::uint32_t inFrames, std::uint32_t* outMoved, std::uint32_t inZeroLimit,
@@ -50,6 +52,16 @@ public:
     }
     // GetBlock without a call.
     const float* Window(std::uint16_t inChannel) const { return Copy(mPad, inChannel) + mRead + mPad; }
+    // The start of the window inOffset frames after the current one (inOffset
+    // at most GetAvailable()) in the unshifted copy, not aligned: a run of
+    // windows read from one copy stays in the first-level cache, which pays
+    // more than aligned loads spread over all the copies.
+    const float* WindowAt(std::uint16_t inChannel, std::uint32_t inOffset) const
+    {
+        return Copy(0, inChannel) + mRead + inOffset;
+    }
+    // How far the window can move before the end of the frames at hand.
+    std::uint32_t GetAvailable() const { return mEndOfData ? 0 : mEnd - mRead; }
 
     std::uint32_t GetCapacity() const { return mCapacity; }
     bool IsEndOfData() const { return mEndOfData; }

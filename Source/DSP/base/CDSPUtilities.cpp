@@ -117,6 +117,18 @@ void PreciseDot2Portable(const float* inA, const float* inB0, const float* inB1,
     *outResult1 = PreciseDotPortable(inA, inB1, inCount);
 }
 
+void PreciseDot4Portable(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount)
+{
+    for (int j = 0; j < 4; ++j)
+        outResults[j] = PreciseDotPortable(inA, inB[j], inCount);
+}
+
+void PreciseDot6Portable(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount)
+{
+    for (int j = 0; j < 6; ++j)
+        outResults[j] = PreciseDotPortable(inA, inB[j], inCount);
+}
+
 namespace {
 
 #ifdef VELMORA_DOT_WIDE
@@ -225,6 +237,116 @@ VELMORA_DOT_TARGET void PreciseDot2Wide(const float* inA, const float* inB0, con
     *outResult1 = static_cast<float>(Fold(b0, b1, b2, b3, restB));
 }
 
+// The four- and six-window forms keep PreciseDotWide's four partial-sum
+// registers per window (the same groups of the row in the same order) and
+// load each group of the row once for all the windows. Their sums need the
+// 32 vector registers of AVX-512; with AVX2 alone the windows go in pairs
+// through PreciseDot2Wide. The loops over windows and groups are unrolled
+// whole, so that every sum lives in a register; the pointers move rather
+// than an index, so that each multiply-add's load keeps a base-only
+// address and stays one micro-op.
+#define VELMORA_DOT4_TARGET __attribute__((target("avx2,fma,avx512f,avx512vl")))
+
+template <int kWindows>
+VELMORA_DOT4_TARGET inline void PreciseDotManyWide(const float* inA, const float* const* inB, float* outResults,
+                                                   std::uint32_t inCount)
+{
+    __m256 sums[kWindows][4];
+    const float* windows[kWindows];
+#pragma GCC unroll 8
+    for (int j = 0; j < kWindows; ++j) {
+        windows[j] = inB[j];
+#pragma GCC unroll 4
+        for (int g = 0; g < 4; ++g)
+            sums[j][g] = _mm256_setzero_ps();
+    }
+    const std::uint32_t count = inCount & ~3u;
+    const float* row = inA;
+    const float* const stop = inA + (count & ~31u);
+    for (; row != stop; row += 32) {
+#pragma GCC unroll 4
+        for (int g = 0; g < 4; ++g) {
+            const __m256 w = _mm256_loadu_ps(row + 8 * g);
+#pragma GCC unroll 8
+            for (int j = 0; j < kWindows; ++j)
+                sums[j][g] = _mm256_fmadd_ps(w, _mm256_loadu_ps(windows[j] + 8 * g), sums[j][g]);
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < kWindows; ++j)
+            windows[j] += 32;
+    }
+    // At most three groups of eight are left: one to each of the first sums.
+    std::uint32_t k = count & ~31u;
+#pragma GCC unroll 4
+    for (int g = 0; g < 3; ++g)
+        if (k + 8 <= count) {
+            const __m256 w = _mm256_loadu_ps(inA + k);
+#pragma GCC unroll 8
+            for (int j = 0; j < kWindows; ++j)
+                sums[j][g] = _mm256_fmadd_ps(w, _mm256_loadu_ps(windows[j] + 8 * g), sums[j][g]);
+            k += 8;
+        }
+    // Each window's four sums are added in pairs and widened to double.
+    __m256d wide[kWindows];
+#pragma GCC unroll 8
+    for (int j = 0; j < kWindows; ++j)
+        wide[j] = _mm256_add_pd(Widen(_mm256_add_ps(sums[j][0], sums[j][1])),
+                                Widen(_mm256_add_ps(sums[j][2], sums[j][3])));
+    if (k < count) {
+        const __m128 w = _mm_loadu_ps(inA + k);
+#pragma GCC unroll 8
+        for (int j = 0; j < kWindows; ++j)
+            wide[j] = _mm256_add_pd(wide[j], _mm256_cvtps_pd(_mm_mul_ps(w, _mm_loadu_ps(inB[j] + k))));
+    }
+    // Per pair of windows: lanes 0+2 and 1+3 of each side by side; then per
+    // two pairs the totals, in the order [0, 2, 1, 3].
+#pragma GCC unroll 4
+    for (int j = 0; j < kWindows; j += 4) {
+        const __m256d first = _mm256_add_pd(_mm256_permute2f128_pd(wide[j], wide[j + 1], 0x20),
+                                            _mm256_permute2f128_pd(wide[j], wide[j + 1], 0x31));
+        const int next = j + 2 < kWindows ? j + 2 : j;
+        const __m256d second = _mm256_add_pd(_mm256_permute2f128_pd(wide[next], wide[next + 1], 0x20),
+                                             _mm256_permute2f128_pd(wide[next], wide[next + 1], 0x31));
+        const __m128 totals = _mm256_cvtpd_ps(_mm256_hadd_pd(first, second));
+        outResults[j] = _mm_cvtss_f32(totals);
+        outResults[j + 1] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 2));
+        if (j + 2 < kWindows) {
+            outResults[j + 2] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 1));
+            outResults[j + 3] = _mm_cvtss_f32(_mm_shuffle_ps(totals, totals, 3));
+        }
+    }
+}
+
+VELMORA_DOT4_TARGET void PreciseDot4Wide(const float* inA, const float* const* inB, float* outResults,
+                                         std::uint32_t inCount)
+{
+    PreciseDotManyWide<4>(inA, inB, outResults, inCount);
+}
+
+VELMORA_DOT4_TARGET void PreciseDot6Wide(const float* inA, const float* const* inB, float* outResults,
+                                         std::uint32_t inCount)
+{
+    PreciseDotManyWide<6>(inA, inB, outResults, inCount);
+}
+
+void PreciseDot4Pairs(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount)
+{
+    PreciseDot2Wide(inA, inB[0], inB[1], &outResults[0], &outResults[1], inCount);
+    PreciseDot2Wide(inA, inB[2], inB[3], &outResults[2], &outResults[3], inCount);
+}
+
+void PreciseDot6Pairs(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount)
+{
+    for (int j = 0; j < 6; j += 2)
+        PreciseDot2Wide(inA, inB[j], inB[j + 1], &outResults[j], &outResults[j + 1], inCount);
+}
+
+bool HaveWideDot4()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+}
+
 bool HaveWideDot()
 {
     __builtin_cpu_init();
@@ -251,5 +373,27 @@ CDSPUtilities::PreciseDot2 CDSPUtilities::GetPreciseDot2()
     return chosen;
 #else
     return PreciseDot2Portable;
+#endif
+}
+
+CDSPUtilities::PreciseDotMany CDSPUtilities::GetPreciseDot4()
+{
+#ifdef VELMORA_DOT_WIDE
+    static const PreciseDotMany chosen =
+        HaveWideDot() ? (HaveWideDot4() ? PreciseDot4Wide : PreciseDot4Pairs) : PreciseDot4Portable;
+    return chosen;
+#else
+    return PreciseDot4Portable;
+#endif
+}
+
+CDSPUtilities::PreciseDotMany CDSPUtilities::GetPreciseDot6()
+{
+#ifdef VELMORA_DOT_WIDE
+    static const PreciseDotMany chosen =
+        HaveWideDot() ? (HaveWideDot4() ? PreciseDot6Wide : PreciseDot6Pairs) : PreciseDot6Portable;
+    return chosen;
+#else
+    return PreciseDot6Portable;
 #endif
 }

@@ -20,6 +20,12 @@ public:
     // chosen once at start.
     static PreciseDot GetPreciseDot();
     static PreciseDot2 GetPreciseDot2();
+    // One coefficient row against four or six windows (outputs of the same
+    // phase, or channels of them): the row is loaded once for all the sums.
+    using PreciseDotMany = void (*)(const float* inA, const float* const* inB, float* outResults,
+                                    std::uint32_t inCount);
+    static PreciseDotMany GetPreciseDot4();
+    static PreciseDotMany GetPreciseDot6();
 
     static void DotProduct(const float* inA, const float* inB, float* outResult, std::uint32_t inCount);
     // Both sums of one coefficient row against two channels' windows.
@@ -41,3 +47,5 @@ void DotProduct2Altivec(const float* inA, const float* inB0, const float* inB1, 
 float PreciseDotPortable(const float* inA, const float* inB, std::uint32_t inCount);
 void PreciseDot2Portable(const float* inA, const float* inB0, const float* inB1, float* outResult0,
                          float* outResult1, std::uint32_t inCount);
+void PreciseDot4Portable(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount);
+void PreciseDot6Portable(const float* inA, const float* const* inB, float* outResults, std::uint32_t inCount);

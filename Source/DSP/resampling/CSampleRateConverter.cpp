@@ -12,6 +12,9 @@
 namespace {
 
 constexpr std::align_val_t kAlignment{32};
+// Input periods the history holds beyond the window, and its largest size.
+constexpr std::uint64_t kRunPeriods = 24;
+constexpr std::uint64_t kMaxRunCapacity = 4096;
 
 // The modified Bessel function of order 0 by its series, in double
 // precision: the window's values must hold far below the stop-band.
@@ -142,6 +145,8 @@ OSStatus CSampleRateConverter::Initialize(std::uint16_t inChannels, std::uint32_
         mTaps = (inLength / inL + 8) & ~7u;
         mDot = CDSPUtilities::GetPreciseDot();
         mDot2 = CDSPUtilities::GetPreciseDot2();
+        mDot4 = CDSPUtilities::GetPreciseDot4();
+        mDot6 = CDSPUtilities::GetPreciseDot6();
         const std::uint32_t centre = (inLength - 1) / 2;
         mInitialAdvance = centre / inL + 1;
 
@@ -151,6 +156,7 @@ OSStatus CSampleRateConverter::Initialize(std::uint16_t inChannels, std::uint32_
         mRows.reset(rows);
         mPhases.assign(inL, Phase{});
         mCumulative.assign(static_cast<std::size_t>(inL) + 1, 0);
+        mOffsets.assign(inL, 0);
 
         std::uint32_t phase = centre % inL;
         for (std::uint32_t i = 0; i < inL; ++i) {
@@ -167,7 +173,12 @@ OSStatus CSampleRateConverter::Initialize(std::uint16_t inChannels, std::uint32_
         }
         mBuffer.reset(new (std::nothrow) CBlockCircularBuffer);
         LException::ThrowIfNil(mBuffer.get());
-        LException::ThrowIfError(mBuffer->Initialize(inChannels, mTaps, inSource));
+        // Room for several periods of input beside the window, so that each
+        // coefficient row serves several outputs per run.
+        const std::uint64_t room =
+            2 * static_cast<std::uint64_t>(mTaps) + kRunPeriods * static_cast<std::uint64_t>(inM);
+        LException::ThrowIfError(mBuffer->Initialize(
+            inChannels, mTaps, inSource, static_cast<std::uint32_t>(std::min<std::uint64_t>(room, kMaxRunCapacity))));
         ClearHistory();
         return kStatusNoErr;
     } catch (const LException& e) {
@@ -272,44 +283,119 @@ bool CSampleRateConverter::ProduceFrame(float** outOutput, std::uint32_t inIndex
     return true;
 }
 
+std::uint32_t CSampleRateConverter::CountFitting(std::uint32_t inWanted, std::uint32_t inAvailable)
+{
+    // Output i stands mOffsets[i] frames after the current window; the
+    // offsets grow with i, and by M from one period of L outputs to the next.
+    std::uint32_t fitting = 0;
+    std::uint64_t offset = 0;
+    std::uint32_t phase = mPhase;
+    while (fitting < inWanted && fitting < mL && offset <= inAvailable) {
+        mOffsets[fitting++] = static_cast<std::uint32_t>(offset);
+        offset += mPhases[phase].advance;
+        if (++phase == mL)
+            phase = 0;
+    }
+    if (fitting < mL)
+        return fitting;
+    std::uint64_t count = 0;
+    for (std::uint32_t r = 0; r < mL; ++r)
+        count += (inAvailable - mOffsets[r]) / mM + 1;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, inWanted));
+}
+
+void CSampleRateConverter::ApplyRow(const float* inRow, const float** ioWindows, float* const* inTargets,
+                                    std::uint32_t inCount, bool inAdd) const
+{
+    float results[kMaxWindows];
+    // Five or three windows go with the last one repeated; its sum is dropped.
+    switch (inCount) {
+    case 5:
+        ioWindows[5] = ioWindows[4];
+        [[fallthrough]];
+    case 6:
+        mDot6(inRow, ioWindows, results, mTaps);
+        break;
+    case 3:
+        ioWindows[3] = ioWindows[2];
+        [[fallthrough]];
+    case 4:
+        mDot4(inRow, ioWindows, results, mTaps);
+        break;
+    case 2:
+        mDot2(inRow, ioWindows[0], ioWindows[1], &results[0], &results[1], mTaps);
+        break;
+    default:
+        results[0] = mDot(inRow, ioWindows[0], mTaps);
+        break;
+    }
+    for (std::uint32_t j = 0; j < inCount; ++j)
+        *inTargets[j] = inAdd ? *inTargets[j] + results[j] : results[j];
+}
+
 std::uint32_t CSampleRateConverter::ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd,
                                               bool inAdd)
 {
     CBlockCircularBuffer& buffer = *mBuffer;
-    const std::uint32_t taps = mTaps;
-    std::uint32_t phaseIndex = mPhase;
-    std::uint32_t toAdvance = mToAdvance;
-    std::uint32_t index = inIndex;
-    const auto next = [&](const Phase& inPhase) {
-        toAdvance = inPhase.advance;
-        if (++phaseIndex == mL)
-            phaseIndex = 0;
-        ++index;
-    };
-    if (mChannels == 1) {
-        float* out = outOutput[0];
-        while (index < inEnd && buffer.TryAdvance(toAdvance)) {
-            const Phase& phase = mPhases[phaseIndex];
-            const float y = mDot(phase.row, buffer.Window(0), taps);
-            out[index] = inAdd ? out[index] + y : y;
-            next(phase);
+    if (inIndex >= inEnd || !buffer.TryAdvance(mToAdvance))
+        return 0;
+    mToAdvance = 0;
+    const std::uint32_t count = CountFitting(inEnd - inIndex, buffer.GetAvailable());
+    // The outputs of one phase share its coefficient row: they are taken
+    // phase by phase, up to six windows (outputs or channels) per pass.
+    const std::uint32_t phases = std::min(count, mL);
+    const float* windows[kMaxWindows];
+    float* targets[kMaxWindows];
+    std::uint32_t phase = mPhase;
+    for (std::uint32_t r = 0; r < phases; ++r) {
+        const float* row = mPhases[phase].row;
+        std::uint32_t i = r;
+        std::uint32_t offset = mOffsets[r];
+        if (mChannels == 1) {
+            float* out = outOutput[0] + inIndex;
+            for (; i + 5 * mL < count; i += 6 * mL, offset += 6 * mM) {
+                for (std::uint32_t j = 0; j < 6; ++j) {
+                    windows[j] = buffer.WindowAt(0, offset + j * mM);
+                    targets[j] = out + i + j * mL;
+                }
+                ApplyRow(row, windows, targets, 6, inAdd);
+            }
+        } else if (mChannels == 2) {
+            for (; i + 2 * mL < count; i += 3 * mL, offset += 3 * mM) {
+                for (std::uint32_t j = 0; j < 3; ++j)
+                    for (std::uint16_t c = 0; c < 2; ++c) {
+                        windows[2 * j + c] = buffer.WindowAt(c, offset + j * mM);
+                        targets[2 * j + c] = outOutput[c] + inIndex + i + j * mL;
+                    }
+                ApplyRow(row, windows, targets, 6, inAdd);
+            }
         }
-    } else if (mChannels == 2) {
-        float* left = outOutput[0];
-        float* right = outOutput[1];
-        while (index < inEnd && buffer.TryAdvance(toAdvance)) {
-            const Phase& phase = mPhases[phaseIndex];
-            float y0 = 0.0f, y1 = 0.0f;
-            mDot2(phase.row, buffer.Window(0), buffer.Window(1), &y0, &y1, taps);
-            left[index] = inAdd ? left[index] + y0 : y0;
-            right[index] = inAdd ? right[index] + y1 : y1;
-            next(phase);
-        }
+        // What is left of this phase, six windows at a time.
+        std::uint32_t pending = 0;
+        for (; i < count; i += mL, offset += mM)
+            for (std::uint16_t c = 0; c < mChannels; ++c) {
+                windows[pending] = buffer.WindowAt(c, offset);
+                targets[pending] = outOutput[c] + inIndex + i;
+                if (++pending == kMaxWindows) {
+                    ApplyRow(row, windows, targets, pending, inAdd);
+                    pending = 0;
+                }
+            }
+        if (pending > 0)
+            ApplyRow(row, windows, targets, pending, inAdd);
+        if (++phase == mL)
+            phase = 0;
     }
-    mPhase = phaseIndex;
-    mToAdvance = toAdvance;
-    mProduced += index - inIndex;
-    return index - inIndex;
+    // The window stays on the last output's, as if they had been made one
+    // by one.
+    const std::uint32_t last = count - 1;
+    const std::uint64_t lastOffset = mOffsets[last % mL] + static_cast<std::uint64_t>(last / mL) * mM;
+    buffer.TryAdvance(static_cast<std::uint32_t>(lastOffset));
+    const std::uint32_t lastPhase = static_cast<std::uint32_t>((mPhase + static_cast<std::uint64_t>(last)) % mL);
+    mToAdvance = mPhases[lastPhase].advance;
+    mPhase = lastPhase + 1 == mL ? 0 : lastPhase + 1;
+    mProduced += count;
+    return count;
 }
 
 OSStatus CSampleRateConverter::Process(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,

@@ -55,6 +55,8 @@ public:
     std::uint32_t GetTapsPerPhase() const { return mTaps; }
 
 private:
+    static constexpr std::uint32_t kMaxWindows = 6;
+
     struct AlignedFree {
         void operator()(float* inPointer) const;
     };
@@ -64,8 +66,14 @@ private:
     // After the end of data: whether output mProduced still lies inside the input.
     bool InsideInput() const;
     // Output frames from inIndex on (before inEnd) for as long as their
-    // windows are in the buffer before the end of the data, one or two
-    // channels; answers how many.
+    // windows are in the buffer before the end of the data; answers how many.
+    // How many of the next inWanted outputs have their windows within
+    // inAvailable frames of the current one; fills mOffsets.
+    std::uint32_t CountFitting(std::uint32_t inWanted, std::uint32_t inAvailable);
+    // One coefficient row against inCount (1 to kMaxWindows) windows into
+    // inTargets.
+    void ApplyRow(const float* inRow, const float** ioWindows, float* const* inTargets, std::uint32_t inCount,
+                  bool inAdd) const;
     std::uint32_t ProduceRun(float** outOutput, std::uint32_t inIndex, std::uint32_t inEnd, bool inAdd);
     bool ProduceFrame(float** outOutput, std::uint32_t inIndex, bool inAdd, float** inInput,
                       std::uint32_t inInputFrames, std::uint32_t* ioInputPosition, OSStatus* outStatus);
@@ -80,10 +88,13 @@ private:
     std::unique_ptr<float[], AlignedFree> mRows;
     std::vector<Phase> mPhases;
     std::vector<std::uint64_t> mCumulative;
+    std::vector<std::uint32_t> mOffsets;  // of a run's first period of outputs
     std::uint32_t mToAdvance = 0;
     std::uint32_t mPhase = 0;
     std::uint32_t mUnprocessed = 0;
     std::uint64_t mProduced = 0;        // outputs since the history was cleared
     CDSPUtilities::PreciseDot mDot = nullptr;
     CDSPUtilities::PreciseDot2 mDot2 = nullptr;
+    CDSPUtilities::PreciseDotMany mDot4 = nullptr;
+    CDSPUtilities::PreciseDotMany mDot6 = nullptr;
 };
