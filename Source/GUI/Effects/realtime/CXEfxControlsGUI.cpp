@@ -32,13 +32,13 @@ OSStatus CXEfxControlsGUI::FinishCreate(QWidget* inView)
 
 void CXEfxControlsGUI::Show(const Control& inControl, float inValue)
 {
-    CXStandardSlider* slider = GetSlider(inControl.id);
-    if (slider == nullptr)
-        return;
-    if (inControl.sendsPosition)
-        slider->SetSliderNormValue(inValue);
-    else
-        slider->SetSliderTableValue(inValue);
+    if (CXStandardSlider* slider = GetSlider(inControl.id)) {
+        if (inControl.sendsPosition)
+            slider->SetSliderNormValue(inValue);
+        else
+            slider->SetSliderTableValue(inValue);
+    }
+    ControlShown(inControl, inValue);
 }
 
 OSStatus CXEfxControlsGUI::SetManagerSelf()
