@@ -102,6 +102,15 @@ TEST(DelayTempo, FieldIsSetUpFromTheLongestDelayAndShowsTheBoundDelay)
     EXPECT_EQ(field->GetNumOfDecDigit(), 1u);
     EXPECT_DOUBLE_EQ(field->GetDoubleValue(), 240.0);
     EXPECT_FLOAT_EQ(delay.effect->GetParameterValue(0), 250.0f) << "binding sends nothing back";
+
+    // Feedback and balance positions show two decimals from the start, also
+    // where the bound value left the field's value unchanged.
+    for (std::int32_t id : {4011, 4031}) {
+        auto* shown = dynamic_cast<CXFloatEditCntrl*>(
+            CXView::GetXViewRef(CXView::FindHIViewByID(bound.panel, {CXFloatEditCntrl::kKind, id})));
+        ASSERT_NE(shown, nullptr) << id;
+        EXPECT_EQ(shown->DisplayText().size(), 4u) << id << " " << shown->DisplayText();
+    }
 }
 
 TEST_F(DelayPanelTempo, AnnouncedDelaysSetKnobAndFieldWithoutAnEcho)

@@ -5,8 +5,10 @@
 
 #include "CAppError.h"
 #include "CAudioEffect.h"
+#include "CXFloatEditCntrl.h"
 #include "CXStandardSlider.h"
 #include "LException.h"
+#include "StReceivingOff.h"
 #include "StatusCodes.h"
 
 CXEfxControlsGUI::CXEfxControlsGUI(QWidget* inParent) : CXDSPEffectGUI(inParent) {}
@@ -20,7 +22,7 @@ OSStatus CXEfxControlsGUI::FinishCreate(QWidget* inView)
             if (CXStandardSlider* slider = MakeSlider(control.id, control.fieldKind, control.id + 1)) {
                 SetScale(control, slider);
                 if (control.fieldKind == CXSlider::kDisplayFloat)
-                    slider->SetNumOfDecDigit(control.decimals);
+                    ShowDecimals(slider, control);
             }
         }
     } catch (const LException& e) {
@@ -28,6 +30,18 @@ OSStatus CXEfxControlsGUI::FinishCreate(QWidget* inView)
     }
     mBypass = ConnectButton("tBtn_4300", kMsgEfxBypassButton);
     return kStatusNoErr;
+}
+
+void CXEfxControlsGUI::ShowDecimals(CXStandardSlider* ioSlider, const Control& inControl)
+{
+    ioSlider->SetNumOfDecDigit(inControl.decimals);
+    // The field shows the new decimals at once, not from its next change on.
+    auto* field = dynamic_cast<CXFloatEditCntrl*>(
+        GetXViewRef(FindHIViewByID(this, {CXFloatEditCntrl::kKind, inControl.id + 1})));
+    if (field != nullptr) {
+        const StReceivingOff quiet(*ioSlider);
+        field->SetValue(field->GetDoubleValue(), true);
+    }
 }
 
 void CXEfxControlsGUI::Show(const Control& inControl, float inValue)

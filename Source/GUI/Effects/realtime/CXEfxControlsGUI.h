@@ -53,6 +53,8 @@ protected:
 
 private:
     void Show(const Control& inControl, float inValue);
+    // The control's value field set to its decimals.
+    void ShowDecimals(CXStandardSlider* ioSlider, const Control& inControl);
 
     QAbstractButton* mBypass = nullptr;
 };
