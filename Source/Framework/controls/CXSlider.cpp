@@ -10,31 +10,11 @@
 #include "CXFloatEditCntrl.h"
 #include "CXStaticTextWrapper.h"
 #include "CXViewCreator.h"
+#include "StReceivingOff.h"
 #include "StatusCodes.h"
 
 namespace {
 constexpr OSStatus kStatusNotFloatDisplay = -3028;
-
-// Stops the slider hearing its display while the display is set, so that
-// the display's own broadcast does not come back.
-class DeafWhile {
-public:
-    explicit DeafWhile(CReceiver& inReceiver) : mReceiver(inReceiver), mWasReceiving(inReceiver.IsReceiving())
-    {
-        mReceiver.StopReceiving();
-    }
-    ~DeafWhile()
-    {
-        if (mWasReceiving)
-            mReceiver.StartReceiving();
-    }
-    DeafWhile(const DeafWhile&) = delete;
-    DeafWhile& operator=(const DeafWhile&) = delete;
-
-private:
-    CReceiver& mReceiver;
-    bool mWasReceiving;
-};
 } // namespace
 
 CXSlider::CXSlider() = default;
@@ -93,7 +73,7 @@ OSStatus CXSlider::SetValueDisplay(std::int32_t inKind, CXEditNumCntrl* inField)
 
 void CXSlider::UpdateValueDisplay()
 {
-    DeafWhile deaf(*this);
+    StReceivingOff deaf(*this);
     if (mDisplay == nullptr)
         return;
     const double low = Norm2TableValue(0.0);
@@ -118,7 +98,7 @@ void CXSlider::UpdateValueDisplay()
 
 void CXSlider::RefreshValueDisplay(const std::string* inText, double inValue)
 {
-    DeafWhile deaf(*this);
+    StReceivingOff deaf(*this);
     if (mDisplay == nullptr)
         return;
     if (mDisplayKind == kDisplayInteger)

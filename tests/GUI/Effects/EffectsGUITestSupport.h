@@ -19,17 +19,17 @@
 
 namespace effectsgui {
 
-// The panel T of window T::kClassName in inFile, made in place of its
-// placeholder; the window stays alive with the fixture.
+// The panel T of window inWindow (T::kClassName unless given) in inFile,
+// made in place of its placeholder; the window stays alive with the fixture.
 template <class T> struct LoadedPanel {
     std::unique_ptr<QWidget> window;
     T* panel = nullptr;
 
-    explicit LoadedPanel(const std::string& inFile = "AudioEditor")
+    explicit LoadedPanel(const std::string& inFile = "AudioEditor", const std::string& inWindow = T::kClassName)
     {
         CXEffectViewClasses::RegisterAll();
         OSStatus status = 0;
-        window.reset(CXInterfaceFile::Load(inFile, T::kClassName, nullptr, &status));
+        window.reset(CXInterfaceFile::Load(inFile, inWindow, nullptr, &status));
         if (window == nullptr)
             return;
         QWidget* placeholder = CXView::FindHIViewByID(window.get(), {T::kKind, T::kViewID});

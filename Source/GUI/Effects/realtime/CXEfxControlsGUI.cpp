@@ -5,8 +5,10 @@
 
 #include "CAppError.h"
 #include "CAudioEffect.h"
+#include "CXFloatEditCntrl.h"
 #include "CXStandardSlider.h"
 #include "LException.h"
+#include "StReceivingOff.h"
 #include "StatusCodes.h"
 
 CXEfxControlsGUI::CXEfxControlsGUI(QWidget* inParent) : CXDSPEffectGUI(inParent) {}
@@ -20,7 +22,7 @@ OSStatus CXEfxControlsGUI::FinishCreate(QWidget* inView)
             if (CXStandardSlider* slider = MakeSlider(control.id, control.fieldKind, control.id + 1)) {
                 SetScale(control, slider);
                 if (control.fieldKind == CXSlider::kDisplayFloat)
-                    slider->SetNumOfDecDigit(control.decimals);
+                    ShowDecimals(slider, control);
             }
         }
     } catch (const LException& e) {
@@ -30,15 +32,27 @@ OSStatus CXEfxControlsGUI::FinishCreate(QWidget* inView)
     return kStatusNoErr;
 }
 
+void CXEfxControlsGUI::ShowDecimals(CXStandardSlider* ioSlider, const Control& inControl)
+{
+    ioSlider->SetNumOfDecDigit(inControl.decimals);
+    // The field shows the new decimals at once, not from its next change on.
+    auto* field = dynamic_cast<CXFloatEditCntrl*>(
+        GetXViewRef(FindHIViewByID(this, {CXFloatEditCntrl::kKind, inControl.id + 1})));
+    if (field != nullptr) {
+        const StReceivingOff quiet(*ioSlider);
+        field->SetValue(field->GetDoubleValue(), true);
+    }
+}
+
 void CXEfxControlsGUI::Show(const Control& inControl, float inValue)
 {
-    CXStandardSlider* slider = GetSlider(inControl.id);
-    if (slider == nullptr)
-        return;
-    if (inControl.sendsPosition)
-        slider->SetSliderNormValue(inValue);
-    else
-        slider->SetSliderTableValue(inValue);
+    if (CXStandardSlider* slider = GetSlider(inControl.id)) {
+        if (inControl.sendsPosition)
+            slider->SetSliderNormValue(inValue);
+        else
+            slider->SetSliderTableValue(inValue);
+    }
+    ControlShown(inControl, inValue);
 }
 
 OSStatus CXEfxControlsGUI::SetManagerSelf()

@@ -41,6 +41,9 @@ protected:
     virtual const char* BindingName() const = 0;
     // After a control's value went to the effect; the base does nothing.
     virtual void ControlSent(const Control& /*inControl*/, float /*inValue*/) {}
+    // After a control was set to show a value of the effect; the base does
+    // nothing.
+    virtual void ControlShown(const Control& /*inControl*/, float /*inValue*/) {}
     // Sends a control's value; the base sends the float alone.
     virtual OSStatus SendValue(const Control& inControl, float inValue);
     // The value an announcement of the effect gives a control, when it is
@@ -50,6 +53,8 @@ protected:
 
 private:
     void Show(const Control& inControl, float inValue);
+    // The control's value field set to its decimals.
+    void ShowDecimals(CXStandardSlider* ioSlider, const Control& inControl);
 
     QAbstractButton* mBypass = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "CXEfxParametricFilterGUI.h"
 #include "CXStandardSlider.h"
 
-CXEfxDelayWFbkGUI::CXEfxDelayWFbkGUI(QWidget* inParent) : CXEfxControlsGUI(inParent) {}
+CXEfxDelayWFbkGUI::CXEfxDelayWFbkGUI(QWidget* inParent) : CXEfxDelayControlsGUI(inParent) {}
 
 const std::vector<CXEfxControlsGUI::Control>& CXEfxDelayWFbkGUI::GetControls() const
 {
@@ -17,6 +17,12 @@ const std::vector<CXEfxControlsGUI::Control>& CXEfxDelayWFbkGUI::GetControls() c
     return controls;
 }
 
+const std::vector<CXEfxDelayControlsGUI::TempoField>& CXEfxDelayWFbkGUI::GetTempoFields() const
+{
+    static const std::vector<TempoField> fields = {{kTempo, kDelay}};
+    return fields;
+}
+
 bool CXEfxDelayWFbkGUI::EditsEffect() const
 {
     return dynamic_cast<CEfxDelayWFbk*>(GetEffect()) != nullptr;
@@ -27,9 +33,6 @@ void CXEfxDelayWFbkGUI::SetScale(const Control& inControl, CXStandardSlider* ioS
     if (inControl.id == kCutOff) {
         ioSlider->SetTable(CXEfxParametricFilterGUI::kFrequencyTable, 7);
     } else if (inControl.id == kDelay) {
-        const auto* delay = dynamic_cast<CEfxDelayWFbk*>(GetEffect());
-        ioSlider->SetTableMinValue(0.0);
-        ioSlider->SetTableMaxValue(delay != nullptr ? static_cast<double>(delay->GetMaxDelayMSecTime())
-                                                    : CEfxDelay::kDefaultMaxDelayMSec);
+        SetDelayScale(ioSlider);
     }
 }

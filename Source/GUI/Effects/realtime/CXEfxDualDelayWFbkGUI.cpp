@@ -7,7 +7,7 @@
 #include "CXEfxParametricFilterGUI.h"
 #include "CXStandardSlider.h"
 
-CXEfxDualDelayWFbkGUI::CXEfxDualDelayWFbkGUI(QWidget* inParent) : CXEfxControlsGUI(inParent) {}
+CXEfxDualDelayWFbkGUI::CXEfxDualDelayWFbkGUI(QWidget* inParent) : CXEfxDelayControlsGUI(inParent) {}
 
 const std::vector<CXEfxControlsGUI::Control>& CXEfxDualDelayWFbkGUI::GetControls() const
 {
@@ -23,6 +23,12 @@ const std::vector<CXEfxControlsGUI::Control>& CXEfxDualDelayWFbkGUI::GetControls
     return controls;
 }
 
+const std::vector<CXEfxDelayControlsGUI::TempoField>& CXEfxDualDelayWFbkGUI::GetTempoFields() const
+{
+    static const std::vector<TempoField> fields = {{kTempo, kDelay}, {kSecondLine + kTempo, kSecondLine + kDelay}};
+    return fields;
+}
+
 bool CXEfxDualDelayWFbkGUI::EditsEffect() const
 {
     return dynamic_cast<CEfxDualDelayWFbk*>(GetEffect()) != nullptr;
@@ -34,16 +40,13 @@ void CXEfxDualDelayWFbkGUI::SetScale(const Control& inControl, CXStandardSlider*
     if (id == kCutOff) {
         ioSlider->SetTable(CXEfxParametricFilterGUI::kFrequencyTable, 7);
     } else if (id == kDelay) {
-        const auto* delay = dynamic_cast<CEfxDualDelayWFbk*>(GetEffect());
-        ioSlider->SetTableMinValue(0.0);
-        ioSlider->SetTableMaxValue(delay != nullptr ? static_cast<double>(delay->GetMaxDelayMSecTime())
-                                                    : CEfxDelay::kDefaultMaxDelayMSec);
+        SetDelayScale(ioSlider);
     }
 }
 
 OSStatus CXEfxDualDelayWFbkGUI::FinishCreate(QWidget* inView)
 {
-    const OSStatus status = CXEfxControlsGUI::FinishCreate(inView);
+    const OSStatus status = CXEfxDelayControlsGUI::FinishCreate(inView);
     mLink = ConnectButton("tBtn_4200", kMsgLink);
     if (mLink != nullptr) {
         const QSignalBlocker blocker(mLink);
@@ -58,7 +61,7 @@ OSStatus CXEfxDualDelayWFbkGUI::ListenToMessageFromController(std::int32_t inMes
         mLinked = inParam != nullptr && *static_cast<const std::int32_t*>(inParam) != 0;
         return 0;
     }
-    return CXEfxControlsGUI::ListenToMessageFromController(inMessage, inParam);
+    return CXEfxDelayControlsGUI::ListenToMessageFromController(inMessage, inParam);
 }
 
 void CXEfxDualDelayWFbkGUI::ControlSent(const Control& inControl, float inValue)

@@ -4,15 +4,16 @@
 // (position) and a feedback cut-off (band-frequency table, Hz), one dry/wet
 // balance, a bypass button and a link button. While linked (the panel starts
 // linked; the effect knows nothing of it), a change of one line is sent to
-// the other line as well.
+// the other line as well. Each line shows its delay as a tempo in its tempo
+// field; a tempo typed into either field goes to both lines while linked.
 
 #include <cstdint>
 #include <vector>
 
-#include "CXEfxControlsGUI.h"
+#include "CXEfxDelayControlsGUI.h"
 #include "CXViewPrms.h"
 
-class CXEfxDualDelayWFbkGUI : public CXEfxControlsGUI {
+class CXEfxDualDelayWFbkGUI : public CXEfxDelayControlsGUI {
 public:
     using Prms = CXViewPrms;
     static constexpr const char* kClassName = "CXEfxDualDelayWFbkGUI";
@@ -20,6 +21,7 @@ public:
     static constexpr OSType kKind = TypeCode("eDDx");
     static constexpr std::int32_t kViewID = 6112;
     static constexpr std::int32_t kDelay = 4000;     // second line: + kSecondLine
+    static constexpr std::int32_t kTempo = 4004;
     static constexpr std::int32_t kFeedback = 4010;
     static constexpr std::int32_t kCutOff = 4020;
     static constexpr std::int32_t kBalance = 4030;
@@ -34,6 +36,7 @@ public:
 
 protected:
     const std::vector<Control>& GetControls() const override;
+    const std::vector<TempoField>& GetTempoFields() const override;
     bool EditsEffect() const override;
     void SetScale(const Control& inControl, CXStandardSlider* ioSlider) override;
     const char* BindingName() const override { return "CXEfxDualDelayWFbkGUI::SetManagerSelf"; }

@@ -3,6 +3,7 @@
 #include "CEfxMultiTapDelayWFbk.h"
 #include "CXEfxParametricFilterGUI.h"
 #include "CXStandardSlider.h"
+#include "StatusCodes.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::int32_t WhichOf(std::int32_t inID)
 
 } // namespace
 
-CXEfxMultiTapDelayWFbkGUI::CXEfxMultiTapDelayWFbkGUI(QWidget* inParent) : CXEfxControlsGUI(inParent) {}
+CXEfxMultiTapDelayWFbkGUI::CXEfxMultiTapDelayWFbkGUI(QWidget* inParent) : CXEfxDelayControlsGUI(inParent) {}
 
 const std::vector<CXEfxControlsGUI::Control>& CXEfxMultiTapDelayWFbkGUI::GetControls() const
 {
@@ -38,6 +39,22 @@ const std::vector<CXEfxControlsGUI::Control>& CXEfxMultiTapDelayWFbkGUI::GetCont
     return controls;
 }
 
+const std::vector<CXEfxDelayControlsGUI::TempoField>& CXEfxMultiTapDelayWFbkGUI::GetTempoFields() const
+{
+    static const std::vector<TempoField> fields = [] {
+        std::vector<TempoField> list;
+        for (std::int32_t t = 0; t < kTaps; ++t)
+            list.push_back({ControlID(t, kTempo), ControlID(t, kDelay)});
+        return list;
+    }();
+    return fields;
+}
+
+OSStatus CXEfxMultiTapDelayWFbkGUI::NoLongestDelayStatus() const
+{
+    return kStatusAssertion;
+}
+
 bool CXEfxMultiTapDelayWFbkGUI::EditsEffect() const
 {
     return dynamic_cast<CEfxMultiTapDelayWFbk*>(GetEffect()) != nullptr;
@@ -48,13 +65,9 @@ void CXEfxMultiTapDelayWFbkGUI::SetScale(const Control& inControl, CXStandardSli
     if (inControl.id == kBalance)
         return;
     switch (WhichOf(inControl.id)) {
-    case kDelay: {
-        const auto* delay = dynamic_cast<CEfxMultiTapDelayWFbk*>(GetEffect());
-        ioSlider->SetTableMinValue(0.0);
-        ioSlider->SetTableMaxValue(delay != nullptr ? static_cast<double>(delay->GetMaxDelayMSecTime())
-                                                    : CEfxDelay::kDefaultMaxDelayMSec);
+    case kDelay:
+        SetDelayScale(ioSlider);
         break;
-    }
     case kCutOff:
         ioSlider->SetTable(CXEfxParametricFilterGUI::kFrequencyTable, 7);
         break;

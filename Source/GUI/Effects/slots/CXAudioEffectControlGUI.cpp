@@ -20,6 +20,7 @@
 #include "CXAlert.h"
 #include "CXMenu.h"
 #include "CXString.h"
+#include "StReceivingOff.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -36,26 +37,6 @@ std::string ListText(std::int16_t inIndex, const char* inFallback)
         text = inFallback;
     return text;
 }
-
-// Keeps a view from hearing its own controls while it sets them.
-class StopReceivingWhile {
-public:
-    explicit StopReceivingWhile(CReceiver& inReceiver) : mReceiver(inReceiver), mWas(inReceiver.IsReceiving())
-    {
-        mReceiver.StopReceiving();
-    }
-    ~StopReceivingWhile()
-    {
-        if (mWas)
-            mReceiver.StartReceiving();
-    }
-    StopReceivingWhile(const StopReceivingWhile&) = delete;
-    StopReceivingWhile& operator=(const StopReceivingWhile&) = delete;
-
-private:
-    CReceiver& mReceiver;
-    bool mWas;
-};
 
 } // namespace
 
@@ -401,7 +382,7 @@ OSStatus CXAudioEffectControlGUI::ListenToMessageFromController(std::int32_t inM
 
 void CXAudioEffectControlGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
-    StopReceivingWhile quiet(*this);
+    StReceivingOff quiet(*this);
     switch (inMessage) {
     case kCmdNewEffect:
     case kCmdDisposeEffect:
