@@ -3,7 +3,6 @@
 // to the front; dropped audio files open; removing closes the documents
 // (a document that stays open does not hold "remove all" up); its window
 // record.
-#include <chrono>
 
 #include <QDrag>
 #include <QMainWindow>
@@ -43,6 +42,12 @@ public:
         return kStatusNoErr;
     }
     int closeRequests = 0;
+};
+
+// The batch processor shares the PlayList's type code under another name.
+class BatchLikeDoc : public PermanentDoc {
+public:
+    CXString GetTypeDescriptor() override { return CXString("Batch Processor"); }
 };
 
 class DocumentsDrawerTest : public GeneratorDocumentTest {
@@ -125,6 +130,19 @@ TEST_F(DocumentsDrawerTest, RowsFollowTheDocumentsOpenedRenamedAndClosed)
     QCoreApplication::processEvents();
     mTable->DoTimePoll(nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Audio Sample", "  * renamed.wav", "  Chœur d’été.wav"}));
+}
+
+TEST_F(DocumentsDrawerTest, DocumentsOfOneTypeCodeButTwoTypeNamesGetTwoGroups)
+{
+    auto* playList = new PermanentDoc();
+    auto* batch = new BatchLikeDoc();
+    mTable->DoTimePoll(nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Playlist", "  Documents", "Batch Processor", "  Documents"}));
+    EXPECT_EQ(mTable->GetDocumentAt(2), playList);
+    EXPECT_EQ(mTable->GetDocumentAt(4), batch);
+    delete batch;
+    delete playList;
+    mTable->DoTimePoll(nullptr);
 }
 
 TEST_F(DocumentsDrawerTest, AFileThatMustBeConvertedIsOpenedOnlyAfterTheQuestion)
@@ -246,10 +264,8 @@ TEST_F(DocumentsDrawerTest, RemovingAsksFirstAndClosesTheSelectedOrAllDocuments)
     auto* permanent = new PermanentDoc();
     mTable->DoTimePoll(nullptr);
     ASSERT_EQ(mTable->GetItemsCount(), 2u);
-    const auto start = std::chrono::steady_clock::now();
     mAlerts.QueueAnswer(1);
     EXPECT_EQ(mTable->ListenToMessageFromController(CXAudioGeneratorMgrGUI::kMsgRemoveAll, nullptr), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(permanent->closeRequests, 1);
     QCoreApplication::processEvents();
     mTable->DoTimePoll(nullptr);

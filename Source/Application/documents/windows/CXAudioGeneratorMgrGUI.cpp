@@ -169,10 +169,13 @@ OSStatus CXAudioGeneratorMgrGUI::AddDocumentRow(CAudioGeneratorDoc* inDocument)
     for (std::uint32_t row = 1; row <= GetRowCount() && typeRow == 0; ++row) {
         if (!IsTypeRow(row))
             continue;
-        const CAudioGeneratorDoc* first = RowDocument(row + 1);
+        CAudioGeneratorDoc* first = GetDocumentAt(row + 1);
         if (first == nullptr)
             return kErrNilPointer;
-        if (IsOpen(first) && first->GetType() == inDocument->GetType())
+        // The PlayList and the batch processor share a type code: a group
+        // also has one type name.
+        if (IsOpen(first) && first->GetType() == inDocument->GetType() &&
+            first->GetTypeDescriptor().GetUTF8() == inDocument->GetTypeDescriptor().GetUTF8())
             typeRow = row;
     }
     if (typeRow == 0) {
