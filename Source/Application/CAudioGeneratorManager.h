@@ -107,6 +107,11 @@ public:
     // ---- Bus effects windows ----------------------------------------------
     // Makes the bus's window on first demand ("<descriptor> - Effx").
     OSStatus CreateAudioBusEffxWnd(std::uint32_t inBusID);
+    // The bus has its window from now on, made when it is first shown or a
+    // project records it; until then it counts as made and hidden.
+    OSStatus CreateAudioBusEffxWndOnFirstUse(std::uint32_t inBusID);
+    // Made, or waiting to be made on first use.
+    bool HasAudioBusEffxWnd(std::uint32_t inBusID) const;
     OSStatus ShowHideAudioBusEffxWnd(std::uint32_t inBusID, std::uint8_t inShow);
     OSStatus ShowHideAudioBusEffxWnd(std::uint32_t inBusID);
     // Shows a hidden window, hides the front one, brings one behind forward.
@@ -185,6 +190,7 @@ private:
     std::vector<std::unique_ptr<CAudioOutputManager>> mAuxOutputs; // bus k is element k - 1
     std::vector<AudioBusStatus> mBusFlags;                           // one per bus, bus 0 first
     std::vector<std::unique_ptr<CXAudioSendsMixerWnd>> mBusWindows;  // one per bus, null until made
+    std::vector<bool> mBusWindowsOnFirstUse;                         // one per bus: made when first needed
     static inline bool sOpenAfterRx = true;
     std::unique_ptr<OpenClient> mOpenClient;
     CAudioGeneratorManagerBase* mPreviousManager = nullptr;

@@ -237,7 +237,13 @@ OSStatus CNullAudioDevice::StartHardware()
 void CNullAudioDevice::StopHardware()
 {
     mStarted.store(false);
-    mThreadRun.store(false);
+    {
+        // Under the lock: the thread either sees the flag before it waits
+        // or is waiting and hears the call.
+        const std::lock_guard<std::mutex> lock(mClockMutex);
+        mThreadRun.store(false);
+    }
+    mClockWake.notify_all();
     if (mThread.joinable())
         mThread.join();
 }
@@ -328,6 +334,7 @@ void CNullAudioDevice::ClockThread()
         const auto now = std::chrono::steady_clock::now();
         if (next < now)
             next = now; // fell behind: do not try to catch up
-        std::this_thread::sleep_until(next);
+        std::unique_lock<std::mutex> lock(mClockMutex);
+        mClockWake.wait_until(lock, next, [this] { return !mThreadRun.load(); });
     }
 }

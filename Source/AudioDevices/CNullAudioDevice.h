@@ -12,7 +12,9 @@
 // where the system allows it.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +123,9 @@ private:
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mThreadRun{false};
     std::thread mThread;
+    // The clock thread waits here between cycles; a stop wakes it at once.
+    std::mutex mClockMutex;
+    std::condition_variable mClockWake;
     std::atomic<std::uint64_t> mCyclesRun{0};
     std::uint64_t mFeedPosition = 0; // frames of the test input used
     std::uint64_t mRampPosition = 0; // frames of the input ramp delivered

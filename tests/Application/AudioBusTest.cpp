@@ -253,6 +253,43 @@ TEST_F(AudioBusTest, EffectsWindowShowsBringsForwardAndHides)
     EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(0)->windowTitle().toStdString(), "L&R Main Outputs - Effx");
 }
 
+// A window left for its first use is hidden and unmade until then; a
+// project written meanwhile records it as a window made at start-up would
+// be, and the first show makes it.
+TEST_F(AudioBusTest, WindowOnFirstUseRecordsAsAMadeHiddenWindow)
+{
+    const auto record = [this] {
+        MemoryStream written;
+        EXPECT_EQ(mManager->WriteProjectData(&written, nullptr), 0);
+        return written.Bytes();
+    };
+    ASSERT_EQ(mManager->CreateAudioBusEffxWnd(0), 0);
+    const std::vector<unsigned char> made = record();
+
+    mGenerators.clear();
+    mManager.reset();
+    mManager = std::make_unique<CAudioGeneratorManager>();
+    EXPECT_EQ(mManager->CreateAudioBusEffxWndOnFirstUse(1), kErrNilPointer) << "no such bus";
+    ASSERT_EQ(mManager->CreateAudioBusEffxWndOnFirstUse(0), 0);
+    EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(0), nullptr);
+    EXPECT_TRUE(mManager->HasAudioBusEffxWnd(0));
+    EXPECT_FALSE(mManager->HasAudioBusEffxWnd(1));
+    EXPECT_FALSE(mManager->IsAudioBusEffxWndVisible(0));
+    EXPECT_EQ(mManager->DoCloseAllBusEffxWnds(), 0);
+    EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(0), nullptr) << "hiding needs no window";
+    EXPECT_EQ(record(), made);
+    ASSERT_NE(mManager->GetAudioBusEffxWndByBusID(0), nullptr);
+    EXPECT_FALSE(mManager->IsAudioBusEffxWndVisible(0));
+
+    mManager.reset();
+    mManager = std::make_unique<CAudioGeneratorManager>();
+    ASSERT_EQ(mManager->CreateAudioBusEffxWndOnFirstUse(0), 0);
+    ASSERT_EQ(mManager->DoShowHideMixerWnd(0), 0);
+    ASSERT_NE(mManager->GetAudioBusEffxWndByBusID(0), nullptr);
+    EXPECT_TRUE(mManager->IsAudioBusEffxWndVisible(0));
+    EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(0)->windowTitle().toStdString(), "L&R Main Outputs - Effx");
+}
+
 TEST_F(AudioBusTest, ProjectRecordRestoresEveryBusAndItsWindow)
 {
     ASSERT_EQ(mManager->InitializeAuxBusses(2), 0);

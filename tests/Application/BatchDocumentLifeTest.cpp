@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include "CAudioFileEditorDoc.h"
+#include "CAudioGeneratorManager.h"
 #include "CAudioGeneratorDoc.h"
 #include "CBatchProcessor.h"
 #include "CBatchProcessorDoc.h"
@@ -20,6 +21,7 @@
 #include "CXAudioRetMixerGUI.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXBatchProcessorDocWnd.h"
+#include "CXBatchProcessorGUI.h"
 #include "DocumentTestSupport.h"
 #include "FileDialogs.h"
 #include "ScriptedFileDialogs.h"
@@ -117,6 +119,43 @@ TEST_F(BatchDocumentLifeTest, ItIsAGeneratorDocumentOfTypeSevenBesideThePlayList
     EXPECT_EQ(Count().batch, 1);
     EXPECT_EQ(app.GetBatchProcessorDoc(), batch);
     EXPECT_NE(batch->GetBatchWindow(), nullptr);
+}
+
+// Start-up leaves the hidden batch and master effects windows unmade; the
+// batch document keeps its name and takes items meanwhile, and the window
+// made at its first show lists them and carries the buttons.
+TEST_F(BatchDocumentLifeTest, HiddenWindowsAreMadeOnFirstShow)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CBatchProcessorDoc* batch = app.GetBatchProcessorDoc();
+    ASSERT_NE(batch, nullptr);
+    EXPECT_FALSE(batch->HasMadeBatchWindow());
+    CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetAudioBusEffxWndByBusID(0), nullptr);
+    EXPECT_TRUE(manager->HasAudioBusEffxWnd(0));
+
+    EXPECT_EQ(batch->GetDescriptor().GetUTF8(), "Batch Processor");
+    EXPECT_FALSE(batch->IsDocWndVisible());
+    ASSERT_EQ(batch->DoAddNewTrackFromFile(mOne, nullptr, -1), 0);
+    ASSERT_EQ(batch->DoAddNewTrackFromFile(mTwo, nullptr, -1), 0);
+    EXPECT_FALSE(batch->HasMadeBatchWindow());
+
+    batch->Show();
+    ASSERT_TRUE(batch->HasMadeBatchWindow());
+    CXBatchProcessorDocWnd* window = batch->GetBatchWindow();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(batch->GetWindow(), static_cast<QWidget*>(window));
+    EXPECT_EQ(batch->GetDescriptor().GetUTF8(), "Batch Processor");
+    ASSERT_NE(window->GetTable(), nullptr);
+    EXPECT_EQ(window->GetTable()->rowCount(), 2);
+    // The buttons reach the document: the effects button shows the chain.
+    auto* button = qobject_cast<QAbstractButton*>(window->FindControlByID(TypeCode("cBtn"), kMsgEffectsButton));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_NE(batch->GetMixerWindow(), nullptr);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
 
 TEST_F(BatchDocumentLifeTest, CloseAllAndQuitKeepItAndTheTearDownDeletesItOnce)

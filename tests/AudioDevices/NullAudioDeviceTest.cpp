@@ -57,6 +57,37 @@ TEST(NullAudioDeviceTest, ClockThreadRunsCyclesUntilStopped)
     EXPECT_EQ(device.RemoveIOProc(&CountCycles), 0);
 }
 
+// A stop does not wait for the clock's next cycle: with a cycle of about an
+// hour it returns long before the deadline.
+TEST(NullAudioDeviceTest, StopWakesTheClockThreadBetweenCycles)
+{
+    NullAudioDeviceConfig config;
+    config.bufferFrames = 4096;
+    config.sampleRate = 44100.0;
+    config.clockSpeed = 1e-3; // 4096 frames at 44.1 Hz: 93 s a cycle
+    CNullAudioDevice device(config);
+    Counter counter;
+    ASSERT_EQ(device.AddIOProc(&CountCycles, &counter), 0);
+    ASSERT_EQ(device.StartIOProc(&CountCycles), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (counter.cycles.load() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(counter.cycles.load(), 1) << "the first cycle runs at once, the second waits";
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        device.StopIOProc(&CountCycles);
+        stopped.store(true);
+    });
+    const auto stopDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!stopped.load() && std::chrono::steady_clock::now() < stopDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(stopped.load()) << "the stop waited for the next cycle";
+    stopper.join();
+    EXPECT_FALSE(device.IsRunning());
+    EXPECT_EQ(counter.cycles.load(), 1);
+    EXPECT_EQ(device.RemoveIOProc(&CountCycles), 0);
+}
+
 TEST(NullAudioDeviceTest, SynchronousModeFeedsInputAndKeepsOutput)
 {
     NullAudioDeviceConfig config;

@@ -3,11 +3,14 @@
 // the text drawing positions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include "AppResources.h"
 #include "CAppTextTraits.h"
 #include "CGraphicUtilities.h"
 #include "CVLMATextTraits.h"
@@ -142,6 +145,51 @@ TEST(ViewBaseTest, ImagesLoadByKind)
     EXPECT_EQ(untouched.size(), QSize(3, 3));
     EXPECT_EQ(CXView::LoadCGImageFromMainBundle("MeterLit.png", untouched, 0), kStatusParamErr) << "not a JPEG";
     EXPECT_EQ(CXView::LoadCGImageFromMainBundle("../TextStyles.txt", untouched, 2), kStatusParamErr);
+}
+
+// A picture is decoded once, but a file changed on disk is read again and a
+// removed one is missing, as it would be without the cache.
+TEST(ViewBaseTest, ImagesFollowTheirFilesOnDisk)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Restore {
+        std::string folder = AppResources::GetResourcesFolder();
+        ~Restore() { AppResources::SetResourcesFolder(folder); }
+    } restore;
+    AppResources::SetResourcesFolder(folder.path().toStdString());
+    namespace fs = std::filesystem;
+    const fs::path images = fs::path(folder.path().toStdString()) / "Images";
+    fs::create_directories(images);
+    const QString file = QString::fromStdString((images / "Pic.png").string());
+    const auto write = [&](QSize inSize, QColor inColor) {
+        QImage picture(inSize, QImage::Format_RGB32);
+        picture.fill(inColor);
+        ASSERT_TRUE(picture.save(file, "PNG"));
+    };
+
+    write(QSize(2, 2), Qt::red);
+    QImage first;
+    QImage again;
+    ASSERT_EQ(CXView::LoadCGImageFromMainBundle("Pic.png", first, 1), kStatusNoErr);
+    ASSERT_EQ(CXView::LoadCGImageFromMainBundle("Pic.png", again, 1), kStatusNoErr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(first.pixelColor(0, 0), QColor(Qt::red));
+    QImage wrongKind;
+    EXPECT_EQ(CXView::LoadCGImageFromMainBundle("Pic.png", wrongKind, 0), kStatusParamErr) << "not a JPEG";
+
+    write(QSize(3, 1), Qt::blue);
+    // Another time stamp as well, whatever the file system's resolution.
+    fs::last_write_time(images / "Pic.png", fs::last_write_time(images / "Pic.png") + std::chrono::seconds(5));
+    QImage changed;
+    ASSERT_EQ(CXView::LoadCGImageFromMainBundle("Pic.png", changed, 1), kStatusNoErr);
+    EXPECT_EQ(changed.size(), QSize(3, 1));
+    EXPECT_EQ(changed.pixelColor(0, 0), QColor(Qt::blue));
+
+    fs::remove(images / "Pic.png");
+    QImage gone(1, 1, QImage::Format_RGB32);
+    EXPECT_EQ(CXView::LoadCGImageFromMainBundle("Pic.png", gone, 1), kStatusParamErr);
+    EXPECT_EQ(gone.size(), QSize(1, 1));
 }
 
 TEST(ViewBaseTest, CaptionsShowNumbersAndBackgrounds)

@@ -228,7 +228,7 @@ OSStatus CVelmoraApp::InitApplication()
         CreateAudioControlWnd();
         StartPlugIns();
         SplashStep(15);
-        if (const OSStatus status = mDocManager->CreateAudioBusEffxWnd(0); status != kStatusNoErr)
+        if (const OSStatus status = mDocManager->CreateAudioBusEffxWndOnFirstUse(0); status != kStatusNoErr)
             CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
         CreatePlayListDocument();
         CreateBatchProcessor();

@@ -57,7 +57,7 @@ CBatchProcessorDoc* Make(OpenInEditor inOpen)
     return doc;
 }
 
-QWidget* Window(const CBatchProcessorDoc* inDoc) { return inDoc != nullptr ? inDoc->GetBatchWindow() : nullptr; }
+QWidget* Window(CBatchProcessorDoc* inDoc) { return inDoc != nullptr ? inDoc->GetBatchWindow() : nullptr; }
 
 bool Obey(CBatchProcessorDoc* inDoc, std::int32_t inCommand, void* ioParam)
 {

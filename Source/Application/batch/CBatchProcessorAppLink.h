@@ -33,7 +33,8 @@ using OpenInEditor = std::function<OSStatus(const std::string& inPath)>;
 
 // The batch document, initialised; null when it could not be made.
 CBatchProcessorDoc* Make(OpenInEditor inOpen);
-QWidget* Window(const CBatchProcessorDoc* inDoc);
+// The batch window, made on first demand.
+QWidget* Window(CBatchProcessorDoc* inDoc);
 // Takes commands 1655, 1656 and 1663 (true); nothing without a document.
 bool Obey(CBatchProcessorDoc* inDoc, std::int32_t inCommand, void* ioParam);
 

@@ -100,20 +100,6 @@ OSStatus CBatchProcessorDoc::Initialize(std::uint32_t inSlots)
     }
     mProcessor->SetOwnerUniqueID(GetUniqueID());
     CBatchProcessor::SetReplaceQuestion(&CXBPReplaceFileDLG::AskForBatch, nullptr);
-    mWindow = new CXBatchProcessorDocWnd(this);
-    SetDocWindow(mWindow);
-    if (const OSStatus status = mWindow->Initialize(mProcessor.get()); status != kStatusNoErr)
-        return status;
-    if (CXBatchProcessorGUI* table = mWindow->GetTable(); table != nullptr)
-        table->SetFileHandler([this](const std::vector<std::string>& inPaths, std::int32_t inPosition) {
-            return DoAddFiles(inPaths, inPosition);
-        });
-    // The buttons send their control IDs to the document.
-    for (std::int32_t id : {kMsgEffectsButton, 2214, 2217, 2218, 2300, 2301, 2302})
-        if (auto* button = qobject_cast<QAbstractButton*>(mWindow->FindControlByID(TypeCode("cBtn"), id));
-            button != nullptr)
-            QObject::connect(button, &QAbstractButton::clicked, button,
-                             [this, id] { ListenToMessageFromController(id, nullptr); });
     // The chain of effect slots, when the program makes chains: its window
     // comes from the effects button, its meters follow the time poller.
     if (CAudioInsertChain::GetFactory() != nullptr) {
@@ -127,6 +113,55 @@ OSStatus CBatchProcessorDoc::Initialize(std::uint32_t inSlots)
     AddToProjectManager();
     std::uint32_t on = 1;
     return mProcessor->DoCommand(kAGCmdTurnOn, &on);
+}
+
+OSStatus CBatchProcessorDoc::MakeWindow()
+{
+    if (mWindow != nullptr)
+        return kStatusNoErr;
+    if (!mProcessor)
+        return kStatusNilPointer;
+    auto* window = new CXBatchProcessorDocWnd(this);
+    if (const OSStatus status = window->Initialize(mProcessor.get()); status != kStatusNoErr) {
+        delete window;
+        return status;
+    }
+    mWindow = window;
+    SetDocWindow(mWindow);
+    if (CXBatchProcessorGUI* table = mWindow->GetTable(); table != nullptr)
+        table->SetFileHandler([this](const std::vector<std::string>& inPaths, std::int32_t inPosition) {
+            return DoAddFiles(inPaths, inPosition);
+        });
+    // The buttons send their control IDs to the document.
+    for (std::int32_t id : {kMsgEffectsButton, 2214, 2217, 2218, 2300, 2301, 2302})
+        if (auto* button = qobject_cast<QAbstractButton*>(mWindow->FindControlByID(TypeCode("cBtn"), id));
+            button != nullptr)
+            QObject::connect(button, &QAbstractButton::clicked, button,
+                             [this, id] { ListenToMessageFromController(id, nullptr); });
+    return kStatusNoErr;
+}
+
+CXBatchProcessorDocWnd* CBatchProcessorDoc::GetBatchWindow()
+{
+    MakeWindow();
+    return mWindow;
+}
+
+DialogWindowRef CBatchProcessorDoc::GetWindow()
+{
+    MakeWindow();
+    return CAudioGeneratorDoc::GetWindow();
+}
+
+void CBatchProcessorDoc::Show()
+{
+    MakeWindow();
+    CAudioGeneratorDoc::Show();
+}
+
+CXString CBatchProcessorDoc::GetDescriptor()
+{
+    return mWindow != nullptr ? CAudioGeneratorDoc::GetDescriptor() : CXString(std::string(CXBatchProcessorDocWnd::kTitle));
 }
 
 OSStatus CBatchProcessorDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
@@ -318,7 +353,7 @@ void CBatchProcessorDoc::RemoveItems(bool inAll)
 {
     // The list is cleared silently when it is already empty.
     BatchItemRemoval::Remove(mProcessor.get(), inAll ? BatchItemRemoval::Target::kAll : BatchItemRemoval::Target::kSelected,
-                             (CurrentKeyModifiers() & kModifierAlt) != 0, mWindow, false);
+                             (CurrentKeyModifiers() & kModifierAlt) != 0, GetBatchWindow(), false);
 }
 
 OSStatus CBatchProcessorDoc::DoAddNewTrackByNewItemPrms(BatchNewItem* ioRequest)
@@ -372,7 +407,7 @@ OSStatus CBatchProcessorDoc::DoAddFiles(const std::vector<std::string>& inPaths,
         if (status == kStatusNoErr && position > 0)
             ++position;
     }
-    if (mWindow != nullptr && !inPaths.empty()) {
+    if (!inPaths.empty() && GetBatchWindow() != nullptr) {
         mWindow->show();
         mWindow->raise();
     }

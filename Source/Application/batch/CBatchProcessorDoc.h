@@ -57,17 +57,24 @@ public:
     CBatchProcessorDoc();
     ~CBatchProcessorDoc() override;
 
-    // The processor with the batch folder and the slots, then the window;
-    // the document then joins the project manager. The processor's chain of
-    // effect slots is required ('nilP') when the program makes chains.
+    // The processor with the batch folder and the slots; the document then
+    // joins the project manager. The processor's chain of effect slots is
+    // required ('nilP') when the program makes chains. The window is made
+    // when it is first needed.
     OSStatus Initialize(std::uint32_t inSlots);
     void SetOpener(Opener inOpener) { mOpener = std::move(inOpener); }
     void SetShower(Shower inShower) { mShower = std::move(inShower); }
 
     CBatchProcessor* GetProcessor() const { return mProcessor.get(); }
     // The batch window (also the document window, which the file dialogs
-    // and alerts attach to as sheets).
-    CXBatchProcessorDocWnd* GetBatchWindow() const { return mWindow; }
+    // and alerts attach to as sheets), made on first demand; null when it
+    // cannot be built.
+    CXBatchProcessorDocWnd* GetBatchWindow();
+    bool HasMadeBatchWindow() const { return mWindow != nullptr; }
+    DialogWindowRef GetWindow() override;
+    void Show() override;
+    // The window's title, also before the window is made.
+    CXString GetDescriptor() override;
     std::uint32_t GetTracksCount() const;
 
     // ---- Generator document ----------------------------------------------------
@@ -126,6 +133,7 @@ public:
     bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override;
 
 private:
+    OSStatus MakeWindow();
     void RemoveItems(bool inAll);
     void MoveSelection(std::int32_t inCommand);
 

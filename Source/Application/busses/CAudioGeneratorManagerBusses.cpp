@@ -81,6 +81,7 @@ void CAudioGeneratorManager::RemoveAuxBusses()
             mBusWindows[bus]->hide();
     if (mBusWindows.size() > 1)
         mBusWindows.resize(1);
+    mBusWindowsOnFirstUse.resize(mBusWindows.size());
     for (auto& output : mAuxOutputs) {
         if (CAudioManager* mix = output->GetAudioManager())
             CTimePoller::RemoveReceiverToTimePoller(mix);
@@ -115,6 +116,7 @@ OSStatus CAudioGeneratorManager::InitializeAuxBusses(std::uint32_t inCount)
         }
         mBusFlags.assign(mNumOfAuxBusses + 1, AudioBusStatus{});
         mBusWindows.resize(mNumOfAuxBusses + 1);
+        mBusWindowsOnFirstUse.resize(mBusWindows.size());
     } catch (const LException& e) {
         RemoveAuxBusses();
         return static_cast<OSStatus>(e.GetErrorCode());
@@ -226,6 +228,8 @@ OSStatus CAudioGeneratorManager::CreateAudioBusEffxWnd(std::uint32_t inBusID)
         const std::string descriptor = GetAudioBusDescriptor(static_cast<std::int32_t>(inBusID));
         window->setWindowTitle(QString::fromStdString(descriptor.empty() ? "Effx" : descriptor + " - Effx"));
         mBusWindows[inBusID] = std::move(window);
+        if (inBusID < mBusWindowsOnFirstUse.size())
+            mBusWindowsOnFirstUse[inBusID] = false;
     } catch (const LException& e) {
         DoErrorDebug(" CAudioGeneratorManager::CreateAudioBusEffxWnd() FAILED", e.GetErrorCode());
         return static_cast<OSStatus>(e.GetErrorCode());
@@ -234,6 +238,23 @@ OSStatus CAudioGeneratorManager::CreateAudioBusEffxWnd(std::uint32_t inBusID)
         return kStatusMemFull;
     }
     return kStatusNoErr;
+}
+
+OSStatus CAudioGeneratorManager::CreateAudioBusEffxWndOnFirstUse(std::uint32_t inBusID)
+{
+    if (!IsBus(inBusID) || inBusID >= mBusWindows.size())
+        return kErrNilPointer;
+    if (!mBusWindows[inBusID]) {
+        mBusWindowsOnFirstUse.resize(mBusWindows.size());
+        mBusWindowsOnFirstUse[inBusID] = true;
+    }
+    return kStatusNoErr;
+}
+
+bool CAudioGeneratorManager::HasAudioBusEffxWnd(std::uint32_t inBusID) const
+{
+    return GetAudioBusEffxWndByBusID(inBusID) != nullptr ||
+           (IsBus(inBusID) && inBusID < mBusWindowsOnFirstUse.size() && mBusWindowsOnFirstUse[inBusID]);
 }
 
 OSStatus CAudioGeneratorManager::ShowHideAudioBusEffxWnd(std::uint32_t inBusID, std::uint8_t inShow)

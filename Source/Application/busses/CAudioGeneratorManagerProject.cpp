@@ -36,6 +36,10 @@ OSStatus CAudioGeneratorManager::WriteProjectData(CXStream* inStream, std::uint3
             LException::ThrowIfError(mix->WriteProjectData(inStream, nullptr));
             const AudioBusStatus flags = bus < mBusFlags.size() ? mBusFlags[bus] : AudioBusStatus{};
             *inStream << flags.mute << flags.solo;
+            // A window still waiting for its first use is recorded as it
+            // would stand: made now, hidden, at its first place.
+            if (HasAudioBusEffxWnd(bus) && GetAudioBusEffxWndByBusID(bus) == nullptr)
+                LException::ThrowIfError(CreateAudioBusEffxWnd(bus));
             const CXAudioSendsMixerWnd* window = GetAudioBusEffxWndByBusID(bus);
             *inStream << static_cast<int>(window != nullptr ? 1 : 0);
             if (window != nullptr) {

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 #include "AppResources.h"
 #include "StatusCodes.h"
@@ -104,9 +106,39 @@ const char* CAppTextTraits::SystemFontName()
     return ThemeFonts::kFamily;
 }
 
+namespace {
+
+// Whether the font database has a family: asking it goes through the font
+// configuration's substitutions each time, so each name is asked once until
+// the installed fonts change (or another application object starts).
+bool FontFamilyInstalled(const std::string& inName)
+{
+    static std::mutex sMutex;
+    static std::map<std::string, bool> sKnown;
+    static const QObject* sOwner = nullptr;
+    const std::lock_guard<std::mutex> lock(sMutex);
+    if (sOwner != qGuiApp) {
+        sKnown.clear();
+        sOwner = qGuiApp;
+        if (qGuiApp != nullptr)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] {
+                const std::lock_guard<std::mutex> again(sMutex);
+                sKnown.clear();
+            });
+    }
+    if (const auto known = sKnown.find(inName); known != sKnown.end())
+        return known->second;
+    const bool installed = QFontDatabase::hasFamily(QString::fromStdString(inName));
+    if (qGuiApp != nullptr)
+        sKnown.emplace(inName, installed);
+    return installed;
+}
+
+} // namespace
+
 OSStatus CAppTextTraits::CheckFontName(std::string& ioName)
 {
-    if (QFontDatabase::hasFamily(QString::fromStdString(ioName)))
+    if (FontFamilyInstalled(ioName))
         return kStatusNoErr;
     ioName = SystemFontName();
     return -66;

@@ -1,10 +1,14 @@
 #include "CXView.h"
 
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <cmath>
 
-#include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QImageReader>
 #include <QPainter>
@@ -431,6 +435,29 @@ OSStatus CXView::CopyBindingsKind(const QWidget* inOther)
     return SetBindingsKind(other.top, other.bottom, other.left, other.right);
 }
 
+namespace {
+
+struct DecodedImageKey {
+    QString path;
+    std::int32_t kind = 0;
+    qint64 modified = 0;
+    qint64 size = 0;
+    bool operator<(const DecodedImageKey& inOther) const
+    {
+        return std::tie(path, kind, modified, size) < std::tie(inOther.path, inOther.kind, inOther.modified, inOther.size);
+    }
+};
+
+std::mutex sDecodedImagesMutex;
+
+std::map<DecodedImageKey, QImage>& DecodedImages()
+{
+    static std::map<DecodedImageKey, QImage> sImages;
+    return sImages;
+}
+
+} // namespace
+
 OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& outImage, std::int32_t inKind)
 {
     if (inName.empty())
@@ -442,8 +469,19 @@ OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& ou
     if (inName.find('/') != std::string::npos || inName == "." || inName == "..")
         return kStatusParamErr;
     const QString path = QString::fromStdString(folder + "/Images/" + inName);
-    if (!QFile::exists(path))
+    const QFileInfo file(path);
+    if (!file.exists())
         return kStatusParamErr;
+    // The same picture serves many controls and every window: it is decoded
+    // once, and again only when the file on disk changes.
+    const DecodedImageKey key{path, inKind, file.lastModified().toMSecsSinceEpoch(), file.size()};
+    {
+        const std::lock_guard<std::mutex> lock(sDecodedImagesMutex);
+        if (const auto known = DecodedImages().find(key); known != DecodedImages().end()) {
+            outImage = known->second;
+            return kStatusNoErr;
+        }
+    }
     QImageReader reader(path);
     if (inKind == 0)
         reader.setFormat("jpeg");
@@ -455,6 +493,11 @@ OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& ou
     // Premultiplied pixels draw without a conversion at every paint.
     outImage = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                              : QImage::Format_RGB32);
+    const std::lock_guard<std::mutex> lock(sDecodedImagesMutex);
+    auto& images = DecodedImages();
+    // Older versions of a changed file are not kept.
+    std::erase_if(images, [&](const auto& inEntry) { return inEntry.first.path == path && inEntry.first.kind == inKind; });
+    images.emplace(key, outImage);
     return kStatusNoErr;
 }
 

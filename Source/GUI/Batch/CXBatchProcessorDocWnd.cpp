@@ -11,7 +11,7 @@
 CXBatchProcessorDocWnd::CXBatchProcessorDocWnd(CCommandHandler* inHandler, QWidget* inParent)
     : CXDocWindow(kWindowName, kInterfaceFile, inHandler, inParent)
 {
-    SetDescriptor("Batch Processor");
+    SetDescriptor(kTitle);
 }
 
 CXBatchProcessorDocWnd::~CXBatchProcessorDocWnd()

@@ -16,6 +16,7 @@ class CXBatchProcessorDocWnd : public CXDocWindow {
 public:
     static constexpr const char* kInterfaceFile = "BatchProcessor";
     static constexpr const char* kWindowName = "CXBatchProcessorDocWnd";
+    static constexpr const char* kTitle = "Batch Processor";
     // The command a close request sends to the handler (hide the window).
     static constexpr std::int32_t kCmdHideBatchWindow = 4005;
 

@@ -1,6 +1,9 @@
 #include "CXPlayListDocWnd.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <numeric>
 
 #include <QResizeEvent>
 
@@ -94,9 +97,15 @@ OSStatus CXPlayListDocWnd::BuildViews(CPlayList* inPlayList)
     QWidget* root = GetRootControl();
     if (root == nullptr)
         return kErrNilPointer;
-    for (std::int32_t id = 1000; id <= 1021; ++id)
-        if (QWidget* place = CXView::FindHIViewByID(root, {CXImage::kKind, id}))
-            if (CXView* image = CXViewCreator::Create<CXImage>(place))
+    // Each search walks the whole window: the pictures' and the buttons'
+    // places are found in one walk each (a view made in one place changes
+    // no other's).
+    std::array<std::int32_t, 22> imageIDs{};
+    std::iota(imageIDs.begin(), imageIDs.end(), 1000);
+    const std::map<std::int32_t, QWidget*> imagePlaces = CXView::FindHIViewsByID(root, CXImage::kKind, imageIDs);
+    for (std::int32_t id : imageIDs)
+        if (const auto place = imagePlaces.find(id); place != imagePlaces.end())
+            if (CXView* image = CXViewCreator::Create<CXImage>(place->second))
                 image->lower();
 
     mGain = std::make_unique<CXAudioGeneratorGainCtrlGUI>();
@@ -153,11 +162,15 @@ OSStatus CXPlayListDocWnd::BuildViews(CPlayList* inPlayList)
     if (const OSStatus status = mEditorPane->SetManager(inPlayList); status != kStatusNoErr)
         return status;
 
+    std::array<std::int32_t, std::size(kButtons)> buttonIDs{};
+    for (std::size_t index = 0; index < std::size(kButtons); ++index)
+        buttonIDs[index] = kButtons[index].message;
+    const std::map<std::int32_t, QWidget*> buttonPlaces = CXView::FindHIViewsByID(root, CXButton::kKind, buttonIDs);
     for (std::size_t index = 0; index < std::size(kButtons); ++index) {
-        QWidget* place = CXView::FindHIViewByID(root, {CXButton::kKind, kButtons[index].message});
-        if (place == nullptr)
+        const auto place = buttonPlaces.find(kButtons[index].message);
+        if (place == buttonPlaces.end())
             continue;
-        mButtons[index] = CXViewCreator::Create<CXButton>(place);
+        mButtons[index] = CXViewCreator::Create<CXButton>(place->second);
         if (mButtons[index] == nullptr)
             return kErrNilPointer;
         mButtons[index]->SetValueMessage(kButtons[index].message);
