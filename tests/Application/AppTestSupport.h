@@ -84,6 +84,8 @@ public:
     QWidget* mWindows[3] = {nullptr, nullptr, nullptr};
 
     using CVelmoraApp::ObeyCommand;
+    // The window the application itself keeps for a permanent document.
+    QWidget* OwnPermanentDocWindow(PermanentDoc inDoc) const { return CVelmoraApp::GetPermanentDocWindow(inDoc); }
 
 protected:
     std::int16_t GetRunningSystem() const override { return mRunningSystem; }

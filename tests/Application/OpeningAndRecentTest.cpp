@@ -85,7 +85,7 @@ std::size_t OpenDocuments()
 {
     std::size_t count = 0;
     for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
-        if (!document->IsClosed() && document->GetType() != kDocTypePlayList) // the PlayList stays
+        if (!document->IsClosed() && !document->IsPermanent()) // the PlayList and the like stay
             ++count;
     return count;
 }

@@ -1,6 +1,7 @@
 #include "CVelmoraApp.h"
 
 #include "CAppProjectClient.h"
+#include "CAudioMasterOutRecDoc.h"
 #include "BatchNewItemPrms.h"
 #include "CBatchProcessorAppLink.h"
 #include "CBatchProcessorDoc.h"
@@ -230,6 +231,7 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(15);
         if (const OSStatus status = mDocManager->CreateAudioBusEffxWndOnFirstUse(0); status != kStatusNoErr)
             CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
+        CreateAudioMasterRecOut(0);
         CreatePlayListDocument();
         CreateBatchProcessor();
         SplashStep(16);
@@ -279,6 +281,9 @@ void CVelmoraApp::Uninitialize()
     mSingleInstance.reset();
     if (mRecent)
         mRecent->Save();
+    CAppProjectClient::InstallMasterRecorder(nullptr, nullptr);
+    delete mMasterRecDoc;
+    mMasterRecDoc = nullptr;
     delete mPlayListDoc;
     mPlayListDoc = nullptr;
     delete mBatchDoc;
@@ -728,6 +733,22 @@ void CVelmoraApp::StartProject()
             CVelmoraApp* app = GetVelmoraApp();
             return app != nullptr ? app->GetPlayListDoc() : static_cast<CPlayListDoc*>(nullptr);
         });
+    CAppProjectClient::InstallMasterRecorder(
+        [] {
+            CVelmoraApp* app = GetVelmoraApp();
+            return app != nullptr ? app->GetMasterOutRecDoc() : static_cast<CAudioMasterOutRecDoc*>(nullptr);
+        },
+        [] {
+            // A project's recorder replaces the running one: the old one goes,
+            // the new one reads the record (or is started plain).
+            CVelmoraApp* app = GetVelmoraApp();
+            if (app == nullptr)
+                return static_cast<CAudioMasterOutRecDoc*>(nullptr);
+            delete app->mMasterRecDoc;
+            app->mMasterRecDoc = new CAudioMasterOutRecDoc();
+            app->mMasterRecDoc->SetPermanent(true);
+            return app->mMasterRecDoc;
+        });
     mProjectClient = std::make_unique<CAppProjectClient>();
     if (CVelmoraProject::CreateProjectManagerStaticInstance(mProjectClient.get()) == kStatusNoErr)
         mProjectClient->AddToProjectManager();
@@ -768,12 +789,30 @@ OSStatus CVelmoraApp::CreateBatchProcessor()
     return mBatchDoc != nullptr ? kStatusNoErr : kStatusGeneralFailure;
 }
 
+OSStatus CVelmoraApp::CreateAudioMasterRecOut(std::uint32_t inSlots)
+{
+    if (!mDocManager || mDocManager->GetAudioManager() == nullptr)
+        return kStatusMissingObject;
+    delete mMasterRecDoc;
+    mMasterRecDoc = new CAudioMasterOutRecDoc();
+    mMasterRecDoc->SetPermanent(true);
+    if (const OSStatus status = mMasterRecDoc->Initialize(mDocManager->GetAudioManager(), inSlots);
+        status != kStatusNoErr) {
+        delete mMasterRecDoc;
+        mMasterRecDoc = nullptr;
+        return status;
+    }
+    return kStatusNoErr;
+}
+
 QWidget* CVelmoraApp::GetPermanentDocWindow(PermanentDoc inDoc) const
 {
     if (inDoc == kBatchProcessor)
         return BatchAppLink::Window(mBatchDoc);
     if (inDoc == kPlayList && mPlayListDoc != nullptr)
         return dynamic_cast<QWidget*>(mPlayListDoc->GetDocWindow());
+    if (inDoc == kMasterRecorder && mMasterRecDoc != nullptr)
+        return dynamic_cast<QWidget*>(mMasterRecDoc->GetDocWindow());
     return nullptr;
 }
 

@@ -23,6 +23,7 @@ class CAudioGeneratorManager;
 class CAudioFileEditorDoc;
 class CPLNewTrack;
 class CPlayListDoc;
+class CAudioMasterOutRecDoc;
 class CBatchProcessorDoc;
 class CRecentDocList;
 class CVELMOPrefManager;
@@ -102,6 +103,7 @@ public:
     CPlayListDoc* GetPlayListDoc() const { return mPlayListDoc; }
     // The batch processor document (made at start-up; null when it could not be).
     CBatchProcessorDoc* GetBatchProcessorDoc() const { return mBatchDoc; }
+    CAudioMasterOutRecDoc* GetMasterOutRecDoc() const { return mMasterRecDoc; }
 
     // ---- Adding to the PlayList ----------------------------------------------------
     // Commands: the add-files dialog (two menu items), a track an editor
@@ -155,6 +157,9 @@ protected:
     virtual OSStatus CreatePlayListDocument();
     // The batch processor document; a failure leaves it absent.
     virtual OSStatus CreateBatchProcessor();
+    // The master-output recorder document with inSlots effect slots; -10245
+    // without a master mix; a failure leaves it absent.
+    virtual OSStatus CreateAudioMasterRecOut(std::uint32_t inSlots);
     // The LV2 and VST plug-in managers with their scans, then the plug-in menus.
     virtual OSStatus StartPlugIns();
     virtual void DisposeDocumentManager();
@@ -192,6 +197,7 @@ private:
     CAudioCDROMBurner* mBurner = nullptr; // one reference
     CPlayListDoc* mPlayListDoc = nullptr;  // deleted at tear-down
     CBatchProcessorDoc* mBatchDoc = nullptr; // deleted at tear-down
+    CAudioMasterOutRecDoc* mMasterRecDoc = nullptr; // deleted at tear-down
     std::unique_ptr<CAppProjectClient> mProjectClient;
     bool mDocManagerMade = false;
     bool mStarted = false;

@@ -33,10 +33,16 @@ public:
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* ioParam) override;
     OSStatus DoClose() override { return 0; }
     std::uint8_t AskPermToHideWhenHideAllDocs() override { return 0; }
+    // The application's own recorder lives for the whole run: quitting and
+    // closing all documents leave it to the tear-down.
+    bool IsPermanent() const override { return mPermanent; }
+    void SetPermanent(bool inPermanent) { mPermanent = inPermanent; }
 
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
 
 private:
     void Build(std::uint32_t inSlots);
+
+    bool mPermanent = false;
 };

@@ -6,6 +6,7 @@
 #include "CAppError.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioManager.h"
+#include "CAudioMasterOutRecDoc.h"
 #include "CAudioOutputManager.h"
 #include "CLevelDisplayerSetter.h"
 #include "CPlayListDoc.h"
@@ -20,9 +21,15 @@ std::atomic<CAppProjectClient::MixGetter> gMix{nullptr};
 std::atomic<CAppProjectClient::PlayListGetter> gPlayList{nullptr};
 std::atomic<CProjectClient*> gControlWindow{nullptr};
 std::atomic<CProjectClient*> gDrawer{nullptr};
+std::atomic<CAppProjectClient::MasterRecorderGetter> gMasterRecorder{nullptr};
+std::atomic<CAppProjectClient::MasterRecorderRenewer> gRenewMasterRecorder{nullptr};
 
 CAudioManager* Mix() { return gMix.load() != nullptr ? gMix.load()() : nullptr; }
 CPlayListDoc* PlayListDoc() { return gPlayList.load() != nullptr ? gPlayList.load()() : nullptr; }
+CAudioMasterOutRecDoc* MasterRecorder()
+{
+    return gMasterRecorder.load() != nullptr ? gMasterRecorder.load()() : nullptr;
+}
 
 } // namespace
 
@@ -42,6 +49,12 @@ void CAppProjectClient::SetDocumentsDrawer(CProjectClient* inDrawer)
     gDrawer.store(inDrawer);
 }
 
+void CAppProjectClient::InstallMasterRecorder(MasterRecorderGetter inGet, MasterRecorderRenewer inRenew)
+{
+    gMasterRecorder.store(inGet);
+    gRenewMasterRecorder.store(inRenew);
+}
+
 void CAppProjectClient::InstallLookups(MixGetter inMix, PlayListGetter inPlayList)
 {
     gMix.store(inMix);
@@ -59,8 +72,8 @@ OSStatus CAppProjectClient::WriteProjectData(CXStream* inStream, std::uint32_t* 
         *inStream << static_cast<int>(kIDCode) << kRecordVersion
                   << static_cast<int>(level != nullptr ? level->GetDisplayMode() : 0)
                   << static_cast<int>(time != nullptr ? time->GetDisplayMode() : 0);
-        // The control window and the documents drawer behind their presence
-        // flags; the master-output recorder: none stored.
+        // The control window, the documents drawer and the master-output
+        // recorder behind their presence flags.
         CProjectClient* control = gControlWindow.load();
         *inStream << static_cast<int>(control != nullptr ? 1 : 0);
         if (control != nullptr)
@@ -69,7 +82,10 @@ OSStatus CAppProjectClient::WriteProjectData(CXStream* inStream, std::uint32_t* 
         *inStream << static_cast<int>(drawer != nullptr ? 1 : 0);
         if (drawer != nullptr)
             LException::ThrowIfError(drawer->WriteProjectData(inStream, nullptr));
-        *inStream << 0;
+        CAudioMasterOutRecDoc* recorder = MasterRecorder();
+        *inStream << static_cast<int>(recorder != nullptr ? 1 : 0);
+        if (recorder != nullptr)
+            LException::ThrowIfError(recorder->WriteProjectData(inStream, nullptr));
         CAudioManager* mix = Mix();
         *inStream << static_cast<int>(mix != nullptr ? 1 : 0);
         if (mix != nullptr)
@@ -125,11 +141,22 @@ OSStatus CAppProjectClient::ReadProjectData(CXStream* inStream, std::uint32_t* o
                 return kStatusProjectDataUnusable;
             LException::ThrowIfError(drawer->ReadProjectData(inStream, nullptr));
         }
-        // The master-output recorder is not stored: a record that holds it
-        // is not one this program can read.
-        *inStream >> flag;
-        if (flag != 0)
-            return kStatusProjectDataUnusable;
+        // The master-output recorder is replaced by one made from the record,
+        // or by a fresh one when the record holds none.
+        if (gRenewMasterRecorder.load() != nullptr) {
+            CAudioMasterOutRecDoc* recorder = gRenewMasterRecorder.load()();
+            if (recorder == nullptr)
+                return kErrNilPointer;
+            *inStream >> flag;
+            if (flag != 0)
+                LException::ThrowIfError(recorder->ReadProjectData(inStream, nullptr));
+            else
+                LException::ThrowIfError(recorder->Initialize(0));
+        } else {
+            *inStream >> flag;
+            if (flag != 0)
+                return kStatusProjectDataUnusable;
+        }
         *inStream >> flag;
         if (flag != 0) {
             CAudioManager* mix = Mix();

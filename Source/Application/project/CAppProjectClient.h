@@ -18,6 +18,7 @@
 #include "CProjectClient.h"
 
 class CAudioManager;
+class CAudioMasterOutRecDoc;
 class CPlayListDoc;
 class CXStream;
 
@@ -46,4 +47,10 @@ public:
     // The documents drawer whose record follows the control window's (null:
     // none is stored).
     static void SetDocumentsDrawer(CProjectClient* inDrawer);
+    // The application's master-output recorder document, and the one that
+    // replaces it when a record is read (the old one deleted, a new one made
+    // but not initialised; null when it cannot be made).
+    using MasterRecorderGetter = CAudioMasterOutRecDoc* (*)();
+    using MasterRecorderRenewer = CAudioMasterOutRecDoc* (*)();
+    static void InstallMasterRecorder(MasterRecorderGetter inGet, MasterRecorderRenewer inRenew);
 };
