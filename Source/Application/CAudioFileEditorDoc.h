@@ -26,7 +26,6 @@ class CAudioSample;
 class CAudioSelection;
 class CEditParameters;
 class CPLNewTrack;
-class CSCSIRxTxPrms;
 class CXStream;
 struct BatchNewItemPrms;
 class CXAudioFileEditorWnd;
@@ -344,7 +343,6 @@ protected:
     bool mUndoWindowReopen = false;
 
 private:
-    OSStatus DoNetworkTxSCSI(CSCSIRxTxPrms& ioPrms);
     // A side window made once through its maker: 'nilP' without sample or maker.
     OSStatus MakeSideWindow(QPointer<CXWindow>& ioWindow, const SideWindowMaker& inMaker);
     static OSStatus SaveBeforeClosing(CXFileNavigationClient* inClient, std::int32_t* ioUnused);

@@ -1,7 +1,7 @@
 // The editor's export and sampler-send commands as the menus send them: the
 // editor window asks its document for each item's state and hands it the
-// chosen command; each export writes its file, each SCSI send reaches a
-// simulated sampler, and the sends the program cannot make stay off.
+// chosen command; each export writes its file, and the sampler sends other
+// than the Sample Dump stay off and send nothing to a simulated sampler.
 #include <cstring>
 
 #include <QLineEdit>
@@ -9,7 +9,6 @@
 
 #include "../Samplers/SamplerTestSupport.h"
 #include "../Samplers/SimulatedSMDITarget.h"
-#include "CMIDIInOutPortSysExMngr.h"
 #include "CAudioFileEditorDoc.h"
 #include "CQTUtilities.h"
 #include "CSCSI.h"
@@ -18,7 +17,6 @@
 #include "CXAudioFileEditorWnd.h"
 #include "DocumentTestSupport.h"
 #include "Qt/ScriptedModalRunner.h"
-#include "SimulatedS760.h"
 
 namespace {
 
@@ -225,126 +223,21 @@ protected:
     CAudioFileNetworkMngr::Factory mPreviousTransfers = nullptr;
 };
 
-TEST_F(EditorSamplerSendTest, SCSISendsReachTheSamplerAndRolandMIDISendsStayOff)
+TEST_F(EditorSamplerSendTest, OnlyTheSampleDumpIsOfferedFromTheEditor)
 {
-    for (std::int32_t command : {3013, 3014, 3015})
-        EXPECT_FALSE(Enabled(command)) << command << ": no Roland sample goes out by MIDI";
-    for (std::int32_t command : {3021, 3023, 3024, 3025, 3026})
-        EXPECT_TRUE(Enabled(command)) << command;
-    EXPECT_FALSE(Enabled(3022)) << "the S-760 needs its MIDI link";
-
-    // SMDI sampler 1: the selection goes to the sample number typed.
+    // Roland sends by MIDI and every SCSI send stay off with a file and a
+    // selection; chosen anyway, each answers and sends nothing.
     Select(1000, 3000);
     ScriptedModalRunner runner;
     AnswerNumber(runner, "12");
-    Choose(3024);
-    EXPECT_EQ(runner.mRuns, 1);
-    EXPECT_EQ(mAlerts.GetCount(), 0u) << "no failure shown";
-    ASSERT_EQ(mTarget.header.size(), 53u);
-    EXPECT_EQ(std::string(mTarget.header.begin() + 37, mTarget.header.end()), "fixture         ");
-    std::size_t bytes = 0;
-    for (const auto& packet : mTarget.packets)
-        bytes += packet.size();
-    EXPECT_EQ(bytes, 2000u * 2 * 2) << "2000 stereo frames of 16 bits";
-
-    // Cancelled: nothing sent.
-    const int sends = mTarget.sends;
-    AnswerNumber(runner, nullptr);
-    Choose(3023);
-    EXPECT_EQ(mTarget.sends, sends);
-}
-
-// The S-760 behind SCSI target 1 and the MIDI link of the sampler ports,
-// which put it into its remote mode.
-class EditorS760SendTest : public EditorSamplerSendTest {
-protected:
-    void SetUp() override
-    {
-        EditorSamplerSendTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        CSCSI::SetSimulatedTarget(&mS760);
-        CSCSIRxTxPrms::SetDefaultScsiID(static_cast<std::uint8_t>(samplertest::SimulatedS760::kTarget));
-        if (const char* midi = std::getenv("VELMORA_MIDI"))
-            mPreviousMidi = midi;
-        ::setenv("VELMORA_MIDI", "loopback", 1);
-        CLoopbackMidiNetwork::Reset();
-        CLoopbackMidiNetwork::SetSynchronous(true);
-        mPeerSource = CLoopbackMidiNetwork::AddSource("S-760", "Out");
-        CLoopbackMidiNetwork::AddDestination("S-760", "In", [this](const std::uint8_t* inData, std::size_t inLength) {
-            const samplertest::SimulatedS760::Bytes reply = mS760.TakeMidi({inData, inData + inLength});
-            if (!reply.empty())
-                CLoopbackMidiNetwork::SendFromSource(mPeerSource, reply.data(), reply.size());
-        });
-        mClient = new CCoreMIDIClient;
-        ASSERT_EQ(mClient->Initialize(TypeCode("Vlmr"), LStr255("Velmora")), 0);
-        ASSERT_EQ(mClient->SignInToMidi(), 0);
-        CMIDIClient::SetCurrentMIDIClient(mClient);
-        ASSERT_EQ(CMIDIInOutPortSysExMngr::CreateMIDIInOutPortSysExMngr(), 0);
-        ASSERT_EQ(CMIDIInOutPortSysExMngr::GetMIDIInOutPortSysExMngr()->Initialize(mClient, 0), 0);
+    for (std::int32_t command : {3013, 3014, 3015, 3021, 3022, 3023, 3024, 3025, 3026}) {
+        EXPECT_FALSE(Enabled(command)) << command;
+        EXPECT_TRUE(mDocument->ObeyCommand(command, nullptr)) << command;
     }
-    void TearDown() override
-    {
-        CMIDIInOutPortSysExMngr::DisposeMIDIInOutPortSysExMngr();
-        CMIDIClient::SetCurrentMIDIClient(nullptr);
-        if (mClient != nullptr)
-            mClient->Release(nullptr);
-        CLoopbackMidiNetwork::Reset();
-        if (mPreviousMidi.empty())
-            ::unsetenv("VELMORA_MIDI");
-        else
-            ::setenv("VELMORA_MIDI", mPreviousMidi.c_str(), 1);
-        EditorSamplerSendTest::TearDown();
-    }
-
-    std::vector<std::string> mEvents;
-    samplertest::SimulatedS760 mS760{&mEvents};
-    CCoreMIDIClient* mClient = nullptr;
-    std::uint32_t mPeerSource = 0;
-    std::string mPreviousMidi;
-};
-
-TEST_F(EditorS760SendTest, TheMenuSendsTheSampleAndCancelSendsNothing)
-{
-    // A small mono 16-bit file: one block and one wave segment.
-    SoundData small;
-    small.channels = 1;
-    small.rate = 44100;
-    for (int f = 0; f < 3000; ++f)
-        small.samples.push_back(static_cast<float>((f % 200) - 100) / 256.0f);
-    const std::string path = Path("small.wav");
-    ASSERT_TRUE(WriteSound(path, small, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    CAudioFileEditorDoc* document = Open(path);
-    ASSERT_NE(document, nullptr);
-    CXAudioFileEditorWnd* window = document->GetEditorWindow();
-    bool enabled = false;
-    bool mark = false;
-    std::string text;
-    ASSERT_TRUE(window->UpdateCommandStatus(3022, enabled, mark, text));
-    EXPECT_TRUE(enabled) << "with its MIDI link the S-760 send is on";
-
-    // Cancelled: neither the MIDI link nor SCSI is used.
-    ScriptedModalRunner runner;
-    AnswerNumber(runner, nullptr);
-    ASSERT_TRUE(window->HandleCommand(3022));
-    EXPECT_EQ(runner.mRuns, 1);
-    EXPECT_TRUE(mEvents.empty());
-    EXPECT_TRUE(mS760.blocks.empty());
-
-    AnswerNumber(runner, "7");
-    ASSERT_TRUE(window->HandleCommand(3022));
-    EXPECT_EQ(runner.mRuns, 2);
-    EXPECT_EQ(mAlerts.GetCount(), 0u) << "no failure shown";
-    ASSERT_FALSE(mEvents.empty());
-    EXPECT_EQ(mEvents.front(), "midi") << "remote mode before any SCSI command";
-    EXPECT_FALSE(mS760.remote) << "remote mode closed again";
-    ASSERT_EQ(mS760.blocks.size(), 1u);
-    EXPECT_EQ(mS760.blocks[0][52], 1) << "44100 Hz";
-    ASSERT_EQ(mS760.segments.size(), 1u);
-    const SoundData sent = ReadSound(path);
-    for (std::size_t f = 0; f < 3000; f += 37)
-        EXPECT_NEAR(mS760.TakenWord(f), std::trunc(sent.samples[f] * 32767.0), 1.0) << f;
-    EXPECT_EQ(mS760.TakenWord(3000), 0) << "the segment is padded with zero words";
+    EXPECT_EQ(runner.mRuns, 0) << "no sample number asked";
+    EXPECT_EQ(mTarget.sends, 0);
+    EXPECT_TRUE(mTarget.packets.empty());
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
 }
 
 } // namespace

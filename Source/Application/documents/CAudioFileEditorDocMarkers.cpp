@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "AppResources.h"
-#include "CAppError.h"
 #include "BatchNewItemPrms.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioCDROMBurner.h"
@@ -21,10 +20,6 @@
 #include "CAudioSelection.h"
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CMidiSDSRxTxPrms.h"
-#include "CS760RxTxPrms.h"
-#include "CSCSIRxTxPrms.h"
-#include "CXTextInputDLG.h"
-#include "CAudioFileFactory.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CXAlert.h"
@@ -623,66 +618,25 @@ OSStatus CAudioFileEditorDoc::DoNetworkTxMidiSDS()
     return mSample->DoCommand(kSampleCmdMidiSDSTx, &prms);
 }
 
+// Only the Sample Dump Standard is offered from the editor: the other
+// protocols answer that they are not supported and do nothing (the receives
+// and the sampler classes serve them elsewhere).
 OSStatus CAudioFileEditorDoc::DoNetworkTxMidiRoland(std::uint32_t)
 {
-    // The Roland samplers take no sample by MIDI from here: the items stay off.
     return kStatusUnsupported;
 }
 
 OSStatus CAudioFileEditorDoc::DoNetworkTxAkaiSCSI()
 {
-    CSCSIRxTxPrms prms(1, 0);
-    return DoNetworkTxSCSI(prms);
+    return kStatusUnsupported;
 }
 
 OSStatus CAudioFileEditorDoc::DoNetworkTxS760SCSI()
 {
-    // The S-760 is put into its remote mode through its MIDI link first.
-    CS760RxTxPrms prms(0);
-    CMIDIInOutPortSysExMngr* ports = CMIDIInOutPortSysExMngr::GetMIDIInOutPortSysExMngr();
-    if (ports == nullptr || ports->GetMIDIInPort() == nullptr || ports->GetMIDIOutPort() == nullptr)
-        return kStatusNilPointer;
-    prms.mInPort = ports->GetMIDIInPort();
-    prms.mOutPort = ports->GetMIDIOutPort();
-    return DoNetworkTxSCSI(prms);
+    return kStatusUnsupported;
 }
 
-OSStatus CAudioFileEditorDoc::DoNetworkTxSMDISCSI(std::int16_t inKind)
+OSStatus CAudioFileEditorDoc::DoNetworkTxSMDISCSI(std::int16_t)
 {
-    CSCSIRxTxPrms prms(inKind, 0);
-    return DoNetworkTxSCSI(prms);
-}
-
-OSStatus CAudioFileEditorDoc::DoNetworkTxSCSI(CSCSIRxTxPrms& ioPrms)
-{
-    if (mSample == nullptr)
-        return kStatusNilPointer;
-    MakeCurrent();
-    // The sampler's slot the sample goes to: the user says which, since the
-    // sample there is replaced.
-    std::int32_t number = 0;
-    if (CXIntegerNumericalTextInputDLG::ExecuteDialog(number, QPointF()) == 0)
-        return kStatusUserCanceled;
-    if (number < 0 || number > 0xFFFF) {
-        CAppError::DoErrorByCode(kStatusParamErr, 0);
-        return kStatusParamErr;
-    }
-    std::unique_ptr<CSCSIRxTxPrms> numbered;
-    if (auto* s760 = dynamic_cast<CS760RxTxPrms*>(&ioPrms)) {
-        auto link = std::make_unique<CS760RxTxPrms>(static_cast<std::uint16_t>(number));
-        link->mInPort = s760->mInPort;
-        link->mOutPort = s760->mOutPort;
-        link->mDeviceID = s760->mDeviceID;
-        numbered = std::move(link);
-    } else {
-        numbered = std::make_unique<CSCSIRxTxPrms>(ioPrms.GetSamplerID(), static_cast<std::uint16_t>(number));
-    }
-    // The sample takes the file's name, cut to the 16 bytes a sampler keeps.
-    CXString name = mSample->GetName();
-    CAudioFileFactory::RemoveExtension(&name);
-    const std::string text = name.GetUTF8().substr(0, 16);
-    unsigned char pascal[17] = {static_cast<unsigned char>(text.size())};
-    std::memcpy(pascal + 1, text.data(), text.size());
-    numbered->SetSampleName(pascal);
-    return mSample->DoCommand(kSampleCmdScsiTx, numbered.get());
+    return kStatusUnsupported;
 }

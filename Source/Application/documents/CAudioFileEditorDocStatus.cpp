@@ -83,9 +83,10 @@ constexpr std::array kRules = {
     R(2264, Need::Always), R(2270, Need::Always), R(2280, Need::Always), R(3000, Need::Always),
     R(3010, Need::Always), R(3020, Need::Always), R(3500, Need::Always), R(3550, Need::Always),
     R(4019, Need::Always), R(21010, Need::Always), R(C("sall"), Need::Always),
-    // The sampler sends: by MIDI to Roland samplers not supported, by SCSI
-    // with a sample (the S-760 also needs its MIDI link).
-    Rule{3013, 3015, Need::Never}, R(3021, Need::Sample), R(3022, Need::Midi), Rule{3023, 3026, Need::Sample},
+    // Sends to samplers other than by the Sample Dump Standard are not
+    // offered from the editor: they answer that they are not supported, so
+    // their items stay off.
+    Rule{3013, 3015, Need::Never}, Rule{3021, 3026, Need::Never},
     // With a sample.
     R(1651, Need::Sample), Rule{1700, 1701, Need::Sample}, Rule{2180, 2181, Need::Sample}, R(2183, Need::Sample),
     // With a selection.
