@@ -194,7 +194,14 @@ TEST(InterfaceFileTest, BadFilesGiveAClearStatus)
     EXPECT_EQ(status, kStatusBadArgument);
 
     EXPECT_EQ(WriteAndLoad("<ui version=\"4.0\"><widget class=", status), nullptr);
-    EXPECT_NE(status, kStatusNoErr);
+    EXPECT_EQ(status, kStatusBadArgument);
+
+    EXPECT_EQ(WriteAndLoad(FileWith("<widget class=\"QWidget\" name=\"w\"><layout class=\"QVBoxLayout\"/>"
+                                    "</widget>"),
+                           status),
+              nullptr);
+    EXPECT_EQ(status, kStatusBadArgument);
+    EXPECT_NE(CXViewCreator::GetLastFailure().find("plain form"), std::string::npos);
 
     EXPECT_EQ(CXInterfaceFile::Load("Generator", "NoSuchWindow", nullptr, &status), nullptr);
     EXPECT_EQ(status, kStatusFileNotFound);

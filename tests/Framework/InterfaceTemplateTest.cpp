@@ -83,37 +83,33 @@ void ExpectSame(const QWidget* inLoaded, const QWidget* inBuilt, const std::stri
         ExpectSame(loadedChildren[i], builtChildren[i], where, false);
 }
 
-QWidget* MakeAsLoader(QUiLoader& ioLoader, const QString& inClass, QWidget* inParent, const QString& inName)
-{
-    return ioLoader.createWidget(inClass, inParent, inName);
-}
-
-TEST(InterfaceTemplate, EveryPlainFileBuildsWhatTheLoaderMakes)
+TEST(InterfaceTemplate, EveryFileIsPlainAndBuildsWhatTheLoaderMakes)
 {
     const fs::path root = fs::path(AppResources::GetResourcesFolder()) / "ui";
     int plain = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.path().extension() != ".ui")
             continue;
+        // Every file of the program is kept in the plain form: any other
+        // goes through Qt's loader, which is slow to make.
         const auto kept = CXInterfaceTemplate::Get(entry.path().string());
-        if (kept == nullptr)
-            continue;
+        ASSERT_NE(kept, nullptr) << entry.path() << " is not in the plain form";
         ++plain;
         QUiLoader loader;
         QFile file(QString::fromStdString(entry.path().string()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         std::unique_ptr<QWidget> loaded(loader.load(&file));
         ASSERT_NE(loaded, nullptr) << entry.path();
-        std::unique_ptr<QWidget> built(kept->Build(nullptr, [&](const QString& inClass, QWidget* inParent,
-                                                                 const QString& inName) {
-            return MakeAsLoader(loader, inClass, inParent, inName);
-        }));
+        // Built as the program builds it: every class a file names must be
+        // one the program makes itself, or the file would go through Qt's
+        // loader after all.
+        std::unique_ptr<QWidget> built(kept->Build(nullptr, &CXInterfaceFile::MakeQtWidget));
         ExpectSame(loaded.get(), built.get(), entry.path().filename().string(), true);
     }
     EXPECT_GT(plain, 50) << "the program's files are in the plain form";
 }
 
-TEST(InterfaceTemplate, OtherFormsAreLeftToTheLoader)
+TEST(InterfaceTemplate, OtherFormsAreRefused)
 {
     struct Case {
         const char* what;

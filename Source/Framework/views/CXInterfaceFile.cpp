@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUiLoader>
 
 #include "AppResources.h"
 #include "CXInterfaceTemplate.h"
@@ -56,64 +56,9 @@ QWidget* MakeRegistered(const QString& inClassName, QWidget* inParent, const QSt
     return view;
 }
 
-class ViewLoader : public QUiLoader {
-public:
-    // One loader serves every load on the main thread: making a loader looks
-    // through the plug-in folders, which costs more than a small window.
-    // It is kept for the life of the program (reachable, never destroyed
-    // after the application).
-    static ViewLoader& Shared()
-    {
-        static ViewLoader* const sLoader = new ViewLoader();
-        sLoader->mViews.clear();
-        sLoader->mUnknownClass.clear();
-        return *sLoader;
-    }
-
-    QWidget* createWidget(const QString& inClassName, QWidget* inParent, const QString& inName) override
-    {
-        if (QWidget* view = MakeRegistered(inClassName, inParent, inName, mViews))
-            return view;
-        // The loader's own classes are the same for every loader; listing
-        // them is costly, so it is done once.
-        static const QStringList kAvailable = availableWidgets();
-        if (!kAvailable.contains(inClassName)) {
-            if (mUnknownClass.empty())
-                mUnknownClass = inClassName.toStdString();
-            return nullptr;
-        }
-        return QUiLoader::createWidget(inClassName, inParent, inName);
-    }
-
-    std::vector<MadeView> mViews;
-    std::string mUnknownClass;
-};
-
 template <class W> QWidget* Make(QWidget* inParent)
 {
     return new W(inParent);
-}
-
-// The Qt classes that a kept template builds itself, as the loader makes
-// them.
-QWidget* MakeQtWidget(const QString& inClassName, QWidget* inParent, const QString& inName)
-{
-    using Maker = QWidget* (*)(QWidget*);
-    static const std::map<QString, Maker> kMakers = {
-        {"QWidget", &Make<QWidget>},         {"QLabel", &Make<QLabel>},
-        {"QPushButton", &Make<QPushButton>}, {"QComboBox", &Make<QComboBox>},
-        {"QCheckBox", &Make<QCheckBox>},     {"QLineEdit", &Make<QLineEdit>},
-        {"QSlider", &Make<QSlider>},         {"QScrollBar", &Make<QScrollBar>},
-        {"QToolButton", &Make<QToolButton>}, {"QSpinBox", &Make<QSpinBox>},
-        {"QProgressBar", &Make<QProgressBar>}, {"QRadioButton", &Make<QRadioButton>},
-        {"QTabWidget", &Make<QTabWidget>},   {"QDoubleSpinBox", &Make<QDoubleSpinBox>},
-    };
-    const auto found = kMakers.find(inClassName);
-    if (found == kMakers.end())
-        return nullptr;
-    QWidget* widget = found->second(inParent);
-    widget->setObjectName(inName);
-    return widget;
 }
 
 // The factory of a kept template: the registry's classes (recorded in
@@ -123,7 +68,7 @@ CXInterfaceTemplate::Factory TemplateFactory(std::vector<MadeView>& ioViews)
     return [&ioViews](const QString& inClass, QWidget* inParent, const QString& inName) -> QWidget* {
         if (QWidget* view = MakeRegistered(inClass, inParent, inName, ioViews))
             return view;
-        return MakeQtWidget(inClass, inParent, inName);
+        return CXInterfaceFile::MakeQtWidget(inClass, inParent, inName);
     };
 }
 
@@ -165,6 +110,27 @@ void WatchBindings(QWidget* inTop)
 
 } // namespace
 
+QWidget* CXInterfaceFile::MakeQtWidget(const QString& inClassName, QWidget* inParent, const QString& inName)
+{
+    using Maker = QWidget* (*)(QWidget*);
+    static const std::map<QString, Maker> kMakers = {
+        {"QWidget", &Make<QWidget>},         {"QLabel", &Make<QLabel>},
+        {"QPushButton", &Make<QPushButton>}, {"QComboBox", &Make<QComboBox>},
+        {"QCheckBox", &Make<QCheckBox>},     {"QLineEdit", &Make<QLineEdit>},
+        {"QSlider", &Make<QSlider>},         {"QScrollBar", &Make<QScrollBar>},
+        {"QToolButton", &Make<QToolButton>}, {"QSpinBox", &Make<QSpinBox>},
+        {"QProgressBar", &Make<QProgressBar>}, {"QRadioButton", &Make<QRadioButton>},
+        {"QTabWidget", &Make<QTabWidget>},   {"QDoubleSpinBox", &Make<QDoubleSpinBox>},
+        {"QFrame", &Make<QFrame>},
+    };
+    const auto found = kMakers.find(inClassName);
+    if (found == kMakers.end())
+        return nullptr;
+    QWidget* widget = found->second(inParent);
+    widget->setObjectName(inName);
+    return widget;
+}
+
 std::string CXInterfaceFile::PathOf(const std::string& inFile, const std::string& inWindow)
 {
     const std::string folder = AppResources::GetResourcesFolder();
@@ -197,36 +163,30 @@ QWidget* CXInterfaceFile::Load(const std::string& inFile, const std::string& inW
         answer(kStatusFileNotFound);
         return nullptr;
     }
-    // A file in the plain form is parsed once for the run and built from
-    // its template; any other goes through the loader each time.
-    std::vector<MadeView> views;
-    std::unique_ptr<QWidget> top;
-    if (const auto plain = CXInterfaceTemplate::Get(path)) {
-        top.reset(plain->Build(inParent, TemplateFactory(views)));
-        if (!top)
-            views.clear();
+    // A file is parsed once for the run and built from its kept tree.
+    const auto plain = CXInterfaceTemplate::Get(path);
+    if (!plain) {
+        CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui does not load: not an interface file in the plain form",
+                                     kStatusBadArgument);
+        answer(kStatusBadArgument);
+        return nullptr;
     }
+    std::vector<MadeView> views;
+    const CXInterfaceTemplate::Factory made = TemplateFactory(views);
+    QString unknownClass;
+    std::unique_ptr<QWidget> top(plain->Build(inParent, [&](const QString& inClass, QWidget* inWidgetParent,
+                                                            const QString& inName) {
+        QWidget* widget = made(inClass, inWidgetParent, inName);
+        if (widget == nullptr && unknownClass.isEmpty())
+            unknownClass = inClass;
+        return widget;
+    }));
     if (!top) {
-        ViewLoader& loader = ViewLoader::Shared();
-        top.reset(loader.load(&file, inParent));
-        // The views' own building may load other windows through the same
-        // loader: what this load made is taken out of it first.
-        views = std::move(loader.mViews);
-        loader.mViews.clear();
-        if (!loader.mUnknownClass.empty()) {
-            CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui names the unknown view class " +
-                                             loader.mUnknownClass,
-                                         kStatusUnsupported);
-            answer(kStatusUnsupported);
-            return nullptr;
-        }
-        if (!top) {
-            CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui does not load: " +
-                                             loader.errorString().toStdString(),
-                                         kStatusBadArgument);
-            answer(kStatusBadArgument);
-            return nullptr;
-        }
+        CXViewCreator::ReportFailure(inFile + "/" + inWindow + ".ui names the unknown view class " +
+                                         unknownClass.toStdString(),
+                                     kStatusUnsupported);
+        answer(kStatusUnsupported);
+        return nullptr;
     }
     if (const OSStatus status = InitialiseViews(views, inFile + "/" + inWindow); status != kStatusNoErr) {
         answer(status);

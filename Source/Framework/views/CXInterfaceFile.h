@@ -1,12 +1,14 @@
 #pragma once
-// Interface files: Qt Designer files Resources/ui/<file>/<window>.ui. Classes
-// of the view registry named in a file are made by the registry; after the
-// file is loaded each of them is initialised from its own dynamic properties
-// (its creation record) and finished with no placeholder. A class that is
-// neither registered nor a Qt class fails the load. Placeholders (plain
-// widgets with controlID and control properties) stay for the code to
-// replace. The content view is the top widget, or a main window's central
-// widget.
+// Interface files: Qt Designer files Resources/ui/<file>/<window>.ui in the
+// plain form (widgets placed by their geometry, with their properties; no
+// layouts or spacers), parsed once a run and built by the program itself.
+// Classes of the view registry named in a file are made by the registry;
+// after the file is built each of them is initialised from its own dynamic
+// properties (its creation record) and finished with no placeholder. A
+// class that is neither registered nor one of the Qt classes the builder
+// makes fails the load. Placeholders (plain widgets with controlID and
+// control properties) stay for the code to replace. The content view is the
+// top widget, or a main window's central widget.
 
 #include <string>
 
@@ -14,6 +16,7 @@
 
 class CXInterfaceTemplate;
 class QSize;
+class QString;
 class QWidget;
 
 class CXInterfaceFile {
@@ -22,8 +25,9 @@ public:
     static std::string PathOf(const std::string& inFile, const std::string& inWindow);
     // The loaded top widget (owned by the caller, parented to inParent when
     // given), or null with the status: kStatusFileNotFound for a missing
-    // file, kStatusUnsupported for an unknown class, the failing view's
-    // status otherwise. The text of the failure is CXViewCreator's.
+    // file, kStatusBadArgument for a file not in the plain form,
+    // kStatusUnsupported for an unknown class, the failing view's status
+    // otherwise. The text of the failure is CXViewCreator's.
     static QWidget* Load(const std::string& inFile, const std::string& inWindow, QWidget* inParent,
                          OSStatus* outStatus);
     // The subviews of one part of a window kept as a template (the widget
@@ -38,6 +42,9 @@ public:
     static OSStatus BuildPart(const std::string& inFile, const std::string& inWindow,
                               const CXInterfaceTemplate& inTemplate, const std::string& inPart, QWidget* inInto,
                               QSize* outSize);
+    // A widget of one of the Qt classes that interface files may name,
+    // named inName; null for any other class.
+    static QWidget* MakeQtWidget(const QString& inClassName, QWidget* inParent, const QString& inName);
     // The content view of a loaded top widget.
     static QWidget* ContentView(QWidget* inTop);
 };

@@ -156,6 +156,8 @@ void Apply(QWidget* ioWidget, const Template::Property& inProperty, bool inTop)
     }
 }
 
+QWidget* BuildOwned(const Template::Node& inNode, QWidget* inParent, const Template::Factory& inFactory, bool inTop);
+
 QWidget* BuildNode(const Template::Node& inNode, QWidget* inParent, const Template::Factory& inFactory, bool inTop)
 {
     QWidget* widget = inFactory(inNode.className, inParent, inNode.name);
@@ -173,7 +175,11 @@ QWidget* BuildNode(const Template::Node& inNode, QWidget* inParent, const Templa
             box->addItem(item);
     auto* tabs = qobject_cast<QTabWidget*>(widget);
     for (const Template::Node& child : inNode.children) {
-        QWidget* made = BuildNode(child, widget, inFactory, false);
+        // A tab's page is made on its own and then given to the tab widget,
+        // as Qt's loader does: it starts at the size of a window, and views
+        // bound to its edges follow it from there.
+        QWidget* made = tabs != nullptr ? BuildOwned(child, nullptr, inFactory, false)
+                                        : BuildNode(child, widget, inFactory, false);
         if (made == nullptr)
             return nullptr;
         if (tabs != nullptr)

@@ -4,7 +4,7 @@
 // reading or parsing the file. Only the plain form of the files is kept
 // (widgets placed by geometry, their properties, combo box items and tab
 // pages); a file with anything else (layouts, spacers, actions ...) is
-// marked unsupported, and the caller loads it the usual way.
+// refused.
 //
 // Templates are cached by path with the file's text, and parsed again
 // when the text changes.
