@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 
@@ -105,6 +106,19 @@ TEST(InterfaceTemplate, EveryFileIsPlainAndBuildsWhatTheLoaderMakes)
         // loader after all.
         std::unique_ptr<QWidget> built(kept->Build(nullptr, &CXInterfaceFile::MakeQtWidget));
         ExpectSame(loaded.get(), built.get(), entry.path().filename().string(), true);
+        // A widget named in an ID's written form carries that ID: look-ups
+        // by ID trust such a name without reading the property.
+        const std::function<void(const CXInterfaceTemplate::Node&)> checkNames =
+            [&](const CXInterfaceTemplate::Node& inNode) {
+                ControlID named;
+                const std::string name = inNode.name.toStdString();
+                if (ControlID::Parse(name, named) && named.ToObjectName() == name) {
+                    EXPECT_EQ(CXInterfaceTemplate::IDOf(inNode), named) << entry.path() << " " << name;
+                }
+                for (const CXInterfaceTemplate::Node& child : inNode.children)
+                    checkNames(child);
+            };
+        checkNames(kept->Root());
     }
     EXPECT_GT(plain, 50) << "the program's files are in the plain form";
 }

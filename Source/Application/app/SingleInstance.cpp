@@ -1,15 +1,16 @@
 #include "SingleInstance.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 namespace {
 
@@ -22,8 +23,33 @@ std::string AbsolutePath(const std::string& inPath)
 
 } // namespace
 
+// One later start's connection: its bytes until the empty line that ends
+// them.
+struct SingleInstance::Connection {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::string received;
+};
+
 SingleInstance::SingleInstance() = default;
-SingleInstance::~SingleInstance() = default;
+
+SingleInstance::~SingleInstance()
+{
+    for (auto& connection : mConnections) {
+        connection->notifier.reset();
+        ::close(connection->fd);
+    }
+    mConnections.clear();
+    if (mListener >= 0) {
+        mNotifier.reset();
+        ::close(mListener);
+        // The socket file goes with the program, unless another program
+        // took the name since.
+        struct stat now {};
+        if (::lstat(mPath.c_str(), &now) == 0 && now.st_ino == mInode)
+            ::unlink(mPath.c_str());
+    }
+}
 
 std::string SingleInstance::ServerName()
 {
@@ -100,43 +126,129 @@ bool SingleInstance::IsRunning(int)
     return true;
 }
 
+namespace {
+
+// A socket listening at inPath, open to this user only from the moment it
+// can be reached: bound in a private folder beside the path, then moved to
+// it. -1 on failure.
+int ListenAt(const std::string& inPath)
+{
+    const std::string folder = std::filesystem::path(inPath).parent_path().string();
+    std::string privateFolder = folder + "/velmora-XXXXXX";
+    if (::mkdtemp(privateFolder.data()) == nullptr)
+        return -1;
+    const std::string bound = privateFolder + "/s";
+    sockaddr_un address{};
+    int fd = -1;
+    if (bound.size() < sizeof address.sun_path) {
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, bound.c_str(), bound.size() + 1);
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    }
+    const bool listening = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                           ::chmod(bound.c_str(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 16) == 0 &&
+                           ::rename(bound.c_str(), inPath.c_str()) == 0;
+    if (!listening) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+        ::unlink(bound.c_str());
+    }
+    ::rmdir(privateFolder.c_str());
+    return fd;
+}
+
+} // namespace
+
 bool SingleInstance::Listen(PathsHandler inHandler)
 {
     mHandler = std::move(inHandler);
-    const QString name = QString::fromStdString(ServerName());
-    if (IsRunning(500))
+    if (mListener >= 0)
+        return true;
+    const std::string path = ServerName();
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path || IsRunning(500))
         return false;
-    QLocalServer::removeServer(name);
-    mServer = std::make_unique<QLocalServer>();
-    mServer->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!mServer->listen(name)) {
-        mServer.reset();
+    ::unlink(path.c_str()); // a dead program's socket
+    mListener = ListenAt(path);
+    if (mListener < 0)
         return false;
-    }
-    QObject::connect(mServer.get(), &QLocalServer::newConnection, mServer.get(), [this] {
-        while (QLocalSocket* socket = mServer->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                // At most a few thousand paths of at most PATH_MAX bytes.
-                constexpr qint64 kLimit = 4 << 20;
-                if (socket->bytesAvailable() > kLimit) {
-                    socket->abort();
-                    return;
-                }
-                const QByteArray all = socket->peek(socket->bytesAvailable());
-                if (!all.endsWith("\n\n") && all != "\n")
-                    return; // not complete yet
-                socket->readAll();
-                std::vector<std::string> paths;
-                for (const QByteArray& line : all.split('\n'))
-                    if (!line.isEmpty())
-                        paths.push_back(line.toStdString());
-                socket->write("ok\n");
-                socket->flush();
-                if (mHandler)
-                    mHandler(paths);
-            });
-        }
-    });
+    mPath = path;
+    struct stat made {};
+    mInode = ::lstat(path.c_str(), &made) == 0 ? made.st_ino : 0;
+    mNotifier = std::make_unique<QSocketNotifier>(mListener, QSocketNotifier::Read);
+    QObject::connect(mNotifier.get(), &QSocketNotifier::activated, mNotifier.get(), [this] { Accept(); });
     return true;
+}
+
+void SingleInstance::Accept()
+{
+    for (;;) {
+        const int fd = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        Connection* raw = connection.get();
+        QObject::connect(raw->notifier.get(), &QSocketNotifier::activated, raw->notifier.get(),
+                         [this, raw] { Read(raw); });
+        mConnections.push_back(std::move(connection));
+    }
+}
+
+void SingleInstance::Drop(Connection* inConnection)
+{
+    for (auto it = mConnections.begin(); it != mConnections.end(); ++it) {
+        if (it->get() != inConnection)
+            continue;
+        // The notifier may be the one whose signal runs now.
+        (*it)->notifier->setEnabled(false);
+        (*it)->notifier.release()->deleteLater();
+        ::close((*it)->fd);
+        mConnections.erase(it);
+        return;
+    }
+}
+
+void SingleInstance::Read(Connection* inConnection)
+{
+    // At most a few thousand paths of at most PATH_MAX bytes.
+    constexpr std::size_t kLimit = 4 << 20;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(inConnection->fd, buffer, sizeof buffer);
+        if (count > 0) {
+            inConnection->received.append(buffer, static_cast<std::size_t>(count));
+            if (inConnection->received.size() > kLimit) {
+                Drop(inConnection);
+                return;
+            }
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            Drop(inConnection); // gone before the message was whole
+            return;
+        }
+        break;
+    }
+    const std::string& all = inConnection->received;
+    const bool whole = all == "\n" || (all.size() >= 2 && all.compare(all.size() - 2, 2, "\n\n") == 0);
+    if (!whole)
+        return;
+    std::vector<std::string> paths;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        const std::size_t end = all.find('\n', start);
+        if (end != start)
+            paths.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    static constexpr char kAnswer[] = "ok\n";
+    [[maybe_unused]] const ssize_t sent = ::send(inConnection->fd, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+    Drop(inConnection);
+    if (mHandler)
+        mHandler(paths);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class SingleInstance {
 public:
@@ -33,6 +33,15 @@ public:
     bool Listen(PathsHandler inHandler);
 
 private:
-    std::unique_ptr<QLocalServer> mServer;
+    struct Connection;
+    void Accept();
+    void Read(Connection* inConnection);
+    void Drop(Connection* inConnection);
+
+    int mListener = -1;
+    std::string mPath;
+    unsigned long mInode = 0;
+    std::unique_ptr<QSocketNotifier> mNotifier;
+    std::vector<std::unique_ptr<Connection>> mConnections;
     PathsHandler mHandler;
 };

@@ -291,10 +291,31 @@ struct IDTexts {
         if (inWidget == nullptr)
             return false;
         // The name first: it needs no property look-up.
-        if (inWidget->objectName() == name)
+        const QString widgetName = inWidget->objectName();
+        if (widgetName == name)
             return true;
+        if (IsIDName(widgetName))
+            return false;
         QString value;
         return ReadProperty(inWidget, value) && value == property;
+    }
+    // A name that is an ID's written form ("cBtn_10152") names the widget's
+    // ID: its control-ID property, when it has one, says the same (the
+    // interface files and SetHIViewID keep them so), and reading it is
+    // costly.
+    static bool IsIDName(const QString& inName)
+    {
+        if (inName.size() < 6 || inName[4] != u'_')
+            return false;
+        qsizetype at = 5;
+        if (inName[at] == u'-')
+            ++at;
+        if (at == inName.size())
+            return false;
+        for (; at < inName.size(); ++at)
+            if (inName[at] < u'0' || inName[at] > u'9')
+                return false;
+        return true;
     }
     // The widget's control-ID property; false without one. Most widgets
     // carry none: a look at the dynamic names spares them the search
@@ -344,7 +365,7 @@ std::map<std::int32_t, QWidget*> CXView::FindHIViewsByID(QWidget* inRoot, OSType
     for (QWidget* child : inRoot->findChildren<QWidget*>()) {
         const QString name = child->objectName();
         QString property;
-        const bool hasProperty = IDTexts::ReadProperty(child, property);
+        const bool hasProperty = !IDTexts::IsIDName(name) && IDTexts::ReadProperty(child, property);
         for (std::size_t i = 0; i < inIDs.size(); ++i) {
             if (final[i] || (name != texts[i].name && !(hasProperty && property == texts[i].property)))
                 continue;
