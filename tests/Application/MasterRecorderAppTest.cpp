@@ -4,11 +4,13 @@
 // it with the recorder the record describes.
 #include "AppTestSupport.h"
 
+#include <QTest>
 #include <QWidget>
 
 #include "../Foundation/MemoryStream.h"
 #include "CAppProjectClient.h"
 #include "CAudioMasterOutRecDoc.h"
+#include "CAudioRecorder.h"
 #include "CXWindow.h"
 
 using namespace apptest;
@@ -31,6 +33,13 @@ TEST_F(AppFixture, TheMasterOutputRecorderIsMadeAtStartUpAndTravelsInTheProject)
     ASSERT_NE(recorder, nullptr);
     EXPECT_TRUE(recorder->IsPermanent());
     EXPECT_FALSE(WindowShown(recorder));
+    // It records from the start; its window is made when first wanted (the
+    // start-up and the first turns of the event loop make none).
+    QTest::qWait(200);
+    EXPECT_EQ(recorder->GetDocWindow(), nullptr);
+    EXPECT_NE(recorder->GetRecorder(), nullptr);
+    EXPECT_TRUE(recorder->GetRecorder()->IsAudioGeneratorOn());
+    EXPECT_EQ(recorder->GetDescriptor().GetUTF8(), "Master Output Recorder");
 
     // It is the permanent document behind Window menu item 4016 and the
     // control window's Recorder button: shown, then (in front) hidden.

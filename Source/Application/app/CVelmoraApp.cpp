@@ -812,7 +812,7 @@ QWidget* CVelmoraApp::GetPermanentDocWindow(PermanentDoc inDoc) const
     if (inDoc == kPlayList && mPlayListDoc != nullptr)
         return dynamic_cast<QWidget*>(mPlayListDoc->GetDocWindow());
     if (inDoc == kMasterRecorder && mMasterRecDoc != nullptr)
-        return dynamic_cast<QWidget*>(mMasterRecDoc->GetDocWindow());
+        return dynamic_cast<QWidget*>(mMasterRecDoc->MakeWindow());
     return nullptr;
 }
 

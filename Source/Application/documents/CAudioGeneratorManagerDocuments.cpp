@@ -93,9 +93,14 @@ OSStatus CAudioGeneratorManager::OpenGeneratorDocument(std::int32_t inCommand, C
     case kAGMgrCmdOpenInputRecorder:
         document = OpenGenerator<CAudioInputRecorderDoc>(mMasterMix, kDefaultNumOfEffectSlots, &status);
         break;
-    case kAGMgrCmdOpenMasterOutRecorder:
-        document = OpenGenerator<CAudioMasterOutRecDoc>(mMasterMix, kDefaultNumOfEffectSlots, &status);
+    case kAGMgrCmdOpenMasterOutRecorder: {
+        // Opened on request: its window comes with it (hidden).
+        auto* recorder = OpenGenerator<CAudioMasterOutRecDoc>(mMasterMix, kDefaultNumOfEffectSlots, &status);
+        if (recorder != nullptr)
+            static_cast<CAudioMasterOutRecDoc*>(recorder)->MakeWindow();
+        document = recorder;
         break;
+    }
     default:
         return kStatusCommandNotTaken;
     }

@@ -3,6 +3,7 @@
 #include "AppResources.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioMasterOutRec.h"
+#include "CAppError.h"
 #include "CGeneratorDocRecord.h"
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
@@ -42,15 +43,9 @@ OSStatus CAudioMasterOutRecDoc::Initialize(std::uint32_t inSlots)
 
 void CAudioMasterOutRecDoc::Build(std::uint32_t inSlots)
 {
-    // OK asks for the next file and puts the window away; the close box
-    // asks for the next file and only hides the window.
-    auto* window = new CXAudioMasterOutRecDocWnd(kWindowName, CXAudioMasterOutRecDocWnd::kInterfaceFile, this);
-    SetDocWindow(window);
-    NameDocWindow("Master Output Recorder");
     auto* recorder = new CAudioMasterOutRec();
     SetRecorder(recorder);
     LException::ThrowIfError(recorder->Initialize(inSlots, kBufferFrames, 1));
-    LException::ThrowIfError(window->Initialize(recorder));
     InitUndoRedoManager();
     if (CUndoRedoManager* undo = GetUndoRedoManager(); undo != nullptr)
         undo->AddUndoRedoClient(recorder);
@@ -58,7 +53,43 @@ void CAudioMasterOutRecDoc::Build(std::uint32_t inSlots)
     CTimePoller::AddReceiverToTimePoller(this);
     std::uint32_t on = 1;
     recorder->DoCommand(kAGCmdTurnOn, &on);
+}
+
+CXWindow* CAudioMasterOutRecDoc::MakeWindow()
+{
+    if (CXWindow* window = GetDocWindow(); window != nullptr || GetRecorder() == nullptr)
+        return window;
+    // OK asks for the next file and puts the window away; the close box
+    // asks for the next file and only hides the window.
+    CXAudioMasterOutRecDocWnd* window = nullptr;
+    OSStatus status = kStatusNoErr;
+    try {
+        window = new CXAudioMasterOutRecDocWnd(kWindowName, CXAudioMasterOutRecDocWnd::kInterfaceFile, this);
+        SetDocWindow(window);
+        NameDocWindow(kTitle);
+        status = window->Initialize(static_cast<CAudioMasterOutRec*>(GetRecorder()));
+    } catch (const LException& e) {
+        status = static_cast<OSStatus>(e.GetErrorCode());
+    }
+    if (status != kStatusNoErr) {
+        SetDocWindow(nullptr);
+        delete window;
+        CAppError::DoErrorDebug("The master output recorder's window cannot be made", status);
+        return nullptr;
+    }
     Hide();
+    return window;
+}
+
+CXString CAudioMasterOutRecDoc::GetDescriptor()
+{
+    return GetDocWindow() != nullptr ? CAudioRecorderDoc::GetDescriptor() : CXString(std::string(kTitle));
+}
+
+void CAudioMasterOutRecDoc::Show()
+{
+    if (MakeWindow() != nullptr)
+        CAudioRecorderDoc::Show();
 }
 
 OSStatus CAudioMasterOutRecDoc::Initialize(CAudioManager*, std::uint32_t inSlots)
@@ -104,7 +135,7 @@ OSStatus CAudioMasterOutRecDoc::WriteProjectData(CXStream* inStream, std::uint32
         return static_cast<OSStatus>(kErrNilPointer);
     try {
         const std::int64_t start = inStream->GetMarker();
-        CGeneratorDocRecord::WriteHeader(*inStream, kDocTypeMasterOutRecorder, GetDocWindow());
+        CGeneratorDocRecord::WriteHeader(*inStream, kDocTypeMasterOutRecorder, MakeWindow());
         *inStream << static_cast<std::uint32_t>(GetRecorder()->GetNumOfInsertEffects());
         LException::ThrowIfError(GetRecorder()->WriteProjectData(inStream, nullptr));
         const CXWindow* window = GetDocWindow();
@@ -132,7 +163,7 @@ OSStatus CAudioMasterOutRecDoc::ReadProjectData(CXStream* inStream, std::uint32_
         GetRecorder()->DoCommand(kGeneratorCmdRefreshViews, nullptr);
         std::int32_t visible = 0;
         *inStream >> visible;
-        if (CXWindow* window = GetDocWindow(); window != nullptr) {
+        if (CXWindow* window = MakeWindow(); window != nullptr) {
             CWindowBounds::RestoreBounds(window, header.bounds);
             if (visible != 0)
                 Show();

@@ -18,6 +18,7 @@ constexpr std::int32_t kAppCmdShowMasterOutRecorder = 4016;
 class CAudioMasterOutRecDoc : public CAudioRecorderDoc {
 public:
     static constexpr const char* kWindowName = "CAudioMasterOutRecDoc";
+    static constexpr const char* kTitle = "Master Output Recorder";
     static constexpr std::uint32_t kBufferFrames = 8192;
 
     CAudioMasterOutRecDoc();
@@ -40,6 +41,13 @@ public:
 
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+
+    // The recorder records from its start; its window is made when it is
+    // first wanted (shown, or its place stored), hidden. Null when it
+    // cannot be made.
+    CXWindow* MakeWindow();
+    void Show() override;
+    CXString GetDescriptor() override;
 
 private:
     void Build(std::uint32_t inSlots);
