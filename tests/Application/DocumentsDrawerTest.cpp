@@ -322,6 +322,7 @@ TEST_F(DocumentsDrawerTest, TheApplicationOpensTheDrawerOn4014AndItsProjectRecor
 {
     QMainWindow main;
     ASSERT_EQ(AppSetupCommands::AddDocumentsDrawer(main, mManager.get()), 0);
+    EXPECT_TRUE(main.findChildren<CXAudioGeneratorMgrWnd*>().isEmpty()) << "made when first wanted";
     CXAudioGeneratorMgrWnd* drawer = AppSetupCommands::GetDocumentsDrawer();
     ASSERT_NE(drawer, nullptr);
     EXPECT_FALSE(drawer->isVisible());

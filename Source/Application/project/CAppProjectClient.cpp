@@ -21,6 +21,16 @@ std::atomic<CAppProjectClient::MixGetter> gMix{nullptr};
 std::atomic<CAppProjectClient::PlayListGetter> gPlayList{nullptr};
 std::atomic<CProjectClient*> gControlWindow{nullptr};
 std::atomic<CProjectClient*> gDrawer{nullptr};
+std::atomic<CAppProjectClient::DrawerMaker> gDrawerMaker{nullptr};
+
+// The drawer, made now if it is still to be made.
+CProjectClient* Drawer()
+{
+    if (CProjectClient* made = gDrawer.load(); made != nullptr)
+        return made;
+    const CAppProjectClient::DrawerMaker make = gDrawerMaker.load();
+    return make != nullptr ? make() : nullptr;
+}
 std::atomic<CAppProjectClient::MasterRecorderGetter> gMasterRecorder{nullptr};
 std::atomic<CAppProjectClient::MasterRecorderRenewer> gRenewMasterRecorder{nullptr};
 
@@ -47,6 +57,13 @@ void CAppProjectClient::SetControlWindow(CProjectClient* inWindow)
 void CAppProjectClient::SetDocumentsDrawer(CProjectClient* inDrawer)
 {
     gDrawer.store(inDrawer);
+    if (inDrawer == nullptr)
+        gDrawerMaker.store(nullptr);
+}
+
+void CAppProjectClient::SetDocumentsDrawerMaker(DrawerMaker inMake)
+{
+    gDrawerMaker.store(inMake);
 }
 
 void CAppProjectClient::InstallMasterRecorder(MasterRecorderGetter inGet, MasterRecorderRenewer inRenew)
@@ -78,7 +95,7 @@ OSStatus CAppProjectClient::WriteProjectData(CXStream* inStream, std::uint32_t* 
         *inStream << static_cast<int>(control != nullptr ? 1 : 0);
         if (control != nullptr)
             LException::ThrowIfError(control->WriteProjectData(inStream, nullptr));
-        CProjectClient* drawer = gDrawer.load();
+        CProjectClient* drawer = Drawer();
         *inStream << static_cast<int>(drawer != nullptr ? 1 : 0);
         if (drawer != nullptr)
             LException::ThrowIfError(drawer->WriteProjectData(inStream, nullptr));
@@ -136,7 +153,7 @@ OSStatus CAppProjectClient::ReadProjectData(CXStream* inStream, std::uint32_t* o
         }
         *inStream >> flag;
         if (flag != 0) {
-            CProjectClient* drawer = gDrawer.load();
+            CProjectClient* drawer = Drawer();
             if (drawer == nullptr)
                 return kStatusProjectDataUnusable;
             LException::ThrowIfError(drawer->ReadProjectData(inStream, nullptr));

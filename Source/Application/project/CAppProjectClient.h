@@ -45,8 +45,12 @@ public:
     // (null: none is stored).
     static void SetControlWindow(CProjectClient* inWindow);
     // The documents drawer whose record follows the control window's (null:
-    // none is stored).
+    // none is stored, and none is made).
     static void SetDocumentsDrawer(CProjectClient* inDrawer);
+    // Makes the documents drawer when its record is first written or read
+    // (the drawer is built when first wanted); it sets the drawer itself.
+    using DrawerMaker = CProjectClient* (*)();
+    static void SetDocumentsDrawerMaker(DrawerMaker inMake);
     // The application's master-output recorder document, and the one that
     // replaces it when a record is read (the old one deleted, a new one made
     // but not initialised; null when it cannot be made).

@@ -23,6 +23,14 @@ namespace AppSetupCommands {
 
 namespace {
 QPointer<CXAudioGeneratorMgrWnd> gDrawer;
+// Where the drawer is made when first wanted.
+QPointer<QMainWindow> gDrawerOwner;
+CAudioGeneratorManager* gDrawerDocuments = nullptr;
+
+CProjectClient* MakeDrawerForProject()
+{
+    return GetDocumentsDrawer();
+}
 
 OSStatus RunDeviceDialog(CAudioDriver* inDriver)
 {
@@ -51,20 +59,31 @@ OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* i
 
 OSStatus AddDocumentsDrawer(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager)
 {
-    auto* drawer = new CXAudioGeneratorMgrWnd(CXAudioGeneratorMgrWnd::kWindowName,
-                                              CXAudioGeneratorMgrWnd::kInterfaceFile, &ioMainWindow, 0);
-    gDrawer = drawer;
-    QObject::connect(drawer, &QObject::destroyed, [] { CAppProjectClient::SetDocumentsDrawer(nullptr); });
-    CAppProjectClient::SetDocumentsDrawer(drawer);
-    drawer->SetDrawerOffsets(0.0f, 16.0f);
-    const OSStatus status = drawer->Initialize(inDocManager);
-    drawer->Hide();
-    return status;
+    if (inDocManager == nullptr)
+        return kErrNilPointer;
+    delete gDrawer.data();
+    gDrawerOwner = &ioMainWindow;
+    gDrawerDocuments = inDocManager;
+    CAppProjectClient::SetDocumentsDrawerMaker(&MakeDrawerForProject);
+    return kStatusNoErr;
 }
 
 CXAudioGeneratorMgrWnd* GetDocumentsDrawer()
 {
-    return gDrawer.data();
+    if (gDrawer != nullptr || gDrawerOwner == nullptr || gDrawerDocuments == nullptr)
+        return gDrawer.data();
+    auto* drawer = new CXAudioGeneratorMgrWnd(CXAudioGeneratorMgrWnd::kWindowName,
+                                              CXAudioGeneratorMgrWnd::kInterfaceFile, gDrawerOwner.data(), 0);
+    drawer->SetDrawerOffsets(0.0f, 16.0f);
+    if (drawer->Initialize(gDrawerDocuments) != kStatusNoErr) {
+        delete drawer;
+        return nullptr;
+    }
+    drawer->Hide();
+    gDrawer = drawer;
+    QObject::connect(drawer, &QObject::destroyed, [] { CAppProjectClient::SetDocumentsDrawer(nullptr); });
+    CAppProjectClient::SetDocumentsDrawer(drawer);
+    return drawer;
 }
 
 bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus* outStatus)
@@ -81,9 +100,11 @@ bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus
     case kCmdSetDefaultInputs:
         status = DoSetDefaultInputs();
         break;
-    case kCmdShowHideDocumentsDrawer:
-        status = gDrawer != nullptr ? gDrawer->ToggleDrawer() : kStatusNilPointer;
+    case kCmdShowHideDocumentsDrawer: {
+        CXAudioGeneratorMgrWnd* drawer = GetDocumentsDrawer();
+        status = drawer != nullptr ? drawer->ToggleDrawer() : kStatusNilPointer;
         break;
+    }
     default:
         return false;
     }

@@ -30,10 +30,12 @@ void Install();
 // manager's master mix and outputs, and lets the project store its record.
 // Answers the failure of its building (the window stays, partly built).
 OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager);
-// Makes the open-documents drawer of the main window over the document
-// manager, closed, and lets the project store its record.
+// Gives the main window its open-documents drawer over the document
+// manager, made closed when it is first wanted (shown, or its place stored
+// in a project), and lets the project store its record.
 OSStatus AddDocumentsDrawer(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager);
-// The drawer made by AddDocumentsDrawer, or null.
+// The drawer, made now if it is still to be made; null without a main
+// window or when it cannot be made.
 CXAudioGeneratorMgrWnd* GetDocumentsDrawer();
 
 // True when the command is one of these; *outStatus gets its status.
