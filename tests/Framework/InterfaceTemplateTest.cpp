@@ -438,27 +438,60 @@ TEST(InterfaceTemplate, UnusualFormsAreRefused)
         EXPECT_EQ(CXInterfaceTemplate::Parse(c.text), nullptr) << c.what;
 }
 
+// A small file with a little of everything the reader knows.
+QByteArray TrickyFile()
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n") +
+           InWidget("\n <property name='text'><string>&lt;&#233;&#x1F600;<![CDATA[<&>]]>\xC3\xBC</string>"
+                    "</property>\n <widget class=\"QComboBox\" name=\"c&amp;d\"><item><property name=\"text\">"
+                    "<string>A</string></property></item><item/></widget>\n"
+                    " <property name=\"geometry\"><rect><x> 1</x><y>2</y></rect></property><?p x?>") +
+           "\n";
+}
+
 // A file cut anywhere is refused, or read whole where the cut falls after
 // its root: never read past its end.
 TEST(InterfaceTemplate, EveryCutOfAFileIsRefusedOrReadWhole)
 {
-    const QByteArray tricky = QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n") +
-                              InWidget("\n <property name='text'><string>&lt;&#233;&#x1F600;"
-                                       "<![CDATA[<&>]]>\xC3\xBC</string></property>\n"
-                                       " <widget class=\"QComboBox\" name=\"c&amp;d\"><item><property name=\"text\">"
-                                       "<string>A</string></property></item><item/></widget>\n"
-                                       " <property name=\"geometry\"><rect><x> 1</x><y>2</y></rect></property>") +
-                              "\n";
     const QByteArray file =
         ReadAll(fs::path(AppResources::GetResourcesFolder()) / "ui" / "ApplicationDLGs" / "Progress DLG1.ui");
     ASSERT_FALSE(file.isEmpty());
-    for (const QByteArray& text : {tricky, file}) {
+    for (const QByteArray& text : {TrickyFile(), file}) {
         ASSERT_NE(CXInterfaceTemplate::Parse(text), nullptr);
         for (qsizetype size = 0; size <= text.size(); ++size) {
             // A copy of its own, so that a read past the cut is seen by the
             // address sanitizer.
             const QByteArray cut(text.constData(), size);
             ExpectAsReference(cut, "cut at " + std::to_string(size));
+        }
+    }
+}
+
+// Every one-byte change of a small file (a byte left out, replaced or put
+// in) is refused, or read as the stream reader reads it. The reader refuses
+// some forms the stream reader takes (a NUL in a name, odd spellings of
+// UTF-8), never the other way round.
+TEST(InterfaceTemplate, EveryOneByteChangeIsRefusedOrReadAsTheStreamReaderReadsIt)
+{
+    const QByteArray tricky = TrickyFile();
+    static const char kBytes[] = {'<', '>', '&', '/', '"', '\'', ' ', '-', ']', 'x', '\r', ';', '#', '!', '?', '\0',
+                                  ':', '=', 'a', '1', '\n', '\t', '\xC3', '\xBC'};
+    const auto check = [](const QByteArray& inText, const std::string& inWhat) {
+        const auto parsed = CXInterfaceTemplate::Parse(inText);
+        if (parsed == nullptr)
+            return;
+        const std::optional<reference::Node> wanted = reference::Parse(inText);
+        ASSERT_TRUE(wanted.has_value()) << inWhat << ": kept, refused by the stream reader";
+        ExpectSameTree(parsed->Root(), *wanted, inWhat);
+    };
+    for (qsizetype i = 0; i < tricky.size(); ++i) {
+        const std::string at = " at " + std::to_string(i);
+        check(QByteArray(tricky).remove(i, 1), "left out" + at);
+        for (const char byte : kBytes) {
+            QByteArray replaced = tricky;
+            replaced[i] = byte;
+            check(replaced, "replaced" + at + " by " + std::to_string(static_cast<unsigned char>(byte)));
+            check(QByteArray(tricky).insert(i, byte), "put in" + at + ": " + std::to_string(static_cast<unsigned char>(byte)));
         }
     }
 }

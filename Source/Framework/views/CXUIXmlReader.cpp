@@ -1,9 +1,12 @@
 #include "CXUIXmlReader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include <QByteArray>
 #include <QString>
+
+#include "TextEncoding.h"
 
 namespace {
 
@@ -66,12 +69,51 @@ bool EqualNoCase(std::string_view inA, std::string_view inB)
     return true;
 }
 
+// "UTF-8" in any case, its '-' maybe left out.
+bool IsUtf8Name(std::string_view inName)
+{
+    return EqualNoCase(inName, "UTF-8") || EqualNoCase(inName, "UTF8");
+}
+
+// Characters a comment or processing instruction may not hold.
+bool HoldsControls(const char* inBegin, const char* inEnd)
+{
+    for (const char* p = inBegin; p < inEnd; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 && c != '\n' && c != '\t' && c != '\r')
+            return true;
+    }
+    return false;
+}
+
+// The first byte at or after inPos that is not ASCII, or inEnd.
+const char* FirstNonAscii(const char* inPos, const char* inEnd)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    while (inEnd - inPos >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, inPos, sizeof word);
+        if ((word & kHighBits) != 0)
+            break;
+        inPos += 8;
+    }
+    while (inPos < inEnd && static_cast<unsigned char>(*inPos) < 0x80)
+        ++inPos;
+    return inPos;
+}
+
 } // namespace
 
 CXUIXmlReader::CXUIXmlReader(const char* inText, std::size_t inSize) : mPos(inText), mEnd(inText + inSize)
 {
     if (StartsWith(mPos, mEnd, "\xEF\xBB\xBF"))
         mPos += 3;
+    // Text that is not well-formed UTF-8 is not read at all.
+    const char* other = FirstNonAscii(mPos, mEnd);
+    if (other != mEnd && !IsValidUTF8(std::string_view(other, static_cast<std::size_t>(mEnd - other)))) {
+        Fail();
+        return;
+    }
     if (StartsWith(mPos, mEnd, "<?xml") && mEnd - mPos > 5 && (IsSpace(mPos[5]) || mPos[5] == '?'))
         ReadDeclaration();
 }
@@ -87,13 +129,30 @@ bool CXUIXmlReader::ReadDeclaration()
     const char* close = Find(mPos, mEnd, "?>");
     if (close == nullptr)
         return Fail();
-    // Only UTF-8 is read: the encoding may be named, no other.
-    const char* encoding = Find(mPos, close, "encoding");
-    if (encoding != nullptr) {
-        mPos = encoding + 8;
-        std::string_view name;
-        if (!ReadValue(close, name) || !EqualNoCase(name, "UTF-8"))
+    mPos += 5;
+    // version, then maybe encoding (UTF-8 only is read), then maybe
+    // standalone, in that order.
+    bool first = true;
+    std::string_view last;
+    for (;;) {
+        const char* before = mPos;
+        SkipSpace();
+        if (mPos == close && !first)
+            break;
+        if (mPos == before)
             return Fail();
+        const std::string_view name = ReadName();
+        std::string_view value;
+        if (!ReadValue(close, value))
+            return false;
+        const bool known = first ? name == "version" && value == "1.0"
+                                 : (name == "encoding" && last == "version" && IsUtf8Name(value)) ||
+                                       (name == "standalone" && last != "standalone" &&
+                                        (value == "yes" || value == "no"));
+        if (!known)
+            return Fail();
+        first = false;
+        last = name;
     }
     mPos = close + 2;
     return true;
@@ -234,7 +293,7 @@ bool CXUIXmlReader::ReadText(const char* inBegin, const char* inEnd, std::string
 bool CXUIXmlReader::SkipComment()
 {
     const char* dashes = Find(mPos + 4, mEnd, "--");
-    if (dashes == nullptr || dashes + 2 >= mEnd || dashes[2] != '>')
+    if (dashes == nullptr || dashes + 2 >= mEnd || dashes[2] != '>' || HoldsControls(mPos, dashes))
         return Fail(); // cut, or "--" inside
     mPos = dashes + 3;
     return true;
@@ -244,10 +303,12 @@ bool CXUIXmlReader::SkipInstruction()
 {
     mPos += 2;
     const std::string_view target = ReadName();
-    if (target.empty() || EqualNoCase(target, "xml"))
+    if (target.empty() || EqualNoCase(target, "xml") || target.find(':') != std::string_view::npos)
         return Fail(); // the declaration comes first or not at all
+    if (mPos < mEnd && !IsSpace(*mPos) && !StartsWith(mPos, mEnd, "?>"))
+        return Fail();
     const char* close = Find(mPos, mEnd, "?>");
-    if (close == nullptr)
+    if (close == nullptr || HoldsControls(mPos, close))
         return Fail();
     mPos = close + 2;
     return true;
