@@ -4,6 +4,8 @@
 // is left to the loader, and a file written again is parsed again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -433,6 +435,14 @@ TEST(InterfaceTemplate, UnusualFormsAreRefused)
         {"another encoding", QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") +
                                  Text("<string>x</string>")},
         {"a namespace prefix", QByteArray("<ui xmlns:d=\"urn:d\"><d:widget class=\"QWidget\" name=\"w\"/></ui>")},
+        // Each nested widget costs stack to read and to build: a hostile
+        // depth must not run it out.
+        {"widgets nested too deep",
+         []() {
+             constexpr int kDepth = 100000;
+             return "<ui>" + QByteArray("<widget class=\"QWidget\">").repeated(kDepth) +
+                    QByteArray("</widget>").repeated(kDepth) + "</ui>";
+         }()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CXInterfaceTemplate::Parse(c.text), nullptr) << c.what;
@@ -459,10 +469,11 @@ TEST(InterfaceTemplate, EveryCutOfAFileIsRefusedOrReadWhole)
     for (const QByteArray& text : {TrickyFile(), file}) {
         ASSERT_NE(CXInterfaceTemplate::Parse(text), nullptr);
         for (qsizetype size = 0; size <= text.size(); ++size) {
-            // A copy of its own, so that a read past the cut is seen by the
-            // address sanitizer.
-            const QByteArray cut(text.constData(), size);
-            ExpectAsReference(cut, "cut at " + std::to_string(size));
+            // Bytes of their own without a terminating zero, so that a read
+            // past the cut is seen by the address sanitizer.
+            const std::unique_ptr<char[]> bytes(new char[static_cast<std::size_t>(std::max<qsizetype>(size, 1))]);
+            std::memcpy(bytes.get(), text.constData(), static_cast<std::size_t>(size));
+            ExpectAsReference(QByteArray::fromRawData(bytes.get(), size), "cut at " + std::to_string(size));
         }
     }
 }

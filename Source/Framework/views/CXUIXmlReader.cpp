@@ -342,6 +342,11 @@ bool CXUIXmlReader::ReadStartTag()
 {
     if (mOpen.empty() && mRootRead)
         return Fail(); // one root only
+    // The tree is read and built recursively: a hostile depth would run the
+    // stack out long before any real window nests this deep.
+    constexpr std::size_t kMaxDepth = 256;
+    if (mOpen.size() >= kMaxDepth)
+        return Fail();
     ++mPos;
     mName = ReadName();
     if (mName.empty() || mName.find(':') != std::string_view::npos)

@@ -4,9 +4,10 @@
 // processing instructions, elements with attributes in either quotes,
 // empty-element tags, and text with the five named entities, character
 // references and CDATA sections. Anything else (a document type, a
-// namespace prefix, another encoding) and every well-formedness fault it
-// meets (a cut text, an end tag that does not match, a bad reference, a
-// stray character) makes it fail; once failed it reads nothing more.
+// namespace prefix, another encoding, elements nested deeper than 256)
+// and every well-formedness fault it meets (a cut text, an end tag that
+// does not match, a bad reference, a stray character, bytes that are not
+// UTF-8) makes it fail; once failed it reads nothing more.
 //
 // Names and attribute values are views into the text or into the
 // reader's own buffers: they last until the next call that reads on.
