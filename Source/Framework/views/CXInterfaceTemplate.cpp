@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include <QComboBox>
 #include <QFile>
@@ -10,7 +11,8 @@
 #include <QRect>
 #include <QTabWidget>
 #include <QWidget>
-#include <QXmlStreamReader>
+
+#include "CXUIXmlReader.h"
 
 namespace {
 
@@ -29,39 +31,74 @@ std::map<std::string, CacheEntry>& Cache()
     return cache;
 }
 
-// The reader stands on a start element; reads to its end, keeping nothing.
-void Skip(QXmlStreamReader& ioReader)
+using Reader = CXUIXmlReader;
+
+QString ToQString(std::string_view inText)
 {
-    ioReader.skipCurrentElement();
+    return QString::fromUtf8(inText.data(), static_cast<qsizetype>(inText.size()));
+}
+
+bool IsAscii(std::string_view inText)
+{
+    for (const char c : inText)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// A number as QString::trimmed().toInt() reads it; the usual short plain
+// numbers without making a string.
+int ToInt(std::string_view inText)
+{
+    std::string_view digits = inText;
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\n' || digits.front() == '\t' ||
+                               digits.front() == '\r'))
+        digits.remove_prefix(1);
+    while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\n' || digits.back() == '\t' ||
+                               digits.back() == '\r'))
+        digits.remove_suffix(1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative)
+        digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 9)
+        return ToQString(inText).trimmed().toInt();
+    int value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return ToQString(inText).trimmed().toInt();
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
 }
 
 // A property's value element: false for a kind the plain form does not
 // keep.
-bool ReadValue(QXmlStreamReader& ioReader, Template::Property& outProperty)
+bool ReadValue(Reader& ioReader, Template::Property& outProperty)
 {
-    const QStringView kind = ioReader.name();
-    if (kind == u"string") {
-        outProperty.value = ioReader.readElementText();
-    } else if (kind == u"number") {
-        outProperty.value = ioReader.readElementText().trimmed().toInt();
-    } else if (kind == u"double") {
-        outProperty.value = ioReader.readElementText().trimmed().toDouble();
-    } else if (kind == u"bool") {
-        outProperty.value = ioReader.readElementText().trimmed() == u"true";
-    } else if (kind == u"enum" || kind == u"set") {
-        outProperty.value = ioReader.readElementText().trimmed();
+    const std::string_view kind = ioReader.Name();
+    if (kind == "string") {
+        outProperty.value = ToQString(ioReader.ElementText());
+    } else if (kind == "number") {
+        outProperty.value = ToInt(ioReader.ElementText());
+    } else if (kind == "double") {
+        outProperty.value = ToQString(ioReader.ElementText()).trimmed().toDouble();
+    } else if (kind == "bool") {
+        outProperty.value = ToQString(ioReader.ElementText()).trimmed() == u"true";
+    } else if (kind == "enum" || kind == "set") {
+        outProperty.value = ToQString(ioReader.ElementText()).trimmed();
         outProperty.isEnum = true;
-    } else if (kind == u"rect") {
+    } else if (kind == "rect") {
         int x = 0, y = 0, width = 0, height = 0;
-        while (ioReader.readNextStartElement()) {
-            const int value = ioReader.readElementText().trimmed().toInt();
-            if (ioReader.name() == u"x")
+        while (ioReader.NextStart()) {
+            const std::string_view part = ioReader.Name();
+            const int value = ToInt(ioReader.ElementText());
+            if (part == "x")
                 x = value;
-            else if (ioReader.name() == u"y")
+            else if (part == "y")
                 y = value;
-            else if (ioReader.name() == u"width")
+            else if (part == "width")
                 width = value;
-            else if (ioReader.name() == u"height")
+            else if (part == "height")
                 height = value;
         }
         outProperty.value = QRect(x, y, width, height);
@@ -72,11 +109,13 @@ bool ReadValue(QXmlStreamReader& ioReader, Template::Property& outProperty)
 }
 
 // A <property> or <attribute> element: false when its value is not kept.
-bool ReadProperty(QXmlStreamReader& ioReader, Template::Property& outProperty)
+bool ReadProperty(Reader& ioReader, Template::Property& outProperty)
 {
-    outProperty.name = ioReader.attributes().value(QStringLiteral("name")).toLatin1();
+    const std::string_view name = ioReader.Attribute("name");
+    outProperty.name = IsAscii(name) ? QByteArray(name.data(), static_cast<qsizetype>(name.size()))
+                                     : ToQString(name).toLatin1();
     bool read = false;
-    while (ioReader.readNextStartElement()) {
+    while (ioReader.NextStart()) {
         if (read || !ReadValue(ioReader, outProperty))
             return false;
         read = true;
@@ -84,33 +123,33 @@ bool ReadProperty(QXmlStreamReader& ioReader, Template::Property& outProperty)
     return read;
 }
 
-bool ReadWidget(QXmlStreamReader& ioReader, Template::Node& outNode)
+bool ReadWidget(Reader& ioReader, Template::Node& outNode)
 {
-    outNode.className = ioReader.attributes().value(QStringLiteral("class")).toString();
-    outNode.name = ioReader.attributes().value(QStringLiteral("name")).toString();
-    while (ioReader.readNextStartElement()) {
-        const QStringView element = ioReader.name();
-        if (element == u"property") {
+    outNode.className = ToQString(ioReader.Attribute("class"));
+    outNode.name = ToQString(ioReader.Attribute("name"));
+    while (ioReader.NextStart()) {
+        const std::string_view element = ioReader.Name();
+        if (element == "property") {
             Template::Property property;
             if (!ReadProperty(ioReader, property))
                 return false;
             outNode.properties.push_back(std::move(property));
-        } else if (element == u"attribute") {
+        } else if (element == "attribute") {
             Template::Property title;
             if (!ReadProperty(ioReader, title) || title.name != "title" || title.isEnum)
                 return false;
             outNode.tabTitle = title.value.toString();
-        } else if (element == u"item") {
+        } else if (element == "item") {
             // A combo box item: its text only.
             QString text;
-            while (ioReader.readNextStartElement()) {
+            while (ioReader.NextStart()) {
                 Template::Property property;
-                if (ioReader.name() != u"property" || !ReadProperty(ioReader, property) || property.name != "text")
+                if (ioReader.Name() != "property" || !ReadProperty(ioReader, property) || property.name != "text")
                     return false;
                 text = property.value.toString();
             }
             outNode.items.push_back(text);
-        } else if (element == u"widget") {
+        } else if (element == "widget") {
             Template::Node child;
             if (!ReadWidget(ioReader, child))
                 return false;
@@ -119,7 +158,7 @@ bool ReadWidget(QXmlStreamReader& ioReader, Template::Node& outNode)
             return false; // layouts, spacers, actions, ...
         }
     }
-    return !ioReader.hasError();
+    return !ioReader.Failed();
 }
 
 // Writes an enum or set given by its keys ("QFrame::StyledPanel",
@@ -211,24 +250,24 @@ QWidget* BuildOwned(const Template::Node& inNode, QWidget* inParent, const Templ
 
 std::shared_ptr<const CXInterfaceTemplate> CXInterfaceTemplate::Parse(const QByteArray& inText)
 {
-    QXmlStreamReader reader(inText);
-    if (!reader.readNextStartElement() || reader.name() != u"ui")
+    Reader reader(inText.constData(), static_cast<std::size_t>(inText.size()));
+    if (!reader.NextStart() || reader.Name() != "ui")
         return nullptr;
     auto parsed = std::make_shared<CXInterfaceTemplate>();
     bool haveRoot = false;
-    while (reader.readNextStartElement()) {
-        const QStringView element = reader.name();
-        if (element == u"widget" && !haveRoot) {
+    while (reader.NextStart()) {
+        const std::string_view element = reader.Name();
+        if (element == "widget" && !haveRoot) {
             if (!ReadWidget(reader, parsed->mRoot))
                 return nullptr;
             haveRoot = true;
-        } else if (element == u"class" || element == u"resources" || element == u"connections") {
-            Skip(reader);
+        } else if (element == "class" || element == "resources" || element == "connections") {
+            reader.SkipElement();
         } else {
             return nullptr;
         }
     }
-    if (!haveRoot || reader.hasError())
+    if (!haveRoot || reader.Failed())
         return nullptr;
     return parsed;
 }
