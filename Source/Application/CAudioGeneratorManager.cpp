@@ -35,13 +35,16 @@ public:
     {
         return CAudioFileFactory::IsAudioFileOSTypeSupported(inFileType);
     }
-    static OSStatus Open(const std::string& inURL, std::uint8_t, CXFileNavigationClient* inClient, std::int32_t*)
+    // The panel's option is the show flag: cleared, the document opens
+    // without showing its window.
+    static OSStatus Open(const std::string& inURL, std::uint8_t inShow, CXFileNavigationClient* inClient,
+                         std::int32_t*)
     {
         auto* client = dynamic_cast<OpenClient*>(inClient);
         if (client == nullptr)
             return CXFileNavigationClient::kNoClient;
         OSStatus status = kStatusNoErr;
-        client->mManager.OpenAudioFileEditorDoc(FSRef{inURL}, 0, nullptr, &status);
+        client->mManager.OpenAudioFileEditorDoc(FSRef{inURL}, 0, nullptr, &status, inShow != 0);
         return status;
     }
 

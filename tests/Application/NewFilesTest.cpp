@@ -207,6 +207,34 @@ TEST_F(NewFilesTest, RawImportTakesTheFileAndItsFormatFromOneDialog)
     ExpectFloatsOpenedAt48k(path, bytes);
 }
 
+// The panel's "Open in a new window" choice decides whether the document's
+// window shows, as in the ordinary open dialog.
+TEST_F(NewFilesTest, RawImportShowsTheDocumentOnlyWhenTheUserAsksForAWindow)
+{
+    const std::string path = Path("capture.bin");
+    std::ofstream(path, std::ios::binary) << FloatsBehindHeader();
+    struct Case {
+        std::uint8_t proposed;
+        int checked; // the box as the user leaves it; -1 untouched
+        bool shown;
+    };
+    const Case cases[] = {{1, -1, true}, {1, 0, false}, {0, -1, false}, {0, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.proposed) + " " + std::to_string(c.checked));
+        mDialogs.QueueChooseFile(path);
+        mDialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+            EXPECT_EQ(ioArea.FindControl(CXRawDataArea::kOptionCheckbox)->value, c.proposed);
+            if (c.checked >= 0)
+                ioArea.UserSetsValue(ioHost, CXRawDataArea::kOptionCheckbox, c.checked);
+        });
+        ASSERT_EQ(mCreator.AskImportRawAudioFile(c.proposed), 0);
+        ASSERT_EQ(Documents(), 1u);
+        CAudioGeneratorDoc* document = CAudioGeneratorDoc::GetAudioGeneratorDocList()[0];
+        EXPECT_EQ(document->IsDocWndVisible(), c.shown);
+        delete document;
+    }
+}
+
 // A file no audio format knows: the raw-format dialog describes it.
 TEST_F(NewFilesTest, TheRawFormatDialogProposesTheDefaultsAndOpensTheDataInTheGivenFormat)
 {

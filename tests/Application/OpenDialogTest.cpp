@@ -64,4 +64,38 @@ TEST_F(OpenDialogTest, PanelShowsTheFilePreListensAndOpensNowWhileTheDialogStays
     output.SetAudioManager(nullptr);
 }
 
+// "Open in a new window" cleared: the documents open without their windows,
+// whether taken at the end or opened at once while the dialog stays.
+TEST_F(OpenDialogTest, TheWindowChoiceDecidesWhetherOpenedDocumentsShow)
+{
+    SoundData data;
+    data.channels = 1;
+    data.rate = 44100;
+    data.samples.assign(441, 0.25f);
+    const std::string now = Path("Now.wav");
+    const std::string later = Path("Later.wav");
+    ASSERT_TRUE(WriteSound(now, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(WriteSound(later, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    for (const bool checked : {true, false}) {
+        SCOPED_TRACE(checked);
+        mDialogs.QueueChooseFiles({later});
+        mDialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+            EXPECT_EQ(ioArea.FindControl(CXAudioOpenArea::kOptionCheckbox)->value, 1);
+            ioHost.Select(ioArea, {now, later});
+            ioArea.UserSetsValue(ioHost, CXAudioOpenArea::kOptionCheckbox, checked ? 1 : 0);
+            ioHost.Select(ioArea, {now});
+            ioArea.UserClicks(ioHost, CXAudioOpenArea::kOpenNowButton);
+            ioHost.Select(ioArea, {later});
+        });
+        EXPECT_EQ(mManager->AskOpenAudioFiles(), 0);
+        const auto documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+        ASSERT_EQ(documents.size(), 2u);
+        for (CAudioGeneratorDoc* document : documents) {
+            EXPECT_EQ(document->IsDocWndVisible(), checked) << document->GetDescriptor().GetUTF8();
+            delete document;
+        }
+    }
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
 } // namespace

@@ -15,14 +15,15 @@
 
 namespace {
 
-// Opens the file in an editor document; the document manager alerts a file
-// it cannot open itself, so the request answers 0.
-OSStatus OpenInEditor(const std::string& inPath, std::uint8_t inRaw, CAudioFilePrms* inPrms)
+// Opens the file in an editor document, its window shown unless inShow is 0;
+// the document manager alerts a file it cannot open itself, so the request
+// answers 0.
+OSStatus OpenInEditor(const std::string& inPath, std::uint8_t inRaw, CAudioFilePrms* inPrms, std::uint8_t inShow = 1)
 {
     CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
     if (manager == nullptr)
         return kStatusNilPointer;
-    manager->OpenAudioFileEditorDoc(FSRef{inPath}, inRaw, inPrms);
+    manager->OpenAudioFileEditorDoc(FSRef{inPath}, inRaw, inPrms, nullptr, inShow != 0);
     return kStatusNoErr;
 }
 
@@ -103,9 +104,9 @@ OSStatus CAppFileCreator::AskRawFormatAndOpen(const std::string& inURL, std::uin
     return opened;
 }
 
-OSStatus CAppFileCreator::DoOpenRawAudioFile(const std::string& inURL, std::uint8_t, CAudioFilePrms* inPrms)
+OSStatus CAppFileCreator::DoOpenRawAudioFile(const std::string& inURL, std::uint8_t inShow, CAudioFilePrms* inPrms)
 {
     if (inURL.empty() || inPrms == nullptr || CAudioGeneratorManager::GetAudioGeneratorManager() == nullptr)
         return kStatusNilPointer;
-    return OpenInEditor(inURL, 1, inPrms);
+    return OpenInEditor(inURL, 1, inPrms, inShow);
 }

@@ -31,8 +31,9 @@ public:
     // The raw format dialog on a file (16-bit big-endian stereo at 44100 Hz
     // without header proposed), then the open; -128 when cancelled.
     OSStatus AskRawFormatAndOpen(const std::string& inURL, std::uint8_t inShow);
-    // Opens headerless sample data described by inPrms: 'nilP' without a
-    // path, document manager or parameters.
+    // Opens headerless sample data described by inPrms, its window shown
+    // unless inShow is 0: 'nilP' without a path, document manager or
+    // parameters.
     OSStatus DoOpenRawAudioFile(const std::string& inURL, std::uint8_t inShow, CAudioFilePrms* inPrms);
 
     // The save dialog's answer: DoNewAudioFileByUser of the client, -1

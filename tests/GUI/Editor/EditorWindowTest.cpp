@@ -3,7 +3,9 @@
 // the window buttons and the views the window owns.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QGuiApplication>
@@ -271,6 +273,75 @@ TEST_F(EditorWindowTest, MouseModeButtonsFollowTheScrollingViewsMode)
     EXPECT_TRUE(selectButton->IsBroadcasting());
     EXPECT_TRUE(drawButton->IsBroadcasting());
     EXPECT_EQ(counter.mMessages.size(), 1u);
+}
+
+// The bar over the overview marks what the scrolling view shows and never
+// runs past the file's end, however far the view is zoomed out or scrolled.
+TEST_F(EditorWindowTest, FrameWindowBarEndsWhereTheFileEnds)
+{
+    enum class View { kFullOut, kZoomedIn, kZoomedInAtEnd, kOutPastTheFile };
+    struct Case {
+        std::uint32_t frames;
+        View view;
+        bool showsTheEnd;
+    };
+    const Case cases[] = {
+        {441000, View::kFullOut, true},        {441000, View::kZoomedIn, false},
+        {441000, View::kZoomedInAtEnd, true},  {441000, View::kOutPastTheFile, true},
+        {30000, View::kFullOut, true},         {30000, View::kZoomedInAtEnd, true},
+        {1000, View::kOutPastTheFile, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " view " + std::to_string(static_cast<int>(c.view)));
+        Build(c.frames);
+        CXAudioSampleFrameWindowView* frame = mEditor->GetFrameWindow();
+        CXAudioSampleScrollingGUI* scrolling = mEditor->GetScrollingView();
+        switch (c.view) {
+        case View::kFullOut:
+            ASSERT_EQ(scrolling->DoHFullZoomOut(), 0);
+            break;
+        case View::kZoomedIn:
+            scrolling->SetAudioFramesPerPix(4, true);
+            scrolling->ScrollToByAudioFrame(0.0, true);
+            break;
+        case View::kZoomedInAtEnd:
+            scrolling->SetAudioFramesPerPix(4, true);
+            scrolling->ScrollToByAudioFrame(static_cast<double>(c.frames), true);
+            break;
+        case View::kOutPastTheFile:
+            scrolling->SetAudioFramesPerPix(8192, true);
+            break;
+        }
+        const double f = frame->GetFramesPerPixel();
+        ASSERT_GT(f, 0.0);
+        const double fileEnd = c.frames / f;
+        const auto [left, right] = frame->GetBarEnds();
+        EXPECT_GE(left, 0.0);
+        EXPECT_LT(left, right);
+        if (c.showsTheEnd) {
+            EXPECT_DOUBLE_EQ(right, fileEnd);
+        } else {
+            EXPECT_LT(right, fileEnd / 2.0);
+        }
+
+        // Drawn: no bar colour right of the file's end.
+        QImage image(frame->size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        frame->Draw(painter);
+        painter.end();
+        const QRgb back = CXFrameWindowView::kDefaultBackgroundColor.rgb();
+        int last = -1;
+        for (int x = 1; x < image.width() - 1; ++x)
+            if (image.pixel(x, image.height() / 2) != back)
+                last = x;
+        EXPECT_LE(last, static_cast<int>(std::ceil(fileEnd)));
+        if (c.showsTheEnd) {
+            EXPECT_GE(last, static_cast<int>(fileEnd) - 2);
+        }
+        mWindow.reset();
+        mSample->Release(nullptr);
+        mSample = nullptr;
+    }
 }
 
 TEST(FrameWindowTest, WithoutZoomNothingDividesByZero)

@@ -16,15 +16,20 @@ namespace {
 
 using Place = CXLevelRulerView::LabelPlace;
 
-// The labels from the top of the scale to its middle.
-std::vector<std::string> UpperHalf(std::int16_t inMode, std::uint32_t inChannels, float inZoom)
+// The nine labels from the top of the scale to its bottom.
+std::vector<std::string> TopToBottom(std::int16_t inMode, std::uint32_t inChannels, float inZoom)
 {
     CXLevelRulerView::Labels labels;
     EXPECT_TRUE(CXLevelRulerView::MakeLabels(inMode, inChannels, inZoom, labels));
     const auto& t = labels.text;
-    return {t[Place::kTop], t[Place::kEighth], t[Place::kQuarter], t[Place::kThreeEighths], t[Place::kMiddle]};
+    return {t[Place::kTop],    t[Place::kEighth],        t[Place::kQuarter],
+            t[Place::kThreeEighths], t[Place::kMiddle],  t[Place::kFiveEighths],
+            t[Place::kThreeQuarters], t[Place::kSevenEighths], t[Place::kBottom]};
 }
 
+// Linear and percent values below a lane's centre are negative samples and
+// read so; decibels are magnitudes, alike on both sides. With two channels
+// the middle label is the top of the lower lane.
 TEST(LevelRuler, LabelsInEachDisplayMode)
 {
     struct Case {
@@ -34,14 +39,18 @@ TEST(LevelRuler, LabelsInEachDisplayMode)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {0, 1, 1.0f, {"1.0", "0.7", "0.5", "0.2", "0.0"}},
-        {1, 1, 1.0f, {"0dB", "-2", "-6", "-12", "-INF"}},
-        {2, 2, 1.0f, {"100", "50", "0", "50", "100"}},
-        {0, 1, 0.0f, {"1.0", "0.7", "0.5", "0.2", "0.0"}}, // no zoom: as for 1
-        {0, 1, 2.0f, {"0.50", "0.37", "0.25", "0.12", "0.0"}},
+        {0, 1, 1.0f, {"1.0", "0.7", "0.5", "0.2", "0.0", "-0.2", "-0.5", "-0.7", "-1.0"}},
+        {0, 1, 0.0f, {"1.0", "0.7", "0.5", "0.2", "0.0", "-0.2", "-0.5", "-0.7", "-1.0"}}, // no zoom: as for 1
+        {0, 1, 2.0f, {"0.50", "0.37", "0.25", "0.12", "0.0", "-0.12", "-0.25", "-0.37", "-0.50"}},
+        {0, 2, 1.0f, {"1.0", "0.5", "0.0", "-0.5", "1.0", "0.5", "0.0", "-0.5", "-1.0"}},
+        {1, 1, 1.0f, {"0dB", "-2", "-6", "-12", "-INF", "-12", "-6", "-2", "0dB"}},
+        {1, 2, 1.0f, {"0dB", "-6", "-INF", "-6", "0dB", "-6", "-INF", "-6", "0dB"}},
+        {2, 1, 4.0f, {"25.0", "18.7", "12.5", "6.2", "0", "-6.2", "-12.5", "-18.7", "-25.0"}},
+        {2, 2, 1.0f, {"100", "50", "0", "-50", "100", "50", "0", "-50", "-100"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpperHalf(c.mode, c.channels, c.zoom), c.expected) << c.mode << " " << c.zoom;
+        EXPECT_EQ(TopToBottom(c.mode, c.channels, c.zoom), c.expected)
+            << c.mode << " " << c.channels << " " << c.zoom;
 }
 
 TEST(LevelRuler, SmallScalesUseMoreDigitsAndShortLongTicks)

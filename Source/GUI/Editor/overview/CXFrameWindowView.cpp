@@ -124,15 +124,32 @@ void CXFrameWindowView::Draw(QPainter& ioPainter)
     const QRect inside = bounds.adjusted(1, 1, -1, -1);
     ioPainter.fillRect(inside, mBackground);
     if (mFramesPerPixel > 0.0 && inside.height() > 2) {
-        const int lineWidth = inside.height() - 2;
-        QPen pen(mForeground, lineWidth);
-        pen.setCapStyle(Qt::RoundCap);
+        // The bar: a rounded line, its round ends inside the range so that
+        // the bar ends where the file ends; a range narrower than 2 pixels
+        // still shows as 2 pixels, pushed back inside the file at its end.
+        const double lineWidth = inside.height() - 2;
+        auto [left, right] = GetBarEnds();
+        if (right - left < 2.0) {
+            right = std::max(right, 2.0);
+            left = right - 2.0;
+        }
+        const double radius = std::min(lineWidth, right - left) / 2.0;
+        const double y = QRectF(inside).center().y();
         ioPainter.setRenderHint(QPainter::Antialiasing, true);
-        ioPainter.setPen(pen);
-        const double y = inside.center().y() + 0.5;
-        ioPainter.drawLine(QPointF(mStart / mFramesPerPixel, y), QPointF(mEnd / mFramesPerPixel, y));
+        ioPainter.setPen(Qt::NoPen);
+        ioPainter.setBrush(mForeground);
+        ioPainter.drawRoundedRect(QRectF(left, y - lineWidth / 2.0, right - left, lineWidth), radius, radius);
     }
     ioPainter.restore();
+}
+
+std::pair<double, double> CXFrameWindowView::GetBarEnds() const
+{
+    if (!(mFramesPerPixel > 0.0))
+        return {0.0, 0.0};
+    const double start = ClampToFile(std::min(mStart, mEnd));
+    const double end = ClampToFile(std::max(mStart, mEnd));
+    return {start / mFramesPerPixel, end / mFramesPerPixel};
 }
 
 void CXFrameWindowView::Track(const QPointF& inPoint, int)

@@ -10,6 +10,7 @@
 // draw no bar and track nothing.
 
 #include <cstdint>
+#include <utility>
 
 #include <QColor>
 
@@ -43,6 +44,11 @@ public:
     virtual void AudioFramesPerPixChanged(double inFramesPerPixel, double inImageWidth, bool inRedraw);
     virtual void ChangeFrameWindow(double inStart, double inEnd, bool inRedraw);
     virtual void ScrollFrameWindowBy(double inFrames, bool inRedraw);
+
+    // The x of the bar's two ends: the visible range in the overview's
+    // pixels, kept within the file (the scrolling view may show past its
+    // end). Only meaningful with frames per pixel above 0.
+    std::pair<double, double> GetBarEnds() const;
 
     double GetFrameStart() const { return mStart; }
     double GetFrameEnd() const { return mEnd; }

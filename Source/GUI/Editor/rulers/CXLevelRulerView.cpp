@@ -68,14 +68,29 @@ bool CXLevelRulerView::MakeLabels(std::int16_t inMode, std::uint32_t inChannels,
     std::string fullText = text(1.0);
     if (inMode == 1 && std::fabs(value(full)) < 100.0)
         fullText += "dB";
+    // Below a lane's centre the samples are negative: linear and percent
+    // values there carry a minus sign. Decibels measure the magnitude, the
+    // same on both sides.
+    const auto below = [&](const std::string& inText) { return inMode == 1 ? inText : "-" + inText; };
     const bool two = inChannels == 2;
     auto& t = outLabels.text;
     t[kTop] = fullText;
-    t[kBottom] = fullText;
-    t[kMiddle] = two ? fullText : zero;
-    t[kQuarter] = t[kThreeQuarters] = two ? zero : text(0.5);
-    t[kEighth] = t[kSevenEighths] = two ? text(0.5) : text(0.75);
-    t[kThreeEighths] = t[kFiveEighths] = two ? text(0.5) : text(0.25);
+    t[kBottom] = below(fullText);
+    if (two) {
+        // The middle label marks the divider, the top of the lower lane.
+        t[kMiddle] = fullText;
+        t[kQuarter] = t[kThreeQuarters] = zero;
+        t[kEighth] = t[kFiveEighths] = text(0.5);
+        t[kThreeEighths] = t[kSevenEighths] = below(text(0.5));
+    } else {
+        t[kMiddle] = zero;
+        t[kEighth] = text(0.75);
+        t[kQuarter] = text(0.5);
+        t[kThreeEighths] = text(0.25);
+        t[kFiveEighths] = below(text(0.25));
+        t[kThreeQuarters] = below(text(0.5));
+        t[kSevenEighths] = below(text(0.75));
+    }
     return true;
 }
 
