@@ -9,6 +9,7 @@
 
 #include "CVelmoraApp.h"
 #include "CAppError.h"
+#include "ProgramDialogs.h"
 #include "SingleInstance.h"
 
 int main(int argc, char** argv)
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         sigaddset(&quitSignals, SIGINT);
         sigaddset(&quitSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+        const ProgramDialogs dialogs;
         CVelmoraApp app;
         // Another start that got here first takes the files.
         if (!app.ListenForOtherStarts() && SingleInstance::SendToRunning(paths))

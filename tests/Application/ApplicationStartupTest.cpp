@@ -239,7 +239,7 @@ TEST_F(AppFixture, MenusCarryTheSharedActionsAndPlugInParents)
     bool enabled = true, mark = false;
     std::string text;
     app.UpdateCommandStatus(TypeCode("pref"), enabled, mark, text);
-    EXPECT_FALSE(enabled) << "no preferences dialog yet";
+    EXPECT_TRUE(enabled) << "the preferences dialog opens from the menu";
     // The editor's exports and sampler sends have their items; without an
     // editor in front nobody takes them. The transfers to samplers are served.
     for (std::int32_t command : {2290, 2291, 2292, 2293, 2294, 2295, 3011, 3013, 3014, 3015, 3021, 3022, 3023, 3024,

@@ -1107,7 +1107,7 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
         break;
     }
     if (inCommand == C("pref")) {
-        outEnabled = false; // until the preferences dialog exists
+        outEnabled = mPrefManager != nullptr && !AreCmdsLocked();
         return true;
     }
     return CXWindowedApplication::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
