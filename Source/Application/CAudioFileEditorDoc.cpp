@@ -428,6 +428,9 @@ OSStatus CAudioFileEditorDoc::DoEditWithUndo(const std::string& inUndoName, std:
         AddUndoRedoAction(action);
     else if (action != nullptr)
         DisposeUndoRedoAction(&action);
+    // The window's file line shows the length, which most edits change.
+    if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr)
+        window->DoUpdateAudioFileInfo();
     return status;
 }
 

@@ -60,6 +60,32 @@ inline std::uint32_t BE32(const std::string& inBytes, std::size_t inOffset)
     return value;
 }
 
+// A short 16-bit stereo WAVE file.
+inline void WriteWave(const fs::path& inPath)
+{
+    const std::uint32_t frames = 4410, dataBytes = frames * 4;
+    std::string bytes;
+    auto le = [&](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    bytes += "RIFF";
+    le(36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    le(16, 4);
+    le(1, 2);
+    le(2, 2);
+    le(44100, 4);
+    le(44100 * 4, 4);
+    le(4, 2);
+    le(16, 2);
+    bytes += "data";
+    le(dataBytes, 4);
+    for (std::uint32_t i = 0; i < frames * 2; ++i)
+        le(static_cast<std::uint32_t>((i * 37) & 0x3FFF), 2);
+    WriteAll(inPath, bytes);
+}
+
 // The program's folders as a first start finds them.
 inline void FreshHome()
 {

@@ -20,32 +20,6 @@ using namespace apptest;
 
 namespace {
 
-// A short 16-bit stereo WAVE file.
-void WriteWave(const fs::path& inPath)
-{
-    const std::uint32_t frames = 4410, dataBytes = frames * 4;
-    std::string bytes;
-    auto le = [&](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    bytes += "RIFF";
-    le(36 + dataBytes, 4);
-    bytes += "WAVEfmt ";
-    le(16, 4);
-    le(1, 2);
-    le(2, 2);
-    le(44100, 4);
-    le(44100 * 4, 4);
-    le(4, 2);
-    le(16, 2);
-    bytes += "data";
-    le(dataBytes, 4);
-    for (std::uint32_t i = 0; i < frames * 2; ++i)
-        le(static_cast<std::uint32_t>((i * 37) & 0x3FFF), 2);
-    WriteAll(inPath, bytes);
-}
-
 fs::path ProgramPath()
 {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "velmora";

@@ -461,6 +461,19 @@ void CVelmoraApp::BuildMenus()
         {1221, "Import Raw Audio File...", QKeySequence()},
         {1206, "Close All", QKeySequence()},
         {1250, "Save Preferences", QKeySequence()},
+        {kCmdUndo, "Undo", QKeySequence::Undo},
+        {kCmdRedo, "Redo", QKeySequence::Redo},
+        {C("cut "), "Cut", QKeySequence::Cut},
+        {C("copy"), "Copy", QKeySequence::Copy},
+        {C("past"), "Paste", QKeySequence::Paste},
+        {C("clea"), "Clear", QKeySequence::Delete},
+        {C("sall"), "Select All", QKeySequence::SelectAll},
+        {2001, "Remove DC", QKeySequence()},
+        {2002, "Invert", QKeySequence()},
+        {2003, "Normalize", QKeySequence()},
+        {2004, "Reverse", QKeySequence()},
+        {2006, "Silence", QKeySequence()},
+        {2033, "Swap L&R Channels", QKeySequence()},
         {1311, "Samples", QKeySequence()},
         {1312, "Milliseconds", QKeySequence()},
         {1313, "Time Code", QKeySequence()},
@@ -501,7 +514,7 @@ void CVelmoraApp::BuildMenus()
         {3023, "Send by SMDI to Sampler 4...", QKeySequence()},
     };
     for (const Item& item : kItems)
-        mActions->Add(item.command, MenuText(item.text), item.key);
+        mActions->Add(item.command, CheckMenuName(MenuText(item.text)).toStdString(), item.key);
 
     QMenuBar* bar = mControlWnd->menuBar();
     auto addMenu = [&](const char* inTitle, std::initializer_list<std::int32_t> inCommands) {
@@ -553,6 +566,10 @@ void CVelmoraApp::BuildMenus()
         else if (QAction* action = mActions->Find(command))
             file->addAction(action);
     }
+    // The document in front takes the edits (the active document window,
+    // or the one active last when the menu bar's window is).
+    addMenu("Edit", {kCmdUndo, kCmdRedo, 0, C("cut "), C("copy"), C("past"), C("clea"), 0, C("sall"), 0, 2001, 2002,
+                     2003, 2004, 2006, 2033});
     addMenu("Settings", {1311, 1312, 1313, 1314, 0, 1371, 1372, 1373, 0, 1340, 5000, 5001});
     QMenu* plugIns = addMenu("Plug-ins", {});
     QMenu* lv2Effects = addSubmenu(plugIns, "LV2 Effects", PlugInMenus::kLV2EffectsItem);
@@ -1066,7 +1083,20 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
     case 3024:
     case 3025:
     case 3026:
-        outEnabled = false; // an editor's: taken by the editor in front
+    case kCmdUndo:
+    case kCmdRedo:
+    case C("cut "):
+    case C("copy"):
+    case C("past"):
+    case C("clea"):
+    case C("sall"):
+    case 2001:
+    case 2002:
+    case 2003:
+    case 2004:
+    case 2006:
+    case 2033:
+        outEnabled = false; // a document's: taken by the document in front
         return true;
     case 1726:
         outEnabled = false; // burning a PlayList needs the PlayList document

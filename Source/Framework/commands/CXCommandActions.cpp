@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "CXDocWindow.h"
 #include "CXWindowedApplication.h"
@@ -20,21 +21,27 @@ constexpr std::int32_t C(const char (&inCode)[5])
     return static_cast<std::int32_t>(TypeCode(inCode));
 }
 
+CXCommandActions* sCurrent = nullptr;
+// The document window that was active last: the menu bar lives in the main
+// window, and a click in it makes the main window active, yet its commands
+// are meant for the document in front.
+QPointer<CXDocWindow> sLastDocWindow;
+
 // The window commands go to: the active window, or the window behind the
-// active sheet.
+// active sheet; with another window active (the main window with the menu
+// bar), the document window active last, while it is shown.
 CXWindow* TargetWindow()
 {
     QWidget* active = QApplication::activeWindow();
-    if (active == nullptr)
-        return nullptr;
     if (auto* window = dynamic_cast<CXWindow*>(active))
         return window;
-    if (active->parentWidget() != nullptr)
-        return dynamic_cast<CXWindow*>(active->parentWidget()->window());
+    if (active != nullptr && active->parentWidget() != nullptr)
+        if (auto* window = dynamic_cast<CXWindow*>(active->parentWidget()->window()))
+            return window;
+    if (active != nullptr && sLastDocWindow != nullptr && sLastDocWindow->isVisible())
+        return sLastDocWindow.data();
     return nullptr;
 }
-
-CXCommandActions* sCurrent = nullptr;
 
 } // namespace
 
@@ -183,8 +190,13 @@ void CXCommandActions::UpdateStatus()
         UpdateStatus(action);
 }
 
-bool CXCommandActions::eventFilter(QObject*, QEvent* inEvent)
+bool CXCommandActions::eventFilter(QObject* inObject, QEvent* inEvent)
 {
+    if (inEvent->type() == QEvent::WindowActivate) {
+        if (auto* window = dynamic_cast<CXDocWindow*>(inObject))
+            sLastDocWindow = window;
+        return false;
+    }
     if (inEvent->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(inEvent);
         if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
