@@ -5,17 +5,14 @@
 
 ProgramDialogs::ProgramDialogs()
 {
-    mPrevious = FileDialogs::Install(nullptr);
-    if (mPrevious != nullptr) {
-        FileDialogs::Install(mPrevious);
+    if (FileDialogs::Installed() != nullptr)
         return;
-    }
     mDialogs = std::make_unique<QtFileDialogs>();
     FileDialogs::Install(mDialogs.get());
 }
 
 ProgramDialogs::~ProgramDialogs()
 {
-    if (mDialogs)
-        FileDialogs::Install(mPrevious);
+    if (mDialogs && FileDialogs::Installed() == mDialogs.get())
+        FileDialogs::Install(nullptr);
 }

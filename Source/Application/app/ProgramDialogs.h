@@ -1,11 +1,10 @@
 #pragma once
 // The file dialogs the user answers, installed for the life of the program
 // (the library's default only replays scripted answers). Dialogs installed
-// before (a test's) stay; the previous ones come back at the end.
+// before (a test's) stay.
 
 #include <memory>
 
-class FileDialogs;
 class QtFileDialogs;
 
 class ProgramDialogs {
@@ -17,5 +16,4 @@ public:
 
 private:
     std::unique_ptr<QtFileDialogs> mDialogs;
-    FileDialogs* mPrevious = nullptr;
 };

@@ -29,6 +29,11 @@ FileDialogs& FileDialogs::Get()
     return sInstalled != nullptr ? *sInstalled : sDefault;
 }
 
+FileDialogs* FileDialogs::Installed()
+{
+    return sInstalled;
+}
+
 FileDialogs* FileDialogs::Install(FileDialogs* inDialogs)
 {
     FileDialogs* previous = sInstalled;

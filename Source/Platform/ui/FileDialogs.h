@@ -101,4 +101,6 @@ public:
     // Installs an implementation (not owned; null restores the default) and
     // answers the previous one.
     static FileDialogs* Install(FileDialogs* inDialogs);
+    // The implementation installed; null while the default answers.
+    static FileDialogs* Installed();
 };
