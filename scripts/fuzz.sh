@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each one briefly over its
-# seed corpus (fuzz/corpus/<target>/). Skipped when clang is not installed.
+# Runs each libFuzzer target briefly over its seed corpus (fuzz/corpus/<target>/),
+# as many at once as there are cores. The targets come from the sanitizer
+# build (build-asan, clang): when scripts/test.sh --sanitize has built it, they
+# are there already. Skipped when clang is not installed.
 #   scripts/fuzz.sh [seconds-per-target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,20 +14,43 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON
-cmake --build build-fuzz -j "$(nproc)" --target velmora_fuzz_targets
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON \
+  -DVELMORA_TSAN=OFF $(scripts/sanitizer-config.sh) > /dev/null
+cmake --build build-asan -j "$(nproc)" --target velmora_fuzz_targets
 
-shopt -s nullglob
-for target in build-fuzz/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+run_one() {
+  local target=$1 seconds=$2 logs=$3
+  local name corpus work status=0
   name=$(basename "$target")
   corpus="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
-  seeds=()
+  local seeds=()
   [ -d "$corpus" ] && seeds+=("$corpus")
-  echo "== $name (${seconds}s)"
   "$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/" "$work" "${seeds[@]}" 2>&1 | tail -n 3
+    -artifact_prefix="$work/" "$work" "${seeds[@]}" > "$logs/$name.log" 2>&1 || status=$?
+  echo "$status" > "$logs/$name.status"
   rm -rf "$work"
+}
+export -f run_one
+
+shopt -s nullglob
+targets=()
+for target in build-asan/fuzz/fuzz_*; do
+  [ -x "$target" ] && targets+=("$target")
 done
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$logs"
+
+failed=0
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  echo "== $name (${seconds}s)"
+  tail -n 3 "$logs/$name.log"
+  if [ "$(cat "$logs/$name.status")" != 0 ]; then
+    echo "$name failed"
+    failed=$((failed + 1))
+  fi
+done
+echo "fuzz: ${#targets[@]} targets, $failed failed"
+[ "$failed" -eq 0 ]

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build tools
-  build-essential cmake ninja-build g++ pkg-config git ccache
+  build-essential cmake ninja-build g++ pkg-config git ccache mold
   # the include check (scripts/check-includes.py)
   python3
   # tests and benchmarks

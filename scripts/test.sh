@@ -2,7 +2,9 @@
 # Builds Velmora and runs its tests.
 #   scripts/test.sh              optimised build with debug information (RelWithDebInfo:
 #                                assert() is compiled out), all tests
-#   scripts/test.sh --sanitize   the same tests built with ASan and UBSan
+#   scripts/test.sh --sanitize   the same tests built with ASan and UBSan (with
+#                                clang, where installed, the same build also
+#                                links the fuzz targets that scripts/fuzz.sh runs)
 #   scripts/test.sh --tsan       the threaded tests (I/O thread, edit list,
 #                                streaming, editable file, engine render,
 #                                mixer, driver, real-time guard, MIDI queue,
@@ -19,13 +21,15 @@ sanitize=OFF
 tsan=OFF
 builddir=build
 targets=()
+config=()
 ctest_args=()
 # The tests that run threads against each other, for the ThreadSanitizer build.
 threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest)\.'
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --sanitize) sanitize=ON; builddir=build-asan ;;
+    --sanitize) sanitize=ON; builddir=build-asan
+                config=($(scripts/sanitizer-config.sh)) ;;
     --tsan) tsan=ON; builddir=build-tsan; targets=(--target PlatformTests AudioFilesTests AudioEngineTests EffectChainsTests PlayListTests)
             ctest_args=(-R "$threaded") ;;
     --) shift; ctest_args=("$@"); break ;;
@@ -37,7 +41,7 @@ done
 scripts/install-deps.sh
 jobs=$(nproc)
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=$sanitize \
-  -DVELMORA_TSAN=$tsan
+  -DVELMORA_TSAN=$tsan "${config[@]}"
 cmake --build "$builddir" -j "$jobs" "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -45,4 +49,15 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 # A test that fails is run again up to twice (real servers and threads on a
 # loaded machine); its failure stays in the log above the summary.
-ctest --test-dir "$builddir" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3 "${ctest_args[@]}"
+# The tests that passed only on a retry are named after the summary, so that a
+# flaky test is seen and mended rather than hidden.
+log="$builddir/ctest-output.log"
+status=0
+ctest --test-dir "$builddir" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3 \
+  "${ctest_args[@]}" 2>&1 | tee "$log" || status=$?
+flaky=$(scripts/retried-tests.py "$log")
+if [ -n "$flaky" ]; then
+  echo "Tests that passed only on a retry (flaky: mend them):"
+  echo "$flaky" | sed 's/^/  /'
+fi
+exit "$status"

@@ -88,7 +88,8 @@ TEST(LStr255, ConvertsUTF8ToMacRomanAndBack)
 TEST(LStr255, StoredUTF8IsCutOnACodePointBoundary)
 {
     // 254 ASCII bytes then a two-byte character: the character does not fit.
-    const std::string text = std::string(254, 'a') + "\xC3\xA9";
+    std::string text(254, 'a');
+    text += "\xC3\xA9";
     const LStr255 stored = LStr255::FromUTF8Bytes(text);
     EXPECT_EQ(stored.Length(), 254);
     EXPECT_TRUE(IsValidUTF8(stored.GetBytes()));

@@ -18,7 +18,9 @@ CVELMOPrefManager::~CVELMOPrefManager() = default;
 
 std::string CVELMOPrefManager::PreferencesFileName()
 {
-    return std::string(UserFolders::kApplicationName) + " 3.0" + " Preferences";
+    std::string name(UserFolders::kApplicationName);
+    name += " 3.0 Preferences";
+    return name;
 }
 
 std::array<CAppPreference*, 5> CVELMOPrefManager::Groups() const

@@ -6,15 +6,10 @@
 
 #include "CAudioGenerator.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioRecorderDoc.h"
 #include "CCommandHandler.h"
 #include "CXAudioGeneratorGainCtrlGUI.h"
 #include "StatusCodes.h"
-
-namespace {
-
-constexpr std::int32_t kCmdAddRecordMarker = 21010;
-
-} // namespace
 
 CXAudioGeneratorDocWnd::CXAudioGeneratorDocWnd(const std::string& inWindowName, const std::string& inFileName,
                                                CCommandHandler* inHandler)

@@ -1,0 +1,3 @@
+// GoogleTest, precompiled once per test binary.
+#pragma once
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+// The executable that compiles a precompiled header for the test binaries
+// (position-independent executables) that reuse it.
+int main() { return 0; }
