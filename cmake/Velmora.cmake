@@ -52,9 +52,15 @@ add_link_options(-pthread)
 # still names functions, files and lines) unless full debug information is
 # asked for; mold (or lld for clang) links when installed.
 option(VELMORA_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+# The sanitizer builds optimise less: they compile faster and their checks
+# read more plainly, and they are run for the checks, not for speed.
+set(velmora_optimise -O2)
+if(VELMORA_SANITIZE OR VELMORA_TSAN OR VELMORA_FUZZ)
+  set(velmora_optimise -O1)
+endif()
 if(NOT VELMORA_FULL_DEBUG_INFO)
-  set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
-  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+  set(CMAKE_C_FLAGS_RELWITHDEBINFO "${velmora_optimise} -g1 -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${velmora_optimise} -g1 -DNDEBUG")
 endif()
 find_program(VELMORA_MOLD mold)
 if(VELMORA_MOLD)
