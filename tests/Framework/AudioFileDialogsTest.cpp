@@ -862,8 +862,9 @@ TEST_F(AudioDialogsTest, ReviewDocumentsAnswersTheUsersChoice)
 {
     QtFileDialogs qtDialogs;
     FileDialogs::Install(&qtDialogs);
-    for (const auto& [button, expected] : std::vector<std::pair<QString, std::int32_t>>{
+    for (const auto& [choice, expected] : std::vector<std::pair<QString, std::int32_t>>{
              {QStringLiteral("Review Changes..."), 9}, {QStringLiteral("Discard Changes"), 10}, {QString(), 1}}) {
+        const QString& button = choice;
         QString text;
         ScriptRunner runner([&](QDialog& ioDialog) {
             auto& box = static_cast<QMessageBox&>(ioDialog);
