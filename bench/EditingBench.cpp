@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -219,6 +220,27 @@ BENCHMARK(PeakStatistics)->UseManualTime()->Iterations(2)->Unit(benchmark::kMill
 // (VELMORA_BENCH_DECLICK_SECONDS sets another length), in times real time
 // ("x_realtime"), beside ffmpeg's adeclick on the same file in the same run
 // ("vs_ffmpeg": ours / ffmpeg's time; "ffmpeg_x_realtime").
+// VELMORA_BENCH_DECLICK_KEEP=FILE keeps our result there as planar raw
+// floats (left, then right), to compare two builds sample by sample.
+void KeepPlanar(CAudioFile& inFile, const char* inPath)
+{
+    const std::uint32_t frames = inFile.GetNumOfFrames();
+    const std::uint16_t channels = inFile.GetNumOfChannels();
+    std::vector<std::vector<float>> planar(channels, std::vector<float>(frames));
+    std::vector<float*> buffers(channels);
+    for (std::uint16_t c = 0; c < channels; ++c)
+        buffers[c] = planar[c].data();
+    unsigned long got = 0;
+    inFile.ResetSyncAudioBuffers(1);
+    if (inFile.ReadSync(buffers.data(), channels, frames, &got, 0, 0, 1) != 0)
+        return;
+    if (FILE* out = std::fopen(inPath, "wb"); out != nullptr) {
+        for (const std::vector<float>& channel : planar)
+            std::fwrite(channel.data(), sizeof(float), got, out);
+        std::fclose(out);
+    }
+}
+
 void Declick(benchmark::State& ioState)
 {
     const char* seconds = std::getenv("VELMORA_BENCH_DECLICK_SECONDS");
@@ -243,6 +265,8 @@ void Declick(benchmark::State& ioState)
         if (file->DoEdit(CAudioFileProcessor::kOpCodeDevelopment, &prms) != 0)
             ioState.SkipWithError("declicking failed");
         const double mine = Seconds(start);
+        if (const char* keep = std::getenv("VELMORA_BENCH_DECLICK_KEEP"); keep != nullptr)
+            KeepPlanar(*file, keep);
         file->Release(nullptr);
         start = std::chrono::steady_clock::now();
         const std::string command =

@@ -1,11 +1,15 @@
 // The scan of Debian's VST folder (/usr/lib/vst): cold, with an empty
 // plug-in database, so that every plug-in is described in a child process,
 // and warm, where the database answers for every unchanged plug-in. The aim
-// is a warm scan under 1/20 of a cold one. Skipped where the folder is
-// missing. Runs in its own VELMORA_HOME unless one is set.
+// is a warm scan under 1/20 of a cold one. The cold scan, with one child per
+// core, also beside the same scan one plug-in at a time in the same run
+// ("speedup": one at a time / at once).
+// Skipped where the folder is missing. Runs in its own VELMORA_HOME unless
+// one is set.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,41 +55,60 @@ void Scan(benchmark::State& state)
     state.counters["validated"] = manager.GetValidatedCount();
 }
 
-// Scans with a database kept warm or emptied before each scan; the question
-// about new plug-ins is answered "OK" by the scripted alerts.
-void ScanBenchmark(benchmark::State& state, bool inCold)
+// A scan's database file and the scripted alerts that answer "OK" to the
+// question about new plug-ins.
+struct ScanSetUp {
+    std::string database = PrepareScan();
+    ScriptedAlertPresenter alerts;
+    AlertPresenter::Installer installer{alerts};
+};
+
+// Warm: the database is made once and kept.
+void BM_VSTScanWarm(benchmark::State& state)
 {
-    const std::string database = PrepareScan();
-    if (database.empty()) {
+    const ScanSetUp setUp;
+    if (setUp.database.empty()) {
         state.SkipWithError("no VST folder");
         return;
     }
-    ScriptedAlertPresenter alerts;
-    AlertPresenter::Installer installer(alerts);
-    if (!inCold && !FileSystem::Exists(database)) {
+    const std::string& database = setUp.database;
+    if (!FileSystem::Exists(database)) {
         CVSTPlugInManager first;
         first.Initialize();
     }
-    for (auto _ : state) {
-        if (inCold) {
-            state.PauseTiming();
-            FileSystem::Delete(database);
-            state.ResumeTiming();
-        }
+    for (auto _ : state)
         Scan(state);
-    }
-}
-
-void BM_VSTScanCold(benchmark::State& state)
-{
-    ScanBenchmark(state, true);
-}
-BENCHMARK(BM_VSTScanCold)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_VSTScanWarm(benchmark::State& state)
-{
-    ScanBenchmark(state, false);
 }
 BENCHMARK(BM_VSTScanWarm)->Unit(benchmark::kMillisecond);
+
+// Cold: the database emptied before each scan, which runs with one child per
+// core and then one plug-in at a time.
+void BM_VSTScanCold(benchmark::State& state)
+{
+    const ScanSetUp setUp;
+    if (setUp.database.empty()) {
+        state.SkipWithError("no VST folder");
+        return;
+    }
+    const std::string& database = setUp.database;
+    double parallel = 0.0;
+    double single = 0.0;
+    for (auto _ : state) {
+        for (const unsigned atOnce : {1u, 0u}) {
+            FileSystem::Delete(database);
+            CVSTPlugInManager::SetValidationsAtOnce(atOnce);
+            const auto start = std::chrono::steady_clock::now();
+            Scan(state);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            (atOnce == 1 ? single : parallel) += seconds;
+            if (atOnce == 0)
+                state.SetIterationTime(seconds);
+        }
+    }
+    CVSTPlugInManager::SetValidationsAtOnce(0);
+    state.counters["one_at_a_time_ms"] = 1000.0 * single / static_cast<double>(state.iterations());
+    state.counters["speedup"] = parallel > 0.0 ? single / parallel : 0.0;
+}
+BENCHMARK(BM_VSTScanCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -109,6 +109,32 @@ TEST_F(VSTPlugInManagerTest, NewPlugInsAreValidatedOnceAndACrashingOneStaysPendi
     EXPECT_EQ(third.GetDatabase().GetRows().size(), 3u) << "the row of the old dates was replaced";
 }
 
+// The first scan describes several plug-ins at once: the aborting one among
+// many good ones is still the only one failed, on disk and in the lists.
+TEST_F(VSTPlugInManagerTest, AChildThatCrashesAmongManyAtOnceFailsOnlyItsPlugIn)
+{
+    constexpr int kCopies = 12;
+    for (int i = 0; i < kCopies; ++i)
+        fs::copy_file(VELMORA_TEST_GAIN_PLUGIN, mFolder / ("copy" + std::to_string(i) + ".so"));
+    CVSTPlugInManager manager;
+    ASSERT_EQ(manager.Initialize(), 0);
+    EXPECT_EQ(manager.GetValidatedCount(), 3u + kCopies);
+    EXPECT_EQ(manager.GetFailedCount(), 1u);
+    EXPECT_EQ(manager.GetNumOfSynths(), 2u + kCopies);
+
+    CVSTPlugInManager reader;
+    ASSERT_EQ(reader.VST_DBInitializeFile(), 0);
+    ASSERT_EQ(reader.VST_DBLoadFile(), 0);
+    const auto& rows = reader.GetDatabase().GetRows();
+    ASSERT_EQ(rows.size(), 3u + kCopies);
+    for (const auto& row : rows) {
+        if (row.path == (mFolder / "abort.so").string())
+            EXPECT_EQ(row.description.described, 0u);
+        else
+            EXPECT_EQ(row.description, GainDescription(row.path)) << row.path;
+    }
+}
+
 TEST_F(VSTPlugInManagerTest, ListsNamesAndVendorTrees)
 {
     CVSTPlugInManager manager;

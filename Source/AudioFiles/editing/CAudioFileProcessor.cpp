@@ -12,6 +12,7 @@
 #include "CAudioFilePrms.h"
 #include "CAudioRegion.h"
 #include "CAudioSelection.h"
+#include "CBurgBatch.h"
 #include "CDeclicker.h"
 #include "CEditParameters.h"
 #include "CFileBuffer.h"
@@ -20,6 +21,7 @@
 #include "CPhysicalFile.h"
 #include "CRegionManager.h"
 #include "CSampleRateConverter.h"
+#include "CWorkTeam.h"
 #include "CXAlert.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -1162,6 +1164,140 @@ OSStatus CAudioFileProcessor::GetAudioFilePeakStatistic(CAudioFile* inFile, CAud
 
 // ---- Declicking ------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Frames detected one after another on the reading thread, repaired in
+// groups on a bounded team of threads (each with a declicker of its own)
+// while the reading thread detects the next frames, then overlap-added and
+// written in order. A frame's repair depends only on its own samples and the
+// generator state its detection left, so the result does not depend on how
+// the frames were shared out.
+class DeclickFrames {
+public:
+    // Frames in one set: enough groups to keep every thread busy, few enough
+    // to stay in the caches. One set fills while the other is repaired.
+    static constexpr std::uint32_t kFramesPerSet = 128;
+
+    DeclickFrames(double inRate, std::uint32_t inChannels)
+        : mChannels(inChannels), mDetector(inRate), mTeam(std::min(CWorkTeam::Cores(), kMaxThreads))
+    {
+        mExtended = mDetector.ExtendedSize();
+        for (Set& set : mSets) {
+            set.samples.assign(static_cast<std::size_t>(kFramesPerSet) * inChannels * mExtended, 0.0f);
+            set.clicks.resize(static_cast<std::size_t>(kFramesPerSet) * inChannels);
+            set.out.resize(kFramesPerSet);
+        }
+        mRepairers.reserve(mTeam.Size());
+        for (unsigned t = 0; t < mTeam.Size(); ++t)
+            mRepairers.push_back(std::make_unique<CDeclicker>(inRate));
+    }
+
+    CDeclicker& Detector() { return mDetector; }
+    bool Full() const { return mSets[mFilling].held == kFramesPerSet; }
+
+    // The extended buffer of channel inChannel of the next frame.
+    float* Samples(std::uint32_t inChannel)
+    {
+        Set& set = mSets[mFilling];
+        return set.samples.data() + (static_cast<std::size_t>(set.held) * mChannels + inChannel) * mExtended;
+    }
+    CDeclicker::Clicks& Clicks(std::uint32_t inChannel)
+    {
+        Set& set = mSets[mFilling];
+        return set.clicks[static_cast<std::size_t>(set.held) * mChannels + inChannel];
+    }
+    // The frame is complete; inOut frames of the result are written after it.
+    void Hold(std::uint32_t inOut)
+    {
+        Set& set = mSets[mFilling];
+        set.out[set.held++] = inOut;
+    }
+
+    // The set filled goes to the team; the one the team had is handed frame
+    // by frame, in order, to inEmit (its channels' extended buffers and its
+    // count of frames to write).
+    template <typename Emit> void Pass(Emit&& inEmit)
+    {
+        Set& previous = mSets[1 - mFilling];
+        mTeam.Wait();
+        EmitSet(previous, inEmit);
+        Gather(mSets[mFilling]);
+        mTeam.Start(Groups(), [this](std::uint32_t inGroup, unsigned inThread) { RepairGroup(inGroup, inThread); });
+        mFilling = 1 - mFilling;
+    }
+    // Every frame held, repaired and handed to inEmit.
+    template <typename Emit> void Finish(Emit&& inEmit)
+    {
+        mTeam.Wait();
+        EmitSet(mSets[1 - mFilling], inEmit);
+        Set& last = mSets[mFilling];
+        Gather(last);
+        mTeam.Run(Groups(), [this](std::uint32_t inGroup, unsigned inThread) { RepairGroup(inGroup, inThread); });
+        EmitSet(last, inEmit);
+    }
+
+private:
+    static constexpr unsigned kMaxThreads = 8;
+
+    struct Set {
+        std::vector<float> samples;
+        std::vector<CDeclicker::Clicks> clicks;
+        std::vector<std::uint32_t> out;
+        std::uint32_t held = 0;
+    };
+
+    // The frames of the set with something to repair.
+    void Gather(Set& inSet)
+    {
+        mJobSamples.clear();
+        mJobClicks.clear();
+        for (std::size_t i = 0; i < static_cast<std::size_t>(inSet.held) * mChannels; ++i) {
+            if (inSet.clicks[i].missing.empty())
+                continue;
+            mJobSamples.push_back(inSet.samples.data() + i * mExtended);
+            mJobClicks.push_back(&inSet.clicks[i]);
+        }
+    }
+    std::uint32_t Groups() const
+    {
+        return static_cast<std::uint32_t>((mJobSamples.size() + CBurgBatch::kLanes - 1) / CBurgBatch::kLanes);
+    }
+    void RepairGroup(std::uint32_t inGroup, unsigned inThread)
+    {
+        const auto jobs = static_cast<std::uint32_t>(mJobSamples.size());
+        const std::uint32_t first = inGroup * CBurgBatch::kLanes;
+        mRepairers[inThread]->Repair(mJobSamples.data() + first, mJobClicks.data() + first,
+                                     std::min(CBurgBatch::kLanes, jobs - first));
+    }
+    template <typename Emit> void EmitSet(Set& ioSet, Emit& inEmit)
+    {
+        mFrame.resize(mChannels);
+        for (std::uint32_t f = 0; f < ioSet.held; ++f) {
+            for (std::uint32_t c = 0; c < mChannels; ++c) {
+                const std::size_t i = static_cast<std::size_t>(f) * mChannels + c;
+                mFrame[c] = ioSet.samples.data() + i * mExtended;
+                ioSet.clicks[i].missing.clear();
+            }
+            inEmit(mFrame.data(), ioSet.out[f]);
+        }
+        ioSet.held = 0;
+    }
+
+    std::uint32_t mChannels = 0;
+    std::uint32_t mExtended = 0;
+    CDeclicker mDetector;
+    Set mSets[2];
+    std::uint32_t mFilling = 0;
+    std::vector<float*> mJobSamples;
+    std::vector<const CDeclicker::Clicks*> mJobClicks;
+    std::vector<float*> mFrame;
+    std::vector<std::unique_ptr<CDeclicker>> mRepairers;
+    // Last: destroyed first, so a round still running ends before the sets go.
+    CWorkTeam mTeam;
+};
+
+} // namespace
+
 OSStatus CAudioFileProcessor::DoDevelopment(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
                                             std::uint32_t* outFrames, std::uint8_t)
 {
@@ -1178,13 +1314,14 @@ OSStatus CAudioFileProcessor::DoDevelopment(CAudioFile* inSource, CAudioFile* in
             return kStatusNoErr;
         const std::uint64_t start = selection.GetStart();
 
-        CDeclicker declicker(inSource->GetSamplingFreq());
+        DeclickFrames frames(inSource->GetSamplingFreq(), channels);
+        CDeclicker& declicker = frames.Detector();
         const std::uint32_t n = declicker.FrameSize();
         const std::uint32_t h = declicker.Hop();
         const std::uint32_t k = declicker.Margin();
+        const std::uint32_t extended = declicker.ExtendedSize();
         const float* window = declicker.Window();
         FloatBlock x(channels, n);
-        FloatBlock y(channels, declicker.ExtendedSize());
         FloatBlock z(channels, n);
         std::vector<float*> readInto(channels);
         std::vector<float*> writeFrom(channels);
@@ -1194,6 +1331,23 @@ OSStatus CAudioFileProcessor::DoDevelopment(CAudioFile* inSource, CAudioFile* in
         BlockWriter writer(inDest, h, 1, 0);
         const std::uint32_t total = length / n;
         ProgressRun progress(*this, total, "Declicking...", "Blocks to process:");
+
+        // Overlap-add of a repaired frame, and the frames finished so far.
+        std::uint64_t writeAt = 0;
+        const auto emit = [&](float* const* inFrame, std::uint32_t inOut) {
+            for (std::uint32_t c = 0; c < channels; ++c) {
+                const float* ext = inFrame[c];
+                for (std::uint32_t i = 0; i < h; ++i)
+                    z[c][i] += ext[k + i];
+                std::copy(ext + k + h, ext + k + n, z[c] + h);
+            }
+            if (inOut != 0) {
+                writer.Write(writeAt, inOut, writeFrom.data());
+                writeAt += inOut;
+            }
+            for (std::uint32_t c = 0; c < channels; ++c)
+                std::copy(z[c] + h, z[c] + n, z[c]);
+        };
 
         // Pre-roll: the half frame before the selection; before the file's
         // start it stays silent.
@@ -1207,7 +1361,6 @@ OSStatus CAudioFileProcessor::DoDevelopment(CAudioFile* inSource, CAudioFile* in
         std::uint32_t consumed = 0;
         std::uint32_t tail = 0;
         std::uint64_t readAt = start;
-        std::uint64_t writeAt = 0;
         bool ended = false;
         bool firstFrame = true;
         while (!ended) {
@@ -1235,36 +1388,32 @@ OSStatus CAudioFileProcessor::DoDevelopment(CAudioFile* inSource, CAudioFile* in
                     more = reader.Read(readAt + got, h - got, readInto.data());
                 }
             }
-            std::uint32_t limit = declicker.ExtendedSize();
+            std::uint32_t limit = extended;
             if (tail != 0)
                 limit = k + tail + (ended ? 0 : h);
             for (std::uint32_t c = 0; c < channels; ++c) {
-                float* ext = y[c];
-                std::fill(ext, ext + declicker.ExtendedSize(), 0.0f);
+                float* ext = frames.Samples(c);
+                std::fill(ext, ext + extended, 0.0f);
                 for (std::uint32_t i = 0; i < n; ++i)
                     ext[k + i] = x[c][i] * window[i];
                 if (Selected(selection, c))
-                    declicker.RepairFrame(x[c], ext, limit);
-                for (std::uint32_t i = 0; i < h; ++i)
-                    z[c][i] += ext[k + i];
-                std::copy(ext + k + h, ext + k + n, z[c] + h);
+                    declicker.Detect(x[c], limit, frames.Clicks(c));
             }
-            if (!firstFrame) {
-                const std::uint32_t out = ended ? tail : h;
-                writer.Write(writeAt, out, writeFrom.data());
-                writeAt += out;
-            }
+            frames.Hold(firstFrame ? 0 : (ended ? tail : h));
             firstFrame = false;
             consumed += got;
             readAt += got + more;
             *outFrames = std::max(*outFrames, consumed);
-            progress.Update(std::min(consumed / n, total));
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                std::copy(x[c] + h, x[c] + n, x[c]);
-                std::copy(z[c] + h, z[c] + n, z[c]);
-            }
             // A read that delivers nothing inside the selection ends the run.
-            if (wanted > 0 && got == 0)
+            const bool failed = wanted > 0 && got == 0;
+            if (ended || failed)
+                frames.Finish(emit);
+            else if (frames.Full())
+                frames.Pass(emit);
+            progress.Update(std::min(consumed / n, total));
+            for (std::uint32_t c = 0; c < channels; ++c)
+                std::copy(x[c] + h, x[c] + n, x[c]);
+            if (failed)
                 LException::Throw(kStatusBlockReadFailed);
         }
         return kStatusNoErr;

@@ -26,6 +26,7 @@ bool gSearchUserFolder = true;
 bool gSearchSystemFolder = true;
 bool gAskBeforeToScan = true;
 bool gUseDatabase = true;
+unsigned gValidationsAtOnce = 0;
 FSSpec gVstPlugInsFolder;
 CVSTPlugInManager* gVSTPlugInManager = nullptr;
 
@@ -89,6 +90,7 @@ void CVSTPlugInManager::SetAskBeforeToScanVSTFlag(bool inOn) { gAskBeforeToScan 
 bool CVSTPlugInManager::GetAskBeforeToScanVSTFlag() { return gAskBeforeToScan; }
 void CVSTPlugInManager::SetUseVST_DBFlag(bool inOn) { gUseDatabase = inOn; }
 bool CVSTPlugInManager::GetUseVST_DBFlag() { return gUseDatabase; }
+void CVSTPlugInManager::SetValidationsAtOnce(unsigned inCount) { gValidationsAtOnce = inCount; }
 void CVSTPlugInManager::SetVSTPlugInFolderFSSpec(const FSSpec& inFolder) { gVstPlugInsFolder = inFolder; }
 FSSpec CVSTPlugInManager::GetVSTPlugInFolderFSSpec() { return gVstPlugInsFolder; }
 
@@ -226,6 +228,7 @@ OSStatus CVSTPlugInManager::BuildPlugInList()
             if (mCancelStatus != 0)
                 break;
         }
+        ValidateQueued();
         if (gUseDatabase && mValidationAllowed && mCancelStatus == 0) {
             VST_DBRemoveNotFound();
             status = VST_DBSaveFile();
@@ -294,37 +297,78 @@ OSStatus CVSTPlugInManager::AssignIterateBundleEntry(const std::string& inPath)
 {
     if (inPath.empty())
         return kStatusBadArgument;
+    Queued queued;
+    queued.path = inPath;
+    if (!gUseDatabase) {
+        mQueued.push_back(queued);
+        return 0;
+    }
     Entry entry;
     entry.path = inPath;
-    OSStatus status = 0;
-    if (!gUseDatabase) {
-        ++mValidatedCount;
-        status = VSTPlugInValidator::Describe(inPath, kValidationTimeoutMilliseconds, &entry.description);
-    } else if (VST_DBSearchPlugInInfo(inPath, &entry.description) == 0) {
-        if (!AskToValidate())
-            return kStatusUserCanceled;
-        FileSystem::CatalogInfo info;
-        status = FileSystem::GetCatalogInfo(inPath, info);
-        if (status == 0) {
-            // The pending row is on disk before the plug-in is loaded.
-            mDatabase.AddPending(inPath, info.createDate, info.contentModDate);
-            const std::size_t position = mDatabase.GetRows().size();
-            VST_DBSaveFile();
-            ++mValidatedCount;
-            status = VSTPlugInValidator::Describe(inPath, kValidationTimeoutMilliseconds, &entry.description);
-            if (status == 0)
-                mDatabase.Replace(position, entry.description);
-        }
+    if (VST_DBSearchPlugInInfo(inPath, &entry.description) != 0) {
+        AddDescribed(entry);
+        return 0;
     }
-    if (status == 0 && entry.description.described == 1) {
-        if (entry.description.isInstrument != 0)
-            AddSynthSortingByName(entry);
-        else if (entry.description.numInputs > 0)
-            AddEffectSortingByName(entry);
+    if (!AskToValidate())
+        return kStatusUserCanceled;
+    FileSystem::CatalogInfo info;
+    if (const OSStatus status = FileSystem::GetCatalogInfo(inPath, info); status != 0) {
+        ++mFailedCount;
+        return status;
+    }
+    queued.createDate = info.createDate;
+    queued.modDate = info.contentModDate;
+    mQueued.push_back(queued);
+    return 0;
+}
+
+void CVSTPlugInManager::ValidateQueued()
+{
+    std::vector<Queued> queued;
+    queued.swap(mQueued);
+    if (queued.empty())
+        return;
+    std::vector<std::string> paths;
+    for (const Queued& plugIn : queued)
+        paths.push_back(plugIn.path);
+    std::vector<Entry> described(queued.size());
+    VSTPlugInValidator::DescribeAll(
+        paths, kValidationTimeoutMilliseconds, gValidationsAtOnce,
+        [&](const std::vector<std::size_t>& inIndices) {
+            mValidatedCount += static_cast<std::uint32_t>(inIndices.size());
+            if (!gUseDatabase)
+                return;
+            // The pending rows are on disk before the plug-ins are loaded.
+            for (const std::size_t index : inIndices)
+                mDatabase.AddPending(queued[index].path, queued[index].createDate, queued[index].modDate);
+            VST_DBSaveFile();
+        },
+        [&](std::size_t inIndex, OSStatus inStatus, const VSTPlugInDescription& inDescription) {
+            described[inIndex].path = queued[inIndex].path;
+            if (inStatus != 0)
+                return;
+            described[inIndex].description = inDescription;
+            // Saved with the next pending row, or at the end of the scan.
+            const Queued& plugIn = queued[inIndex];
+            if (gUseDatabase) {
+                if (const std::size_t row = mDatabase.Search(plugIn.path, plugIn.createDate, plugIn.modDate); row != 0)
+                    mDatabase.Replace(row, inDescription);
+            }
+        });
+    for (const Entry& entry : described)
+        AddDescribed(entry);
+}
+
+void CVSTPlugInManager::AddDescribed(const Entry& inEntry)
+{
+    if (inEntry.description.described == 1) {
+        if (inEntry.description.isInstrument != 0)
+            AddSynthSortingByName(inEntry);
+        else if (inEntry.description.numInputs > 0)
+            AddEffectSortingByName(inEntry);
     } else {
         ++mFailedCount;
     }
-    return status;
 }
 
 void CVSTPlugInManager::AddEffectSortingByName(const Entry& inEntry)

@@ -53,6 +53,8 @@ public:
     static bool GetAskBeforeToScanVSTFlag();
     static void SetUseVST_DBFlag(bool inOn);
     static bool GetUseVST_DBFlag();
+    // How many new plug-ins are described at once; 0 (the default): one per core.
+    static void SetValidationsAtOnce(unsigned inCount);
     // The program's own plug-in folder. Without a folder: "VstPlugIns" in the
     // program's data folder, made when missing.
     static OSStatus InitVSTPlugInFolderFSSpec(const FSSpec* inFolder = nullptr);
@@ -97,8 +99,13 @@ public:
     CVSTPlugIn* CreateVSTPlugInInstance(std::int16_t inKind, std::uint32_t inIndex, float inSampleRate);
     void DisposeVSTPlugInInstance(CVSTPlugIn** ioPlugIn);
 
-    // One plug-in file met by the walk: known, validated or left out.
+    // One plug-in file met by the walk: known, left out, or put in the queue
+    // of new plug-ins that ValidateQueued describes.
     OSStatus AssignIterateBundleEntry(const std::string& inPath);
+    // Describes the queued plug-ins, several at once (one child each, at
+    // most one per core), each with its pending row on disk before its child
+    // starts; then lists them in the order they were met.
+    void ValidateQueued();
     // Inserted before the first row whose name sorts after it.
     void AddEffectSortingByName(const Entry& inEntry);
     void AddSynthSortingByName(const Entry& inEntry);
@@ -126,6 +133,14 @@ private:
     OSStatus BuildPlugInFolder(const std::vector<Entry>& inList, CPlugInFolder* inRoot);
     bool AskToValidate();
     const std::vector<Entry>* ListOf(std::int16_t inKind) const;
+    void AddDescribed(const Entry& inEntry);
+
+    // A new plug-in waiting for its child, with the dates of its pending row.
+    struct Queued {
+        std::string path;
+        UTCDateTime createDate{};
+        UTCDateTime modDate{};
+    };
 
     std::vector<Entry> mEffects;
     std::vector<Entry> mSynths;
@@ -134,6 +149,7 @@ private:
     std::unique_ptr<CFile> mDatabaseFile;
     CVSTPlugInDatabase mDatabase;
     std::vector<std::string> mWalked; // files met in this scan, so that each is handled once
+    std::vector<Queued> mQueued;
     bool mAskOnce = true;
     bool mValidationAllowed = true;
     OSStatus mCancelStatus = 0;

@@ -6,14 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 
 #include "CVSTPlugIn.h"
+#include "CWorkTeam.h"
 #include "StatusCodes.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool WriteAll(int inFd, const std::uint8_t* inBytes, std::size_t inCount)
 {
@@ -27,21 +31,27 @@ bool WriteAll(int inFd, const std::uint8_t* inBytes, std::size_t inCount)
     return true;
 }
 
-} // namespace
+// One child describing one plug-in, as the parent sees it.
+struct Child {
+    std::size_t index = 0;
+    pid_t pid = -1;
+    int fd = -1;
+    Clock::time_point deadline;
+    std::array<std::uint8_t, VSTPlugInDescription::kSize> bytes{};
+    std::size_t received = 0;
+};
 
-OSStatus VSTPlugInValidator::Describe(const std::string& inPath, int inTimeoutMilliseconds,
-                                      VSTPlugInDescription* outDescription)
+// Forks the child of inPath: false when no child could be made.
+bool Start(const std::string& inPath, int inTimeoutMilliseconds, Child& outChild)
 {
-    if (outDescription == nullptr)
-        return kStatusNilPointer;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return kStatusValidationFailed;
+        return false;
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return kStatusValidationFailed;
+        return false;
     }
     if (child == 0) {
         ::close(fds[0]);
@@ -53,33 +63,117 @@ OSStatus VSTPlugInValidator::Describe(const std::string& inPath, int inTimeoutMi
         ::_exit(WriteAll(fds[1], bytes.data(), bytes.size()) ? 0 : 3);
     }
     ::close(fds[1]);
-    std::array<std::uint8_t, VSTPlugInDescription::kSize> bytes{};
-    std::size_t received = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(inTimeoutMilliseconds);
-    while (received < bytes.size()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd entry{fds[0], POLLIN, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        const ssize_t count = ::read(fds[0], bytes.data() + received, bytes.size() - received);
-        if (count <= 0)
-            break;
-        received += static_cast<std::size_t>(count);
-    }
-    ::close(fds[0]);
+    outChild.pid = child;
+    outChild.fd = fds[0];
+    outChild.deadline = Clock::now() + std::chrono::milliseconds(inTimeoutMilliseconds);
+    return true;
+}
+
+// Reads what the child has sent: false once nothing more will come (the
+// whole description, the end of the pipe or an error).
+bool Receive(Child& ioChild)
+{
+    const ssize_t count = ::read(ioChild.fd, ioChild.bytes.data() + ioChild.received,
+                                 ioChild.bytes.size() - ioChild.received);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return true;
+    if (count <= 0)
+        return false;
+    ioChild.received += static_cast<std::size_t>(count);
+    return ioChild.received < ioChild.bytes.size();
+}
+
+// Ends the child (killed when it has not answered in full) and answers its
+// status and description.
+OSStatus Finish(Child& ioChild, VSTPlugInDescription* outDescription)
+{
+    ::close(ioChild.fd);
+    ioChild.fd = -1;
     int status = 0;
-    if (::waitpid(child, &status, WNOHANG) == 0) {
-        if (received < bytes.size())
-            ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+    if (::waitpid(ioChild.pid, &status, WNOHANG) == 0) {
+        if (ioChild.received < ioChild.bytes.size())
+            ::kill(ioChild.pid, SIGKILL);
+        ::waitpid(ioChild.pid, &status, 0);
     }
-    if (received < bytes.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return kStatusValidationFailed;
-    *outDescription = VSTPlugInDescription::FromBytes(bytes.data());
+    if (ioChild.received < ioChild.bytes.size() || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return VSTPlugInValidator::kStatusValidationFailed;
+    *outDescription = VSTPlugInDescription::FromBytes(ioChild.bytes.data());
     return 0;
+}
+
+} // namespace
+
+OSStatus VSTPlugInValidator::Describe(const std::string& inPath, int inTimeoutMilliseconds,
+                                      VSTPlugInDescription* outDescription)
+{
+    if (outDescription == nullptr)
+        return kStatusNilPointer;
+    OSStatus result = kStatusValidationFailed;
+    DescribeAll({inPath}, inTimeoutMilliseconds, 1, [](const std::vector<std::size_t>&) {},
+                [&](std::size_t, OSStatus inStatus, const VSTPlugInDescription& inDescription) {
+                    result = inStatus;
+                    if (inStatus == 0)
+                        *outDescription = inDescription;
+                });
+    return result;
+}
+
+void VSTPlugInValidator::DescribeAll(
+    const std::vector<std::string>& inPaths, int inTimeoutMilliseconds, unsigned inAtOnce,
+    const std::function<void(const std::vector<std::size_t>& inIndices)>& inBeforeChildren,
+    const std::function<void(std::size_t inIndex, OSStatus inStatus, const VSTPlugInDescription& inDescription)>&
+        inAfterChild)
+{
+    const std::size_t atOnce = inAtOnce == 0 ? CWorkTeam::Cores() : inAtOnce;
+    std::vector<Child> running;
+    std::vector<pollfd> polled;
+    std::vector<std::size_t> starting;
+    std::size_t next = 0;
+    const auto end = [&](std::size_t inAt) {
+        VSTPlugInDescription description;
+        const OSStatus status = Finish(running[inAt], &description);
+        const std::size_t index = running[inAt].index;
+        running.erase(running.begin() + static_cast<std::ptrdiff_t>(inAt));
+        inAfterChild(index, status, description);
+    };
+    while (next < inPaths.size() || !running.empty()) {
+        // The children of every free place start together, after one call
+        // that prepares them all.
+        starting.clear();
+        while (running.size() + starting.size() < atOnce && next < inPaths.size())
+            starting.push_back(next++);
+        if (!starting.empty())
+            inBeforeChildren(starting);
+        for (const std::size_t index : starting) {
+            Child child;
+            child.index = index;
+            if (Start(inPaths[index], inTimeoutMilliseconds, child))
+                running.push_back(child);
+            else
+                inAfterChild(index, kStatusValidationFailed, VSTPlugInDescription());
+        }
+        if (running.empty())
+            continue;
+        Clock::time_point soonest = running.front().deadline;
+        polled.clear();
+        for (const Child& child : running) {
+            soonest = std::min(soonest, child.deadline);
+            polled.push_back(pollfd{child.fd, POLLIN, 0});
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(soonest - Clock::now()).count();
+        const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<std::int64_t>(wait, 0)));
+        if (ready < 0 && errno != EINTR) {
+            // The pipes cannot be watched: every child still running fails.
+            while (!running.empty())
+                end(0);
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        // From the back, so that ending a child keeps the earlier places.
+        for (std::size_t i = running.size(); i-- > 0;) {
+            const bool more = ready > 0 && polled[i].revents != 0 ? Receive(running[i]) : true;
+            if (!more || now >= running[i].deadline)
+                end(i);
+        }
+    }
 }

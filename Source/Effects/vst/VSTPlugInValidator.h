@@ -1,11 +1,15 @@
 #pragma once
-// VSTPlugInValidator: describes a plug-in not seen before in a forked child,
+// VSTPlugInValidator: describes plug-ins not seen before in forked children,
 // so that a plug-in that crashes, aborts or hangs while it is opened cannot
-// take the program down with it. The child sends the 900-byte description
+// take the program down with it. Each child sends the 900-byte description
 // through a pipe; a child that dies, answers short or overruns the time-out
-// has failed (and is killed).
+// has failed (and is killed). Several children run at once, each plug-in in
+// its own, so a failure marks only the plug-in of its child.
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "VSTPlugInDescription.h"
 
@@ -16,4 +20,16 @@ public:
     // 0 with the description filled, or the child's failure.
     static OSStatus Describe(const std::string& inPath, int inTimeoutMilliseconds,
                              VSTPlugInDescription* outDescription);
+
+    // Describes every plug-in of inPaths with at most inAtOnce children
+    // alive at a time (0: one per core), each with its own time-out.
+    // inBeforeChildren(indices) runs just before the children of those
+    // plug-ins start (those that start together) and inAfterChild(i, status,
+    // description) once the child of plug-in i has ended (in the order the
+    // children end); both on the calling thread.
+    static void DescribeAll(
+        const std::vector<std::string>& inPaths, int inTimeoutMilliseconds, unsigned inAtOnce,
+        const std::function<void(const std::vector<std::size_t>& inIndices)>& inBeforeChildren,
+        const std::function<void(std::size_t inIndex, OSStatus inStatus, const VSTPlugInDescription& inDescription)>&
+            inAfterChild);
 };

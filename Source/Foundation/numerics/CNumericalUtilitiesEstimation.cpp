@@ -22,6 +22,22 @@ float NoiseSample(float inLevel)
     return inLevel * (2.0f * r - 1.0f);
 }
 
+// outValues[i] -= inScale * inSamples[i], eight at a time (each element
+// rounds as the scalar expression does; no fused multiply-add).
+__attribute__((target_clones("avx2", "default"))) void SubtractScaled(float* outValues, const float* inSamples,
+                                                                      float inScale, std::int64_t inCount)
+{
+    typedef float Eight __attribute__((vector_size(8 * sizeof(float)), aligned(4), may_alias));
+    const Eight scale = {inScale, inScale, inScale, inScale, inScale, inScale, inScale, inScale};
+    std::int64_t i = 0;
+    for (; i + 8 <= inCount; i += 8) {
+        Eight* values = reinterpret_cast<Eight*>(outValues + i);
+        *values -= scale * *reinterpret_cast<const Eight*>(inSamples + i);
+    }
+    for (; i < inCount; ++i)
+        outValues[i] -= inScale * inSamples[i];
+}
+
 } // namespace
 
 float CNumericalUtilities::Sinc(float inX)
@@ -124,14 +140,14 @@ OSStatus CNumericalUtilities::LPCEstimate(const float* inSamples, std::uint32_t 
     if (inMaxOrder == 0)
         return kEstimationFailed;
 
+    float num = 0.0f;
+    float den = 0.0f;
+    for (std::uint32_t j = 0; j < entries; ++j) {
+        num += forward[j] * backward[j];
+        den += Sqr(forward[j]) + Sqr(backward[j]);
+    }
     for (std::uint32_t k = 0;; ++k) {
         const std::uint32_t current = k < entries ? entries - k : 0;
-        float num = 0.0f;
-        float den = 0.0f;
-        for (std::uint32_t j = 0; j < current; ++j) {
-            num += forward[j] * backward[j];
-            den += Sqr(forward[j]) + Sqr(backward[j]);
-        }
         if (den == 0.0f)
             return kEstimationFailed;
 
@@ -154,9 +170,15 @@ OSStatus CNumericalUtilities::LPCEstimate(const float* inSamples, std::uint32_t 
 
         for (std::uint32_t i = 0; i <= k; ++i)
             previous[i] = outCoefficients[i];
+        // The error update of this order and the sums of the next in one
+        // pass (entry j takes the old j + 1 before that one is updated).
+        num = 0.0f;
+        den = 0.0f;
         for (std::uint32_t j = 0; j + 1 < current; ++j) {
             forward[j] -= reflection * backward[j];
             backward[j] = backward[j + 1] - reflection * forward[j + 1];
+            num += forward[j] * backward[j];
+            den += Sqr(forward[j]) + Sqr(backward[j]);
         }
     }
 }
@@ -219,7 +241,16 @@ OSStatus CNumericalUtilities::LSARInterpolate(float* ioSamples, std::uint32_t in
 
     // The normal equations of the missing samples: entry (u, v) is the
     // correlation of the error filter (1, -a1, ..., -ap) at lag |u - v|,
-    // cut where the block ends.
+    // cut where the block ends. Away from the end the cut does not reach,
+    // and the entry depends on the lag alone: each such lag is summed once.
+    const auto correlation = [&a](std::int64_t inDistance, std::int64_t inReach) {
+        float entry = inDistance == 0 ? 1.0f : -a(inDistance);
+        for (std::int64_t k = 1; k <= inReach - inDistance; ++k)
+            entry += a(inDistance + k) * a(k);
+        return entry;
+    };
+    float byLag[kLPCMaxOrder + 1];
+    bool summed[kLPCMaxOrder + 1] = {};
     for (std::uint32_t row = 0; row < inMissingCount; ++row) {
         for (std::uint32_t column = row; column < inMissingCount; ++column) {
             const std::int64_t u = inMissing[row];
@@ -232,9 +263,15 @@ OSStatus CNumericalUtilities::LSARInterpolate(float* ioSamples, std::uint32_t in
             if (distance <= order) {
                 const std::int64_t lower = u < v ? u : v;
                 const std::int64_t reach = std::min(order, count - lower - 1);
-                entry = distance == 0 ? 1.0f : -a(distance);
-                for (std::int64_t k = 1; k <= reach - distance; ++k)
-                    entry += a(distance + k) * a(k);
+                if (reach == order && order <= kLPCMaxOrder) {
+                    if (!summed[distance]) {
+                        byLag[distance] = correlation(distance, reach);
+                        summed[distance] = true;
+                    }
+                    entry = byLag[distance];
+                } else {
+                    entry = correlation(distance, reach);
+                }
             }
             ioWork[row][column] = entry;
             ioWork[column][row] = entry;
@@ -248,13 +285,15 @@ OSStatus CNumericalUtilities::LSARInterpolate(float* ioSamples, std::uint32_t in
     for (std::uint32_t i = 0; i < inMissingCount; ++i)
         ioSamples[inMissing[i]] = 0.0f;
 
+    // The prediction error from the first missing sample on (the equations
+    // read no earlier one), one coefficient over the block at a time; each
+    // sample still takes its terms in order.
     float error[kLSARMaxSamples];
-    for (std::int64_t t = 0; t < count; ++t) {
-        float value = ioSamples[t];
-        const std::int64_t history = std::min(t, order);
-        for (std::int64_t k = 1; k <= history; ++k)
-            value -= a(k) * ioSamples[t - k];
-        error[t] = value;
+    const std::int64_t from = *std::min_element(inMissing, inMissing + inMissingCount);
+    std::copy(ioSamples + from, ioSamples + count, error + from);
+    for (std::int64_t k = 1; k <= order && k < count; ++k) {
+        const std::int64_t first = std::max(k, from);
+        SubtractScaled(error + first, ioSamples + (first - k), a(k), count - first);
     }
 
     float rightHandSide[kLSARMaxMissing];
