@@ -1059,6 +1059,11 @@ OSStatus CAudioFileEditorDoc::DoSave()
         const std::unique_ptr<CAppSpecificChunk> chunk = MakePlayerAppChunk(*mSample);
         LException::ThrowIfError(file->DoSave(chunk.get()));
         mSample->DoSetDirty(0);
+        // The save rewrites the file: the steps before point into the file
+        // and edit files it replaced, so the history starts again, as after
+        // Save As (an undo offered now could only fail).
+        if (CUndoRedoManager* undo = GetUndoRedoManager(); undo != nullptr)
+            undo->DoCommand(kUndoRedoCmdClearHistory, nullptr);
         SetModified(false, false);
         return kStatusNoErr;
     } catch (const LException& e) {

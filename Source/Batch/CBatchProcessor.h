@@ -218,6 +218,8 @@ public:
     OSStatus DoProcessResample(CAudioFile* ioFile, float inRate);
     OSStatus DoProcessSimpleFunction(CAudioFile* ioFile, std::int32_t inOpCode);
     OSStatus DoProcessDCOffset(CAudioFile* ioFile);
+    // The declicker over the whole file (operation 33 with its selector 0).
+    OSStatus DoProcessDeclick(CAudioFile* ioFile);
     OSStatus DoProcessChangePitch(CAudioFile* ioFile, float inRatio);
     OSStatus DoProcessFadeInOut(CAudioFile* ioFile);
     OSStatus DoProcessEffx(CAudioFile* ioFile);

@@ -1,13 +1,17 @@
 #include "CDDPImageWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
+#include "AtomicReplace.h"
 #include "CAudioCDTrackInfo.h"
 #include "CCDTextEncoder.h"
 #include "CCDTextItem.h"
@@ -319,14 +323,61 @@ OSStatus CDDPImageWriter::WriteImage(const std::string& inFolder, CXStream* inAu
 {
     if (inAudio == nullptr)
         return kStatusNilPointer;
+    OSStatus status = kStatusNoErr;
+    if (!FileSystem::IsFolder(inFolder))
+        if (status = FileSystem::CreateFolders(inFolder); status != kStatusNoErr)
+            return status;
+    // The new fileset is written whole beside the old one, in a folder of
+    // its own inside the delivery folder (the same disk, so the renames
+    // below cannot fail for that), and synced; only then does it replace the
+    // old files. Until that moment the old image stays untouched; a failure
+    // removes the new files. A folder left by a killed export is ours and
+    // goes first.
+    const std::string staging = FileSystem::Join(inFolder, kStagingFolderName);
+    std::error_code ignored;
+    std::filesystem::remove_all(staging, ignored);
+    status = FileSystem::CreateFolder(staging);
+    if (status == kStatusNoErr)
+        status = WriteFileset(staging, inAudio, inDisc, inTracks, inAudioFrames, inWithCDText);
+    std::vector<const char*> names = {CDDPFileManager::kImageFileName, CDDPFileManager::kPQFileName};
+    if (inWithCDText)
+        names.push_back(CDDPFileManager::kCDTextFileName);
+    // The map and the identification last: a reader finds the image by them.
+    for (const char* name : {CDDPFileManager::kChecksumFileName, CDDPFileManager::kDDPMSFileName,
+                             CDDPFileManager::kDDPIDFileName})
+        names.push_back(name);
+    for (std::size_t n = 0; status == kStatusNoErr && n < names.size(); ++n)
+        status = AtomicReplace::SyncFile(FileSystem::Join(staging, names[n]));
+    if (status == kStatusNoErr)
+        status = AtomicReplace::SyncFile(staging);
+    if (status != kStatusNoErr) {
+        std::filesystem::remove_all(staging, ignored);
+        return status;
+    }
+    for (std::size_t n = 0; status == kStatusNoErr && n < names.size(); ++n) {
+        std::error_code error;
+        std::filesystem::rename(FileSystem::Join(staging, names[n]), FileSystem::Join(inFolder, names[n]), error);
+        if (error)
+            status = error.value() == ENOSPC ? kStatusDiskFull : kStatusIOErr;
+    }
+    // An old image's CD-Text is no part of a new one without.
+    if (status == kStatusNoErr && !inWithCDText)
+        std::filesystem::remove(FileSystem::Join(inFolder, CDDPFileManager::kCDTextFileName), ignored);
+    if (status == kStatusNoErr)
+        status = AtomicReplace::SyncFile(inFolder);
+    std::filesystem::remove_all(staging, ignored);
+    return status;
+}
+
+OSStatus CDDPImageWriter::WriteFileset(const std::string& inFolder, CXStream* inAudio, const CAudioCDTrackInfo& inDisc,
+                                       const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint64_t inAudioFrames,
+                                       bool inWithCDText)
+{
     try {
         CDDPFileManager manager;
         OSStatus status = BuildRecords(manager, inDisc, inTracks, inAudioFrames, inWithCDText);
         if (status != kStatusNoErr)
             return status;
-        if (!FileSystem::IsFolder(inFolder))
-            if (status = FileSystem::CreateFolders(inFolder); status != kStatusNoErr)
-                return status;
         const auto path = [&](const char* inName) { return FileSystem::Join(inFolder, inName); };
 
         CMD5Encoder::Digest imageDigest{};

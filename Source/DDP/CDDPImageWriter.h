@@ -48,7 +48,10 @@ public:
     // Builds the records and writes the whole image into the folder (made when
     // missing): the audio image, the PQ descriptors, the CD-Text, the map, the
     // identification and the checksum file over all of them. The source is
-    // read from its start for inAudioFrames frames.
+    // read from its start for inAudioFrames frames. The files are written and
+    // synced in a folder of their own inside the delivery folder and replace
+    // an image there only once all of them are on disk: a failure leaves the
+    // old image as it was and removes the new files.
     OSStatus WriteImage(const std::string& inFolder, CXStream* inAudio, const CAudioCDTrackInfo& inDisc,
                         const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint64_t inAudioFrames, bool inWithCDText);
 
@@ -58,8 +61,15 @@ public:
     std::uint64_t GetImageSectors() const { return mImageSectors; }
     std::uint64_t GetFirstIndexSectors() const { return mFirstIndexSectors; }
 
+    // The folder inside the delivery folder where a new fileset is made.
+    static constexpr const char* kStagingFolderName = ".velmora-ddp-new";
+
 private:
     void Warn(std::string inText);
+    // Writes every file of the image into inFolder.
+    OSStatus WriteFileset(const std::string& inFolder, CXStream* inAudio, const CAudioCDTrackInfo& inDisc,
+                          const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint64_t inAudioFrames,
+                          bool inWithCDText);
     // Writes the audio image and digests it on the way.
     OSStatus WriteAudio(const std::string& inPath, CXStream* inAudio, std::uint64_t inAudioFrames,
                         CMD5Encoder::Digest& outDigest) const;

@@ -443,8 +443,20 @@ OSStatus CAudioRecorder::DoSaveAs(const std::string& inURL, bool)
 
 OSStatus CAudioRecorder::ReplaceRecordingFile(const FSRef* inFile)
 {
+    // A take still being ended is finished first, so that its file is whole
+    // and its length known.
+    if (mEndPending.load() != 0)
+        DoEndRecording();
     Lock();
-    DeleteAudioFile();
+    if (mAudioFile != nullptr && mAudioFile->GetNumOfFrames() > 0) {
+        // A finished take is the user's audio: the recorder lets go of it
+        // and it stays on disk. Only a file that holds nothing is deleted.
+        CAudioFile* take = mAudioFile;
+        SetAudioFile(nullptr);
+        take->Release(this);
+    } else {
+        DeleteAudioFile();
+    }
     const OSStatus status = MakeRecordingFile(inFile);
     Unlock();
     return status;

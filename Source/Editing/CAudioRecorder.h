@@ -128,7 +128,8 @@ protected:
     // Makes a fresh recording file in place of the current one, at inFile
     // when given, else under a new name in the recordings folder.
     OSStatus MakeRecordingFile(const FSRef* inFile = nullptr);
-    // The current recording file deleted and a fresh one made, under the lock.
+    // A fresh recording file made in place of the current one, under the
+    // lock; the current one is deleted only when it holds no take.
     OSStatus ReplaceRecordingFile(const FSRef* inFile = nullptr);
 
 private:

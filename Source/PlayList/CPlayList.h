@@ -283,6 +283,13 @@ public:
     // checked against what the stream holds before the PlayList is cleared.
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    // Reads what follows the record in the same stream, throwing when it is
+    // not there whole.
+    using RestCheck = std::function<void(CXStream&)>;
+    // As ReadProjectData, and inCheckRest also passes over what follows the
+    // record before the PlayList is cleared: a file cut after the record
+    // changes nothing either.
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength, const RestCheck& inCheckRest);
     OSStatus SetReadOldPPCProjectFlag(std::uint8_t inOn)
     {
         mReadOldLayout = inOn;
@@ -571,7 +578,7 @@ public:
 
 protected:
     // The record read and checked whole, then the PlayList replaced.
-    OSStatus ReadStoredRecord(CXStream* inStream, std::uint32_t* outLength);
+    OSStatus ReadStoredRecord(CXStream* inStream, std::uint32_t* outLength, const RestCheck& inCheckRest = {});
     OSStatus ShowRepeatedDialogSelf() override;
     // The full-data undo block: the generator's data, the region table and
     // the CD tracks; restoring removes and re-adds only the regions that

@@ -453,6 +453,11 @@ OSStatus CPlayList::WriteProjectData(CXStream* inStream, std::uint32_t* outLengt
 
 OSStatus CPlayList::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
+    return ReadProjectData(inStream, outLength, {});
+}
+
+OSStatus CPlayList::ReadProjectData(CXStream* inStream, std::uint32_t* outLength, const RestCheck& inCheckRest)
+{
     if (inStream == nullptr)
         return kStatusNilPointer;
     // A file would be asked for each field of the record: the rest of it is
@@ -461,22 +466,22 @@ OSStatus CPlayList::ReadProjectData(CXStream* inStream, std::uint32_t* outLength
     const std::int64_t start = inStream->GetMarker();
     const std::int64_t rest = Remaining(*inStream);
     if (dynamic_cast<CFile*>(inStream) == nullptr || rest <= 0 || rest > kRecordReadAtOnceLimit)
-        return ReadStoredRecord(inStream, outLength);
+        return ReadStoredRecord(inStream, outLength, inCheckRest);
     StoredRecordBytes bytes(static_cast<std::size_t>(rest));
     std::int64_t count = rest;
     if (inStream->GetBytes(bytes.Data(), count) != kStatusNoErr || count != rest) {
         inStream->SetMarker(start, CXStream::kFromStart);
-        return ReadStoredRecord(inStream, outLength);
+        return ReadStoredRecord(inStream, outLength, inCheckRest);
     }
     std::uint32_t length = 0;
-    const OSStatus status = ReadStoredRecord(&bytes, &length);
+    const OSStatus status = ReadStoredRecord(&bytes, &length, inCheckRest);
     inStream->SetMarker(start + length, CXStream::kFromStart);
     if (outLength != nullptr)
         *outLength = length;
     return status;
 }
 
-OSStatus CPlayList::ReadStoredRecord(CXStream* inStream, std::uint32_t* outLength)
+OSStatus CPlayList::ReadStoredRecord(CXStream* inStream, std::uint32_t* outLength, const RestCheck& inCheckRest)
 {
     const std::int64_t start = inStream->GetMarker();
     StStoredDataGuard guard(*this);
@@ -530,6 +535,10 @@ OSStatus CPlayList::ReadStoredRecord(CXStream* inStream, std::uint32_t* outLengt
             }
         }
         const std::int64_t end = inStream->GetMarker();
+        if (inCheckRest) {
+            inCheckRest(*inStream);
+            LException::ThrowIfError(inStream->SetMarker(end, CXStream::kFromStart));
+        }
 
         // Now the PlayList changes.
         LException::ThrowIfError(DoClearPlayList());

@@ -31,6 +31,23 @@ bool Enabled(CXCommandActions& ioActions, std::int32_t inCommand, std::string* o
     return action->isEnabled();
 }
 
+// A short WAVE file at inFile opened in an editor whose window is the active
+// one; the document, or null.
+CAudioFileEditorDoc* OpenInFront(RecordingApp& ioApp, const fs::path& inFile)
+{
+    WriteWave(inFile);
+    EXPECT_EQ(ioApp.OpenDocument(inFile.string()), 0);
+    CAudioFileEditorDoc* document = nullptr;
+    for (CAudioGeneratorDoc* each : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(each))
+            document = editor;
+    CXWindow* window = document != nullptr ? document->GetDocWindow() : nullptr;
+    if (window == nullptr)
+        return nullptr;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, 10000) ? document : nullptr;
+}
+
 } // namespace
 
 TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
@@ -52,18 +69,9 @@ TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
     EXPECT_EQ(commands, expected);
     EXPECT_EQ(actions.Find(2033)->text(), "Swap L&&R Channels");
 
-    const fs::path file = fs::path(Home()) / "edit me.wav";
-    WriteWave(file);
-    ASSERT_EQ(app.OpenDocument(file.string()), 0);
-    CAudioFileEditorDoc* document = nullptr;
-    for (CAudioGeneratorDoc* each : CAudioGeneratorDoc::GetAudioGeneratorDocList())
-        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(each))
-            document = editor;
+    CAudioFileEditorDoc* document = OpenInFront(app, fs::path(Home()) / "edit me.wav");
     ASSERT_NE(document, nullptr);
     CXWindow* window = document->GetDocWindow();
-    ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
     // A click in the main window's menu bar makes it the active window.
     QMainWindow* main = app.GetAudioControlWnd();
     main->activateWindow();
@@ -101,3 +109,4 @@ TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
     EXPECT_FALSE(Enabled(actions, TypeCode("sall")));
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
+

@@ -41,6 +41,7 @@
 #include "DocumentTestSupport.h"
 #include "MasterMixOnNullDevice.h"
 #include "LString.h"
+#include "StEnvironmentVariable.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ protected:
         InstallVSTPlugInsInSlots();
         mPreviousFactory = CEffectSlotWindow::SetFactory(&MakeFakeEditor);
 
-        ::setenv("VELMORA_MIDI", "loopback", 1);
+        mMidiChoice.emplace("VELMORA_MIDI", "loopback");
         CLoopbackMidiNetwork::Reset();
         CLoopbackMidiNetwork::SetSynchronous(true);
         mKeys = CLoopbackMidiNetwork::AddSource("Keys", "Out");
@@ -132,7 +133,7 @@ protected:
         CMIDIClient::SetCurrentMIDIClient(nullptr);
         mClient->Release(nullptr);
         CLoopbackMidiNetwork::Reset();
-        ::unsetenv("VELMORA_MIDI");
+        mMidiChoice.reset();
         CEffectSlotWindow::SetFactory(mPreviousFactory);
         CSlotPlugInManager::SetVSTPlugInManager(mPreviousVSTSlots);
         CVSTPlugInManager::DisposeVSTPlugInManagerStaticInstance();
@@ -259,6 +260,7 @@ protected:
 
     MasterMixOnNullDevice mAudio{*mManager, kFrames, 48000.0};
     CCoreMIDIClient* mClient = nullptr;
+    std::optional<StEnvironmentVariable> mMidiChoice;
     std::uint32_t mKeys = 0;
     CEffectSlotWindow::Factory mPreviousFactory = nullptr;
     CSlotPlugInManager* mPreviousVSTSlots = nullptr;

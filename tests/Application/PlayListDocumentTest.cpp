@@ -119,6 +119,7 @@ TEST_F(PlayListDocumentTest, ADamagedFileGivesOneAlertAndLeavesThePlayListAndThe
     foreign[3] = 8;
     const Case cases[] = {
         {"truncated", good.substr(0, good.size() / 2)},
+        {"cut by its last byte", good.substr(0, good.size() - 1)},
         {"another record", foreign},
         {"text", "just some text\n"},
     };
@@ -135,8 +136,23 @@ TEST_F(PlayListDocumentTest, ADamagedFileGivesOneAlertAndLeavesThePlayListAndThe
         EXPECT_NE(mDoc->DoOpen(path), 0);
         EXPECT_EQ(mAlerts.GetCount(), 1u);
         EXPECT_EQ(UndoBlockPeek::Take(mDoc->GetPlayList()), before);
+        EXPECT_FALSE(mDoc->IsModified());
         EXPECT_EQ(ReadBytes(path), c.bytes);
     }
+
+    // Through the Open command, on a PlayList with changes: the question
+    // first, then the file; the damaged file replaces nothing, and the
+    // PlayList keeps its regions and its modified mark.
+    Add(mDoc, Sound("b.wav", 30000, -0.25f));
+    ASSERT_TRUE(mDoc->IsModified());
+    const std::vector<unsigned char> changed = UndoBlockPeek::Take(mDoc->GetPlayList());
+    mAlerts.ClearRecords();
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+    mDialogs.QueueChooseFile(Path("cut by its last byte.pls"));
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdOpenPlayList, nullptr));
+    EXPECT_EQ(mAlerts.GetCount(), 2u) << "the question and the load alert";
+    EXPECT_EQ(UndoBlockPeek::Take(mDoc->GetPlayList()), changed);
+    EXPECT_TRUE(mDoc->IsModified());
 }
 
 // A save killed at any moment leaves the old file or the new one whole: a

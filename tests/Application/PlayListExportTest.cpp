@@ -3,7 +3,11 @@
 // that cannot be written, and the conversion quality asked before a
 // PlayList at another rate goes out at 44.1 kHz.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cmath>
+#include <map>
 #include <string>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include "DocumentTestSupport.h"
 #include "Qt/ScriptedModalRunner.h"
 #include "StatusCodes.h"
+#include "UserFolders.h"
 
 namespace {
 
@@ -348,6 +353,130 @@ TEST_F(PlayListExportTest, A44kHzPlayListIsNotAsked)
     EXPECT_EQ(mDoc->DoExportPlayListAsSDIIAudioCDImage(Path("r.sd2"), false), 0);
     EXPECT_EQ(mDoc->DoExportPlayListAsDDP(folder), 0);
     EXPECT_EQ(mRunner.mRuns, 0);
+}
+
+// The files of a DDP image in a folder, by name; every other entry of the
+// folder under its name with no content.
+std::map<std::string, std::string> FolderFiles(const std::string& inFolder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(inFolder))
+        files[entry.path().filename().string()] =
+            entry.is_regular_file() ? ReadBytes(entry.path().string()) : std::string("<folder>");
+    return files;
+}
+
+// The renders of DDP exports left in the program's temporary folder.
+std::size_t RenderLeftovers()
+{
+    std::string temporary;
+    if (UserFolders::FindFolder(UserFolders::kTemporaryFolderType, false, temporary) != 0 ||
+        !fs::is_directory(temporary))
+        return 0;
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(temporary))
+        count += entry.path().filename().string().find("DDP") != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// A DDP export over an image that is there already, chosen in the folder
+// dialog of the Export as DDP command, that runs out of room while writing
+// the new audio image: the old image stays as it was, byte for byte, the
+// user is told, and no temporary is left in the folder or elsewhere.
+TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
+{
+    AddRamp();
+    // No pause before track 1: the image gets 2 s of silence the rendered
+    // audio has not, so the audio image is the largest file written.
+    CPlayList* playList = mDoc->GetPlayList();
+    ASSERT_EQ(playList->DoSetCDTrackPause(playList->CDIndexToCDTrackID(1), 0, false), 0);
+    const std::string folder = Path("master");
+    fs::create_directories(folder);
+    mDialogs.QueueChooseFolder(folder);
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
+    ASSERT_EQ(mAlerts.GetCount(), 0u);
+    const std::map<std::string, std::string> before = FolderFiles(folder);
+    ASSERT_EQ(before.count("IMAGE.DAT"), 1u);
+    ASSERT_EQ(before.count("DDPMS"), 1u);
+    const std::size_t imageBytes = before.at("IMAGE.DAT").size();
+    ASSERT_GT(imageBytes, 150u * 2352);
+
+    // Another PlayList for the new image; the disk takes files up to just
+    // below the size of the new audio image.
+    ASSERT_EQ(playList->DoSetRegionGain(playList->PlayOrderToRegionID(1), 0.5f), 0);
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit limited = previous;
+    limited.rlim_cur = static_cast<rlim_t>(imageBytes - 4096);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    mDialogs.QueueChooseFolder(folder);
+    const bool obeyed = mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(obeyed);
+
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_NE(mAlerts.GetLast().request.message.find("not possible to export the PlayList"), std::string::npos)
+        << mAlerts.GetLast().request.message;
+    EXPECT_TRUE(FolderFiles(folder) == before) << "the old image, and nothing beside it";
+    EXPECT_EQ(RenderLeftovers(), 0u);
+
+    // With room again the new image replaces the old one whole.
+    mAlerts.ClearRecords();
+    mDialogs.QueueChooseFolder(folder);
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    const std::map<std::string, std::string> after = FolderFiles(folder);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(after.at("IMAGE.DAT"), before.at("IMAGE.DAT"));
+    EXPECT_EQ(RenderLeftovers(), 0u);
+}
+
+// Exports over an existing image killed at growing delays: the folder holds
+// the old image or the new one, every file of the same one.
+TEST_F(PlayListExportTest, ADDPExportKilledAtAnyMomentLeavesTheOldOrTheNewImage)
+{
+    AddRamp();
+    CPlayList* playList = mDoc->GetPlayList();
+    const std::string folder = Path("killed"), fresh = Path("fresh");
+    fs::create_directories(folder);
+    fs::create_directories(fresh);
+    ASSERT_EQ(mDoc->DoExportPlayListAsDDP(folder), 0);
+    const std::map<std::string, std::string> oldImage = FolderFiles(folder);
+    ASSERT_EQ(playList->DoSetRegionGain(playList->PlayOrderToRegionID(1), 0.5f), 0);
+    ASSERT_EQ(mDoc->DoExportPlayListAsDDP(fresh), 0);
+    const std::map<std::string, std::string> newImage = FolderFiles(fresh);
+    ASSERT_EQ(oldImage.size(), newImage.size());
+    ASSERT_NE(oldImage.at("IMAGE.DAT"), newImage.at("IMAGE.DAT"));
+
+    // The DDP files of the folder, whatever else lies there.
+    const auto image = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& [name, bytes] : FolderFiles(folder))
+            if (oldImage.count(name) != 0)
+                files[name] = bytes;
+        return files;
+    };
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                mDoc->DoExportPlayListAsDDP(folder);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(round * 1500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::map<std::string, std::string> now = image();
+        EXPECT_TRUE(now == oldImage || now == newImage) << "round " << round;
+        for (const auto& [name, bytes] : oldImage)
+            std::ofstream(fs::path(folder) / name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // The next export clears what a killed one left and writes the new image.
+    ASSERT_EQ(mDoc->DoExportPlayListAsDDP(folder), 0);
+    EXPECT_TRUE(FolderFiles(folder) == newImage);
 }
 
 } // namespace

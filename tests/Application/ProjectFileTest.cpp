@@ -97,6 +97,19 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // Starts the program with the sound open in an editor and saves the
+    // project into inProject; the project file's bytes (none on a failure).
+    std::string StartWithProject(RecordingApp& ioApp, const std::string& inSound, const std::string& inProject)
+    {
+        CProjectManager* manager = nullptr;
+        if (!ioApp.StartUp() || ioApp.OpenDocument(inSound) != 0 ||
+            (manager = CProjectManager::GetProjectManager()) == nullptr || manager->DoSaveAs(inProject, false) != 0) {
+            ADD_FAILURE() << "no project saved";
+            return {};
+        }
+        return ReadAll(inProject);
+    }
+
     ScriptedFileDialogs mDialogs;
     FileDialogs* mPreviousDialogs = nullptr;
 };
@@ -225,17 +238,54 @@ TEST_F(ProjectFileTest, AProjectSaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
     const std::string one = Sound(folder / "one.wav", 0.25f), two = Sound(folder / "two.wav", -0.25f);
     const std::string project = (folder / "Session.prj").string(), copy = (folder / "New.prj").string();
     RecordingApp app;
-    ASSERT_TRUE(app.StartUp());
-    ASSERT_EQ(app.OpenDocument(one), 0);
+    const std::string before = StartWithProject(app, one, project);
+    ASSERT_FALSE(before.empty());
     CProjectManager* manager = CProjectManager::GetProjectManager();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_EQ(manager->DoSaveAs(project, false), 0);
-    const std::string before = ReadAll(project);
     ASSERT_EQ(app.OpenDocument(two), 0);
     ASSERT_EQ(manager->DoSaveAs(copy, false), 0);
     const std::string after = ReadAll(copy);
     ASSERT_NE(before, after);
     doctest::ExpectKilledSavesLeaveOldOrNew(project, before, after, [&] { manager->DoSaveAs(project, true); });
+    Quit(app);
+}
+
+// A damaged project file opened in the program is refused before anything
+// is asked or closed: the load alert alone, and the open documents stay.
+TEST_F(ProjectFileTest, ADamagedProjectIsRefusedBeforeTheQuestionAndClosesNothing)
+{
+    const fs::path folder = fs::path(Home()) / "damaged";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f);
+    const std::string project = (folder / "Whole.prj").string();
+    RecordingApp app;
+    const std::string whole = StartWithProject(app, one, project);
+    ASSERT_GT(whole.size(), 16u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut by its last byte", whole.substr(0, whole.size() - 1)},
+        {"cut in half", whole.substr(0, whole.size() / 2)},
+        {"header only", whole.substr(0, 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / (std::string(c.name) + ".prj")).string();
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        mAlerts.ClearRecords();
+        EXPECT_NE(app.OpenDocument(path), 0);
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_EQ(mAlerts.GetLast().request.message, CProjectManager::kLoadErrorMessage);
+        EXPECT_FALSE(SawAlert(CProjectManager::kCloseAllWarning));
+        EXPECT_EQ(OpenEditorPaths(), std::vector<std::string>{one});
+        EXPECT_EQ(ReadAll(path), c.bytes);
+    }
+    // The whole file still loads.
+    mAlerts.ClearRecords();
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+    EXPECT_EQ(app.OpenDocument(project), 0);
+    EXPECT_EQ(OpenEditorPaths(), std::vector<std::string>{one});
     Quit(app);
 }
 

@@ -215,6 +215,49 @@ TEST_F(RecorderWindowsTest, ClosingTheWindowMidTakeLeavesAWholeFileAndAnEmptyTak
     EXPECT_FALSE(fs::exists(idlePath));
 }
 
+// New File lets go of the take just recorded, stopped first or still
+// running: the take stays on disk whole, and the next one goes into the file
+// the user chose.
+TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
+{
+    CAudioInputRecorderDoc* document = OpenInputRecorder();
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    CAudioInputRecorder* recorder = document->GetInputRecorder();
+    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
+    ASSERT_NE(transport, nullptr);
+    ASSERT_NE(window->GetDisplay(), nullptr);
+    const std::vector<float> tone = Tone(20 * kFrames);
+    struct Case {
+        const char* what;
+        bool stopFirst;
+        const char* next;
+    };
+    for (const Case& c : {Case{"stopped", true, "second.aif"}, Case{"running", false, "third.aif"}}) {
+        SCOPED_TRACE(c.what);
+        const std::string take = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+        Click(transport->GetRecordButton());
+        Run(tone, 20, recorder);
+        if (c.stopFirst) {
+            Click(transport->GetStopButton());
+            recorder->DoTimePoll(nullptr);
+        }
+        const std::string next = Path(c.next);
+        mDialogs.QueuePutFile({true, next, false});
+        Click(window->GetDisplay()->GetNewFileButton());
+        EXPECT_EQ(recorder->GetAudioFile()->GetFullPathName().GetUTF8(), next);
+        ASSERT_TRUE(fs::exists(take));
+        AifcRead read;
+        ASSERT_TRUE(ReadWithAifc(take, mDir, read));
+        ASSERT_EQ(read.samples.size(), tone.size());
+        // The device goes on with the tone where it stopped: the first take
+        // is the tone from its start.
+        for (std::size_t i = 0; c.stopFirst && i < tone.size(); ++i)
+            ASSERT_NEAR(read.samples[i], tone[i] * 32768.0, 1.0) << i;
+    }
+}
+
 TEST_F(RecorderWindowsTest, AMissingRecordingFolderIsAlertedAndGivesNoRecorder)
 {
     fs::remove_all(mRecordings);

@@ -1,7 +1,8 @@
 // The document manager's receive of a sample dump into a new file, against a
 // sampler on the loopback MIDI network that speaks the Sample Dump Standard:
 // the receive dialog, the save dialog, the file written only when the sample
-// arrived whole, and the document opened on it.
+// arrived whole, the document opened on it, and the transfer's message when
+// it fails.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -97,10 +98,14 @@ TEST_F(SampleDumpReceiveTest, CancelsAndFailuresLeaveTheChosenFileAsItWas)
     // Cancel in the save dialog.
     mDialogs.QueuePutFile({false, "", false});
     EXPECT_EQ(Receive(kCmdDialogOK, nullptr), kStatusUserCanceled);
-    // A transfer stopped half way replaces nothing.
+    EXPECT_EQ(mAlerts.GetCount(), 0u) << "the user's own cancels need no message";
+    // A transfer stopped half way replaces nothing and says so.
     mDisplay->PressStopAfterUpdates(1);
     mDialogs.QueuePutFile({true, target, true});
     EXPECT_NE(Receive(kCmdDialogOK, nullptr), 0);
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_NE(mAlerts.GetLast().request.message.find("The transfer was cancelled."), std::string::npos)
+        << mAlerts.GetLast().request.message;
     std::ifstream in(target);
     std::string text;
     std::getline(in, text);
@@ -113,6 +118,8 @@ TEST_F(SampleDumpReceiveTest, WithoutMIDINoDialogOpens)
     ScriptedModalRunner runner;
     EXPECT_EQ(mManager->DoCommand(kAGMgrCmdMidiSDSRxNewFile, nullptr), kStatusNilPointer);
     EXPECT_EQ(runner.mRuns, 0);
+    ASSERT_EQ(mAlerts.GetCount(), 1u) << "the failure is told";
+    EXPECT_FALSE(mAlerts.GetLast().request.message.empty());
     CMIDIClient::SetCurrentMIDIClient(mClient);
 }
 

@@ -27,6 +27,7 @@
 #include "JackTestServer.h"
 #include "MidiDeviceWait.h"
 #include "MidiTestSupport.h"
+#include "StEnvironmentVariable.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ protected:
         ::setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
         ::setenv("JACK_NO_START_SERVER", "1", 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        ::setenv("VELMORA_MIDI", "jack", 1);
+        mMidiChoice.emplace("VELMORA_MIDI", "jack");
         if (!mJackd.Start(mServer))
             GTEST_SKIP() << "jackd could not start";
         mClient = new CCoreMIDIClient;
@@ -178,7 +179,7 @@ protected:
         mPeer.Stop();
         mJackd.Stop(SIGTERM);
         mJackd.RemoveLeftovers();
-        ::unsetenv("VELMORA_MIDI");
+        mMidiChoice.reset();
         ::unsetenv("JACK_NO_START_SERVER");
         ::unsetenv("JACK_DEFAULT_SERVER");
     }
@@ -188,6 +189,7 @@ protected:
     JackTestServer mJackd;
     Child mPeer; // the peer of the test: the Python client or jack_midi_dump
     CCoreMIDIClient* mClient = nullptr;
+    std::optional<StEnvironmentVariable> mMidiChoice;
 };
 
 } // namespace

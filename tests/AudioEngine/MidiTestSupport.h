@@ -16,6 +16,7 @@
 #include "LString.h"
 #include "MidiPackets.h"
 #include "MidiStatus.h"
+#include "StEnvironmentVariable.h"
 
 using MidiBytes = std::vector<std::uint8_t>;
 
@@ -83,7 +84,7 @@ class LoopbackClientTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("VELMORA_MIDI", "loopback", 1);
+        mMidiChoice.emplace("VELMORA_MIDI", "loopback");
         CLoopbackMidiNetwork::Reset();
         mClient = new CCoreMIDIClient;
         ASSERT_EQ(mClient->Initialize(TypeCode("Vlmr"), LStr255("Velmora")), 0);
@@ -97,8 +98,9 @@ protected:
         if (mClient != nullptr)
             mClient->Release(nullptr);
         CLoopbackMidiNetwork::Reset();
-        ::unsetenv("VELMORA_MIDI");
+        mMidiChoice.reset();
     }
 
     CCoreMIDIClient* mClient = nullptr;
+    std::optional<StEnvironmentVariable> mMidiChoice;
 };

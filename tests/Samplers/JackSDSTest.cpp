@@ -24,6 +24,7 @@
 #include "CMIDIPort.h"
 #include "CSDSSampler.h"
 #include "LString.h"
+#include "StEnvironmentVariable.h"
 
 extern char** environ;
 
@@ -155,7 +156,7 @@ TEST(JackSDSTest, AnMMASamplerInPythonTakesAndServesADump)
     ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    ::setenv("VELMORA_MIDI", "jack", 1);
+    const StEnvironmentVariable midiChoice("VELMORA_MIDI", "jack");
     JackTestServer jackd;
     if (!jackd.Start(server))
         GTEST_SKIP() << "jackd could not start";
@@ -218,7 +219,6 @@ TEST(JackSDSTest, AnMMASamplerInPythonTakesAndServesADump)
     }
     jackd.Stop(SIGTERM);
     jackd.RemoveLeftovers();
-    ::unsetenv("VELMORA_MIDI");
     ::unsetenv("JACK_NO_START_SERVER");
     ::unsetenv("JACK_DEFAULT_SERVER");
 }

@@ -29,6 +29,7 @@
 #include "FSRef.h"
 #include "LString.h"
 #include "Ticks.h"
+#include "StEnvironmentVariable.h"
 
 namespace samplertest {
 
@@ -72,7 +73,7 @@ class LoopbackSamplerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("VELMORA_MIDI", "loopback", 1);
+        mMidiChoice.emplace("VELMORA_MIDI", "loopback");
         CLoopbackMidiNetwork::Reset();
         CLoopbackMidiNetwork::SetSynchronous(true);
         mClient = new CCoreMIDIClient;
@@ -90,7 +91,7 @@ protected:
         if (mClient != nullptr)
             mClient->Release(nullptr);
         CLoopbackMidiNetwork::Reset();
-        ::unsetenv("VELMORA_MIDI");
+        mMidiChoice.reset();
     }
     // The peer: its handler gets what we send; Reply sends back to us.
     void AddPeer(std::function<void(const Bytes&)> inHandler)
@@ -113,6 +114,7 @@ protected:
     CMIDIOutPort* Out() { return mPorts->GetMIDIOutPort(); }
 
     CCoreMIDIClient* mClient = nullptr;
+    std::optional<StEnvironmentVariable> mMidiChoice;
     CScriptedProgressDisplay* mDisplay = nullptr;
     std::unique_ptr<CMIDIInOutPortMngr> mPorts;
     std::uint32_t mPeerSource = 0;

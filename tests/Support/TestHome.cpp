@@ -14,6 +14,11 @@ TestHome::TestHome(bool inPrivateRuntimeDir)
     ::setenv("VELMORA_HOME", home, 1);
     // The program's string tables, also when a test binary is run by hand.
     ::setenv("VELMORA_RESOURCES", VELMORA_RESOURCES, 0);
+    // The backends are chosen here, not found on the machine: a JACK server
+    // or a sound card left running never changes a result. A test that
+    // wants JACK asks for it itself.
+    ::setenv("VELMORA_MIDI", "loopback", 1);
+    ::setenv("VELMORA_AUDIO_BACKEND", "null", 1);
     if (inPrivateRuntimeDir) {
         const std::string runtime = mHome + "/runtime";
         ::mkdir(runtime.c_str(), 0700);

@@ -1,7 +1,8 @@
 #pragma once
 // The folders every test binary runs in: its own VELMORA_HOME in a fresh
 // temporary folder (removed at the end), the program's resources from the
-// source tree, and optionally a private XDG_RUNTIME_DIR for Qt.
+// source tree, the loopback MIDI network and the Null audio device, and
+// optionally a private XDG_RUNTIME_DIR for Qt.
 
 #include <string>
 

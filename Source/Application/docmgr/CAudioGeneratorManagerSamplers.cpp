@@ -1,6 +1,7 @@
 // The document manager's receive of a sample into a new file: the sample
 // dump arrives whole before the file is written, so a failed or cancelled
-// transfer never replaces a file the user chose to overwrite.
+// transfer never replaces a file the user chose to overwrite, and the user
+// sees the transfer's message of its failure.
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "CMIDIOutPort.h"
 #include "CMidiSDSRxTxPrms.h"
 #include "CSDSSampler.h"
+#include "CSamplerNetworkMngr.h"
 #include "CXMidiSDSRxDLG.h"
 #include "CXNavFileUtilities.h"
 #include "FSRef.h"
@@ -65,8 +67,10 @@ OSStatus CAudioGeneratorManager::DoMidiSDSRxIntoNewFile(FSRef* outFile)
 {
     CMidiSDSRxTxPrms prms;
     std::unique_ptr<CMIDIInOutPortMngr> owned;
-    if (const OSStatus status = TransferPorts(prms, owned); status != kStatusNoErr)
+    if (const OSStatus status = TransferPorts(prms, owned); status != kStatusNoErr) {
+        CSamplerNetworkMngr::ShowMidiFailure(status);
         return status;
+    }
     if (CXMidiSDSRxDLG::ExecuteDialog(&prms) == 0)
         return kStatusUserCanceled;
     prms.SaveDefaultValues();
@@ -85,8 +89,12 @@ OSStatus CAudioGeneratorManager::DoMidiSDSRxIntoNewFile(FSRef* outFile)
     CSDSSampler sampler;
     status = sampler.SDSMidiRx(prms.mInPort, prms.mOutPort, gChosenPath, static_cast<std::uint16_t>(prms.mSampleNumber),
                                prms.mDeviceID);
-    if (status != kStatusNoErr)
+    if (status != kStatusNoErr) {
+        // A failed or cancelled receive tells the user why, as the editor's
+        // transfers do.
+        CSamplerNetworkMngr::ShowMidiFailure(status);
         return status;
+    }
     const FSRef received{gChosenPath};
     if (outFile != nullptr)
         *outFile = received;

@@ -275,16 +275,21 @@ OSStatus CPlayListDoc::DoSaveACopyAs(const std::string& inURL, bool inReplacing)
 
 OSStatus CPlayListDoc::DoRevert() { return mFilePath.empty() ? kStatusNoErr : DoOpen(std::string(mFilePath)); }
 
+OSStatus CPlayListDoc::AskToReplacePlayList()
+{
+    if (!IsModified() || GetRegionsCount() == 0)
+        return kStatusNoErr;
+    const std::int16_t button =
+        DoWarningConfirmByID(kTable, kClearQuestion, 0, nullptr, kAlertDefaultText, kAlertDefaultText, nullptr);
+    return button == kAlertStdAlertOKButton ? kStatusNoErr : kStatusUserCanceled;
+}
+
 OSStatus CPlayListDoc::DoClearPlayList(bool inAsk)
 {
     if (mPlayList == nullptr)
         return kStatusNilPointer;
-    if (inAsk && IsModified() && GetRegionsCount() > 0) {
-        const std::int16_t button =
-            DoWarningConfirmByID(kTable, kClearQuestion, 0, nullptr, kAlertDefaultText, kAlertDefaultText, nullptr);
-        if (button != kAlertStdAlertOKButton)
-            return kStatusUserCanceled;
-    }
+    if (inAsk && AskToReplacePlayList() != kStatusNoErr)
+        return kStatusUserCanceled;
     const OSStatus status = mPlayList->DoClearPlayList();
     mPlayList->ClearDirty();
     return status;
@@ -327,8 +332,16 @@ OSStatus CPlayListDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLen
             LException::Throw(kStatusProjectDataForeign);
         LException::ThrowIfNil(mPlayList);
         mPlayList->SetReadOldPPCProjectFlag(mReadOldLayout);
-        LException::ThrowIfError(mPlayList->ReadProjectData(inStream, nullptr));
-        if (version >= kProjectVersion) {
+        // The window records after the PlayList's are checked before the
+        // PlayList changes: a file cut short is refused whole.
+        const bool withWindows = version >= kProjectVersion;
+        LException::ThrowIfError(mPlayList->ReadProjectData(inStream, nullptr, [withWindows](CXStream& ioRest) {
+            if (withWindows) {
+                SkipWindow(ioRest);
+                SkipWindow(ioRest);
+            }
+        }));
+        if (withWindows) {
             SkipWindow(*inStream);
             SkipWindow(*inStream);
         }
@@ -339,7 +352,9 @@ OSStatus CPlayListDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLen
     mReadOldLayout = 0;
     if (mPlayList != nullptr) {
         mPlayList->SetReadOldPPCProjectFlag(0);
-        SetAudioGeneratorDirty(0);
+        // A refused file leaves the PlayList's modified mark as it was.
+        if (status == kStatusNoErr)
+            SetAudioGeneratorDirty(0);
     }
     if (outLength != nullptr)
         *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
@@ -375,8 +390,12 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
         [[fallthrough]];
     case kCmdOpenPlayList:
     case kCmdOpenPlayListNoAsk:
-        if (DoClearPlayList(inCommand != kCmdOpenPlayListNoAsk) == kStatusNoErr)
+        // The PlayList is replaced only by a file read whole: the open clears
+        // it then, and a cancelled dialog or a damaged file leaves it as it is.
+        if (inCommand == kCmdOpenPlayListNoAsk || AskToReplacePlayList() == kStatusNoErr)
             CAudioGeneratorDoc::DoOpen();
+        else
+            mReadOldLayout = 0;
         return true;
     case TypeCode("clos"):
         Hide();

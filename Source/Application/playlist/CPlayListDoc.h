@@ -107,6 +107,9 @@ public:
     OSStatus DoClose() override { return 0; }
     // Empties the PlayList (after the question, when asked and modified).
     OSStatus DoClearPlayList(bool inAsk);
+    // Asks whether a modified PlayList with regions may be replaced; 0 when
+    // there is nothing to ask or the user agreed, -128 otherwise.
+    OSStatus AskToReplacePlayList();
     // The path of the file a save under inURL writes: ".pls" added to a
     // name that has no extension of its own.
     static std::string PlayListFilePath(const std::string& inURL);

@@ -196,6 +196,45 @@ OSStatus CVelmoraProject::DoLoadSelf()
     }
 }
 
+OSStatus CVelmoraProject::DoCheckSelf(CFile& inFile)
+{
+    try {
+        const std::int64_t length = inFile.GetLength();
+        LException::ThrowIfError(inFile.SetMarker(0, CXStream::kFromStart));
+        CXStream::ChunkHeader header;
+        if (length < static_cast<std::int64_t>(CXStream::kChunkHeaderSize + 4))
+            return kStatusProjectDataUnusable;
+        LException::ThrowIfError(inFile.GetCurrentChunkHeader(&header));
+        if (header.chunkID != kFileChunkID || header.chunkLength != 4)
+            return kStatusProjectDataUnusable;
+        unsigned int count = 0;
+        inFile >> count;
+        // Each chunk after the header: its own header and its body within the
+        // file. Records beyond the count and the closing record are chunks too.
+        std::uint64_t records = 0;
+        while (inFile.GetMarker() < length) {
+            const std::int64_t at = inFile.GetMarker();
+            if (length - at < static_cast<std::int64_t>(CXStream::kChunkHeaderSize))
+                return kStatusProjectDataUnusable;
+            LException::ThrowIfError(inFile.GetCurrentChunkHeader(&header));
+            if (static_cast<std::int64_t>(header.chunkLength) > length - inFile.GetMarker())
+                return kStatusProjectDataUnusable;
+            std::int64_t next = at + static_cast<std::int64_t>(CXStream::kChunkHeaderSize + header.chunkLength);
+            // The pad byte of an odd body, as the loader skips it.
+            if ((header.chunkLength & 1) != 0 && next < length)
+                ++next;
+            LException::ThrowIfError(inFile.SetMarker(next, CXStream::kFromStart));
+            if (records < count)
+                ++records;
+            else if (header.chunkID != kEndChunkID)
+                return kStatusProjectDataUnusable;
+        }
+        return records == count ? kStatusNoErr : kStatusProjectDataUnusable;
+    } catch (const LException&) {
+        return kStatusProjectDataUnusable;
+    }
+}
+
 OSStatus CVelmoraProject::LoadRecords()
 {
     CFile* file = GetProjectFile();

@@ -40,6 +40,9 @@ public:
     OSStatus DoCloseAll(std::uint8_t inFirst, std::uint8_t inQuitting, std::uint8_t inThird) override;
     OSStatus DoSaveSelf() override;
     OSStatus DoLoadSelf() override;
+    // The file's chunks, each whole within the file: the header chunk, the
+    // records it counts and the closing record when there is one.
+    OSStatus DoCheckSelf(CFile& inFile) override;
 
     // How a loaded document joins the program (the document manager shows
     // it); installed by the application. The default shows the document.

@@ -245,6 +245,20 @@ OSStatus CBatchProcessor::DoProcessDCOffset(CAudioFile* ioFile)
     return DoProcessSimpleFunction(ioFile, Op::kOpCodeDCSuppression);
 }
 
+OSStatus CBatchProcessor::DoProcessDeclick(CAudioFile* ioFile)
+{
+    if (ioFile == nullptr)
+        return kStatusNilPointer;
+    // Operation 33 reads its selector from the record: 0 declicks (2 would
+    // make the test signal).
+    std::int32_t selector = 0;
+    StReleaser<CAudioSelection> whole(new CAudioSelection(kChannelBoth, 0, ioFile->GetNumOfFrames()));
+    StReleaser<CEPrmsForTesting> prms(new CEPrmsForTesting());
+    prms.object->mSelection = whole.object;
+    prms.object->mOpData = &selector;
+    return ioFile->DoEdit(Op::kOpCodeDevelopment, prms.object);
+}
+
 OSStatus CBatchProcessor::DoProcessNormalizeTo(CAudioFile* ioFile)
 {
     if (ioFile == nullptr)
@@ -459,7 +473,7 @@ OSStatus CBatchProcessor::ProcessItem(std::int32_t inPosition, std::int32_t* ioR
     if (status == kStatusNoErr && GetIsFuncOnByID(kBatchFuncNormalize) != 0)
         status = DoProcessNormalizeTo(work.file);
     if (status == kStatusNoErr && GetIsFuncOnByID(kBatchFuncDeclick) != 0)
-        status = DoProcessSimpleFunction(work.file, Op::kOpCodeDevelopment);
+        status = DoProcessDeclick(work.file);
     if (status != kStatusNoErr)
         return status;
 

@@ -1,5 +1,7 @@
 #include "CProjectManager.h"
 
+#include <new>
+
 #include "AtomicReplace.h"
 #include "CAppError.h"
 #include "CFile.h"
@@ -283,8 +285,31 @@ OSStatus CProjectManager::DoNew()
     return DoClose(0, 0, 1);
 }
 
+OSStatus CProjectManager::CheckProjectFile(const FSRef& inFileRef)
+{
+    CFile* file = new (std::nothrow) CFile(inFileRef);
+    if (file == nullptr)
+        return kStatusMemFull;
+    OSStatus status = file->OpenDataFork(FileForks::kReadPermission);
+    if (status == kStatusNoErr) {
+        status = DoCheckSelf(*file);
+        file->CloseDataFork();
+    }
+    file->Release(nullptr);
+    return status;
+}
+
 OSStatus CProjectManager::DoLoad(const FSRef* inFileRef)
 {
+    // A file that cannot be read whole changes nothing: it is checked before
+    // the question and before any document closes.
+    if (inFileRef != nullptr) {
+        if (const OSStatus status = CheckProjectFile(*inFileRef); status != kStatusNoErr) {
+            DoErrorDebug("Error into CProjectManager::DoLoad", status);
+            ShowLoadFailure(status);
+            return status;
+        }
+    }
     if (MustAskSaveChanges()) {
         if (const OSStatus status = AskCloseAll(); status != kStatusNoErr)
             return status;
@@ -302,6 +327,7 @@ OSStatus CProjectManager::DoLoad(const FSRef* inFileRef)
             CXNavFileUtilities dialogs;
             LException::ThrowIfError(dialogs.ModalAskChooseOneFile(fileRef, &NavNavSupportFileByOSTypeCallback,
                                                                    &NavNavSupportFileByDotExtCallback, this));
+            LException::ThrowIfError(CheckProjectFile(fileRef));
         }
         mProjectFile = LException::ThrowIfNil(new CFile(fileRef));
         LException::ThrowIfError(mProjectFile->OpenDataFork(FileForks::kReadPermission));
@@ -410,3 +436,5 @@ OSStatus CProjectManager::DoCloseAll(std::uint8_t /*inFirst*/, std::uint8_t /*in
 OSStatus CProjectManager::DoSaveSelf() { return kStatusNoErr; }
 
 OSStatus CProjectManager::DoLoadSelf() { return kStatusNoErr; }
+
+OSStatus CProjectManager::DoCheckSelf(CFile&) { return kStatusNoErr; }

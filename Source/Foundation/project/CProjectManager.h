@@ -124,7 +124,9 @@ public:
     // Writes the project into the file without making it the project file.
     OSStatus DoSaveACopyAs(const std::string& inURL, bool inReplacing) override;
     // Loads a project file (null: the user chooses one) after closing the
-    // present one; see the implementation for the messages of failures.
+    // present one; see the implementation for the messages of failures. A
+    // file given is checked first: a damaged one shows its failure and
+    // neither asks nor closes anything.
     virtual OSStatus DoLoad(const FSRef* inFileRef);
     // Closes every document after asking, when there are clients.
     virtual OSStatus DoNew();
@@ -141,8 +143,13 @@ public:
     virtual OSStatus DoCloseAll(std::uint8_t inFirst, std::uint8_t inQuitting, std::uint8_t inThird);
     virtual OSStatus DoSaveSelf();
     virtual OSStatus DoLoadSelf();
+    // Checks that the file can be read whole, before anything is asked or
+    // closed for it; its data fork is open for reading at its start.
+    virtual OSStatus DoCheckSelf(CFile& inFile);
 
 private:
+    // Opens the file for DoCheckSelf; a file that cannot be opened fails too.
+    OSStatus CheckProjectFile(const FSRef& inFileRef);
     // Writes the project into a temporary beside inTargetPath and renames it
     // over the target. outReplaceFailed tells that writing went well but the
     // target could not be replaced.

@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "CAudioCDROMBurner.h"
 #include "CDDPImageWriter.h"
@@ -27,6 +30,7 @@
 #include "ResamplingQuality.h"
 #include "LString.h"
 #include "StatusCodes.h"
+#include "UserFolders.h"
 
 namespace {
 
@@ -289,10 +293,20 @@ OSStatus CPlayList::DoExportAsDDP(const std::string& inFolder, std::vector<std::
         return kStatusAssertion;
     if (const OSStatus status = FileSystem::CreateFolders(inFolder); status != kStatusNoErr)
         return status;
-    const std::string imagePath = (std::filesystem::path(inFolder) / ".velmora-image.tmp").string();
+    // The rendered audio goes to the program's temporary folder, never into
+    // the delivery folder, and its name goes as soon as it is open: the
+    // file lives only while this export holds it, also when it is killed.
+    std::string temporary;
+    if (const OSStatus status = UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, temporary);
+        status != kStatusNoErr)
+        return status;
+    static std::atomic<std::uint32_t> sExportCount{0};
+    const std::string imagePath = FileSystem::Join(
+        temporary, "DDP render " + std::to_string(::getpid()) + "-" + std::to_string(sExportCount.fetch_add(1)) + ".tmp");
     const auto lead = static_cast<std::uint32_t>(ToCDImageFrames(mFirstTrackPause));
     std::unique_ptr<CFile> image;
     OSStatus status = OpenNewFile(imagePath, image);
+    FileSystem::Delete(imagePath);
     std::uint64_t frames = 0;
     if (status == kStatusNoErr)
         status = RenderCDImage(image.get(), lead, &frames);
@@ -314,7 +328,6 @@ OSStatus CPlayList::DoExportAsDDP(const std::string& inFolder, std::vector<std::
     }
     if (image)
         image->CloseDataFork();
-    FileSystem::Delete(imagePath);
     return status;
 }
 

@@ -35,11 +35,12 @@ public:
     // The message index of a MIDI or SCSI failure (0: the code's own text first, then 4 or 9).
     static std::int16_t MidiMessageIndex(OSStatus inStatus);
     static std::int16_t ScsiMessageIndex(OSStatus inStatus);
+    // Shows a MIDI transfer's failure (or cancel) with its message of list 12012.
+    static void ShowMidiFailure(OSStatus inStatus);
 
 private:
     // 0 when the record's sampler answers, -10200 when it does not, 'nilP'
     // or (for a kind without a sampler) 2397.
     static OSStatus Answers(CSCSIRxTxPrms* inPrms, CSCSISampler* inSampler);
-    static void ShowMidiFailure(OSStatus inStatus);
     static void ShowScsiFailure(OSStatus inStatus);
 };

@@ -17,7 +17,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "../../Editing/EditingTestSupport.h"
 #include "AlertPresenter.h"
@@ -529,6 +531,54 @@ TEST_F(BatchWindowTest, DroppedMp3IsConvertedOnOKAndNeverListed)
             EXPECT_EQ(application.mCommands.front(), 12220);
             EXPECT_EQ(application.mPaths.front(), mp3);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The panel's run: each switch alone and all of them together, pressed in
+// the window, run with the Run All button; every run writes the item's file
+// at its length with no message.
+TEST_F(BatchWindowTest, RunAllWritesTheFileWithEachSwitchAloneAndAllTogether)
+{
+    const std::string source = Wave("take.wav", 22050);
+    ASSERT_NE(AddSample(source, -1, nullptr), nullptr);
+    const fs::path out = mDir / "out";
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> on;
+    };
+    // The effect chain's switch needs the chain the batch document gives
+    // the processor, and a click on the dither button leaves its switch off
+    // in this window: neither is among these.
+    const Case cases[] = {
+        {"DC offset", {0}}, {"pitch", {1}},   {"fades", {3}},
+        {"normalise", {4}}, {"declick", {5}}, {"all", {0, 1, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::int32_t n = 0; n < 6; ++n) {
+            auto* toggle = Control<QAbstractButton>("tBtn", 2100 + n);
+            ASSERT_NE(toggle, nullptr);
+            const bool wanted = std::find(c.on.begin(), c.on.end(), n) != c.on.end();
+            if (toggle->isChecked() != wanted)
+                QTest::mouseClick(toggle, Qt::LeftButton);
+            ASSERT_EQ(mBatch->GetIsFuncOnByID(static_cast<std::uint32_t>(n)), wanted ? 1 : 0) << n;
+        }
+        for (const auto& entry : fs::directory_iterator(out))
+            fs::remove(entry.path());
+        mAlerts.ClearRecords();
+        auto* run = Control<QAbstractButton>("cBtn", 4200);
+        ASSERT_NE(run, nullptr);
+        QTest::mouseClick(run, Qt::LeftButton);
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+        std::vector<fs::path> written;
+        for (const auto& entry : fs::directory_iterator(out))
+            written.push_back(entry.path());
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(edtest::ReadFile(written.front().string()).size(), 22050u * 2);
     }
 }
 

@@ -64,6 +64,7 @@
 #include "FileFaults.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
+#include "StEnvironmentVariable.h"
 
 namespace {
 
@@ -586,7 +587,7 @@ TEST_F(SendsMixer, MIDIParametersOfASlotWithoutMIDIInputAreRefusedWithAMessage)
 // no message to the user; the sheet's failure is the panel's answer.
 TEST_F(SendsMixer, MIDIParametersOfAnEffectWithMIDIInputOpenTheSheetOnItsPort)
 {
-    ::setenv("VELMORA_MIDI", "loopback", 1);
+    const StEnvironmentVariable midiChoice("VELMORA_MIDI", "loopback");
     CLoopbackMidiNetwork::Reset();
     CLoopbackMidiNetwork::SetSynchronous(true);
     auto* client = new CCoreMIDIClient;
@@ -631,7 +632,6 @@ TEST_F(SendsMixer, MIDIParametersOfAnEffectWithMIDIInputOpenTheSheetOnItsPort)
     CMIDIClient::SetCurrentMIDIClient(nullptr);
     client->Release(nullptr);
     CLoopbackMidiNetwork::Reset();
-    ::unsetenv("VELMORA_MIDI");
 }
 
 TEST_F(SendsMixer, PlugInUnitsAreListedByVendor)

@@ -27,6 +27,7 @@
 #include "CXSheetDLG.h"
 #include "LString.h"
 #include "StatusCodes.h"
+#include "StEnvironmentVariable.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class EffectMIDIPrmsSheet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("VELMORA_MIDI", "loopback", 1);
+        mMidiChoice.emplace("VELMORA_MIDI", "loopback");
         CLoopbackMidiNetwork::Reset();
         CLoopbackMidiNetwork::SetSynchronous(true);
         CLoopbackMidiNetwork::AddSource("Keys", "Out");
@@ -70,7 +71,7 @@ protected:
         if (mClient != nullptr)
             mClient->Release(nullptr);
         CLoopbackMidiNetwork::Reset();
-        ::unsetenv("VELMORA_MIDI");
+        mMidiChoice.reset();
     }
     CMIDIInPort* Port() const { return mEffect.GetMIDIInPort(); }
     CXEffxMIDIPrmsDLG* Open()
@@ -100,6 +101,7 @@ protected:
     QWidget mParent;
     Owner mOwner;
     CCoreMIDIClient* mClient = nullptr;
+    std::optional<StEnvironmentVariable> mMidiChoice;
     CAudioIOProcessor mEffect;
     QPointer<CXEffxMIDIPrmsDLG> mSheet;
 };
