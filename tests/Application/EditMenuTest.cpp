@@ -2,6 +2,7 @@
 // front, also while the main window (whose menu bar was clicked) is the
 // active one.
 #include "AppTestSupport.h"
+#include "ActiveEditorTestSupport.h"
 
 #include <QAction>
 #include <QLabel>
@@ -54,16 +55,9 @@ TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
 
     const fs::path file = fs::path(Home()) / "edit me.wav";
     WriteWave(file);
-    ASSERT_EQ(app.OpenDocument(file.string()), 0);
-    CAudioFileEditorDoc* document = nullptr;
-    for (CAudioGeneratorDoc* each : CAudioGeneratorDoc::GetAudioGeneratorDocList())
-        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(each))
-            document = editor;
+    CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
     ASSERT_NE(document, nullptr);
     CXWindow* window = document->GetDocWindow();
-    ASSERT_NE(window, nullptr);
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
     // A click in the main window's menu bar makes it the active window.
     QMainWindow* main = app.GetAudioControlWnd();
     main->activateWindow();
