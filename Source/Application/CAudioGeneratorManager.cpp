@@ -12,6 +12,7 @@
 #include "CAudioManager.h"
 #include "CAudioOutputManager.h"
 #include "CTimePoller.h"
+#include "CXWindowedApplication.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXAudioFileFactoryUtilities.h"
 #include "LException.h"
@@ -27,9 +28,12 @@ CAudioGeneratorManager* gManager = nullptr;
 class CAudioGeneratorManager::OpenClient : public CXFileNavigationClient {
 public:
     explicit OpenClient(CAudioGeneratorManager& inManager) : mManager(inManager) {}
+    // The files the program reads and those it converts on opening.
     bool SupportFileIdentifiedByDotExtension(const CXString& inFileName) override
     {
-        return CAudioFileFactory::IsAudioFileNameExtSupported(&inFileName);
+        const FSRef named{inFileName.GetUTF8()};
+        return CAudioFileFactory::IsAudioFileNameExtSupported(&inFileName) ||
+               CAudioFileFactory::IsAudioFileFormatSupportedByImport(&named);
     }
     bool SupportFileIdentifiedByOSType(OSType inFileType) override
     {
@@ -166,6 +170,16 @@ CAudioFileEditorDoc* CAudioGeneratorManager::OpenAudioFileEditorDoc(const FSRef&
         if (inShow)
             open->Show();
         return open;
+    }
+    // A format the program does not read itself goes to the application,
+    // which offers to convert it and reports for itself.
+    if (inRaw == 0 && !CAudioFileFactory::IsAudioFileFormatSupported(&inFile) &&
+        CAudioFileFactory::IsAudioFileFormatSupportedByImport(&inFile)) {
+        if (auto* application = dynamic_cast<CXWindowedApplication*>(CXApplication::GetApplication()))
+            application->OpenDocument(inFile.path);
+        if (outStatus != nullptr)
+            *outStatus = kStatusAlreadyReported;
+        return nullptr;
     }
     auto document = std::make_unique<CAudioFileEditorDoc>();
     try {

@@ -2,6 +2,7 @@
 // front, also while the main window (whose menu bar was clicked) is the
 // active one.
 #include "AppTestSupport.h"
+#include "ActiveEditorTestSupport.h"
 
 #include <QAction>
 #include <QLabel>
@@ -31,23 +32,6 @@ bool Enabled(CXCommandActions& ioActions, std::int32_t inCommand, std::string* o
     return action->isEnabled();
 }
 
-// A short WAVE file at inFile opened in an editor whose window is the active
-// one; the document, or null.
-CAudioFileEditorDoc* OpenInFront(RecordingApp& ioApp, const fs::path& inFile)
-{
-    WriteWave(inFile);
-    EXPECT_EQ(ioApp.OpenDocument(inFile.string()), 0);
-    CAudioFileEditorDoc* document = nullptr;
-    for (CAudioGeneratorDoc* each : CAudioGeneratorDoc::GetAudioGeneratorDocList())
-        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(each))
-            document = editor;
-    CXWindow* window = document != nullptr ? document->GetDocWindow() : nullptr;
-    if (window == nullptr)
-        return nullptr;
-    window->activateWindow();
-    return QTest::qWaitForWindowActive(window, 10000) ? document : nullptr;
-}
-
 } // namespace
 
 TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
@@ -69,7 +53,9 @@ TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
     EXPECT_EQ(commands, expected);
     EXPECT_EQ(actions.Find(2033)->text(), "Swap L&&R Channels");
 
-    CAudioFileEditorDoc* document = OpenInFront(app, fs::path(Home()) / "edit me.wav");
+    const fs::path file = fs::path(Home()) / "edit me.wav";
+    WriteWave(file);
+    CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
     ASSERT_NE(document, nullptr);
     CXWindow* window = document->GetDocWindow();
     // A click in the main window's menu bar makes it the active window.

@@ -2,7 +2,12 @@
 // second start of the program, the recent-documents list and its file.
 #include "AppTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -115,6 +120,79 @@ TEST_F(AppFixture, FilesFromThisStartAndFromLaterStartsOpenOnce)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(OpenDocuments(), 0u);
+}
+
+// Lets a reader that blocks on a named pipe go (it reads the end of the
+// data) until the guard ends: a test of code that should never open a pipe
+// ends even when the code does.
+class PipeReaderRelease {
+public:
+    explicit PipeReaderRelease(std::vector<fs::path> inPipes)
+        : mPipes(std::move(inPipes)), mThread([this] { Run(); })
+    {
+    }
+    ~PipeReaderRelease()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mDone = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+    PipeReaderRelease(const PipeReaderRelease&) = delete;
+    PipeReaderRelease& operator=(const PipeReaderRelease&) = delete;
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mMutex);
+        while (!mWake.wait_for(lock, std::chrono::seconds(2), [this] { return mDone; }))
+            for (const fs::path& pipe : mPipes)
+                if (const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0)
+                    ::close(writer);
+    }
+
+    std::vector<fs::path> mPipes;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mDone = false;
+    std::thread mThread;
+};
+
+TEST_F(AppFixture, PipesAndFoldersNamedOnTheCommandLineAreToldAsUnreadableAndNeverRead)
+{
+    const fs::path folder = fs::path(Home()) / "not files";
+    fs::create_directories(folder / "folder.wav");
+    const fs::path wavePipe = folder / "p.wav", listPipe = folder / "p.pls";
+    for (const fs::path& pipe : {wavePipe, listPipe})
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const PipeReaderRelease release({wavePipe, listPipe});
+    RecordingApp app;
+    ASSERT_TRUE(app.ListenForOtherStarts());
+    ASSERT_TRUE(app.StartUp());
+    for (const char* name : {"p.wav", "p.pls", "folder.wav"}) {
+        mAlerts.ClearRecords();
+        EXPECT_EQ(RunProgram({QString::fromStdString((folder / name).string())}, ProgramEnvironment()), 0) << name;
+        ASSERT_EQ(mAlerts.GetCount(), 1u) << name;
+        EXPECT_EQ(mAlerts.GetLast().request.message,
+                  std::string("\u201C") + name + "\u201D cannot be read: it is not a file (a folder, a pipe or a device).");
+        EXPECT_EQ(OpenDocuments(), 0u) << name;
+    }
+    EXPECT_TRUE(app.GetRecentDocList().GetList(CRecentDocList::kAudioFiles).empty());
+
+    // A file that may not be read is not called missing (root reads everything).
+    const fs::path locked = folder / "locked.wav";
+    WriteWave(locked);
+    fs::permissions(locked, fs::perms::none);
+    if (::geteuid() != 0) {
+        mAlerts.ClearRecords();
+        EXPECT_EQ(app.OpenDocument(locked.string()), -54);
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_EQ(mAlerts.GetLast().request.message, "\u201Clocked.wav\u201D cannot be read: you have no permission to read it.");
+    }
+    app.DoQuit(TypeCode("ask "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(AppFixture, TheProgramQuitsOnSIGTERMAndKeepsTenRecentFiles)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "CTempFileNames.h"
 #include "AlertPresenter.h"
 #include "AppleDouble.h"
 #include "CAudioFileFactory.h"
@@ -334,7 +335,7 @@ TEST_F(FactoryNamesTest, RecordingNamesCountOnPastExistingFiles)
     EXPECT_EQ(fs::path(factory.GetNewRecCFURL(&name)), folder / "Vocals-Take - 001.wav");
 }
 
-TEST_F(FactoryNamesTest, TemporaryNamesAreFreeDecimalNamesInTheTemporaryFolder)
+TEST_F(FactoryNamesTest, TemporaryNamesAreNamesOfThisRunInTheTemporaryFolder)
 {
     const fs::path folder = Scratch("temporary");
     ASSERT_EQ(CAudioFileFactory::SetTempFolderFSSpec(SpecOf(folder)), 0);
@@ -342,7 +343,7 @@ TEST_F(FactoryNamesTest, TemporaryNamesAreFreeDecimalNamesInTheTemporaryFolder)
     const fs::path first(factory.GetTempFileCFURL(0));
     EXPECT_EQ(first.parent_path(), folder);
     EXPECT_FALSE(fs::exists(first));
-    EXPECT_EQ(first.filename().string().find_first_not_of("-0123456789"), std::string::npos);
+    EXPECT_EQ(first.filename().string().rfind(CTempFileNames::GetRunTag() + "-", 0), 0u) << first;
     EXPECT_FALSE(factory.GetTempFileCFURL(-1).empty());
 }
 

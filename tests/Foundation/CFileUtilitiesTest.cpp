@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +14,7 @@
 
 #include "AppleDouble.h"
 #include "CFileUtilities.h"
+#include "CTempFileNames.h"
 #include "CXFileUtilities.h"
 #include "FileSystem.h"
 #include "ScriptedAlertPresenter.h"
@@ -82,25 +86,106 @@ TEST_F(FileUtilities, NotExistingNamesAreNumberedBeforeTheExtension)
     EXPECT_EQ(CXFileUtilities::GetNotExistingFileCFURL(&file, &base, nullptr, 1, 5), "") << "not a folder";
 }
 
-TEST_F(FileUtilities, TempNamesAreFreshDecimalNumbers)
+// The name a forked process gives its first temporary file in the folder.
+std::string NameFromForkedRun(const FSRef& inFolder)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "<no pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const std::string name = FileSystem::GetName(CXFileUtilities::GetTempFileCFURL(0, &inFolder));
+        const ssize_t written = ::write(pipeEnds[1], name.data(), name.size());
+        ::_exit(written == static_cast<ssize_t>(name.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string name;
+    char buffer[256];
+    for (ssize_t got = 0; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        name.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return name;
+}
+
+TEST_F(FileUtilities, TempNamesAreNewToEachRunWithoutASearch)
 {
     const FSRef folder{mFolder};
+    const std::string tag = CTempFileNames::GetRunTag();
     std::vector<std::string> seen;
     for (int index = 0; index < 3; ++index) {
         const std::string url = CXFileUtilities::GetTempFileCFURL(0, &folder);
         ASSERT_FALSE(url.empty());
         EXPECT_EQ(FileSystem::GetParent(url), mFolder);
         const std::string name = FileSystem::GetName(url);
-        EXPECT_EQ(name.find_first_not_of("0123456789"), std::string::npos) << name;
+        EXPECT_EQ(name.rfind(tag + "-", 0), 0u) << name;
         EXPECT_FALSE(FileSystem::Exists(url));
         Touch(name);
         seen.push_back(name);
     }
     EXPECT_NE(seen[0], seen[1]);
+    // A run that starts where this one stands names its files apart.
+    const std::string other = NameFromForkedRun(folder);
+    const std::string next = FileSystem::GetName(CXFileUtilities::GetTempFileCFURL(0, &folder));
+    EXPECT_NE(other, next);
+    EXPECT_EQ(other.find(tag), std::string::npos) << other;
+
     std::string temporary;
     UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, temporary);
     EXPECT_EQ(FileSystem::GetParent(CXFileUtilities::GetTempFileCFURL(-1, nullptr)), temporary);
     EXPECT_EQ(CXFileUtilities::GetTempFileCFURL(0, nullptr), "");
+}
+
+TEST_F(FileUtilities, LeftoverTemporariesOfEndedRunsGoAndEverythingElseStays)
+{
+    const std::string locks = CTempFileNames::GetLockFolder();
+    ASSERT_FALSE(locks.empty());
+    const std::string own = FileSystem::GetName(CXFileUtilities::GetTempFileCFURL(0, nullptr));
+    // A run that is alive holds its lock; a killed one left its lock file.
+    const std::string alive = "0123456789abcdef", ended = "fedcba9876543210", vanished = "00000000000000aa";
+    const std::string aliveLock = locks + "/" + alive + CTempFileNames::kLockExtension;
+    const int held = ::open(aliveLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::ofstream(locks + "/" + ended + CTempFileNames::kLockExtension) << "";
+
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {own, true},
+        {alive + "-7", true},
+        {"._" + alive + "-7", true},
+        {ended + "-1", false},
+        {"._" + ended + "-1", false},
+        {vanished + "-12", false},
+        {"12345", true}, // an earlier version's name: another run is alive
+        {"notes.txt", true},
+        {ended + "-x", true},
+        {"0123456789ABCDEF-1", true},
+    };
+    for (const Case& c : cases)
+        Touch(c.name);
+    CTempFileNames::RemoveLeftovers(mFolder, true);
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSystem::Exists(mFolder + "/" + c.name), c.stays) << c.name;
+
+    // The ended run's lock went with its files.
+    EXPECT_FALSE(FileSystem::Exists(locks + "/" + ended + CTempFileNames::kLockExtension));
+    EXPECT_TRUE(FileSystem::Exists(aliveLock));
+    // Once no other run is alive, the earlier version's names go as well;
+    // a folder the preferences chose keeps them.
+    ::close(held);
+    CTempFileNames::RemoveLeftovers(mFolder, false);
+    EXPECT_TRUE(FileSystem::Exists(mFolder + "/12345"));
+    EXPECT_FALSE(FileSystem::Exists(mFolder + "/" + alive + "-7"));
+    CTempFileNames::RemoveLeftovers(mFolder, true);
+    EXPECT_FALSE(FileSystem::Exists(mFolder + "/12345"));
+    EXPECT_TRUE(FileSystem::Exists(mFolder + "/" + own));
+    EXPECT_TRUE(FileSystem::Exists(mFolder + "/notes.txt"));
 }
 
 TEST_F(FileUtilities, SortedListInsertsCaseBlindAfterEqualNames)

@@ -1,5 +1,6 @@
 // Undo actions, their data files and the block protocol of undo clients.
 
+#include "CTempFileNames.h"
 #include "CUndoRedoAction.h"
 #include "CUndoRedoActionPrms.h"
 #include "CUndoRedoClient.h"
@@ -203,8 +204,8 @@ TEST(CUndoRedoAction, DataFileLivesInTheTemporaryFolderAsLongAsTheAction)
         EXPECT_EQ(fs::path(first).parent_path().filename(), "Temporary Files");
         EXPECT_EQ(fs::relative(first, home).string().rfind("..", 0), std::string::npos)
             << first << " lies outside " << home;
-        EXPECT_EQ(fs::path(first).filename().string().find_first_not_of("0123456789"), std::string::npos)
-            << "temporary names are decimal numbers";
+        EXPECT_EQ(fs::path(first).filename().string().rfind(CTempFileNames::GetRunTag() + "-", 0), 0u)
+            << "temporary names are this run's";
 
         // A second Initialize replaces the file.
         ASSERT_EQ(action.Initialize(), 0);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
@@ -755,22 +756,76 @@ TEST_F(AudioDialogsTest, ASaveDialogWithoutItsPanelAnswersTheCallersFormat)
     EXPECT_EQ(prms.GetSamplingFreq(), 96000.0f);
 }
 
-TEST_F(AudioDialogsTest, ASlashTypedIntoTheSaveNameDoesNotLeadIntoAFolder)
+TEST_F(AudioDialogsTest, ATypedPathSavesWhereItSaysAndAFolderOpens)
 {
-    QtFileDialogs qtDialogs;
-    PutFileAnswer answer;
-    fs::create_directory(PathOf("My"));
-    ScriptRunner typing([&](QDialog& ioDialog) {
-        auto& dialog = static_cast<QFileDialog&>(ioDialog);
-        dialog.setDirectory(QString::fromStdString(folder));
-        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("My/Take.wav"));
-        ioDialog.accept();
-        return dialog.result();
-    });
-    PutFileQuestion plain;
-    plain.defaultName = "Take.wav";
-    qtDialogs.PutFile(plain, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
-    EXPECT_EQ(answer.path, PathOf("My-Take.wav"));
+    fs::create_directories(PathOf("sub"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> typed; // each entered with Return
+        std::string saved;              // empty: nothing is saved
+        std::string told;               // the start of the message shown, if any
+    };
+    const std::string tooLong = std::string(260, 'a') + ".aif";
+    const Case cases[] = {
+        {"absolute", {PathOf("sub/x.aif")}, PathOf("sub/x.aif"), ""},
+        {"relative", {"sub/x.aif"}, PathOf("sub/x.aif"), ""},
+        {"a folder opens", {PathOf("sub"), "Take.wav"}, PathOf("sub/Take.wav"), ""},
+        {"a relative folder opens", {"sub/", "Take.wav"}, PathOf("sub/Take.wav"), ""},
+        {"missing folder", {PathOf("nowhere/x.aif")}, "", "The folder \u201C" + PathOf("nowhere") + "\u201D does not exist."},
+        {"name too long", {tooLong}, "", "\u201C" + tooLong + "\u201D cannot be used as a file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtFileDialogs qtDialogs;
+        std::vector<std::string> messages;
+        std::vector<std::string> folders; // the shown folder after each Return
+        ScriptRunner typing([&](QDialog& ioDialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&ioDialog)) {
+                messages.push_back(box->text().toStdString());
+                return int(QMessageBox::Ok);
+            }
+            auto& dialog = static_cast<QFileDialog&>(ioDialog);
+            dialog.setDirectory(QString::fromStdString(folder));
+            dialog.show();
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            for (const std::string& text : c.typed) {
+                if (dialog.result() == QDialog::Accepted)
+                    break;
+                name->setText(QString::fromStdString(text));
+                // The first name is entered with Return; in a folder it opened,
+                // the next one with Save (whose state follows the listing).
+                if (folders.empty())
+                    QTest::keyClick(name, Qt::Key_Return);
+                else
+                    ioDialog.accept();
+                folders.push_back(dialog.directory().absolutePath().toStdString());
+            }
+            if (dialog.result() != QDialog::Accepted)
+                dialog.reject();
+            return dialog.result();
+        });
+        PutFileQuestion plain;
+        plain.defaultName = "Take.wav";
+        PutFileAnswer answer;
+        qtDialogs.PutFile(plain, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+        EXPECT_EQ(answer.chosen, !c.saved.empty());
+        EXPECT_EQ(answer.path, c.saved);
+        if (c.typed.size() > 1) {
+            ASSERT_GE(folders.size(), 1u);
+            EXPECT_EQ(folders.front(), PathOf("sub")) << "the folder typed opens and the dialog stays";
+        }
+        if (c.told.empty()) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].rfind(c.told, 0), 0u) << messages[0];
+        }
+        EXPECT_FALSE(fs::exists(PathOf("-" + folder.substr(1))));
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"sub"}) << "a dialog only answers: it writes nothing";
 }
 
 TEST_F(AudioDialogsTest, TheQtSaveDialogAsksBeforeReplacingAFile)

@@ -23,6 +23,7 @@
 #include "AppSetupCommands.h"
 #include "CAppError.h"
 #include "CAppFileCreator.h"
+#include "CAppFileImporter.h"
 #include "CAudioCDROMBurner.h"
 #include "CAESendsMgrClipboard.h"
 #include "CAUPlugInManager.h"
@@ -46,6 +47,7 @@
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CRecentDocList.h"
 #include "CResourceUtilities.h"
+#include "CTempFileNames.h"
 #include "CTimeDisplayerSetter.h"
 #include "CVELMOPrefManager.h"
 #include "CXAudioEffectDLG.h"
@@ -57,6 +59,8 @@
 #include "CXWaveformGUI.h"
 #include "DeveloperLog.h"
 #include "FileKind.h"
+#include "FileStatus.h"
+#include "FileSystem.h"
 #include "LException.h"
 #include "LString.h"
 #include "PlugInMenus.h"
@@ -89,10 +93,33 @@ void RefreshAllWaveformColors()
             waveform->RefreshWaveformColors();
 }
 
+// The temporary files that runs killed before their end left behind, in the
+// program's temporary folder and in the one the preferences name.
+void RemoveLeftoverTemporaries()
+{
+    std::string own;
+    if (UserFolders::FindFolder(UserFolders::kTemporaryFolderType, false, own) == kStatusNoErr)
+        CTempFileNames::RemoveLeftovers(own, true);
+    FSRef chosen;
+    if (CAudioFileFactory::GetTempFolderFSRef(&chosen) == kStatusNoErr && !chosen.IsEmpty() && chosen.path != own)
+        CTempFileNames::RemoveLeftovers(chosen.path, false);
+}
+
+// Tells the user that a file is there but cannot be read, and why.
+void ReportUnreadableFile(const std::string& inPath, OSStatus inStatus)
+{
+    const char* reason = inStatus == FileStatus::kNotAFile       ? "it is not a file (a folder, a pipe or a device)"
+                         : inStatus == FileStatus::kPermissionErr ? "you have no permission to read it"
+                                                                   : "it cannot be opened for reading";
+    const std::string text = "\u201C" + FileSystem::GetName(inPath) + "\u201D cannot be read: " + reason + ".";
+    DoError(LStr255(std::string_view(text)), inStatus, 0);
+}
+
 } // namespace
 
 CVelmoraApp::CVelmoraApp()
-    : mRecent(std::make_unique<CRecentDocList>()), mFileCreator(std::make_unique<CAppFileCreator>())
+    : mRecent(std::make_unique<CRecentDocList>()), mFileCreator(std::make_unique<CAppFileCreator>()),
+      mFileImporter(std::make_unique<CAppFileImporter>())
 {
     InitAppVersion(3, 5, 3, 508, 32);
     CXEfxRTTimeStretcherGUI::sBpmDialog = &CXBpmDLG::ExecuteDialog;
@@ -204,6 +231,7 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(5);
         LException::ThrowIfError(CreatePreferencesManager());
         LException::ThrowIfError(CAudioFileFactory::VerifyRdWrPrivilegesAccessToFolders());
+        RemoveLeftoverTemporaries();
         SplashStep(6);
         SplashStep(7); // the time poller runs since the base's start-up
         CTimeDisplayerSetter::AssignTimeDisplayerSetter(new CTimeDisplayerSetter);
@@ -459,6 +487,7 @@ void CVelmoraApp::BuildMenus()
         {542, "Left and Right Files to Stereo...", QKeySequence()},
         {1201, "Open Audio File...", QKeySequence::Open},
         {1221, "Import Raw Audio File...", QKeySequence()},
+        {kCmdImportByConversion, "Import Other Audio File...", QKeySequence()},
         {1206, "Close All", QKeySequence()},
         {1250, "Save Preferences", QKeySequence()},
         {kCmdUndo, "Undo", QKeySequence::Undo},
@@ -545,7 +574,7 @@ void CVelmoraApp::BuildMenus()
         return submenu;
     };
 
-    QMenu* file = addMenu("File", {1211, 544, 542, 0, 1201, 1221});
+    QMenu* file = addMenu("File", {1211, 544, 542, 0, 1201, 1221, kCmdImportByConversion});
     addSubmenu(file, "Open Recent", 12600);
     addSubmenu(file, "Open Recent Project", 12602);
     addSubmenu(file, "Open Recent PlayList", 12601);
@@ -624,10 +653,14 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
 {
     DMRequest request;
     request.path = inPath;
-    switch (SniffFileKind(inPath)) {
+    OSStatus readStatus = kStatusNoErr;
+    switch (SniffFileKind(inPath, &readStatus)) {
     case FileKind::kMissing:
         DoErrorByCode(kStatusFileNotFound, 0);
         return kStatusFileNotFound;
+    case FileKind::kUnreadable:
+        ReportUnreadableFile(inPath, readStatus);
+        return readStatus;
     case FileKind::kProject: {
         CProjectManager* project = CProjectManager::GetProjectManager();
         if (project == nullptr)
@@ -653,11 +686,17 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
     case FileKind::kAudio:
         break;
     }
-    // A file of no kind the program knows is offered as raw sample data.
     const FSRef file{inPath};
-    if (!HasAudioFileHeader(inPath) && !CAudioFileFactory::IsAudioFileFormatSupported(&file) &&
-        !CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file))
-        return HasDocumentManager() ? mFileCreator->AskRawFormatAndOpen(inPath, 1) : kStatusNoErr;
+    if (!HasAudioFileHeader(inPath) && !CAudioFileFactory::IsAudioFileFormatSupported(&file)) {
+        if (!HasDocumentManager())
+            return kStatusNoErr;
+        // A format the program does not read itself is converted, once the
+        // user agrees; a file of no kind the program knows is offered as raw
+        // sample data.
+        if (CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file))
+            return CAppFileImporter::AskToConvert() ? mFileImporter->DoImportByQuickTime(inPath) : kStatusNoErr;
+        return mFileCreator->AskRawFormatAndOpen(inPath, 1);
+    }
     const OSStatus status = SendToDocumentManager(501, request);
     if (status == kStatusNoErr) {
         mRecent->Insert(inPath, CRecentDocList::kAudioFiles);
@@ -931,6 +970,14 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
     case 1221:
         mFileCreator->AskImportRawAudioFile(1);
         return true;
+    case kCmdImportByConversion:
+        if (HasDocumentManager())
+            mFileImporter->DoImportByQuickTime();
+        return true;
+    case kCmdImportFile:
+        if (ioParam != nullptr && HasDocumentManager())
+            mFileImporter->DoImportByQuickTime(static_cast<const FSRef*>(ioParam)->path);
+        return true;
     case 542:
     case 544:
         return toManager(inCommand);
@@ -1045,6 +1092,7 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
     case 1204:
     case 1211:
     case 1221:
+    case kCmdImportByConversion:
     case 1244:
     case 1250:
         outEnabled = true;

@@ -18,6 +18,7 @@
 
 class CAppProjectClient;
 class CAppFileCreator;
+class CAppFileImporter;
 class CAudioCDROMBurner;
 class CAudioGeneratorManager;
 class CAudioFileEditorDoc;
@@ -133,6 +134,12 @@ public:
     OSStatus DoImportDDPIntoPlayList(const std::string& inURL);
     // New audio files and raw sample data described by the user.
     CAppFileCreator& GetFileCreator() const { return *mFileCreator; }
+    // Files of formats the program does not read itself, converted to AIFF.
+    CAppFileImporter& GetFileImporter() const { return *mFileImporter; }
+    // The import command (any file, asked for) and the import of a given
+    // file (FSRef*) that the drops post after the user agreed to convert it.
+    static constexpr std::int32_t kCmdImportByConversion = 1222;
+    static constexpr std::int32_t kCmdImportFile = 12220;
     bool HasMIDI() const;
     // The submenu under the menu item of a command (the recent-documents and
     // plug-in parents), or null.
@@ -190,6 +197,7 @@ private:
     std::unique_ptr<CVELMOPrefManager> mPrefManager;
     std::unique_ptr<CRecentDocList> mRecent;
     std::unique_ptr<CAppFileCreator> mFileCreator;
+    std::unique_ptr<CAppFileImporter> mFileImporter;
     std::unique_ptr<CAudioGeneratorManager> mDocManager;
     std::unique_ptr<CXCommandActions> mActions;
     std::unique_ptr<QMainWindow> mControlWnd;

@@ -1,8 +1,42 @@
 #include "FileKind.h"
 
+#include <fcntl.h>
+#include <cerrno>
+#include <unistd.h>
+
 #include <bit>
 #include <cmath>
-#include <fstream>
+
+#include "FileStatus.h"
+#include "FileSystem.h"
+
+namespace {
+
+// Reads up to inSize bytes from the start of a regular file: the count read,
+// or -1 with outStatus when the path names no readable regular file.
+long ReadHead(const std::string& inPath, std::uint8_t* outBytes, std::size_t inSize, OSStatus& outStatus)
+{
+    int descriptor = -1;
+    outStatus = FileSystem::OpenRegularFile(inPath, O_RDONLY, descriptor);
+    if (outStatus != FileStatus::kNoErr)
+        return -1;
+    std::size_t total = 0;
+    while (total < inSize) {
+        const ssize_t got = ::pread(descriptor, outBytes + total, inSize - total, static_cast<off_t>(total));
+        if (got < 0) {
+            outStatus = FileStatus::FromErrno(errno);
+            ::close(descriptor);
+            return -1;
+        }
+        if (got == 0)
+            break;
+        total += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    return static_cast<long>(total);
+}
+
+} // namespace
 
 FileKind SniffFileKind(const std::uint8_t* inBytes, std::size_t inSize)
 {
@@ -20,24 +54,25 @@ FileKind SniffFileKind(const std::uint8_t* inBytes, std::size_t inSize)
     return FileKind::kAudio;
 }
 
-FileKind SniffFileKind(const std::string& inPath)
+FileKind SniffFileKind(const std::string& inPath, OSStatus* outStatus)
 {
-    std::ifstream in(inPath, std::ios::binary);
-    if (!in)
-        return FileKind::kMissing;
+    OSStatus ignored = FileStatus::kNoErr;
+    OSStatus& status = outStatus != nullptr ? *outStatus : ignored;
     std::uint8_t head[8] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    return SniffFileKind(head, static_cast<std::size_t>(in.gcount()));
+    const long count = ReadHead(inPath, head, sizeof head, status);
+    if (count < 0)
+        return status == FileStatus::kFileNotFound ? FileKind::kMissing : FileKind::kUnreadable;
+    return SniffFileKind(head, static_cast<std::size_t>(count));
 }
 
 bool HasAudioFileHeader(const std::string& inPath)
 {
-    std::ifstream in(inPath, std::ios::binary);
-    char head[12] = {};
-    if (!in.read(head, sizeof head))
+    std::uint8_t head[12] = {};
+    OSStatus status = FileStatus::kNoErr;
+    if (ReadHead(inPath, head, sizeof head, status) != static_cast<long>(sizeof head))
         return false;
-    const std::string chunk(head, 4);
-    const std::string form(head + 8, 4);
+    const std::string chunk(reinterpret_cast<const char*>(head), 4);
+    const std::string form(reinterpret_cast<const char*>(head) + 8, 4);
     return ((chunk == "RIFF" || chunk == "RF64") && form == "WAVE") ||
            (chunk == "FORM" && (form == "AIFF" || form == "AIFC"));
 }

@@ -20,6 +20,7 @@
 #include "CFile.h"
 #include "CXStream.h"
 #include "LException.h"
+#include "SampleRateLimits.h"
 #include "StatusCodes.h"
 #include "StoredName.h"
 #include "TextEncoding.h"
@@ -342,7 +343,7 @@ OSStatus CAudioFileAIFFHeader::TakeCOMMChunk()
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return kStatusBadBitsPerSample;
     const double rateValue = CExtended80::ToDouble(rate);
-    if (!std::isfinite(rateValue) || rateValue <= 0.0 || rateValue > std::numeric_limits<float>::max())
+    if (!SampleRateLimits::IsUsable(rateValue))
         return kStatusNoCOMMChunk;
 
     prms->SetByteOrder(byteOrder);

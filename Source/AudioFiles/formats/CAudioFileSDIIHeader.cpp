@@ -21,6 +21,7 @@
 #include "FileSystem.h"
 #include "LException.h"
 #include "LString.h"
+#include "SampleRateLimits.h"
 #include "StatusCodes.h"
 #include "StoredName.h"
 #include "TextEncoding.h"
@@ -341,6 +342,8 @@ OSStatus CAudioFileSDIIHeader::ReadFormatResources(const CResourceFork& inFork)
     if (!GetString(inFork, kSampleRateID, text))
         return kStatusSDIIResourceMissing;
     const std::uint32_t rate = LeadingInteger(text);
+    if (!SampleRateLimits::IsUsable(rate))
+        return kStatusSDIIResourceMissing;
 
     if (!GetString(inFork, kChannelsID, text))
         return kStatusSDIIResourceMissing;

@@ -30,7 +30,8 @@ class CResourceFork;
 
 class CAudioFileSDIIHeader : public CAudioFileHeader {
 public:
-    // A format resource ('STR ' 1000, 1001 or 1002) is missing.
+    // A format resource ('STR ' 1000, 1001 or 1002) is missing, or its
+    // sample rate is none the program can play.
     static constexpr OSStatus kStatusSDIIResourceMissing = 11300;
 
     static constexpr OSType kStringType = TypeCode("STR ");

@@ -19,6 +19,7 @@
 #include "CNumericalUtilities.h"
 #include "CXStream.h"
 #include "LException.h"
+#include "SampleRateLimits.h"
 #include "StatusCodes.h"
 #include "StoredName.h"
 #include "TextEncoding.h"
@@ -339,6 +340,8 @@ OSStatus CAudioFileWAVEHeader::TakeWAVEChunk()
         return kStatusBadBitsPerSample;
     if (channels != 1 && channels != 2)
         return kStatusBadNumOfChannels;
+    if (!SampleRateLimits::IsUsable(rate))
+        return kStatusNoFmtChunk;
     if (bits % 8 != 0) {
         // Samples narrower than their container are stored left-justified in
         // it: they read correctly as samples of the container's width.

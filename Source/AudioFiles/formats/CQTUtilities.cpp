@@ -2,6 +2,9 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include "CFile.h"
 #include "FileDialogs.h"
 #include "FileForks.h"
+#include "FileStatus.h"
 #include "FileSystem.h"
 #include "LException.h"
 #include "StReleaser.h"
@@ -131,8 +135,16 @@ int ImportFormatOfExtension(const std::string& inExtension)
 // A movie read by libsndfile.
 class CSndFileMovie : public CQTMovie {
 public:
-    CSndFileMovie(SNDFILE* inFile, const SF_INFO& inInfo) : mFile(inFile), mInfo(inInfo) {}
-    ~CSndFileMovie() override { sf_close(mFile); }
+    // Takes the library's file and the descriptor it reads.
+    CSndFileMovie(SNDFILE* inFile, const SF_INFO& inInfo, int inDescriptor)
+        : mFile(inFile), mInfo(inInfo), mDescriptor(inDescriptor)
+    {
+    }
+    ~CSndFileMovie() override
+    {
+        sf_close(mFile);
+        ::close(mDescriptor);
+    }
     CSndFileMovie(const CSndFileMovie&) = delete;
     CSndFileMovie& operator=(const CSndFileMovie&) = delete;
 
@@ -150,6 +162,7 @@ public:
 private:
     SNDFILE* mFile;
     SF_INFO mInfo;
+    int mDescriptor;
 };
 
 // Reads the whole movie block by block, handing each block's interleaved
@@ -183,20 +196,28 @@ Movie CQTUtilities::OpenMovie(const FSSpec* inSpec, OSStatus* outStatus)
         return nullptr;
     }
     const std::string path = FileSystem::Join(inSpec->parent, inSpec->name);
+    // Only a regular file is read: a named pipe or a device would block.
+    int descriptor = -1;
+    if (const OSStatus opened = FileSystem::OpenRegularFile(path, O_RDONLY, descriptor); opened != kStatusNoErr) {
+        status = opened == FileStatus::kFileNotFound ? kStatusNotImportable : opened;
+        return nullptr;
+    }
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
     if (file == nullptr) {
+        ::close(descriptor);
         const int named = ImportFormatOfExtension(LowercaseExtension(path));
         status = named != 0 && !LibraryHasFormat(named) ? kStatusMediaFormatUnavailable : kStatusNotImportable;
         return nullptr;
     }
     if (!IsImportedFormat(info.format) || info.channels <= 0 || info.samplerate <= 0) {
         sf_close(file);
+        ::close(descriptor);
         status = kStatusNotImportable;
         return nullptr;
     }
     status = kStatusNoErr;
-    return new CSndFileMovie(file, info);
+    return new CSndFileMovie(file, info, descriptor);
 }
 
 void CQTUtilities::DisposeMovie(Movie inMovie)

@@ -48,8 +48,10 @@ public:
     // The movie made from an MP3, FLAC, Ogg Vorbis or Opus file, owned by
     // the caller (DisposeMovie), or null: without a spec ('nilP'), for a
     // file of no importable format (-1, which includes the program's own
-    // formats), or when the media library lacks the file's format (2419).
-    // The status goes to outStatus when given.
+    // formats, and a missing file), when the media library lacks the file's
+    // format (2419), or with the file layer's status for a file that may not
+    // be read or is no regular file (a named pipe is never opened). The
+    // status goes to outStatus when given.
     static Movie OpenMovie(const FSSpec* inSpec, OSStatus* outStatus = nullptr);
     static void DisposeMovie(Movie inMovie);
     // True when the movie has sound: at least one channel.

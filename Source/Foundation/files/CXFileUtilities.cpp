@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CAppError.h"
+#include "CTempFileNames.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
 #include "LException.h"
@@ -17,7 +18,6 @@
 #include "TextEncoding.h"
 #include "UserFolders.h"
 
-std::int32_t gSeed = 1;
 TPPArray<FSRef> gFileFSRefList;
 
 namespace {
@@ -306,11 +306,10 @@ std::string CXFileUtilities::GetTempFileCFURL(std::int16_t inVolume, const FSRef
             LException::ThrowIfNot(FileSystem::IsFolder(inFolderRef->path));
             folder = inFolderRef->path;
         }
+        // A name of this run is new; a file of that name could only be one
+        // put there by hand.
         for (int attempt = 0; attempt < kMaxTempNameTries; ++attempt) {
-            // Steps as small as the classic generator's (15 bits), kept non-negative, so names stay plain digits.
-            const std::uint32_t step = static_cast<std::uint32_t>(std::rand()) & kSeedStepMask;
-            gSeed = static_cast<std::int32_t>((static_cast<std::uint32_t>(gSeed) + step) & 0x7FFFFFFFu);
-            const std::string candidate = FileSystem::Join(folder, std::to_string(gSeed));
+            const std::string candidate = FileSystem::Join(folder, CTempFileNames::NewName());
             if (!FileSystem::Exists(candidate))
                 return candidate;
         }

@@ -15,17 +15,13 @@
 #include "MacTypes.h"
 #include "TPPArray.h"
 
-// The running value behind temporary file names (1 at start).
-extern std::int32_t gSeed;
 // The files found by the last DeleteDirectoryContents.
 extern TPPArray<FSRef> gFileFSRefList;
 
 class CXFileUtilities {
 public:
-    // How many names GetTempFileCFURL tries.
-    static constexpr int kMaxTempNameTries = 1026;
-    // The largest step of the temporary-name seed (the classic rand() range).
-    static constexpr std::uint32_t kSeedStepMask = 0x7FFF;
+    // How many names GetTempFileCFURL tries (each is new to this run).
+    static constexpr int kMaxTempNameTries = 4;
 
     static OSStatus GetApplicationFSRef(FSRef& outFileRef);
     static OSStatus GetApplicationDirFSRef(FSRef& outFolderRef);
@@ -66,8 +62,9 @@ public:
     // "-". Empty for an empty folder or a name that is no file name.
     static std::string GetFullURLFromDirURLAndFileName(const std::string& inFolderURL, const CXString& inFileName);
     static std::string GetFullURLFromDirFSRefAndFileName(const FSRef& inFolderRef, const CXString& inFileName);
-    // A decimal name that does not exist yet in the folder (a negative volume:
-    // the temporary folder). Empty when none is found.
+    // A temporary file's name of this run (see CTempFileNames) in the folder
+    // (a negative volume: the temporary folder). Empty when the folder is
+    // missing.
     static std::string GetTempFileCFURL(std::int16_t inVolume, const FSRef* inFolderRef);
     // The first of base[ - 001]ext, base - 002ext, ... that does not exist
     // (an extension is kept only when the base ends with it). Empty when none

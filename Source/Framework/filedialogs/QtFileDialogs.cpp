@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -40,21 +44,26 @@ private:
     FileDialogFilter mFilter;
 };
 
-// The save dialog: asks before replacing a file through the modal runner
-// (so that tests answer it as well) and remembers that the user agreed.
+// The save dialog: a typed name may be a path, absolute, relative to the
+// shown folder or starting with "~/": the file goes where it says, and a
+// folder's path opens that folder. A name that cannot be used (a missing
+// folder, a name too long) is told and the dialog stays. Asks before
+// replacing a file through the modal runner (so that tests answer it as
+// well) and remembers that the user agreed.
 class SaveFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
+
+    // The longest name: the file's AppleDouble companion adds two bytes.
+    static constexpr int kMaxNameBytes = 253;
 
     bool IsReplacing() const { return mReplacing; }
 
     void accept() override
     {
         mReplacing = false;
-        // The name names a file in the shown folder: a "/" in it becomes "-".
-        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name != nullptr &&
-                                                                              name->text().contains(QLatin1Char('/')))
-            name->setText(name->text().replace(QLatin1Char('/'), QLatin1Char('-')));
+        if (!TakeTypedPath())
+            return;
         const QStringList files = selectedFiles();
         if (!files.isEmpty()) {
             const std::string path = files.front().toStdString();
@@ -75,6 +84,56 @@ public:
     }
 
 private:
+    // Turns the typed text into the shown folder and a plain name: false
+    // when the dialog stays (a folder opened, or a name that was refused).
+    bool TakeTypedPath()
+    {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr || name->text().isEmpty())
+            return true;
+        QString typed = name->text();
+        if (typed == QStringLiteral("~") || typed.startsWith(QStringLiteral("~/")))
+            typed = QDir::homePath() + typed.mid(1);
+        const QString full =
+            QDir::cleanPath(QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed));
+        if (FileSystem::IsFolder(full.toStdString())) {
+            setDirectory(full);
+            name->clear();
+            // The folder's row stays selected in the lists of the folder
+            // left: the next name typed would save under the folder's name.
+            for (QAbstractItemView* list : findChildren<QAbstractItemView*>())
+                if (list->selectionModel() != nullptr)
+                    list->selectionModel()->clearSelection();
+            return false;
+        }
+        const QFileInfo info(full);
+        const QString folder = info.path();
+        const QString leaf = info.fileName();
+        if (!FileSystem::IsFolder(folder.toStdString())) {
+            Tell(QStringLiteral("The folder \u201C%1\u201D does not exist. Type the path of an existing folder.")
+                     .arg(folder));
+            return false;
+        }
+        if (!FileSystem::IsValidName(leaf.toStdString()) || leaf.toUtf8().size() > kMaxNameBytes) {
+            Tell(QStringLiteral("\u201C%1\u201D cannot be used as a file name: a name has 1 to %2 bytes and no "
+                                "\u201C/\u201D.")
+                     .arg(leaf)
+                     .arg(kMaxNameBytes));
+            return false;
+        }
+        if (QDir(folder) != directory())
+            setDirectory(folder);
+        if (name->text() != leaf)
+            name->setText(leaf);
+        return true;
+    }
+
+    void Tell(const QString& inText)
+    {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), inText, QMessageBox::Ok, this);
+        ModalRunner::Get().RunAppModal(box);
+    }
+
     bool mReplacing = false;
 };
 
