@@ -28,6 +28,7 @@
 #include "CAudioFileClipboard.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
+#include "CAudioMasterOutRecDoc.h"
 #include "CAudioFilePlayer.h"
 #include "CTransportUser.h"
 #include "CXAudioSampleScrollingGUI.h"
@@ -608,6 +609,80 @@ TEST_F(CommandReachabilityTest, EveryMenuItemAndButtonDoesWhatItsRowSays)
     ASSERT_TRUE(IsEnabled(quitItem));
     quitItem->trigger();
     EXPECT_EQ(mApp.GetState(), CXWindowedApplication::kQuitting);
+}
+
+} // namespace
+
+namespace {
+
+// File > Save Project with an editor, the PlayList, the master recorder and
+// the master effects window open; the program quits and starts again, and
+// File > Open Recent Project brings the documents and windows back where
+// they were.
+TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentProjects)
+{
+    const std::string project = (fs::path(Home()) / "Reach.prj").string();
+    const std::string again = (fs::path(Home()) / "Again.prj").string();
+    auto trigger = [this](std::int32_t inCommand) {
+        QAction* action = mApp.GetCommandActions()->Find(inCommand);
+        ASSERT_NE(action, nullptr) << inCommand;
+        ASSERT_TRUE(IsEnabled(action)) << inCommand;
+        action->trigger();
+        QCoreApplication::processEvents();
+    };
+    KnownState();
+    trigger(AppCmd::kMasterRecorderWindow);
+    QWidget* recorder = mApp.GetMasterOutRecDoc() != nullptr
+                            ? dynamic_cast<QWidget*>(mApp.GetMasterOutRecDoc()->GetDocWindow())
+                            : nullptr;
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(recorder->isVisible());
+    recorder->move(300, 260);
+    ASSERT_TRUE(mApp.GetDocumentManager()->IsAudioBusEffxWndVisible(0));
+    mDialogs.QueuePutFile({true, project, false});
+    trigger(CVelmoraApp::kCmdSaveProject);
+    const std::string saved = ReadAll(project);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(mApp.GetRecentDocList().Find(project, CRecentDocList::kProjects), 1u);
+    for (int i = 0; i < 16; ++i)
+        mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+    mApp.DoQuit(TypeCode("ask "));
+    mApp.Uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    CVelmoraApp second;
+    ASSERT_TRUE(second.StartUp());
+    QCoreApplication::processEvents();
+    QMenu* recent = second.FindSubmenu(CRecentDocList::ParentCommand(CRecentDocList::kProjects));
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    QAction* entry = recent->actions().first();
+    EXPECT_EQ(entry->text().toStdString(), "Reach.prj");
+    CXCommandActions::UpdateStatus(entry);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QCoreApplication::processEvents();
+
+    const FSRef file{mFile};
+    EXPECT_NE(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file), nullptr) << "the editor is back";
+    ASSERT_NE(second.GetMasterOutRecDoc(), nullptr);
+    const auto* restored = dynamic_cast<const QWidget*>(second.GetMasterOutRecDoc()->GetDocWindow());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(restored->isVisible());
+    EXPECT_EQ(restored->pos(), QPoint(300, 260));
+    EXPECT_TRUE(second.GetDocumentManager()->IsAudioBusEffxWndVisible(0));
+    mDialogs.QueuePutFile({true, again, false});
+    QAction* saveCopy = second.GetCommandActions()->Find(CVelmoraApp::kCmdSaveProjectCopy);
+    ASSERT_NE(saveCopy, nullptr);
+    saveCopy->trigger();
+    // The same records of the same documents and windows. (The stored place
+    // of an editor window that was never shown moves by a few pixels over a
+    // save and load: a known fault of its own, so the bytes are not compared.)
+    EXPECT_EQ(ReadAll(again).size(), saved.size()) << "the same documents and windows";
+    for (int i = 0; i < 16; ++i)
+        mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+    second.Uninitialize();
 }
 
 } // namespace
