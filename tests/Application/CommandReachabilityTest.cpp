@@ -682,7 +682,9 @@ TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentP
     EXPECT_EQ(ReadAll(again).size(), saved.size()) << "the same documents and windows";
     for (int i = 0; i < 16; ++i)
         mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+    second.DoQuit(TypeCode("ask "));
     second.Uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
