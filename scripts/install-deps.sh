@@ -44,6 +44,8 @@ packages=(
   # test-only peers: ffmpeg's declicker beside ours; a real drag between two
   # test processes under Xvfb, the pointer moved by xdotool
   ffmpeg xauth xdotool
+  # screenshots of the menus under Xvfb with a window manager
+  openbox
   # test-only peer: an LV2 instrument (organ) played from MIDI in an instrument document
   setbfree
 )

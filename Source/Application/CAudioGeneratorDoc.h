@@ -73,6 +73,8 @@ public:
     static CAudioGeneratorDoc* FindAudioGeneratorDocByFSRef(const FSRef* inFile);
     static CAudioGeneratorDoc* FindByCommandValue(std::int32_t inValue);
     std::uint16_t GetCommandValue() const { return mCommandValue; }
+    // The Window menu's command of the document (0: none yet).
+    void SetCommandValue(std::uint16_t inValue) { mCommandValue = inValue; }
 
     // ---- Identity ---------------------------------------------------------------
     virtual OSStatus GetFileSpecifier(FSRef* outFile);

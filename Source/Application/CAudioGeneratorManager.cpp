@@ -153,8 +153,12 @@ OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inP
     case kAGMgrCmdOpenVSTInstrument:
     case kAGMgrCmdOpenLV2Instrument:
         return OpenInstrumentDocument(inCommand, static_cast<OpenInstrumentParams*>(inParam));
-    default:
+    case kAGMgrCmdOpenLiveInput:
+    case kAGMgrCmdOpenInputRecorder:
+    case kAGMgrCmdOpenMasterOutRecorder:
         return OpenGeneratorDocument(inCommand, static_cast<CAudioGeneratorDoc**>(inParam));
+    default:
+        return DocumentsCommand(inCommand, inParam);
     }
 }
 

@@ -38,11 +38,36 @@ constexpr std::int32_t kAGMgrCmdOpenMasterOutRecorder = 507;
 // Open a VST or an LV2 instrument document (OpenInstrumentParams*).
 constexpr std::int32_t kAGMgrCmdOpenVSTInstrument = 508;
 constexpr std::int32_t kAGMgrCmdOpenLV2Instrument = 509;
+// Open a recent audio file, project or PlayList (the application's list).
+constexpr std::int32_t kAGMgrCmdOpenRecentAudioFile = 510;
+constexpr std::int32_t kAGMgrCmdOpenRecentProject = 511;
+constexpr std::int32_t kAGMgrCmdOpenRecentPlayList = 512;
+constexpr std::int32_t kAGMgrCmdLoadChosenProject = 514;
 constexpr std::int32_t kAGMgrCmdLRToStereo = 542;          // none: join a left and a right file
 constexpr std::int32_t kAGMgrCmdNewFileFromClipboard = 544; // none: a new file of the clipboard
+// The open documents as a group or one by one.
+constexpr std::int32_t kAGMgrCmdFindDocumentOfFile = 502; // DocumentRequest*: file in, document out
+constexpr std::int32_t kAGMgrCmdTakeInDocument = 503;     // DocumentRequest*: a document made elsewhere
+constexpr std::int32_t kAGMgrCmdNewXYSynthesizer = 504;   // nothing on this system
+constexpr std::int32_t kAGMgrCmdPutInFront = 527;         // PutInFrontDocumentParams*
+constexpr std::int32_t kAGMgrCmdShowDocument = 530;       // CAudioGeneratorDoc*
+constexpr std::int32_t kAGMgrCmdShowAll = 531;
+constexpr std::int32_t kAGMgrCmdHideDocument = 532;       // CAudioGeneratorDoc*
+constexpr std::int32_t kAGMgrCmdHideAll = 533;
+constexpr std::int32_t kAGMgrCmdCloseAll = 538;           // CloseDocumentParams* or null (ask each)
+constexpr std::int32_t kAGMgrCmdSaveAll = 539;            // CloseDocumentParams* or null
 // Receive a sample by the MIDI Sample Dump Standard into a new file (out:
 // FSRef* of the file, or null).
 constexpr std::int32_t kAGMgrCmdMidiSDSRxNewFile = 517;
+// Receive lists of samples from a Roland sampler over MIDI (518 to 520) or
+// over SCSI (521 to 526): the transfer manager has no list receptions.
+constexpr std::int32_t kAGMgrCmdRolandS7xxReceive = 518;
+constexpr std::int32_t kAGMgrCmdRolandS330Receive = 519;
+constexpr std::int32_t kAGMgrCmdRolandS5xxReceive = 520;
+constexpr std::int32_t kAGMgrCmdSCSIReceiveFirst = 521;
+constexpr std::int32_t kAGMgrCmdSCSIReceiveLast = 526;
+// Close the current document: nothing on this system (the window's Close does it).
+constexpr std::int32_t kAGMgrCmdCloseCurrentDoc = 537;
 
 // The record of command 501.
 struct OpenAudioFileParams {
@@ -50,6 +75,23 @@ struct OpenAudioFileParams {
     std::uint8_t rawData = 0;               // open as raw sample data in the parameters' format
     CAudioFilePrms* rawPrms = nullptr;
     CAudioFileEditorDoc* document = nullptr; // out: the document opened or brought to the front
+};
+
+// No open document matches the file, the document or the unique ID given.
+constexpr OSStatus kStatusNoSuchDocument = -3829;
+
+// The record of commands 502 and 503.
+struct DocumentRequest {
+    const FSRef* file = nullptr;
+    class CAudioGeneratorDoc* document = nullptr;
+};
+
+// The record of command 527: the document by its unique ID, brought to the
+// front, then sent the command (0 for none) with its parameter.
+struct PutInFrontDocumentParams {
+    std::int32_t uniqueID = 0;
+    std::int32_t command = 0;
+    void* param = nullptr;
 };
 
 // The record of commands 508 and 509.
@@ -170,6 +212,17 @@ public:
     // 543: the first flag 0 closes a modified document and opens its file
     // again once it is gone; the first flag set sends it 'rvrt'.
     OSStatus DoRevertAudioFileEditorDoc(const struct CloseDocumentParams* inParams);
+    // 502 to 504, 527 and 530 to 539 on the open documents (-3829 where no
+    // document matches); kStatusCommandNotTaken for another code.
+    OSStatus DocumentsCommand(std::int32_t inCommand, void* inParam);
+    // Closes every document that is not permanent, asking each (no record:
+    // ask, permission flag 0); stops at the first refusal (-128), after
+    // which the others stay open.
+    OSStatus DoCloseAllDocuments(const struct CloseDocumentParams* inParams);
+    // Every document that allows it hides its window (false) or every
+    // document is made current in list order (true).
+    OSStatus DoShowHideAllDocuments(bool inShow);
+    OSStatus DoPutInFrontDocByUniqueID(const PutInFrontDocumentParams* inParams);
     // 505 to 507: the document made, or null with its failure alerted.
     OSStatus OpenGeneratorDocument(std::int32_t inCommand, class CAudioGeneratorDoc** outDocument);
     // Commands 508 and 509: the instrument at the record's index in a

@@ -139,8 +139,10 @@ TEST_F(AppFixture, APartThatCannotStart)
         EXPECT_EQ(SawAlert(ListEntry(12005, 9)), c.failBurner);
         EXPECT_EQ(Enabled(app, 1736), !c.failBurner);
         EXPECT_FALSE(Enabled(app, 1726));
-        for (std::int32_t midi : {3111, 3113, 3114, 3115})
-            EXPECT_EQ(Enabled(app, midi), !c.failMIDI) << midi;
+        EXPECT_EQ(Enabled(app, 3111), !c.failMIDI);
+        // No list of samples is received from a sampler: those items stay off.
+        for (std::int32_t midi : {3113, 3114, 3115})
+            EXPECT_FALSE(Enabled(app, midi)) << midi;
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -72,26 +74,12 @@
 #include "CXEffxMIDIPrmsDLG.h"
 #include "CXEfxRTTimeStretcherGUI.h"
 
-namespace {
-
-constexpr std::int32_t C(const char (&inCode)[5])
-{
-    return static_cast<std::int32_t>(TypeCode(inCode));
-}
-
-std::string MenuText(const char* inKey)
+std::string CVelmoraApp::MenuText(const char* inKey)
 {
     return CResourceUtilities::GetStringByID("menu", inKey).GetUTF8();
 }
 
-// Every waveform view takes the default colours again (after the editor
-// preferences changed them).
-void RefreshAllWaveformColors()
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* waveform = dynamic_cast<CXWaveformGUI*>(widget))
-            waveform->RefreshWaveformColors();
-}
+namespace {
 
 // The temporary files that runs killed before their end left behind, in the
 // program's temporary folder and in the one the preferences name.
@@ -456,168 +444,6 @@ OSStatus CVelmoraApp::CreateAudioControlWnd()
     return kStatusNoErr;
 }
 
-QMenu* CVelmoraApp::FindSubmenu(std::int32_t inParentCommand) const
-{
-    if (!mControlWnd)
-        return nullptr;
-    for (QMenu* menu : mControlWnd->menuBar()->findChildren<QMenu*>())
-        for (QAction* action : menu->actions())
-            if (action->menu() != nullptr && CXCommandActions::CommandOf(action) == inParentCommand)
-                return action->menu();
-    return nullptr;
-}
-
-void CVelmoraApp::UpdateRecentDocMenus()
-{
-    for (int kind = CRecentDocList::kAudioFiles; kind <= CRecentDocList::kPlayLists; ++kind)
-        mRecent->UpdateMenu(kind, FindSubmenu(CRecentDocList::ParentCommand(static_cast<CRecentDocList::Kind>(kind))));
-}
-
-void CVelmoraApp::BuildMenus()
-{
-    mActions = std::make_unique<CXCommandActions>();
-    struct Item {
-        std::int32_t command;
-        const char* text;
-        QKeySequence key;
-    };
-    const Item kItems[] = {
-        {1211, "New Audio File...", QKeySequence::New},
-        {544, "New Audio File from Clipboard...", QKeySequence()},
-        {542, "Left and Right Files to Stereo...", QKeySequence()},
-        {1201, "Open Audio File...", QKeySequence::Open},
-        {1221, "Import Raw Audio File...", QKeySequence()},
-        {kCmdImportByConversion, "Import Other Audio File...", QKeySequence()},
-        {1206, "Close All", QKeySequence()},
-        {1250, "Save Preferences", QKeySequence()},
-        {kCmdUndo, "Undo", QKeySequence::Undo},
-        {kCmdRedo, "Redo", QKeySequence::Redo},
-        {C("cut "), "Cut", QKeySequence::Cut},
-        {C("copy"), "Copy", QKeySequence::Copy},
-        {C("past"), "Paste", QKeySequence::Paste},
-        {C("clea"), "Clear", QKeySequence::Delete},
-        {C("sall"), "Select All", QKeySequence::SelectAll},
-        {2001, "Remove DC", QKeySequence()},
-        {2002, "Invert", QKeySequence()},
-        {2003, "Normalize", QKeySequence()},
-        {2004, "Reverse", QKeySequence()},
-        {2006, "Silence", QKeySequence()},
-        {2033, "Swap L&R Channels", QKeySequence()},
-        {1311, "Samples", QKeySequence()},
-        {1312, "Milliseconds", QKeySequence()},
-        {1313, "Time Code", QKeySequence()},
-        {1314, "Frames", QKeySequence()},
-        {1371, "Decibels", QKeySequence()},
-        {1372, "Percent", QKeySequence()},
-        {1373, "Linear", QKeySequence()},
-        {3111, "Receive by MIDI Sample Dump...", QKeySequence()},
-        {3113, "Receive from Roland S-7xx...", QKeySequence()},
-        {3114, "Receive from Roland S-5xx...", QKeySequence()},
-        {3115, "Receive from Roland S-330...", QKeySequence()},
-        {1726, "Burn PlayList...", QKeySequence()},
-        {1736, "Burn Audio File...", QKeySequence()},
-        {1760, "Disc Info...", QKeySequence()},
-        {4012, "Hide Master Outputs", QKeySequence()},
-        {4008, "Show PlayList", QKeySequence()},
-        {4006, "Show Batch Processor", QKeySequence()},
-        {4016, "Show MasterOut Recorder", QKeySequence()},
-        {4015, "Show Master Effx", QKeySequence()},
-        {1340, "Audio Device Settings...", QKeySequence()},
-        {5000, "Master Outputs...", QKeySequence()},
-        {5001, "Default Inputs...", QKeySequence()},
-        {2290, "Export Selection...", QKeySequence()},
-        {2291, "Export Mono to Stereo...", QKeySequence()},
-        {2292, "Export Stereo to Mono...", QKeySequence()},
-        {2293, "Export Stereo to Left and Right...", QKeySequence()},
-        {2294, "Export Raw Data...", QKeySequence()},
-        {2295, "Export to Other Formats...", QKeySequence()},
-        {3011, "Send by MIDI Sample Dump...", QKeySequence()},
-        {3013, "Send to Roland S-7xx...", QKeySequence()},
-        {3014, "Send to Roland S-5xx...", QKeySequence()},
-        {3015, "Send to Roland S-330...", QKeySequence()},
-        {3021, "Send to Akai by SCSI...", QKeySequence()},
-        {3022, "Send to Roland S-760 by SCSI...", QKeySequence()},
-        {3024, "Send by SMDI to Sampler 1...", QKeySequence()},
-        {3026, "Send by SMDI to Sampler 2...", QKeySequence()},
-        {3025, "Send by SMDI to Sampler 3...", QKeySequence()},
-        {3023, "Send by SMDI to Sampler 4...", QKeySequence()},
-    };
-    for (const Item& item : kItems)
-        mActions->Add(item.command, CheckMenuName(MenuText(item.text)).toStdString(), item.key);
-
-    QMenuBar* bar = mControlWnd->menuBar();
-    auto addMenu = [&](const char* inTitle, std::initializer_list<std::int32_t> inCommands) {
-        QMenu* menu = bar->addMenu(QString::fromStdString(MenuText(inTitle)));
-        for (std::int32_t command : inCommands) {
-            if (command == 0)
-                menu->addSeparator();
-            else if (QAction* action = mActions->Find(command))
-                menu->addAction(action);
-        }
-        QObject::connect(menu, &QMenu::aboutToShow, mActions.get(), [this] { mActions->UpdateStatus(); });
-        return menu;
-    };
-    // A submenu under an item that carries the parent command; its items
-    // are made at run time and routed like the shared ones.
-    auto addSubmenu = [&](QMenu* inMenu, const char* inTitle, std::int32_t inParent) {
-        QMenu* submenu = inMenu->addMenu(QString::fromStdString(MenuText(inTitle)));
-        submenu->menuAction()->setProperty("command", inParent);
-        QObject::connect(submenu, &QMenu::triggered, submenu, [](QAction* inAction) {
-            if (inAction->menu() == nullptr)
-                CXCommandActions::Route(CXCommandActions::CommandOf(inAction));
-        });
-        QObject::connect(submenu, &QMenu::aboutToShow, submenu, [submenu] {
-            for (QAction* action : submenu->actions())
-                if (CXCommandActions::CommandOf(action) != 0 && action->menu() == nullptr)
-                    CXCommandActions::UpdateStatus(action);
-        });
-        return submenu;
-    };
-
-    QMenu* file = addMenu("File", {1211, 544, 542, 0, 1201, 1221, kCmdImportByConversion});
-    addSubmenu(file, "Open Recent", 12600);
-    addSubmenu(file, "Open Recent Project", 12602);
-    addSubmenu(file, "Open Recent PlayList", 12601);
-    file->addSeparator();
-    for (std::int32_t command : {1206, C("save"), C("svas"), 1110, C("rvrt")})
-        if (QAction* action = mActions->Find(command))
-            file->addAction(action);
-    // The editor's exports, taken by the active editor window's document.
-    QMenu* exports = file->addMenu(QString::fromStdString(MenuText("Export")));
-    for (std::int32_t command : {2290, 2291, 2292, 2293, 2294, 2295})
-        if (QAction* action = mActions->Find(command))
-            exports->addAction(action);
-    QObject::connect(exports, &QMenu::aboutToShow, mActions.get(), [this] { mActions->UpdateStatus(); });
-    file->addSeparator();
-    for (std::int32_t command : {1250, C("pref"), 0, C("quit")}) {
-        if (command == 0)
-            file->addSeparator();
-        else if (QAction* action = mActions->Find(command))
-            file->addAction(action);
-    }
-    // The document in front takes the edits (the active document window,
-    // or the one active last when the menu bar's window is).
-    addMenu("Edit", {kCmdUndo, kCmdRedo, 0, C("cut "), C("copy"), C("past"), C("clea"), 0, C("sall"), 0, 2001, 2002,
-                     2003, 2004, 2006, 2033});
-    addMenu("Settings", {1311, 1312, 1313, 1314, 0, 1371, 1372, 1373, 0, 1340, 5000, 5001});
-    QMenu* plugIns = addMenu("Plug-ins", {});
-    QMenu* lv2Effects = addSubmenu(plugIns, "LV2 Effects", PlugInMenus::kLV2EffectsItem);
-    QMenu* lv2Instruments = addSubmenu(plugIns, "LV2 Instruments", PlugInMenus::kLV2InstrumentsItem);
-    QMenu* vstEffects = addSubmenu(plugIns, "VST Effects", PlugInMenus::kVSTEffectsItem);
-    QMenu* vstInstruments = addSubmenu(plugIns, "VST Instruments", PlugInMenus::kVSTInstrumentsItem);
-    for (QMenu* menu : {lv2Effects, lv2Instruments, vstEffects, vstInstruments})
-        menu->addAction(CheckMenuName(CResourceUtilities::GetStringByID("Localizable", "None").GetUTF8()))
-            ->setProperty("command", 0);
-    addMenu("MIDI", {3111, 3113, 3114, 3115, 0, 3011, 3013, 3014, 3015, 0, 3021, 3022, 3024, 3026, 3025, 3023});
-    addMenu("CD", {1726, 1736, 1760});
-    addMenu("Window", {4012, 4015, 0, 4008, 4006, 4016});
-    QMenu* help = bar->addMenu(QString::fromStdString(MenuText("Help")));
-    if (QAction* about = mActions->Find(C("abou")))
-        help->addAction(about);
-    for (QAction* action : mActions->Actions())
-        mControlWnd->addAction(action);
-}
-
 bool CVelmoraApp::ListenForOtherStarts()
 {
     mSingleInstance = std::make_unique<SingleInstance>();
@@ -697,7 +523,7 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
             return CAppFileImporter::AskToConvert() ? mFileImporter->DoImportByQuickTime(inPath) : kStatusNoErr;
         return mFileCreator->AskRawFormatAndOpen(inPath, 1);
     }
-    const OSStatus status = SendToDocumentManager(501, request);
+    const OSStatus status = SendToDocumentManager(kAGMgrCmdOpenAudioFileEditor, request);
     if (status == kStatusNoErr) {
         mRecent->Insert(inPath, CRecentDocList::kAudioFiles);
         UpdateRecentDocMenus();
@@ -717,7 +543,12 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
         params.rawData = inRequest.raw ? 1 : 0;
         return mDocManager->DoCommand(kAGMgrCmdOpenAudioFileEditor, &params);
     }
-    case 510: {
+    case kAGMgrCmdOpenRecentProject:
+    case kAGMgrCmdOpenRecentPlayList:
+        return OpenRecentDocument(inCode == kAGMgrCmdOpenRecentProject ? CRecentDocList::kProjects
+                                                                        : CRecentDocList::kPlayLists,
+                                  inRequest.extra);
+    case kAGMgrCmdOpenRecentAudioFile: {
         const std::string path = mRecent->Get(CRecentDocList::kAudioFiles, static_cast<std::size_t>(inRequest.extra));
         if (path.empty())
             return kStatusBadArgument;
@@ -738,10 +569,48 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
         open.index = inCode == kAGMgrCmdOpenLV2Instrument ? inRequest.extra - 1 : inRequest.extra;
         return mDocManager->DoCommand(inCode, &open);
     }
+    case kAGMgrCmdOpenLiveInput:
+    case kAGMgrCmdOpenInputRecorder:
+    case kAGMgrCmdOpenMasterOutRecorder: {
+        CAudioGeneratorDoc* document = nullptr;
+        const OSStatus status = mDocManager->DoCommand(inCode, &document);
+        if (status == kStatusNoErr && document != nullptr && inRequest.show)
+            document->MakeCurrent();
+        return status;
+    }
+    case kAGMgrCmdLoadChosenProject: {
+        CProjectManager* project = CProjectManager::GetProjectManager();
+        if (project == nullptr)
+            return kStatusNoErr;
+        project->DoCommand(CProjectManager::kCmdLoadChosen, nullptr);
+        FSRef file;
+        if (project->GetProjectSpecifier(&file) == kStatusNoErr && !file.path.empty()) {
+            mRecent->Insert(file.path, CRecentDocList::kProjects);
+            UpdateRecentDocMenus();
+        }
+        return kStatusNoErr;
+    }
     default:
-        // The other documents and the projects are not made by this program yet.
         return mDocManager->DoCommand(inCode, nullptr);
     }
+}
+
+OSStatus CVelmoraApp::OpenRecentDocument(int inKind, std::int32_t inPosition)
+{
+    const std::string path = mRecent->Get(inKind, static_cast<std::size_t>(inPosition));
+    if (path.empty())
+        return kStatusNoErr;
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        constexpr OSStatus kStatusRecentFileMissing = 2404;
+        DoErrorDebug("CAudioGeneratorManager::DoOpenRecentDoc FAILED.", kStatusRecentFileMissing);
+        UpdateRecentDocMenus();
+        return kStatusRecentFileMissing;
+    }
+    const OSStatus status = OpenDocument(path);
+    if (status != kStatusNoErr)
+        DoErrorDebug("CAudioGeneratorManager::DoOpenRecentDoc FAILED.", status);
+    return status;
 }
 
 OSStatus CVelmoraApp::DoAttemptQuit(OSType)
@@ -909,284 +778,4 @@ std::string CVelmoraApp::ThreeWayText(PermanentDoc inDoc, const QWidget* inWindo
 OSStatus CVelmoraApp::DoPreferences()
 {
     return mPrefManager ? mPrefManager->ExecuteDialog() : kStatusNoErr;
-}
-
-bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
-{
-    DMRequest request;
-    auto toManager = [&](std::int32_t inCode) {
-        if (HasDocumentManager())
-            SendToDocumentManager(inCode, request);
-        return true;
-    };
-    if (inCommand >= 12610 && inCommand <= 12699) {
-        static constexpr std::int32_t kBases[] = {12609, 12639, 12669};
-        const int kind = (inCommand - 12610) / 30;
-        request.extra = inCommand - kBases[kind];
-        return toManager(510 + kind);
-    }
-    if (inCommand >= 9000 && inCommand <= 9999) {
-        request.extra = inCommand - 8999;
-        return toManager(508);
-    }
-    if (inCommand >= 7000 && inCommand <= 7999) {
-        request.extra = inCommand - 6999;
-        return toManager(509);
-    }
-    if (inCommand >= 3121 && inCommand <= 3126)
-        return toManager(521 + (inCommand - 3121));
-    if (ObeyPlayListCommand(inCommand, ioParam) || ObeyProjectCommand(inCommand))
-        return true;
-    if (inCommand >= 1311 && inCommand <= 1314) {
-        if (CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter())
-            setter->SetDisplayMode(static_cast<std::int16_t>(inCommand - 1311));
-        return true;
-    }
-    if (inCommand >= 1371 && inCommand <= 1373) {
-        if (CLevelDisplayerSetter* setter = CLevelDisplayerSetter::GetLevelDisplayerSetter())
-            setter->SetDisplayMode(static_cast<std::int16_t>(inCommand - 1371));
-        return true;
-    }
-    switch (inCommand) {
-    case 4:
-        return toManager(537);
-    case 1199:
-        return toManager(533);
-    case 1203:
-        if (ioParam == nullptr)
-            return true;
-        request.path = static_cast<const FSRef*>(ioParam)->path;
-        return toManager(501);
-    case 1198:
-    case 1201:
-        if (inCommand == 1198 && ioParam == nullptr)
-            return true;
-        if (mDocManager)
-            mDocManager->AskOpenAudioFiles();
-        return true;
-    case 1211:
-        mFileCreator->AskNewAudioFileByUser();
-        return true;
-    case 1221:
-        mFileCreator->AskImportRawAudioFile(1);
-        return true;
-    case kCmdImportByConversion:
-        if (HasDocumentManager())
-            mFileImporter->DoImportByQuickTime();
-        return true;
-    case kCmdImportFile:
-        if (ioParam != nullptr && HasDocumentManager())
-            mFileImporter->DoImportByQuickTime(static_cast<const FSRef*>(ioParam)->path);
-        return true;
-    case 542:
-    case 544:
-        return toManager(inCommand);
-    case 1204:
-        return toManager(514);
-    case 1206:
-        return toManager(538);
-    case 1213:
-        return toManager(504);
-    case CPlayListDoc::kCmdEditRegionPrms:
-    case CPlayListDoc::kCmdEditCDTrackPrms:
-        if (mPlayListDoc == nullptr)
-            return false;
-        mPlayListDoc->MakeCurrent();
-        return mPlayListDoc->ObeyCommand(inCommand, ioParam);
-    case 3111:
-        return toManager(517);
-    case 3113:
-        return toManager(518);
-    case 3114:
-        return toManager(520);
-    case 3115:
-        return toManager(519);
-    case 1250:
-        DoSavePreferences();
-        return true;
-    case 4006:
-        ThreeWayToggle(kBatchProcessor);
-        return true;
-    case kAppCmdAddFilesToBatch:
-    case kAppCmdAddBatchItem:
-    case kAppCmdAddFileToBatchAt:
-        return BatchAppLink::Obey(mBatchDoc, inCommand, ioParam);
-    case 4008:
-        ThreeWayToggle(kPlayList);
-        return true;
-    case 4016:
-        ThreeWayToggle(kMasterRecorder);
-        return true;
-    case 4012:
-        if (mControlWnd)
-            mControlWnd->setVisible(!mControlWnd->isVisible());
-        return true;
-    case 4009: // the master effects window shown or hidden
-        if (mDocManager && ioParam != nullptr)
-            mDocManager->ShowHideAudioBusEffxWnd(0, static_cast<std::uint8_t>(*static_cast<const std::uint32_t*>(ioParam)));
-        return true;
-    case 4015:
-        if (mDocManager)
-            mDocManager->DoShowHideMixerWnd(0);
-        return true;
-    case 1303:
-        RefreshAllWaveformColors();
-        return true;
-    case 12460:
-        return toManager(kAGMgrCmdResetAllBusEffx);
-    case 12461:
-        return toManager(kAGMgrCmdCloseAllBusEffxWnds);
-    case 1760:
-        if (mBurner != nullptr)
-            mBurner->DoEditDiscInfo();
-        return true;
-    case 1726:
-    case 1736:
-    case 3200:
-    case 3201:
-        return true;
-    default:
-        if (AppSetupCommands::Obey(inCommand, mDocManager.get()))
-            return true;
-        return CXWindowedApplication::ObeyCommand(inCommand, ioParam);
-    }
-}
-
-bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText)
-{
-    if ((inCommand >= 12610 && inCommand <= 12699) || (inCommand >= 9000 && inCommand <= 9999) ||
-        (inCommand >= 7000 && inCommand <= 7999)) {
-        outEnabled = true;
-        return true;
-    }
-    if (AppSetupCommands::IsSetupCommand(inCommand)) {
-        outEnabled = true;
-        return true;
-    }
-    if (AskForProjectCommandStatus(inCommand, outEnabled))
-        return true;
-    if (inCommand == kCmdAddFilesToPlayList || inCommand == kCmdAddFilesToPlayListToo) {
-        const QWidget* window = GetPermanentDocWindow(kPlayList);
-        outEnabled = mPlayListDoc != nullptr &&
-                     (inCommand == kCmdAddFilesToPlayListToo || (window != nullptr && window->isVisible()));
-        return true;
-    }
-    if (inCommand >= 1311 && inCommand <= 1314) {
-        const CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter();
-        outEnabled = true;
-        outMark = setter != nullptr && setter->GetDisplayMode() == inCommand - 1311;
-        return true;
-    }
-    if (inCommand >= 1371 && inCommand <= 1373) {
-        const CLevelDisplayerSetter* setter = CLevelDisplayerSetter::GetLevelDisplayerSetter();
-        outEnabled = true;
-        outMark = setter != nullptr && setter->GetDisplayMode() == inCommand - 1371;
-        return true;
-    }
-    switch (inCommand) {
-    case 27:
-        outEnabled = mPrefManager != nullptr;
-        return true;
-    case 1199:
-    case 1201:
-    case 1204:
-    case 1211:
-    case 1221:
-    case kCmdImportByConversion:
-    case 1244:
-    case 1250:
-        outEnabled = true;
-        return true;
-    case 1206:
-    case 542:
-        outEnabled = true;
-        return true;
-    case 544: {
-        CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
-        outEnabled = mDocManager != nullptr && clipboard != nullptr && !clipboard->IsClipboardEmpty();
-        return true;
-    }
-    case 3111:
-    case 3113:
-    case 3114:
-    case 3115:
-    case 3122:
-    case 3200:
-    case 3201:
-        outEnabled = HasMIDI();
-        return true;
-    case 2290:
-    case 2291:
-    case 2292:
-    case 2293:
-    case 2294:
-    case 2295:
-    case 3011:
-    case 3013:
-    case 3014:
-    case 3015:
-    case 3021:
-    case 3022:
-    case 3023:
-    case 3024:
-    case 3025:
-    case 3026:
-    case kCmdUndo:
-    case kCmdRedo:
-    case C("cut "):
-    case C("copy"):
-    case C("past"):
-    case C("clea"):
-    case C("sall"):
-    case 2001:
-    case 2002:
-    case 2003:
-    case 2004:
-    case 2006:
-    case 2033:
-        outEnabled = false; // a document's: taken by the document in front
-        return true;
-    case 1726:
-        outEnabled = false; // burning a PlayList needs the PlayList document
-        return true;
-    case 1735:
-    case 1736:
-        outEnabled = mBurner != nullptr;
-        return true;
-    case 1760: // the burner's dialogs come with the PlayList document
-        outEnabled = mBurner != nullptr && mPlayListDoc != nullptr;
-        return true;
-    case 4006:
-    case 4008:
-    case 4016: {
-        const PermanentDoc doc = inCommand == 4006 ? kBatchProcessor : inCommand == 4008 ? kPlayList : kMasterRecorder;
-        const QWidget* window = GetPermanentDocWindow(doc);
-        outEnabled = window != nullptr;
-        if (window != nullptr)
-            outText = ThreeWayText(doc, window);
-        return true;
-    }
-    case 4015: {
-        static const char* const kTexts[3] = {"Show Master Effx", "Master Effx", "Hide Master Effx"};
-        const bool visible = mDocManager && mDocManager->IsAudioBusEffxWndVisible(0);
-        outEnabled = true;
-        outText = MenuText(kTexts[!visible ? 0 : !mDocManager->IsAudioBusEffxWndSelected(0) ? 1 : 2]);
-        return true;
-    }
-    case 12460:
-    case 12461:
-        outEnabled = HasDocumentManager();
-        return true;
-    case 4012:
-        outEnabled = mControlWnd != nullptr;
-        outText = MenuText(mControlWnd && mControlWnd->isVisible() ? "Hide Master Outputs" : "Show Master Outputs");
-        return true;
-    default:
-        break;
-    }
-    if (inCommand == C("pref")) {
-        outEnabled = mPrefManager != nullptr && !AreCmdsLocked();
-        return true;
-    }
-    return CXWindowedApplication::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
 }

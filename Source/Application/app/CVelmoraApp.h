@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AppCommands.h"
 #include "CXWindowedApplication.h"
 #include "FSRef.h"
 
@@ -138,14 +139,24 @@ public:
     CAppFileImporter& GetFileImporter() const { return *mFileImporter; }
     // The import command (any file, asked for) and the import of a given
     // file (FSRef*) that the drops post after the user agreed to convert it.
-    static constexpr std::int32_t kCmdImportByConversion = 1222;
-    static constexpr std::int32_t kCmdImportFile = 12220;
+    static constexpr std::int32_t kCmdImportByConversion = AppCmd::kImportOther;
+    static constexpr std::int32_t kCmdImportFile = AppCmd::kImportFile;
     bool HasMIDI() const;
     // The submenu under the menu item of a command (the recent-documents and
     // plug-in parents), or null.
     QMenu* FindSubmenu(std::int32_t inParentCommand) const;
     // Rebuilds the three recent-documents submenus.
     void UpdateRecentDocMenus();
+
+    // The Window menu's documents: each open document with a window gets a
+    // command of 4022 to 4120 (kept while it lives) and its window's title.
+    struct DocumentItem {
+        std::int32_t command;
+        std::string name;
+    };
+    std::vector<DocumentItem> GetWindowMenuDocuments();
+    // The driver menu: the kinds' drivers the router has, each with its command.
+    std::vector<DocumentItem> GetDriverMenuItems() const;
 
     // Raises the soft limit of open files to min(32768, hard): true when set.
     static bool RaiseOpenFileLimit();
@@ -188,7 +199,30 @@ private:
     bool AskForProjectCommandStatus(std::int32_t inCommand, bool& outEnabled);
     // The file's editor document (opened or found) for an addition.
     CAudioFileEditorDoc* OpenForPlayList(const FSRef& inFile, std::uint8_t inShow, OSStatus* outStatus);
+    // The menu bar from the "MainMenu" resource.
     void BuildMenus();
+    // The parts of the command table: documents and files, windows, settings.
+    bool ObeyDocumentCommand(std::int32_t inCommand, void* ioParam, DMRequest& ioRequest);
+    bool ObeyWindowCommand(std::int32_t inCommand, void* ioParam);
+    bool ObeySettingsCommand(std::int32_t inCommand);
+    bool AskForSettingsStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark);
+    // Close All: every document (each modified one asked), then the master
+    // effects window, the documents drawer and the master-output recorder's
+    // window hidden.
+    OSStatus DoCloseAll();
+    // A live input, an input recorder or a master-output recorder (one of
+    // the document manager's commands), shown.
+    OSStatus OpenGeneratorDocument(std::int32_t inManagerCommand);
+    // The recent project or PlayList at the 1-based position; 2404 when its
+    // file is gone (reported to the debug report only).
+    OSStatus OpenRecentDocument(int inKind, std::int32_t inPosition);
+    // Burns the PlayList through its own burn path; one audio file as a disc.
+    OSStatus DoBurnAudioCDByPlayList();
+    OSStatus DoBurnAudioCDByFile();
+    // The master effects rendered into the editor document in front.
+    OSStatus DoRenderMasterEffxIntoFile();
+    bool CanRenderMasterEffxIntoFile() const;
+    static std::string MenuText(const char* inKey);
     // The project manager, with the application as its first client.
     void StartProject();
     void ThreeWayToggle(PermanentDoc inDoc);

@@ -3,6 +3,8 @@
 #include "CVelmoraApp.h"
 
 #include "CProjectManager.h"
+#include "CRecentDocList.h"
+#include "StatusCodes.h"
 
 namespace {
 
@@ -32,8 +34,15 @@ bool CVelmoraApp::ObeyProjectCommand(std::int32_t inCommand)
     const std::int32_t command = ProjectManagerCommand(inCommand);
     if (command == 0)
         return false;
-    if (CProjectManager* manager = CProjectManager::GetProjectManager())
-        manager->DoCommand(command, nullptr);
+    CProjectManager* manager = CProjectManager::GetProjectManager();
+    if (manager == nullptr)
+        return true;
+    manager->DoCommand(command, nullptr);
+    // A project saved under a name is one to open again from the recent list.
+    FSRef file;
+    if (command != CProjectManager::kCmdNew && manager->GetProjectSpecifier(&file) == kStatusNoErr &&
+        !file.path.empty() && GetRecentDocList().Insert(file.path, CRecentDocList::kProjects) == kStatusNoErr)
+        UpdateRecentDocMenus();
     return true;
 }
 
@@ -41,6 +50,17 @@ bool CVelmoraApp::AskForProjectCommandStatus(std::int32_t inCommand, bool& outEn
 {
     if (ProjectManagerCommand(inCommand) == 0)
         return false;
-    outEnabled = CProjectManager::GetProjectManager() != nullptr;
+    const CProjectManager* manager = CProjectManager::GetProjectManager();
+    switch (inCommand) {
+    case kCmdSaveProject:
+        outEnabled = manager != nullptr && manager->IsProjectDirty();
+        break;
+    case kCmdRevertProject:
+        outEnabled = manager != nullptr && manager->canRevert();
+        break;
+    default:
+        outEnabled = manager != nullptr;
+        break;
+    }
     return true;
 }

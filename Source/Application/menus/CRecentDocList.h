@@ -23,6 +23,8 @@ class CRecentDocList {
 public:
     enum Kind : int { kAudioFiles = 1, kProjects = 2, kPlayLists = 3 };
     static constexpr std::size_t kLimit = 10;
+    // The item commands each kind reserves (from FirstItemCommand).
+    static constexpr std::int32_t kMenuCommands = 30;
     static constexpr const char* kFileName = "Velmora RecentFiles";
     static constexpr OSType kMagic = TypeCode("RfID");
     static constexpr float kFileVersion = 3.0f;

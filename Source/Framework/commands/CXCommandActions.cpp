@@ -175,8 +175,13 @@ void CXCommandActions::UpdateStatus(QAction* ioAction)
         if (CXWindowedApplication* application = CXWindowedApplication::GetWindowedApplication())
             answered = application->UpdateCommandStatus(command, enabled, mark, text);
     }
-    if (!answered)
-        return;
+    // A command that nobody in the road takes is off: an item never stays
+    // enabled for a command that changes nothing.
+    if (!answered) {
+        enabled = false;
+        mark = false;
+        text.clear();
+    }
     ioAction->setEnabled(enabled);
     ioAction->setCheckable(mark || ioAction->isCheckable());
     ioAction->setChecked(mark);

@@ -88,8 +88,9 @@ TEST_F(AudioControlWindowTest, ButtonMessagesBecomeApplicationCommands)
         std::int32_t message;
         std::int32_t command;
     };
+    // Both drawer messages open and close the open-documents drawer (4014).
     for (const Case& c : {Case{1210, 5000}, Case{1211, 4016}, Case{1212, 0}, Case{1213, 4015}, Case{1214, 4014},
-                          Case{1215, 40160}, Case{1216, 4008}, Case{1217, 0}})
+                          Case{1215, 4014}, Case{1216, 4008}, Case{1217, 0}})
         EXPECT_EQ(CXAudioControlWnd::CommandOfMessage(c.message), c.command) << c.message;
     EXPECT_EQ(mWindow.ListenToMessageFromController(1212, nullptr), 0);
 }

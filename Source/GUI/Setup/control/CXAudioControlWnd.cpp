@@ -19,15 +19,31 @@
 
 namespace {
 
-// Each button message and its application command (0: none).
+// The application commands the buttons send.
+constexpr std::int32_t kAppCmdSetMasterOutputs = 5000;
+constexpr std::int32_t kAppCmdMasterRecorderWindow = 4016;
+constexpr std::int32_t kAppCmdMasterEffxWindow = 4015;
+constexpr std::int32_t kAppCmdDocumentsDrawer = 4014;
+constexpr std::int32_t kAppCmdPlayListWindow = 4008;
+
+// Each button message and its application command (0: none). Both drawer
+// buttons open and close the open-documents drawer.
 struct ButtonCommand {
     std::int32_t message;
     std::int32_t command;
 };
-constexpr ButtonCommand kButtonCommands[] = {{1210, 5000}, {1211, 4016}, {1212, 0},    {1213, 4015},
-                                             {1214, 4014}, {1215, 40160}, {1216, 4008}};
+constexpr ButtonCommand kButtonCommands[] = {
+    {CXAudioControlWnd::kMsgMasterOutputs, kAppCmdSetMasterOutputs},
+    {CXAudioControlWnd::kMsgMasterRecorder, kAppCmdMasterRecorderWindow},
+    {CXAudioControlWnd::kMsgNothing, 0},
+    {CXAudioControlWnd::kMsgMasterEffx, kAppCmdMasterEffxWindow},
+    {CXAudioControlWnd::kMsgDocumentsDrawer, kAppCmdDocumentsDrawer},
+    {CXAudioControlWnd::kMsgDocumentsManager, kAppCmdDocumentsDrawer},
+    {CXAudioControlWnd::kMsgPlayList, kAppCmdPlayListWindow}};
 // The button placeholders, in the order they are made.
-constexpr std::int32_t kButtonIDs[] = {1213, 1214, 1211, 1216, 1210};
+constexpr std::int32_t kButtonIDs[] = {CXAudioControlWnd::kMsgMasterEffx, CXAudioControlWnd::kMsgDocumentsDrawer,
+                                      CXAudioControlWnd::kMsgMasterRecorder, CXAudioControlWnd::kMsgPlayList,
+                                      CXAudioControlWnd::kMsgMasterOutputs};
 
 } // namespace
 
@@ -114,7 +130,7 @@ void CXAudioControlWnd::Close()
 
 OSStatus CXAudioControlWnd::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
 {
-    const bool isButton = inMessage >= 1210 && inMessage <= 1216;
+    const bool isButton = inMessage >= kMsgMasterOutputs && inMessage <= kMsgPlayList;
     if (!isButton)
         return CTimePollReceiver::ListenToMessageFromController(inMessage, inParam);
     if (const std::int32_t command = CommandOfMessage(inMessage); command != 0)

@@ -31,7 +31,11 @@ class CXAudioControlWnd : public CXWindow, public CTimePollReceiver, public CPro
 public:
     // Button messages and the application commands they become.
     static constexpr std::int32_t kMsgMasterOutputs = 1210;
+    static constexpr std::int32_t kMsgMasterRecorder = 1211;
     static constexpr std::int32_t kMsgNothing = 1212;
+    static constexpr std::int32_t kMsgMasterEffx = 1213;
+    static constexpr std::int32_t kMsgDocumentsDrawer = 1214;
+    static constexpr std::int32_t kMsgDocumentsManager = 1215;
     static constexpr std::int32_t kMsgPlayList = 1216;
     static constexpr std::int32_t kBusStripID = 1100;
     // The record's size in bytes.

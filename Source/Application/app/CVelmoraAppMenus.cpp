@@ -1,0 +1,130 @@
+// CVelmoraApp: the menu bar, read from the "MainMenu" resource, with the
+// lists it makes each time a menu opens: the open documents of the Window
+// menu and the audio drivers.
+
+#include "CVelmoraApp.h"
+
+#include <set>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "AppCommands.h"
+#include "AppResources.h"
+#include "CAppError.h"
+#include "CAudioDriverManager.h"
+#include "CAudioDriverRouter.h"
+#include "CAudioGeneratorDoc.h"
+#include "CRecentDocList.h"
+#include "CResourceUtilities.h"
+#include "CXCommandActions.h"
+#include "CXMenuBarResource.h"
+#include "CXWindow.h"
+#include "MenuCommandNames.h"
+#include "PlugInMenus.h"
+
+namespace {
+
+constexpr const char* kMenuBarFile = "/Menus/MainMenu.txt";
+
+} // namespace
+
+void CVelmoraApp::BuildMenus()
+{
+    mActions = std::make_unique<CXCommandActions>();
+    std::vector<CXMenuBarResource::Menu> menus;
+    std::string error;
+    if (!CXMenuBarResource::Load(AppResources::GetResourcesFolder() + kMenuBarFile, menus, error))
+        DoErrorDebug(("The menu bar cannot be read: " + error).c_str(), kStatusGeneralFailure);
+    const auto lookup = [](const std::string& inName) { return MenuCommandNames::Find(inName); };
+    const auto texts = [](const std::string& inKey) { return CheckMenuName(MenuText(inKey.c_str())).toStdString(); };
+    const auto asListItems = [](const std::vector<DocumentItem>& inItems) {
+        std::vector<CXMenuBarResource::ListItem> items;
+        for (const DocumentItem& item : inItems)
+            items.push_back({item.command, CheckMenuName(item.name).toStdString()});
+        return items;
+    };
+    const std::map<std::string, CXMenuBarResource::ListFiller> lists = {
+        {"Documents", [this, asListItems] { return asListItems(GetWindowMenuDocuments()); }},
+        {"AudioDrivers", [this, asListItems] { return asListItems(GetDriverMenuItems()); }},
+    };
+    QMenuBar* bar = mControlWnd->menuBar();
+    for (const std::string& unknown : CXMenuBarResource::Build(menus, *bar, *mActions, lookup, texts, lists))
+        DoErrorDebug(("The menu bar names an unknown command: " + unknown).c_str(), kStatusBadArgument);
+    // The plug-in submenus hold "None" until the plug-ins are known.
+    for (std::int32_t parent : {PlugInMenus::kLV2EffectsItem, PlugInMenus::kLV2InstrumentsItem,
+                                PlugInMenus::kVSTEffectsItem, PlugInMenus::kVSTInstrumentsItem})
+        if (QMenu* submenu = FindSubmenu(parent))
+            submenu->addAction(CheckMenuName(CResourceUtilities::GetStringByID("Localizable", "None").GetUTF8()))
+                ->setProperty("command", 0);
+    for (QAction* action : mActions->Actions())
+        mControlWnd->addAction(action);
+}
+
+QMenu* CVelmoraApp::FindSubmenu(std::int32_t inParentCommand) const
+{
+    if (!mControlWnd)
+        return nullptr;
+    for (QMenu* menu : mControlWnd->menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->menu() != nullptr && CXCommandActions::CommandOf(action) == inParentCommand)
+                return action->menu();
+    return nullptr;
+}
+
+void CVelmoraApp::UpdateRecentDocMenus()
+{
+    for (int kind = CRecentDocList::kAudioFiles; kind <= CRecentDocList::kPlayLists; ++kind)
+        mRecent->UpdateMenu(kind, FindSubmenu(CRecentDocList::ParentCommand(static_cast<CRecentDocList::Kind>(kind))));
+}
+
+std::vector<CVelmoraApp::DocumentItem> CVelmoraApp::GetWindowMenuDocuments()
+{
+    const std::vector<CAudioGeneratorDoc*>& documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+    std::set<std::int32_t> taken;
+    for (const CAudioGeneratorDoc* document : documents)
+        if (document->GetCommandValue() != 0)
+            taken.insert(document->GetCommandValue());
+    std::vector<DocumentItem> items;
+    for (CAudioGeneratorDoc* document : documents) {
+        const auto* window = dynamic_cast<const QWidget*>(document->GetDocWindow());
+        if (document->IsClosed() || window == nullptr)
+            continue;
+        if (document->GetCommandValue() == 0) {
+            std::int32_t free = AppCmd::kFirstDocumentItem;
+            while (free <= AppCmd::kLastDocumentItem && taken.count(free) != 0)
+                ++free;
+            if (free > AppCmd::kLastDocumentItem)
+                continue; // more documents than the menu has room for
+            document->SetCommandValue(static_cast<std::uint16_t>(free));
+            taken.insert(free);
+        }
+        items.push_back({document->GetCommandValue(), window->windowTitle().toStdString()});
+    }
+    return items;
+}
+
+std::vector<CVelmoraApp::DocumentItem> CVelmoraApp::GetDriverMenuItems() const
+{
+    std::vector<DocumentItem> items;
+    const CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
+    if (router == nullptr)
+        return items;
+    if (const CAudioDriverManager* manager = router->GetAudioDriverManager(kCoreAudioDriverID)) {
+        for (std::uint32_t index = 0; index < manager->GetNumOfDrivers(); ++index) {
+            std::string name;
+            // The list numbers its drivers from 1.
+            if (manager->GetDriverName(index + 1, name) != kStatusNoErr)
+                continue;
+            const std::int32_t command =
+                index == 0 ? AppCmd::kCoreAudioDriver : AppCmd::kFirstDriver + static_cast<std::int32_t>(index) - 1;
+            if (command <= AppCmd::kLastDriver || index == 0)
+                items.push_back({command, name});
+        }
+    }
+    if (router->GetAudioDriverManager(kSoundMgrAudioDriverID) != nullptr)
+        items.push_back({AppCmd::kSoundManagerDriver, MenuText("Sound Manager")});
+    return items;
+}

@@ -1,0 +1,140 @@
+// The menu bar resource: its text read into menus, a damaged text refused
+// with the line that is wrong, and the menus built over the shared actions
+// with the lists made each time a menu opens.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "CXCommandActions.h"
+#include "CXMenuBarResource.h"
+
+namespace {
+
+using Entry = CXMenuBarResource::Entry;
+
+TEST(MenuBarResourceTest, ReadsMenusItemsSubmenusListsAndSeparators)
+{
+    const std::string text = "# comment\n"
+                             "menu File\n"
+                             "item NewFile | New... | Ctrl+N\n"
+                             "-\n"
+                             "submenu Recent | Open Recent\n"
+                             "  item Inner | Inner\n"
+                             "end\n"
+                             "\n"
+                             "menu Window\n"
+                             "list Documents\n";
+    std::vector<CXMenuBarResource::Menu> menus;
+    std::string error;
+    ASSERT_TRUE(CXMenuBarResource::Parse(text, menus, error)) << error;
+    ASSERT_EQ(menus.size(), 2u);
+    ASSERT_EQ(menus[0].entries.size(), 3u);
+    EXPECT_EQ(menus[0].entries[0].kind, Entry::kItem);
+    EXPECT_EQ(menus[0].entries[0].command, "NewFile");
+    EXPECT_EQ(menus[0].entries[0].text, "New...");
+    EXPECT_EQ(menus[0].entries[0].key, "Ctrl+N");
+    EXPECT_EQ(menus[0].entries[1].kind, Entry::kSeparator);
+    ASSERT_EQ(menus[0].entries[2].kind, Entry::kSubmenu);
+    ASSERT_EQ(menus[0].entries[2].children.size(), 1u);
+    EXPECT_EQ(menus[0].entries[2].children[0].command, "Inner");
+    EXPECT_EQ(menus[1].title, "Window");
+    EXPECT_EQ(menus[1].entries[0].kind, Entry::kList);
+    EXPECT_EQ(menus[1].entries[0].command, "Documents");
+}
+
+TEST(MenuBarResourceTest, ADamagedTextIsRefusedWithItsLine)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{"item A | a\n", "line 1: an entry before the first menu"},
+             Case{"menu\n", "line 1: a menu without a title"},
+             Case{"menu M\nitem A\n", "line 2: \"item\" wants a command and a text and maybe a key"},
+             Case{"menu M\nitem A | a | Ctrl+N | more\n", "line 2: \"item\" wants a command and a text and maybe a key"},
+             Case{"menu M\nitem A | a | Ctrl+Nowhere\n", "line 2: an unknown key \"Ctrl+Nowhere\""},
+             Case{"menu M\nsubmenu S | s\n", "line 2: a submenu without its \"end\""},
+             Case{"menu M\nsubmenu S | s\nmenu N\n", "line 3: a menu inside a submenu (missing \"end\")"},
+             Case{"menu M\nend\n", "line 2: \"end\" without a submenu"},
+             Case{"menu M\nlist\n", "line 2: a list without a name"},
+             Case{"menu M\nbutton B\n", "line 2: an unknown entry \"button\""},
+         }) {
+        std::vector<CXMenuBarResource::Menu> menus = {{"old", {}}};
+        std::string error;
+        EXPECT_FALSE(CXMenuBarResource::Parse(c.text, menus, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(menus.empty()) << c.text;
+    }
+    std::vector<CXMenuBarResource::Menu> menus;
+    std::string error;
+    EXPECT_FALSE(CXMenuBarResource::Load("/nonexistent/MainMenu.txt", menus, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(MenuBarResourceTest, BuildsSharedActionsLeavesOutUnknownNamesAndRemakesListsOnOpening)
+{
+    std::vector<CXMenuBarResource::Menu> menus;
+    std::string error;
+    ASSERT_TRUE(CXMenuBarResource::Parse("menu File\n"
+                                         "item First | First | Ctrl+Shift+F\n"
+                                         "item Unknown | Nobody\n"
+                                         "submenu Parent | Sub\n"
+                                         "end\n"
+                                         "menu Window\n"
+                                         "item First | Again\n"
+                                         "list Docs\n"
+                                         "-\n",
+                                         menus, error))
+        << error;
+    const std::map<std::string, std::int32_t> names = {{"First", 7001}, {"Parent", 7002}};
+    int documents = 1;
+    QMenuBar bar;
+    CXCommandActions actions;
+    const std::vector<std::string> unknown = CXMenuBarResource::Build(
+        menus, bar, actions,
+        [&](const std::string& inName) -> std::optional<std::int32_t> {
+            const auto found = names.find(inName);
+            return found != names.end() ? std::optional<std::int32_t>(found->second) : std::nullopt;
+        },
+        [](const std::string& inKey) { return "[" + inKey + "]"; },
+        {{"Docs", [&] {
+              std::vector<CXMenuBarResource::ListItem> items;
+              for (int i = 0; i < documents; ++i)
+                  items.push_back({8000 + i, "Doc " + std::to_string(i)});
+              return items;
+          }}});
+    EXPECT_EQ(unknown, std::vector<std::string>{"Unknown"});
+    ASSERT_EQ(bar.actions().size(), 2);
+    EXPECT_EQ(bar.actions()[0]->text(), "[File]");
+    QMenu* file = bar.actions()[0]->menu();
+    QMenu* window = bar.actions()[1]->menu();
+    ASSERT_EQ(file->actions().size(), 2) << "the unknown item is left out";
+    QAction* first = actions.Find(7001);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(file->actions()[0], first);
+    EXPECT_EQ(window->actions()[0], first) << "one action per command, in every menu that names it";
+    EXPECT_EQ(first->text(), "[First]");
+    EXPECT_EQ(first->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    EXPECT_EQ(CXCommandActions::CommandOf(file->actions()[1]), 7002);
+    ASSERT_NE(file->actions()[1]->menu(), nullptr);
+
+    auto listed = [&] {
+        std::vector<std::int32_t> commands;
+        for (QAction* action : window->actions())
+            if (action->property(CXMenuBarResource::kListProperty).isValid())
+                commands.push_back(CXCommandActions::CommandOf(action));
+        return commands;
+    };
+    EXPECT_TRUE(listed().empty()) << "lists are made when their menu opens";
+    emit window->aboutToShow();
+    EXPECT_EQ(listed(), (std::vector<std::int32_t>{8000}));
+    documents = 3;
+    emit window->aboutToShow();
+    EXPECT_EQ(listed(), (std::vector<std::int32_t>{8000, 8001, 8002})) << "made again, not added to";
+    EXPECT_EQ(window->actions().back()->isSeparator(), true) << "the list keeps its place";
+}
+
+} // namespace
