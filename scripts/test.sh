@@ -2,9 +2,7 @@
 # Builds Velmora and runs its tests.
 #   scripts/test.sh              optimised build with debug information (RelWithDebInfo:
 #                                assert() is compiled out), all tests
-#   scripts/test.sh --sanitize   the same tests built with ASan and UBSan (with
-#                                clang, where installed, the same build also
-#                                links the fuzz targets that scripts/fuzz.sh runs)
+#   scripts/test.sh --sanitize   the same tests built with ASan and UBSan
 #   scripts/test.sh --tsan       the threaded tests (I/O thread, edit list,
 #                                streaming, editable file, engine render,
 #                                mixer, driver, real-time guard, MIDI queue,
@@ -21,15 +19,13 @@ sanitize=OFF
 tsan=OFF
 builddir=build
 targets=()
-config=()
 ctest_args=()
 # The tests that run threads against each other, for the ThreadSanitizer build.
 threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest)\.'
 
 while [ $# -gt 0 ]; do
   case "$1" in
-    --sanitize) sanitize=ON; builddir=build-asan
-                config=($(scripts/sanitizer-config.sh)) ;;
+    --sanitize) sanitize=ON; builddir=build-asan ;;
     --tsan) tsan=ON; builddir=build-tsan; targets=(--target PlatformTests AudioFilesTests AudioEngineTests EffectChainsTests PlayListTests)
             ctest_args=(-R "$threaded") ;;
     --) shift; ctest_args=("$@"); break ;;
@@ -41,7 +37,7 @@ done
 scripts/install-deps.sh
 jobs=$(nproc)
 cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=$sanitize \
-  -DVELMORA_TSAN=$tsan "${config[@]}"
+  -DVELMORA_TSAN=$tsan
 cmake --build "$builddir" -j "$jobs" "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

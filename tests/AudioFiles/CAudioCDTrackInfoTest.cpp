@@ -83,13 +83,14 @@ TEST_F(CDTrackInfoTest, AssignmentCopiesEverythingButTheAudioFile)
 {
     const CXString title("T"), message("M");
     const FSRef file{"/a/b.wav"};
-    CAudioCDTrackInfo source(&file, 1, 2, 3, kISRC, 1, 0, &title, nullptr, nullptr, nullptr, nullptr, &message, 21);
+    // The flags outlive the descriptions, whose destructors release the files.
     bool sourceFileDeleted = false;
+    bool destinationFileDeleted = false;
+    CAudioCDTrackInfo source(&file, 1, 2, 3, kISRC, 1, 0, &title, nullptr, nullptr, nullptr, nullptr, &message, 21);
     source.SetAudioFile(new TrackedFile(&sourceFileDeleted));
     source.GetAudioFile()->Release(nullptr); // the description holds the one reference now
 
     CAudioCDTrackInfo destination;
-    bool destinationFileDeleted = false;
     destination.SetAudioFile(new TrackedFile(&destinationFileDeleted));
     destination.GetAudioFile()->Release(nullptr);
 

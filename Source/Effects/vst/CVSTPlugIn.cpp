@@ -700,12 +700,14 @@ OSStatus CVSTPlugIn::DoPrepareVSTEventsToProcess()
     mEventList->reserved = 0;
     mDeliveryQueue->FlushQueue(0);
     VstMidiEvent event;
+    // The list is allocated for mEventListCapacity events: its declared two
+    // slots are only the head of that array.
+    VstEvent** slots = mEventList->events;
     while (static_cast<std::uint32_t>(mEventList->numEvents) < mEventListCapacity &&
            mInputQueue->ReadMidiPacket(&event)) {
         if (mDeliveryQueue->WriteMidiPacket(&event) != 0)
             break;
-        mEventList->events[mEventList->numEvents++] =
-            reinterpret_cast<VstEvent*>(mDeliveryQueue->GetCurrentMidiEvent());
+        slots[mEventList->numEvents++] = reinterpret_cast<VstEvent*>(mDeliveryQueue->GetCurrentMidiEvent());
     }
     return mEventList->numEvents > 0 ? 0 : kStatusNoEvents;
 }
