@@ -105,8 +105,7 @@ TEST_F(TablesTest, RowsFollowTheRegionsAndShowTheirTimesInEveryMode)
             SCOPED_TRACE("mode " + std::to_string(mode) + " order " + std::to_string(order));
             const auto row = static_cast<std::uint32_t>(order + 1);
             const std::int32_t id = mPlayList->PlayOrderToRegionID(order);
-            char number[8];
-            std::snprintf(number, sizeof number, "00%d", order);
+            const std::string number = "00" + std::to_string(order);
             EXPECT_EQ(mRegions->GetCellText({row, 3}), number);
             EXPECT_EQ(mRegions->GetCellText({row, 4}), Expected(mPlayList->GetRegionStart(order), kRate, mode));
             EXPECT_EQ(mRegions->GetCellText({row, 6}), Expected(mPlayList->GetRegionLength(order), kRate, mode));
