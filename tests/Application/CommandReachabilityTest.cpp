@@ -11,6 +11,7 @@
 // The editor's and the PlayList's commands add their rows to these tables.
 #include "AppTestSupport.h"
 
+#include <memory>
 #include <map>
 #include <set>
 
@@ -313,7 +314,8 @@ std::string EditorState()
     if (editor->GetUndoRedoManager() != nullptr)
         editor->GetUndoRedoManager()->GetUndoString(undo);
     CAudioSample* sample = editor->GetAudioSample();
-    const CAudioSelection* selection = sample->GetAudioSelection();
+    // A copy the caller owns.
+    const std::unique_ptr<CAudioSelection> selection(sample->GetAudioSelection());
     return std::to_string(sample->GetNumOfFrames()) + "/" +
            (selection != nullptr ? std::to_string(selection->GetStart()) + "-" + std::to_string(selection->GetEnd())
                                  : std::string()) +
