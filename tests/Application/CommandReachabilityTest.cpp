@@ -11,8 +11,8 @@
 // The editor's and the PlayList's commands add their rows to these tables.
 #include "AppTestSupport.h"
 
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 
 #include <QAction>
