@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CNumericalUtilities.h"
+#include "SimdClones.h"
 
 namespace {
 
@@ -14,19 +15,10 @@ typedef float LanesAt __attribute__((vector_size(CBurgBatch::kLanes * sizeof(flo
 #define LOAD(at) (*reinterpret_cast<const LanesAt*>(at))
 #define STORE(at, value) (*reinterpret_cast<LanesAt*>(at) = (value))
 
-// AVX2 and a default clone, chosen when the program loads. ThreadSanitizer
-// cannot run the chooser (it runs before the sanitizer is set up), so its
-// builds keep the default alone.
-#if defined(__SANITIZE_THREAD__)
-#define VELMORA_BURG_CLONES
-#else
-#define VELMORA_BURG_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
 // The recursion over the lanes. Kept free of calls so that the vectors stay
 // in registers; built for AVX2 where the processor has it (no FMA: a fused
 // multiply-add would round differently from the single-block estimate).
-VELMORA_BURG_CLONES void
+VELMORA_AVX2_CLONES void
 Recurse(float* ioForward, float* ioBackward, float* outCoefficients, float* ioPrevious, std::uint32_t inEntries,
         std::uint32_t inOrder, std::uint8_t* outFailed)
 {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "CNumericalUtilities.h"
+#include "SimdClones.h"
 
 namespace {
 
@@ -22,17 +23,9 @@ float NoiseSample(float inLevel)
     return inLevel * (2.0f * r - 1.0f);
 }
 
-// AVX2 and a default clone, chosen when the program loads; ThreadSanitizer
-// cannot run the chooser (it runs before the sanitizer is set up).
-#if defined(__SANITIZE_THREAD__)
-#define VELMORA_SUBTRACT_CLONES
-#else
-#define VELMORA_SUBTRACT_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
 // outValues[i] -= inScale * inSamples[i], eight at a time (each element
 // rounds as the scalar expression does; no fused multiply-add).
-VELMORA_SUBTRACT_CLONES void SubtractScaled(float* outValues, const float* inSamples,
+VELMORA_AVX2_CLONES void SubtractScaled(float* outValues, const float* inSamples,
                                                                       float inScale, std::int64_t inCount)
 {
     typedef float Eight __attribute__((vector_size(8 * sizeof(float)), aligned(4), may_alias));

@@ -1,0 +1,10 @@
+#pragma once
+// Marks a hot loop to be built twice, for AVX2 and for any x86-64, the copy
+// chosen when the program loads. ThreadSanitizer cannot run that chooser (it
+// runs before the sanitizer is set up), so its builds keep the plain copy.
+
+#if defined(__SANITIZE_THREAD__)
+#define VELMORA_AVX2_CLONES
+#else
+#define VELMORA_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
