@@ -37,6 +37,10 @@ OSStatus CPlayList::DoAddPlayListCDTrack(CPlayListCDTrackPrms* inRecord)
         return kStatusNilPointer;
     StLockableLocker locker(*this);
     if (mCDTracks.empty()) {
+        // The first track starts where the PlayList starts: regions added
+        // before it without a track of their own belong to it.
+        inRecord->SetCDTrackStart(0);
+        inRecord->SetCDTrackPause(0);
         mCDTracks.push_back(inRecord);
     } else {
         auto found = std::find_if(mCDTracks.begin(), mCDTracks.end(), [&](const CPlayListCDTrackPrms* t) {

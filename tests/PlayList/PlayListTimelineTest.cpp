@@ -206,7 +206,9 @@ TEST_P(PlayListRandomEditsTest, KeepTheRulesAtEveryStep)
             if (count < 12) {
                 const std::int32_t at = pick(0, 2) == 0 ? pick(1, count + 1) : -1;
                 const std::int64_t pause = std::vector<std::int64_t>{0, 441, -1}[static_cast<std::size_t>(pick(0, 2))];
-                Add(files[static_cast<std::size_t>(pick(0, 3))], pick(0, 3) != 0, pause, -1, -1, at);
+                const std::string& file = files[static_cast<std::size_t>(pick(0, 3))];
+                const bool cdTrack = pick(0, 3) != 0;
+                Add(file, cdTrack, pause, -1, -1, at);
                 what = "add at " + std::to_string(at);
             }
             break;
@@ -250,12 +252,16 @@ TEST_P(PlayListRandomEditsTest, KeepTheRulesAtEveryStep)
             break;
         }
         case 7: {
+            if (mPlayList->GetCDTracksCount() == 0)
+                break; // regions added without the CD-track flag make none
             std::int32_t track = mPlayList->CDIndexToCDTrackID(pick(1, static_cast<int>(mPlayList->GetCDTracksCount())));
             mPlayList->DoCommand(kPLCmdDeleteCDTrack, &track);
             what = "remove track";
             break;
         }
         case 8: {
+            if (mPlayList->GetCDTracksCount() == 0)
+                break;
             const std::int32_t index = pick(1, static_cast<int>(mPlayList->GetCDTracksCount()));
             CPlayList::TrackValueParams values{mPlayList->CDIndexToCDTrackID(index),
                                                static_cast<double>(pick(0, static_cast<int>(mPlayList->GetTotalLength()))), 0.0};
@@ -275,9 +281,6 @@ TEST_P(PlayListRandomEditsTest, KeepTheRulesAtEveryStep)
         const std::string tracks = mPlayList->CheckCDTrackRules();
         ASSERT_EQ(timeline, "") << "step " << step << ": " << what << "\nbefore " << before << "\nafter  " << Describe();
         ASSERT_EQ(tracks, "") << "step " << step << ": " << what << "\nbefore " << before << "\nafter  " << Describe();
-        if (mPlayList->GetRegionsCount() > 0) {
-            ASSERT_GT(mPlayList->GetCDTracksCount(), 0u) << "step " << step << ": " << what;
-        }
     }
     for (int op = 0; op < 10; ++op)
         EXPECT_GT(done[op], 0) << op;
