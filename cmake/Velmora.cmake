@@ -17,7 +17,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND VELMORA_WARNINGS -Wno-array-bounds)
   endif()
 endif()
-if(VELMORA_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(VELMORA_WERROR)
   list(APPEND VELMORA_WARNINGS -Werror)
 endif()
 
@@ -78,6 +78,14 @@ endif()
 option(VELMORA_PRECOMPILED_HEADERS "Precompile the heavy common headers" ON)
 option(VELMORA_UNITY_BUILD "Compile sources in batches" ON)
 set(VELMORA_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/precompiled")
+if(VELMORA_PRECOMPILED_HEADERS AND VELMORA_CCACHE)
+  # What ccache needs to cache a source that uses a precompiled header.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endif()
 
 # One precompiled header per kind of target, compiled once by a small host
 # target and reused by every target of that kind: libraries (position-

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (build-fuzz/, only the targets and the
-# libraries they link) and runs each one briefly over its seed corpus
-# (fuzz/corpus/<target>/), as many at once as there are cores. Skipped when
-# clang is not installed.
+# Builds the libFuzzer targets (in build-asan/, the sanitizer build that
+# scripts/test.sh --sanitize makes with clang; only the targets and the
+# libraries they link when run alone) and runs each one briefly over its seed
+# corpus (fuzz/corpus/<target>/), as many at once as there are cores. Skipped
+# when clang is not installed.
 #   scripts/fuzz.sh [seconds-per-target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,9 +15,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON > /dev/null
-cmake --build build-fuzz -j "$(nproc)" --target velmora_fuzz_targets
+scripts/configure-sanitized.sh
+cmake --build build-asan -j "$(nproc)" --target velmora_fuzz_targets
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
@@ -37,7 +37,7 @@ export -f run_one
 
 shopt -s nullglob
 targets=()
-for target in build-fuzz/fuzz/fuzz_*; do
+for target in build-asan/fuzz/fuzz_*; do
   [ -x "$target" ] && targets+=("$target")
 done
 printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$logs"

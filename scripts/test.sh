@@ -2,7 +2,9 @@
 # Builds Velmora and runs its tests.
 #   scripts/test.sh              optimised build with debug information (RelWithDebInfo:
 #                                assert() is compiled out), all tests
-#   scripts/test.sh --sanitize   the same tests built with ASan and UBSan
+#   scripts/test.sh --sanitize   the same tests built with ASan and UBSan (build-asan/,
+#                                clang, which also builds the fuzz targets from the
+#                                same objects; GCC without them when clang is missing)
 #   scripts/test.sh --tsan       the threaded tests (I/O thread, edit list,
 #                                streaming, editable file, engine render,
 #                                mixer, driver, real-time guard, MIDI queue,
@@ -21,7 +23,7 @@ builddir=build
 targets=()
 ctest_args=()
 # The tests that run threads against each other, for the ThreadSanitizer build.
-threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest)\.'
+threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest)$'
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -36,24 +38,24 @@ done
 
 scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=$sanitize \
-  -DVELMORA_TSAN=$tsan
+if [ "$sanitize" = ON ]; then
+  scripts/configure-sanitized.sh
+else
+  cmake -S . -B "$builddir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=$tsan
+fi
 cmake --build "$builddir" -j "$jobs" "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-# A test that fails is run again up to twice (real servers and threads on a
-# loaded machine); its failure stays in the log above the summary.
-# The tests that passed only on a retry are named after the summary, so that a
-# flaky test is seen and mended rather than hidden.
+# Each CTest test is one GoogleTest suite, its cases in one process. A suite
+# that fails is run again up to twice (real servers and threads on a loaded
+# machine); its failure stays in the log above the summary. The cases that
+# passed only on a retry are named after the summary, so that a flaky test is
+# seen and mended rather than hidden, and the cases run are counted.
 log="$builddir/ctest-output.log"
 status=0
 ctest --test-dir "$builddir" --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3 \
   "${ctest_args[@]}" 2>&1 | tee "$log" || status=$?
-flaky=$(scripts/retried-tests.py "$log")
-if [ -n "$flaky" ]; then
-  echo "Tests that passed only on a retry (flaky: mend them):"
-  echo "$flaky" | sed 's/^/  /'
-fi
+scripts/test-report.py "$log" "$builddir/Testing/Temporary/LastTest.log" || true
 exit "$status"

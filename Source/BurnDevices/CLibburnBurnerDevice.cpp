@@ -35,7 +35,7 @@ std::vector<std::shared_ptr<CDBurnerDevice>> ScanDrives()
 
 } // namespace
 
-CLibburnBurnerDevice::CLibburnBurnerDevice(burn_drive_info* inInfo) : mInfo(inInfo), mDrive(inInfo->drive)
+CLibburnBurnerDevice::CLibburnBurnerDevice(burn_drive_info* inInfo) : mDrive(inInfo->drive)
 {
     mName = std::string(inInfo->vendor, strnlen(inInfo->vendor, sizeof inInfo->vendor)) + " " +
             std::string(inInfo->product, strnlen(inInfo->product, sizeof inInfo->product));

@@ -36,7 +36,6 @@ public:
     void Cancel() override;
 
 private:
-    burn::burn_drive_info* mInfo;
     burn::burn_drive* mDrive = nullptr;
     std::string mName;
     bool mGrabbed = false;

@@ -12,9 +12,16 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitizers replace the allocation functions themselves. GCC says so by
+// __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, clang by __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELMORA_WRAP_LIBC 0
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMORA_WRAP_LIBC 0
+#endif
+#endif
+#if !defined(VELMORA_WRAP_LIBC)
 #define VELMORA_WRAP_LIBC 1
 #endif
 

@@ -5,12 +5,20 @@
 // program cannot free. Does nothing in other builds.
 
 #if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_LEAKS_CHECKED 1
+#endif
+#endif
+
+#if defined(VELMORA_LEAKS_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 class StForeignAllocations {
 public:
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMORA_LEAKS_CHECKED)
     StForeignAllocations() { __lsan_disable(); }
     ~StForeignAllocations() { __lsan_enable(); }
 #else

@@ -5,6 +5,11 @@
 
 #if defined(__SANITIZE_THREAD__)
 #define VELMORA_AVX2_CLONES
-#else
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELMORA_AVX2_CLONES
+#endif
+#endif
+#if !defined(VELMORA_AVX2_CLONES)
 #define VELMORA_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 #endif

@@ -57,7 +57,7 @@ const LV2_Descriptor kDescriptor = {"urn:velmora:test:controls", Instantiate, Co
 
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t inIndex)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t inIndex)
 {
     return inIndex == 0 ? &kDescriptor : nullptr;
 }

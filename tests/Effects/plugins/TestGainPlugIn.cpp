@@ -118,8 +118,10 @@ VstIntPtr Dispatch(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, VstIn
         return 0;
     case effProcessEvents: {
         const auto* list = static_cast<const VstEvents*>(inPtr);
+        // The two declared slots are the head of the host's longer array.
+        VstEvent* const* events = list->events;
         for (VstInt32 i = 0; i < list->numEvents; ++i) {
-            const auto* event = reinterpret_cast<const VstMidiEvent*>(list->events[i]);
+            const auto* event = reinterpret_cast<const VstMidiEvent*>(events[i]);
             if (event->type != kVstMidiType)
                 continue;
             if (state.events < 16)

@@ -67,7 +67,7 @@ protected:
 
 TEST_F(DiscInfoDialogTest, OpensOnTheBurnersDataAndOKStoresEveryValue)
 {
-    mAction = [this](CXCDROMDiscInfoDLG& ioDialog) {
+    mAction = [](CXCDROMDiscInfoDLG& ioDialog) {
         EXPECT_EQ(Edit(ioDialog.GetTextField(0))->text(), "Old Title");
         EXPECT_EQ(Edit(ioDialog.GetTextField(1))->text(), "Old Band");
         EXPECT_EQ(Edit(ioDialog.GetEANField())->text(), "4006381333931");
