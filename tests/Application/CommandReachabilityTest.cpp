@@ -956,6 +956,17 @@ public: // the cases' tables reach the fixture through a reference
         mTone = (fs::path(Home()) / "tone.wav").string();
         WriteTone(mTone);
     }
+    // The edited tone leaves with its test, whatever the test left in it.
+    void TearDown() override
+    {
+        if (CAudioFileEditorDoc* editor = Editor()) {
+            for (CXSheetDLG* sheet : Sheets())
+                Answer(sheet, kCmdDialogCancel);
+            editor->ObeyCommand(kCmdCloseByApp, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        CommandReachabilityTest::TearDown();
+    }
 
     CAudioFileEditorDoc* Editor() const
     {
