@@ -23,6 +23,7 @@
 #include "CEditorProcessing.h"
 #include "CEfxNormalizeTo.h"
 #include "CNumericalUtilities.h"
+#include "CTestGenerator.h"
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
 #include "CXAlert.h"
@@ -987,6 +988,31 @@ OSStatus CAudioFileEditorDoc::DoProcessInsEfxIntoNewFile(CAudioSelection* inSele
     }
     inProcessor->DoCommand(kAIOPCmdClearHistory, nullptr);
     return kStatusNoErr;
+}
+
+OSStatus CAudioFileEditorDoc::DoFunctionForTesting(std::uint32_t inMode)
+{
+    try {
+        LException::ThrowIfNil(mSample);
+        if (!mSample->IsEditable())
+            LException::Throw(kErrAssertion);
+        StReleaser<CAudioSelection> selection{LException::ThrowIfNil(mSample->GetAudioSelectionToEdit())};
+        auto mode = static_cast<std::int32_t>(inMode);
+        CTestGenerator generator;
+        CEPrmsAlgorithmInPlace inPlace;
+        CEPrmsForTesting development;
+        CEditParameters* prms = &development;
+        if (mode == 2) {
+            inPlace.mAlgorithm = &generator;
+            prms = &inPlace;
+        }
+        prms->mSelection = selection.object;
+        prms->mOpData = &mode;
+        return DoEditWithUndo("Edit", CAudioFileProcessor::kOpCodeDevelopment, prms);
+    } catch (const LException& inError) {
+        DoErrorDebug("CAudioFileEditorDoc::DoFunctionForTesting FAILED", inError.GetErrorCode());
+        return static_cast<OSStatus>(inError.GetErrorCode());
+    }
 }
 
 // ---- Off-line processing, paste, silence, resampling ------------------------------------------------------------

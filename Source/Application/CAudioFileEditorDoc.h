@@ -75,6 +75,143 @@ constexpr std::int32_t kExportStereoToMono = 2292;
 constexpr std::int32_t kExportStereoToLR = 2293;
 constexpr std::int32_t kExportRawData = 2294;
 constexpr std::int32_t kExportOtherFormat = 2295;
+
+// The rest of the editor's menus. Items whose command the document does not
+// carry out are the titles of their submenus; the document enables them.
+// Edit.
+constexpr std::int32_t kPasteSpecialMenu = 2000;
+constexpr std::int32_t kInsertSilenceMenu = 2020;
+constexpr std::int32_t kSelectRegion = 2019;
+constexpr std::int32_t kReplaceWithXFade = 2026;
+constexpr std::int32_t kReplaceWithXFadeAtEdit = 2027;
+constexpr std::int32_t kReplaceWithXFadeAtPlay = 2028;
+constexpr std::int32_t kMixAtPlayPosition = 20100;
+constexpr std::int32_t kMixAtEditPosition = 20101;
+constexpr std::int32_t kCutAndTrimMenu = 2200;
+constexpr std::int32_t kCutFromStartMenu = 2210;
+constexpr std::int32_t kCutFromStartToLoopStart = 2211;
+constexpr std::int32_t kCutFromStartToEdit = 2212;
+constexpr std::int32_t kCutFromStartToPlay = 2213;
+constexpr std::int32_t kCutFromStartToSelStart = 2214;
+constexpr std::int32_t kCutToEndMenu = 2220;
+constexpr std::int32_t kCutToEndFromLoopEnd = 2221;
+constexpr std::int32_t kCutToEndFromEdit = 2222;
+constexpr std::int32_t kCutToEndFromPlay = 2223;
+constexpr std::int32_t kCutToEndFromSelEnd = 2224;
+constexpr std::int32_t kTrimMenu = 2230;
+constexpr std::int32_t kTrimToLoop = 2231;
+constexpr std::int32_t kTrimToSelection = 2232;
+// Process.
+constexpr std::int32_t kGainMenu = 2030;
+constexpr std::int32_t kFadesMenu = 2040;
+constexpr std::int32_t kFadeIn = 2041;
+constexpr std::int32_t kFadeOut = 2042;
+constexpr std::int32_t kFadeInOut = 2043;
+constexpr std::int32_t kSilenceWithFades = 2018;
+constexpr std::int32_t kChannelsMenu = 2047;
+constexpr std::int32_t kCopyLeftToRight = 2048;
+constexpr std::int32_t kCopyRightToLeft = 2049;
+constexpr std::int32_t kMixMenu = 2025;
+constexpr std::int32_t kRepeatMenu = 2022;
+constexpr std::int32_t kRepeat = 2009;
+constexpr std::int32_t kCrossFadeLoop = 2243;
+constexpr std::int32_t kPitchAndTimeMenu = 2264;
+constexpr std::int32_t kPitchChange = 2261;
+constexpr std::int32_t kFrequencyShift = 2262;
+constexpr std::int32_t kTimeStretch = 2263;
+constexpr std::int32_t kTempoMenu = 2251;
+constexpr std::int32_t kDetectTempo = 2252;
+constexpr std::int32_t kDetectTempoOfLoop = 2253;
+constexpr std::int32_t kDetectTempoOfSelection = 2254;
+constexpr std::int32_t kTempoLoopSheet = 2244;
+constexpr std::int32_t kInsertEffxMenu = 2270;
+constexpr std::int32_t kEffectsMenu = 3500;
+constexpr std::int32_t kChorus = 3501;
+constexpr std::int32_t kStereoizer = 3502;
+constexpr std::int32_t kFeedbackDelay = 3503;
+constexpr std::int32_t kDualDelay = 3504;
+constexpr std::int32_t kMultiTapDelay = 3505;
+constexpr std::int32_t kReverb = 3506;
+constexpr std::int32_t kReverb2 = 3507;
+constexpr std::int32_t kFiltersMenu = 3550;
+constexpr std::int32_t kLowPassFilter = 3551;
+constexpr std::int32_t kBandPassFilter = 3552;
+constexpr std::int32_t kBandPassFilter2 = 3553;
+constexpr std::int32_t kHighPassFilter = 3554;
+constexpr std::int32_t kBandRejectFilter = 3555;
+constexpr std::int32_t kParametricFilter = 3556;
+constexpr std::int32_t kGraphicEQ = 3557;
+// Markers, regions, loop, view and information.
+constexpr std::int32_t kViewMenu = 2037;
+constexpr std::int32_t kZoomMenu = 2060;
+constexpr std::int32_t kZoomIn = 2061;
+constexpr std::int32_t kZoomOut = 2062;
+constexpr std::int32_t kZoomToPlay = 2063;
+constexpr std::int32_t kFullZoomOut = 2064;
+constexpr std::int32_t kZoomToSelection = 2065;
+constexpr std::int32_t kZoomToLoop = 2066;
+constexpr std::int32_t kZoomToPlayAndScroll = 2067;
+constexpr std::int32_t kZoomToEditAndScroll = 2068;
+constexpr std::int32_t kHorizontalZoomMenu = 2069;
+constexpr std::int32_t kVerticalZoomIn = 2070;
+constexpr std::int32_t kVerticalZoomOut = 2071;
+constexpr std::int32_t kVerticalZoomMenu = 2072;
+constexpr std::int32_t kVerticalFullZoomOut = 2073;
+constexpr std::int32_t kAllFullZoomOut = 2077;
+constexpr std::int32_t kAddMarkerMenu = 2100;
+constexpr std::int32_t kAddMarkerAtEdit = 2110;
+constexpr std::int32_t kAddMarkerAtSelStart = 2111;
+constexpr std::int32_t kAddMarkerAtSelEnd = 2112;
+constexpr std::int32_t kAddMarkerAtLoopStart = 2113;
+constexpr std::int32_t kAddMarkerAtLoopEnd = 2114;
+constexpr std::int32_t kAddMarkersAtSelection = 2115;
+constexpr std::int32_t kAddMarkersAtLoop = 2116;
+constexpr std::int32_t kAddPositionMarker = 21010;
+constexpr std::int32_t kRemoveAllMarkers = 2117;
+constexpr std::int32_t kRemoveSelectedMarkers = 2118;
+constexpr std::int32_t kMoveEditMenu = 2150;
+constexpr std::int32_t kMoveEditToPlay = 2151;
+constexpr std::int32_t kMoveEditToSelStart = 2152;
+constexpr std::int32_t kMoveEditToSelEnd = 2153;
+constexpr std::int32_t kMoveEditToLoopStart = 2154;
+constexpr std::int32_t kMoveEditToLoopEnd = 2155;
+constexpr std::int32_t kMoveEditToNextMarker = 2156;
+constexpr std::int32_t kMoveEditToPreviousMarker = 2157;
+constexpr std::int32_t kMovePlayMenu = 2170;
+constexpr std::int32_t kMovePlayToEdit = 2171;
+constexpr std::int32_t kMovePlayToSelStart = 2172;
+constexpr std::int32_t kMovePlayToSelEnd = 2173;
+constexpr std::int32_t kMovePlayToLoopStart = 2174;
+constexpr std::int32_t kMovePlayToLoopEnd = 2175;
+constexpr std::int32_t kMovePlayToNextMarker = 2176;
+constexpr std::int32_t kMovePlayToPreviousMarker = 2177;
+constexpr std::int32_t kRegionsMenu = 2180;
+constexpr std::int32_t kAddRegionMenu = 2181;
+constexpr std::int32_t kRemoveSelectedRegion = 2182;
+constexpr std::int32_t kAddRegionOfFile = 2183;
+constexpr std::int32_t kAddRegionOfSelection = 2184;
+constexpr std::int32_t kAddRegionOfLoop = 2185;
+constexpr std::int32_t kRegionsFromMarkers = 2187;
+constexpr std::int32_t kRemoveAllRegions = 2188;
+constexpr std::int32_t kLoopMenu = 2240;
+constexpr std::int32_t kTurnLoopOnOff = 2053;
+constexpr std::int32_t kLockLoopLength = 1381;
+constexpr std::int32_t kPeakInfo = 2280;
+constexpr std::int32_t kFileInfo = 4019;
+// The sends of the file, the selection, the region or the loop.
+constexpr std::int32_t kAddToPlayListMenu = 1700;
+constexpr std::int32_t kFileToPlayList = 1701;
+constexpr std::int32_t kSelectionToPlayList = 1702;
+constexpr std::int32_t kRegionToPlayList = 1703;
+constexpr std::int32_t kLoopToPlayList = 1704;
+constexpr std::int32_t kRegionsToPlayList = 1712;
+constexpr std::int32_t kMarkersToPlayList = 1714;
+constexpr std::int32_t kRegionsToPlayListAsTracks = 1725;
+constexpr std::int32_t kAddToBatchMenu = 1230;
+constexpr std::int32_t kFileToBatch = 1651;
+constexpr std::int32_t kSelectionToBatch = 1652;
+constexpr std::int32_t kRegionToBatch = 1653;
+constexpr std::int32_t kLoopToBatch = 1654;
 } // namespace EditorCmd
 
 // The tempo dialog's answer (2245): a loop of a * b + c beats at the tempo,
@@ -230,6 +367,11 @@ public:
     // 'nilP' without sample, selection or processor; one that renders in
     // real time only: an alert and -128; else its history is cleared and 0.
     virtual OSStatus DoProcessInsEfxIntoNewFile(CAudioSelection* inSelection, CAudioIOProcessor* inProcessor);
+    // The development operation over the selection to edit as one "Edit"
+    // step: mode 2 writes the full-scale test signal over it, any other mode
+    // runs the file processor's development pass. 'nilP' without sample or
+    // selection, 'asrt' for a file that cannot be edited; no alert.
+    OSStatus DoFunctionForTesting(std::uint32_t inMode) override;
 
     // ---- Saving ------------------------------------------------------------------------------------
     OSStatus DoSave() override;

@@ -10,8 +10,14 @@
 //    fails: an item that changes nothing is not offered.
 // The editor's and the PlayList's commands add their rows to these tables.
 #include "AppTestSupport.h"
+#include "DocumentTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 
@@ -39,7 +45,24 @@
 #include "CPlayListDoc.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
+#include "CAudioLoop.h"
+#include "CMarkerManager.h"
+#include "CXAudioFileEditorWnd.h"
 #include "CXButton.h"
+#include "CXEditNumCntrl.h"
+#include "CXEfxFadeInGUI.h"
+#include "CXEfxInOutGainGUI.h"
+#include "CXEfxNormalizeToGUI.h"
+#include "CXEfxRTTimeStretcherGUI.h"
+#include "CXInsertSilenceDLG.h"
+#include "CXMenuController.h"
+#include "CXOffLineEfxPlugDLG.h"
+#include "CXPeakRMSInfoDLG.h"
+#include "CXResamplingDLG.h"
+#include "CXStandardSlider.h"
+#include "SheetControls.h"
+#include "CXSheetDLG.h"
+#include "CXWaveEditorView.h"
 #include "CXCommandActions.h"
 #include "CXMenuBarResource.h"
 #include "FileDialogs.h"
@@ -73,6 +96,21 @@ const Exempt kExempt[] = {
      "the PlayList's menu (PlayList work)"},
     {AppCmd::kSoundManagerDriver, AppCmd::kSoundManagerDriver, "listed only when its driver kind exists (not here)"},
     {AppCmd::kFirstDriver, AppCmd::kLastDriver, "listed when the device kind has more than one driver"},
+    // The audio editor's.
+    {kCmdCloseByApp, kCmdCloseByApp, "internal: the application closes the document"},
+    {kCmdHideDocumentWindow, kCmdHideDocumentWindow, "internal: the window's close box hides it"},
+    {3000, 3000, "the title of the sampler sends; the MIDI menu lists them without submenus"},
+    {3010, 3010, "the title of the MIDI sampler sends; the MIDI menu lists them without submenus"},
+    {3020, 3020, "the title of the SCSI sampler sends; the MIDI menu lists them without submenus"},
+    {1665, 1665, "taken without effect: the design gives it no use"},
+    {static_cast<std::int32_t>(TypeCode("new ")), static_cast<std::int32_t>(TypeCode("new ")),
+     "the framework's code: File > New Audio File sends the program's own"},
+    {static_cast<std::int32_t>(TypeCode("open")), static_cast<std::int32_t>(TypeCode("open")),
+     "the framework's code: File > Open Audio File sends the program's own"},
+    {static_cast<std::int32_t>(TypeCode("undo")), static_cast<std::int32_t>(TypeCode("undo")),
+     "the framework's code: Edit > Undo sends the program's own"},
+    {static_cast<std::int32_t>(TypeCode("redo")), static_cast<std::int32_t>(TypeCode("redo")),
+     "the framework's code: Edit > Redo sends the program's own"},
 };
 
 // Ranges whose items the program makes at run time, each under its submenu
@@ -91,6 +129,8 @@ const RuntimeRange kRuntimeRanges[] = {
     {AppCmd::kFirstRecentPlayList, AppCmd::kLastRecentPlayList,
      CRecentDocList::ParentCommand(CRecentDocList::kPlayLists), nullptr},
     {AppCmd::kFirstVSTInstrument, AppCmd::kLastVSTInstrument, PlugInMenus::kVSTInstrumentsItem, nullptr},
+    {8000, 8999, PlugInMenus::kVSTEffectsItem, nullptr}, // the editor's VST effects, by menu index
+    {6000, 6999, PlugInMenus::kLV2EffectsItem, nullptr}, // the editor's LV2 effects, by menu index
     {AppCmd::kFirstLV2Instrument, AppCmd::kLastLV2Instrument, PlugInMenus::kLV2InstrumentsItem, nullptr},
     {AppCmd::kFirstDocumentItem, AppCmd::kLastDocumentItem, 0, "Documents"},
 };
@@ -224,6 +264,174 @@ const ButtonRow kButtonRows[] = {
     {CXAudioControlWnd::kMsgDocumentsDrawer, Effect::kWindows},
     {CXAudioControlWnd::kMsgPlayList, Effect::kWindows},
 };
+
+// ---- The audio editor's menus ---------------------------------------------------------------
+
+// What an item of the editor's menus changes, with the editor in its known
+// state: a 3-second stereo file at 44.1 kHz, a 1-second selection, two
+// markers, the loop on, one region and audio on the clipboard.
+enum class EditorEffect {
+    kStep,         // one undo step, its name in the detail; one Undo takes it back
+    kSheet,        // a sheet opens on the editor window
+    kSelection,    // the selection changes
+    kEditMarker,   // the edit marker moves
+    kPlayPosition, // the play position moves
+    kMarkers,      // the markers change
+    kRegions,      // the regions or the selected region change
+    kLoop,         // the loop or its length lock changes
+    kView,         // the waveform's zoom or scroll changes
+    kUndoHistory,  // the undo history is emptied
+    kWindows,      // a window shows or hides
+    kPlayList,     // the PlayList gains regions
+    kBatch,        // the batch processor gains items
+    kTaken,        // nothing a user sees changes (the detail says why); no alert
+    kDisabled,     // off in the known state (the detail says why)
+};
+struct EditorRow {
+    const char* command;
+    EditorEffect effect;
+    const char* detail = "";
+};
+const EditorRow kEditorRows[] = {
+    // Edit
+    {"PasteAtEditPosition", EditorEffect::kStep, "Insert"},
+    {"AppendPaste", EditorEffect::kStep, "Append"},
+    {"CrossFadePasteAtEdit", EditorEffect::kSheet},
+    {"CrossFadePasteAtPlay", EditorEffect::kSheet},
+    {"ReplaceSelection", EditorEffect::kStep, "Replace"},
+    {"ReplaceAtEdit", EditorEffect::kStep, "Replace"},
+    {"ReplaceAtPlay", EditorEffect::kStep, "Replace"},
+    {"InsertSilenceAtPlay", EditorEffect::kSheet},
+    {"InsertSilenceAtEdit", EditorEffect::kSheet},
+    {"CutFromStartToPlay", EditorEffect::kStep, "Cut"},
+    {"CutFromStartToEdit", EditorEffect::kStep, "Cut"},
+    {"CutFromStartToSelStart", EditorEffect::kStep, "Cut"},
+    {"CutFromStartToLoopStart", EditorEffect::kStep, "Cut"},
+    {"CutToEndFromPlay", EditorEffect::kStep, "Cut"},
+    {"CutToEndFromEdit", EditorEffect::kStep, "Cut"},
+    {"CutToEndFromSelEnd", EditorEffect::kStep, "Cut"},
+    {"CutToEndFromLoopEnd", EditorEffect::kStep, "Cut"},
+    {"TrimToSelection", EditorEffect::kStep, "Trim"},
+    {"TrimToLoop", EditorEffect::kStep, "Trim"},
+    {"SelectLoop", EditorEffect::kSelection},
+    {"SelectRegion", EditorEffect::kDisabled, "no region is selected"},
+    {"LoopSelection", EditorEffect::kLoop},
+    {"ClearUndoHistory", EditorEffect::kUndoHistory},
+    {"UndoHistory", EditorEffect::kWindows},
+    // Process
+    {"ChangeGain", EditorEffect::kSheet},
+    {"NormalizeTo", EditorEffect::kSheet},
+    {"FadeIn", EditorEffect::kSheet},
+    {"FadeOut", EditorEffect::kSheet},
+    {"FadeInOut", EditorEffect::kSheet},
+    {"SilenceWithFades", EditorEffect::kSheet},
+    {"CopyLeftToRight", EditorEffect::kSheet},
+    {"CopyRightToLeft", EditorEffect::kSheet},
+    {"MixAtPlay", EditorEffect::kSheet},
+    {"MixAtEdit", EditorEffect::kSheet},
+    {"ReplaceWithXFade", EditorEffect::kSheet},
+    {"ReplaceWithXFadeAtEdit", EditorEffect::kSheet},
+    {"ReplaceWithXFadeAtPlay", EditorEffect::kSheet},
+    {"PitchChange", EditorEffect::kSheet},
+    {"FrequencyShift", EditorEffect::kSheet},
+    {"TimeStretch", EditorEffect::kSheet},
+    {"Resample", EditorEffect::kSheet},
+    {"DetectTempo", EditorEffect::kSheet},
+    {"DetectTempoOfSelection", EditorEffect::kSheet},
+    {"DetectTempoOfLoop", EditorEffect::kSheet},
+    {"TempoLoop", EditorEffect::kSheet},
+    {"Repeat", EditorEffect::kSheet},
+    {"CrossFadeLoop", EditorEffect::kSheet},
+    {"ProcessInsertChain", EditorEffect::kStep, "Process Insert Efx"},
+    {"InsertEffxWindow", EditorEffect::kWindows},
+    {"Chorus", EditorEffect::kSheet},
+    {"Stereoizer", EditorEffect::kSheet},
+    {"FeedbackDelay", EditorEffect::kSheet},
+    {"DualDelay", EditorEffect::kSheet},
+    {"MultiTapDelay", EditorEffect::kSheet},
+    {"Reverb", EditorEffect::kSheet},
+    {"Reverb2", EditorEffect::kSheet},
+    {"LowPassFilter", EditorEffect::kSheet},
+    {"HighPassFilter", EditorEffect::kSheet},
+    {"BandPassFilter", EditorEffect::kSheet},
+    {"BandPassFilter2", EditorEffect::kSheet},
+    {"BandRejectFilter", EditorEffect::kSheet},
+    {"ParametricFilter", EditorEffect::kSheet},
+    {"GraphicEQ", EditorEffect::kSheet},
+    // Markers
+    {"AddMarkerAtEdit", EditorEffect::kStep, "Add Marker"},
+    {"AddMarkerAtSelStart", EditorEffect::kStep, "Add Marker"},
+    {"AddMarkerAtSelEnd", EditorEffect::kStep, "Add Marker"},
+    {"AddMarkersAtSelection", EditorEffect::kMarkers},
+    {"AddMarkerAtLoopStart", EditorEffect::kStep, "Add Marker"},
+    {"AddMarkerAtLoopEnd", EditorEffect::kStep, "Add Marker"},
+    {"AddMarkersAtLoop", EditorEffect::kMarkers},
+    {"AddPositionMarker", EditorEffect::kMarkers},
+    {"RemoveSelectedMarkers", EditorEffect::kDisabled, "no marker is selected"},
+    {"RemoveAllMarkers", EditorEffect::kMarkers},
+    {"MoveEditToPlay", EditorEffect::kEditMarker},
+    {"MoveEditToSelStart", EditorEffect::kEditMarker},
+    {"MoveEditToSelEnd", EditorEffect::kEditMarker},
+    {"MoveEditToLoopStart", EditorEffect::kEditMarker},
+    {"MoveEditToLoopEnd", EditorEffect::kEditMarker},
+    {"MoveEditToNextMarker", EditorEffect::kEditMarker},
+    {"MoveEditToPreviousMarker", EditorEffect::kEditMarker},
+    {"MovePlayToEdit", EditorEffect::kPlayPosition},
+    {"MovePlayToSelStart", EditorEffect::kPlayPosition},
+    {"MovePlayToSelEnd", EditorEffect::kPlayPosition},
+    {"MovePlayToLoopStart", EditorEffect::kPlayPosition},
+    {"MovePlayToLoopEnd", EditorEffect::kDisabled, "the loop end lies outside the selection"},
+    {"MovePlayToNextMarker", EditorEffect::kPlayPosition},
+    {"MovePlayToPreviousMarker", EditorEffect::kPlayPosition},
+    {"AddRegionOfFile", EditorEffect::kRegions},
+    {"AddRegionOfSelection", EditorEffect::kRegions},
+    {"AddRegionOfLoop", EditorEffect::kRegions},
+    {"RegionsFromMarkers", EditorEffect::kRegions},
+    {"DeselectRegion", EditorEffect::kDisabled, "no region is selected"},
+    {"RemoveSelectedRegion", EditorEffect::kDisabled, "no region is selected"},
+    {"RemoveAllRegions", EditorEffect::kRegions},
+    {"TurnLoopOnOff", EditorEffect::kLoop},
+    {"LockLoopLength", EditorEffect::kLoop},
+    // Showing the loop window clears the selection first; the window itself
+    // does not show in this program (a fault of its own, reported).
+    {"LoopWindow", EditorEffect::kSelection},
+    {"ZoomIn", EditorEffect::kView},
+    {"ZoomOut", EditorEffect::kView},
+    {"FullZoomOut", EditorEffect::kView},
+    {"ZoomToSelection", EditorEffect::kView},
+    {"ZoomToLoop", EditorEffect::kView},
+    {"VerticalZoomIn", EditorEffect::kView},
+    {"VerticalZoomOut", EditorEffect::kView},
+    {"VerticalFullZoomOut", EditorEffect::kView},
+    {"AllFullZoomOut", EditorEffect::kView},
+    {"ZoomToPlay", EditorEffect::kView},
+    {"ZoomToPlayAndScroll", EditorEffect::kView},
+    {"ZoomToEditAndScroll", EditorEffect::kView},
+    {"RebuildOverview", EditorEffect::kTaken, "the overview drawn again from the file looks the same"},
+    {"MarkerManagerWindow", EditorEffect::kWindows},
+    {"FileInfo", EditorEffect::kSheet},
+    {"PeakInfo", EditorEffect::kSheet},
+    {"FileToPlayList", EditorEffect::kPlayList},
+    {"SelectionToPlayList", EditorEffect::kPlayList},
+    {"RegionToPlayList", EditorEffect::kDisabled, "no region is selected"},
+    {"LoopToPlayList", EditorEffect::kPlayList},
+    {"RegionsToPlayList", EditorEffect::kPlayList},
+    {"RegionsToPlayListAsTracks", EditorEffect::kPlayList},
+    {"MarkersToPlayList", EditorEffect::kSheet},
+    {"FileToBatch", EditorEffect::kBatch},
+    {"SelectionToBatch", EditorEffect::kBatch},
+    {"RegionToBatch", EditorEffect::kDisabled, "no region is selected"},
+    {"LoopToBatch", EditorEffect::kBatch},
+};
+
+// The editor's items are walked by their own test, in the editor's state.
+bool IsEditorItem(std::int32_t inCommand)
+{
+    for (const EditorRow& row : kEditorRows)
+        if (MenuCommandNames::Find(row.command) == inCommand)
+            return true;
+    return false;
+}
 
 // ---- Looking at the live program ----------------------------------------------------------
 
@@ -551,6 +759,8 @@ TEST_F(CommandReachabilityTest, EveryMenuItemAndButtonDoesWhatItsRowSays)
                 items.emplace_back(menu, command);
     std::int32_t quit = 0;
     for (const auto& [menu, command] : items) {
+        if (IsEditorItem(command))
+            continue; // the editor's walk below
         const Row* row = FindRow(command);
         if (row != nullptr && row->effect == Effect::kQuitting) {
             quit = command;
@@ -688,6 +898,560 @@ TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentP
     second.DoQuit(TypeCode("ask "));
     second.Uninitialize();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// ---- The audio editor's menus, walked in the editor's state --------------------------------
+
+namespace {
+
+constexpr std::uint32_t kRate = 44100;
+constexpr std::uint32_t kFrames = 3 * kRate;
+constexpr std::uint32_t kSelStart = kRate / 2, kSelEnd = kSelStart + kRate;
+constexpr std::uint32_t kLoopStart = kRate, kLoopEnd = 2 * kRate;
+constexpr std::uint32_t kEditAt = kRate * 3 / 4, kPlayAt = kRate * 5 / 4;
+
+// A 441 Hz tone, louder towards the middle on the left, steady on the right.
+void WriteTone(const std::string& inPath)
+{
+    doctest::SoundData tone;
+    tone.channels = 2;
+    tone.rate = static_cast<int>(kRate);
+    tone.frames = kFrames;
+    tone.samples.resize(2 * kFrames);
+    for (std::uint32_t f = 0; f < kFrames; ++f) {
+        const float wave = static_cast<float>(std::sin(2.0 * M_PI * 441.0 * f / kRate + 0.5));
+        const float swell = 0.25f + 0.25f * static_cast<float>(std::sin(M_PI * f / kFrames));
+        tone.samples[2 * f] = wave * swell * 0.8f + 0.2f * (f == kEditAt ? 1.0f : 0.0f);
+        tone.samples[2 * f + 1] = wave * 0.25f;
+    }
+    ASSERT_TRUE(doctest::WriteSound(inPath, tone, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+}
+
+class EditorReachabilityTest : public CommandReachabilityTest {
+public: // the cases' tables reach the fixture through a reference
+    // What a user can see of the editor and around it.
+    struct Look {
+        std::uint32_t frames = 0;
+        double rate = 0.0;
+        std::string selection;
+        std::uint32_t edit = 0, play = 0;
+        std::uint32_t markers = 0, regions = 0;
+        bool regionSelected = false;
+        std::string loop;
+        std::uint32_t steps = 0;
+        std::string undo;
+        std::string view;
+        bool sheet = false;
+        std::set<std::string> windows;
+        std::uint32_t playListRegions = 0, batchItems = 0;
+        std::size_t alerts = 0;
+        int modalRuns = 0;
+    };
+
+    void SetUp() override
+    {
+        CommandReachabilityTest::SetUp();
+        mTone = (fs::path(Home()) / "tone.wav").string();
+        WriteTone(mTone);
+    }
+    // The edited tone leaves with its test, whatever the test left in it.
+    void TearDown() override
+    {
+        if (CAudioFileEditorDoc* editor = Editor()) {
+            for (CXSheetDLG* sheet : Sheets())
+                Answer(sheet, kCmdDialogCancel);
+            editor->ObeyCommand(kCmdCloseByApp, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        CommandReachabilityTest::TearDown();
+    }
+
+    CAudioFileEditorDoc* Editor() const
+    {
+        const FSRef file{mTone};
+        return dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file));
+    }
+
+    // The open sheets of the editor window.
+    std::vector<CXSheetDLG*> Sheets() const
+    {
+        std::vector<CXSheetDLG*> sheets;
+        if (CAudioFileEditorDoc* editor = Editor(); editor != nullptr && editor->GetEditorWindow() != nullptr)
+            for (QWidget* widget : editor->GetEditorWindow()->findChildren<QWidget*>())
+                if (auto* sheet = dynamic_cast<CXSheetDLG*>(widget);
+                    sheet != nullptr && sheet->GetHost() != nullptr && sheet->GetHost()->isVisible())
+                    sheets.push_back(sheet);
+        return sheets;
+    }
+    template <class Sheet> Sheet* OpenSheet() const
+    {
+        for (CXSheetDLG* sheet : Sheets())
+            if (auto* wanted = dynamic_cast<Sheet*>(sheet))
+                return wanted;
+        return nullptr;
+    }
+    template <class Panel> Panel* OpenPanel() const
+    {
+        auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+        return sheet != nullptr ? dynamic_cast<Panel*>(sheet->GetAudioEffectGUI()) : nullptr;
+    }
+    static void Answer(CXSheetDLG* inSheet, std::int32_t inCommand)
+    {
+        inSheet->ProcessCommand(inCommand);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Look LookNow() const
+    {
+        Look look;
+        CAudioFileEditorDoc* editor = Editor();
+        if (editor == nullptr || editor->GetAudioSample() == nullptr)
+            return look;
+        CAudioSample* sample = editor->GetAudioSample();
+        look.frames = sample->GetNumOfFrames();
+        look.rate = sample->GetSamplingFreq();
+        look.selection = std::to_string(sample->GetAudioSelectionStart()) + "-" +
+                         std::to_string(sample->GetAudioSelectionEnd()) + "/" +
+                         std::to_string(sample->GetAudioSelectionChannel());
+        look.edit = sample->GetEditPosition();
+        look.play = sample->GetCurrentRelativePosition();
+        look.markers = sample->GetNumOfGenericMarkers();
+        look.regions = sample->GetNumOfRegions();
+        look.regionSelected = sample->IsAudioRegionSelected();
+        CAudioLoop loop;
+        sample->GetAudioLoop(&loop);
+        look.loop = std::to_string(sample->IsAudioLoopOn()) + ":" + std::to_string(loop.GetLoopStart()) + "-" +
+                    std::to_string(loop.GetLoopEnd()) + "/" + std::to_string(sample->IsLoopLengthLocked());
+        look.steps = editor->GetUndoRedoManager()->GetActionCount();
+        unsigned char undo[256] = {0};
+        editor->GetUndoRedoManager()->GetUndoString(undo);
+        look.undo = std::string(reinterpret_cast<char*>(undo + 1), undo[0]);
+        if (CXAudioSampleScrollingGUI* view = ScrollingView()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%d/%.3f/%u", view->GetAudioFramesPerPix(),
+                          static_cast<double>(view->GetVZoomFactor()), view->GetVisibleCentreFrame());
+            look.view = text;
+        }
+        look.sheet = !Sheets().empty();
+        look.windows.insert("drawer " + std::to_string(editor->IsMarkerManagerWndVisible()));
+        look.windows.insert("loop " + std::to_string(editor->IsLoopWndVisible()));
+        look.windows.insert("history " + std::to_string(editor->IsUndoRedoWindowVisible()));
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                look.windows.insert(window->windowTitle().toStdString() + "#" +
+                                    std::to_string(reinterpret_cast<std::uintptr_t>(window)));
+        look.playListRegions = mApp.GetPlayListDoc() != nullptr ? mApp.GetPlayListDoc()->GetRegionsCount() : 0;
+        look.batchItems = mApp.GetBatchProcessorDoc() != nullptr ? mApp.GetBatchProcessorDoc()->GetTracksCount() : 0;
+        look.alerts = mAlerts.GetCount();
+        look.modalRuns = mRunner.mRuns;
+        return look;
+    }
+
+    CXAudioSampleScrollingGUI* ScrollingView() const
+    {
+        CAudioFileEditorDoc* editor = Editor();
+        if (editor == nullptr || editor->GetEditorWindow() == nullptr ||
+            editor->GetEditorWindow()->GetWaveEditorView() == nullptr)
+            return nullptr;
+        return editor->GetEditorWindow()->GetWaveEditorView()->GetScrollingView();
+    }
+
+    // The tone open in front with its selection, two markers, the loop, one
+    // selected region, positions, a zoom and audio on the clipboard.
+    void EditorKnownState()
+    {
+        // Each item starts from the file as it is on disk.
+        if (CAudioFileEditorDoc* previous = Editor()) {
+            for (CXSheetDLG* sheet : Sheets())
+                Answer(sheet, kCmdDialogCancel);
+            mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+            previous->ObeyCommand(static_cast<std::int32_t>(TypeCode("clos")), nullptr);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window != mApp.GetAudioControlWnd())
+                window->hide();
+        if (Editor() == nullptr) {
+            ASSERT_EQ(mApp.OpenDocument(mTone), 0);
+            CAudioFileEditorDoc* editor = Editor();
+            ASSERT_NE(editor, nullptr);
+            editor->MakeCurrent();
+            editor->GetDocWindow()->activateWindow();
+            (void)QTest::qWaitForWindowActive(editor->GetDocWindow(), 5000);
+            (void)QTest::qWaitFor([editor] { return !editor->AreCmdsLocked(); }, 10000);
+            CAudioSample* sample = editor->GetAudioSample();
+            for (std::uint32_t at : {kRate / 4, kRate * 5 / 2}) {
+                std::uint32_t position = at;
+                editor->ObeyCommand(21011, &position);
+            }
+            Select(0, kRate / 10);
+            editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("copy")), nullptr);
+            Select(kRate / 5, kRate / 5 + kRate / 10);
+            editor->ObeyCommand(EditorCmd::kAddRegionOfSelection, nullptr);
+            CAudioLoop loop(kLoopStart, kLoopEnd, kLoopForward);
+            ASSERT_EQ(sample->DoSetAudioLoop(&loop), 0);
+            if (!sample->IsAudioLoopOn())
+                editor->ObeyCommand(EditorCmd::kTurnLoopOnOff, nullptr);
+        }
+        CAudioFileEditorDoc* editor = Editor();
+        CAudioSample* sample = editor->GetAudioSample();
+        editor->MakeCurrent();
+        if (!editor->GetDocWindow()->isActiveWindow()) {
+            editor->GetDocWindow()->activateWindow();
+            (void)QTest::qWaitForWindowActive(editor->GetDocWindow(), 5000);
+        }
+        if (sample->GetNumOfRegions() > 0 && !sample->IsAudioRegionSelected()) {
+            std::int32_t id = 0;
+            while (!sample->IsAudioRegionSelected() && id < 4) {
+                std::int32_t each = id++;
+                editor->ObeyCommand(2189, &each);
+            }
+        }
+        Select(kSelStart, kSelEnd);
+        std::uint32_t edit = kEditAt;
+        sample->DoCommand(kCmdSetEditPosition, &edit);
+        ASSERT_EQ(sample->DoGoTo(kPlayAt), 0);
+        if (CXAudioSampleScrollingGUI* view = ScrollingView()) {
+            view->DoZoomFromTo(kRate / 8, kRate / 8 + kRate);
+            view->DoSetVZoomTo(2.0f);
+        }
+        mAlerts.ClearRecords();
+    }
+
+    void Select(std::uint32_t inStart, std::uint32_t inEnd)
+    {
+        CAudioSelection selection(kChannelBoth, inStart, inEnd);
+        Editor()->ObeyCommand(EditorCmd::kSetSelection, &selection);
+    }
+
+    // Whatever the item left open goes away; a step it made is undone from
+    // the Edit menu and must take the file back.
+    void PutBack(const std::string& inName, const Look& inBefore)
+    {
+        for (CXSheetDLG* sheet : Sheets())
+            Answer(sheet, kCmdDialogCancel);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible())
+                dialog->reject();
+        QCoreApplication::processEvents();
+        const Look after = LookNow();
+        // (Two markers added at once are two steps.)
+        for (std::uint32_t step = inBefore.steps; step < after.steps && Editor() != nullptr; ++step) {
+            QAction* undo = mApp.GetCommandActions()->Find(kCmdUndo);
+            ASSERT_NE(undo, nullptr);
+            ASSERT_TRUE(IsEnabled(undo)) << inName;
+            undo->trigger();
+            QCoreApplication::processEvents();
+        }
+        if (after.steps > inBefore.steps && Editor() != nullptr) {
+            const Look undone = LookNow();
+            EXPECT_EQ(undone.frames, inBefore.frames) << inName << " undone";
+            EXPECT_EQ(undone.rate, inBefore.rate) << inName << " undone";
+            EXPECT_EQ(undone.markers, inBefore.markers) << inName << " undone";
+            EXPECT_EQ(undone.regions, inBefore.regions) << inName << " undone";
+        }
+    }
+
+    static std::string Describe(const Look& inBefore, const Look& inAfter)
+    {
+        std::string changes;
+        auto note = [&](bool inChanged, const std::string& inWhat) {
+            if (inChanged)
+                changes += inWhat + " ";
+        };
+        note(inBefore.frames != inAfter.frames, "frames");
+        note(inBefore.selection != inAfter.selection, "selection");
+        note(inBefore.edit != inAfter.edit, "edit");
+        note(inBefore.play != inAfter.play, "play");
+        note(inBefore.markers != inAfter.markers, "markers");
+        note(inBefore.regions != inAfter.regions || inBefore.regionSelected != inAfter.regionSelected, "regions");
+        note(inBefore.loop != inAfter.loop, "loop");
+        note(inBefore.steps != inAfter.steps, "steps(" + inAfter.undo + ")");
+        note(inBefore.view != inAfter.view, "view");
+        note(inAfter.sheet, "sheet");
+        note(inBefore.windows != inAfter.windows, "windows");
+        note(inBefore.playListRegions != inAfter.playListRegions, "playlist");
+        note(inBefore.batchItems != inAfter.batchItems, "batch");
+        note(inBefore.alerts != inAfter.alerts, "alert");
+        note(inBefore.modalRuns != inAfter.modalRuns, "modal");
+        return changes.empty() ? "nothing" : changes;
+    }
+
+    static bool Happened(const EditorRow& inRow, const Look& inBefore, const Look& inAfter)
+    {
+        switch (inRow.effect) {
+        case EditorEffect::kStep:
+            return inAfter.steps == inBefore.steps + 1 && inAfter.undo == std::string("Undo ") + inRow.detail;
+        case EditorEffect::kSheet:
+            return inAfter.sheet && !inBefore.sheet;
+        case EditorEffect::kSelection:
+            return inAfter.selection != inBefore.selection;
+        case EditorEffect::kEditMarker:
+            return inAfter.edit != inBefore.edit;
+        case EditorEffect::kPlayPosition:
+            return inAfter.play != inBefore.play;
+        case EditorEffect::kMarkers:
+            return inAfter.markers != inBefore.markers;
+        case EditorEffect::kRegions:
+            return inAfter.regions != inBefore.regions || inAfter.regionSelected != inBefore.regionSelected;
+        case EditorEffect::kLoop:
+            return inAfter.loop != inBefore.loop;
+        case EditorEffect::kView:
+            return inAfter.view != inBefore.view;
+        case EditorEffect::kUndoHistory:
+            return inBefore.steps > 0 && inAfter.steps == 0;
+        case EditorEffect::kWindows:
+            return inAfter.windows != inBefore.windows;
+        case EditorEffect::kPlayList:
+            return inAfter.playListRegions > inBefore.playListRegions;
+        case EditorEffect::kBatch:
+            return inAfter.batchItems > inBefore.batchItems;
+        case EditorEffect::kTaken:
+            return inAfter.alerts == inBefore.alerts;
+        case EditorEffect::kDisabled:
+            return false;
+        }
+        return false;
+    }
+
+    std::string mTone;
+};
+
+TEST_F(EditorReachabilityTest, EveryCommandTheEditorAnswersHasATrigger)
+{
+    EditorKnownState();
+    CAudioFileEditorDoc* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    std::set<std::int32_t> triggers;
+    std::set<std::int32_t> parents;
+    for (QMenu* menu : AllMenus(*mApp.GetAudioControlWnd())) {
+        parents.insert(CXCommandActions::CommandOf(menu->menuAction()));
+        for (QAction* action : menu->actions())
+            if (const std::int32_t command = CXCommandActions::CommandOf(action); command != 0)
+                triggers.insert(command);
+    }
+    std::vector<std::int32_t> codes;
+    for (std::int32_t code = 1; code < 41000; ++code)
+        codes.push_back(code);
+    for (OSType code : {TypeCode("new "), TypeCode("open"), TypeCode("clos"), TypeCode("save"), TypeCode("svas"),
+                        TypeCode("rvrt"), TypeCode("pref"), TypeCode("quit"), TypeCode("abou"), TypeCode("cut "),
+                        TypeCode("copy"), TypeCode("past"), TypeCode("clea"), TypeCode("sall"), TypeCode("undo"),
+                        TypeCode("redo")})
+        codes.push_back(static_cast<std::int32_t>(code));
+    std::vector<std::string> unreachable;
+    for (std::int32_t code : codes) {
+        bool enabled = false, mark = false;
+        std::string text;
+        if (!editor->AskForCommandStatus(code, enabled, mark, text))
+            continue;
+        bool covered = triggers.count(code) != 0;
+        for (const Exempt& entry : kExempt)
+            covered = covered || (code >= entry.first && code <= entry.last);
+        for (const RuntimeRange& range : kRuntimeRanges)
+            covered = covered || (code >= range.first && code <= range.last && range.list == nullptr &&
+                                  parents.count(range.parent) != 0);
+        if (!covered)
+            unreachable.push_back(NameOf(code));
+    }
+    EXPECT_TRUE(unreachable.empty()) << "the editor answers, but no menu item sends: "
+                                     << ::testing::PrintToString(unreachable);
+}
+
+TEST_F(EditorReachabilityTest, EveryItemOfTheEditorsMenusDoesWhatItsRowSays)
+{
+    mRunner.mAction = [](QDialog& ioDialog) { ioDialog.reject(); };
+    for (const EditorRow& row : kEditorRows) {
+        SCOPED_TRACE(row.command);
+        EditorKnownState();
+        ASSERT_NE(Editor(), nullptr);
+        const std::optional<std::int32_t> command = MenuCommandNames::Find(row.command);
+        ASSERT_TRUE(command.has_value()) << row.command;
+        QAction* action = mApp.GetCommandActions()->Find(*command);
+        ASSERT_NE(action, nullptr) << row.command << " is in no menu";
+        const bool enabled = IsEnabled(action);
+        if (row.effect == EditorEffect::kDisabled) {
+            EXPECT_FALSE(enabled) << row.command << " should be disabled: " << row.detail;
+            continue;
+        }
+        if (!enabled) {
+            CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
+            ADD_FAILURE() << row.command << " is disabled in the editor's state (locked "
+                          << Editor()->AreCmdsLocked() << ", editable " << Editor()->GetAudioSample()->IsEditable()
+                          << ", clipboard " << (clipboard != nullptr && !clipboard->IsClipboardEmpty()) << ", active "
+                          << (QApplication::activeWindow() != nullptr
+                                  ? QApplication::activeWindow()->windowTitle().toStdString()
+                                  : std::string("none"))
+                          << ")";
+            continue;
+        }
+        const Look before = LookNow();
+        action->trigger();
+        QCoreApplication::processEvents();
+        const Look after = LookNow();
+        EXPECT_TRUE(Happened(row, before, after)) << row.command << " changed: " << Describe(before, after);
+        PutBack(row.command, before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The left channel's peak over the frames, from a copy of the editor's file.
+float PeakOf(const doctest::SoundData& inData, std::uint32_t inStart, std::uint32_t inEnd)
+{
+    float peak = 0.0f;
+    for (std::uint32_t f = inStart; f < inEnd && f < inData.frames; ++f)
+        for (int c = 0; c < inData.channels; ++c)
+            peak = std::max(peak, std::fabs(inData.samples[static_cast<std::size_t>(f) * inData.channels + c]));
+    return peak;
+}
+
+void Move(CXStandardSlider* inSlider, double inValue)
+{
+    ASSERT_NE(inSlider, nullptr);
+    inSlider->BroadcastValue(inSlider->ConvertTableValue(inValue));
+}
+
+class EditorResultsTest : public EditorReachabilityTest {
+public:
+    doctest::SoundData Copy(const std::string& inName) const
+    {
+        const std::string path = (fs::path(Home()) / inName).string();
+        CAudioFilePrms* prms = Editor()->GetAudioFilePrms();
+        EXPECT_EQ(Editor()->DoSaveACopyAs(path, true, prms), 0);
+        prms->Release(nullptr);
+        return doctest::ReadSound(path);
+    }
+    void Trigger(const char* inName)
+    {
+        // As a user does: the editor window in front.
+        QWidget* window = Editor()->GetDocWindow();
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            (void)QTest::qWaitForWindowActive(window, 5000);
+        }
+        QAction* action = mApp.GetCommandActions()->Find(*MenuCommandNames::Find(inName));
+        ASSERT_NE(action, nullptr) << inName;
+        ASSERT_TRUE(IsEnabled(action)) << inName;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Each item through its menu, its sheet answered as a user does; the result
+// is measured in a copy of the file, then one Undo from the Edit menu gives
+// the file back.
+TEST_F(EditorResultsTest, TheProcessAndMarkersItemsGiveTheirResultsAndOneUndoTakesThemBack)
+{
+    struct Case {
+        const char* item;
+        std::function<void(EditorResultsTest&)> answer; // with the sheet open
+        std::function<void(EditorResultsTest&, const doctest::SoundData&, const doctest::SoundData&)> check;
+    };
+    const Case cases[] = {
+        {"ChangeGain",
+         [](EditorResultsTest& t) {
+             auto* panel = t.OpenPanel<CXEfxInOutGainGUI>();
+             ASSERT_NE(panel, nullptr);
+             Move(panel->GetSlider(CXEfxInOutGainGUI::kGainSlider), -6.02);
+         },
+         [](EditorResultsTest&, const doctest::SoundData& inBefore, const doctest::SoundData& inAfter) {
+             EXPECT_NEAR(PeakOf(inAfter, kSelStart, kSelEnd) / PeakOf(inBefore, kSelStart, kSelEnd), 0.5, 0.002);
+             EXPECT_EQ(PeakOf(inAfter, kSelEnd + 1, kFrames), PeakOf(inBefore, kSelEnd + 1, kFrames));
+         }},
+        {"FadeIn", [](EditorResultsTest& t) { ASSERT_NE(t.OpenPanel<CXEfxFadeInGUI>(), nullptr); },
+         [](EditorResultsTest&, const doctest::SoundData& inBefore, const doctest::SoundData& inAfter) {
+             ASSERT_NE(PeakOf(inBefore, kSelStart, kSelStart + 1), 0.0f);
+             EXPECT_EQ(PeakOf(inAfter, kSelStart, kSelStart + 1), 0.0f);
+         }},
+        {"TimeStretch",
+         [](EditorResultsTest& t) {
+             auto* panel = t.OpenPanel<CXEfxRTTimeStretcherGUI>();
+             ASSERT_NE(panel, nullptr);
+             Move(panel->GetSlider(CXEfxRTTimeStretcherGUI::kRatioSlider), 0.5); // 200 %
+         },
+         [](EditorResultsTest& t, const doctest::SoundData& inBefore, const doctest::SoundData& inAfter) {
+             EXPECT_NEAR(static_cast<double>(inAfter.frames - inBefore.frames), kSelEnd - kSelStart, 2.0);
+             EXPECT_NEAR(t.Editor()->GetAudioSample()->GetAudioSelectionEnd() -
+                             t.Editor()->GetAudioSample()->GetAudioSelectionStart(),
+                         2.0 * (kSelEnd - kSelStart), 2.0);
+         }},
+        {"Resample",
+         [](EditorResultsTest& t) {
+             auto* sheet = t.OpenSheet<CXResamplingDLG>();
+             ASSERT_NE(sheet, nullptr);
+             sheet->GetRateMenu()->SetValue(9); // 48000
+         },
+         [](EditorResultsTest&, const doctest::SoundData& inBefore, const doctest::SoundData& inAfter) {
+             EXPECT_EQ(inAfter.rate, 48000);
+             EXPECT_NEAR(static_cast<double>(inAfter.frames), inBefore.frames * 48000.0 / 44100.0, 1.0);
+         }},
+        {"InsertSilenceAtEdit",
+         [](EditorResultsTest& t) {
+             auto* sheet = t.OpenSheet<CXInsertSilenceDLG>();
+             ASSERT_NE(sheet, nullptr);
+             sheet->GetFramesField()->SetValue(22050);
+             sheet->GetFramesField()->BroadcastValueMessage();
+         },
+         [](EditorResultsTest&, const doctest::SoundData& inBefore, const doctest::SoundData& inAfter) {
+             EXPECT_EQ(inAfter.frames, inBefore.frames + 22050);
+             EXPECT_EQ(PeakOf(inAfter, kEditAt, kEditAt + 22050), 0.0f);
+         }},
+        {"NormalizeTo",
+         [](EditorResultsTest& t) {
+             auto* panel = t.OpenPanel<CXEfxNormalizeToGUI>();
+             ASSERT_NE(panel, nullptr);
+             Move(panel->GetSlider(CXEfxNormalizeToGUI::kLevelSlider), -1.0);
+         },
+         [](EditorResultsTest&, const doctest::SoundData&, const doctest::SoundData& inAfter) {
+             EXPECT_NEAR(PeakOf(inAfter, kSelStart, kSelEnd), 0.891, 0.001);
+         }},
+    };
+    mRunner.mAction = [](QDialog& ioDialog) { ioDialog.reject(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        EditorKnownState();
+        const doctest::SoundData before = Copy("before.wav");
+        const std::uint32_t steps = Editor()->GetUndoRedoManager()->GetActionCount();
+        Trigger(c.item);
+        std::vector<CXSheetDLG*> sheets = Sheets();
+        ASSERT_EQ(sheets.size(), 1u) << c.item << " opens its sheet";
+        c.answer(*this);
+        Answer(sheets.front(), kCmdDialogOK);
+        ASSERT_TRUE(Sheets().empty());
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+        EXPECT_EQ(Editor()->GetUndoRedoManager()->GetActionCount(), steps + 1) << "one step";
+        c.check(*this, before, Copy("after.wav"));
+        Trigger("Undo");
+        const doctest::SoundData undone = Copy("undone.wav");
+        EXPECT_EQ(undone.frames, before.frames);
+        EXPECT_EQ(undone.rate, before.rate);
+        EXPECT_EQ(undone.samples, before.samples);
+    }
+}
+
+// Peak Information shows the peak of the selection; the selection sent to
+// the PlayList from the Markers menu is one region more there.
+TEST_F(EditorResultsTest, PeakInformationAndTheSendToThePlayListFromTheMarkersMenu)
+{
+    EditorKnownState();
+    const doctest::SoundData before = Copy("before.wav");
+    Trigger("PeakInfo");
+    auto* sheet = OpenSheet<CXPeakRMSInfoDLG>();
+    ASSERT_NE(sheet, nullptr);
+    char peak[16];
+    std::snprintf(peak, sizeof peak, "%.2f", static_cast<double>(PeakOf(before, kSelStart, kSelEnd)));
+    EXPECT_EQ(SheetControls::GetText(sheet->GetRootControl(), TypeCode("TxCT"), 2102), peak);
+    Answer(sheet, kCmdDialogCancel);
+
+    const std::uint32_t regions = mApp.GetPlayListDoc()->GetRegionsCount();
+    Trigger("SelectionToPlayList");
+    EXPECT_EQ(mApp.GetPlayListDoc()->GetRegionsCount(), regions + 1);
 }
 
 } // namespace

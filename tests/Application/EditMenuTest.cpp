@@ -48,8 +48,8 @@ TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
     for (QAction* item : edit->actions())
         commands.push_back(CXCommandActions::CommandOf(item));
     const std::vector<std::int32_t> expected = {11, 28, 0, TypeCode("cut "), TypeCode("copy"), TypeCode("past"),
-                                                TypeCode("clea"), 0, TypeCode("sall"), 0, 2001, 2002, 2003, 2004,
-                                                2006, 2033};
+                                                TypeCode("clea"), 0, TypeCode("sall"), 2000, 2020, 2200, 0, 2011,
+                                                2019, 2012, 0, 1300, 1301};
     EXPECT_EQ(commands, expected);
     EXPECT_EQ(actions.Find(2033)->text(), "Swap L&&R Channels");
 

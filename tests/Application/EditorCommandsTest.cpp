@@ -267,3 +267,30 @@ TEST_F(NormalizeToTest, CommandsChooseTheirEffectWindows)
 }
 
 } // namespace
+
+namespace {
+
+using namespace doctest;
+
+// The development operation, mode 2: the full-scale test signal (+1 left,
+// -1 right) over the selection only, as one "Edit" step that Undo takes back.
+TEST_F(EditorCommandsTest, TheTestFunctionWritesTheTestSignalOverTheSelectionAsOneStep)
+{
+    Select(20000, 40000);
+    ASSERT_EQ(mDocument->DoFunctionForTesting(2), 0);
+    EXPECT_EQ(UndoText(), "Undo Edit");
+    const SoundData tested = Saved("tested.wav");
+    ASSERT_EQ(tested.samples.size(), mOriginal.samples.size());
+    for (std::size_t frame = 0; frame < static_cast<std::size_t>(tested.frames); ++frame) {
+        const bool inside = frame >= 20000 && frame < 40000;
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const float sample = tested.samples[2 * frame + channel];
+            const float expected = !inside ? mOriginal.samples[2 * frame + channel] : (channel == 0 ? 1.0f : -1.0f);
+            ASSERT_NEAR(sample, expected, inside ? 1e-3f : 0.0f) << frame << "/" << channel;
+        }
+    }
+    ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
+    EXPECT_EQ(Saved("untested.wav").samples, mOriginal.samples);
+}
+
+} // namespace

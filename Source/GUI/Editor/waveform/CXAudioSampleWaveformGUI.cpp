@@ -24,7 +24,8 @@
 #include "CAudioSelection.h"
 #include <QDrag>
 
-#include "CDragTask.h"
+#include "CDragFileWriter.h"
+#include "CSelectionDragTask.h"
 #include "CXLevelRulerView.h"
 #include "CXRulerCornerView.h"
 #include "CXViewCreator.h"
@@ -1132,7 +1133,10 @@ OSStatus CXAudioSampleWaveformGUI::DragSelectionOut()
     setCursor(Qt::ClosedHandCursor);
     OSStatus status = 0;
     try {
-        CDragTask task(this, area);
+        // The selection itself for the PlayList and the batch of this
+        // program, its audio as a promised file for everyone else.
+        CSelectionDragTask task(this, area, sample, sample->GetAudioFileType(),
+                                [sample] { return CDragFileWriter::WriteSelection(*sample); });
         status = task.DoDrag();
     } catch (const LException& inError) {
         status = inError.GetErrorCode();
