@@ -113,7 +113,8 @@ OSStatus CAudioGeneratorManager::DoCommandSelf(std::int32_t inCommand, void* inP
         if (request->file == nullptr)
             return static_cast<OSStatus>(kErrNilPointer);
         OSStatus status = kStatusNoErr;
-        request->document = OpenAudioFileEditorDoc(*request->file, request->rawData, request->rawPrms, &status);
+        request->document =
+            OpenAudioFileEditorDoc(*request->file, request->rawData, request->rawPrms, &status, request->show);
         return status;
     }
     case kAGMgrCmdCloseDocument:

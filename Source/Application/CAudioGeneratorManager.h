@@ -75,6 +75,7 @@ struct OpenAudioFileParams {
     std::uint8_t rawData = 0;               // open as raw sample data in the parameters' format
     CAudioFilePrms* rawPrms = nullptr;
     CAudioFileEditorDoc* document = nullptr; // out: the document opened or brought to the front
+    bool show = true;                        // false: a new document stays hidden, an open one where it is
 };
 
 // No open document matches the file, the document or the unique ID given.

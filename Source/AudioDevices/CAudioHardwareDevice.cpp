@@ -134,6 +134,13 @@ OSStatus CAudioHardwareDevice::GetSourceName(AudioSourceKind, bool, std::uint32_
     return kAudioHardwareUnknownPropertyError;
 }
 
+void CAudioHardwareDevice::NotifySourceChanged(AudioSourceKind inKind, bool inInput)
+{
+    NotifyPropertyChanged(0, inInput,
+                          inKind == AudioSourceKind::kClock ? kAudioDevicePropertyClockSource
+                                                            : kAudioDevicePropertyDataSource);
+}
+
 OSStatus CAudioHardwareDevice::GetPlayThru(std::uint32_t, std::uint32_t& outOn) const
 {
     outOn = 0;

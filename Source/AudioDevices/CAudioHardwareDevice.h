@@ -108,6 +108,8 @@ public:
     OSStatus RemovePropertyListener(AudioDevicePropertyListenerProc inProc, void* inClientData);
     // Tells every listener (on the calling thread).
     void NotifyPropertyChanged(std::uint32_t inChannel, bool inInput, AudioDevicePropertyID inProperty);
+    // Tells the listeners that the data source or the clock changed.
+    void NotifySourceChanged(AudioSourceKind inKind, bool inInput);
 
 protected:
     virtual OSStatus StartHardware() = 0;

@@ -193,9 +193,7 @@ OSStatus CNullAudioDevice::SetCurrentSource(AudioSourceKind inKind, bool inInput
     if (inID == 0 || inID > names.size())
         return kAudioHardwareIllegalOperationError;
     mCurrentSource[SourceSlot(inKind, inInput)].store(inID - 1);
-    NotifyPropertyChanged(0, inInput,
-                          inKind == AudioSourceKind::kClock ? kAudioDevicePropertyClockSource
-                                                            : kAudioDevicePropertyDataSource);
+    NotifySourceChanged(inKind, inInput);
     return 0;
 }
 

@@ -323,3 +323,95 @@ int CPortAudioDevice::OnCycle(const void* inInput, void* outOutput, unsigned lon
     RunIOProcs(now, input, output);
     return paContinue;
 }
+
+// ---- Sources and clocks from the card's mixer --------------------------------------------
+
+std::string CPortAudioDevice::GetCardID() const
+{
+    // "ALSA:<card id>,<device>"
+    const std::string& uid = mDescription.uid;
+    const std::size_t comma = uid.rfind(',');
+    if (mDescription.isJack || uid.rfind("ALSA:", 0) != 0 || comma == std::string::npos || comma <= 5)
+        return {};
+    return uid.substr(5, comma - 5);
+}
+
+CAudioMixerControls* CPortAudioDevice::Mixer() const
+{
+    if (!mMixerOpened) {
+        mMixerOpened = true;
+        mMixer = CAudioMixerControls::Open(GetCardID());
+    }
+    return mMixer.get();
+}
+
+bool CPortAudioDevice::FindSourceControl(AudioSourceKind inKind, bool inInput,
+                                         CAudioMixerControls::Enumerated& outControl) const
+{
+    // A card's data sources are those of its capture side.
+    if (inKind == AudioSourceKind::kData && !inInput)
+        return false;
+    const CAudioMixerControls* mixer = Mixer();
+    if (mixer == nullptr)
+        return false;
+    std::vector<CAudioMixerControls::Enumerated> controls = mixer->ListEnumerated();
+    const int found = CAudioMixerControls::FindSourceControl(controls, inKind == AudioSourceKind::kClock);
+    if (found < 0)
+        return false;
+    outControl = std::move(controls[static_cast<std::size_t>(found)]);
+    return true;
+}
+
+OSStatus CPortAudioDevice::GetSources(AudioSourceKind inKind, bool inInput, std::vector<std::uint32_t>& outIDs) const
+{
+    CAudioMixerControls::Enumerated control;
+    if (!FindSourceControl(inKind, inInput, control))
+        return CAudioHardwareDevice::GetSources(inKind, inInput, outIDs);
+    outIDs.clear();
+    for (std::uint32_t item = 0; item < control.items.size(); ++item)
+        outIDs.push_back(item + 1);
+    return 0;
+}
+
+OSStatus CPortAudioDevice::GetCurrentSource(AudioSourceKind inKind, bool inInput, std::uint32_t& outID) const
+{
+    CAudioMixerControls::Enumerated control;
+    if (!FindSourceControl(inKind, inInput, control))
+        return CAudioHardwareDevice::GetCurrentSource(inKind, inInput, outID);
+    outID = std::min<std::uint32_t>(control.current, static_cast<std::uint32_t>(control.items.size()) - 1) + 1;
+    return 0;
+}
+
+bool CPortAudioDevice::IsSourceWritable(AudioSourceKind inKind, bool inInput) const
+{
+    CAudioMixerControls::Enumerated control;
+    return FindSourceControl(inKind, inInput, control) ? control.items.size() > 1
+                                                        : CAudioHardwareDevice::IsSourceWritable(inKind, inInput);
+}
+
+OSStatus CPortAudioDevice::SetCurrentSource(AudioSourceKind inKind, bool inInput, std::uint32_t inID)
+{
+    CAudioMixerControls::Enumerated control;
+    if (!FindSourceControl(inKind, inInput, control))
+        return CAudioHardwareDevice::SetCurrentSource(inKind, inInput, inID);
+    if (inID == 0 || inID > control.items.size())
+        return kAudioHardwareIllegalOperationError;
+    if (inID - 1 == control.current)
+        return 0;
+    if (const OSStatus status = mMixer->SetEnumerated(control.name, inID - 1); status != 0)
+        return status;
+    NotifySourceChanged(inKind, inInput);
+    return 0;
+}
+
+OSStatus CPortAudioDevice::GetSourceName(AudioSourceKind inKind, bool inInput, std::uint32_t inID,
+                                         std::string& outName) const
+{
+    CAudioMixerControls::Enumerated control;
+    if (!FindSourceControl(inKind, inInput, control))
+        return CAudioHardwareDevice::GetSourceName(inKind, inInput, inID, outName);
+    if (inID == 0 || inID > control.items.size())
+        return kAudioHardwareUnknownPropertyError;
+    outName = control.items[inID - 1];
+    return 0;
+}

@@ -15,6 +15,11 @@
 // reads the period and hears of each change (told to the device's listeners
 // as a buffer-size change, from JACK's thread); the only size it accepts is
 // that period.
+//
+// An ALSA device reads its capture data sources and its clocks from the
+// card's mixer, where the card has such enumerated controls (a "Capture
+// Source", a "Clock Source"); the source IDs are the items' places from 1.
+// Without them it answers as the base ("Unavailable", "Internal").
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +28,10 @@
 
 #include <portaudio.h>
 
+#include <memory>
+
 #include "CAudioHardwareDevice.h"
+#include "CAudioMixerControls.h"
 
 struct _jack_client;
 
@@ -77,6 +85,15 @@ public:
     OSStatus GetBufferFrameSizeRange(bool inInput, AudioValueRange& outRange) const override;
     OSStatus GetNominalSampleRate(bool inInput, double& outRate) const override;
 
+    OSStatus GetSources(AudioSourceKind inKind, bool inInput, std::vector<std::uint32_t>& outIDs) const override;
+    OSStatus GetCurrentSource(AudioSourceKind inKind, bool inInput, std::uint32_t& outID) const override;
+    bool IsSourceWritable(AudioSourceKind inKind, bool inInput) const override;
+    OSStatus SetCurrentSource(AudioSourceKind inKind, bool inInput, std::uint32_t inID) override;
+    OSStatus GetSourceName(AudioSourceKind inKind, bool inInput, std::uint32_t inID,
+                           std::string& outName) const override;
+    // The ALSA card id of the device ("PCH" of "ALSA:PCH,0"); empty for JACK.
+    std::string GetCardID() const;
+
 protected:
     OSStatus StartHardware() override;
     void StopHardware() override;
@@ -99,6 +116,11 @@ private:
     // Stops and reopens a running stream after a change of size or rate.
     OSStatus Restart();
 
+    // The mixer's control that serves as the source of that kind, read now.
+    bool FindSourceControl(AudioSourceKind inKind, bool inInput, CAudioMixerControls::Enumerated& outControl) const;
+    // The card's mixer, opened on first use; null without one.
+    CAudioMixerControls* Mixer() const;
+
     static std::atomic<std::uint32_t> sAbandonedStreams;
 
     Description mDescription;
@@ -115,4 +137,6 @@ private:
     _jack_client* mPeriodClient = nullptr;
     std::atomic<std::uint32_t> mServerPeriod{0};
     std::atomic<bool> mServerGone{false};
+    mutable std::unique_ptr<CAudioMixerControls> mMixer;
+    mutable bool mMixerOpened = false;
 };

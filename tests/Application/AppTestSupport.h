@@ -19,9 +19,11 @@
 
 #include "AlertPresenter.h"
 #include "CResourceUtilities.h"
+#include "FileDialogs.h"
 #include "CVelmoraApp.h"
 #include "LString.h"
 #include "ScriptedAlertPresenter.h"
+#include "ScriptedFileDialogs.h"
 
 namespace apptest {
 
@@ -174,6 +176,24 @@ protected:
 private:
     static constexpr const char* kSetVariables[] = {"VELMORA_AUDIO_BACKEND", "VELMORA_MIDI", "VST_PATH", "LV2_PATH"};
     std::vector<std::pair<std::string, std::optional<std::string>>> mPreviousVariables;
+};
+
+// The same with scripted file dialogs.
+class AppDialogsFixture : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        mPreviousDialogs = FileDialogs::Install(&mDialogs);
+    }
+    void TearDown() override
+    {
+        FileDialogs::Install(mPreviousDialogs);
+        AppFixture::TearDown();
+    }
+
+    ScriptedFileDialogs mDialogs;
+    FileDialogs* mPreviousDialogs = nullptr;
 };
 
 } // namespace apptest

@@ -51,23 +51,16 @@ Census Count()
     return census;
 }
 
-class BatchDocumentLifeTest : public AppFixture {
+class BatchDocumentLifeTest : public AppDialogsFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        mPreviousDialogs = FileDialogs::Install(&mDialogs);
+        AppDialogsFixture::SetUp();
         const fs::path folder = fs::path(Home()) / "sounds";
         fs::create_directories(folder);
         mOne = doctest::WriteConstantSound((folder / "one.wav").string(), 0.25f);
         mTwo = doctest::WriteConstantSound((folder / "two.wav").string(), -0.25f);
     }
-    void TearDown() override
-    {
-        FileDialogs::Install(mPreviousDialogs);
-        AppFixture::TearDown();
-    }
-
     // Two files in the batch list (each in an editor document) and a region
     // in the PlayList.
     void Fill(RecordingApp& ioApp)
@@ -83,8 +76,6 @@ protected:
         ASSERT_EQ(census.openEditors, 2);
     }
 
-    ScriptedFileDialogs mDialogs;
-    FileDialogs* mPreviousDialogs = nullptr;
     std::string mOne;
     std::string mTwo;
 };
@@ -273,3 +264,39 @@ TEST_F(BatchDocumentLifeTest, TheEffectsButtonShowsTheBatchProcessorsChainOfSlot
 }
 
 } // namespace
+
+TEST_F(BatchDocumentLifeTest, AddFilesAddsEveryChosenFileAndOpensNoEditorWindow)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CBatchProcessorDoc* batch = app.GetBatchProcessorDoc();
+    ASSERT_NE(batch, nullptr);
+    const std::string three =
+        doctest::WriteConstantSound((fs::path(Home()) / "sounds" / "three.wav").string(), 0.5f);
+    batch->Show();
+    CXBatchProcessorDocWnd* window = batch->GetBatchWindow();
+    ASSERT_NE(window, nullptr);
+    auto* add = qobject_cast<QAbstractButton*>(window->FindControlByID(TypeCode("cBtn"), 2214));
+    ASSERT_NE(add, nullptr);
+    mDialogs.QueueChooseFiles({mOne, mTwo, three});
+    add->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(batch->GetTracksCount(), 3u);
+    // The files are held by editor documents whose windows stay hidden.
+    EXPECT_EQ(Count().openEditors, 3);
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList()) {
+        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document); editor != nullptr) {
+            EXPECT_FALSE(editor->IsDocWndVisible()) << editor->GetDescriptor().GetUTF8();
+        }
+    }
+    EXPECT_TRUE(window->isVisible());
+    // Show File brings the selected item's editor up.
+    std::int32_t first = 1;
+    batch->ObeyCommand(kBPDocCmdShowItemFile, &first);
+    int shown = 0;
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document); editor != nullptr && editor->IsDocWndVisible())
+            ++shown;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}

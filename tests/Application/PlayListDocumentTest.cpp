@@ -17,6 +17,12 @@
 #include "CXPlayListRegionPrmsDLG.h"
 #include "CXSheetDLG.h"
 #include "CXSheetChoices.h"
+#include "CTimePoller.h"
+#include "CXMultiEditNumCntrl.h"
+#include "CXViewCreator.h"
+#include "CXPlayListDocWnd.h"
+#include "CXPlayListPositionGUI.h"
+#include "CTransportUser.h"
 #include "CXWindow.h"
 #include "CPlayListRegion.h"
 #include "DocumentTestSupport.h"
@@ -257,4 +263,45 @@ TEST_F(PlayListDocumentTest, TheParameterSheetsOpenOnTheWindowOrTellThatThePlayL
             sheet->ProcessCommand(kCmdDialogCancel);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     mDoc->SetDocWindow(nullptr);
+}
+
+TEST_F(PlayListDocumentTest, ThePositionReadoutFollowsThePlayListWhileItPlays)
+{
+    const bool ownPoller = CTimePoller::GetTimePoller() == nullptr;
+    if (ownPoller) {
+        ASSERT_EQ(CTimePoller::CreateTimePollerStaticInstance(), 0);
+    }
+    auto* doc = new CPlayListDoc();
+    ASSERT_EQ(doc->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+    Add(doc, Sound("played.wav", 88200, 0.25f));
+    ASSERT_EQ(doc->OpenWindow(), 0);
+    auto* field = CXViewCreator::FindOrCreate<CXMultiEditNumCntrl>(doc->GetDocWindow(), 1221);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValue(), 0);
+
+    // The audio thread's cycles move the position; the next time poll shows
+    // it, as the editor's readout follows its file.
+    CPlayList* playList = doc->GetPlayList();
+    ASSERT_EQ(playList->DoCommand(kTransportCmdPlay, nullptr), 0);
+    std::vector<float> left(512), right(512);
+    float* out[2] = {left.data(), right.data()};
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        std::uint32_t produced = 0;
+        ASSERT_EQ(playList->FillAudioBuffers(out, 2, 512, &produced, 0, 44100.0f, 0), 0);
+    }
+    const std::uint32_t reached = playList->GetCurrentRelativePosition();
+    ASSERT_GT(reached, 0u);
+    CTimePoller::GetTimePoller()->SpendTime(EventRecord{});
+    QCoreApplication::processEvents();
+    // In the display's unit (the time display mode other tests may have
+    // left: milliseconds or frames).
+    auto* window = dynamic_cast<CXPlayListDocWnd*>(doc->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    const std::int64_t shown =
+        CXPlayListPositionGUI::FramesToShown(reached, window->GetPositionDisplay()->GetDisplayMode(), 44100.0f);
+    EXPECT_GT(field->GetValue(), 0);
+    EXPECT_NEAR(field->GetValue(), static_cast<double>(shown), 1.0);
+    ASSERT_EQ(playList->DoCommand(kTransportCmdStop, nullptr), 0);
+    if (ownPoller)
+        CTimePoller::DisposeTimePollerStaticInstance();
 }

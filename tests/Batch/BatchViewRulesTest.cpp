@@ -76,13 +76,20 @@ TEST(BatchViewRulesTest, OutFileSheetItemsBothWays)
     EXPECT_EQ(items.format, 5);
     EXPECT_EQ(items.bits, 7);
     EXPECT_EQ(items.channels, 6);
-    EXPECT_TRUE(items.customRate);
-    EXPECT_EQ(items.customValue, 44100);
-    // What the sheet sends back for what it shows: the kept rate becomes the
-    // custom 44100.
+    EXPECT_FALSE(items.customRate);
+    EXPECT_EQ(items.rate, kKeepRateItem);
+    // What the sheet sends back for what it shows: every setting kept, the
+    // rate too (no file is resampled unless the user asks).
     BatchOutFilePrms back = OutFileOfItems(items);
-    EXPECT_EQ(back.sampleRate, 44100);
-    EXPECT_EQ(back.bits, -1);
+    EXPECT_EQ(back, kept);
+    // An unlisted rate shows in the custom field and comes back as it was.
+    BatchOutFilePrms odd;
+    odd.sampleRate = 37800;
+    items = ItemsOfOutFile(odd);
+    EXPECT_TRUE(items.customRate);
+    EXPECT_EQ(items.customValue, 37800);
+    EXPECT_EQ(OutFileOfItems(items).sampleRate, 37800);
+    items = ItemsOfOutFile(kept);
 
     items.bits = 5;
     items.channels = 3;

@@ -39,6 +39,7 @@
 #include "CXNavRawAudioFile.h"
 #include "CXRawDataArea.h"
 #include "CXFileNavigationClient.h"
+#include "CXNavFileUtilities.h"
 #include "LException.h"
 #include "ModalRunner.h"
 #include "QtFileDialogs.h"
@@ -1156,3 +1157,35 @@ TEST_F(AudioDialogsTest, TheQtRawDialogsCarryTheirPanels)
 }
 
 } // namespace
+
+TEST_F(AudioDialogsTest, EveryNameTypedInTheQtOpenDialogIsChosen)
+{
+    MasterMix master;
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        WriteWave(PathOf(name), 1, 8000, 10);
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    ScriptRunner runner([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        dialog.setDirectory(QString::fromStdString(folder));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name == nullptr)
+            return int(QDialog::Rejected);
+        // The folder's listing arrives from the file system model's thread.
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        name->setFocus();
+        name->clear();
+        QTest::keyClicks(name, "\"one.wav\" \"two.wav\" \"three.wav\"");
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ioDialog.accept(); // Open
+        return dialog.result();
+    });
+    std::vector<FSRef> files;
+    const OSStatus status = CXNavFileUtilities().ModalAskGetFileList(files, nullptr, nullptr, nullptr, "Add");
+    FileDialogs::Install(&dialogs);
+    ASSERT_EQ(status, kStatusNoErr);
+    std::vector<std::string> names;
+    for (const FSRef& file : files)
+        names.push_back(fs::path(file.path).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"one.wav", "three.wav", "two.wav"}));
+}

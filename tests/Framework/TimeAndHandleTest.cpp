@@ -94,13 +94,27 @@ TEST(TimeControlTest, KeysTheFieldsTake)
     fixture.control.SetValue(0);
     fixture.minutes.setText("");
     QTest::keyClicks(&fixture.minutes, "123");
-    EXPECT_EQ(fixture.minutes.text(), "12") << "a third digit is refused";
+    EXPECT_EQ(fixture.minutes.text(), "3") << "a digit typed into a full field starts it over";
     fixture.minutes.selectAll();
     QTest::keyClicks(&fixture.minutes, "4");
     EXPECT_EQ(fixture.minutes.text(), "4") << "a digit replaces a selection";
+    // The "00" a field shows is typed over, whichever place the cursor has.
+    for (const int cursor : {0, 1, 2}) {
+        fixture.seconds.setText("00");
+        fixture.seconds.setCursorPosition(cursor);
+        QTest::keyClicks(&fixture.seconds, "42");
+        EXPECT_EQ(fixture.seconds.text(), "42") << cursor;
+    }
+    // Select all (Ctrl+A) selects the field; the next digit replaces it.
+    fixture.milliseconds.setText("250");
+    fixture.milliseconds.setCursorPosition(1);
+    QTest::keyClick(&fixture.milliseconds, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(fixture.milliseconds.selectedText(), "250");
+    QTest::keyClicks(&fixture.milliseconds, "7");
+    EXPECT_EQ(fixture.milliseconds.text(), "7");
     fixture.milliseconds.setText("");
-    QTest::keyClicks(&fixture.milliseconds, "1234a-");
-    EXPECT_EQ(fixture.milliseconds.text(), "123");
+    QTest::keyClicks(&fixture.milliseconds, "123a-");
+    EXPECT_EQ(fixture.milliseconds.text(), "123") << "letters and signs are refused";
     QTest::keyClick(&fixture.milliseconds, Qt::Key_Backspace);
     EXPECT_EQ(fixture.milliseconds.text(), "12");
     QTest::keyClick(&fixture.milliseconds, Qt::Key_Left);

@@ -13,8 +13,12 @@
 #include "CAudioLoop.h"
 #include "CAudioMidiPrms.h"
 #include "CAudioSelection.h"
+#include "AlertPresenter.h"
 #include "CMidiAkaiMsg.h"
 #include "CSCSI.h"
+#include "CSCSIRxTxPrms.h"
+#include "CSamplerNetworkMngr.h"
+#include "ScriptedAlertPresenter.h"
 #include "CUndoRedoAction.h"
 #include "SamplerTestSupport.h"
 #include "ScsiTarget.h"
@@ -439,6 +443,50 @@ TEST_F(AkaiTransferTest, ReceivesASampleInBlocksAsOneEdit)
     ASSERT_EQ(file->DisposeUndoRedoAction(&undo), 0);
     EXPECT_EQ(sampler.ScsiRx(file, 513), CAkaiSampler::kBadSampleNumber);
     EXPECT_EQ(sampler.GetSamplePrms(513, nullptr, nullptr), CAkaiSampler::kBadSampleNumber);
+}
+
+TEST_F(AkaiTransferTest, TheTransferManagerReceivesOnlySamplesTheSamplerHolds)
+{
+    ScriptedAlertPresenter alerts;
+    AlertPresenter::Installer installed(alerts);
+    const std::uint32_t frames = 500;
+    MakeHeader(mTarget.header, frames, 0, 0, 2, 44100, 60);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        mTarget.words.push_back(static_cast<std::int16_t>(i * 11));
+    CAudioFile* file = mFiles.Open("akai-mgr-rx.aif", std::vector<float>(20, 0.25f), 1);
+    ASSERT_NE(file, nullptr);
+    CSamplerNetworkMngr manager;
+    // Three names in memory: samples 0 to 2.
+    struct Case {
+        std::uint16_t number;
+        OSStatus status;
+    };
+    for (const Case& c : {Case{3, kScsiNoSuchSample}, Case{200, kScsiNoSuchSample}, Case{2, 0}}) {
+        SCOPED_TRACE(c.number);
+        CSCSIRxTxPrms prms(1, c.number);
+        SCSIInterface address;
+        prms.GetSCSIInterface(&address);
+        address.scsiID = 0;
+        prms.SetSCSIInterface(address);
+        mTarget.dataRequests.clear();
+        const std::size_t shown = alerts.GetCount();
+        EXPECT_EQ(manager.DoScsiRx(file, &prms), c.status);
+        if (c.status != 0) {
+            EXPECT_TRUE(mTarget.dataRequests.empty()) << "nothing was asked of the sampler";
+            EXPECT_EQ(alerts.GetCount(), shown + 1);
+            EXPECT_EQ(file->GetNumOfFrames(), 20u) << "the file is as it was";
+        } else {
+            EXPECT_EQ(file->GetNumOfFrames(), frames);
+        }
+    }
+    // An empty memory holds no sample 0.
+    mTarget.names.clear();
+    CSCSIRxTxPrms first(1, 0);
+    SCSIInterface address;
+    first.GetSCSIInterface(&address);
+    address.scsiID = 0;
+    first.SetSCSIInterface(address);
+    EXPECT_EQ(manager.DoScsiRx(file, &first), kScsiNoSuchSample);
 }
 
 TEST_F(AkaiTransferTest, LoopsThatTheSampleCannotHoldArriveAsNoLoop)

@@ -541,6 +541,7 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
         OpenAudioFileParams params;
         params.file = &file;
         params.rawData = inRequest.raw ? 1 : 0;
+        params.show = inRequest.show;
         return mDocManager->DoCommand(kAGMgrCmdOpenAudioFileEditor, &params);
     }
     case kAGMgrCmdOpenRecentProject:
@@ -707,8 +708,11 @@ OSStatus CVelmoraApp::CreateBatchProcessor()
     if (!mDocManager || mBatchDoc != nullptr)
         return kStatusNoErr;
     mBatchDoc = BatchAppLink::Make([this](const std::string& inPath) {
+        // The batch holds its files in editor documents that stay hidden
+        // until the user asks to see an item's waveform.
         DMRequest request;
         request.path = inPath;
+        request.show = false;
         return SendToDocumentManager(kAGMgrCmdOpenAudioFileEditor, request);
     });
     return mBatchDoc != nullptr ? kStatusNoErr : kStatusGeneralFailure;

@@ -8,6 +8,7 @@
 #include "CPlugInFolder.h"
 #include "CPlugInManager.h"
 #include "CResourceUtilities.h"
+#include "CXCommandActions.h"
 #include "LString.h"
 #include "StatusCodes.h"
 
@@ -45,6 +46,12 @@ OSStatus FillMenu(QMenu* ioMenu, std::uint32_t inCount, CPlugInFolder* inRoot, b
             action->setEnabled(inEnabled);
             gPlugInCmdsTable.AddItem({command, command});
         }
+        // The documents' status enables the items when the folder opens.
+        QObject::connect(submenu, &QMenu::aboutToShow, submenu, [submenu] {
+            for (QAction* action : submenu->actions())
+                if (CXCommandActions::CommandOf(action) != 0)
+                    CXCommandActions::UpdateStatus(action);
+        });
         QAction* parent = ioMenu->addMenu(submenu);
         parent->setProperty("command", PlugInMenus::kFolderCommand);
     }

@@ -15,6 +15,7 @@
 #include "CNumericalUtilities.h"
 #include "CUndoRedoManager.h"
 #include "CXPLSetAllPauseToDLG.h"
+#include "CTimePoller.h"
 #include "CXSheetChoices.h"
 #include "CXAlert.h"
 #include "CXAudioSendsMixerWnd.h"
@@ -75,6 +76,7 @@ CPlayListDoc::~CPlayListDoc()
         delete window;
     }
     if (mPlayList != nullptr) {
+        CTimePoller::RemoveReceiverToTimePoller(mPlayList);
         if (GetUndoRedoManager() != nullptr)
             GetUndoRedoManager()->RemoveAllUndoRedoClients();
         mPlayList->SetAudioManager(nullptr, 0);
@@ -119,6 +121,9 @@ OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBur
         GetUndoRedoManager()->AddUndoRedoClient(mPlayList);
     std::uint32_t on = 1;
     mPlayList->DoCommand(kAGCmdTurnOn, &on);
+    // The time poll publishes the position the audio thread reached, which
+    // the views follow while the PlayList plays.
+    CTimePoller::AddReceiverToTimePoller(mPlayList);
     return kStatusNoErr;
 }
 

@@ -146,12 +146,14 @@ OutFileItems ItemsOfOutFile(const BatchOutFilePrms& inPrms)
     else
         items.channels = 6;
     const int* listed = std::find(std::begin(kListedRates), std::end(kListedRates), inPrms.sampleRate);
-    if (listed != std::end(kListedRates)) {
+    if (inPrms.sampleRate <= 0) {
+        items.rate = kKeepRateItem;
+    } else if (listed != std::end(kListedRates)) {
         items.rate = static_cast<int>(listed - std::begin(kListedRates)) + 1;
     } else {
-        // A kept or unlisted rate shows as the custom field (44100 for kept).
+        // An unlisted rate shows in the custom field.
         items.customRate = true;
-        items.customValue = inPrms.sampleRate > 0 ? std::clamp(inPrms.sampleRate, 8000, 192000) : 44100;
+        items.customValue = std::clamp(inPrms.sampleRate, 8000, 192000);
     }
     items.quality = std::clamp(inPrms.quality, 1, 5);
     return items;

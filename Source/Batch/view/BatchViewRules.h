@@ -39,13 +39,16 @@ int ProgressThousandths(float inFraction);
 
 // ---- Sheets ------------------------------------------------------------------------
 // The output parameters sheet: popup items (1-based) of a record and back.
+// The rate popup lists kListedRates, a separator, then "As Source"
+// (kKeepRateItem): a kept rate shows as that item, not as a custom rate.
+constexpr int kKeepRateItem = 13;
 struct OutFileItems {
     int format = 5;
     int bits = 7;
     int channels = 6;
-    bool customRate = false; // rate choice 2
-    int rate = 8;            // listed rate item when not custom
-    int customValue = 44100; // custom rate field
+    bool customRate = false;    // rate choice 2
+    int rate = kKeepRateItem;   // listed rate item when not custom
+    int customValue = 44100;    // custom rate field
     int quality = 4;
 };
 OutFileItems ItemsOfOutFile(const BatchOutFilePrms& inPrms);

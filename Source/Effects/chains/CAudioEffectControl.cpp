@@ -51,7 +51,6 @@ bool IsPlugInKind(std::int32_t inKind)
 } // namespace
 
 CAudioEffectControl::CAudioEffectControl()
-    : mVSTManager(CSlotPlugInManager::GetVSTPlugInManager()), mAUManager(CSlotPlugInManager::GetAUPlugInManager())
 {
     mIDCode = kSlotIDCode;
 }
@@ -131,6 +130,28 @@ void CAudioEffectControl::DeallocateAudioBuffers()
 
 // ---- Queries --------------------------------------------------------------------------------
 
+CSlotPlugInManager* CAudioEffectControl::VSTManager()
+{
+    return CSlotPlugInManager::GetVSTPlugInManager();
+}
+
+CSlotPlugInManager* CAudioEffectControl::AUManager()
+{
+    return CSlotPlugInManager::GetAUPlugInManager();
+}
+
+const CPlugInFolder* CAudioEffectControl::GetVSTEffectFolders() const
+{
+    const CSlotPlugInManager* manager = VSTManager();
+    return manager != nullptr ? manager->GetEffectFolders() : nullptr;
+}
+
+const CPlugInFolder* CAudioEffectControl::GetAUEffectFolders() const
+{
+    const CSlotPlugInManager* manager = AUManager();
+    return manager != nullptr ? manager->GetEffectFolders() : nullptr;
+}
+
 OSStatus CAudioEffectControl::GetAudioEffectName(StringPtr outName) const
 {
     if (outName == nullptr)
@@ -181,17 +202,20 @@ float CAudioEffectControl::GetEffectInputChannelGain(std::uint16_t inChannel) co
 
 std::uint32_t CAudioEffectControl::GetNumOfVSTEffects() const
 {
-    return mVSTManager != nullptr ? mVSTManager->GetNumOfEffects() : 0;
+    const CSlotPlugInManager* manager = VSTManager();
+    return manager != nullptr ? manager->GetNumOfEffects() : 0;
 }
 
 OSStatus CAudioEffectControl::GetVSTEffectName(std::uint32_t inIndex, StringPtr outName) const
 {
-    return mVSTManager != nullptr ? mVSTManager->GetEffectName(inIndex, outName) : kStatusMissingObject;
+    const CSlotPlugInManager* manager = VSTManager();
+    return manager != nullptr ? manager->GetEffectName(inIndex, outName) : kStatusMissingObject;
 }
 
 OSStatus CAudioEffectControl::GetVSTSynthName(std::uint32_t inIndex, StringPtr outName) const
 {
-    return mVSTManager != nullptr ? mVSTManager->GetSynthName(inIndex, outName) : kStatusMissingObject;
+    const CSlotPlugInManager* manager = VSTManager();
+    return manager != nullptr ? manager->GetSynthName(inIndex, outName) : kStatusMissingObject;
 }
 
 bool CAudioEffectControl::GetVSTEffxIndex(std::uint32_t* outIndex) const
@@ -206,25 +230,29 @@ bool CAudioEffectControl::GetVSTInstIndex(std::uint32_t* outIndex) const
 
 std::uint32_t CAudioEffectControl::GetNumOfAUEffects() const
 {
-    return mAUManager != nullptr ? mAUManager->GetNumOfEffects() : 0;
+    const CSlotPlugInManager* manager = AUManager();
+    return manager != nullptr ? manager->GetNumOfEffects() : 0;
 }
 
 OSStatus CAudioEffectControl::GetAUEffectName(std::uint32_t inIndex, StringPtr outName) const
 {
-    return mAUManager != nullptr ? mAUManager->GetEffectName(inIndex, outName) : kStatusMissingObject;
+    const CSlotPlugInManager* manager = AUManager();
+    return manager != nullptr ? manager->GetEffectName(inIndex, outName) : kStatusMissingObject;
 }
 
 OSStatus CAudioEffectControl::GetAUSynthName(std::uint32_t inIndex, StringPtr outName) const
 {
-    return mAUManager != nullptr ? mAUManager->GetSynthName(inIndex, outName) : kStatusMissingObject;
+    const CSlotPlugInManager* manager = AUManager();
+    return manager != nullptr ? manager->GetSynthName(inIndex, outName) : kStatusMissingObject;
 }
 
 bool CAudioEffectControl::GetVSTIndexByUniqueID(std::uint16_t inInstrument, std::int32_t inUniqueID,
                                                 std::uint32_t* outIndex) const
 {
-    if (mVSTManager == nullptr)
+    const CSlotPlugInManager* manager = VSTManager();
+    if (manager == nullptr)
         return false;
-    return mVSTManager->GetPlugInIndexByUniqueID(inInstrument != 0 ? 1 : 0, inUniqueID, outIndex);
+    return manager->GetPlugInIndexByUniqueID(inInstrument != 0 ? 1 : 0, inUniqueID, outIndex);
 }
 
 std::uint32_t CAudioEffectControl::GetIOLatency() const
@@ -267,10 +295,11 @@ void CAudioEffectControl::ReleaseEffect()
     }
     effect->RemoveReceiver(this);
     CTimePoller::RemoveReceiverToTimePoller(effect);
-    if ((mKind == kKindVSTEffect || mKind == kKindVSTInstrument) && mVSTManager != nullptr)
-        mVSTManager->DisposePlugInInstance(&effect);
-    else if ((mKind == kKindUnitEffect || mKind == kKindUnitInstrument) && mAUManager != nullptr)
-        mAUManager->DisposePlugInInstance(&effect);
+    // A plug-in goes back to the manager that made it.
+    CSlotPlugInManager* manager = mEffectManager;
+    mEffectManager = nullptr;
+    if (IsPlugInKind(mKind) && manager != nullptr)
+        manager->DisposePlugInInstance(&effect);
     else
         effect->Release(nullptr);
 }
@@ -325,20 +354,21 @@ OSStatus CAudioEffectControl::DoNewIntEffect(std::int32_t inID)
 OSStatus CAudioEffectControl::DoNewVSTPlugIn(std::int32_t inIndex, std::uint8_t inInstrument)
 {
     const std::uint32_t rate = CurrentSampleRate();
-    if (mVSTManager == nullptr)
+    CSlotPlugInManager* manager = VSTManager();
+    if (manager == nullptr)
         return DoDisposeEffect();
     if (inIndex < 0)
         return kStatusBadArgument;
     const std::uint8_t instrument = inInstrument != 0 ? 1 : 0;
     const auto index = static_cast<std::uint32_t>(inIndex);
-    CAudioEffect* effect = mVSTManager->CreatePlugInInstance(instrument, index, static_cast<float>(rate));
+    CAudioEffect* effect = manager->CreatePlugInInstance(instrument, index, static_cast<float>(rate));
     if (effect == nullptr)
         return kStatusNoInstance;
     std::int32_t uniqueID = 0;
-    const OSStatus idStatus = mVSTManager->GetPlugInUniqueIDByIndex(instrument, index, &uniqueID);
+    const OSStatus idStatus = manager->GetPlugInUniqueIDByIndex(instrument, index, &uniqueID);
     if (idStatus != kStatusNoErr) {
         DoErrorDebug("CAudioEffectController::DoNewEffect failed", idStatus);
-        mVSTManager->DisposePlugInInstance(&effect);
+        manager->DisposePlugInInstance(&effect);
         return idStatus;
     }
     DoDisposeEffect();
@@ -347,9 +377,10 @@ OSStatus CAudioEffectControl::DoNewVSTPlugIn(std::int32_t inIndex, std::uint8_t 
         mEffect = effect;
         mKind = instrument != 0 ? kKindVSTInstrument : kKindVSTEffect;
         mEffectID = uniqueID;
+        mEffectManager = manager;
     }
     Str255 name{};
-    if ((instrument != 0 ? mVSTManager->GetSynthName(index, name) : mVSTManager->GetEffectName(index, name)) !=
+    if ((instrument != 0 ? manager->GetSynthName(index, name) : manager->GetEffectName(index, name)) !=
         kStatusNoErr)
         name[0] = 0;
     // A plug-in without an editor of its own is accepted: the generic
@@ -361,13 +392,14 @@ OSStatus CAudioEffectControl::DoNewVSTPlugIn(std::int32_t inIndex, std::uint8_t 
 OSStatus CAudioEffectControl::DoNewAUPlugIn(std::int32_t inIndex, std::uint8_t inInstrument)
 {
     const std::uint32_t rate = CurrentSampleRate();
-    if (mAUManager == nullptr)
+    CSlotPlugInManager* manager = AUManager();
+    if (manager == nullptr)
         return DoDisposeEffect();
     if (inIndex < 0)
         return kStatusBadArgument;
     const std::uint8_t instrument = inInstrument != 0 ? 1 : 0;
     const auto index = static_cast<std::uint32_t>(inIndex);
-    CAudioEffect* effect = mAUManager->CreatePlugInInstance(instrument, index, static_cast<float>(rate));
+    CAudioEffect* effect = manager->CreatePlugInInstance(instrument, index, static_cast<float>(rate));
     if (effect == nullptr)
         return kStatusNoInstance;
     DoDisposeEffect();
@@ -376,9 +408,10 @@ OSStatus CAudioEffectControl::DoNewAUPlugIn(std::int32_t inIndex, std::uint8_t i
         mEffect = effect;
         mKind = instrument != 0 ? kKindUnitInstrument : kKindUnitEffect;
         mEffectID = inIndex;
+        mEffectManager = manager;
     }
     Str255 name{};
-    if ((instrument != 0 ? mAUManager->GetSynthName(index, name) : mAUManager->GetEffectName(index, name)) !=
+    if ((instrument != 0 ? manager->GetSynthName(index, name) : manager->GetEffectName(index, name)) !=
         kStatusNoErr)
         name[0] = 0;
     MakeWindow(effect->HasCustomEditor() ? CEffectSlotWindow::Kind::kUnitEditor
@@ -573,11 +606,20 @@ OSStatus CAudioEffectControl::DoCommandSelf(std::int32_t inMessage, void* inPara
         static_cast<CManagerGUI*>(inParam)->SetManager(mEffect);
         return kStatusNoErr;
     case kSlotCmdLoadPreset:
+    case kSlotCmdLoadBank: {
+        // The open dialog on the given window; the views then show the
+        // programs the file brought.
+        if (mEffect == nullptr)
+            return kStatusNoErr;
+        const OSStatus status = inMessage == kSlotCmdLoadPreset ? mEffect->DoLoadPreset(inParam)
+                                                                : mEffect->DoLoadBank(inParam);
+        BroadcastMessageToGUI(kSlotMsgRefresh, nullptr, 0, 0);
+        return status;
+    }
     case kSlotCmdSavePreset:
-    case kSlotCmdLoadBank:
+        return mEffect != nullptr ? mEffect->DoSavePreset(inParam, nullptr) : kStatusNoErr;
     case kSlotCmdSaveBank:
-        // The preset and bank dialogs come with the effect windows.
-        return kStatusNoErr;
+        return mEffect != nullptr ? mEffect->DoSaveBank(inParam, nullptr) : kStatusNoErr;
     default:
         return CAudioIOProcessor::DoCommandSelf(inMessage, inParam);
     }
@@ -656,9 +698,9 @@ OSStatus CAudioEffectControl::WriteProjectData(CXStream* inStream, std::uint32_t
         } else if (mKind == kKindUnitEffect || mKind == kKindUnitInstrument) {
             CSlotPlugInManager::UnitDescription description;
             const OSStatus status =
-                mAUManager == nullptr
+                mEffectManager == nullptr
                     ? kStatusGeneralFailure
-                    : mAUManager->GetPlugInDescriptionByIndex(mKind == kKindUnitInstrument ? 1 : 0,
+                    : mEffectManager->GetPlugInDescriptionByIndex(mKind == kKindUnitInstrument ? 1 : 0,
                                                               static_cast<std::uint32_t>(mEffectID), &description);
             if (status != kStatusNoErr) {
                 DoErrorDebug("ERROR: wrong mAudioEffectID into CAudioEffectControl::WriteProjectData",
@@ -745,8 +787,9 @@ OSStatus CAudioEffectControl::ReadRecordInPlace(CXStream* inStream)
                     word = value;
                 }
                 std::uint32_t index = 0;
-                if (mAUManager == nullptr ||
-                    !mAUManager->GetPlugInIndexByDescription(kind == kKindUnitInstrument ? 1 : 0, description,
+                const CSlotPlugInManager* manager = AUManager();
+                if (manager == nullptr ||
+                    !manager->GetPlugInIndexByDescription(kind == kKindUnitInstrument ? 1 : 0, description,
                                                              &index))
                     return kStatusUnitNotInstalled;
                 target = static_cast<std::int32_t>(index);
@@ -801,7 +844,9 @@ void CAudioEffectControl::TakeEffectFrom(CAudioEffectControl& inOther)
         mEffect = inOther.mEffect;
         mKind = inOther.mKind;
         mEffectID = inOther.mEffectID;
+        mEffectManager = inOther.mEffectManager;
         inOther.mEffect = nullptr;
+        inOther.mEffectManager = nullptr;
         inOther.mKind = kKindNone;
         inOther.mEffectID = 0;
     }

@@ -25,6 +25,7 @@
 #include "CEffectSlotWindow.h"
 
 class CAudioEffect;
+class CPlugInFolder;
 class CSlotPlugInManager;
 
 // Commands of a slot (DoCommand).
@@ -98,8 +99,9 @@ public:
     float GetEffectInputChannelGain(std::uint16_t inChannel) const;
     std::uint32_t GetBufferFrames() const { return mBufferFrames; }
 
-    // Plug-in list access through the managers: 0 or false without one, the
-    // names -10245.
+    // Plug-in list access through the managers installed at the time of the
+    // call (a slot made before start-up installs them offers them as well):
+    // 0 or false without one, the names -10245.
     virtual std::uint32_t GetNumOfVSTEffects() const;
     virtual OSStatus GetVSTEffectName(std::uint32_t inIndex, StringPtr outName) const;
     virtual OSStatus GetVSTSynthName(std::uint32_t inIndex, StringPtr outName) const;
@@ -111,6 +113,10 @@ public:
     virtual std::uint32_t GetNumOfAUEffects() const;
     virtual OSStatus GetAUEffectName(std::uint32_t inIndex, StringPtr outName) const;
     virtual OSStatus GetAUSynthName(std::uint32_t inIndex, StringPtr outName) const;
+    // The effects in vendor folders as the plug-in menus group them; null
+    // without a manager or folders.
+    const CPlugInFolder* GetVSTEffectFolders() const;
+    const CPlugInFolder* GetAUEffectFolders() const;
 
     std::uint32_t GetIOLatency() const override;
     bool MustRenderRealTimeOnly() const override;
@@ -156,6 +162,8 @@ public:
     OSStatus ReadRecordInPlace(CXStream* inStream);
 
 private:
+    static CSlotPlugInManager* VSTManager();
+    static CSlotPlugInManager* AUManager();
     std::uint32_t CurrentSampleRate() const;
     // Makes the window of the effect through the installed factory.
     void MakeWindow(CEffectSlotWindow::Kind inKind, const char* inTitle);
@@ -167,8 +175,8 @@ private:
     // record apart), leaving it empty.
     void TakeEffectFrom(CAudioEffectControl& inOther);
 
-    CSlotPlugInManager* mVSTManager = nullptr;
-    CSlotPlugInManager* mAUManager = nullptr;
+    // The manager that made the plug-in the slot holds (it takes it back).
+    CSlotPlugInManager* mEffectManager = nullptr;
     CAudioEffect* mEffect = nullptr;
     std::unique_ptr<CEffectSlotWindow> mWindow;
     std::int32_t mKind = kKindNone;

@@ -16,6 +16,7 @@
 #include "MacTypes.h"
 
 class CAudioEffect;
+class CPlugInFolder;
 
 class CSlotPlugInManager {
 public:
@@ -46,6 +47,12 @@ public:
     {
         return false;
     }
+
+    // The effects grouped in vendor folders as the plug-in menus show them
+    // (each item's ID is the plug-in's 0-based place in the effect
+    // list, whatever base the manager's list positions count from), or null when the
+    // manager keeps no folders.
+    virtual const CPlugInFolder* GetEffectFolders() const { return nullptr; }
 
     // A new loaded instance (one reference, the caller's), or null.
     virtual CAudioEffect* CreatePlugInInstance(std::uint8_t inInstrument, std::uint32_t inIndex,

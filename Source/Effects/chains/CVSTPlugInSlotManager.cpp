@@ -101,6 +101,12 @@ void CVSTPlugInSlotManager::DisposePlugInInstance(CAudioEffect** ioEffect)
     *ioEffect = nullptr;
 }
 
+const CPlugInFolder* CVSTPlugInSlotManager::GetEffectFolders() const
+{
+    const CVSTPlugInManager* manager = CVSTPlugInManager::GetVSTPlugInManager();
+    return manager != nullptr ? manager->GetEffxPluginFolder() : nullptr;
+}
+
 void InstallVSTPlugInsInSlots()
 {
     static CVSTPlugInSlotManager sManager;

@@ -20,6 +20,7 @@ public:
     CAudioEffect* CreatePlugInInstance(std::uint8_t inInstrument, std::uint32_t inIndex,
                                        float inSampleRate) override;
     void DisposePlugInInstance(CAudioEffect** ioEffect) override;
+    const CPlugInFolder* GetEffectFolders() const override;
 };
 
 // Makes the slots reach the VST manager (main thread, at start-up).

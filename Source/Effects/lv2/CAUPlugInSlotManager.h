@@ -28,6 +28,7 @@ public:
     CAudioEffect* CreatePlugInInstance(std::uint8_t inInstrument, std::uint32_t inIndex,
                                        float inSampleRate) override;
     void DisposePlugInInstance(CAudioEffect** ioEffect) override;
+    const CPlugInFolder* GetEffectFolders() const override { return mManager.GetEffxPluginFolder(); }
 
 private:
     CAUPlugInManager& mManager;

@@ -20,7 +20,19 @@ public:
         if (inEvent->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<const QKeyEvent*>(inEvent);
-        return !mControl.DoKeyFilter(qobject_cast<const QLineEdit*>(inWatched), key->key(), key->text());
+        // Selecting, copying and undoing reach the field as in any text field.
+        for (const QKeySequence::StandardKey standard :
+             {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Undo})
+            if (key->matches(standard))
+                return false;
+        auto* field = qobject_cast<QLineEdit*>(inWatched);
+        if (!mControl.DoKeyFilter(field, key->key(), key->text()))
+            return true;
+        // A digit typed into a full field starts the field over.
+        if (field != nullptr && !key->text().isEmpty() && key->text().front().isDigit() && !field->hasSelectedText() &&
+            mControl.IsFull(field))
+            field->selectAll();
+        return false;
     }
 
 private:
@@ -44,6 +56,12 @@ CXTimeControl::~CXTimeControl()
     for (const QPointer<QLineEdit>& field : mFields)
         if (field != nullptr)
             field->removeEventFilter(mKeyFilter.get());
+}
+
+bool CXTimeControl::IsFull(const QLineEdit* inField) const
+{
+    const int index = FieldIndex(inField);
+    return index >= 0 && inField->text().size() >= (index == kMilliseconds ? 3 : 2);
 }
 
 int CXTimeControl::FieldIndex(const QObject* inField) const
@@ -138,9 +156,8 @@ bool CXTimeControl::DoKeyFilter(const QLineEdit* inField, int inKey, const QStri
         const int index = FieldIndex(inField);
         if (index < 0)
             return false;
-        if (inField->hasSelectedText())
-            return true;
-        return inField->text().size() <= (index == kMilliseconds ? 2 : 1);
+        // A field takes a digit while it has room; a full one is typed over.
+        return true;
     }
     switch (inKey) {
     case Qt::Key_Home:

@@ -137,6 +137,29 @@ private:
     bool mReplacing = false;
 };
 
+// The open dialog: the names in the name field are what it opens, every one
+// of them ("a.wav" "b.wav" "c.wav" opens three). A row left selected in the
+// list (the folder the dialog came from, a file clicked before typing) is
+// not added to them.
+class OpenFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name != nullptr && !name->text().isEmpty()) {
+            const QString typed = name->text();
+            for (QAbstractItemView* list : findChildren<QAbstractItemView*>())
+                if (list->selectionModel() != nullptr)
+                    list->selectionModel()->clearSelection();
+            if (name->text() != typed)
+                name->setText(typed);
+        }
+        QFileDialog::accept();
+    }
+};
+
 QWidget* ParentWidget(DialogWindowRef inParent)
 {
     auto* parent = static_cast<QWidget*>(inParent);
@@ -227,7 +250,7 @@ void QtFileDialogs::AskDiscardChanges(const DiscardChangesQuestion& inQuestion, 
 ChooseAnswer QtFileDialogs::ChooseFile(const ChooseQuestion& inQuestion)
 {
     std::unique_ptr<QFileDialog> dialog(
-        MakeFileDialog(nullptr, FirstText(inQuestion.texts, inQuestion.message), inQuestion.startFolder));
+        MakeFileDialog<OpenFileDialog>(nullptr, FirstText(inQuestion.texts, inQuestion.message), inQuestion.startFolder));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(inQuestion.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setProxyModel(new FilterProxy(inQuestion.filter, dialog.get()));

@@ -183,7 +183,12 @@ OSStatus CSamplerNetworkMngr::DoScsiRx(CAudioFile* inFile, CSCSIRxTxPrms* inPrms
             auto* link = static_cast<CS760RxTxPrms*>(inPrms);
             status = s760->ScsiRx(inFile, number, link->mInPort, link->mOutPort, link->mDeviceID);
         } else if (auto* akai = dynamic_cast<CAkaiSampler*>(sampler)) {
-            status = akai->ScsiRx(inFile, number);
+            // Samples are numbered from 0: a number at or past the count in
+            // the sampler's memory names none, and nothing is transferred.
+            std::int16_t count = 0;
+            akai->ListOfSampleNames(count);
+            status = count <= 0 || number >= static_cast<std::uint16_t>(count) ? kScsiNoSuchSample
+                                                                               : akai->ScsiRx(inFile, number);
         } else {
             status = kStatusUnsupported;
         }

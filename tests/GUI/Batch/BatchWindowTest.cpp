@@ -14,10 +14,12 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -174,9 +176,18 @@ TEST_F(BatchWindowTest, EveryControlOfTheInterfaceFilesLoads)
 
 TEST_F(BatchWindowTest, PanelTogglesProgressAndStatus)
 {
-    auto* toggle = Control<QAbstractButton>("tBtn", 2105);
-    ASSERT_NE(toggle, nullptr);
-    QTest::mouseClick(toggle, Qt::LeftButton);
+    // Each function's toggle, Dither the last, switches it on and off with a
+    // click; the declick stays on for what follows.
+    for (std::uint32_t n = 0; n < 7; ++n) {
+        auto* toggle = Control<QAbstractButton>("tBtn", 2100 + static_cast<std::int32_t>(n));
+        ASSERT_NE(toggle, nullptr) << n;
+        for (const std::uint8_t on : {1, 0}) {
+            QTest::mouseClick(toggle, Qt::LeftButton, Qt::NoModifier, QPoint(8, toggle->height() / 2));
+            EXPECT_EQ(mBatch->GetIsFuncOnByID(n), on) << n;
+            EXPECT_EQ(toggle->isChecked(), on != 0) << n;
+        }
+    }
+    QTest::mouseClick(Control<QAbstractButton>("tBtn", 2105), Qt::LeftButton, Qt::NoModifier, QPoint(8, 11));
     EXPECT_EQ(mBatch->GetIsFuncOnByID(5), 1);
     // The declick switch has no sheet.
     Control<QAbstractButton>("cBtn", 2155)->click();
@@ -252,18 +263,32 @@ TEST_F(BatchWindowTest, RemoveAndClearAskFirst)
 TEST_F(BatchWindowTest, SheetsSendTheirValuesOnOKOnly)
 {
     CXBatchProcessorCntrlGUI* panel = mWindow->GetPanel();
-    // Output parameters: a kept rate shows as the custom 44100; bits item 5
-    // is 32-bit float.
+    // Output parameters: a kept rate shows as "As Source", not as a custom
+    // rate; bits item 5 is 32-bit float; the separators cannot be chosen.
     Control<QAbstractButton>("cBtn", 4100)->click();
     auto* out = dynamic_cast<CXBPOutFilePrmsDLG*>(panel->GetLastSheet());
     ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(qobject_cast<QCheckBox*>(out->FindControlByID(TypeCode("ctrW"), 2200))->isChecked());
-    EXPECT_EQ(qobject_cast<QSpinBox*>(out->FindControlByID(TypeCode("TxCT"), 2104))->value(), 44100);
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(out->FindControlByID(TypeCode("ctrW"), 2200))->isChecked());
+    auto* rate = qobject_cast<QComboBox*>(out->FindControlByID(TypeCode("popC"), 2300));
+    EXPECT_EQ(rate->currentText(), "As Source");
+    EXPECT_TRUE(rate->isEnabled());
+    struct Separator {
+        std::int32_t popup;
+        int index;
+    };
+    for (const Separator& s : {Separator{2101, 3}, Separator{2102, 5}, Separator{2103, 4}, Separator{2300, 11}}) {
+        auto* popup = qobject_cast<QComboBox*>(out->FindControlByID(TypeCode("popC"), s.popup));
+        ASSERT_NE(popup, nullptr) << s.popup;
+        const auto* model = qobject_cast<const QStandardItemModel*>(popup->model());
+        ASSERT_NE(model, nullptr) << s.popup;
+        EXPECT_FALSE(model->item(s.index)->isEnabled()) << s.popup << " item " << s.index + 1;
+        EXPECT_FALSE(model->item(s.index)->isSelectable()) << s.popup << " item " << s.index + 1;
+    }
     qobject_cast<QComboBox*>(out->FindControlByID(TypeCode("popC"), 2102))->setCurrentIndex(4);
     out->HandleCommand(kCmdDialogOK);
     EXPECT_EQ(mBatch->GetSettings().out.bits, 32);
     EXPECT_EQ(mBatch->GetSettings().out.float32, 1);
-    EXPECT_EQ(mBatch->GetSettings().out.sampleRate, 44100);
+    EXPECT_EQ(mBatch->GetSettings().out.sampleRate, -1) << "the output keeps the source's rate";
 
     // Pitch: 12 semitones is a ratio of 2.
     Control<QAbstractButton>("cBtn", 2151)->click();
@@ -274,14 +299,33 @@ TEST_F(BatchWindowTest, SheetsSendTheirValuesOnOKOnly)
     pitch->HandleCommand(kCmdDialogOK);
     EXPECT_FLOAT_EQ(mBatch->GetPitchChangeValue(), 2.0f);
 
-    // Normalise: the slider's minimum shows "-INF" and sends -96.
+    // Normalise: the slider's minimum shows "-INF" and sends -96; a level
+    // typed in the field moves the slider and is sent as typed, also when
+    // OK comes before Return.
     Control<QAbstractButton>("cBtn", 2154)->click();
     auto* normalize = dynamic_cast<CXBPNormalizeToDLG*>(panel->GetLastSheet());
     ASSERT_NE(normalize, nullptr);
     normalize->GetSlider()->setValue(0);
-    EXPECT_EQ(qobject_cast<QLabel*>(normalize->FindControlByID(TypeCode("flEc"), 5002))->text(), "-INF");
+    QDoubleSpinBox* field = normalize->GetField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "-INF");
     normalize->HandleCommand(kCmdDialogOK);
     EXPECT_FLOAT_EQ(mBatch->GetNormalizeToValue(), -96.0f);
+    for (const bool pressReturn : {true, false}) {
+        Control<QAbstractButton>("cBtn", 2154)->click();
+        normalize = dynamic_cast<CXBPNormalizeToDLG*>(panel->GetLastSheet());
+        ASSERT_NE(normalize, nullptr);
+        field = normalize->GetField();
+        field->selectAll();
+        QTest::keyClicks(field, pressReturn ? "-0.5" : "-3.2");
+        if (pressReturn) {
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(normalize->GetSlider()->value(),
+                      std::lround(BatchViewRules::NormalizeTravelOfLevel(-0.5) * CXBPNormalizeToDLG::kTravel));
+        }
+        normalize->HandleCommand(kCmdDialogOK);
+        EXPECT_FLOAT_EQ(mBatch->GetNormalizeToValue(), pressReturn ? -0.5f : -3.2f);
+    }
 
     // Fades: Cancel sends nothing.
     Control<QAbstractButton>("cBtn", 2153)->click();

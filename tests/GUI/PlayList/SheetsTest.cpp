@@ -178,10 +178,11 @@ TEST_F(SheetsTest, RegionSheetStepButtonsAndEmptyPlayList)
 
 TEST_F(SheetsTest, TypedTimesConvertInBothDirections)
 {
-    EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(44099, 44100.0f), 999);
+    // 999.98 ms shows as 1000, as the region list shows it.
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(44099, 44100.0f), 1000);
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(1000, 44100.0f), 44100.0);
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(2147483647, 44100.0f), 4294967295.0) << "clamped";
-    EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(4294967295u, 8000.0f), 536870911);
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(4294967295u, 8000.0f), 536870912);
 }
 
 TEST_F(SheetsTest, CDTrackSheetChecksTheISRCCodeAndIsOneUndoStep)

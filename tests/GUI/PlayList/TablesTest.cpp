@@ -137,6 +137,9 @@ TEST_F(TablesTest, OrderNumbersArePaddedToThreeDigits)
         EXPECT_EQ(CXPlayListTableGUI::OrderText(number), text);
     EXPECT_EQ(CXPlayListTableGUI::TimeText(88200, 0.0, 2), "") << "no rate, no time";
     EXPECT_EQ(CXPlayListTableGUI::TimeText(88200, -1.0, 0), "");
+    // 24983 frames are 566.508 ms: shown as 567, as the editor's status
+    // line and rulers show such a time.
+    EXPECT_EQ(CXPlayListTableGUI::TimeText(24983, 44100.0, 3), "567");
 }
 
 TEST_F(TablesTest, CDTrackTimesHaveTrueDecimalsAndFlagsShowAsX)

@@ -284,3 +284,30 @@ TEST(TimelineLaneHitTest, EdgeZonesOfWideAndNarrowLanes)
 }
 
 } // namespace
+
+// A PlayList read from its file opens its sources without an overview (as
+// the PlayList record reads them): the view made over it still draws them.
+TEST_F(TimelineDrawingTest, LanesOfSourcesOpenedWithoutOverviewShowTheirWaveforms)
+{
+    const std::string sine = Path("sine.aif");
+    Write16(sine, kSecond, 1, [](std::uint32_t f, int) {
+        return static_cast<std::int16_t>(std::lround(16384.0 * std::sin(2.0 * M_PI * 1000.0 * f / 44100.0)));
+    });
+    auto* sample = new CAudioSample();
+    ASSERT_EQ(sample->Initialize(FSRef{sine}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+    CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
+    sample->Release(nullptr);
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdAddRegion, &request), 0);
+    ASSERT_FALSE(request.GetTrackRef()->HasGraphicOverview());
+
+    Build(900, 200, 100);
+    mView->SetShowEnvelopes(false);
+    ASSERT_EQ(mView->GetLaneCount(), 1u);
+    const QImage image = Grab();
+    const QColor wave = Colour(mView->GetWaveformColor());
+    int inked = 0;
+    for (int y = 0; y < 99; ++y)
+        if (Near(image.pixelColor(200, y), wave))
+            ++inked;
+    EXPECT_GT(inked, 0) << "the lane shows the sine";
+}

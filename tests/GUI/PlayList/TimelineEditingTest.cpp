@@ -170,3 +170,23 @@ TEST_F(TimelineEditingTest, SplitToolAddsACDTrackAndItsPauseHeadSetsThePause)
 }
 
 } // namespace
+
+TEST_F(TimelineEditingTest, APauseSetByMovingItsRegionMovesTheLanesAtOnce)
+{
+    const std::string path = Path("tone.aif");
+    Write16(path, kSecond, 1, [](std::uint32_t f, int) { return static_cast<std::int16_t>((f % 100) * 100); });
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(AddFile(path, true), 0);
+    Build(900, 200, 256);
+    ASSERT_EQ(mPlayList->GetCDTracksCount(), 3u);
+    const std::uint32_t before = Offset(2);
+    // What the CD-track sheet sends for a pause of two seconds before track
+    // 2 with "shift regions" on.
+    CPlayList::TrackValueParams pause{mPlayList->CDIndexToCDTrackID(2), 2.0 * kSecond, 0.0};
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSetCDTrackPauseMove, &pause), 0);
+    ASSERT_EQ(Offset(2), before + 2 * kSecond) << "the region moved";
+    for (std::int32_t order = 1; order <= 3; ++order)
+        EXPECT_EQ(mView->GetLane(static_cast<std::size_t>(order - 1))->GetImageX(),
+                  static_cast<std::int64_t>(Offset(order) / 256))
+            << order;
+}

@@ -1,12 +1,21 @@
 #include "CXBPNormalizeToDLG.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include <QLabel>
+#include <QDoubleSpinBox>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include "BatchViewRules.h"
 #include "CBatchProcessor.h"
+
+namespace {
+
+constexpr double kMinimumLevel = -96.0;
+constexpr double kMaximumLevel = 6.0;
+
+} // namespace
 
 CXBPNormalizeToDLG* CXBPNormalizeToDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inOwner,
                                                       double inLevel)
@@ -17,27 +26,53 @@ CXBPNormalizeToDLG* CXBPNormalizeToDLG::ExecuteDialog(QWidget* inParentWindow, C
 }
 
 CXBPNormalizeToDLG::CXBPNormalizeToDLG(QWidget* inParentWindow, CCommandHandler* inOwner, double inLevel)
-    : CXSheetDLG("CXBPNormalizeToDLG", kInterfaceFile, inParentWindow, inOwner), mLevel(static_cast<float>(inLevel))
+    : CXSheetDLG("CXBPNormalizeToDLG", kInterfaceFile, inParentWindow, inOwner),
+      mLevel(static_cast<float>(std::clamp(inLevel, kMinimumLevel, kMaximumLevel)))
 {
     mSlider = qobject_cast<QSlider*>(FindControlByID(TypeCode("stSL"), 2002));
-    mText = qobject_cast<QLabel*>(FindControlByID(TypeCode("flEc"), 5002));
+    mField = qobject_cast<QDoubleSpinBox*>(FindControlByID(TypeCode("flEc"), 5002));
     if (mSlider != nullptr) {
         mSlider->setRange(0, kTravel);
-        mSlider->setValue(static_cast<int>(std::lround(BatchViewRules::NormalizeTravelOfLevel(inLevel) * kTravel)));
         QObject::connect(mSlider, &QSlider::valueChanged, mSlider, [this](int inValue) {
             mLevel = static_cast<float>(BatchViewRules::NormalizeLevelOfTravel(static_cast<double>(inValue) / kTravel));
-            ShowLevel();
+            ShowLevel(false);
         });
     }
-    ShowLevel();
+    if (mField != nullptr) {
+        mField->setRange(kMinimumLevel, kMaximumLevel);
+        mField->setDecimals(1);
+        mField->setSpecialValueText(QStringLiteral("-INF"));
+        mField->setKeyboardTracking(false);
+        // A typed level moves the slider to its place.
+        QObject::connect(mField, &QDoubleSpinBox::valueChanged, mField, [this](double inValue) {
+            mLevel = static_cast<float>(inValue);
+            ShowLevel(true);
+        });
+    }
+    ShowLevel(true);
     ObeyCommandStruct ok{kBPCmdSetNormalizeTo, &mLevel};
     SetOKCmd(&ok);
 }
 
-void CXBPNormalizeToDLG::ShowLevel()
+void CXBPNormalizeToDLG::ShowLevel(bool inMoveSlider)
 {
-    if (mText != nullptr)
-        mText->setText(QString::fromStdString(BatchViewRules::NormalizeText(mLevel)));
+    if (mField != nullptr) {
+        const QSignalBlocker quiet(mField);
+        mField->setValue(static_cast<double>(mLevel));
+    }
+    if (inMoveSlider && mSlider != nullptr) {
+        const QSignalBlocker quiet(mSlider);
+        mSlider->setValue(
+            static_cast<int>(std::lround(BatchViewRules::NormalizeTravelOfLevel(static_cast<double>(mLevel)) * kTravel)));
+    }
 }
 
-OSStatus CXBPNormalizeToDLG::DoCollectDLGValues() { return 0; }
+OSStatus CXBPNormalizeToDLG::DoCollectDLGValues()
+{
+    // A level typed but not yet confirmed with Return counts as well.
+    if (mField != nullptr) {
+        mField->interpretText();
+        mLevel = static_cast<float>(mField->value());
+    }
+    return 0;
+}

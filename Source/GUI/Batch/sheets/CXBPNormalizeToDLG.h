@@ -1,11 +1,12 @@
 #pragma once
 // The normalise-to sheet of the batch window: a level slider over -96 to
-// +6 dB ("-INF" at its minimum, which sends -96). OK sends command 177 with
+// +6 dB and a number field beside it that shows the level and takes a typed
+// one ("-INF" at the minimum, which sends -96). OK sends command 177 with
 // the level as a float; Cancel sends nothing.
 
 #include "CXSheetDLG.h"
 
-class QLabel;
+class QDoubleSpinBox;
 class QSlider;
 
 class CXBPNormalizeToDLG : public CXSheetDLG {
@@ -18,11 +19,12 @@ public:
     OSStatus DoCollectDLGValues() override;
     float GetLevel() const { return mLevel; }
     QSlider* GetSlider() const { return mSlider; }
+    QDoubleSpinBox* GetField() const { return mField; }
 
 private:
-    void ShowLevel();
+    void ShowLevel(bool inMoveSlider);
 
     float mLevel;
     QSlider* mSlider = nullptr;
-    QLabel* mText = nullptr;
+    QDoubleSpinBox* mField = nullptr;
 };

@@ -9,8 +9,8 @@
 
 namespace {
 
-// Popup texts; an empty text is a separator place kept so that item numbers
-// match the record's values.
+// Popup texts; "-" is a separator (an item place that cannot be chosen, kept
+// so that item numbers match the record's values).
 const QStringList kFormats{"AIFF", "WAVE", "Sound Designer II", "-", "As Source"};
 const QStringList kBits{"8", "16", "24", "32", "32 float", "-", "As Source"};
 const QStringList kChannels{"Stereo", "Mono (mix)", "Mono (left)", "Mono (right)", "-", "As Source"};
@@ -21,7 +21,12 @@ void Fill(QComboBox* ioPopup, const QStringList& inItems, int inItem)
     if (ioPopup == nullptr)
         return;
     ioPopup->clear();
-    ioPopup->addItems(inItems);
+    for (const QString& item : inItems) {
+        if (item == QStringLiteral("-"))
+            ioPopup->insertSeparator(ioPopup->count());
+        else
+            ioPopup->addItem(item);
+    }
     ioPopup->setCurrentIndex(inItem - 1);
 }
 
@@ -51,6 +56,7 @@ CXBPOutFilePrmsDLG::CXBPOutFilePrmsDLG(QWidget* inParentWindow, CCommandHandler*
     QStringList rates;
     for (int rate : BatchViewRules::kListedRates)
         rates << QString::number(rate);
+    rates << QStringLiteral("-") << QStringLiteral("As Source");
     Fill(Popup(2300), rates, items.customRate ? 8 : items.rate);
     Fill(Popup(2301), kQualities, items.quality);
     mCustom = qobject_cast<QCheckBox*>(FindControlByID(TypeCode("ctrW"), 2200));

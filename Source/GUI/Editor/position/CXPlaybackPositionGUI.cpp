@@ -112,7 +112,8 @@ std::int64_t CXPlaybackPositionGUI::Convert(std::uint32_t inFrames, const char* 
         Log_Message(1, "%s (%d)", inWhere, static_cast<int>(kStatusBadSampleRate));
         return inFrames;
     }
-    return static_cast<std::int64_t>(std::trunc(CNumericalUtilities::FramesToMSec(inFrames, rate)));
+    // To the nearest millisecond, as the status line and the rulers show it.
+    return static_cast<std::int64_t>(std::llround(CNumericalUtilities::FramesToMSec(inFrames, rate)));
 }
 
 std::int64_t CXPlaybackPositionGUI::ConvertCycle(std::uint32_t inFrames) const

@@ -1,6 +1,8 @@
 #include "CXTimeRulerView.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -8,7 +10,6 @@
 #include <QPainter>
 
 #include "CClockStr255.h"
-#include "CDoubleStr255.h"
 #include "CGraphicUtilities.h"
 #include "CXWaveformGUI.h"
 
@@ -70,18 +71,22 @@ std::string CXTimeRulerView::LabelAt(int inX, std::int16_t inMode) const
         return {};
     const auto image = static_cast<double>(view->FrameToImageX(inX));
     switch (inMode) {
+    // Times round to the nearest millisecond, as the status line and the
+    // time fields show them.
     case 0: {
         CClockStr255 text;
-        text.Assign(static_cast<long>(view->ImageToMSec(image)));
+        text.Assign(static_cast<long>(std::llround(view->ImageToMSec(image))));
         return FromStr255(text);
     }
     case 2: {
-        CDoubleStr255 text;
-        text.Assign(view->ImageToMSec(image) / 1000.0, 1, 3, 1, 1);
-        return FromStr255(text);
+        const long long ms = std::llround(view->ImageToMSec(image));
+        char text[48];
+        std::snprintf(text, sizeof text, "%s%lld.%03lld", ms < 0 ? "-" : "+", std::llabs(ms) / 1000,
+                      std::llabs(ms) % 1000);
+        return text;
     }
     case 3:
-        return std::to_string(static_cast<long long>(view->ImageToMSec(image)));
+        return std::to_string(std::llround(view->ImageToMSec(image)));
     default:
         return std::to_string(static_cast<long long>(view->ImageToSampleFrame(image)));
     }

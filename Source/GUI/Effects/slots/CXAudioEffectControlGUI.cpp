@@ -16,6 +16,7 @@
 #include "CAppError.h"
 #include "CAudioEffect.h"
 #include "CAudioEffectControl.h"
+#include "CPlugInFolder.h"
 #include "CXEffectsMenuTable.h"
 #include "CXAlert.h"
 #include "CXMenu.h"
@@ -28,6 +29,13 @@ namespace {
 std::string NameText(ConstStringPtr inName)
 {
     return CXString(inName).GetUTF8();
+}
+
+QString MenuText(const std::string& inText)
+{
+    QString text = QString::fromStdString(inText);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
 }
 
 std::string ListText(std::int16_t inIndex, const char* inFallback)
@@ -85,6 +93,15 @@ CXAudioEffectControlGUI::CXAudioEffectControlGUI(QWidget* inParent) : QWidget(in
         if (inAction->data().isValid())
             DoUserSelectedEffectCntrl(inAction->data().toInt(), 1);
     });
+    // Plug-ins installed after the panel was made appear when it opens.
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this] {
+        const CAudioEffectControl* slot = GetSlot();
+        if (slot != nullptr &&
+            (slot->GetNumOfAUEffects() != mPlugInCounts[0] || slot->GetNumOfVSTEffects() != mPlugInCounts[1])) {
+            DoUpdateEffectsMenuList();
+            DoUpdateEffectsMenuItem();
+        }
+    });
     QObject::connect(mOnOff, &QToolButton::toggled, this, [this](bool inOn) {
         std::int32_t on = inOn ? 1 : 0;
         ListenToMessageFromController(kMsgOnOffButton, &on);
@@ -129,12 +146,40 @@ void CXAudioEffectControlGUI::FillPlugInSubmenu(QMenu* inMenu, bool inVST)
 {
     inMenu->clear();
     const CAudioEffectControl* slot = GetSlot();
+    mPlugInCounts[inVST ? 1 : 0] = 0;
     if (slot == nullptr)
         return;
-    // The VST list counts from 1, the unit list from 0 (as the slot's
-    // managers number them); a menu command carries the position either way.
-    // Units are named "Vendor: Name" and go into a submenu per vendor.
+    // A menu command carries the plug-in's 0-based place in its list (the
+    // VST list counts from 1, the unit list from 0, as the slot's managers
+    // number them).
     const std::uint32_t count = inVST ? slot->GetNumOfVSTEffects() : slot->GetNumOfAUEffects();
+    mPlugInCounts[inVST ? 1 : 0] = count;
+    const std::int32_t base = inVST ? kFirstVSTCommand : kFirstUnitCommand;
+    const CPlugInFolder* root = inVST ? slot->GetVSTEffectFolders() : slot->GetAUEffectFolders();
+    if (count > 0 && root != nullptr && root->GetNumOfFoldersInThisFolder() > 0) {
+        // One submenu per vendor folder, as the Plug-ins menu shows them.
+        for (std::uint32_t f = 1; f <= root->GetNumOfFoldersInThisFolder(); ++f) {
+            CPlugInFolder* folder = nullptr;
+            if (!root->GetFolderItemAt(f, &folder) || folder == nullptr)
+                continue;
+            LStr255 folderName;
+            folder->GetPlugInFolderName(folderName);
+            QMenu* submenu = nullptr;
+            for (std::uint32_t i = 1; i <= folder->GetNumOfPlugInsInThisFolder(); ++i) {
+                CPlugInFolder::PlugInFolderItem item;
+                if (!folder->GetPlugInItemAt(i, &item) || item.plugInID >= count)
+                    continue;
+                if (submenu == nullptr)
+                    submenu = inMenu->addMenu(MenuText(folderName.ToUTF8()));
+                QAction* action = submenu->addAction(MenuText(NameText(item.name)));
+                action->setData(static_cast<int>(base + static_cast<std::int32_t>(item.plugInID)));
+            }
+        }
+        inMenu->setEnabled(true);
+        return;
+    }
+    // Without folders: units named "Vendor: Name" go into a submenu per
+    // vendor, VST plug-ins into one list.
     std::map<std::string, QMenu*> vendors;
     for (std::uint32_t n = 0; n < count; ++n) {
         Str255 name{};
@@ -149,13 +194,13 @@ void CXAudioEffectControlGUI::FillPlugInSubmenu(QMenu* inMenu, bool inVST)
             if (CAUPlugInManager::GetVendorAndPluginNames(name, vendor, plugIn) == kStatusNoErr) {
                 QMenu*& folder = vendors[NameText(vendor)];
                 if (folder == nullptr)
-                    folder = inMenu->addMenu(QString::fromStdString(NameText(vendor)));
+                    folder = inMenu->addMenu(MenuText(NameText(vendor)));
                 menu = folder;
                 text = NameText(plugIn);
             }
         }
-        QAction* action = menu->addAction(QString::fromStdString(text));
-        action->setData(static_cast<int>((inVST ? kFirstVSTCommand : kFirstUnitCommand) + n));
+        QAction* action = menu->addAction(MenuText(text));
+        action->setData(static_cast<int>(base + static_cast<std::int32_t>(n)));
     }
     inMenu->setEnabled(count > 0);
 }

@@ -3,7 +3,9 @@
 // lets the user pick what it holds: the effect menu (nothing, one of the
 // program's own effects, an LV2 unit or a VST plug-in from their submenus),
 // the on/off button, the edit button that shows the effect's window, the
-// program menu and the effect's name. It is a view of the slot
+// program menu and the effect's name. The plug-in submenus group the
+// plug-ins in vendor folders as the Plug-ins menu does, and are made again
+// when the menu opens after the installed plug-ins changed. It is a view of the slot
 // (CAudioEffectControl): every change goes to the slot as a command and the
 // panel follows the slot's announcements. Hosted by the effect slot strips of
 // the sends mixer and by the instrument window. Main thread only.
@@ -102,4 +104,6 @@ private:
     QComboBox* mPrograms = nullptr;
     QLabel* mEffectName = nullptr;
     std::int16_t mSelectedItem = 1;
+    // The unit and VST effect counts the submenus were built with.
+    std::uint32_t mPlugInCounts[2] = {0, 0};
 };

@@ -356,11 +356,15 @@ void CXPlayListWaveformGUI::ListenFromManager(std::int32_t inMessage, const void
         if (inParam != nullptr)
             DoRemovePlayListRegion(*static_cast<const std::int32_t*>(inParam));
         break;
+    case kPLMsgCDTracksChanged:
+        // A pause set by moving its region moves the region too (and what
+        // follows it): the lanes take their places again.
+        RefreshWaveformLength(true);
+        break;
     case kPLCmdAddCDTrack:
     case kPLCmdDeleteCDTrack:
     case kPLCmdSplitCDTrack:
     case kPLCmdCutCDTrack:
-    case kPLMsgCDTracksChanged:
     case kPLMsgCDTrackReplaced:
     case kPLCmdCycleOnRegion:
     case kPLCmdCycleOnCDTrack:
@@ -394,8 +398,13 @@ void CXPlayListWaveformGUI::SyncLanesWithPlayList()
         const CPlayListRegionPrms* prms = mPlayList->GetRegionPrmsByID(ids[i]);
         if (prms == nullptr || prms->GetPlayListRegionRef() == nullptr)
             continue;
+        // The lanes draw from the file's overview: a PlayList read from its
+        // file opens its sources without one.
+        CPlayListRegion* region = prms->GetPlayListRegionRef();
+        if (!region->HasGraphicOverview())
+            region->RebuildGraphicOverview(0, region->GetNumOfFrames());
         auto lane = std::make_unique<CXPLTrackWaveformGUI>();
-        lane->Initialize(prms->GetPlayListRegionRef());
+        lane->Initialize(region);
         lane->AddListener(this);
         lane->ShowHideEnvCurve(mShowEnvelopes);
         mLanes.insert(mLanes.begin() + static_cast<std::ptrdiff_t>(std::min(i, mLanes.size())), std::move(lane));

@@ -54,8 +54,9 @@ std::int64_t CXPlayListPositionGUI::FramesToShown(std::int64_t inFrames, std::in
     if (inTimeMode == 1 || !(inRate > 0.0f))
         return inFrames;
     // Milliseconds per frame in single precision; the product in double so
-    // that long PlayLists are not cut to float's 24 bits.
-    return static_cast<std::int64_t>(static_cast<double>(inFrames) * static_cast<double>(1000.0f / inRate));
+    // that long PlayLists are not cut to float's 24 bits; to the nearest
+    // millisecond, as the lists show it.
+    return std::llround(static_cast<double>(inFrames) * static_cast<double>(1000.0f / inRate));
 }
 
 CPlayList* CXPlayListPositionGUI::GetPlayList() const

@@ -40,7 +40,8 @@ std::int32_t CXPlayListItemSheet::FramesToFieldMs(std::uint32_t inFrames, float 
     const auto rate = static_cast<std::uint32_t>(inRate);
     if (rate == 0)
         return 0;
-    const double ms = std::trunc(CNumericalUtilities::FramesToMSec(inFrames, rate));
+    // To the nearest millisecond, as the lists and the readouts show it.
+    const double ms = std::round(CNumericalUtilities::FramesToMSec(inFrames, rate));
     return static_cast<std::int32_t>(std::min<double>(ms, kFieldMaximum));
 }
 

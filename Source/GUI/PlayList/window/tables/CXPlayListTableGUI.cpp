@@ -102,7 +102,8 @@ std::string CXPlayListTableGUI::TimeText(std::uint64_t inFrames, double inRate, 
 {
     if (!(inRate > 0.0))
         return {};
-    const auto milliseconds = static_cast<long>(std::trunc(static_cast<double>(inFrames) * 1000.0 / inRate));
+    // To the nearest millisecond, as every time display rounds.
+    const auto milliseconds = static_cast<long>(std::llround(static_cast<double>(inFrames) * 1000.0 / inRate));
     char text[48];
     switch (inMode) {
     case 0:

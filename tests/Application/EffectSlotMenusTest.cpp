@@ -1,0 +1,188 @@
+// The plug-ins and presets a user reaches from the running program: a
+// master slot's menu saves and loads the effect's presets and banks through
+// the file dialogs, the master's slots (made before the plug-ins are known)
+// offer the installed plug-ins in vendor folders, and Plug-ins > LV2 Effects
+// applies a plug-in to the editor in front through the effect sheet.
+#include "AppTestSupport.h"
+#include "ActiveEditorTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
+
+#include "CAudioEffectControl.h"
+#include "CAudioFileEditorDoc.h"
+#include "CAudioGeneratorManager.h"
+#include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CEffxPresetUser.h"
+#include "CXAudioEffectControlGUI.h"
+#include "CXAudioFileEditorWnd.h"
+#include "CXAudioRetMixerGUI.h"
+#include "CXAudioSendsMixerWnd.h"
+#include "CXCommandActions.h"
+#include "CXEffectsMenuTable.h"
+#include "CXMenu.h"
+#include "CXOffLineEfxPlugDLG.h"
+#include "CXSerialMixerEffCompGUI.h"
+#include "LString.h"
+#include "PlugInMenus.h"
+#include "StLV2SearchPath.h"
+
+using namespace apptest;
+
+namespace {
+
+constexpr std::int16_t kDelayItem = 15; // "Delay" in the slot's effect menu
+
+class EffectSlotMenusTest : public AppDialogsFixture {
+protected:
+    static CXSerialMixerEffCompGUI* MasterStrip(std::uint32_t inSlot)
+    {
+        CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+        manager->ShowHideAudioBusEffxWnd(0, 1);
+        CXAudioSendsMixerWnd* window = manager->GetAudioBusEffxWndByBusID(0);
+        return window != nullptr ? window->GetRetMixerGUI()->GetSlotStrip(inSlot) : nullptr;
+    }
+
+    // The slot menu's item, triggered as a click does.
+    static void Pick(CXSerialMixerEffCompGUI& ioStrip, std::int16_t inItem)
+    {
+        ioStrip.GetSlotMenu()->ItemAction(static_cast<std::uint16_t>(inItem))->trigger();
+    }
+
+    static std::string ProgramName(const CAudioEffectControl& inSlot, std::uint32_t inProgram)
+    {
+        Str255 name{};
+        inSlot.GetProgramName(inProgram, name);
+        return LStr255(name).ToUTF8();
+    }
+
+    static void Rename(CAudioEffectControl& ioSlot, std::uint32_t inProgram, const char* inName)
+    {
+        ASSERT_EQ(ioSlot.DoCommand(kSlotCmdSetProgram, &inProgram), 0);
+        LStr255 name(inName);
+        ASSERT_EQ(ioSlot.DoCommand(kSlotCmdSetProgramName, const_cast<unsigned char*>(name.GetStringPtr())), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(EffectSlotMenusTest, TheSlotMenuSavesAndLoadsTheEffectsPresetsAndBanks)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXSerialMixerEffCompGUI* strip = MasterStrip(1);
+    ASSERT_NE(strip, nullptr);
+    CXAudioEffectControlGUI* panel = strip->GetAEControlGUI();
+    panel->GetEffectsMenu()->ItemAction(kDelayItem)->trigger();
+    CAudioEffectControl* slot = panel->GetSlot();
+    ASSERT_TRUE(slot->IsAudioEffectLoaded());
+    ASSERT_GE(slot->GetNumOfPrograms(), 2u);
+
+    struct Case {
+        std::int16_t saveItem, loadItem;
+        const char* file;
+        const char* defaultName;
+        OSType type;
+    };
+    const Case cases[] = {
+        {CXSerialMixerEffCompGUI::kItemSavePreset, CXSerialMixerEffCompGUI::kItemLoadPreset, "mine.prg",
+         "Untitled.prg", CEffxPresetUser::kPresetFileType},
+        {CXSerialMixerEffCompGUI::kItemSaveBank, CXSerialMixerEffCompGUI::kItemLoadBank, "mine.bnk", "Untitled.bnk",
+         CEffxPresetUser::kBankFileType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Rename(*slot, 1, "Saved");
+        const fs::path file = fs::path(Home()) / c.file;
+        mDialogs.ClearAsked();
+        mDialogs.QueuePutFile({true, file.string(), false});
+        Pick(*strip, c.saveItem);
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
+        EXPECT_EQ(mDialogs.GetAsked()[0].kind, ScriptedFileDialogs::Kind::kPutFile);
+        EXPECT_EQ(mDialogs.GetAsked()[0].defaultName, c.defaultName);
+        EXPECT_EQ(mDialogs.GetAsked()[0].fileType, c.type);
+        ASSERT_TRUE(fs::exists(file));
+
+        // Renamed after saving; loading brings the saved name back, and the
+        // panel's program menu shows it.
+        Rename(*slot, 1, "Changed");
+        ASSERT_EQ(ProgramName(*slot, 1), "Changed");
+        mDialogs.QueueChooseFile(file.string());
+        Pick(*strip, c.loadItem);
+        EXPECT_EQ(mDialogs.GetAsked().back().kind, ScriptedFileDialogs::Kind::kChooseFile);
+        EXPECT_EQ(ProgramName(*slot, 1), "Saved");
+        EXPECT_EQ(panel->GetProgramMenu()->itemText(1).toStdString(), "Saved");
+
+        // A cancelled dialog changes nothing.
+        Rename(*slot, 1, "Kept");
+        mDialogs.QueueChooseFile("");
+        Pick(*strip, c.loadItem);
+        EXPECT_EQ(ProgramName(*slot, 1), "Kept");
+    }
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
+TEST_F(EffectSlotMenusTest, MasterSlotsOfferThePlugInsInVendorFoldersAndTheMenuAppliesThemOffLine)
+{
+    StLV2SearchPath lv2("/usr/lib/lv2", StLV2SearchPath::System::kLeftOut);
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        CXSerialMixerEffCompGUI* strip = MasterStrip(1);
+        ASSERT_NE(strip, nullptr);
+        CXAudioEffectControlGUI* panel = strip->GetAEControlGUI();
+        QMenu* menu = panel->GetEffectsMenu()->GetMacMenuH();
+        emit menu->aboutToShow();
+        QMenu* units = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->menu() != nullptr && action->text() == "LV2 Plug-Ins")
+                units = action->menu();
+        ASSERT_NE(units, nullptr);
+        EXPECT_TRUE(units->isEnabled());
+        ASSERT_FALSE(units->actions().isEmpty()) << "the first master slot offers the LV2 plug-ins";
+        // Every item sits in a vendor folder; one of them loads into the slot.
+        QAction* first = nullptr;
+        for (QAction* folder : units->actions()) {
+            ASSERT_NE(folder->menu(), nullptr) << folder->text().toStdString();
+            if (first == nullptr && !folder->menu()->actions().isEmpty())
+                first = folder->menu()->actions().front();
+        }
+        ASSERT_NE(first, nullptr);
+        first->trigger();
+        EXPECT_EQ(panel->GetSlot()->GetAudioEffectType(), CAudioEffectControl::kKindUnitEffect);
+        EXPECT_EQ(panel->GetSlot()->GetAudioEffectID(), first->data().toInt() - CXAudioEffectControlGUI::kFirstUnitCommand);
+
+        // Plug-ins > LV2 Effects > a vendor > a plug-in, with an editor in
+        // front: enabled, and it opens the effect sheet on the editor.
+        const fs::path file = fs::path(Home()) / "process me.wav";
+        WriteWave(file);
+        CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
+        ASSERT_NE(document, nullptr);
+        const CAudioSelection half(kChannelBoth, 0, document->GetAudioSample()->GetNumOfFrames() / 2);
+        document->ObeyCommand(EditorCmd::kSetSelection, const_cast<CAudioSelection*>(&half));
+        QMenu* effects = app.FindSubmenu(PlugInMenus::kLV2EffectsItem);
+        ASSERT_NE(effects, nullptr);
+        emit effects->aboutToShow();
+        ASSERT_FALSE(effects->actions().isEmpty());
+        QMenu* vendor = effects->actions().front()->menu();
+        ASSERT_NE(vendor, nullptr);
+        emit vendor->aboutToShow();
+        ASSERT_FALSE(vendor->actions().isEmpty());
+        QAction* item = vendor->actions().front();
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+        item->trigger();
+        QCoreApplication::processEvents();
+        CXOffLineEfxPlugDLG* sheet = nullptr;
+        for (QWidget* widget : document->GetEditorWindow()->findChildren<QWidget*>())
+            if (auto* each = dynamic_cast<CXOffLineEfxPlugDLG*>(widget);
+                each != nullptr && each->GetHost() != nullptr && each->GetHost()->isVisible())
+                sheet = each;
+        ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+        sheet->ProcessCommand(kCmdDialogCancel);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+    }
+}
