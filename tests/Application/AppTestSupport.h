@@ -22,6 +22,7 @@
 #include "CVelmoraApp.h"
 #include "LString.h"
 #include "ScriptedAlertPresenter.h"
+#include "ScriptedFileDialogs.h"
 
 namespace apptest {
 
@@ -93,6 +94,19 @@ inline void FreshHome()
         std::error_code ignored;
         fs::remove_all(fs::path(Home()) / folder, ignored);
     }
+}
+
+// Quits the program as a user does, every question about changes answered
+// "Don't Save" (the quit closes the documents the PlayList opened for its
+// files), then tears it down.
+inline void QuitWithoutSaving(CVelmoraApp& ioApp, ScriptedFileDialogs& ioDialogs)
+{
+    for (int i = 0; i < 16; ++i)
+        ioDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+    if (ioApp.GetState() != CXWindowedApplication::kQuitting)
+        ioApp.DoQuit(TypeCode("ask "));
+    ioApp.Uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class RecordingApp : public CVelmoraApp {
