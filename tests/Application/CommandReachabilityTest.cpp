@@ -38,6 +38,7 @@
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
 #include "CPlayList.h"
+#include "CPlayListRegionPrms.h"
 #include "CPlayListDoc.h"
 #include "CXPlayListDocWnd.h"
 #include "CRecentDocList.h"
@@ -947,6 +948,32 @@ TEST_F(PlayListReachTest, TheKeysOfThePlayListWindow)
             EXPECT_EQ(PlayList().GetSamplePosition(), c.position);
         }
         EXPECT_EQ(PlayList().GetRegionsCount(), c.regions);
+    }
+}
+
+// Regions read from a PlayList file play their files through editor
+// documents, hidden ones for files no window shows, as regions added by hand.
+TEST_F(PlayListReachTest, RegionsReadFromAFileOpenTheirFilesAsEditorDocuments)
+{
+    KnownState();
+    const std::string file = (fs::path(Home()) / "Two.pls").string();
+    ASSERT_EQ(Doc().DoSaveAs(file, false), 0);
+    ASSERT_EQ(Doc().DoOpen(file), 0);
+    ASSERT_EQ(PlayList().GetRegionsCount(), 2u);
+    for (std::int32_t order = 1; order <= 2; ++order) {
+        SCOPED_TRACE(order);
+        const CPlayListRegionPrms* prms = PlayList().GetRegionPrmsByPlayOrder(order);
+        ASSERT_NE(prms, nullptr);
+        ASSERT_NE(prms->GetAudioFileModifier(), nullptr);
+        const std::int32_t owner = prms->GetAudioFileModifier()->GetOwnerUniqueID();
+        CAudioGeneratorDoc* editor = nullptr;
+        for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+            if (document->GetUniqueID() == owner && dynamic_cast<CAudioFileEditorDoc*>(document) != nullptr)
+                editor = document;
+        ASSERT_NE(editor, nullptr) << "the region's file is an editor document's";
+        FSRef edited;
+        ASSERT_EQ(editor->GetFileSpecifier(&edited), 0);
+        EXPECT_EQ(editor->IsDocWndVisible(), edited.path == mFile) << "only the file shown before has a window";
     }
 }
 
