@@ -22,6 +22,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QPointer>
 #include <QTest>
 
@@ -41,6 +43,7 @@
 #include "CPlayListRegionPrms.h"
 #include "CPlayListDoc.h"
 #include "CXPlayListDocWnd.h"
+#include "CXPlayListRegionListGUI.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
 #include "CDBurnerDevice.h"
@@ -1005,6 +1008,16 @@ TEST_F(PlayListReachTest, ExportsAndTheImportWriteAndReadWhatTheyShould)
     ASSERT_TRUE(fs::exists(fs::path(folder) / "DDPID"));
     mDialogs.QueueChooseFolder(folder);
     Trigger(CPlayListDoc::kCmdImportDDP);
+    EXPECT_EQ(PlayList().GetRegionsCount(), 2u);
+    EXPECT_EQ(PlayList().GetCDTracksCount(), 2u);
+
+    // The same folder dropped on the region list of the emptied PlayList.
+    Doc().DoClearPlayList(false);
+    ASSERT_NE(Window().GetRegionList(), nullptr);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder))});
+    ASSERT_TRUE(Window().GetRegionList()->ItemIsAcceptable(&dropped));
+    EXPECT_EQ(Window().GetRegionList()->ReceiveDrop(&dropped, 1, Qt::NoModifier), 0);
     EXPECT_EQ(PlayList().GetRegionsCount(), 2u);
     EXPECT_EQ(PlayList().GetCDTracksCount(), 2u);
 }

@@ -121,6 +121,9 @@ OSStatus CVelmoraApp::DoImportDDPIntoPlayList(const std::string& inURL)
         return kStatusNilPointer;
     if (!FileSystem::IsFolder(inURL))
         return kStatusAssertion;
+    // A dropped image replaces the PlayList as the import command does.
+    if (const OSStatus asked = mPlayListDoc->AskToReplacePlayList(); asked != kStatusNoErr)
+        return asked;
     return mPlayListDoc->DoImportDDP(inURL);
 }
 
