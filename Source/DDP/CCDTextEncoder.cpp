@@ -22,8 +22,9 @@ constexpr std::size_t kPayloadByte = 4;
 constexpr std::size_t kCRCByte = 16;
 constexpr std::size_t kMaxCharacterPos = 15;
 
-// The order in which the types of one block are written.
-constexpr std::uint8_t kTypeOrder[] = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x8E, 0x88, 0x89};
+// The order in which the types of one block are written: ascending, as
+// libburn writes them and as plants' verifiers expect. Reading takes any order.
+constexpr std::uint8_t kTypeOrder[] = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8E};
 
 constexpr std::array<std::uint16_t, 256> MakeCRCTable()
 {

@@ -239,6 +239,9 @@ public:
     // the default opens the file as a plain sample.
     using AddTrackHandler = OSStatus (*)(CPlayList* inPlayList, CPLNewTrack* inRequest);
     static void InstallAddTrackHandler(AddTrackHandler inHandler);
+    // The default: the file opened as a plain sample (shared with the
+    // regions of the same file already there).
+    static OSStatus AddTrackAsSample(CPlayList* inPlayList, CPLNewTrack* inRequest);
 
     static constexpr float kPlayListDataVersion = 4.3f;
     static constexpr std::uint32_t kRedBookMinTrackLen = 176400;

@@ -336,6 +336,11 @@ void CPlayList::InstallAddTrackHandler(AddTrackHandler inHandler)
     gAddTrack.store(inHandler);
 }
 
+OSStatus CPlayList::AddTrackAsSample(CPlayList* inPlayList, CPLNewTrack* inRequest)
+{
+    return AddTrackByOpeningSample(inPlayList, inRequest);
+}
+
 OSStatus CPlayList::ApplyRegionInfo(const PlayListRegionInfo& inInfo)
 {
     CPlayListRegionPrms* prms = GetRegionPrmsByID(inInfo.id);

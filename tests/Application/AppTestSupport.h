@@ -97,6 +97,19 @@ inline void FreshHome()
     }
 }
 
+// Quits the program as a user does, every question about changes answered
+// "Don't Save" (the quit closes the documents the PlayList opened for its
+// files), then tears it down.
+inline void QuitWithoutSaving(CVelmoraApp& ioApp, ScriptedFileDialogs& ioDialogs)
+{
+    for (int i = 0; i < 16; ++i)
+        ioDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+    if (ioApp.GetState() != CXWindowedApplication::kQuitting)
+        ioApp.DoQuit(TypeCode("ask "));
+    ioApp.Uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class RecordingApp : public CVelmoraApp {
 public:
     struct Sent {

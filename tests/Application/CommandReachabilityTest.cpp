@@ -4,7 +4,8 @@
 //  - every command that a status function answers for has a trigger in the
 //    live program (a menu item of the menu bar, a button of a window), but
 //    for the few on the exempt list below;
-//  - every item of the menu bar and every button of the control window,
+//  - every item of the menu bar and every button of the control window and
+//    of the PlayList window,
 //    triggered as a user does with the documents in a known state, has the
 //    effect its row names, or is disabled. An enabled item without a row
 //    fails: an item that changes nothing is not offered.
@@ -27,6 +28,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QPointer>
 #include <QTest>
 
@@ -42,7 +45,11 @@
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
+#include "CPlayList.h"
+#include "CPlayListRegionPrms.h"
 #include "CPlayListDoc.h"
+#include "CXPlayListDocWnd.h"
+#include "CXPlayListRegionListGUI.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
 #include "CAudioLoop.h"
@@ -63,6 +70,8 @@
 #include "SheetControls.h"
 #include "CXSheetDLG.h"
 #include "CXWaveEditorView.h"
+#include "CDBurnerDevice.h"
+#include "CXDocWindow.h"
 #include "CXCommandActions.h"
 #include "CXMenuBarResource.h"
 #include "FileDialogs.h"
@@ -90,10 +99,26 @@ const Exempt kExempt[] = {
     {AppCmd::kFirstReceiveSCSI, AppCmd::kLastReceiveSCSI, "no list receptions over SCSI: always disabled"},
     {AppCmd::kOMSSetup, AppCmd::kOMSSetupToo, "no such MIDI client on this system: always disabled"},
     {AppCmd::kMasterEffxIntoFile, AppCmd::kMasterEffxIntoFile, "the editor's menus give it its item (editor work)"},
-    {AppCmd::kBurnCDImageFile, AppCmd::kBurnCDImageFile, "the PlayList's burn of an image file (PlayList work)"},
-    {CVelmoraApp::kCmdAddFilesToPlayList, CVelmoraApp::kCmdAddFilesToPlayList, "the PlayList's menu (PlayList work)"},
-    {CVelmoraApp::kCmdAddFilesToPlayListToo, CVelmoraApp::kCmdAddFilesToPlayListToo,
-     "the PlayList's menu (PlayList work)"},
+    {AppCmd::kBurnCDImageFile, AppCmd::kBurnCDImageFile, "no burn of an image file made elsewhere: always disabled"},
+    // The PlayList document's
+    {1199, 1199, "the application's Hide All asks each document"},
+    {kCmdCloseByApp, kCmdCloseByApp, "internal: the application closing a document"},
+    {1206, 1206, "the application's Close All asks each document"},
+    {kCmdHideDocumentWindow, kCmdHideDocumentWindow, "the window's close box sends it"},
+    {kCmdClearUndoHistory, kCmdClearUndoHistory, "the undo history drawer's own button"},
+    {kCmdShowHideInsertEffx, kCmdShowHideInsertEffx, "internal: the Effx button's command runs it"},
+    {CPlayListDoc::kCmdRemoveSelectedRegionsNow, CPlayListDoc::kCmdRemoveSelectedRegionsNow,
+     "internal: the answer of Remove's question"},
+    {CPlayListDoc::kCmdRemoveSelectedCDTracksNow, CPlayListDoc::kCmdRemoveSelectedCDTracksNow,
+     "internal: the answer of Del Track's question"},
+    {CPlayListDoc::kCmdRemoveAllCDTracksNow, CPlayListDoc::kCmdRemoveAllCDTracksNow,
+     "internal: the answer of Clear CD's question"},
+    {CPlayListDoc::kCmdExportSDIIImage, CPlayListDoc::kCmdExportAIFFImage,
+     "internal: the answers of the CD image format question"},
+    {static_cast<std::int32_t>(TypeCode("new ")), static_cast<std::int32_t>(TypeCode("new ")),
+     "the PlayList menu's New PlayList sends its own command"},
+    {static_cast<std::int32_t>(TypeCode("open")), static_cast<std::int32_t>(TypeCode("open")),
+     "the PlayList menu's Open PlayList sends its own command"},
     {AppCmd::kSoundManagerDriver, AppCmd::kSoundManagerDriver, "listed only when its driver kind exists (not here)"},
     {AppCmd::kFirstDriver, AppCmd::kLastDriver, "listed when the device kind has more than one driver"},
     // The audio editor's.
@@ -149,6 +174,7 @@ enum class Effect {
     kDocuments,     // a document opened, closed, shown or hidden
     kFrontEditor,   // the editor in front changed (length, selection or undo text)
     kQuitting,      // the program quits
+    kPlayList,      // the PlayList changed (regions, CD tracks, selection, position or undo text)
     kDisabled,      // the item is disabled in the known state
 };
 struct Row {
@@ -233,9 +259,32 @@ const Row kRows[] = {
     {"OpenLiveInput", Effect::kDocuments},
     {"NewRecording", Effect::kDocuments},
     {"NewMasterOutRecording", Effect::kDocuments},
+    // PlayList (the editor in front: the items reach the PlayList all the same)
+    {"AddFilesToPlayListToo", Effect::kFileDialog},
+    {"NewPlayList", Effect::kPlayList},
+    {"OpenPlayList", Effect::kFileDialog},
+    {"ImportDDP", Effect::kFileDialog},
+    {"ExportCDImage", Effect::kAlert, "format"},
+    {"ExportDDP", Effect::kFileDialog},
+    {"ExportTrackList", Effect::kFileDialog},
+    {"SetAllPauses", Effect::kWindows},
+    {"MarkerListToTracks", Effect::kDisabled, "the file has no markers"},
+    {"OrderRegionsByName", Effect::kPlayList},
+    {"RegionPrms", Effect::kWindows},
+    {"RegionEffects", Effect::kWindows},
+    {"EditRegionFile", Effect::kFrontEditor},
+    {"CutRegionsHere", Effect::kPlayList},
+    {"RemoveSelectedRegions", Effect::kPlayList},
+    {"RemoveAllPlayListRegions", Effect::kPlayList},
+    {"CDTrackPrms", Effect::kWindows},
+    {"SplitCDTrackHere", Effect::kPlayList},
+    {"RemoveSelectedCDTracks", Effect::kPlayList},
+    {"RemoveAllCDTracks", Effect::kPlayList},
+    {"PreviousRegion", Effect::kPlayList},
+    {"NextRegion", Effect::kPlayList},
     // CD
     {"BurnPlayList", Effect::kAlert, "unable to find devices"},
-    {"BurnAudioFile", Effect::kAlert, "add it to the PlayList"},
+    {"BurnAudioFile", Effect::kAlert, "unable to find devices"},
     {"DiscInfo", Effect::kModalDialog},
     // Window
     {"ControlWindow", Effect::kWindows, "Velmora"},
@@ -432,6 +481,38 @@ bool IsEditorItem(std::int32_t inCommand)
             return true;
     return false;
 }
+// The buttons of the PlayList window, by message, with one region and one
+// CD track selected.
+const ButtonRow kPlayListButtonRows[] = {
+    {2213, Effect::kWindows},     // Effx
+    {2214, Effect::kPlayList},    // Clear
+    {2215, Effect::kAlert},       // Burn: no drive on this machine
+    {2216, Effect::kFileDialog},  // Add
+    {2217, Effect::kPlayList},    // Remove
+    {2218, Effect::kWindows},     // Reg. Effx
+    {2219, Effect::kWindows},     // Region
+    {2220, Effect::kFrontEditor}, // Edit File
+    {2221, Effect::kFileDialog},  // DDP
+    {2223, Effect::kModalDialog}, // Disc Info
+    {2224, Effect::kPlayList},    // Del Track
+    {2225, Effect::kPlayList},    // Clear CD
+    {2226, Effect::kWindows},     // CD Track
+    {6000, Effect::kDisabled},    // Markers: the PlayList has no marker tool
+    {6001, Effect::kWindows},     // Undo
+};
+
+// The PlayList's keys and the commands they send.
+struct KeyRow {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::int32_t command;
+};
+const KeyRow kPlayListKeys[] = {
+    {Qt::Key_Up, Qt::NoModifier, CPlayListDoc::kCmdPreviousRegion},
+    {Qt::Key_Down, Qt::NoModifier, CPlayListDoc::kCmdNextRegion},
+    {Qt::Key_Backspace, Qt::NoModifier, CPlayListDoc::kCmdRemoveSelectedRegions},
+    {Qt::Key_Backspace, Qt::ShiftModifier, CPlayListDoc::kCmdRemoveAllRegions},
+};
 
 // ---- Looking at the live program ----------------------------------------------------------
 
@@ -498,6 +579,30 @@ std::vector<CXButton*> ControlButtons(QMainWindow& inWindow)
     return buttons;
 }
 
+std::vector<CXButton*> PlayListButtons(const CXPlayListDocWnd& inWindow)
+{
+    std::vector<CXButton*> buttons;
+    for (const CXPlayListDocWnd::ButtonCommand& each : CXPlayListDocWnd::kButtons)
+        if (CXButton* button = inWindow.GetButton(each.message))
+            buttons.push_back(button);
+    return buttons;
+}
+
+// The PlayList as a user sees it.
+std::string PlayListState(const CPlayListDoc& inDocument)
+{
+    const CPlayList* playList = inDocument.GetPlayList();
+    if (playList == nullptr)
+        return {};
+    unsigned char undo[256] = {0};
+    if (const_cast<CPlayListDoc&>(inDocument).GetUndoRedoManager() != nullptr)
+        const_cast<CPlayListDoc&>(inDocument).GetUndoRedoManager()->GetUndoString(undo);
+    return std::to_string(playList->GetRegionsCount()) + "/" + std::to_string(playList->GetCDTracksCount()) + "/" +
+           std::to_string(playList->GetSelectedRegionCount()) + "/" +
+           std::to_string(playList->GetSamplePosition()) + "/" +
+           std::string(reinterpret_cast<char*>(undo + 1), undo[0]);
+}
+
 // What a user can see change.
 struct Snapshot {
     std::size_t alerts = 0;
@@ -506,6 +611,7 @@ struct Snapshot {
     std::set<std::string> visibleWindows;
     std::vector<std::pair<const CAudioGeneratorDoc*, bool>> documents; // open ones, with their visibility
     std::string editor; // the front editor's length, selection and undo text
+    std::string playList; // the PlayList's regions, CD tracks, selection, position and undo text
     std::string front;  // the title of the current document's window
     const QWidget* active = nullptr;
     std::pair<const void*, std::uint32_t> clipboard; // the audio clipboard's file and frames
@@ -532,6 +638,9 @@ std::string EditorState()
 
 // ---- The fixture --------------------------------------------------------------------------
 
+// Inside the first region of the PlayList, past its CD track's start.
+constexpr std::uint32_t kPlayListPosition = 2000;
+
 class CommandReachabilityTest : public AppFixture {
 protected:
     void SetUp() override
@@ -550,9 +659,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int i = 0; i < 16; ++i)
-            mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
-        mApp.Uninitialize();
+        QuitWithoutSaving(mApp, mDialogs);
         FileDialogs::Install(mPreviousDialogs);
         // The settings the items toggled, for the tests after this one.
         CAudioFilePlayer::SetAutoZeroPositionFlag(mAutoZero ? 1 : 0);
@@ -575,6 +682,8 @@ protected:
             if (!document->IsClosed())
                 snapshot.documents.emplace_back(document, document->IsDocWndVisible());
         snapshot.editor = EditorState();
+        if (mApp.GetPlayListDoc() != nullptr)
+            snapshot.playList = PlayListState(*mApp.GetPlayListDoc());
         snapshot.active = QApplication::activeWindow();
         if (CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard())
             snapshot.clipboard = {clipboard->GetClipboardAudioFile(), clipboard->GetClipboardLength()};
@@ -613,10 +722,25 @@ protected:
         editor->ObeyCommand(EditorCmd::kSetSelection, const_cast<CAudioSelection*>(&half));
         mAlerts.ClearRecords();
         // The PlayList holds its two tracks; the master effects window is shown.
-        if (mApp.GetPlayListDoc()->GetCDTracksCount() == 0) {
+        CPlayListDoc* playListDoc = mApp.GetPlayListDoc();
+        if (playListDoc->GetRegionsCount() != 2 || playListDoc->GetCDTracksCount() != 2) {
+            playListDoc->DoClearPlayList(false);
             mDialogs.QueueChooseFiles({mFile, mOther});
-            mApp.ObeyCommand(CVelmoraApp::kCmdAddFilesToPlayList, nullptr);
+            mApp.ObeyCommand(CVelmoraApp::kCmdAddFilesToPlayListToo, nullptr);
         }
+        // The first region and the first CD track selected, the position
+        // inside the first region.
+        CPlayList* playList = playListDoc->GetPlayList();
+        playList->DoCommand(kPLCmdUnselectAllRegions, nullptr);
+        playList->DoCommand(kPLCmdUnselectAllCDTracks, nullptr);
+        std::int32_t region = playList->PlayOrderToRegionID(1);
+        playList->DoCommand(kPLCmdSelectRegion, &region);
+        std::int32_t track = playList->CDIndexToCDTrackID(1);
+        playList->DoCommand(kPLCmdSelectCDTrack, &track);
+        std::uint32_t position = kPlayListPosition;
+        playList->DoCommand(kTransportCmdGoTo, &position);
+        if (auto* playListWindow = dynamic_cast<QWidget*>(playListDoc->GetDocWindow()))
+            playListWindow->show();
         mApp.GetDocumentManager()->ShowHideAudioBusEffxWnd(0, 1);
         editor->MakeCurrent();
         window->activateWindow();
@@ -669,6 +793,8 @@ protected:
             return inAfter.documents != inBefore.documents;
         case Effect::kFrontEditor:
             return inAfter.editor != inBefore.editor;
+        case Effect::kPlayList:
+            return inAfter.playList != inBefore.playList;
         case Effect::kQuitting:
             return mApp.GetState() == CXWindowedApplication::kQuitting;
         case Effect::kDisabled:
@@ -707,6 +833,16 @@ TEST_F(CommandReachabilityTest, EveryCommandTheApplicationAnswersHasATrigger)
     }
     for (CXButton* button : ControlButtons(*mApp.GetAudioControlWnd()))
         triggers.insert(CXAudioControlWnd::CommandOfMessage(button->GetValueMessage()));
+    // The PlayList window's buttons and the PlayList's keys.
+    ASSERT_EQ(mApp.GetPlayListDoc()->OpenWindow(), 0);
+    const auto* playListWindow = dynamic_cast<const CXPlayListDocWnd*>(mApp.GetPlayListDoc()->GetDocWindow());
+    ASSERT_NE(playListWindow, nullptr);
+    for (CXButton* button : PlayListButtons(*playListWindow))
+        for (const CXPlayListDocWnd::ButtonCommand& each : CXPlayListDocWnd::kButtons)
+            if (each.message == button->GetValueMessage() && button->isEnabled())
+                triggers.insert(each.command);
+    for (const KeyRow& key : kPlayListKeys)
+        triggers.insert(key.command);
 
     auto exempt = [](std::int32_t inCommand) {
         for (const Exempt& entry : kExempt)
@@ -732,7 +868,8 @@ TEST_F(CommandReachabilityTest, EveryCommandTheApplicationAnswersHasATrigger)
     for (std::int32_t code : codes) {
         bool enabled = false, mark = false;
         std::string text;
-        if (!mApp.UpdateCommandStatus(code, enabled, mark, text))
+        if (!mApp.UpdateCommandStatus(code, enabled, mark, text) &&
+            !mApp.GetPlayListDoc()->AskForCommandStatus(code, enabled, mark, text))
             continue;
         if (triggers.count(code) == 0 && !madeAtRunTime(code) && !exempt(code))
             unreachable.push_back(NameOf(code));
@@ -815,6 +952,35 @@ TEST_F(CommandReachabilityTest, EveryMenuItemAndButtonDoesWhatItsRowSays)
         QCoreApplication::processEvents();
         EXPECT_TRUE(Happened(Row{"", row->effect}, "", before, Take())) << "button " << message;
     }
+    // The PlayList window's buttons, clicked with the window in front.
+    auto* playListWindow = dynamic_cast<CXPlayListDocWnd*>(mApp.GetPlayListDoc()->GetDocWindow());
+    ASSERT_NE(playListWindow, nullptr);
+    std::set<std::int32_t> clicked;
+    for (CXButton* button : PlayListButtons(*playListWindow)) {
+        const std::int32_t message = button->GetValueMessage();
+        const ButtonRow* row = nullptr;
+        for (const ButtonRow& each : kPlayListButtonRows)
+            if (each.message == message)
+                row = &each;
+        ASSERT_NE(row, nullptr) << "PlayList button " << message << " has no row";
+        clicked.insert(message);
+        KnownState();
+        if (row->effect == Effect::kDisabled) {
+            EXPECT_FALSE(button->isEnabled()) << "PlayList button " << message;
+            continue;
+        }
+        mApp.GetPlayListDoc()->MakeCurrent();
+        playListWindow->activateWindow();
+        mRunner.mAction = [](QDialog& ioDialog) { ioDialog.reject(); };
+        const Snapshot before = Take();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Happened(Row{"", row->effect, row->effect == Effect::kAlert ? "unable to find devices" : ""},
+                             "", before, Take()))
+            << "PlayList button " << message;
+    }
+    EXPECT_EQ(clicked.size(), std::size(kPlayListButtonRows)) << "every button of the window is there";
+
     ASSERT_NE(quit, 0);
     for (int i = 0; i < 16; ++i)
         mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
@@ -1452,6 +1618,171 @@ TEST_F(EditorResultsTest, PeakInformationAndTheSendToThePlayListFromTheMarkersMe
     const std::uint32_t regions = mApp.GetPlayListDoc()->GetRegionsCount();
     Trigger("SelectionToPlayList");
     EXPECT_EQ(mApp.GetPlayListDoc()->GetRegionsCount(), regions + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The PlayList's items and keys as a user meets them, each with the change
+// it must make: the editor in front for the items, the PlayList window in
+// front for its keys and Undo.
+class PlayListReachTest : public CommandReachabilityTest {
+protected:
+    void Trigger(std::int32_t inCommand)
+    {
+        QAction* action = mApp.GetCommandActions()->Find(inCommand);
+        ASSERT_NE(action, nullptr) << inCommand;
+        ASSERT_TRUE(IsEnabled(action)) << NameOf(inCommand);
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+    CPlayListDoc& Doc() { return *mApp.GetPlayListDoc(); }
+    CPlayList& PlayList() { return *mApp.GetPlayListDoc()->GetPlayList(); }
+    CXPlayListDocWnd& Window() { return *dynamic_cast<CXPlayListDocWnd*>(Doc().GetDocWindow()); }
+    void PlayListInFront()
+    {
+        Doc().MakeCurrent();
+        Window().activateWindow();
+        (void)QTest::qWaitForWindowActive(&Window(), 5000);
+    }
+    bool Asked(const std::string& inQuestion) const
+    {
+        for (const auto& record : mAlerts.GetRecords())
+            if (record.request.message == inQuestion)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(PlayListReachTest, RemovalsAskFirstAndUndoGivesEverythingBack)
+{
+    struct Case {
+        std::int32_t command;
+        const char* question;
+        std::uint32_t regions, cdTracks;
+    };
+    const Case cases[] = {
+        {CPlayListDoc::kCmdRemoveSelectedRegions, "Do you really want to remove the selected Audio Region(s)?", 1, 1},
+        {CPlayListDoc::kCmdRemoveAllRegions, "Do you really want to remove all Audio Regions?", 0, 0},
+        {CPlayListDoc::kCmdRemoveSelectedCDTracks, "Do you really want to remove selected CDTrack(s)?", 2, 1},
+        // The disc keeps its first track.
+        {CPlayListDoc::kCmdRemoveAllCDTracks, "Do you really want to remove all CDTracks?", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NameOf(c.command));
+        for (std::int16_t answer : {kAlertStdAlertCancelButton, kAlertStdAlertOKButton}) {
+            KnownState();
+            mAlerts.QueueAnswer(answer);
+            Trigger(c.command);
+            EXPECT_TRUE(Asked(c.question));
+            const bool removed = answer == kAlertStdAlertOKButton;
+            EXPECT_EQ(PlayList().GetRegionsCount(), removed ? c.regions : 2u);
+            EXPECT_EQ(PlayList().GetCDTracksCount(), removed ? c.cdTracks : 2u);
+        }
+        // Edit > Undo with the PlayList in front.
+        PlayListInFront();
+        Trigger(kCmdUndo);
+        EXPECT_EQ(PlayList().GetRegionsCount(), 2u) << "undone";
+        EXPECT_EQ(PlayList().GetCDTracksCount(), 2u) << "undone";
+    }
+}
+
+TEST_F(PlayListReachTest, TheKeysOfThePlayListWindow)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::uint32_t position; // after the key; ~0 when it does not move
+        std::uint32_t regions;
+    };
+    KnownState();
+    const std::uint32_t second = PlayList().GetRegionOffsetByID(PlayList().PlayOrderToRegionID(2));
+    const Case cases[] = {
+        {Qt::Key_Up, Qt::NoModifier, 0, 2},
+        {Qt::Key_Down, Qt::NoModifier, second, 2},
+        {Qt::Key_Backspace, Qt::NoModifier, ~0u, 1},
+        {Qt::Key_Backspace, Qt::ShiftModifier, ~0u, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(static_cast<int>(c.key) | static_cast<int>(c.modifiers)).toString().toStdString());
+        KnownState();
+        PlayListInFront();
+        QTest::keyClick(&Window(), c.key, c.modifiers);
+        QCoreApplication::processEvents();
+        if (c.position != ~0u) {
+            EXPECT_EQ(PlayList().GetSamplePosition(), c.position);
+        }
+        EXPECT_EQ(PlayList().GetRegionsCount(), c.regions);
+    }
+}
+
+// Regions read from a PlayList file play their files through editor
+// documents, hidden ones for files no window shows, as regions added by hand.
+TEST_F(PlayListReachTest, RegionsReadFromAFileOpenTheirFilesAsEditorDocuments)
+{
+    KnownState();
+    const std::string file = (fs::path(Home()) / "Two.pls").string();
+    ASSERT_EQ(Doc().DoSaveAs(file, false), 0);
+    ASSERT_EQ(Doc().DoOpen(file), 0);
+    ASSERT_EQ(PlayList().GetRegionsCount(), 2u);
+    for (std::int32_t order = 1; order <= 2; ++order) {
+        SCOPED_TRACE(order);
+        const CPlayListRegionPrms* prms = PlayList().GetRegionPrmsByPlayOrder(order);
+        ASSERT_NE(prms, nullptr);
+        ASSERT_NE(prms->GetAudioFileModifier(), nullptr);
+        const std::int32_t owner = prms->GetAudioFileModifier()->GetOwnerUniqueID();
+        CAudioGeneratorDoc* editor = nullptr;
+        for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+            if (document->GetUniqueID() == owner && dynamic_cast<CAudioFileEditorDoc*>(document) != nullptr)
+                editor = document;
+        ASSERT_NE(editor, nullptr) << "the region's file is an editor document's";
+        FSRef edited;
+        ASSERT_EQ(editor->GetFileSpecifier(&edited), 0);
+        EXPECT_EQ(editor->IsDocWndVisible(), edited.path == mFile) << "only the file shown before has a window";
+    }
+}
+
+TEST_F(PlayListReachTest, ExportsAndTheImportWriteAndReadWhatTheyShould)
+{
+    KnownState();
+    // The listing: one line for each CD track, naming its region.
+    const std::string listing = (fs::path(Home()) / "listing.txt").string();
+    mDialogs.QueuePutFile({true, listing, false});
+    Trigger(CPlayListDoc::kCmdExportTrackList);
+    const std::string text = ReadAll(listing);
+    EXPECT_NE(text.find("reach"), std::string::npos) << text;
+    EXPECT_NE(text.find("reach b"), std::string::npos) << text;
+
+    // The CD image as Sound Designer II: its data is whole sectors.
+    const std::string image = (fs::path(Home()) / "image.sd2").string();
+    mAlerts.QueueAnswer(2); // SDII
+    mDialogs.QueuePutFile({true, image, false});
+    Trigger(CPlayListDoc::kCmdExportCDImage);
+    ASSERT_TRUE(fs::exists(image));
+    EXPECT_GT(fs::file_size(image), 0u);
+    EXPECT_EQ(fs::file_size(image) % CDBurnerDevice::kSectorBytes, 0u) << fs::file_size(image);
+
+    // The DDP image, read back into the PlayList.
+    const std::string folder = (fs::path(Home()) / "ddp").string();
+    fs::create_directories(folder);
+    mDialogs.QueueChooseFolder(folder);
+    Trigger(CPlayListDoc::kCmdExportDDP);
+    ASSERT_TRUE(fs::exists(fs::path(folder) / "DDPID"));
+    mDialogs.QueueChooseFolder(folder);
+    Trigger(CPlayListDoc::kCmdImportDDP);
+    EXPECT_EQ(PlayList().GetRegionsCount(), 2u);
+    EXPECT_EQ(PlayList().GetCDTracksCount(), 2u);
+
+    // The same folder dropped on the region list of the emptied PlayList.
+    Doc().DoClearPlayList(false);
+    ASSERT_NE(Window().GetRegionList(), nullptr);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder))});
+    ASSERT_TRUE(Window().GetRegionList()->ItemIsAcceptable(&dropped));
+    EXPECT_EQ(Window().GetRegionList()->ReceiveDrop(&dropped, 1, Qt::NoModifier), 0);
+    EXPECT_EQ(PlayList().GetRegionsCount(), 2u);
+    EXPECT_EQ(PlayList().GetCDTracksCount(), 2u);
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 #include "CommandRecordingBurner.h"
 #include "CAudioCDTrackInfo.h"
@@ -23,7 +22,9 @@
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CRecordingBurnerDevice.h"
+#include "RecordingDrives.h"
 #include "DocumentTestSupport.h"
+#include "Qt/BurnWindowCanceller.h"
 #include "Qt/ScriptedModalRunner.h"
 #include "StatusCodes.h"
 
@@ -34,12 +35,7 @@ using namespace doctest;
 constexpr std::uint64_t kSector = CDDPFileManager::kFramesPerSector;
 constexpr const char* kEAN = "4006381333931";
 
-std::vector<std::shared_ptr<CRecordingBurnerDevice>> gDrives;
-
-std::vector<std::shared_ptr<CDBurnerDevice>> ThreeDrives()
-{
-    return {gDrives.begin(), gDrives.end()};
-}
+std::vector<std::shared_ptr<CRecordingBurnerDevice>>& gDrives = RecordingDrives();
 
 class PlayListBurnDocTest : public DocumentTest {
 protected:
@@ -50,7 +46,7 @@ protected:
             gDrives.push_back(std::make_shared<CRecordingBurnerDevice>(name));
             gDrives.back()->speeds = {4, 8, 16, 24};
         }
-        CDBurnerDeviceList::InstallScanner(&ThreeDrives);
+        CDBurnerDeviceList::InstallScanner(&ScanRecordingDrives);
         mBurner = new CommandRecordingBurner();
         mDoc = new CPlayListDoc();
         EXPECT_EQ(mDoc->Initialize(mManager->GetAudioManager(), mBurner, 0), 0);
@@ -216,21 +212,9 @@ TEST_F(PlayListBurnDocTest, CancelDuringTheBurnStopsAndEjects)
     BuildDisc();
     gDrives[2]->sectorsPerPoll = 1;
     // Cancel in the burning window once the drive has read some sectors.
-    QTimer cancel;
-    bool pressed = false;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        if (pressed || gDrives[2]->bytesRead == 0)
-            return;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->findChild<QProgressBar*>() != nullptr)
-                if (auto* button = top->findChild<QPushButton*>()) {
-                    button->click();
-                    pressed = true;
-                }
-    });
-    cancel.start(0);
+    const BurnWindowCanceller cancel(*gDrives[2]);
     EXPECT_EQ(mDoc->DoBurnAudioCDROM(Path("image.cdr")), kStatusUserCanceled);
-    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(cancel.Pressed());
     ASSERT_FALSE(mBurner->commands.empty());
     EXPECT_EQ(mBurner->commands.back().first, kBurnerCmdCancel) << "Cancel is the burner's command";
     EXPECT_EQ(gDrives[2]->ejects, 1);

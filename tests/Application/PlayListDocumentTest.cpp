@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
 
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "CPLNewTrackPrms.h"
@@ -109,6 +110,50 @@ TEST_F(PlayListDocumentTest, ASavedPlayListOpensAgainWithTheSameRegionsAndCDTrac
     EXPECT_EQ(UndoBlockPeek::Take(fresh->GetPlayList()), before);
     EXPECT_FALSE(fresh->IsModified());
     EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
+// The PlayList file keeps where the window and the insert-effects window
+// were and whether they were shown; a record without them leaves an
+// insert-effects window hidden.
+TEST_F(PlayListDocumentTest, TheWindowAndTheInsertEffectsWindowComeBackWhereTheyWere)
+{
+    Add(mDoc, Sound("a.wav", 60000, 0.25f));
+    ASSERT_EQ(mDoc->OpenWindow(), 0);
+    auto* window = dynamic_cast<QWidget*>(mDoc->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 600);
+    window->move(140, 90);
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdInsertEffx, nullptr));
+    QWidget* mixer = mDoc->GetMixerWindow();
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_TRUE(mixer->isVisible());
+    mixer->move(620, 330);
+    const QRect frame = window->frameGeometry();
+    const QRect mixerFrame = mixer->frameGeometry();
+    ASSERT_EQ(mDoc->DoSaveAs(Path("Placed.pls"), false), 0);
+    window->hide();
+    mixer->hide();
+
+    auto* fresh = new CPlayListDoc();
+    ASSERT_EQ(fresh->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+    ASSERT_EQ(fresh->DoOpen(Path("Placed.pls")), 0);
+    const auto* again = dynamic_cast<const QWidget*>(fresh->GetDocWindow());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    // The place; the size may differ by the frame's few pixels, a fault of
+    // the bounds' record shared by every document.
+    EXPECT_EQ(again->frameGeometry().topLeft(), frame.topLeft());
+    ASSERT_NE(fresh->GetMixerWindow(), nullptr);
+    EXPECT_TRUE(fresh->GetMixerWindow()->isVisible());
+    EXPECT_EQ(fresh->GetMixerWindow()->frameGeometry().topLeft(), mixerFrame.topLeft());
+
+    // Saved hidden, both come back hidden.
+    fresh->GetMixerWindow()->hide();
+    dynamic_cast<QWidget*>(fresh->GetDocWindow())->hide();
+    ASSERT_EQ(fresh->DoSaveAs(Path("Hidden.pls"), false), 0);
+    ASSERT_EQ(mDoc->DoOpen(Path("Hidden.pls")), 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(mixer->isVisible());
 }
 
 TEST_F(PlayListDocumentTest, ADamagedFileGivesOneAlertAndLeavesThePlayListAndTheFile)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -266,4 +267,48 @@ TEST(CCDTextEncoder, CdrskinReadsOurPacksWithTheirAccentedTitles)
     EXPECT_NE(sheet.find("Track 02 Title      = Café au lait, très long titre pour déborder"), std::string::npos)
         << sheet;
     EXPECT_NE(sheet.find("ISRC 02             = FRZ039800213"), std::string::npos) << sheet;
+}
+
+// The packs of a block follow each other by ascending type, the size packs
+// last, as libburn's encoder orders them; a file written with the codes
+// (0x8E) before the table of contents (0x88) still reads.
+TEST(CCDTextEncoder, PacksGoByAscendingTypeAndEitherOrderReads)
+{
+    CDDPCDTextManager manager;
+    AddText(manager, 0, CCDTextItem::kTitle, "Disque");
+    AddText(manager, 1, CCDTextItem::kTitle, "Un");
+    AddText(manager, 2, CCDTextItem::kTitle, "Deux");
+    AddText(manager, 0, CCDTextItem::kPerformer, "Zoë");
+    AddText(manager, 0, CCDTextItem::kCode, "4006381333931");
+    AddText(manager, 1, CCDTextItem::kCode, "FRZ039800212");
+    AddText(manager, 2, CCDTextItem::kCode, "FRZ039800213");
+    const std::uint8_t toc[] = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(manager.AddCDTextItem(0, CCDTextItem(CCDTextItem::kTOCInfo1, 0, toc, sizeof toc)), kStatusNoErr);
+    const auto packs = Encoded(manager);
+    ASSERT_FALSE(packs.empty());
+    std::vector<std::uint8_t> types;
+    for (const Pack& pack : packs)
+        types.push_back(pack[0]);
+    EXPECT_TRUE(std::is_sorted(types.begin(), types.end())) << ::testing::PrintToString(types);
+    EXPECT_EQ(types.back(), CCDTextItem::kSizeInfo);
+    ASSERT_NE(std::find(types.begin(), types.end(), CCDTextItem::kTOCInfo1), types.end());
+
+    // The codes moved before the table of contents, renumbered and sealed.
+    std::vector<Pack> older;
+    for (std::uint8_t type : {0x80, 0x81, 0x8E, 0x88, 0x8F})
+        for (const Pack& pack : packs)
+            if (pack[0] == type)
+                older.push_back(pack);
+    ASSERT_EQ(older.size(), packs.size());
+    for (std::size_t n = 0; n < older.size(); ++n) {
+        older[n][2] = static_cast<std::uint8_t>(n);
+        older[n] = Sealed(older[n]);
+    }
+    CDDPCDTextManager decoded;
+    ASSERT_EQ(CCDTextEncoder::Decode(older.data(), older.size(), decoded), kStatusNoErr);
+    EXPECT_EQ(TextOf(decoded, 0, CCDTextItem::kTitle), "Disque");
+    EXPECT_EQ(TextOf(decoded, 2, CCDTextItem::kTitle), "Deux");
+    EXPECT_EQ(TextOf(decoded, 0, CCDTextItem::kPerformer), "Zoë");
+    EXPECT_EQ(TextOf(decoded, 0, CCDTextItem::kCode), "4006381333931");
+    EXPECT_EQ(TextOf(decoded, 2, CCDTextItem::kCode), "FRZ039800213");
 }

@@ -5,6 +5,7 @@
 #include "BatchNewItemPrms.h"
 #include "CBatchProcessorAppLink.h"
 #include "CBatchProcessorDoc.h"
+#include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CVelmoraProject.h"
 #include "NavDLGModalOnlySetter.h"
@@ -208,6 +209,7 @@ OSStatus CVelmoraApp::InitApplication()
         CAudioSample::InstallFactory();
         CSamplerNetworkMngr::Install();
         CLibburnBurnerDevice::InstallScanner();
+        InstallPlayListTrackOpener();
         SplashStep(2); // plug-in folders: the plug-in managers find their own
         if (StartMIDI() != kStatusNoErr) {
             CMIDIInOutPortSysExMngr::DisposeMIDIInOutPortSysExMngr();
@@ -293,6 +295,7 @@ void CVelmoraApp::Uninitialize()
     if (mTornDown)
         return;
     mTornDown = true;
+    CPlayList::InstallAddTrackHandler(nullptr);
     CXSplashDLG::DisposeSplashDLGStaticInstance();
     mSingleInstance.reset();
     if (mRecent)

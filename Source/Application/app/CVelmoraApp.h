@@ -195,6 +195,12 @@ private:
     // The PlayList's and the project's commands; false for a code that is
     // not one.
     bool ObeyPlayListCommand(std::int32_t inCommand, void* ioParam);
+    // Regions read from a PlayList file or a project open their files as
+    // hidden editor documents, like regions added by hand.
+    static void InstallPlayListTrackOpener();
+    // The PlayList menu's commands, answered by the PlayList document
+    // whichever window is in front; false for another command.
+    bool AskForPlayListCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText);
     bool ObeyProjectCommand(std::int32_t inCommand);
     bool AskForProjectCommandStatus(std::int32_t inCommand, bool& outEnabled);
     // The file's editor document (opened or found) for an addition.
@@ -216,9 +222,13 @@ private:
     // The recent project or PlayList at the 1-based position; 2404 when its
     // file is gone (reported to the debug report only).
     OSStatus OpenRecentDocument(int inKind, std::int32_t inPosition);
-    // Burns the PlayList through its own burn path; one audio file as a disc.
+    // Burns the PlayList through its own burn path; one audio file, chosen
+    // in the open dialog, as a disc of one track. Without a drive each says
+    // so first.
     OSStatus DoBurnAudioCDByPlayList();
     OSStatus DoBurnAudioCDByFile();
+    // Where a burn's CD image is made: the temporary folder.
+    std::string BurnImagePath() const;
     // The master effects rendered into the editor document in front.
     OSStatus DoRenderMasterEffxIntoFile();
     bool CanRenderMasterEffxIntoFile() const;

@@ -34,6 +34,8 @@
 #include "CLevelDisplayerSetter.h"
 #include "CMIDIClient.h"
 #include "CPlayListDoc.h"
+#include "CXFileNavigationClient.h"
+#include "CXNavFileUtilities.h"
 #include "CRecentDocList.h"
 #include "CTimeDisplayerSetter.h"
 #include "CTransportUser.h"
@@ -85,8 +87,7 @@ CAudioFileEditorDoc* FrontEditor()
 
 constexpr const char* kRealTimeOnlyAlert =
     "Sorry, there is an effx which can be rendered in real time only. Use the output recorder for this";
-constexpr const char* kBurnFileAlert =
-    "To burn an audio file, add it to the PlayList with Add Files to PlayList and burn the PlayList.";
+constexpr const char* kBurnFileQuestion = "Choose the audio file to burn as an audio CD";
 
 } // namespace
 
@@ -117,12 +118,6 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
     case kAppCmdAddBatchItem:
     case kAppCmdAddFileToBatchAt:
         return BatchAppLink::Obey(mBatchDoc, inCommand, ioParam);
-    case CPlayListDoc::kCmdEditRegionPrms:
-    case CPlayListDoc::kCmdEditCDTrackPrms:
-        if (mPlayListDoc == nullptr)
-            return false;
-        mPlayListDoc->MakeCurrent();
-        return mPlayListDoc->ObeyCommand(inCommand, ioParam);
     default:
         if (AppSetupCommands::Obey(inCommand, mDocManager.get()))
             return true;
@@ -368,25 +363,38 @@ OSStatus CVelmoraApp::DoCloseAll()
     return kStatusNoErr;
 }
 
+std::string CVelmoraApp::BurnImagePath() const
+{
+    FSRef folder;
+    if (CAudioFileFactory::GetTempFolderFSRef(&folder) != kStatusNoErr)
+        return {};
+    return (std::filesystem::path(folder.path) / "PlayList CD Image").string();
+}
+
 OSStatus CVelmoraApp::DoBurnAudioCDByPlayList()
 {
     if (mPlayListDoc == nullptr || mBurner == nullptr || mPlayListDoc->GetCDTracksCount() == 0)
         return kStatusNoErr;
     mPlayListDoc->MakeCurrent();
-    FSRef folder;
-    std::string image;
-    if (CAudioFileFactory::GetTempFolderFSRef(&folder) == kStatusNoErr)
-        image = (std::filesystem::path(folder.path) / "PlayList CD Image").string();
-    return mPlayListDoc->DoBurnAudioCDROM(image);
+    return mPlayListDoc->DoBurnAudioCDROM(BurnImagePath());
 }
 
 OSStatus CVelmoraApp::DoBurnAudioCDByFile()
 {
-    if (mBurner == nullptr)
+    // The burner's dialogs come with the PlayList document.
+    if (mBurner == nullptr || mPlayListDoc == nullptr)
         return kStatusNoErr;
-    // A disc of one file is the PlayList's work; this says how.
-    ::DoErrorByID("AppErrors", kBurnFileAlert, kStatusNoErr);
-    return kStatusNoErr;
+    if (const OSStatus status = mBurner->CheckForDevices(); status != kStatusNoErr)
+        return status;
+    CXNavFileUtilities dialogs;
+    FSRef file;
+    if (const OSStatus status =
+            dialogs.ModalAskChooseOneFile(file, &CXFileNavigationClient::NavNavSupportFileByOSTypeCallback,
+                                          &CXFileNavigationClient::NavNavSupportFileByDotExtCallback, nullptr,
+                                          kBurnFileQuestion);
+        status != kStatusNoErr)
+        return status;
+    return mPlayListDoc->DoBurnAudioFile(file.path, BurnImagePath());
 }
 
 bool CVelmoraApp::CanRenderMasterEffxIntoFile() const
@@ -493,7 +501,8 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
         outEnabled = true;
         return true;
     }
-    if (AskForProjectCommandStatus(inCommand, outEnabled) || AskForSettingsStatus(inCommand, outEnabled, outMark))
+    if (AskForProjectCommandStatus(inCommand, outEnabled) || AskForSettingsStatus(inCommand, outEnabled, outMark) ||
+        AskForPlayListCommandStatus(inCommand, outEnabled, outMark, outText))
         return true;
     if (inCommand == kCmdAddFilesToPlayList || inCommand == kCmdAddFilesToPlayListToo) {
         const QWidget* window = GetPermanentDocWindow(kPlayList);

@@ -3,11 +3,15 @@
 
 #include "CVelmoraApp.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "CAudioCDTrackInfo.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorManager.h"
 #include "CPLNewTrack.h"
 #include "CPLNewTrackPrms.h"
+#include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CXAudioFileFactoryUtilities.h"
 #include "FileSystem.h"
@@ -20,6 +24,27 @@ namespace {
 constexpr std::int32_t kEditorCmdAddRegionList = 1725;
 constexpr std::int32_t kEditorCmdAddWholeFile = 1701;
 constexpr std::int32_t kEditorCmdAddTrack = 1718;
+
+// The PlayList document's commands that its menu sends from any window: the
+// document is made current and takes them.
+constexpr std::int32_t kPlayListDocCommands[] = {
+    CPlayListDoc::kCmdSetAllPausesDialog,     CPlayListDoc::kCmdOrderRegionsByName,
+    CPlayListDoc::kCmdRemoveSelectedRegions,  CPlayListDoc::kCmdRemoveAllRegions,
+    CPlayListDoc::kCmdShowRegionEffects,      CPlayListDoc::kCmdEditRegionFile,
+    CPlayListDoc::kCmdOpenPlayList,           CPlayListDoc::kCmdNewPlayList,
+    CPlayListDoc::kCmdExportCDImage,          CPlayListDoc::kCmdExportDDP,
+    CPlayListDoc::kCmdExportTrackList,        CPlayListDoc::kCmdImportDDP,
+    CPlayListDoc::kCmdNextRegion,             CPlayListDoc::kCmdPreviousRegion,
+    CPlayListDoc::kCmdRemoveSelectedCDTracks, CPlayListDoc::kCmdRemoveAllCDTracks,
+    CPlayListDoc::kCmdSplitCDTrackHere,       CPlayListDoc::kCmdCutRegionsHere,
+    CPlayListDoc::kCmdEditRegionPrms,         CPlayListDoc::kCmdEditCDTrackPrms,
+};
+
+bool IsPlayListDocCommand(std::int32_t inCommand)
+{
+    return std::find(std::begin(kPlayListDocCommands), std::end(kPlayListDocCommands), inCommand) !=
+           std::end(kPlayListDocCommands);
+}
 
 OSStatus AddChosenFile(const std::string& inURL, std::uint8_t, CXFileNavigationClient*, std::int32_t*)
 {
@@ -96,7 +121,22 @@ OSStatus CVelmoraApp::DoImportDDPIntoPlayList(const std::string& inURL)
         return kStatusNilPointer;
     if (!FileSystem::IsFolder(inURL))
         return kStatusAssertion;
+    // A dropped image replaces the PlayList as the import command does.
+    if (const OSStatus asked = mPlayListDoc->AskToReplacePlayList(); asked != kStatusNoErr)
+        return asked;
     return mPlayListDoc->DoImportDDP(inURL);
+}
+
+void CVelmoraApp::InstallPlayListTrackOpener()
+{
+    CPlayList::InstallAddTrackHandler([](CPlayList* inPlayList, CPLNewTrack* inRequest) -> OSStatus {
+        CVelmoraApp* app = GetVelmoraApp();
+        // Another PlayList than the program's (none here but in tests) keeps
+        // the plain samples.
+        if (app == nullptr || app->mPlayListDoc == nullptr || app->mPlayListDoc->GetPlayList() != inPlayList)
+            return CPlayList::AddTrackAsSample(inPlayList, inRequest);
+        return app->DoAddAudioFileToPlayListByFSRef(inRequest, 0);
+    });
 }
 
 bool CVelmoraApp::ObeyPlayListCommand(std::int32_t inCommand, void* ioParam)
@@ -117,7 +157,37 @@ bool CVelmoraApp::ObeyPlayListCommand(std::int32_t inCommand, void* ioParam)
         if (ioParam != nullptr)
             DoImportDDPIntoPlayList(*static_cast<const std::string*>(ioParam));
         return true;
+    case CPlayListDoc::kCmdClearPlayList:
+        if (mPlayListDoc != nullptr)
+            mPlayListDoc->ObeyCommand(inCommand, nullptr);
+        return true;
     default:
-        return false;
+        break;
     }
+    if (!IsPlayListDocCommand(inCommand) || mPlayListDoc == nullptr)
+        return false;
+    // Removing every region from another window needs the PlayList in sight.
+    if (inCommand == CPlayListDoc::kCmdRemoveAllRegions) {
+        const QWidget* window = GetPermanentDocWindow(kPlayList);
+        if (window == nullptr || !window->isVisible())
+            return true;
+    }
+    mPlayListDoc->MakeCurrent();
+    return mPlayListDoc->ObeyCommand(inCommand, ioParam);
+}
+
+bool CVelmoraApp::AskForPlayListCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark,
+                                              std::string& outText)
+{
+    if (!IsPlayListDocCommand(inCommand))
+        return false;
+    outEnabled = false;
+    if (mPlayListDoc == nullptr)
+        return true;
+    mPlayListDoc->AskForCommandStatus(inCommand, outEnabled, outMark, outText);
+    if (inCommand == CPlayListDoc::kCmdRemoveAllRegions) {
+        const QWidget* window = GetPermanentDocWindow(kPlayList);
+        outEnabled = outEnabled && window != nullptr && window->isVisible();
+    }
+    return true;
 }

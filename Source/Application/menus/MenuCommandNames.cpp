@@ -5,6 +5,7 @@
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
+#include "CPlayListDoc.h"
 #include "CRecentDocList.h"
 #include "CVelmoraApp.h"
 #include "PlugInMenus.h"
@@ -214,6 +215,29 @@ const std::vector<MenuCommandNames::Entry>& MenuCommandNames::All()
         {"ClearUndoHistory", kCmdClearUndoHistory},
         {"UndoHistory", kCmdShowHideUndoHistory},
         {"InsertEffxWindow", kCmdShowHideInsertEffx},
+        // PlayList
+        {"AddFilesToPlayListToo", CVelmoraApp::kCmdAddFilesToPlayListToo},
+        {"NewPlayList", CPlayListDoc::kCmdNewPlayList},
+        {"OpenPlayList", CPlayListDoc::kCmdOpenPlayList},
+        {"ImportDDP", CPlayListDoc::kCmdImportDDP},
+        {"ExportCDImage", CPlayListDoc::kCmdExportCDImage},
+        {"ExportDDP", CPlayListDoc::kCmdExportDDP},
+        {"ExportTrackList", CPlayListDoc::kCmdExportTrackList},
+        {"SetAllPauses", CPlayListDoc::kCmdSetAllPausesDialog},
+        {"MarkerListToTracks", CPlayListDoc::kCmdMarkerListToTracks},
+        {"OrderRegionsByName", CPlayListDoc::kCmdOrderRegionsByName},
+        {"RegionPrms", CPlayListDoc::kCmdEditRegionPrms},
+        {"RegionEffects", CPlayListDoc::kCmdShowRegionEffects},
+        {"EditRegionFile", CPlayListDoc::kCmdEditRegionFile},
+        {"CutRegionsHere", CPlayListDoc::kCmdCutRegionsHere},
+        {"RemoveSelectedRegions", CPlayListDoc::kCmdRemoveSelectedRegions},
+        {"RemoveAllPlayListRegions", CPlayListDoc::kCmdRemoveAllRegions},
+        {"CDTrackPrms", CPlayListDoc::kCmdEditCDTrackPrms},
+        {"SplitCDTrackHere", CPlayListDoc::kCmdSplitCDTrackHere},
+        {"RemoveSelectedCDTracks", CPlayListDoc::kCmdRemoveSelectedCDTracks},
+        {"RemoveAllCDTracks", CPlayListDoc::kCmdRemoveAllCDTracks},
+        {"PreviousRegion", CPlayListDoc::kCmdPreviousRegion},
+        {"NextRegion", CPlayListDoc::kCmdNextRegion},
         // CD
         {"BurnPlayList", AppCmd::kBurnPlayList},
         {"BurnAudioFile", AppCmd::kBurnAudioFile},

@@ -18,6 +18,7 @@
 #include "CTimePoller.h"
 #include "CXSheetChoices.h"
 #include "CXAlert.h"
+#include "CWindowBounds.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXBurnDialogs.h"
 #include "CXPlayListCDTrackPrmsDLG.h"
@@ -42,21 +43,35 @@ bool EndsWith(const std::string& inText, const std::string& inEnd)
     return inText.size() >= inEnd.size() && inText.compare(inText.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
 }
 
-// A window field pair as the record keeps it: present (4), then bounds and
-// the visible flag. This document has no window of its own yet.
-void WriteNoWindow(CXStream& ioStream)
-{
-    ioStream << static_cast<int>(0);
-}
+// A window's fields as the record keeps them: present (4), then bounds and
+// the visible flag.
+struct WindowFields {
+    bool present = false;
+    Rect bounds{};
+    bool visible = false;
+};
 
-void SkipWindow(CXStream& ioStream)
+WindowFields ReadWindowFields(CXStream& ioStream)
 {
-    int present = 0;
+    WindowFields fields;
+    std::int32_t present = 0;
     ioStream >> present;
     if (present != 0) {
-        Rect bounds{};
-        unsigned int visible = 0;
-        ioStream >> bounds >> visible;
+        fields.present = true;
+        fields.bounds = CWindowBounds::Read(ioStream);
+        std::uint32_t visible = 0;
+        ioStream >> visible;
+        fields.visible = visible != 0;
+    }
+    return fields;
+}
+
+void WriteWindowFields(CXStream& ioStream, const QWidget* inWindow)
+{
+    ioStream << static_cast<std::int32_t>(inWindow != nullptr ? 1 : 0);
+    if (inWindow != nullptr) {
+        CWindowBounds::Write(ioStream, CWindowBounds::GetGlobalBounds(inWindow));
+        ioStream << static_cast<std::uint32_t>(inWindow->isVisible() ? 1 : 0);
     }
 }
 
@@ -127,21 +142,53 @@ OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBur
     return kStatusNoErr;
 }
 
-OSStatus CPlayListDoc::OpenWindow()
+CXWindow* CPlayListDoc::MakeWindow()
 {
     if (mPlayList == nullptr)
-        return kStatusNilPointer;
+        return nullptr;
     // Made once; a window that could not be built has told the user, and the
     // document goes on with what it holds.
     if (GetDocWindow() == nullptr) {
         auto* window = new (std::nothrow) CXPlayListDocWnd(this);
         if (window == nullptr)
-            return kStatusMemFull;
+            return nullptr;
         SetDocWindow(window);
         window->Initialize(mPlayList);
+        // The undo history drawer of the window (its Undo button).
+        CreateUndoRedoWindow();
     }
-    GetDocWindow()->show();
+    return GetDocWindow();
+}
+
+OSStatus CPlayListDoc::OpenWindow()
+{
+    if (mPlayList == nullptr)
+        return kStatusNilPointer;
+    CXWindow* window = MakeWindow();
+    if (window == nullptr)
+        return kStatusMemFull;
+    window->show();
     return kStatusNoErr;
+}
+
+void CPlayListDoc::RestoreWindows(bool inWindow, const Rect& inBounds, bool inVisible, bool inMixer,
+                                  const Rect& inMixerBounds, bool inMixerVisible)
+{
+    if (inWindow) {
+        if (CXWindow* window = MakeWindow()) {
+            CWindowBounds::RestoreBounds(window, inBounds);
+            window->setVisible(inVisible);
+        }
+    }
+    if (!inMixer) {
+        if (GetMixerWindow() != nullptr)
+            ShowHideMixerWnd(false);
+        return;
+    }
+    if (GetMixerWindow() == nullptr)
+        CreateAudioSendsMixerWnd();
+    ShowHideMixerWnd(inMixerVisible);
+    CWindowBounds::RestoreBounds(GetMixerWindow(), inMixerBounds);
 }
 
 OSStatus CPlayListDoc::SetAudioCDROMBurner(CAudioCDROMBurner* inBurner)
@@ -312,8 +359,8 @@ OSStatus CPlayListDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLe
         const std::int64_t start = inStream->GetMarker();
         *inStream << static_cast<int>(kDocTypePlayList) << kProjectVersion;
         LException::ThrowIfError(mPlayList->WriteProjectData(inStream, nullptr));
-        WriteNoWindow(*inStream);
-        WriteNoWindow(*inStream);
+        WriteWindowFields(*inStream, dynamic_cast<const QWidget*>(GetDocWindow()));
+        WriteWindowFields(*inStream, GetMixerWindow());
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
         return kStatusNoErr;
@@ -342,13 +389,15 @@ OSStatus CPlayListDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLen
         const bool withWindows = version >= kProjectVersion;
         LException::ThrowIfError(mPlayList->ReadProjectData(inStream, nullptr, [withWindows](CXStream& ioRest) {
             if (withWindows) {
-                SkipWindow(ioRest);
-                SkipWindow(ioRest);
+                ReadWindowFields(ioRest);
+                ReadWindowFields(ioRest);
             }
         }));
         if (withWindows) {
-            SkipWindow(*inStream);
-            SkipWindow(*inStream);
+            const WindowFields window = ReadWindowFields(*inStream);
+            const WindowFields mixer = ReadWindowFields(*inStream);
+            RestoreWindows(window.present, window.bounds, window.visible, mixer.present, mixer.bounds,
+                           mixer.visible);
         }
     } catch (const LException& e) {
         DoErrorDebug("Error into CPlayListDoc::ReadProjectData", e.GetErrorCode());
@@ -370,6 +419,8 @@ OSStatus CPlayListDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLen
 
 bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
 {
+    if (mPlayList != nullptr && ObeyEditCommand(inCommand))
+        return true;
     switch (inCommand) {
     case TypeCode("save"):
         DoSave();
@@ -406,7 +457,10 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
         Hide();
         return true;
     case kCmdSetAllPausesDialog:
-        DoSetAllPausesDialog();
+        if (GetRegionsCount() > 0)
+            DoSetAllPausesDialog();
+        else
+            ShowEmptyPlayList();
         return true;
     case kCmdSetAllPauses:
         if (ioParam != nullptr)
@@ -452,6 +506,13 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
 
 bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText)
 {
+    if (AskForEditCommandStatus(inCommand, outEnabled))
+        return true;
+    if (inCommand == kCmdInsertEffx) {
+        // The texts of the insert-effects window's state.
+        CAudioGeneratorDoc::AskForCommandStatus(kCmdShowHideInsertEffx, outEnabled, outMark, outText);
+        return true;
+    }
     switch (inCommand) {
     case TypeCode("save"):
         outEnabled = SetOutEnableTrue() && IsModified();
@@ -479,8 +540,10 @@ bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled,
         outEnabled = SetOutEnableTrue() && mPlayList != nullptr;
         return true;
     case kCmdEditRegionPrms:
+        outEnabled = SetOutEnableTrue() && GetRegionsCount() > 0;
+        return true;
     case kCmdEditCDTrackPrms:
-        outEnabled = SetOutEnableTrue() && mPlayList != nullptr;
+        outEnabled = SetOutEnableTrue() && GetCDTracksCount() > 0;
         return true;
     case kCmdExportCDImage:
     case kCmdExportSDIIImage:

@@ -6,7 +6,8 @@
 // PlayList file (type 'VMpl', extension ".pls"): the document's record,
 // big-endian: ID code 7 (4), version 4.1 (float), the PlayList's data, then
 // (from 4.1) the window: present (4) [bounds (4 x 2), visible (4)] and the
-// insert-effects window the same way. A save writes the whole file beside the
+// insert-effects window the same way; reading them puts both windows back
+// where they were. A save writes the whole file beside the
 // old one and renames it over it, so a crash leaves the old or the new file.
 // Main thread only.
 
@@ -46,6 +47,28 @@ public:
     static constexpr std::int32_t kCmdExportSDIIImage = 17240;
     static constexpr std::int32_t kCmdExportAIFFImage = 17241;
     static constexpr std::int32_t kCmdImportDDP = 17381;
+    // Regions and CD tracks. The commands that remove ask first; their
+    // answers are the commands after them.
+    static constexpr std::int32_t kCmdAddFiles = 1705;
+    static constexpr std::int32_t kCmdOrderRegionsByName = 1709;
+    static constexpr std::int32_t kCmdRemoveSelectedRegions = 1710;
+    static constexpr std::int32_t kCmdRemoveSelectedRegionsNow = 17100;
+    static constexpr std::int32_t kCmdRemoveAllRegions = 1711;
+    static constexpr std::int32_t kCmdShowRegionEffects = 1716;
+    static constexpr std::int32_t kCmdEditRegionFile = 1717;
+    static constexpr std::int32_t kCmdNextRegion = 1740;
+    static constexpr std::int32_t kCmdPreviousRegion = 1741;
+    static constexpr std::int32_t kCmdRemoveSelectedCDTracks = 17610;
+    static constexpr std::int32_t kCmdRemoveSelectedCDTracksNow = 17611;
+    static constexpr std::int32_t kCmdRemoveAllCDTracks = 17620;
+    static constexpr std::int32_t kCmdRemoveAllCDTracksNow = 17621;
+    static constexpr std::int32_t kCmdSplitCDTrackHere = 17630;
+    static constexpr std::int32_t kCmdCutRegionsHere = 17631;
+    // The PlayList menu's item that the editor in front takes: its markers
+    // become CD tracks of the PlayList.
+    static constexpr std::int32_t kCmdMarkerListToTracks = 1714;
+    // The insert-effects window: shown, brought forward or hidden.
+    static constexpr std::int32_t kCmdInsertEffx = 40170;
     // The parameter sheets of a region (region ID*) and a CD track (CD-track ID*).
     static constexpr std::int32_t kCmdEditRegionPrms = 1715;
     static constexpr std::int32_t kCmdEditCDTrackPrms = 17613;
@@ -62,6 +85,8 @@ public:
     OSStatus SetAudioCDROMBurner(CAudioCDROMBurner* inBurner);
     // Makes the PlayList window the first time and shows it.
     OSStatus OpenWindow();
+    // The window, made the first time (not shown); null when it cannot be made.
+    CXWindow* MakeWindow();
 
     std::uint32_t GetType() const override { return kDocTypePlayList; }
     CXString GetTypeDescriptor() override { return CXString("Playlist"); }
@@ -105,6 +130,10 @@ public:
     OSStatus DoRevert() override;
     // The document is never closed.
     OSStatus DoClose() override { return 0; }
+    // Every selected region's file in front in its editor, the region's
+    // range selected; stops at the first failure.
+    OSStatus DoEditSelectedRegionWaveform();
+    OSStatus DoEditRegionWaveform(std::int32_t inRegionID);
     // Empties the PlayList (after the question, when asked and modified).
     OSStatus DoClearPlayList(bool inAsk);
     // Asks whether a modified PlayList with regions may be replaced; 0 when
@@ -147,8 +176,11 @@ public:
     OSStatus DoExportTracksAsTextFile(const std::string& inURL, bool inReplacing);
     // The DDP image into the folder.
     OSStatus DoExportPlayListAsDDP(const std::string& inFolderURL);
-    // Burns the CD from the image made at inImagePath.
+    // Burns the CD from the image made at inImagePath (removed afterwards);
+    // without a drive says so and makes no image. Success is told.
     OSStatus DoBurnAudioCDROM(const std::string& inImagePath);
+    // Burns a disc of one track, the whole audio file, the same way.
+    OSStatus DoBurnAudioFile(const std::string& inFile, const std::string& inImagePath);
 
     // ---- Adding -----------------------------------------------------------------------
     // Adds the requested range of an open file as a new region (with its CD
@@ -168,8 +200,22 @@ public:
 
     bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
+    // Up and down arrows: the previous and the next region; backspace removes
+    // the selected regions, with Shift every region (each after a question).
+    OSStatus HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                            std::uint32_t inKeyboard) override;
+    OSStatus HandleKeyDown(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                           std::uint32_t inKeyboard) override;
 
 private:
+    // The region and CD-track commands of the window and the menu; false
+    // for another command.
+    bool ObeyEditCommand(std::int32_t inCommand);
+    bool AskForEditCommandStatus(std::int32_t inCommand, bool& outEnabled);
+    // "ERROR: you must first select an Item" as ShowEmptyPlayList shows its alert.
+    void ShowSelectFirst();
+    // The question of a removal; true when the user agreed.
+    bool Confirm(const char* inQuestion);
     // "Sorry, the PlayList is empty." as a sheet on the visible window, else an alert.
     void ShowEmptyPlayList();
     // When the PlayList's audio goes out at inRate and the PlayList plays at
@@ -184,6 +230,10 @@ private:
     // Writes the whole record into inPath through a temporary beside it.
     OSStatus WriteFile(const std::string& inPath);
     void ShowOpenFailure(OSStatus inCode);
+    // The stored places and visibility of the window and of the insert-effects
+    // window; an absent insert-effects window hides the one there is.
+    void RestoreWindows(bool inWindow, const Rect& inBounds, bool inVisible, bool inMixer, const Rect& inMixerBounds,
+                        bool inMixerVisible);
 
     CPlayList* mPlayList = nullptr;
     CAudioCDROMBurner* mBurner = nullptr;

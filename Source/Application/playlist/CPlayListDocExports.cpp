@@ -9,9 +9,13 @@
 
 #include "AtomicReplace.h"
 #include "CAppError.h"
+#include "CAudioCDROMBurner.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
+#include "CAudioSample.h"
+#include "CPLNewTrack.h"
+#include "CPLNewTrackPrms.h"
 #include "CFile.h"
 #include "CPhysicalFile.h"
 #include "CSaveFile.h"
@@ -49,6 +53,7 @@ OSStatus ShowExportFailure(OSStatus inStatus)
 
 constexpr std::uint32_t kExportBlock = 8192;
 constexpr std::uint32_t kCDRate = 44100;
+constexpr const char* kBurnDone = "The audio CD has been burned.";
 
 // The raw image's 16-bit little-endian frames, block by block, as floats.
 template <class Put>
@@ -282,7 +287,54 @@ OSStatus CPlayListDoc::DoBurnAudioCDROM(const std::string& inImagePath)
 {
     if (mPlayList == nullptr)
         return kStatusNilPointer;
+    // Without a drive the user hears so before the image is made.
+    if (mBurner != nullptr)
+        if (const OSStatus status = mBurner->CheckForDevices(); status != kStatusNoErr)
+            return status;
     if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
         return asked;
-    return mPlayList->DoBurnAudioCDROM(inImagePath);
+    const OSStatus status = mPlayList->DoBurnAudioCDROM(inImagePath);
+    // The image is only the burn's: it goes once the disc is written or not.
+    FileSystem::Delete(inImagePath);
+    if (status == kStatusNoErr)
+        DoErrorByID("CDROM Burner", kBurnDone, 0);
+    return status;
+}
+
+OSStatus CPlayListDoc::DoBurnAudioFile(const std::string& inFile, const std::string& inImagePath)
+{
+    if (mBurner == nullptr)
+        return kStatusNilPointer;
+    if (const OSStatus status = mBurner->CheckForDevices(); status != kStatusNoErr)
+        return status;
+    // A disc of one track: the whole file on a PlayList of its own, which
+    // leaves the user's PlayList as it is.
+    auto* playList = new (std::nothrow) CPlayList();
+    if (playList == nullptr)
+        return kStatusMemFull;
+    auto* sample = new (std::nothrow) CAudioSample();
+    if (sample == nullptr) {
+        playList->Release(nullptr);
+        return kStatusMemFull;
+    }
+    OSStatus status = playList->Initialize(mBurner, 0, CPlayList::kDefaultBufferFrames, 0);
+    if (status == kStatusNoErr)
+        status = sample->Initialize(FSRef{inFile}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr);
+    if (status == kStatusNoErr) {
+        CPLNewTrackPrms request(sample, CPLNewTrack::kAfterLast, 1, 0, 0, 0, 1, 0);
+        status = playList->DoCommand(kPLCmdAddRegion, &request);
+    }
+    if (status == kStatusNoErr && playList->GetCDTracksCount() == 0)
+        status = kStatusAssertion;
+    if (status == kStatusNoErr)
+        status = playList->DoBurnAudioCDROM(inImagePath);
+    FileSystem::Delete(inImagePath);
+    sample->Release(nullptr);
+    playList->Release(nullptr);
+    if (status == kStatusNoErr)
+        DoErrorByID("CDROM Burner", kBurnDone, 0);
+    else if (status != kStatusUserCanceled && status != kStatusBurnNoDevice && status != kStatusBurnFailed &&
+             status != kStatusBurnMediaReserved)
+        DoErrorByID("CDROM Burner", "Sorry, it was not possible to burn this audio file.", status);
+    return status;
 }

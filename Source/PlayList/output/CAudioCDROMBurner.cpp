@@ -333,21 +333,28 @@ OSStatus CAudioCDROMBurner::RunBurn(CDBurnerDevice& ioDevice, const CDBurnLayout
     }
 }
 
+OSStatus CAudioCDROMBurner::CheckForDevices()
+{
+    // A drive plugged in after the start is found at the next burn.
+    if (!HasBeenInitialized() || mDevices.empty())
+        Initialize();
+    if (!mDevices.empty())
+        return kStatusNoErr;
+    if (mDialogs != nullptr)
+        mDialogs->Alert("Sorry, the application was unable to find devices to burn Audio CDROMs on this "
+                        "configuration.",
+                        kStatusBurnNoDevice);
+    return kStatusBurnNoDevice;
+}
+
 OSStatus CAudioCDROMBurner::DoBurn(const TPPArray<CAudioCDTrackInfo*>& inTracks)
 {
     if (inTracks.GetCount() == 0)
         return kStatusNilPointer;
-    if (!HasBeenInitialized())
-        Initialize();
     mLoopResult = kStatusNoErr;
     mWaitEnded = false;
-    if (mDevices.empty()) {
-        if (mDialogs != nullptr)
-            mDialogs->Alert("Sorry, the application was unable to find devices to burn Audio CDROMs on this "
-                            "configuration.",
-                            kStatusBurnNoDevice);
-        return kStatusBurnNoDevice;
-    }
+    if (const OSStatus status = CheckForDevices(); status != kStatusNoErr)
+        return status;
     if (mDevices.size() > 1 && mDialogs != nullptr) {
         std::vector<std::string> names;
         for (const auto& device : mDevices)

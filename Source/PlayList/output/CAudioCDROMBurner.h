@@ -68,6 +68,10 @@ public:
     void ClearWarnings() { mWarnings.clear(); }
     void Warn(std::string inText);
 
+    // Looks for drives again when there were none; with still none, the
+    // alert that says so and kStatusBurnNoDevice.
+    OSStatus CheckForDevices();
+    std::size_t GetDeviceCount() const { return mDevices.size(); }
     // The whole burn with its dialogs; 0, -128 (cancelled), or a failure.
     OSStatus DoBurn(const TPPArray<CAudioCDTrackInfo*>& inTracks);
     // The layout of the descriptions on an image of inImageFrames frames.

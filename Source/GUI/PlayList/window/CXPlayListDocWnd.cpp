@@ -175,6 +175,10 @@ OSStatus CXPlayListDocWnd::BuildViews(CPlayList* inPlayList)
             return kErrNilPointer;
         mButtons[index]->SetValueMessage(kButtons[index].message);
         mButtons[index]->AddListener(this);
+        // The marker tool belongs to audio file windows: nothing on the
+        // PlayList takes its command, so the button is offered greyed.
+        if (kButtons[index].command == kCmdMarkerTool)
+            mButtons[index]->setEnabled(false);
     }
     // The window may become smaller than its interface file (a small
     // screen); the views follow its size through their bindings.

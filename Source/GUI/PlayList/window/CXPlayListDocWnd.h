@@ -40,6 +40,8 @@ public:
         {2213, 40170}, {2214, 1711},  {2215, 1726},  {2216, 1705},  {2217, 1710},
         {2218, 1716},  {2219, 1715},  {2220, 1717},  {2221, 1724},  {2223, 1760},
         {2224, 17610}, {2225, 17620}, {2226, 17613}, {6000, 4010},  {6001, 1301}};
+    // The audio file windows' marker tool, which the PlayList does not take.
+    static constexpr std::int32_t kCmdMarkerTool = 4010;
     // Left and top bands the window leaves free on the screen.
     static constexpr std::int16_t kLeftMargin = 135;
     static constexpr std::int16_t kTopMargin = 10;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -44,9 +45,18 @@ constexpr OSStatus kStatusDragNotAccepted = -1857;
 // Application commands of the drops.
 constexpr std::int32_t kCmdAddFileToPlayList = 1713;
 constexpr std::int32_t kCmdImportFile = 12220;
+constexpr std::int32_t kCmdImportDDPFolder = 17384; // std::string* folder
 // Held this long (half a second), a press on a row becomes its drag.
 constexpr qint64 kDragDelayMs = 500;
 constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+
+// A folder that holds a DDP image (its identifier file).
+bool IsDDPFolder(const std::string& inPath)
+{
+    std::error_code ignored;
+    return std::filesystem::is_directory(inPath, ignored) &&
+           std::filesystem::is_regular_file(std::filesystem::path(inPath) / "DDPID", ignored);
+}
 
 enum Column : std::uint32_t {
     kColHandle = 1,
@@ -353,7 +363,7 @@ bool CXPlayListRegionListGUI::ItemIsAcceptable(const QMimeData* inData) const
         return true;
     for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
         const FSRef file{path};
-        if (CAudioFileFactory::IsAudioFileFormatSupported(&file) ||
+        if (IsDDPFolder(path) || CAudioFileFactory::IsAudioFileFormatSupported(&file) ||
             CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file))
             return true;
     }
@@ -456,7 +466,11 @@ OSStatus CXPlayListRegionListGUI::ReceiveDrop(const QMimeData* inData, std::uint
         }
         for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
             const FSRef file{path};
-            if (CAudioFileFactory::IsAudioFileFormatSupported(&file)) {
+            if (IsDDPFolder(path)) {
+                // The image replaces the PlayList (the application asks first).
+                std::string folder = path;
+                result = CXApplication::ProcessCommandByApp(kCmdImportDDPFolder, &folder);
+            } else if (CAudioFileFactory::IsAudioFileFormatSupported(&file)) {
                 result = AddDroppedFile(file, order);
                 if (result == kStatusNoErr)
                     ++order;

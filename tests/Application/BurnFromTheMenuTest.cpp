@@ -1,0 +1,184 @@
+// Burning as a user does it: CD > Burn PlayList and CD > Burn Audio File in
+// the running program, the burn dialogs answered through the modal runner,
+// onto recording drives; and with no drive at all, the plain answer that
+// none was found and nothing burnt.
+#include "AppTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+
+#include "AppCommands.h"
+#include "CAudioCDROMBurner.h"
+#include "CDBurnerDevice.h"
+#include "CPlayList.h"
+#include "CPlayListDoc.h"
+#include "CRecordingBurnerDevice.h"
+#include "RecordingDrives.h"
+#include "CVelmoraApp.h"
+#include "CXCommandActions.h"
+#include "FileDialogs.h"
+#include "Qt/BurnWindowCanceller.h"
+#include "Qt/ScriptedModalRunner.h"
+#include "ScriptedFileDialogs.h"
+
+using namespace apptest;
+
+namespace {
+
+constexpr const char* kNoDrive = "Sorry, the application was unable to find devices to burn Audio CDROMs on this "
+                                 "configuration.";
+constexpr const char* kBurnt = "The audio CD has been burned.";
+constexpr const char* kAborted = "Audio CDROM burning procedure aborted.";
+
+std::vector<std::shared_ptr<CRecordingBurnerDevice>>& gDrives = RecordingDrives();
+
+class BurnFromTheMenuTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        mPreviousDialogs = FileDialogs::Install(&mDialogs);
+        mFile = (fs::path(Home()) / "one.wav").string();
+        WriteWave(mFile);
+        mOther = (fs::path(Home()) / "two.wav").string();
+        WriteWave(mOther);
+        ASSERT_TRUE(mApp.StartUp());
+        QCoreApplication::processEvents();
+        // The drives a user has plugged in by the time of the burn.
+        CDBurnerDeviceList::InstallScanner(&ScanRecordingDrives);
+        for (const char* name : {"Drive A", "Drive B"}) {
+            gDrives.push_back(std::make_shared<CRecordingBurnerDevice>(name));
+            gDrives.back()->speeds = {4, 8, 16};
+        }
+        // The drive, then the speed: the user picks Drive B and 8x.
+        mRunner.mAction = [this](QDialog& ioDialog) {
+            auto* menu = ioDialog.findChild<QComboBox*>("menu");
+            ASSERT_NE(menu, nullptr);
+            std::vector<std::string> items;
+            for (int n = 0; n < menu->count(); ++n)
+                items.push_back(menu->itemText(n).toStdString());
+            mMenus.push_back(items);
+            const int pick = std::max(menu->findText("Drive B"), menu->findText("8x"));
+            ASSERT_GE(pick, 0);
+            menu->setCurrentIndex(pick);
+            ioDialog.accept();
+        };
+    }
+    void TearDown() override
+    {
+        QuitWithoutSaving(mApp, mDialogs);
+        CDBurnerDeviceList::InstallScanner(nullptr);
+        gDrives.clear();
+        CAudioCDROMBurner::SetBurnCDTextOnOff(mCDTextOn);
+        FileDialogs::Install(mPreviousDialogs);
+        AppFixture::TearDown();
+    }
+
+    // Two regions, each with its CD track; the first with an ISRC and a title.
+    void BuildPlayList()
+    {
+        mDialogs.QueueChooseFiles({mFile, mOther});
+        Trigger(CVelmoraApp::kCmdAddFilesToPlayListToo);
+        CPlayList* playList = mApp.GetPlayListDoc()->GetPlayList();
+        ASSERT_EQ(playList->GetCDTracksCount(), 2u);
+        const std::int32_t first = playList->CDIndexToCDTrackID(1);
+        ASSERT_EQ(playList->DoSetCDTrackISRCCode(first, CXString("FRZ039800212"), true), 0);
+        CDTextRecord texts;
+        texts.title = CXString("Premier");
+        ASSERT_EQ(playList->DoSetCDTrackCDTextRecord(first, &texts), 0);
+        CAudioCDROMBurner::SetBurnCDTextOnOff(1);
+        // A pause before the second track, inside the first region.
+        CPlayList::TrackValueParams pause{playList->CDIndexToCDTrackID(2), 2000.0, 0.0};
+        playList->DoCommand(kPLCmdSetCDTrackPause, &pause);
+    }
+
+    void Trigger(std::int32_t inCommand)
+    {
+        QAction* action = mApp.GetCommandActions()->Find(inCommand);
+        ASSERT_NE(action, nullptr) << inCommand;
+        CXCommandActions::UpdateStatus(action);
+        ASSERT_TRUE(action->isEnabled()) << inCommand;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    bool Saw(const std::string& inText) const { return SawAlert(inText); }
+
+    CVelmoraApp mApp;
+    ScriptedFileDialogs mDialogs;
+    FileDialogs* mPreviousDialogs = nullptr;
+    ScriptedModalRunner mRunner;
+    std::string mFile;
+    std::string mOther;
+    std::vector<std::vector<std::string>> mMenus;
+    const std::uint8_t mCDTextOn = CAudioCDROMBurner::GetBurnCDTextOnOff();
+};
+
+TEST_F(BurnFromTheMenuTest, BurnPlayListRecordsTheTracksOnTheChosenDrive)
+{
+    BuildPlayList();
+    Trigger(AppCmd::kBurnPlayList);
+    ASSERT_EQ(mMenus.size(), 2u) << "the drive, then the speed";
+    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Drive A", "Drive B"}));
+    EXPECT_EQ(mMenus[1], (std::vector<std::string>{"4x", "8x", "16x"}));
+    EXPECT_TRUE(gDrives[0]->calls.empty());
+    const CDBurnLayout& layout = gDrives[1]->layout;
+    ASSERT_EQ(layout.tracks.size(), 2u);
+    EXPECT_EQ(layout.speed, 8u);
+    EXPECT_EQ(layout.tracks[0].isrc, "FRZ039800212");
+    EXPECT_TRUE(layout.tracks[1].isrc.empty());
+    EXPECT_GT(layout.tracks[1].index01Sector, 0u) << "the second track's pause";
+    const std::string packs(layout.cdTextPacks.begin(), layout.cdTextPacks.end());
+    EXPECT_NE(packs.find("Premier"), std::string::npos) << "the CD-Text";
+    EXPECT_EQ(gDrives[1]->ejects, 1);
+    EXPECT_TRUE(Saw(kBurnt));
+}
+
+TEST_F(BurnFromTheMenuTest, CancelInTheMiddleStopsTheBurnAndSaysSo)
+{
+    BuildPlayList();
+    gDrives[1]->sectorsPerPoll = 1;
+    const BurnWindowCanceller cancel(*gDrives[1]);
+    Trigger(AppCmd::kBurnPlayList);
+    EXPECT_TRUE(cancel.Pressed());
+    EXPECT_TRUE(Saw(kAborted));
+    EXPECT_FALSE(Saw(kBurnt));
+    EXPECT_LT(gDrives[1]->bytesRead, std::uint64_t{gDrives[1]->layout.tracks.back().firstSector} *
+                                         CDBurnerDevice::kSectorBytes + CDBurnerDevice::kSectorBytes * 150)
+        << "stopped before the end";
+}
+
+TEST_F(BurnFromTheMenuTest, BurnAudioFileMakesADiscOfThatFileAlone)
+{
+    BuildPlayList();
+    mDialogs.QueueChooseFile(mOther);
+    Trigger(AppCmd::kBurnAudioFile);
+    ASSERT_EQ(gDrives[1]->layout.tracks.size(), 1u);
+    EXPECT_EQ(gDrives[1]->trackBytes.size(), 1u);
+    EXPECT_TRUE(Saw(kBurnt));
+    EXPECT_EQ(mApp.GetPlayListDoc()->GetRegionsCount(), 2u) << "the PlayList stays as it was";
+}
+
+TEST_F(BurnFromTheMenuTest, WithoutADriveTheProgramSaysSoAndBurnsNothing)
+{
+    gDrives.clear();
+    BuildPlayList();
+    const std::size_t dialogs = mDialogs.GetAsked().size();
+    for (std::int32_t command : {AppCmd::kBurnPlayList, AppCmd::kBurnAudioFile}) {
+        SCOPED_TRACE(command);
+        mAlerts.ClearRecords();
+        Trigger(command);
+        EXPECT_TRUE(Saw(kNoDrive));
+        EXPECT_TRUE(mMenus.empty()) << "no drive or speed asked";
+        EXPECT_FALSE(Saw(kBurnt));
+    }
+    EXPECT_EQ(mDialogs.GetAsked().size(), dialogs) << "no file asked to burn";
+}
+
+} // namespace
