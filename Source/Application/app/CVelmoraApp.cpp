@@ -482,7 +482,7 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
     OSStatus readStatus = kStatusNoErr;
     switch (SniffFileKind(inPath, &readStatus)) {
     case FileKind::kMissing:
-        DoErrorByCode(kStatusFileNotFound, 0);
+        CAudioFileFactory::PostFileErrorMessage(kStatusFileNotFound, inPath);
         return kStatusFileNotFound;
     case FileKind::kUnreadable:
         ReportUnreadableFile(inPath, readStatus);

@@ -195,6 +195,9 @@ std::string CXAudioFileEditorWnd::GetAudioFileInfoText() const
                   static_cast<unsigned>(mSample->GetNumOfBitsPerSample()),
                   mSample->GetNumOfChannels() == 1 ? "Mono" : "Stereo", minutes,
                   seconds - static_cast<double>(minutes) * 60.0);
+    // Why Save stays off: the file (or its folder, or its disk) cannot be written.
+    if (!mSample->CanSave())
+        return std::string(text) + " \u2014 read-only: Save As writes a copy";
     return text;
 }
 

@@ -62,7 +62,8 @@ public:
     static int GetReservedScreenTop() { return sReservedScreenTop; }
     // Refreshes the line of the file's parameters.
     virtual void DoUpdateAudioFileInfo();
-    // The text of that line: "<rate> Hz, <bits>-bit, <channels>, <duration>".
+    // The text of that line: "<rate> Hz, <bits>-bit, <channels>, <duration>",
+    // and that the file is read-only when it cannot be saved.
     std::string GetAudioFileInfoText() const;
 
 protected:
