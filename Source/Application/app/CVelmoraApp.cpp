@@ -397,8 +397,16 @@ OSStatus CVelmoraApp::StartPlugIns()
         if (CAUPlugInManager* lv2 = CAUPlugInManager::GetAUPlugInManager())
             lv2->Initialize();
     if (CVSTPlugInManager::CreateVSTPlugInManagerStaticInstance() == kStatusNoErr)
-        if (CVSTPlugInManager* vst = CVSTPlugInManager::GetVSTPlugInManager())
+        if (CVSTPlugInManager* vst = CVSTPlugInManager::GetVSTPlugInManager()) {
+            // Describing new plug-ins can take a while on a first start: the
+            // splash names each one with the count and stays drawn.
+            CVSTPlugInManager::SetScanProgress([](const std::string& inName, std::size_t inDone, std::size_t inTotal) {
+                if (CXSplashDLG* splash = CXSplashDLG::GetSplashDLG())
+                    splash->ShowPlugInScan(inName, inDone, inTotal);
+            });
             vst->Initialize();
+            CVSTPlugInManager::SetScanProgress({});
+        }
     if (!mControlWnd)
         return kStatusNoErr;
     return PlugInMenus::BuildPlugInMenus(
