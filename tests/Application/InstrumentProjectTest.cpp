@@ -98,7 +98,7 @@ TEST_F(InstrumentProjectTest, InstrumentsComeBackFromAProject)
         EXPECT_NE(kars->GetDocWindow()->windowTitle().toStdString().find("Kars"), std::string::npos);
         EXPECT_EQ(kars->GetEffectControl()->GetAudioEffectType(), CAudioEffectControl::kKindVSTInstrument);
         EXPECT_EQ(organ->GetEffectControl()->GetAudioEffectType(), CAudioEffectControl::kKindUnitInstrument);
-        kars->GetDocWindow()->move(230, 170);
+        kars->GetDocWindow()->move(100, 100); // a place that fits the screen comes back exactly
         QCoreApplication::processEvents();
         karsAt = kars->GetDocWindow()->frameGeometry().topLeft();
         ASSERT_NE(kars->GetMIDIInPort(), nullptr);

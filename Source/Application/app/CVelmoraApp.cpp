@@ -57,6 +57,7 @@
 #include "CXAboutDLG.h"
 #include "CSamplerNetworkMngr.h"
 #include "CXCommandActions.h"
+#include "CXDocWindow.h"
 #include "CXSplashDLG.h"
 #include "CXWaveformGUI.h"
 #include "DeveloperLog.h"
@@ -311,6 +312,7 @@ void CVelmoraApp::Uninitialize()
     if (mBurner != nullptr)
         mBurner->Release(this);
     mBurner = nullptr;
+    CXDocWindow::SetMenuBarMaker({});
     mControlWnd.reset();
     mActions.reset();
     if (mDocManagerMade)

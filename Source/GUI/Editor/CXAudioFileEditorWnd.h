@@ -52,7 +52,9 @@ public:
     CXAudioBusGUI* GetBusStrip() const { return mBusStrip.get(); }
     CAudioSample* GetAudioSample() const { return mSample; }
     // Fills inArea (the window's frame included), shrinking below the
-    // interface file's size where the area is smaller.
+    // interface file's size where the area is smaller. A new window fills
+    // the screen's area below the reserved band, cascaded a step below and
+    // right of the editor in front.
     void PlaceInArea(const QRect& inArea);
     // Bounds set before the first show (a project's) stay: no placement then.
     void KeepPlacement() { mPlaced = true; }
