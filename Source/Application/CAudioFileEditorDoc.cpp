@@ -1093,8 +1093,9 @@ OSStatus CAudioFileEditorDoc::DoSave()
         SetModified(false, false);
         return kStatusNoErr;
     } catch (const LException& e) {
-        if (!DoErrorByCode(ErrorCode(e), 0))
-            DoErrorByID(kEditErrorStrings, 3, ErrorCode(e));
+        FSRef file;
+        GetFileSpecifier(&file);
+        CAudioFileFactory::PostFileErrorMessage(ErrorCode(e), file.path);
         return ErrorCode(e);
     }
 }
@@ -1154,8 +1155,7 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacin
     const OSStatus status = DoSaveAs(inURL, inReplacing, inPrms, kEditCmdSaveAs);
     if (status != kStatusNoErr) {
         // The history and the modified mark stay as they were.
-        if (!DoErrorByCode(status, 0))
-            DoErrorByID(kEditErrorStrings, 3, status);
+        CAudioFileFactory::PostFileErrorMessage(status, inURL);
         return status;
     }
     // The steps before refer to the old file: the history starts again.
@@ -1173,8 +1173,8 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacin
 OSStatus CAudioFileEditorDoc::DoSaveACopyAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms)
 {
     const OSStatus status = DoSaveAs(inURL, inReplacing, inPrms, kEditCmdSaveACopyAs);
-    if (status != kStatusNoErr && !DoErrorByCode(status, 0))
-        DoErrorByID(kEditErrorStrings, 3, status);
+    if (status != kStatusNoErr)
+        CAudioFileFactory::PostFileErrorMessage(status, inURL);
     return status;
 }
 

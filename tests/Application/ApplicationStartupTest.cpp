@@ -2,6 +2,8 @@
 // and what the program does when one of its parts cannot start.
 #include "AppTestSupport.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -252,4 +254,37 @@ TEST_F(AppFixture, MenusCarryTheSharedActionsAndPlugInParents)
         EXPECT_FALSE(action->isEnabled()) << command;
     }
     EXPECT_NE(CAudioFileNetworkMngr::GetFactory(), nullptr);
+}
+
+// A first start meets new plug-ins: once the user agrees to the scan, the
+// splash names each plug-in as it is tried, with how far the scan is.
+TEST_F(AppFixture, TheFirstScanOfNewPlugInsNamesEachOneWithTheCount)
+{
+    const fs::path folder = fs::path(Home()) / "new plug-ins";
+    fs::create_directories(folder);
+    fs::copy_file(VELMORA_TEST_GAIN_PLUGIN, folder / "gain.so");
+    fs::copy_file(VELMORA_TEST_GAIN_MAIN_PLUGIN, folder / "gain_main.so");
+    ::setenv("VST_PATH", folder.c_str(), 1);
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton); // scan the new plug-ins now
+    std::vector<std::string> told;
+    CXSplashDLG::SetStepObserver([&](std::int16_t inIndex, const std::string& inText, std::int32_t) {
+        if (inIndex == 0)
+            told.push_back(inText);
+    });
+    RecordingApp app;
+    const bool started = app.StartUp();
+    CXSplashDLG::SetStepObserver({});
+    ASSERT_TRUE(started);
+    auto toldOf = [&](const std::string& inText) {
+        return std::find(told.begin(), told.end(), inText) != told.end();
+    };
+    EXPECT_TRUE(toldOf(CXSplashDLG::PlugInScanText("gain", 0, 2)) || toldOf(CXSplashDLG::PlugInScanText("gain", 1, 2)))
+        << ::testing::PrintToString(told);
+    EXPECT_TRUE(toldOf(CXSplashDLG::PlugInScanText("gain_main", 0, 2)) ||
+                toldOf(CXSplashDLG::PlugInScanText("gain_main", 1, 2)))
+        << ::testing::PrintToString(told);
+    EXPECT_EQ(CXSplashDLG::PlugInScanText("gain", 0, 2), "Scanning VST plug-ins: \u201Cgain\u201D (1 of 2)");
+    EXPECT_EQ(CXSplashDLG::PlugInScanText("gain", 2, 2), "Scanning VST plug-ins: \u201Cgain\u201D (2 of 2)");
+    app.DoQuit(TypeCode("ask "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

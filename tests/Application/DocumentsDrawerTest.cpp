@@ -326,6 +326,7 @@ TEST_F(DocumentsDrawerTest, TheApplicationOpensTheDrawerOn4014AndItsProjectRecor
     CXAudioGeneratorMgrWnd* drawer = AppSetupCommands::GetDocumentsDrawer();
     ASSERT_NE(drawer, nullptr);
     EXPECT_FALSE(drawer->isVisible());
+    EXPECT_EQ(drawer->windowTitle().toStdString(), "Documents") << "its own title, not another drawer's";
     main.show();
     for (const bool open : {true, false}) {
         EXPECT_TRUE(AppSetupCommands::Obey(AppSetupCommands::kCmdShowHideDocumentsDrawer, mManager.get()));

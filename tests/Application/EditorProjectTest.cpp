@@ -117,7 +117,8 @@ TEST_F(EditorProjectTest, ARecordParsedByHandRestoresMarkersSelectionWindowsAndB
     ASSERT_NE(mDocument->GetMixerWindow(), nullptr);
     ASSERT_TRUE(mDocument->GetMixerWindow()->isVisible());
     CXAudioFileEditorWnd* window = mDocument->GetEditorWindow();
-    window->move(120, 80);
+    // A place that fits the screen comes back exactly.
+    window->PlaceInArea(QRect(120, 80, 500, 400));
     QCoreApplication::processEvents();
     const QRect frame = window->frameGeometry();
 
@@ -162,10 +163,12 @@ TEST_F(EditorProjectTest, ARecordParsedByHandRestoresMarkersSelectionWindowsAndB
     EXPECT_NEAR(loaded->GetEditorWindow()->frameGeometry().width(), frame.width(), 8);
     std::vector<unsigned char> again = Record(loaded);
     ASSERT_EQ(again.size(), bytes.size());
+    // The mixer window, wider than the test screen, comes back fitted into it.
     const std::size_t boundsAt = 12 + pathLength;
-    std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(boundsAt),
-              bytes.begin() + static_cast<std::ptrdiff_t>(boundsAt + 8),
-              again.begin() + static_cast<std::ptrdiff_t>(boundsAt));
+    const std::size_t mixerBoundsAt = boundsAt + 8 + 4 + sampleData + 4;
+    for (const std::size_t at : {boundsAt, mixerBoundsAt})
+        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                  again.begin() + static_cast<std::ptrdiff_t>(at));
     EXPECT_EQ(again, bytes);
 }
 

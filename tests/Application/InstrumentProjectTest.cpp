@@ -9,12 +9,14 @@
 
 #include <dlfcn.h>
 
+#include "CAUPlugInManager.h"
 #include "CAUiDoc.h"
 #include "CAudioEffectControl.h"
 #include "CAudioGeneratorDoc.h"
 #include "CLV2World.h"
 #include "CMIDIInPort.h"
 #include "CProjectManager.h"
+#include "CVSTPlugInManager.h"
 #include "CVSTiDoc.h"
 #include "DocumentTestSupport.h"
 #include "FileDialogs.h"
@@ -60,9 +62,20 @@ protected:
         ::setenv("VST_PATH", (root / "vst").c_str(), 1);
         ::setenv("LV2_PATH", (root / "lv2").c_str(), 1);
         CLV2World::Reload();
+        // VST and LV2 plug-ins on and their folders searched, whatever a test before
+        // left in the running settings that a fresh preferences file takes.
+        mUsedVST = CVSTPlugInManager::GetUseVSTFlag();
+        mSearchedUserFolder = CVSTPlugInManager::GetSearchUserFolderFlag();
+        mSearchedLV2 = CAUPlugInManager::GetMacOSXSearchAUFlag();
+        CVSTPlugInManager::SetUseVSTFlag(true);
+        CVSTPlugInManager::SetSearchUserFolderFlag(true);
+        CAUPlugInManager::SetMacOSXSearchAUFlag(true);
     }
     void TearDown() override
     {
+        CVSTPlugInManager::SetUseVSTFlag(mUsedVST);
+        CVSTPlugInManager::SetSearchUserFolderFlag(mSearchedUserFolder);
+        CAUPlugInManager::SetMacOSXSearchAUFlag(mSearchedLV2);
         if (mPreviousDialogs != nullptr)
             FileDialogs::Install(mPreviousDialogs);
         AppFixture::TearDown();
@@ -78,6 +91,9 @@ protected:
     ScriptedFileDialogs mDialogs;
     FileDialogs* mPreviousDialogs = nullptr;
     fs::path mKars;
+    bool mUsedVST = true;
+    bool mSearchedUserFolder = true;
+    bool mSearchedLV2 = true;
 };
 
 TEST_F(InstrumentProjectTest, InstrumentsComeBackFromAProject)
@@ -98,7 +114,7 @@ TEST_F(InstrumentProjectTest, InstrumentsComeBackFromAProject)
         EXPECT_NE(kars->GetDocWindow()->windowTitle().toStdString().find("Kars"), std::string::npos);
         EXPECT_EQ(kars->GetEffectControl()->GetAudioEffectType(), CAudioEffectControl::kKindVSTInstrument);
         EXPECT_EQ(organ->GetEffectControl()->GetAudioEffectType(), CAudioEffectControl::kKindUnitInstrument);
-        kars->GetDocWindow()->move(230, 170);
+        kars->GetDocWindow()->move(100, 100); // a place that fits the screen comes back exactly
         QCoreApplication::processEvents();
         karsAt = kars->GetDocWindow()->frameGeometry().topLeft();
         ASSERT_NE(kars->GetMIDIInPort(), nullptr);

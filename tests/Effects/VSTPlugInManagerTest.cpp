@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "CAudioFileFactory.h"
 #include "CVSTPlugIn.h"
@@ -133,6 +135,42 @@ TEST_F(VSTPlugInManagerTest, AChildThatCrashesAmongManyAtOnceFailsOnlyItsPlugIn)
         else
             EXPECT_EQ(row.description, GainDescription(row.path)) << row.path;
     }
+}
+
+// The scan tells where it is: each new plug-in by its name when it starts
+// and when it ends, the count of those ended rising to the number of new
+// ones; a scan that finds nothing new tells nothing.
+TEST_F(VSTPlugInManagerTest, TheScanTellsEachNewPlugInAndHowManyAreDone)
+{
+    struct Told {
+        std::string name;
+        std::size_t done;
+        std::size_t total;
+    };
+    std::vector<Told> told;
+    CVSTPlugInManager::SetScanProgress(
+        [&](const std::string& inName, std::size_t inDone, std::size_t inTotal) { told.push_back({inName, inDone, inTotal}); });
+    CVSTPlugInManager::SetValidationsAtOnce(1);
+    CVSTPlugInManager manager;
+    ASSERT_EQ(manager.Initialize(), 0);
+    ASSERT_FALSE(told.empty());
+    std::set<std::string> names;
+    std::size_t done = 0;
+    for (const Told& each : told) {
+        EXPECT_EQ(each.total, 3u);
+        EXPECT_GE(each.done, done) << "the count never goes back";
+        done = each.done;
+        names.insert(each.name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"abort", "gain", "gain_main"}));
+    EXPECT_EQ(told.back().done, 3u);
+
+    told.clear();
+    CVSTPlugInManager again;
+    ASSERT_EQ(again.Initialize(), 0);
+    EXPECT_TRUE(told.empty());
+    CVSTPlugInManager::SetScanProgress({});
+    CVSTPlugInManager::SetValidationsAtOnce(0);
 }
 
 TEST_F(VSTPlugInManagerTest, ListsNamesAndVendorTrees)

@@ -37,13 +37,7 @@ TEST(CAppErrorTextTable, RowsHoldTheirTextsExactly)
         {2415, ""},
         {2396, "Unknown Internal Error"},
         {-108, "Sorry, memory is getting low. It is not possible to complete this operation."},
-        {-33, "Error: Directory is full"},
-        {-36, "Error: I/O error (bummers)"},
-        {-43, "Error: File not found"},
         {-50, "Error in user parameter list"},
-        {-59, "Error: file system internal error:during rename the old entry was deleted but could not be "
-              "restored."},
-        {-124, "Error: Server volume has been disconnected."},
         {-5000, "Error: Insufficient access privileges for operation."},
         {-5017, "Error: Specified destination file or directory already exists ."},
         {-5025, "Error: File/Directory specified where Directory/File expected ."},
@@ -60,6 +54,36 @@ TEST(CAppErrorTextTable, RowsHoldTheirTextsExactly)
         bool found = false;
         EXPECT_EQ(TextOfCode(c.code, &found), c.text) << c.code;
         EXPECT_TRUE(found) << c.code;
+    }
+}
+
+// The file system's failures as a user on Linux meets them: in words, without
+// the Mac's disk and server terms or an "Error:" prefix.
+TEST(CAppErrorTextTable, FileSystemFailuresAreToldInWords)
+{
+    struct Case {
+        OSStatus code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-34, "The disk is full: free some space and try again."},
+        {-43, "The file cannot be found."},
+        {-44, "The file or its folder is read-only: nothing can be written there."},
+        {-47, "The file is in use by another program."},
+        {-54, "You have no permission to open this file or its folder."},
+        {-61, "You have no permission to write this file or its folder."},
+    };
+    for (const Case& c : cases) {
+        bool found = false;
+        EXPECT_EQ(TextOfCode(c.code, &found), c.text) << c.code;
+    }
+    for (OSStatus code = -33; code >= -124; --code) {
+        bool found = false;
+        const std::string text = TextOfCode(code, &found);
+        if (!found || code == -50)
+            continue;
+        for (const char* macTerm : {"Error:", "diskette", "mac", "volume in question", "bummers", "MountVol"})
+            EXPECT_EQ(text.find(macTerm), std::string::npos) << code << ": " << text;
     }
 }
 
@@ -103,7 +127,7 @@ TEST_F(CAppErrorTest, DoErrorShowsTheCodeInTheOlderForm)
     ASSERT_TRUE(DoErrorByCode(-43, 0));
     const AlertRequest& alert = mAlerts.GetLast().request;
     EXPECT_EQ(alert.kind, kAlertStopAlert);
-    EXPECT_EQ(alert.message, "Error: File not found");
+    EXPECT_EQ(alert.message, "The file cannot be found.");
     EXPECT_EQ(alert.explanation, "[ Error ID =-43 ]\n\n"); // no second "[ ErrorID=" suffix
     EXPECT_EQ(AlertPresenter::GetButtonText(alert, 1), "OK");
     EXPECT_FALSE(alert.buttons[1].IsShown());

@@ -340,7 +340,7 @@ TEST_F(ProjectManagerTest, FailedLoadShowsItsMessageAndLeavesEveryDocumentClosed
     } const cases[] = {
         {kStatusProjectVersionUnreadable, CProjectManager::kVersionErrorMessage},
         {kStatusProjectDataUnusable, CProjectManager::kLoadErrorMessage},
-        {kStatusFileNotFound, "Error: File not found"},
+        {kStatusFileNotFound, "The file cannot be found."},
         {12345, CProjectManager::kLoadErrorMessage}, // no standard text
     };
     for (const Case& test : cases) {

@@ -91,10 +91,10 @@ TEST_F(UndoDrawerTest, BuildsItsViewsAndSitsAgainstTheParentsLeftEdge)
     }
     mDrawer->Show();
     EXPECT_EQ(mDrawer->GetDrawerState(), static_cast<std::uint32_t>(kWindowDrawerOpen));
-    EXPECT_EQ(mDrawer->geometry().right() + 1, mParent.frameGeometry().left());
-    EXPECT_EQ(mDrawer->height(), mParent.height() - 16);
+    EXPECT_EQ(mDrawer->frameGeometry().right() + 1, mParent.frameGeometry().left());
+    EXPECT_EQ(mDrawer->frameGeometry().height(), mParent.frameGeometry().height() - 16);
     mParent.move(450, 120);
-    EXPECT_EQ(mDrawer->geometry().right() + 1, mParent.frameGeometry().left()) << "follows its parent";
+    EXPECT_EQ(mDrawer->frameGeometry().right() + 1, mParent.frameGeometry().left()) << "follows its parent";
     mDrawer->ToggleDrawer();
     EXPECT_EQ(mDrawer->GetDrawerState(), static_cast<std::uint32_t>(kWindowDrawerClosed));
     EXPECT_EQ(CXUndoRedoMgrWnd(nullptr, 0).GetDrawerParent(), nullptr);

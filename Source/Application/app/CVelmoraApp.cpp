@@ -58,6 +58,7 @@
 #include "CXAboutDLG.h"
 #include "CSamplerNetworkMngr.h"
 #include "CXCommandActions.h"
+#include "CXDocWindow.h"
 #include "CXSplashDLG.h"
 #include "CXWaveformGUI.h"
 #include "DeveloperLog.h"
@@ -314,6 +315,7 @@ void CVelmoraApp::Uninitialize()
     if (mBurner != nullptr)
         mBurner->Release(this);
     mBurner = nullptr;
+    CXDocWindow::SetMenuBarMaker({});
     mControlWnd.reset();
     mActions.reset();
     if (mDocManagerMade)
@@ -400,8 +402,16 @@ OSStatus CVelmoraApp::StartPlugIns()
         if (CAUPlugInManager* lv2 = CAUPlugInManager::GetAUPlugInManager())
             lv2->Initialize();
     if (CVSTPlugInManager::CreateVSTPlugInManagerStaticInstance() == kStatusNoErr)
-        if (CVSTPlugInManager* vst = CVSTPlugInManager::GetVSTPlugInManager())
+        if (CVSTPlugInManager* vst = CVSTPlugInManager::GetVSTPlugInManager()) {
+            // Describing new plug-ins can take a while on a first start: the
+            // splash names each one with the count and stays drawn.
+            CVSTPlugInManager::SetScanProgress([](const std::string& inName, std::size_t inDone, std::size_t inTotal) {
+                if (CXSplashDLG* splash = CXSplashDLG::GetSplashDLG())
+                    splash->ShowPlugInScan(inName, inDone, inTotal);
+            });
             vst->Initialize();
+            CVSTPlugInManager::SetScanProgress({});
+        }
     if (!mControlWnd)
         return kStatusNoErr;
     return PlugInMenus::BuildPlugInMenus(
@@ -485,7 +495,7 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
     OSStatus readStatus = kStatusNoErr;
     switch (SniffFileKind(inPath, &readStatus)) {
     case FileKind::kMissing:
-        DoErrorByCode(kStatusFileNotFound, 0);
+        CAudioFileFactory::PostFileErrorMessage(kStatusFileNotFound, inPath);
         return kStatusFileNotFound;
     case FileKind::kUnreadable:
         ReportUnreadableFile(inPath, readStatus);

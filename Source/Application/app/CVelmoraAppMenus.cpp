@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include "AppCommands.h"
 #include "AppResources.h"
@@ -20,6 +21,7 @@
 #include "CRecentDocList.h"
 #include "CResourceUtilities.h"
 #include "CXCommandActions.h"
+#include "CXDocWindow.h"
 #include "CXMenuBarResource.h"
 #include "CXWindow.h"
 #include "MenuCommandNames.h"
@@ -61,6 +63,17 @@ void CVelmoraApp::BuildMenus()
                 ->setProperty("command", 0);
     for (QAction* action : mActions->Actions())
         mControlWnd->addAction(action);
+    // Every document window carries the same menus (the very menus of this
+    // bar, so that what the program puts in them later is there too): the
+    // menus stay at hand when the main window is hidden or behind.
+    const QPointer<QMenuBar> shared = bar;
+    CXDocWindow::SetMenuBarMaker([shared](CXDocWindow& ioWindow) -> QMenuBar* {
+        auto* windowBar = new QMenuBar(&ioWindow);
+        windowBar->setNativeMenuBar(false);
+        if (shared)
+            windowBar->addActions(shared->actions());
+        return windowBar;
+    });
 }
 
 QMenu* CVelmoraApp::FindSubmenu(std::int32_t inParentCommand) const

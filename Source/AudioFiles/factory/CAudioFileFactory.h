@@ -296,8 +296,11 @@ public:
     // alert and 23489.
     static OSStatus DeleteFile(const FSRef* inFileRef);
     static OSStatus DeleteFile(const FSSpec* inSpec);
-    // Shows the error alert for a file error (nothing for 0).
-    static void PostFileErrorMessage(OSStatus inCode);
+    // Shows the error alert for a file error (nothing for 0): what went
+    // wrong in words, after the file's name when a path is given.
+    static void PostFileErrorMessage(OSStatus inCode, const std::string& inPath = {});
+    // The alert's text: "“name”: " before the reason when a path is given.
+    static std::string FileErrorText(OSStatus inCode, const std::string& inPath);
     // A new temporary file without a factory instance (the overview cache of
     // a physical file made outside the factory).
     static OSStatus MakeTempFile(CFile** outFile, std::int16_t inVolume, OSType inType, OSType inCreator);

@@ -124,7 +124,7 @@ OSStatus CAudioFileFactory::GetAudioFileFromFile(CAudioFile** outFile, const FSR
         }
     }
     if (status != kStatusNoErr)
-        PostFileErrorMessage(status);
+        PostFileErrorMessage(status, inFileRef->path);
     return status;
 }
 
@@ -305,7 +305,7 @@ OSStatus CAudioFileFactory::GetNewEmptyAudioFile(CAudioFile** outFile, const std
         status = CreateNewAudioFileHD(outFile, &fileRef, inWithOverview, inProperties, inRegister, inEditable, 0,
                                       inRaw, inPrms);
     if (status != kStatusNoErr)
-        PostFileErrorMessage(status);
+        PostFileErrorMessage(status, fileRef.path.empty() ? inURL : fileRef.path);
     return status;
 }
 
@@ -395,10 +395,10 @@ OSStatus CAudioFileFactory::GetNewRecAudioFile(CAudioFile** outFile, const CXStr
             prms = *inPrms;
         else
             GetNewAudioFileDefaults(&prms, nullptr);
-        status = GetNewEmptyAudioFile(outFile, url, &prms, 0, kPropertiesAll, 0, 0, 0, nullptr);
+        // A failure there has been shown already.
+        return GetNewEmptyAudioFile(outFile, url, &prms, 0, kPropertiesAll, 0, 0, 0, nullptr);
     }
-    if (status != kStatusNoErr)
-        PostFileErrorMessage(status);
+    PostFileErrorMessage(status);
     return status;
 }
 
@@ -508,7 +508,7 @@ OSStatus CAudioFileFactory::GetAudioFileInfo(const FSRef* inFileRef, CAudioFileP
     if (physicalFile != nullptr)
         physicalFile->Release(nullptr);
     if (status != kStatusNoErr)
-        PostFileErrorMessage(status);
+        PostFileErrorMessage(status, inFileRef->path);
     return status;
 }
 
@@ -556,7 +556,7 @@ OSStatus CAudioFileFactory::DeleteFile(const FSRef* inFileRef)
     }
     const OSStatus status = FileSystem::Delete(inFileRef->path);
     if (status != kStatusNoErr)
-        PostFileErrorMessage(status);
+        PostFileErrorMessage(status, inFileRef->path);
     return status;
 }
 
@@ -614,7 +614,24 @@ OSStatus CAudioFileFactory::ReleaseAll()
 
 // ---- Messages ------------------------------------------------------------------------------------------------
 
-void CAudioFileFactory::PostFileErrorMessage(OSStatus inCode)
+std::string CAudioFileFactory::FileErrorText(OSStatus inCode, const std::string& inPath)
+{
+    std::string reason;
+    if (const std::int16_t entry = FileErrorEntry(inCode); entry != 0) {
+        reason = CAppError::GetListTextWithFallback(kFileErrorStringList, entry);
+    } else {
+        Str255 text;
+        if (CAppError::GetTextByCode(inCode, text) && text[0] != 0)
+            reason.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+        else
+            reason = CAppError::GetListTextWithFallback(kFileErrorStringList, kFileErrorDefaultEntry);
+    }
+    if (inPath.empty())
+        return reason;
+    return "\u201C" + FileSystem::GetName(inPath) + "\u201D: " + reason;
+}
+
+void CAudioFileFactory::PostFileErrorMessage(OSStatus inCode, const std::string& inPath)
 {
     if (inCode == kStatusNoErr)
         return;
@@ -622,10 +639,13 @@ void CAudioFileFactory::PostFileErrorMessage(OSStatus inCode)
         DoMemError();
         return;
     }
-    if (const std::int16_t entry = FileErrorEntry(inCode); entry != 0) {
-        ::DoErrorByID(kFileErrorStringList, entry, inCode);
+    // Codes whose text is empty (a cancel, a failure shown already) show nothing.
+    Str255 text;
+    if (FileErrorEntry(inCode) == 0 && CAppError::GetTextByCode(inCode, text) && text[0] == 0)
         return;
+    try {
+        CAppError::DoErrorText(FileErrorText(inCode, inPath), inCode);
+    } catch (const std::bad_alloc&) {
+        DoMemError();
     }
-    if (!DoErrorByCode(inCode))
-        ::DoErrorByID(kFileErrorStringList, kFileErrorDefaultEntry, inCode);
 }

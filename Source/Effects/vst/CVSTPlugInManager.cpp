@@ -27,6 +27,7 @@ bool gSearchSystemFolder = true;
 bool gAskBeforeToScan = true;
 bool gUseDatabase = true;
 unsigned gValidationsAtOnce = 0;
+CVSTPlugInManager::ScanProgress gScanProgress;
 FSSpec gVstPlugInsFolder;
 CVSTPlugInManager* gVSTPlugInManager = nullptr;
 
@@ -91,6 +92,7 @@ bool CVSTPlugInManager::GetAskBeforeToScanVSTFlag() { return gAskBeforeToScan; }
 void CVSTPlugInManager::SetUseVST_DBFlag(bool inOn) { gUseDatabase = inOn; }
 bool CVSTPlugInManager::GetUseVST_DBFlag() { return gUseDatabase; }
 void CVSTPlugInManager::SetValidationsAtOnce(unsigned inCount) { gValidationsAtOnce = inCount; }
+void CVSTPlugInManager::SetScanProgress(ScanProgress inProgress) { gScanProgress = std::move(inProgress); }
 void CVSTPlugInManager::SetVSTPlugInFolderFSSpec(const FSSpec& inFolder) { gVstPlugInsFolder = inFolder; }
 FSSpec CVSTPlugInManager::GetVSTPlugInFolderFSSpec() { return gVstPlugInsFolder; }
 
@@ -332,9 +334,19 @@ void CVSTPlugInManager::ValidateQueued()
     for (const Queued& plugIn : queued)
         paths.push_back(plugIn.path);
     std::vector<Entry> described(queued.size());
+    // The progress names a plug-in by its file, without folder and ".so".
+    std::size_t done = 0;
+    std::string current;
+    const auto tell = [&](std::size_t inIndex) {
+        current = std::filesystem::path(paths[inIndex]).stem().string();
+        if (gScanProgress)
+            gScanProgress(current, done, paths.size());
+    };
     VSTPlugInValidator::DescribeAll(
         paths, kValidationTimeoutMilliseconds, gValidationsAtOnce,
         [&](const std::vector<std::size_t>& inIndices) {
+            for (const std::size_t index : inIndices)
+                tell(index);
             mValidatedCount += static_cast<std::uint32_t>(inIndices.size());
             if (!gUseDatabase)
                 return;
@@ -344,6 +356,8 @@ void CVSTPlugInManager::ValidateQueued()
             VST_DBSaveFile();
         },
         [&](std::size_t inIndex, OSStatus inStatus, const VSTPlugInDescription& inDescription) {
+            ++done;
+            tell(inIndex);
             described[inIndex].path = queued[inIndex].path;
             if (inStatus != 0)
                 return;
@@ -354,7 +368,9 @@ void CVSTPlugInManager::ValidateQueued()
                 if (const std::size_t row = mDatabase.Search(plugIn.path, plugIn.createDate, plugIn.modDate); row != 0)
                     mDatabase.Replace(row, inDescription);
             }
-        });
+        },
+        gScanProgress ? std::function<void()>([&] { gScanProgress(current, done, paths.size()); })
+                      : std::function<void()>());
     for (const Entry& entry : described)
         AddDescribed(entry);
 }

@@ -15,7 +15,9 @@
 // VST_PATH (folders separated by ':') replaces the user and system folders.
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +57,12 @@ public:
     static bool GetUseVST_DBFlag();
     // How many new plug-ins are described at once; 0 (the default): one per core.
     static void SetValidationsAtOnce(unsigned inCount);
+    // Told how a scan's describing of new plug-ins goes: the name of the
+    // plug-in that starts or ends, how many have ended and how many there
+    // are; told again (with the last name) every few hundredths of a second
+    // while children run, so that the program keeps its windows drawn.
+    using ScanProgress = std::function<void(const std::string& inName, std::size_t inDone, std::size_t inTotal)>;
+    static void SetScanProgress(ScanProgress inProgress);
     // The program's own plug-in folder. Without a folder: "VstPlugIns" in the
     // program's data folder, made when missing.
     static OSStatus InitVSTPlugInFolderFSSpec(const FSSpec* inFolder = nullptr);

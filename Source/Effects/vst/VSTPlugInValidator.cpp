@@ -122,7 +122,8 @@ void VSTPlugInValidator::DescribeAll(
     const std::vector<std::string>& inPaths, int inTimeoutMilliseconds, unsigned inAtOnce,
     const std::function<void(const std::vector<std::size_t>& inIndices)>& inBeforeChildren,
     const std::function<void(std::size_t inIndex, OSStatus inStatus, const VSTPlugInDescription& inDescription)>&
-        inAfterChild)
+        inAfterChild,
+    const std::function<void()>& inWhileWaiting)
 {
     const std::size_t atOnce = inAtOnce == 0 ? CWorkTeam::Cores() : inAtOnce;
     std::vector<Child> running;
@@ -160,8 +161,12 @@ void VSTPlugInValidator::DescribeAll(
             soonest = std::min(soonest, child.deadline);
             polled.push_back(pollfd{child.fd, POLLIN, 0});
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(soonest - Clock::now()).count();
-        const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<std::int64_t>(wait, 0)));
+        auto wait = std::max<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(soonest - Clock::now()).count(), 0);
+        if (inWhileWaiting)
+            wait = std::min<std::int64_t>(wait, kWaitingIntervalMilliseconds);
+        const int ready = ::poll(polled.data(), polled.size(), static_cast<int>(wait));
+        if (inWhileWaiting)
+            inWhileWaiting();
         if (ready < 0 && errno != EINTR) {
             // The pipes cannot be watched: every child still running fails.
             while (!running.empty())

@@ -26,10 +26,14 @@ public:
     // inBeforeChildren(indices) runs just before the children of those
     // plug-ins start (those that start together) and inAfterChild(i, status,
     // description) once the child of plug-in i has ended (in the order the
-    // children end); both on the calling thread.
+    // children end); both on the calling thread. inWhileWaiting, when given,
+    // runs at least every kWaitingIntervalMilliseconds while children run
+    // (the caller keeps its windows drawn there).
+    static constexpr int kWaitingIntervalMilliseconds = 50;
     static void DescribeAll(
         const std::vector<std::string>& inPaths, int inTimeoutMilliseconds, unsigned inAtOnce,
         const std::function<void(const std::vector<std::size_t>& inIndices)>& inBeforeChildren,
         const std::function<void(std::size_t inIndex, OSStatus inStatus, const VSTPlugInDescription& inDescription)>&
-            inAfterChild);
+            inAfterChild,
+        const std::function<void()>& inWhileWaiting = {});
 };

@@ -25,36 +25,36 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {2415, ""},
     {2396, "Unknown Internal Error"},
     {-108, "Sorry, memory is getting low. It is not possible to complete this operation."},
-    {-33, "Error: Directory is full"},
-    {-34, "Error: Disk is full"},
-    {-35, "Error: no such volume"},
-    {-36, "Error: I/O error (bummers)"},
-    {-37, "Error: there may be no bad names in the final system!"},
-    {-38, "Error: File not open"},
-    {-39, "Error: End of file"},
-    {-40, "Error: tried to position to before start of file (r/w)"},
-    {-41, "Error: memory full (open) or file won't fit (load)"},
-    {-42, "Error: too many files open"},
-    {-43, "Error: File not found"},
-    {-44, "Error: diskette is write protected."},
-    {-45, "Error: file is locked"},
-    {-46, "Error: volume is locked"},
-    {-47, "Error: File is busy (delete)"},
-    {-48, "Error: duplicate filename (rename)"},
-    {-49, "Error: file already open with write permission"},
+    {-33, "The folder is full: no more files can be made in it."},
+    {-34, "The disk is full: free some space and try again."},
+    {-35, "The disk or volume cannot be found."},
+    {-36, "The disk reported a read or write error."},
+    {-37, "The file name is not valid."},
+    {-38, "The file is not open."},
+    {-39, "The file ends before its data does: it may be truncated."},
+    {-40, "A position before the start of the file was asked for."},
+    {-41, "There is not enough memory to load the file."},
+    {-42, "Too many files are open."},
+    {-43, "The file cannot be found."},
+    {-44, "The file or its folder is read-only: nothing can be written there."},
+    {-45, "The file is read-only."},
+    {-46, "The disk is read-only."},
+    {-47, "The file is in use by another program."},
+    {-48, "A file of that name exists already."},
+    {-49, "The file is open for writing already."},
     {-50, "Error in user parameter list"},
-    {-51, "Error: refnum error"},
-    {-52, "Error: get file position error"},
-    {-53, "Error: volume not on line error (was Ejected)"},
-    {-54, "Error: permissions error (on file open)"},
-    {-55, "Error: drive volume already on-line at MountVol"},
-    {-57, "Error: not a mac diskette (sig bytes are wrong)"},
-    {-58, "Error: volume in question belongs to an external fs"},
-    {-59, "Error: file system internal error:during rename the old entry was deleted but could not be restored."},
-    {-60, "Error: bad master directory block"},
-    {-61, "Error: write permissions error"},
-    {-120, "Error: Directory not found"},
-    {-124, "Error: Server volume has been disconnected."},
+    {-51, "The file is not open."},
+    {-52, "The position in the file cannot be read."},
+    {-53, "The disk is no longer mounted."},
+    {-54, "You have no permission to open this file or its folder."},
+    {-55, "The disk is mounted already."},
+    {-57, "The disk has a file system that cannot be read."},
+    {-58, "The disk belongs to a file system that cannot be used here."},
+    {-59, "The file system failed while renaming: the old name could not be restored."},
+    {-60, "The disk's file system is damaged."},
+    {-61, "You have no permission to write this file or its folder."},
+    {-120, "The folder cannot be found."},
+    {-124, "The network disk has been disconnected."},
     {-5000, "Error: Insufficient access privileges for operation."},
     {-5001, "Error: Further information required to complete AFPLogin call."},
     {-5002, "Error: Unknown user authentication method specified."},
@@ -156,10 +156,20 @@ bool CAppError::GetTextByCode(OSStatus inCode, StringPtr outText)
 
 void CAppError::DoError(ConstStringPtr inText, OSStatus inCode, std::uint8_t inFatal)
 {
+    std::string text;
     try {
-        const CXString message(inText);
+        text = CXString(inText).GetUTF8();
+    } catch (...) {
+        // A report that cannot be shown is dropped; the caller goes on.
+    }
+    DoErrorText(text, inCode, inFatal);
+}
+
+void CAppError::DoErrorText(const std::string& inText, OSStatus inCode, std::uint8_t inFatal)
+{
+    try {
         const std::string explanation = "[ Error ID =" + std::to_string(inCode) + " ]";
-        CXAlert::DoError(message.c_str(), explanation.c_str(), 0, kAlertDefaultText);
+        CXAlert::DoError(inText.c_str(), explanation.c_str(), 0, kAlertDefaultText);
     } catch (...) {
         // A report that cannot be shown is dropped; the caller goes on.
     }

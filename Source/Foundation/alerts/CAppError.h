@@ -11,6 +11,7 @@
 // button) shows the system's default title.
 
 #include <cstdint>
+#include <string>
 
 #include "AlertPresenter.h"
 #include "MacTypes.h"
@@ -34,6 +35,8 @@ public:
     // A stop alert with the text and the explanation "[ Error ID =<code> ]";
     // with the fatal flag the program ends after the alert closes.
     static void DoError(ConstStringPtr inText, OSStatus inCode, std::uint8_t inFatal);
+    // The same with UTF-8 text of any length.
+    static void DoErrorText(const std::string& inText, OSStatus inCode, std::uint8_t inFatal = 0);
 
     // The table's text of the code as DoError. Shows nothing for 0, for codes
     // whose text is empty (-128, 2415) and for codes without a row. True when

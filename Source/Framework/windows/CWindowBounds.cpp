@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include "CWindowPlacement.h"
+#include "CXDrawerWindow.h"
 #include "CXStream.h"
 
 namespace {
@@ -35,10 +37,20 @@ void CWindowBounds::RestoreBounds(QWidget* inWindow, const Rect& inBounds)
     const QRect inner = inWindow->geometry();
     const int extraWidth = frame.width() - inner.width();
     const int extraHeight = frame.height() - inner.height();
-    if (width > extraWidth && height > extraHeight)
-        inWindow->resize(width - extraWidth, height - extraHeight);
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+    if (width > extraWidth && height > extraHeight) {
+        // The size the window had when it was stored, even below the least
+        // size a new window of its kind gets.
+        const QSize stored(width - extraWidth, height - extraHeight);
+        inWindow->setMinimumSize(inWindow->minimumSize().boundedTo(stored));
+        inWindow->resize(stored);
+    }
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) {
         inWindow->move(inBounds.left, inBounds.top + kMenuBarHeight);
+        // A place stored on a larger or another screen is moved in; a
+        // drawer's place is its parent's.
+        if (dynamic_cast<CXDrawerWindow*>(inWindow) == nullptr)
+            CWindowPlacement::KeepOnScreen(inWindow);
+    }
 }
 
 void CWindowBounds::Write(CXStream& inStream, const Rect& inBounds)

@@ -4,8 +4,10 @@
 // 16-bit values (top, left, bottom, right), clamped into that range; read
 // back, the window is moved to (left, top + menu bar height) and sized so
 // that its frame has the stored size. There is no menu bar above the
-// windows here (height 0). A platform that places windows itself (Wayland)
-// keeps only the size.
+// windows here (height 0). A stored place that no longer fits the screen
+// (another screen, a smaller one) is moved in, and shrunk where it must (a
+// drawer's place is its parent's). A
+// platform that places windows itself (Wayland) keeps only the size.
 
 #include "MacTypes.h"
 

@@ -5,4 +5,6 @@ CXDocToolWindow::CXDocToolWindow(const std::string& inWindowName, const std::str
     : CXDocWindow(inWindowName, inFileName, inHandler, inParent)
 {
     SetHideOnDeactivated(true);
+    // A tool beside the document's window: the menus are on that window.
+    SetMenuBar(nullptr);
 }

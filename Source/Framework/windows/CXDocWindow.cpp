@@ -8,6 +8,12 @@
 namespace {
 bool sDisposeOnClose = true;
 
+CXDocWindow::MenuBarMaker& MenuBarMakerOfWindows()
+{
+    static CXDocWindow::MenuBarMaker sMaker;
+    return sMaker;
+}
+
 template <typename F> OSStatus Forward(CCommandHandler* inHandler, F inCall)
 {
     if (inHandler == nullptr)
@@ -27,6 +33,13 @@ CXDocWindow::CXDocWindow(const std::string& inWindowName, const std::string& inF
     : CXWindow(inWindowName, inFileName, inParent), mHandler(inHandler)
 {
     setFocusPolicy(Qt::StrongFocus);
+    if (IsLoaded() && MenuBarMakerOfWindows())
+        SetMenuBar(MenuBarMakerOfWindows()(*this));
+}
+
+void CXDocWindow::SetMenuBarMaker(MenuBarMaker inMaker)
+{
+    MenuBarMakerOfWindows() = std::move(inMaker);
 }
 
 CXDocWindow::~CXDocWindow()

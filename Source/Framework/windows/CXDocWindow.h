@@ -5,11 +5,13 @@
 // disposed on closing (the default) and 1209 (hide) otherwise.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "CXWindow.h"
 
 class CCommandHandler;
+class QMenuBar;
 
 constexpr std::int32_t kCmdCloseDocument = 4;
 constexpr std::int32_t kCmdHideDocumentWindow = 1209;
@@ -22,6 +24,12 @@ public:
 
     virtual OSStatus SetCommandHandler(CCommandHandler* inHandler);
     CCommandHandler* GetCommandHandler() const { return mHandler; }
+
+    // The menu bar every document window made from now on carries (the
+    // program's menus, so that they stay at hand whichever window is in
+    // front); none leaves new windows without a bar.
+    using MenuBarMaker = std::function<QMenuBar*(CXDocWindow&)>;
+    static void SetMenuBarMaker(MenuBarMaker inMaker);
 
     static void SetDisposeOnClosingWndFlag(bool inDispose);
     static bool GetDisposeOnClosingWndFlag();

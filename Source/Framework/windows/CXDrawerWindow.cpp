@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "CAppError.h"
+#include "CWindowPlacement.h"
 #include "CXButton.h"
 #include "CXHeaderImage.h"
 #include "CXScrollerView.h"
@@ -16,7 +17,7 @@ CXDrawerWindow::CXDrawerWindow(const std::string& inWindowName, const std::strin
                                QWidget* inParentWindow, std::uint32_t inPreferredEdge)
     : CXWindow(inWindowName, inFileName, nullptr)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setWindowFlags(Qt::Tool);
     if (inParentWindow != nullptr)
         SetDrawerParent(inParentWindow);
     SetDrawerPreferredEdge(inPreferredEdge);
@@ -37,7 +38,7 @@ OSStatus CXDrawerWindow::SetDrawerParent(QWidget* inParentWindow)
     mDrawerParent = inParentWindow;
     // A tool window of the parent stays above it and goes with it.
     const bool visible = isVisible();
-    setParent(inParentWindow, Qt::Tool | Qt::FramelessWindowHint);
+    setParent(inParentWindow, Qt::Tool);
     if (mDrawerParent) {
         mDrawerParent->installEventFilter(this);
         PlaceAgainstParent();
@@ -71,29 +72,38 @@ OSStatus CXDrawerWindow::SetDrawerPreferredEdge(std::uint32_t inEdge)
     return kStatusNoErr;
 }
 
+QSize CXDrawerWindow::FrameSize() const
+{
+    return size().grownBy(CWindowPlacement::FrameMargins(this));
+}
+
 std::uint32_t CXDrawerWindow::GetDrawerCurrentEdge() const
 {
     const std::uint32_t preferred = mPreferredEdge == kWindowEdgeDefault ? kWindowEdgeLeft : mPreferredEdge;
     // A drawer with no room on its preferred side of the screen opens on
     // the opposite side when there is room there.
-    QScreen* screen = mDrawerParent ? mDrawerParent->screen() : nullptr;
-    if (screen == nullptr)
+    if (!mDrawerParent)
         return preferred;
-    const QRect room = screen->availableGeometry();
-    const QRect frame = mDrawerParent->frameGeometry();
+    const QRect room = CWindowPlacement::AvailableArea(mDrawerParent);
+    const QRect frame = CWindowPlacement::FrameOf(mDrawerParent);
+    const QSize own = FrameSize();
     switch (preferred) {
     case kWindowEdgeLeft:
-        return frame.left() - width() < room.left() && frame.right() + width() <= room.right() ? kWindowEdgeRight
-                                                                                                : preferred;
+        return frame.left() - own.width() < room.left() && frame.right() + own.width() <= room.right()
+                   ? kWindowEdgeRight
+                   : preferred;
     case kWindowEdgeRight:
-        return frame.right() + width() > room.right() && frame.left() - width() >= room.left() ? kWindowEdgeLeft
-                                                                                                 : preferred;
+        return frame.right() + own.width() > room.right() && frame.left() - own.width() >= room.left()
+                   ? kWindowEdgeLeft
+                   : preferred;
     case kWindowEdgeTop:
-        return frame.top() - height() < room.top() && frame.bottom() + height() <= room.bottom() ? kWindowEdgeBottom
-                                                                                                  : preferred;
+        return frame.top() - own.height() < room.top() && frame.bottom() + own.height() <= room.bottom()
+                   ? kWindowEdgeBottom
+                   : preferred;
     case kWindowEdgeBottom:
-        return frame.bottom() + height() > room.bottom() && frame.top() - height() >= room.top() ? kWindowEdgeTop
-                                                                                                   : preferred;
+        return frame.bottom() + own.height() > room.bottom() && frame.top() - own.height() >= room.top()
+                   ? kWindowEdgeTop
+                   : preferred;
     default:
         return preferred;
     }
@@ -106,8 +116,10 @@ std::uint32_t CXDrawerWindow::GetDrawerState() const
 
 void CXDrawerWindow::Show()
 {
+    // Placed before it shows, then again: a shown drawer makes its room.
     PlaceAgainstParent();
     show();
+    PlaceAgainstParent();
 }
 
 void CXDrawerWindow::Hide()
@@ -124,46 +136,68 @@ OSStatus CXDrawerWindow::ToggleDrawer()
     return kStatusNoErr;
 }
 
+void CXDrawerWindow::MakeRoomBesideParent(std::uint32_t inEdge)
+{
+    if (inEdge != kWindowEdgeLeft && inEdge != kWindowEdgeRight)
+        return;
+    const QRect room = CWindowPlacement::AvailableArea(mDrawerParent);
+    const QRect frame = CWindowPlacement::FrameOf(mDrawerParent);
+    const int need = FrameSize().width();
+    if (room.isEmpty() || frame.left() - need >= room.left() || frame.right() + need <= room.right())
+        return;
+    // A parent too narrow to give up the room keeps its place; the drawer
+    // then opens over its edge.
+    constexpr int kLeastParentWidth = 320;
+    QRect narrowed = CWindowPlacement::FitInto(frame, room);
+    if (inEdge == kWindowEdgeLeft)
+        narrowed.setLeft(std::max(narrowed.left(), room.left() + need));
+    else
+        narrowed.setRight(std::min(narrowed.right(), room.right() - need));
+    if (narrowed.width() < kLeastParentWidth)
+        return;
+    CWindowPlacement::SetFrame(mDrawerParent, narrowed);
+}
+
 void CXDrawerWindow::PlaceAgainstParent()
 {
-    if (!mDrawerParent)
+    if (!mDrawerParent || mPlacing)
         return;
-    const QRect frame = mDrawerParent->frameGeometry();
-    const QRect inner = mDrawerParent->geometry();
+    mPlacing = true;
+    const std::uint32_t edge = GetDrawerCurrentEdge();
+    if (isVisible())
+        MakeRoomBesideParent(edge);
+    const QRect frame = CWindowPlacement::FrameOf(mDrawerParent);
+    const QSize own = FrameSize();
     const int leading = static_cast<int>(mLeading);
     const int trailing = static_cast<int>(mTrailing);
-    switch (GetDrawerCurrentEdge()) {
+    QRect placed;
+    switch (edge) {
     case kWindowEdgeRight:
-        setGeometry(frame.right() + 1, inner.top() + leading, width(), std::max(0, inner.height() - leading - trailing));
+        placed = QRect(frame.right() + 1, frame.top() + leading, own.width(),
+                       std::max(0, frame.height() - leading - trailing));
         break;
     case kWindowEdgeTop:
-        setGeometry(inner.left() + leading, frame.top() - height(), std::max(0, inner.width() - leading - trailing),
-                    height());
+        placed = QRect(frame.left() + leading, frame.top() - own.height(),
+                       std::max(0, frame.width() - leading - trailing), own.height());
         break;
     case kWindowEdgeBottom:
-        setGeometry(inner.left() + leading, frame.bottom() + 1, std::max(0, inner.width() - leading - trailing),
-                    height());
+        placed = QRect(frame.left() + leading, frame.bottom() + 1, std::max(0, frame.width() - leading - trailing),
+                       own.height());
         break;
     default:
-        setGeometry(frame.left() - width(), inner.top() + leading, width(),
-                    std::max(0, inner.height() - leading - trailing));
+        placed = QRect(frame.left() - own.width(), frame.top() + leading, own.width(),
+                       std::max(0, frame.height() - leading - trailing));
         break;
     }
-    // With no room beside the parent on either side (a parent that fills
-    // the screen), the drawer opens over the parent's edge, inside the
-    // screen's available area, never off screen.
-    if (QScreen* screen = mDrawerParent->screen(); screen != nullptr) {
-        const QRect room = screen->availableGeometry();
-        QRect placed = geometry();
-        placed.setWidth(std::min(placed.width(), room.width()));
-        placed.setHeight(std::min(placed.height(), room.height()));
-        placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() + 1 - placed.width()));
-        placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
-        if (placed != geometry())
-            setGeometry(placed);
-    }
+    // Never off screen: with no room beside a parent that could not give
+    // any, the drawer opens over the parent's edge inside the available area.
+    placed = CWindowPlacement::FitInto(placed, CWindowPlacement::AvailableArea(mDrawerParent));
+    const QRect inner = placed.marginsRemoved(CWindowPlacement::FrameMargins(this));
+    if (inner != geometry())
+        setGeometry(inner);
     if (GetRootControl() != nullptr)
         GetRootControl()->resize(size());
+    mPlacing = false;
 }
 
 bool CXDrawerWindow::eventFilter(QObject* inObject, QEvent* inEvent)

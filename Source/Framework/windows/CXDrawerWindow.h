@@ -1,9 +1,12 @@
 #pragma once
 // A window loaded from an interface file that slides out of an edge of a
-// parent window: a frameless tool window kept flush with that edge of the
-// parent (left by default) while the parent moves or resizes. Show opens it,
-// Hide closes it; both finish at once. The leading and trailing offsets
-// shorten it at the parent's top (left) and bottom (right) ends.
+// parent window: a tool window with its own title bar, kept flush with that
+// edge of the parent (left by default) while the parent moves or resizes.
+// Where the screen has no room on either side of the parent, the parent
+// gives up the room on the drawer's side, so that the drawer never covers
+// it. Show opens it, Hide closes it; both finish at once. The leading and
+// trailing offsets shorten it at the parent's top (left) and bottom (right)
+// ends.
 
 #include <cstdint>
 #include <string>
@@ -102,6 +105,11 @@ protected:
     bool eventFilter(QObject* inObject, QEvent* inEvent) override;
 
 private:
+    // The drawer's size with the frame the window manager gives it.
+    QSize FrameSize() const;
+    // Narrows the parent when neither side has room for a side drawer.
+    void MakeRoomBesideParent(std::uint32_t inEdge);
+    bool mPlacing = false;
     QPointer<QWidget> mDrawerParent;
     std::uint32_t mPreferredEdge = kWindowEdgeDefault;
     float mLeading = 0.0f;

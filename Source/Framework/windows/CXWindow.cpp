@@ -6,11 +6,14 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "CXCommandActions.h"
 #include "CXInterfaceFile.h"
+#include "CWindowPlacement.h"
 #include "CXView.h"
 #include "KeyModifiers.h"
 #include "StatusCodes.h"
@@ -65,7 +68,47 @@ OSStatus CXWindow::ResizeWindowTo(std::int16_t inWidth, std::int16_t inHeight)
     const int right = std::min<int>(x() + inWidth, 32767);
     const int bottom = std::min<int>(y() + inHeight, 32767);
     return SetContentSize(static_cast<std::int16_t>(std::max(0, right - x())),
-                          static_cast<std::int16_t>(std::max(0, bottom - y())));
+                          static_cast<std::int16_t>(std::max(0, bottom - y() - GetMenuBarHeight())));
+}
+
+void CXWindow::SetMenuBar(QMenuBar* inBar)
+{
+    if (inBar == mMenuBar)
+        return;
+    const int previous = GetMenuBarHeight();
+    delete mMenuBar.data();
+    mMenuBar = inBar;
+    mMenuBarHeight = 0;
+    if (inBar != nullptr) {
+        inBar->setParent(this);
+        mMenuBarHeight = std::max(1, inBar->sizeHint().height());
+        inBar->setGeometry(0, 0, width(), mMenuBarHeight);
+        inBar->show();
+    }
+    const int change = mMenuBarHeight - previous;
+    if (mContent != nullptr)
+        mContent->move(0, mMenuBarHeight);
+    setMinimumSize(minimumWidth(), std::max(0, minimumHeight() + change));
+    if (maximumHeight() < QWIDGETSIZE_MAX)
+        setMaximumHeight(std::max(minimumHeight(), maximumHeight() + change));
+    resize(width(), std::max(0, height() + change));
+}
+
+QMenuBar* CXWindow::GetMenuBar() const
+{
+    return mMenuBar.data();
+}
+
+int CXWindow::GetMenuBarHeight() const
+{
+    return mMenuBar != nullptr ? mMenuBarHeight : 0;
+}
+
+void CXWindow::resizeEvent(QResizeEvent* inEvent)
+{
+    if (mMenuBar != nullptr)
+        mMenuBar->setGeometry(0, 0, width(), mMenuBarHeight);
+    QWidget::resizeEvent(inEvent);
 }
 
 OSStatus CXWindow::MoveWindowBy(std::int16_t inDX, std::int16_t inDY)
@@ -84,15 +127,11 @@ OSStatus CXWindow::MaximazeWindowToMainDisplay(std::int16_t inLeftMargin, std::i
         area.setLeft(area.left() + inLeftMargin);
     if (area.height() > inTopMargin)
         area.setTop(area.top() + inTopMargin);
-    // The area is the whole window, frame included: place the frame there.
-    const QRect frame = frameGeometry();
-    const QRect inner = geometry();
-    const int frameLeft = inner.left() - frame.left();
-    const int frameTop = inner.top() - frame.top();
-    const int frameWidth = frame.width() - inner.width();
-    const int frameHeight = frame.height() - inner.height();
-    setGeometry(area.left() + frameLeft, area.top() + frameTop, std::max(0, area.width() - frameWidth),
-                std::max(0, area.height() - frameHeight));
+    // The area is the whole window, frame included: place the frame there
+    // (the frame a window manager will draw, before the window is shown).
+    const QMargins frame = CWindowPlacement::FrameMargins(this);
+    const QRect inner = area.marginsRemoved(frame);
+    setGeometry(inner.left(), inner.top(), std::max(0, inner.width()), std::max(0, inner.height()));
     return kStatusNoErr;
 }
 
@@ -120,9 +159,9 @@ OSStatus CXWindow::MoveTopLeftOfContentTo(std::int16_t inH, std::int16_t inV)
 
 OSStatus CXWindow::SetContentSize(std::int16_t inWidth, std::int16_t inHeight)
 {
-    resize(std::max<int>(0, inWidth), std::max<int>(0, inHeight));
+    resize(std::max<int>(0, inWidth), std::max<int>(0, inHeight) + GetMenuBarHeight());
     if (mContent != nullptr)
-        mContent->resize(size());
+        mContent->resize(width(), std::max(0, height() - GetMenuBarHeight()));
     return kStatusNoErr;
 }
 

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "ControlID.h"
 #include "MacTypes.h"
+
+class QMenuBar;
 
 class CXWindow : public QWidget {
 public:
@@ -60,8 +63,16 @@ public:
     bool SetHideOnDeactivated(bool inHide);
     bool ShouldHideOnDeactivated() const { return mHideOnDeactivated; }
 
-    // The size of the window as its interface file lays it out.
-    QSize sizeHint() const override { return mLoadedSize; }
+    // The size of the window as its interface file lays it out, with its
+    // menu bar.
+    QSize sizeHint() const override { return mLoadedSize + QSize(0, GetMenuBarHeight()); }
+
+    // A menu bar across the top: the content moves down by the bar's height
+    // and the window grows by as much; the window owns the bar. Null takes
+    // the bar away again.
+    void SetMenuBar(QMenuBar* inBar);
+    QMenuBar* GetMenuBar() const;
+    int GetMenuBarHeight() const;
 
     // A window-modal dialog of this window is open.
     bool HasOpenSheet() const;
@@ -92,6 +103,7 @@ protected:
     void keyPressEvent(QKeyEvent* inEvent) override;
     void keyReleaseEvent(QKeyEvent* inEvent) override;
     void changeEvent(QEvent* inEvent) override;
+    void resizeEvent(QResizeEvent* inEvent) override;
     // Set while Close runs the base's closing.
     bool mClosingByBase = false;
     bool mInCloseEvent = false;
@@ -99,6 +111,8 @@ protected:
 
 private:
     QWidget* mContent = nullptr;
+    QPointer<QMenuBar> mMenuBar;
+    int mMenuBarHeight = 0;
     QSize mLoadedSize;
     OSStatus mLoadStatus = 0;
     bool mHideOnDeactivated = false;

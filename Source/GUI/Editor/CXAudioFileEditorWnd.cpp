@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
-#include <QScreen>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include "CAudioSample.h"
 #include "CAudioGeneratorManagerBase.h"
@@ -21,6 +22,7 @@
 #include "CXImage.h"
 #include "CXPlaybackPositionGUI.h"
 #include "CXViewCreator.h"
+#include "CWindowPlacement.h"
 #include "CXWaveEditorView.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -30,6 +32,22 @@ namespace {
 constexpr ControlID kInfoLineID{TypeCode("info"), 1};
 constexpr std::int32_t kWindowButtons[3] = {6000, 6001, 6002};
 constexpr std::int32_t kWindowButtonCommands[3] = {4010, 1301, 40171};
+
+// The editor placed last: the next one cascades on it while it is shown.
+QPointer<CXAudioFileEditorWnd> sLastPlaced;
+
+// The frame of the editor a new one cascades on: the one in front, else the
+// one placed last; empty when no other editor is shown.
+QRect FrontEditorFrame(const CXAudioFileEditorWnd* inNew)
+{
+    auto* active = dynamic_cast<CXAudioFileEditorWnd*>(QApplication::activeWindow());
+    const CXAudioFileEditorWnd* front = active != nullptr && active != inNew ? active : sLastPlaced.data();
+    if (front == nullptr || front == inNew || !front->isVisible())
+        return {};
+    return front->frameGeometry() != front->geometry()
+               ? front->frameGeometry()
+               : QRect(front->pos(), front->size().grownBy(CWindowPlacement::FrameMargins(front)));
+}
 
 } // namespace
 
@@ -156,14 +174,14 @@ void CXAudioFileEditorWnd::resizeEvent(QResizeEvent* inEvent)
 void CXAudioFileEditorWnd::PlaceInArea(const QRect& inArea)
 {
     const QSize loaded = sizeHint();
-    const int frameWidth = frameGeometry().width() - width();
-    const int frameHeight = frameGeometry().height() - height();
-    const int innerWidth = std::max(1, inArea.width() - frameWidth);
-    const int innerHeight = std::max(1, inArea.height() - frameHeight);
+    // Before the first show the window manager has not told the frame yet.
+    const QMargins frame = CWindowPlacement::FrameMargins(this);
+    const int innerWidth = std::max(1, inArea.width() - frame.left() - frame.right());
+    const int innerHeight = std::max(1, inArea.height() - frame.top() - frame.bottom());
     setMinimumSize(std::min(loaded.width(), innerWidth), std::min(loaded.height(), innerHeight));
     move(inArea.topLeft());
     SetContentSize(static_cast<std::int16_t>(std::min(innerWidth, 32767)),
-                   static_cast<std::int16_t>(std::min(innerHeight, 32767)));
+                   static_cast<std::int16_t>(std::min(std::max(1, innerHeight - GetMenuBarHeight()), 32767)));
 }
 
 void CXAudioFileEditorWnd::showEvent(QShowEvent* inEvent)
@@ -176,7 +194,9 @@ void CXAudioFileEditorWnd::showEvent(QShowEvent* inEvent)
         QRect area = screen->availableGeometry();
         if (area.height() > 2 * sReservedScreenTop)
             area.setTop(area.top() + sReservedScreenTop);
-        PlaceInArea(area);
+        // Each new editor a step below and right of the one in front.
+        PlaceInArea(CWindowPlacement::Cascade(FrontEditorFrame(this), area.size(), area));
+        sLastPlaced = this;
     }
     if (mWaveEditor != nullptr && mWaveEditor->GetScrollingView() != nullptr)
         mWaveEditor->GetScrollingView()->DoHFullZoomOut();
@@ -195,6 +215,9 @@ std::string CXAudioFileEditorWnd::GetAudioFileInfoText() const
                   static_cast<unsigned>(mSample->GetNumOfBitsPerSample()),
                   mSample->GetNumOfChannels() == 1 ? "Mono" : "Stereo", minutes,
                   seconds - static_cast<double>(minutes) * 60.0);
+    // Why Save stays off: the file (or its folder, or its disk) cannot be written.
+    if (!mSample->CanSave())
+        return std::string(text) + " \u2014 read-only: Save As writes a copy";
     return text;
 }
 

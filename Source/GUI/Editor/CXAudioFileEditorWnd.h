@@ -52,7 +52,9 @@ public:
     CXAudioBusGUI* GetBusStrip() const { return mBusStrip.get(); }
     CAudioSample* GetAudioSample() const { return mSample; }
     // Fills inArea (the window's frame included), shrinking below the
-    // interface file's size where the area is smaller.
+    // interface file's size where the area is smaller. A new window fills
+    // the screen's area below the reserved band, cascaded a step below and
+    // right of the editor in front.
     void PlaceInArea(const QRect& inArea);
     // Bounds set before the first show (a project's) stay: no placement then.
     void KeepPlacement() { mPlaced = true; }
@@ -62,7 +64,8 @@ public:
     static int GetReservedScreenTop() { return sReservedScreenTop; }
     // Refreshes the line of the file's parameters.
     virtual void DoUpdateAudioFileInfo();
-    // The text of that line: "<rate> Hz, <bits>-bit, <channels>, <duration>".
+    // The text of that line: "<rate> Hz, <bits>-bit, <channels>, <duration>",
+    // and that the file is read-only when it cannot be saved.
     std::string GetAudioFileInfoText() const;
 
 protected:

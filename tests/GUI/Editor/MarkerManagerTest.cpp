@@ -656,20 +656,25 @@ TEST_F(MarkerManagerTest, LongNamesAreCutBetweenCharacters)
     EXPECT_EQ(mTable->GetRowName(11), longName.substr(0, 254));
 }
 
-TEST_F(MarkerManagerTest, TheDrawerOfAFullScreenEditorOpensInsideTheScreen)
+TEST_F(MarkerManagerTest, TheDrawerOfAFullScreenEditorOpensBesideItWithItsTitle)
 {
     OpenSample();
     MakeDrawer();
+    EXPECT_EQ(mDrawer->windowTitle().toStdString(), "Markers");
+    EXPECT_FALSE(mDrawer->windowFlags().testFlag(Qt::FramelessWindowHint)) << "a title bar of its own";
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     mParent->setGeometry(room);
     mParent->show();
     mDrawer->Show();
-    EXPECT_TRUE(room.contains(mDrawer->geometry())) << "inside the available area";
-    EXPECT_EQ(mDrawer->geometry().left(), room.left()) << "on the editor's left edge";
+    EXPECT_TRUE(room.contains(mDrawer->frameGeometry())) << "inside the available area";
+    EXPECT_EQ(mDrawer->frameGeometry().left(), room.left()) << "at the screen's left edge";
     EXPECT_GT(mDrawer->width(), 0);
+    EXPECT_EQ(mDrawer->frameGeometry().right() + 1, mParent->frameGeometry().left())
+        << "the editor gave up the room: the drawer covers none of it";
+    EXPECT_TRUE(room.contains(mParent->frameGeometry()));
     // A window with room on its left keeps the drawer outside it.
     mParent->setGeometry(room.adjusted(room.width() / 2, 0, 0, 0));
-    EXPECT_EQ(mDrawer->geometry().right() + 1, mParent->frameGeometry().left());
+    EXPECT_EQ(mDrawer->frameGeometry().right() + 1, mParent->frameGeometry().left());
 }
 
 TEST_F(MarkerManagerTest, ASelectionLengthPastTheLastFrameIsRefused)

@@ -221,8 +221,9 @@ void CXPlayListDocWnd::BoundsChanged(int inOldWidth, int inNewWidth)
 void CXPlayListDocWnd::resizeEvent(QResizeEvent* inEvent)
 {
     CXDocWindow::resizeEvent(inEvent);
-    if (QWidget* root = GetRootControl(); root != nullptr && root->size() != inEvent->size())
-        root->resize(inEvent->size());
+    const QSize content = inEvent->size() - QSize(0, GetMenuBarHeight());
+    if (QWidget* root = GetRootControl(); root != nullptr && root->size() != content)
+        root->resize(content);
     if (inEvent->oldSize().isValid())
         BoundsChanged(inEvent->oldSize().width(), inEvent->size().width());
 }

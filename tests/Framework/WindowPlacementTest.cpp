@@ -1,0 +1,102 @@
+// Where windows go: whole inside the screen's available area, new ones
+// cascaded on the one in front, stored places moved in, and the menu bar a
+// window carries above its content.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "CWindowBounds.h"
+#include "CWindowPlacement.h"
+#include "CXWindow.h"
+
+TEST(WindowPlacementTest, AFrameIsMovedAndIfNeedBeShrunkIntoTheArea)
+{
+    const QRect area(0, 30, 1600, 970);
+    struct Case {
+        QRect frame;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},    // inside: stays
+        {{0, 247, 1600, 803}, {0, 197, 1600, 803}},      // bottom below the edge: moved up
+        {{1200, 100, 800, 600}, {800, 100, 800, 600}},   // right edge out: moved left
+        {{200, -20, 800, 600}, {200, 30, 800, 600}},     // title bar above the top: moved down
+        {{-50, 10, 2000, 1200}, {0, 30, 1600, 970}},     // larger than the area: shrunk to it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CWindowPlacement::FitInto(c.frame, area), c.fitted) << c.frame.x() << "," << c.frame.y();
+}
+
+TEST(WindowPlacementTest, NewWindowsCascadeOnTheOneInFrontAndWrapBackToTheCorner)
+{
+    const QRect area(0, 30, 1600, 970);
+    const int step = CWindowPlacement::kCascadeStep;
+    const QRect first = CWindowPlacement::Cascade({}, area.size(), area);
+    EXPECT_EQ(first, area) << "the first fills the area";
+    const QRect second = CWindowPlacement::Cascade(first, area.size(), area);
+    EXPECT_EQ(second, QRect(step, 30 + step, 1600 - step, 970 - step)) << "a step further, still whole on screen";
+    const QRect third = CWindowPlacement::Cascade(second, QSize(400, 300), area);
+    EXPECT_EQ(third, QRect(2 * step, 30 + 2 * step, 400, 300)) << "a smaller one keeps its size";
+    const QRect far(900, 700, 400, 250);
+    EXPECT_EQ(CWindowPlacement::Cascade(far, QSize(400, 300), area).topLeft(), area.topLeft())
+        << "too far down and right: back to the corner";
+}
+
+TEST(WindowPlacementTest, AStoredPlaceOffTheScreenIsMovedIn)
+{
+    QWidget window(nullptr, Qt::Window);
+    const QRect area = CWindowPlacement::AvailableArea(&window);
+    ASSERT_FALSE(area.isEmpty());
+    struct Case {
+        Rect stored; // top, left, bottom, right
+    };
+    const auto short16 = [](int inValue) { return static_cast<std::int16_t>(inValue); };
+    const Case cases[] = {
+        {{short16(area.bottom() - 100), short16(area.left() + 10), short16(area.bottom() + 200), short16(area.left() + 310)}},
+        {{short16(area.top() - 40), short16(area.right() - 50), short16(area.top() + 160), short16(area.right() + 250)}},
+        {{short16(area.top()), short16(area.left()), short16(area.top() + 3 * area.height()),
+          short16(area.left() + 3 * area.width())}},
+    };
+    for (const Case& c : cases) {
+        CWindowBounds::RestoreBounds(&window, c.stored);
+        const QRect frame = CWindowPlacement::FrameOf(&window);
+        EXPECT_TRUE(area.contains(frame)) << c.stored.left << "," << c.stored.top;
+    }
+    // A place that fits stays exactly where it was stored.
+    const Rect fits{short16(area.top() + 20), short16(area.left() + 30), short16(area.top() + 220),
+                    short16(area.left() + 330)};
+    CWindowBounds::RestoreBounds(&window, fits);
+    EXPECT_EQ(CWindowPlacement::FrameOf(&window), QRect(area.left() + 30, area.top() + 20, 300, 200));
+}
+
+TEST(WindowPlacementTest, AMenuBarSitsAboveTheContentWhichKeepsItsSize)
+{
+    CXWindow window("Transport", "Generator");
+    ASSERT_TRUE(window.IsLoaded());
+    window.SetMinMaxSize({0, 0, 32767, 32767});
+    const QSize content = window.GetRootControl()->size();
+    const QSize windowSize = window.size();
+    auto* bar = new QMenuBar;
+    bar->addMenu(QStringLiteral("File"));
+    window.SetMenuBar(bar);
+    const int height = window.GetMenuBarHeight();
+    ASSERT_GT(height, 0);
+    EXPECT_EQ(bar->parentWidget(), &window);
+    EXPECT_EQ(window.GetRootControl()->geometry(), QRect(QPoint(0, height), content));
+    EXPECT_EQ(window.size(), windowSize + QSize(0, height));
+    EXPECT_EQ(window.sizeHint().height(), windowSize.height() + height);
+
+    window.SetContentSize(500, 300);
+    window.show();
+    EXPECT_EQ(window.GetRootControl()->geometry(), QRect(0, height, 500, 300)) << "the content is sized, not the bar";
+    EXPECT_EQ(window.size(), QSize(500, 300 + height));
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 500, height)) << "the bar spans the window";
+
+    window.SetMenuBar(nullptr);
+    EXPECT_EQ(window.GetMenuBarHeight(), 0);
+    EXPECT_EQ(window.GetRootControl()->pos(), QPoint(0, 0));
+    EXPECT_EQ(window.size(), QSize(500, 300));
+}
