@@ -1,16 +1,48 @@
 // velmora: starts the program. A later start hands the files it names to
 // the program that runs already and ends.
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 
+#include <unistd.h>
+
 #include "CVelmoraApp.h"
 #include "CAppError.h"
+#include "CXAudioSampleWaveformGUI.h"
 #include "ProgramDialogs.h"
 #include "SingleInstance.h"
+
+namespace {
+
+// VELMORA_FIRST_WAVEFORM_FD names a descriptor that gets one byte when the
+// first waveform has been painted (how long an open takes, seen from
+// outside).
+int sFirstWaveformDescriptor = -1;
+
+void TellFirstWaveform()
+{
+    const char byte = 'w';
+    [[maybe_unused]] const ssize_t written = ::write(sFirstWaveformDescriptor, &byte, 1);
+}
+
+void WatchFirstWaveform()
+{
+    const char* named = std::getenv("VELMORA_FIRST_WAVEFORM_FD");
+    if (named == nullptr || *named == 0)
+        return;
+    char* end = nullptr;
+    const long descriptor = std::strtol(named, &end, 10);
+    if (*end != 0 || descriptor < 0 || descriptor > 1 << 20)
+        return;
+    sFirstWaveformDescriptor = static_cast<int>(descriptor);
+    CXAudioSampleWaveformGUI::SetFirstWaveformObserver(&TellFirstWaveform);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,6 +60,7 @@ int main(int argc, char** argv)
         sigaddset(&quitSignals, SIGINT);
         sigaddset(&quitSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+        WatchFirstWaveform();
         const ProgramDialogs dialogs;
         CVelmoraApp app;
         // Another start that got here first takes the files.

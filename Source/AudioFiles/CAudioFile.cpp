@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "AudioFileReadStatus.h"
 #include "CAFProcessorOpPrms.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
@@ -329,6 +330,12 @@ OSStatus CAudioFile::ReadStoredFrames(CFileBuffer& ioBuffer, unsigned long inFra
     if (const std::int64_t frameBytes = Frames2Bytes(1); frameBytes > 0)
         frames = std::min<unsigned long>(frames, ioBuffer.GetBufferLength() / static_cast<std::uint64_t>(frameBytes));
     return GetSampleDataSync(ioBuffer.GetDataBuffer(), frames, outGot, inPosition);
+}
+
+OSStatus CAudioFile::ReadStoredFramesShared(CFileBuffer&, unsigned long, unsigned long* outGot, unsigned long)
+{
+    *outGot = 0;
+    return kStatusWrongProperties;
 }
 
 void CAudioFile::GetData(float** outBuffers, unsigned long inChannels, unsigned long inFrames,

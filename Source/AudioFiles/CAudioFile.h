@@ -201,6 +201,13 @@ public:
     // here; the streaming subclass reads straight into the buffer.
     virtual OSStatus ReadStoredFrames(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
                                       unsigned long inPosition);
+    // ReadStoredFrames for readers on several threads at once, each with a
+    // buffer of its own: it touches none of the file's shared buffers, and
+    // answers kStatusWrongProperties (nothing read) where the file cannot
+    // be read that way. Frames beyond the end are not read (kStatusEndOfFile
+    // with those before them).
+    virtual OSStatus ReadStoredFramesShared(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
+                                            unsigned long inPosition);
 
     // ---- Writing -------------------------------------------------------------------------------
     // Arguments: float buffers, channel count, frame count, out: frames

@@ -13,6 +13,14 @@
 // Each start is made with no plug-in (VST_PATH and LV2_PATH name an empty
 // folder) and with 50 VST plug-ins already known from an earlier start
 // (copies of the test plug-in).
+//
+// Opening a file: the real program started with a 1-, 10- or 60-minute
+// 16-bit stereo WAVE file (warm: read once before), timed until its editor
+// has painted the file's waveform (the program writes a byte to the
+// descriptor VELMORA_FIRST_WAVEFORM_FD names), beside the library's open of
+// the same file with its overview (in this process) and the bare window's
+// program, in the same iteration. The aim: the program within 1.5 times the
+// library's open plus the bare window ("x_budget" at most 1).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +28,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +45,8 @@
 #include <QMenuBar>
 
 #include "AlertPresenter.h"
+#include "CAudioFile.h"
+#include "CAudioFileFactory.h"
 #include "CVelmoraApp.h"
 #include "ScriptedAlertPresenter.h"
 
@@ -130,6 +147,142 @@ void BM_WarmStartUpProcess(benchmark::State& ioState)
     ioState.counters["ratio"] = floor > 0 ? total / floor : 0.0;
 }
 BENCHMARK(BM_WarmStartUpProcess)->Arg(0)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A 16-bit stereo 44.1 kHz WAVE file of the minutes, made once per run.
+std::string WaveFile(std::int64_t inMinutes)
+{
+    static std::map<std::int64_t, std::string> files;
+    if (const auto found = files.find(inMinutes); found != files.end())
+        return found->second;
+    const std::string path = (gHome / ("open" + std::to_string(inMinutes) + "min.wav")).string();
+    const std::uint64_t data = static_cast<std::uint64_t>(inMinutes) * 60 * 44100 * 4;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const auto put = [&](std::uint32_t inValue, int inBytes) {
+        for (int i = 0; i < inBytes; ++i)
+            out.put(static_cast<char>((inValue >> (8 * i)) & 0xFF));
+    };
+    out.write("RIFF", 4);
+    put(static_cast<std::uint32_t>(data + 36), 4);
+    out.write("WAVEfmt ", 8);
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(44100, 4);
+    put(44100 * 4, 4);
+    put(4, 2);
+    put(16, 2);
+    out.write("data", 4);
+    put(static_cast<std::uint32_t>(data), 4);
+    std::vector<char> block(1 << 22);
+    std::uint32_t state = 1;
+    for (char& byte : block) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    for (std::uint64_t written = 0; written < data; written += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), data - written)));
+    files.emplace(inMinutes, path);
+    return path;
+}
+
+// Reads the file once, so that its pages are in the page cache.
+void WarmUp(const std::string& inPath)
+{
+    std::vector<char> piece(1 << 20);
+    const int descriptor = ::open(inPath.c_str(), O_RDONLY);
+    std::int64_t at = 0;
+    for (ssize_t got = 1; descriptor >= 0 && got > 0; at += got)
+        got = ::pread(descriptor, piece.data(), piece.size(), at);
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+// The library's open as the editor makes it: with its overview, editable.
+double LibraryOpenSeconds(const std::string& inPath)
+{
+    const bool made = CAudioFileFactory::GetAudioFileFactory() == nullptr;
+    if (made)
+        CAudioFileFactory::CreateAudioFileFactoryStaticInstance();
+    FSRef ref{inPath};
+    const auto start = std::chrono::steady_clock::now();
+    CAudioFile* file = nullptr;
+    const OSStatus status =
+        CAudioFileFactory::GetAudioFileFactory()->GetAudioFileFromFile(&file, &ref, 1, 3, 0, 1, 0, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool opened = status == 0 && file != nullptr && file->HasGraphicOverview();
+    if (file != nullptr)
+        file->Release(nullptr);
+    if (made)
+        CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
+    return opened ? seconds : -1.0;
+}
+
+// Starts the program on the file and answers the seconds until its first
+// painted waveform (-1 when none came within a minute); the program is then
+// asked to quit and waited for.
+double ProgramOpenSeconds(const std::string& inPath)
+{
+    int channel[2] = {-1, -1};
+    if (::pipe2(channel, O_CLOEXEC) != 0)
+        return -1.0;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int descriptor = ::dup(channel[1]);
+        ::setenv("VELMORA_FIRST_WAVEFORM_FD", std::to_string(descriptor).c_str(), 1);
+        ::execl(VELMORA_PROGRAM, VELMORA_PROGRAM, inPath.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(channel[1]);
+    double seconds = -1.0;
+    if (child > 0) {
+        pollfd wait{channel[0], POLLIN, 0};
+        char byte = 0;
+        if (::poll(&wait, 1, 60000) == 1 && ::read(channel[0], &byte, 1) == 1)
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ::kill(child, SIGTERM);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(channel[0]);
+    return seconds;
+}
+
+void BM_OpenFileToFirstWaveform(benchmark::State& ioState)
+{
+    ::setenv("VST_PATH", (gHome / "none").c_str(), 1);
+    const std::string path = WaveFile(ioState.range(0));
+    double library = 0.0;
+    double bare = 0.0;
+    double total = 0.0;
+    for (auto _ : ioState) {
+        WarmUp(path);
+        const double libraryOne = LibraryOpenSeconds(path);
+        const double bareOne = TimeOne(VELMORA_BARE_QT_WINDOW, false);
+        const double seconds = ProgramOpenSeconds(path);
+        if (libraryOne < 0 || bareOne < 0 || seconds < 0) {
+            ioState.SkipWithError("an open or the bare window failed");
+            break;
+        }
+        library += libraryOne;
+        bare += bareOne;
+        total += seconds;
+        ioState.SetIterationTime(seconds);
+    }
+    ioState.counters["library_ms"] = benchmark::Counter(library * 1000.0, benchmark::Counter::kAvgIterations);
+    ioState.counters["bare_ms"] = benchmark::Counter(bare * 1000.0, benchmark::Counter::kAvgIterations);
+    ioState.counters["x_library"] = library > 0 ? total / library : 0.0;
+    ioState.counters["x_budget"] = library > 0 ? total / (1.5 * library + bare) : 0.0;
+}
+BENCHMARK(BM_OpenFileToFirstWaveform)
+    ->ArgName("minutes")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(60)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WarmStartUp(benchmark::State& ioState)
 {

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <condition_variable>
 #include <mutex>
 #include <limits>
 #include <memory>
@@ -15,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "AudioFileReadStatus.h"
 #include "CAppError.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
@@ -942,22 +941,20 @@ OSStatus CAudioFileOverviewHD::GetOverviews(COverviewBuffer* outBuffer, std::uin
 namespace {
 
 // Blocks read and reduced at a time while the rebuild scans the samples: a
-// chunk small enough that it is read into the cache it is reduced from.
+// chunk small enough that it is still in the reader's cache when it is
+// reduced.
 constexpr std::uint32_t kChunkBlocks = 16;
-// Reducing a chunk is shared by at most this many threads.
-constexpr unsigned kMaxReduceTasks = 4;
-// Chunks read ahead of the one being written: workers late to start (a busy
-// machine) delay the reading only when they are this many chunks behind.
-constexpr std::size_t kChunksInFlight = 3;
+// Threads that read and reduce chunks at once, the calling one included.
+constexpr unsigned kMaxReaders = 4;
 
 struct BlockResult {
     std::uint64_t groups = 0;
     std::int16_t record[kRecordValues] = {};
 };
 
-// One chunk of samples read from the audio file and the groups made of it.
-// The samples are held in a file buffer, so that a streaming audio file's
-// physical file can read them in place.
+// One reader's chunk of samples and the groups made of it. The samples are
+// held in a file buffer, so that a streaming audio file's physical file can
+// read them in place.
 struct Chunk {
     // The samples are read over the buffer before they are looked at: it is
     // not cleared.
@@ -968,13 +965,7 @@ struct Chunk {
     CFileBuffer raw;
     AlignedBlock stored;
     std::uint64_t frames = 0;
-    std::uint32_t firstBlock = 0;
     BlockResult results[kChunkBlocks];
-    // The reduction's share-out: the blocks to reduce, the next one to take
-    // and how many are done.
-    std::atomic<std::uint32_t> blocks{0};
-    std::atomic<std::uint32_t> next{0};
-    std::atomic<std::uint32_t> completed{0};
 };
 
 struct ReduceFormat {
@@ -984,14 +975,14 @@ struct ReduceFormat {
     long endianCode;
 };
 
-// Blocks [inFirst, inLast) of the chunk: their groups in stored form, each
-// block's groups at the block's own place, and each block's record.
-void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t inFirst, std::uint32_t inLast)
+// Every block of the chunk: their groups in stored form, each block's
+// groups at the block's own place, and each block's record.
+void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t inBlocks)
 {
     const std::uint64_t blockGroups = CAudioFileOverviewHD::kBlockFrames / CAudioFileOverviewHD::kGroupFrames;
     const std::uint32_t values = inFormat.channels * 2;
     std::int16_t groups[2 * kRecordValues * (CAudioFileOverviewHD::kBlockFrames / CAudioFileOverviewHD::kGroupFrames)];
-    for (std::uint32_t block = inFirst; block < inLast; ++block) {
+    for (std::uint32_t block = 0; block < inBlocks; ++block) {
         const std::uint64_t first = std::uint64_t{block} * CAudioFileOverviewHD::kBlockFrames;
         const std::uint64_t frames = std::min<std::uint64_t>(CAudioFileOverviewHD::kBlockFrames, ioChunk.frames - first);
         const std::uint64_t count = (frames + CAudioFileOverviewHD::kGroupFrames - 1) / CAudioFileOverviewHD::kGroupFrames;
@@ -1011,148 +1002,30 @@ void ReduceBlocks(Chunk& ioChunk, const ReduceFormat& inFormat, std::uint32_t in
     }
 }
 
-// The worker threads of one rebuild and the thread that reads: the blocks
-// of the chunks read so far are taken one at a time by whichever worker is
-// free, oldest chunk first, while the reading thread reads the next chunks;
-// a chunk that the workers have not finished when its turn to be written
-// comes is finished by the reading thread. Made once per rebuild, and only
-// for more than one chunk.
-class ReductionCrew {
+// Joins the threads started with its scope.
+class ThreadsJoiner {
 public:
-    ReductionCrew(const ReduceFormat& inFormat, bool inWithWorkers) : mFormat(inFormat)
+    explicit ThreadsJoiner(std::vector<std::thread>& inThreads) : mThreads(inThreads) {}
+    ~ThreadsJoiner()
     {
-        if (!inWithWorkers)
-            return;
-        const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-        const unsigned count = std::min(kMaxReduceTasks, std::max(1u, hardware - 1));
-        try {
-            for (unsigned t = 0; t < count; ++t)
-                mThreads.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads (or none: the chunks are then reduced here).
-        }
-    }
-    ~ReductionCrew()
-    {
-        {
-            std::lock_guard<std::mutex> guard(mMutex);
-            mStop = true;
-        }
-        mWake.notify_all();
         for (std::thread& thread : mThreads)
             thread.join();
     }
-    ReductionCrew(const ReductionCrew&) = delete;
-    ReductionCrew& operator=(const ReductionCrew&) = delete;
-
-    void Start(Chunk& ioChunk)
-    {
-        const auto blocks = static_cast<std::uint32_t>((ioChunk.frames + CAudioFileOverviewHD::kBlockFrames - 1) /
-                                                       CAudioFileOverviewHD::kBlockFrames);
-        if (mThreads.empty()) {
-            ReduceBlocks(ioChunk, mFormat, 0, blocks);
-            return;
-        }
-        // A worker still taking from this buffer's previous chunk takes a
-        // block of this one once it sees the count start again.
-        ioChunk.blocks.store(blocks, std::memory_order_relaxed);
-        ioChunk.completed.store(0, std::memory_order_relaxed);
-        ioChunk.next.store(0, std::memory_order_release);
-        bool sleeping = false;
-        {
-            std::lock_guard<std::mutex> guard(mMutex);
-            mQueue.push_back(&ioChunk);
-            mStarts.fetch_add(1, std::memory_order_release);
-            sleeping = mSleeping > 0;
-        }
-        // Waking a thread costs about as much as reducing a block: workers
-        // still watching for the next chunk take it without one.
-        if (sleeping)
-            mWake.notify_all();
-    }
-    // Waits until the chunk is reduced, reducing what is left of it here.
-    void Finish(Chunk& ioChunk)
-    {
-        if (mThreads.empty())
-            return;
-        Take(ioChunk);
-        const std::uint32_t blocks = ioChunk.blocks.load(std::memory_order_relaxed);
-        std::unique_lock<std::mutex> lock(mMutex);
-        mFinished.wait(lock, [&] { return ioChunk.completed.load(std::memory_order_acquire) == blocks; });
-        mQueue.erase(std::find(mQueue.begin(), mQueue.end(), &ioChunk));
-    }
+    ThreadsJoiner(const ThreadsJoiner&) = delete;
+    ThreadsJoiner& operator=(const ThreadsJoiner&) = delete;
 
 private:
-    // Reduces blocks of the chunk until none is left to take.
-    void Take(Chunk& ioChunk)
-    {
-        for (;;) {
-            const std::uint32_t block = ioChunk.next.fetch_add(1, std::memory_order_acq_rel);
-            const std::uint32_t blocks = ioChunk.blocks.load(std::memory_order_relaxed);
-            if (block >= blocks)
-                return;
-            ReduceBlocks(ioChunk, mFormat, block, block + 1);
-            if (ioChunk.completed.fetch_add(1, std::memory_order_acq_rel) + 1 == blocks) {
-                std::lock_guard<std::mutex> guard(mMutex);
-                mFinished.notify_all();
-            }
-        }
-    }
-
-    // The oldest chunk with blocks left to take (under the mutex).
-    Chunk* Open() const
-    {
-        for (Chunk* chunk : mQueue)
-            if (chunk->next.load(std::memory_order_relaxed) < chunk->blocks.load(std::memory_order_relaxed))
-                return chunk;
-        return nullptr;
-    }
-
-    void Work()
-    {
-        std::uint64_t seen = 0;
-        for (;;) {
-            // A worker that has just reduced watches for the next chunk for
-            // about as long as reading a chunk takes before it sleeps.
-            const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
-            while (mStarts.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < watchUntil)
-                std::this_thread::yield();
-            // The chunk found open is kept: the reading thread may take its
-            // last blocks meanwhile, and Take then finds none.
-            Chunk* chunk = nullptr;
-            {
-                std::unique_lock<std::mutex> lock(mMutex);
-                ++mSleeping;
-                mWake.wait(lock, [&] { return mStop || (chunk = Open()) != nullptr; });
-                --mSleeping;
-                if (mStop)
-                    return;
-                seen = mStarts.load(std::memory_order_relaxed);
-            }
-            Take(*chunk);
-        }
-    }
-
-    static constexpr std::chrono::microseconds kWatch{200};
-
-    const ReduceFormat mFormat;
-    std::vector<std::thread> mThreads;
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::condition_variable mFinished;
-    // The chunks started and not yet finished, oldest first.
-    std::vector<Chunk*> mQueue;
-    std::atomic<std::uint64_t> mStarts{0};
-    // Workers waiting on mWake.
-    unsigned mSleeping = 0;
-    bool mStop = false;
+    std::vector<std::thread>& mThreads;
 };
 
 } // namespace
 
-// The samples are read chunk by chunk on this thread while the chunk read
-// before is reduced to groups on others; each chunk's groups are written and
-// its blocks' records go to the memory level once its reduction is done.
+// The range is cut into chunks of whole blocks; each reader (this thread
+// and, where the audio file can be read from several threads at once, a few
+// more) takes the next chunk, reads it into a buffer of its own, reduces it
+// there while it is in the cache, writes its groups at their place in the
+// copy and its blocks' records into the memory level. Every chunk but the
+// last is whole, so that its place follows from its index alone.
 OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo)
 {
     if (mAudioFile == nullptr)
@@ -1165,7 +1038,6 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
     const ReduceFormat reduce{format.channels, format.bytesPerFrame, format.formatCode, format.endianCode};
     CFile* copy = nullptr;
     OSStatus status = kStatusNoErr;
-    std::unique_ptr<Chunk> chunks[kChunksInFlight];
     try {
         // The rebuild starts from a file, and the entries of the RAM level
         // it does not reach must be right.
@@ -1178,15 +1050,13 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         LException::ThrowIfError(ResizeRAMLevel(true));
         const std::uint32_t groupBytes = format.channels * 4;
         const std::uint64_t chunkFrames = std::uint64_t{kChunkBlocks} * kBlockFrames;
-        for (std::unique_ptr<Chunk>& chunk : chunks)
-            chunk = std::make_unique<Chunk>(static_cast<std::size_t>(format.bytesPerFrame * chunkFrames),
-                                            static_cast<std::size_t>(chunkFrames / kGroupFrames * groupBytes));
+        const std::uint64_t chunkBytes = chunkFrames / kGroupFrames * groupBytes;
 
-        std::uint64_t position = inFrom - inFrom % kBlockFrames;
-        std::uint32_t block = inFrom / kBlockFrames;
-        std::uint64_t dataPosition = static_cast<std::uint64_t>(groupBytes) * (position / kGroupFrames);
+        const std::uint64_t start = inFrom - inFrom % kBlockFrames;
+        const std::uint32_t firstBlock = inFrom / kBlockFrames;
+        const std::uint64_t firstDataPosition = std::uint64_t{groupBytes} * (start / kGroupFrames);
         const std::uint32_t ramLength = mRAMOverview != nullptr ? mRAMOverview->GetBufferLength() : 0;
-        if (block >= ramLength) {
+        if (firstBlock >= ramLength) {
             DoErrorDebug("BOUNDARIES error into CAudioFileOverviewHD::RebuildGraphicOverview",
                          kStatusOverviewOutOfBounds);
             LException::Throw(kStatusOverviewOutOfBounds);
@@ -1196,70 +1066,139 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         ProgressScope progress(*this, ProgressTotal(inTo > inFrom ? inTo - inFrom : 0), kRebuildTitleKey);
         mAudioFile->ResetSyncAudioBuffers(0);
         std::int16_t** ram = mRAMOverview->GetBufferArray();
-        const std::uint32_t firstBlock = block;
 
-        // Writes a reduced chunk's groups and its blocks' records.
-        // Workers only where a chunk can be reduced while the next is read.
-        ReductionCrew crew(reduce, inTo > position && inTo - position > chunkFrames);
-        const auto complete = [&](Chunk& ioChunk) {
-            crew.Finish(ioChunk);
+        // The chunks from the one holding inFrom to the one holding inTo - 1,
+        // read whole as far as the samples and the memory level reach.
+        const std::uint64_t fileFrames = mAudioFile->GetNumOfFrames();
+        const std::uint64_t end = std::min<std::uint64_t>(fileFrames, std::uint64_t{ramLength} * kBlockFrames);
+        const std::uint64_t stop = std::min<std::uint64_t>(inTo, end);
+        const std::uint64_t chunkCount = stop > start ? (stop - start + chunkFrames - 1) / chunkFrames : 0;
+        // Samples asked for beyond the file's end.
+        if (inTo > fileFrames)
+            status = kStatusEndOfFile;
+
+        // The readers beside this thread: only where the file takes reads from
+        // several threads (tried on the first chunk).
+        std::vector<std::unique_ptr<Chunk>> chunks;
+        const auto newChunk = [&] {
+            chunks.push_back(std::make_unique<Chunk>(static_cast<std::size_t>(format.bytesPerFrame * chunkFrames),
+                                                     static_cast<std::size_t>(chunkBytes)));
+            return chunks.back().get();
+        };
+        Chunk* own = newChunk();
+        std::atomic<std::uint64_t> next{0};
+        std::atomic<std::uint64_t> groupsDone{0};
+        std::atomic<std::uint32_t> blocksDone{0};
+        std::atomic<OSStatus> failure{kStatusNoErr};
+        std::atomic<bool> shared{true};
+        std::mutex writing;
+        const auto fail = [&](OSStatus inStatus) {
+            OSStatus none = kStatusNoErr;
+            failure.compare_exchange_strong(none, inStatus);
+        };
+        // Reads, reduces and stores chunk inIndex; false when it failed.
+        const auto doChunk = [&](Chunk& ioChunk, std::uint64_t inIndex) {
+            const std::uint64_t position = start + inIndex * chunkFrames;
+            const std::uint64_t frames = std::min<std::uint64_t>(chunkFrames, end - position);
+            unsigned long got = 0;
+            OSStatus read = kStatusWrongProperties;
+            if (shared.load(std::memory_order_relaxed))
+                read = mAudioFile->ReadStoredFramesShared(ioChunk.raw, static_cast<unsigned long>(frames), &got,
+                                                          static_cast<unsigned long>(position));
+            if (read == kStatusWrongProperties && got == 0) {
+                shared.store(false, std::memory_order_relaxed);
+                read = mAudioFile->ReadStoredFrames(ioChunk.raw, static_cast<unsigned long>(frames), &got,
+                                                    static_cast<unsigned long>(position));
+            }
+            if ((read != kStatusNoErr && read != kStatusEndOfFile) || got != frames) {
+                fail(read != kStatusNoErr ? read : kStatusEndOfFile);
+                return false;
+            }
+            ioChunk.frames = got;
+            const auto blocks = static_cast<std::uint32_t>((ioChunk.frames + kBlockFrames - 1) / kBlockFrames);
+            ReduceBlocks(ioChunk, reduce, blocks);
+            const std::uint32_t chunkBlock = firstBlock + static_cast<std::uint32_t>(inIndex) * kChunkBlocks;
             std::uint64_t groups = 0;
-            const std::uint32_t blocks = static_cast<std::uint32_t>((ioChunk.frames + kBlockFrames - 1) / kBlockFrames);
             for (std::uint32_t b = 0; b < blocks; ++b) {
                 const BlockResult& result = ioChunk.results[b];
                 groups += result.groups;
                 for (std::uint32_t c = 0; c < format.channels; ++c) {
-                    ram[2 * c][ioChunk.firstBlock + b] = result.record[2 * c + 1];
-                    ram[2 * c + 1][ioChunk.firstBlock + b] = result.record[2 * c];
+                    ram[2 * c][chunkBlock + b] = result.record[2 * c + 1];
+                    ram[2 * c + 1][chunkBlock + b] = result.record[2 * c];
                 }
             }
-            LException::ThrowIfError(WriteAt(copy, mDataOffset + dataPosition, ioChunk.stored.Get(), groups * groupBytes));
-            dataPosition += groups * groupBytes;
-            progress.Update(ioChunk.firstBlock + blocks - firstBlock);
+            OSStatus written = kStatusNoErr;
+            try {
+                std::lock_guard<std::mutex> guard(writing);
+                written = WriteAt(copy, mDataOffset + firstDataPosition + inIndex * chunkBytes, ioChunk.stored.Get(),
+                                  groups * groupBytes);
+            } catch (const LException& inException) {
+                written = ToShortStatus(inException.GetErrorCode());
+            }
+            if (written != kStatusNoErr) {
+                fail(written);
+                return false;
+            }
+            groupsDone.fetch_add(groups, std::memory_order_relaxed);
+            blocksDone.fetch_add(blocks, std::memory_order_relaxed);
+            return true;
+        };
+        const auto work = [&](Chunk& ioChunk) {
+            while (failure.load(std::memory_order_relaxed) == kStatusNoErr) {
+                const std::uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
+                if (index >= chunkCount || !doChunk(ioChunk, index))
+                    return;
+            }
         };
 
-        // The chunks being reduced, in the order they were read; the oldest
-        // is written when its buffer is wanted for the next read.
-        std::vector<Chunk*> pending;
-        for (std::size_t turn = 0; block < ramLength && position < inTo; ++turn) {
-            Chunk& chunk = *chunks[turn % kChunksInFlight];
-            if (pending.size() == kChunksInFlight) {
-                complete(*pending.front());
-                pending.erase(pending.begin());
-            }
-            // The blocks that the memory level still has room for.
-            const std::uint64_t frames =
-                std::min<std::uint64_t>(chunkFrames, std::uint64_t{ramLength - block} * kBlockFrames);
-            unsigned long got = 0;
-            const OSStatus read = mAudioFile->ReadStoredFrames(chunk.raw, static_cast<unsigned long>(frames),
-                                                               &got, static_cast<unsigned long>(position));
-            if (got > 0) {
-                chunk.frames = got;
-                chunk.firstBlock = block;
-                crew.Start(chunk);
-                pending.push_back(&chunk);
-                position += got;
-                block += static_cast<std::uint32_t>((std::uint64_t{got} + kBlockFrames - 1) / kBlockFrames);
-            }
-            if (read != kStatusNoErr) {
-                if (read != kStatusEndOfFile || position < inTo)
-                    status = read;
-                break;
-            }
-            if (got == 0) {
-                status = kStatusEndOfFile;
-                break;
+        // The chunks are written in any order: the copy is first made long
+        // enough for them all.
+        if (status == kStatusNoErr && chunkCount > 0) {
+            const std::uint64_t last = std::min<std::uint64_t>(start + chunkCount * chunkFrames, end);
+            const std::uint64_t dataEnd =
+                mDataOffset + firstDataPosition + (last - start + kGroupFrames - 1) / kGroupFrames * groupBytes;
+            if (copy->GetLength() < static_cast<std::int64_t>(dataEnd))
+                LException::ThrowIfError(copy->SetLength(static_cast<std::int64_t>(dataEnd)));
+        }
+        if (status == kStatusNoErr && chunkCount > 0 && doChunk(*own, next.fetch_add(1))) {
+            progress.Update(blocksDone.load(std::memory_order_relaxed));
+            std::vector<std::thread> readers;
+            {
+                ThreadsJoiner joiner(readers);
+                if (shared.load(std::memory_order_relaxed) && chunkCount > 2) {
+                    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+                    const auto count = static_cast<unsigned>(
+                        std::min<std::uint64_t>({kMaxReaders, hardware, chunkCount - 1}) - 1);
+                    try {
+                        for (unsigned t = 0; t < count; ++t) {
+                            Chunk* chunk = newChunk();
+                            readers.emplace_back([&work, chunk] { work(*chunk); });
+                        }
+                    } catch (const std::system_error&) {
+                        // Fewer readers (or this thread alone).
+                    } catch (const std::bad_alloc&) {
+                    }
+                }
+                while (failure.load(std::memory_order_relaxed) == kStatusNoErr) {
+                    const std::uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
+                    if (index >= chunkCount || !doChunk(*own, index))
+                        break;
+                    progress.Update(blocksDone.load(std::memory_order_relaxed));
+                }
             }
         }
-        for (Chunk* chunk : pending)
-            complete(*chunk);
+        if (status == kStatusNoErr)
+            status = failure.load();
         if (status == kStatusNoErr) {
+            const std::uint64_t dataPosition = firstDataPosition + groupsDone.load() * groupBytes;
             const std::uint32_t length = ReadDataLength(copy, mDataOffset);
-            if (inTo == mAudioFile->GetNumOfFrames() || length < dataPosition)
+            if (inTo == fileFrames || length < dataPosition)
                 LException::ThrowIfError(WriteDataLength(copy, mDataOffset, static_cast<std::uint32_t>(dataPosition)));
         }
     } catch (const LException& inException) {
         status = ToShortStatus(inException.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        status = kStatusMemFull;
     }
     if (status != kStatusNoErr) {
         // The earlier data stay current.

@@ -751,38 +751,61 @@ OSStatus CAudioFileHD::ReadSync2(float** outBuffers, unsigned short inChannels, 
     return status;
 }
 
+OSStatus CAudioFileHD::ReadStoredFramesShared(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
+                                              unsigned long inPosition)
+{
+    *outGot = 0;
+    CPhysicalFile* physical = mPhysicalFile;
+    const std::uint64_t frameBytes = physical != nullptr ? physical->Frames2Bytes(1) : 0;
+    if (frameBytes == 0 || frameBytes * inFrames > ioBuffer.GetBufferLength())
+        return kStatusWrongProperties;
+    if (IsLocked())
+        return kStatusLocked;
+    if ((mPropertiesFlag & kPropSyncRead) == 0)
+        return kStatusWrongProperties;
+    if (inPosition > FileFrames())
+        return kStatusEndOfFile;
+    const std::uint64_t fileFrames = physical->GetNumOfFrames();
+    const std::uint64_t count =
+        inPosition < fileFrames ? std::min<std::uint64_t>(inFrames, fileFrames - inPosition) : 0;
+    std::uint64_t got = 0;
+    OSStatus status = kStatusNoErr;
+    if (count > 0 && ioBuffer.Prepare(static_cast<unsigned long>(frameBytes * inPosition),
+                                      static_cast<long>(frameBytes * count)) == 0) {
+        status = physical->ReadSync(&ioBuffer);
+        const long moved = ioBuffer.GetioActCount();
+        got = moved > 0 ? std::min<std::uint64_t>(count, static_cast<std::uint64_t>(moved) / frameBytes) : 0;
+    }
+    *outGot = static_cast<unsigned long>(got);
+    if (status != kStatusNoErr)
+        return status;
+    return got < inFrames ? kStatusEndOfFile : kStatusNoErr;
+}
+
 OSStatus CAudioFileHD::ReadStoredFrames(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
                                         unsigned long inPosition)
 {
     *outGot = 0;
-    char* bytes = ioBuffer.GetDataBuffer();
     CPhysicalFile* physical = mPhysicalFile;
     const std::uint64_t frameBytes = physical != nullptr ? physical->Frames2Bytes(1) : 0;
     if (frameBytes == 0 || frameBytes * inFrames > ioBuffer.GetBufferLength())
         return CAudioFile::ReadStoredFrames(ioBuffer, inFrames, outGot, inPosition);
     unsigned long none = 0;
-    if (const OSStatus checked = GetSampleDataSync(bytes, 0, &none, inPosition); checked != kStatusNoErr)
+    if (const OSStatus checked = GetSampleDataSync(ioBuffer.GetDataBuffer(), 0, &none, inPosition);
+        checked != kStatusNoErr)
         return checked;
-    const std::uint64_t fileFrames = physical->GetNumOfFrames();
-    const std::uint64_t count =
-        inPosition < fileFrames ? std::min<std::uint64_t>(inFrames, fileFrames - inPosition) : 0;
-    std::uint64_t got = 0;
-    if (count > 0 && ioBuffer.Prepare(static_cast<unsigned long>(frameBytes * inPosition),
-                                      static_cast<long>(frameBytes * count)) == 0) {
-        const OSStatus read = physical->ReadSync(&ioBuffer);
-        const long moved = ioBuffer.GetioActCount();
-        got = moved > 0 ? std::min<std::uint64_t>(count, static_cast<std::uint64_t>(moved) / frameBytes) : 0;
-        if (read != kStatusNoErr && read != kStatusEndOfFile) {
-            *outGot = static_cast<unsigned long>(got);
-            return read;
-        }
+    unsigned long got = 0;
+    const OSStatus read = ReadStoredFramesShared(ioBuffer, inFrames, &got, inPosition);
+    if (read != kStatusNoErr && read != kStatusEndOfFile) {
+        *outGot = got;
+        return read;
     }
     unsigned long rest = 0;
     OSStatus status = kStatusNoErr;
     if (got < inFrames)
-        status = GetSampleDataSync(bytes + got * frameBytes, static_cast<unsigned long>(inFrames - got), &rest,
-                                   static_cast<unsigned long>(inPosition + got));
-    *outGot = static_cast<unsigned long>(got + rest);
+        status = GetSampleDataSync(ioBuffer.GetDataBuffer() + got * frameBytes, inFrames - got, &rest,
+                                   inPosition + got);
+    *outGot = got + rest;
     return status;
 }
 

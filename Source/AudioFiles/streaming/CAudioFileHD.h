@@ -88,6 +88,8 @@ public:
     // goes through GetSampleDataSync.
     OSStatus ReadStoredFrames(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
                               unsigned long inPosition) override;
+    OSStatus ReadStoredFramesShared(CFileBuffer& ioBuffer, unsigned long inFrames, unsigned long* outGot,
+                                    unsigned long inPosition) override;
     // Audio thread.
     OSStatus SaveASync(float** inBuffers, unsigned short inChannels, unsigned long inFrames, unsigned long* outTaken,
                        unsigned char inEdit, unsigned char inDither) override;

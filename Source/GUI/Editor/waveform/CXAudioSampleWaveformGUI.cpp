@@ -589,10 +589,26 @@ void CXAudioSampleWaveformGUI::DrawMarkerItems(QPainter& ioPainter, const QRect&
 
 // ---- Drawing ---------------------------------------------------------------------------------------------
 
+namespace {
+void (*sFirstWaveformObserver)() = nullptr;
+} // namespace
+
+void CXAudioSampleWaveformGUI::SetFirstWaveformObserver(void (*inObserver)())
+{
+    sFirstWaveformObserver = inObserver;
+}
+
 void CXAudioSampleWaveformGUI::paintEvent(QPaintEvent* inEvent)
 {
-    QPainter painter(this);
-    DrawRect(painter, inEvent->rect());
+    {
+        QPainter painter(this);
+        DrawRect(painter, inEvent->rect());
+    }
+    if (sFirstWaveformObserver != nullptr && mOverview != nullptr && mFetchedValid) {
+        void (*observer)() = sFirstWaveformObserver;
+        sFirstWaveformObserver = nullptr;
+        observer();
+    }
 }
 
 void CXAudioSampleWaveformGUI::Draw(QPainter& ioPainter)

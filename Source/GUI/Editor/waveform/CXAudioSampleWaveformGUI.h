@@ -58,6 +58,10 @@ public:
 
     explicit CXAudioSampleWaveformGUI(QWidget* inParent = nullptr);
     ~CXAudioSampleWaveformGUI() override;
+    // Called once, after the first paint of any such view that drew a
+    // file's waveform (the time a user waits for an open; measured from
+    // outside the program). Main thread.
+    static void SetFirstWaveformObserver(void (*inObserver)());
     OSType GetKind() const override { return kKind; }
 
     // ---- Creation -------------------------------------------------------------------------------------
