@@ -9,7 +9,8 @@
 #                                streaming, editable file, engine render,
 #                                mixer, driver, real-time guard, MIDI queue,
 #                                edits while playing, the PlayList's render and
-#                                edits while it renders) under ThreadSanitizer; only
+#                                edits while it renders, the overview read by several
+#                                threads) under ThreadSanitizer; only
 #                                their test binaries are built
 # Extra arguments after -- go to ctest (e.g. -- -R CXStream).
 set -euo pipefail
@@ -23,7 +24,7 @@ builddir=build
 targets=()
 ctest_args=()
 # The tests that run threads against each other, for the ThreadSanitizer build.
-threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest)$'
+threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest|OverviewCacheFile)$'
 
 while [ $# -gt 0 ]; do
   case "$1" in
