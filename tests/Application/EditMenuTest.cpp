@@ -96,3 +96,41 @@ TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
 
+
+// The Markers menu's window items: their texts come from the document's
+// status and show "&" as itself; the loop window shown from its item stays
+// up while it takes the focus.
+TEST_F(AppFixture, TheMarkersWindowItemsShowTheirWindows)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXCommandActions& actions = *app.GetCommandActions();
+    const fs::path file = fs::path(Home()) / "loop me.wav";
+    WriteWave(file);
+    CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
+    ASSERT_NE(document, nullptr);
+
+    std::string text;
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kMarkerManagerWindow, &text));
+    EXPECT_EQ(text, "Show Markers&&Regions Tool");
+
+    EXPECT_FALSE(Enabled(actions, EditorCmd::kLoopWindow)) << "the loop is off";
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kTurnLoopOnOff));
+    actions.Find(EditorCmd::kTurnLoopOnOff)->trigger();
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kLoopWindow, &text));
+    EXPECT_EQ(text, "Show Loop Window");
+    actions.Find(EditorCmd::kLoopWindow)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(document->IsLoopWndVisible());
+    // The focus going to the loop window leaves it up.
+    (void)QTest::qWaitFor([document] { return !document->GetDocWindow()->isActiveWindow(); }, 2000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(document->IsLoopWndVisible());
+    document->GetDocWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document->GetDocWindow(), 10000));
+    EXPECT_TRUE(document->IsLoopWndVisible());
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kLoopWindow, &text));
+    EXPECT_EQ(text, "Hide Loop Window");
+    actions.Find(EditorCmd::kLoopWindow)->trigger();
+    EXPECT_FALSE(document->IsLoopWndVisible());
+}
