@@ -13,6 +13,8 @@
 
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioRegion.h"
+#include "CAudioSelection.h"
 #include "CAudioSample.h"
 #include "CXCommandActions.h"
 #include "CXWindow.h"
@@ -133,4 +135,33 @@ TEST_F(AppFixture, TheMarkersWindowItemsShowTheirWindows)
     EXPECT_EQ(text, "Hide Loop Window");
     actions.Find(EditorCmd::kLoopWindow)->trigger();
     EXPECT_FALSE(document->IsLoopWndVisible());
+}
+
+// A region selected by its ID stays selected when a selection is set after
+// it, so the items of the selected region are on.
+TEST_F(AppFixture, ARegionSelectedByIDKeepsItsItemsOn)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXCommandActions& actions = *app.GetCommandActions();
+    const fs::path file = fs::path(Home()) / "regions.wav";
+    WriteWave(file);
+    CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
+    ASSERT_NE(document, nullptr);
+    CAudioSample* sample = document->GetAudioSample();
+    const std::uint32_t frames = sample->GetNumOfFrames();
+    CAudioSelection range(kChannelBoth, frames / 4, frames / 2);
+    ASSERT_TRUE(document->ObeyCommand(EditorCmd::kSetSelection, &range));
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kAddRegionOfSelection));
+    actions.Find(EditorCmd::kAddRegionOfSelection)->trigger();
+    ASSERT_EQ(sample->GetNumOfRegions(), 1u);
+    std::int32_t id = sample->GetAudioRegionAtIndex(1)->GetRegionID();
+    ASSERT_TRUE(document->ObeyCommand(2189, &id));
+    EXPECT_TRUE(sample->IsAudioRegionSelected());
+    CAudioSelection other(kChannelBoth, 0, frames / 8);
+    ASSERT_TRUE(document->ObeyCommand(EditorCmd::kSetSelection, &other));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sample->IsAudioRegionSelected());
+    EXPECT_TRUE(Enabled(actions, 2186)) << "Deselect Region";
+    EXPECT_TRUE(Enabled(actions, 1653)) << "the selected region to the PlayList";
 }
