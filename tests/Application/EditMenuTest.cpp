@@ -135,6 +135,9 @@ TEST_F(AppFixture, TheMarkersWindowItemsShowTheirWindows)
     EXPECT_EQ(text, "Hide Loop Window");
     actions.Find(EditorCmd::kLoopWindow)->trigger();
     EXPECT_FALSE(document->IsLoopWndVisible());
+    document->ObeyCommand(kCmdCloseByApp, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
 
 // A region selected by its ID stays selected when a selection is set after
@@ -164,4 +167,7 @@ TEST_F(AppFixture, ARegionSelectedByIDKeepsItsItemsOn)
     EXPECT_TRUE(sample->IsAudioRegionSelected());
     EXPECT_TRUE(Enabled(actions, 2186)) << "Deselect Region";
     EXPECT_TRUE(Enabled(actions, 1653)) << "the selected region to the PlayList";
+    document->ObeyCommand(kCmdCloseByApp, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
