@@ -4,6 +4,8 @@
 
 #include "CAudioFileEditorDoc.h"
 
+#include <QApplication>
+
 #include "CAppError.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
@@ -181,6 +183,12 @@ OSStatus CAudioFileEditorDoc::Activated()
 
 OSStatus CAudioFileEditorDoc::Deactivated()
 {
+    // The document's own side windows float over it: one of them taking the
+    // focus (as a tool window does when it is shown) leaves them all up.
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr)
+        if (active == mMarkerWindow.data() || active == mLoopWindow.data() ||
+            active == static_cast<QWidget*>(GetUndoRedoWindow()))
+            return kStatusNoErr;
     HideForDeactivation(mMarkerWindow.data(), mMarkerWindowReopen);
     HideForDeactivation(mLoopWindow.data(), mLoopWindowReopen);
     HideForDeactivation(GetUndoRedoWindow(), mUndoWindowReopen);

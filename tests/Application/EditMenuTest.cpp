@@ -13,6 +13,8 @@
 
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioRegion.h"
+#include "CAudioSelection.h"
 #include "CAudioSample.h"
 #include "CXCommandActions.h"
 #include "CXWindow.h"
@@ -96,3 +98,76 @@ TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
 
+
+// The Markers menu's window items: their texts come from the document's
+// status and show "&" as itself; the loop window shown from its item stays
+// up while it takes the focus.
+TEST_F(AppFixture, TheMarkersWindowItemsShowTheirWindows)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXCommandActions& actions = *app.GetCommandActions();
+    const fs::path file = fs::path(Home()) / "loop me.wav";
+    WriteWave(file);
+    CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
+    ASSERT_NE(document, nullptr);
+
+    std::string text;
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kMarkerManagerWindow, &text));
+    EXPECT_EQ(text, "Show Markers&&Regions Tool");
+
+    EXPECT_FALSE(Enabled(actions, EditorCmd::kLoopWindow)) << "the loop is off";
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kTurnLoopOnOff));
+    actions.Find(EditorCmd::kTurnLoopOnOff)->trigger();
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kLoopWindow, &text));
+    EXPECT_EQ(text, "Show Loop Window");
+    actions.Find(EditorCmd::kLoopWindow)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(document->IsLoopWndVisible());
+    // The focus going to the loop window leaves it up.
+    (void)QTest::qWaitFor([document] { return !document->GetDocWindow()->isActiveWindow(); }, 2000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(document->IsLoopWndVisible());
+    document->GetDocWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document->GetDocWindow(), 10000));
+    EXPECT_TRUE(document->IsLoopWndVisible());
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kLoopWindow, &text));
+    EXPECT_EQ(text, "Hide Loop Window");
+    actions.Find(EditorCmd::kLoopWindow)->trigger();
+    EXPECT_FALSE(document->IsLoopWndVisible());
+    document->ObeyCommand(kCmdCloseByApp, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
+// A region selected by its ID stays selected when a selection is set after
+// it, so the items of the selected region are on.
+TEST_F(AppFixture, ARegionSelectedByIDKeepsItsItemsOn)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXCommandActions& actions = *app.GetCommandActions();
+    const fs::path file = fs::path(Home()) / "regions.wav";
+    WriteWave(file);
+    CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
+    ASSERT_NE(document, nullptr);
+    CAudioSample* sample = document->GetAudioSample();
+    const std::uint32_t frames = sample->GetNumOfFrames();
+    CAudioSelection range(kChannelBoth, frames / 4, frames / 2);
+    ASSERT_TRUE(document->ObeyCommand(EditorCmd::kSetSelection, &range));
+    ASSERT_TRUE(Enabled(actions, EditorCmd::kAddRegionOfSelection));
+    actions.Find(EditorCmd::kAddRegionOfSelection)->trigger();
+    ASSERT_EQ(sample->GetNumOfRegions(), 1u);
+    std::int32_t id = sample->GetAudioRegionAtIndex(1)->GetRegionID();
+    ASSERT_TRUE(document->ObeyCommand(2189, &id));
+    EXPECT_TRUE(sample->IsAudioRegionSelected());
+    CAudioSelection other(kChannelBoth, 0, frames / 8);
+    ASSERT_TRUE(document->ObeyCommand(EditorCmd::kSetSelection, &other));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sample->IsAudioRegionSelected());
+    EXPECT_TRUE(Enabled(actions, 2186)) << "Deselect Region";
+    EXPECT_TRUE(Enabled(actions, 1653)) << "the selected region to the PlayList";
+    document->ObeyCommand(kCmdCloseByApp, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}

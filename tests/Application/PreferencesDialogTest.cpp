@@ -29,8 +29,20 @@
 #include "Qt/ScriptedModalRunner.h"
 
 #include <QAbstractButton>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QMenu>
+#include <QTest>
+
+#include "CAudioFileClipboard.h"
+#include "CAudioFileEditorDoc.h"
+#include "CAudioFilePlayer.h"
+#include "CTransportUser.h"
+#include "CXColorSwatchControl.h"
+#include "CXEditNumCntrl.h"
+#include "CXMessageSlider.h"
+#include "CXWaveformGUI.h"
+#include "RGBColor.h"
 
 using namespace apptest;
 
@@ -142,6 +154,154 @@ TEST_F(PreferencesDialogTest, EditorModesSurviveOKAndReopening)
         EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "each item its own mode";
         EXPECT_EQ(seen.back(), menu.items - 1);
     }
+}
+
+// The editor pane's switches, trim offsets and colours, as the program runs
+// with them and as a program started again on the same file reads them.
+class EditorPaneTest : public PreferencesDialogTest {
+protected:
+    using Pane = CXVELMOEditorPrefGUI;
+    struct Switch {
+        std::int32_t id;
+        bool (*live)();
+    };
+    static inline const Switch kSwitches[] = {
+        {Pane::kAutoZero, [] { return CAudioFilePlayer::IsAutoZeroPositionEnabled(); }},
+        {Pane::kModKey, [] { return CXMessageSlider::GetModKeyFlag(); }},
+        {Pane::kCycle, [] { return CAudioFileEditorDoc::GetCycleONFlag() != 0; }},
+        {Pane::kSetCreator, [] { return CAudioFileFactory::GetSetFileCreatorOnOpen() != 0; }},
+        {Pane::kClipboardMarkers, [] { return CAudioFileClipboard::GetClipboardUsesAlsoMarkerData() != 0; }},
+        {Pane::kReturnToStart, [] { return CTransportUser::GetReturnToStartPositionOnStopFlag() != 0; }},
+    };
+    static constexpr RGBColor kRed{0xC8C8, 0x2828, 0x2828};
+
+    void SetUp() override
+    {
+        PreferencesDialogTest::SetUp();
+        mLiveBefore.CollectData();
+    }
+    void TearDown() override
+    {
+        mLiveBefore.BroadcastData(); // the settings the other tests run with
+        PreferencesDialogTest::TearDown();
+    }
+
+    static RGBColor LiveWaveformColor()
+    {
+        RGBColor color;
+        CXWaveformGUI::GetDefaultWaveformColor(&color);
+        return color;
+    }
+
+    // The colour dialogs a swatch opens pick inColor; the preferences run
+    // inAction and end with inCommand.
+    void RunPicking(const RGBColor& inColor, const std::function<void(CXVelmoraPrefDLG&)>& inAction,
+                    std::int32_t inCommand)
+    {
+        ScriptedModalRunner runner;
+        int picks = 0;
+        runner.mAction = [&](QDialog& ioDialog) {
+            if (auto* picker = qobject_cast<QColorDialog*>(&ioDialog)) {
+                ++picks;
+                picker->setCurrentColor(QColor::fromRgba64(inColor.red, inColor.green, inColor.blue));
+                picker->accept();
+                return;
+            }
+            auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(CXDialogWindow::FromWidget(&ioDialog));
+            ASSERT_NE(dialog, nullptr);
+            inAction(*dialog);
+            dialog->ProcessCommand(inCommand);
+        };
+        EXPECT_EQ(mManager.ExecuteDialog(), 0);
+        mPicks = picks;
+    }
+
+    static QAbstractButton* Button(CXVelmoraPrefDLG& ioDialog, std::int32_t inID)
+    {
+        return qobject_cast<QAbstractButton*>(ioDialog.GetEditorPane()->GetControl(inID)->GetControlRef());
+    }
+
+    CVELMOEditorPref mLiveBefore; // collects the live settings
+    int mPicks = 0;
+};
+
+TEST_F(EditorPaneTest, EveryControlIsAppliedAndReadBackAfterARestart)
+{
+    std::vector<bool> was;
+    for (const Switch& each : kSwitches)
+        was.push_back(each.live());
+    RunPicking(kRed, [](CXVelmoraPrefDLG& dialog) {
+        for (const Switch& each : kSwitches)
+            Button(dialog, each.id)->click();
+        for (auto [id, frames] : {std::pair{Pane::kTrimBefore, 250}, std::pair{Pane::kTrimAfter, 1000}}) {
+            CXEditNumCntrl* field = dialog.GetEditorPane()->GetTrimField(id);
+            ASSERT_NE(field, nullptr);
+            field->SetValue(frames);
+            field->BroadcastValueMessage();
+        }
+        CXColorSwatchControl* swatch = dialog.GetEditorPane()->GetSwatch(Pane::kWaveformSwatch);
+        ASSERT_NE(swatch, nullptr);
+        QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+        // Nothing reaches the program before OK.
+        EXPECT_NE(LiveWaveformColor(), kRed);
+    }, kCmdDialogOK);
+    EXPECT_EQ(mPicks, 1);
+
+    const auto expectApplied = [&](const char* inWhen) {
+        for (std::size_t i = 0; i < std::size(kSwitches); ++i)
+            EXPECT_EQ(kSwitches[i].live(), !was[i]) << kSwitches[i].id << " " << inWhen;
+        EXPECT_EQ(CAudioFileEditorDoc::GetOffsetBeforeTrim(), 250u) << inWhen;
+        EXPECT_EQ(CAudioFileEditorDoc::GetOffsetAfterTrim(), 1000u) << inWhen;
+        EXPECT_EQ(LiveWaveformColor(), kRed) << inWhen;
+    };
+    expectApplied("after OK");
+
+    // A program started again: the settings it starts with come from the file.
+    mLiveBefore.BroadcastData();
+    ASSERT_NE(LiveWaveformColor(), kRed);
+    CVELMOPrefManager restarted;
+    ASSERT_EQ(restarted.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+    expectApplied("after a restart");
+    // Its dialog shows them.
+    RunPreferences(restarted, [&](CXVelmoraPrefDLG& dialog) {
+        for (std::size_t i = 0; i < std::size(kSwitches); ++i)
+            EXPECT_EQ(Button(dialog, kSwitches[i].id)->isChecked(), !was[i]) << kSwitches[i].id;
+        EXPECT_EQ(dialog.GetEditorPane()->GetTrimField(Pane::kTrimBefore)->GetValue(), 250);
+        EXPECT_EQ(dialog.GetEditorPane()->GetTrimField(Pane::kTrimAfter)->GetValue(), 1000);
+        RGBColor shown;
+        dialog.GetEditorPane()->GetSwatch(Pane::kWaveformSwatch)->GetSwatchColor(shown);
+        EXPECT_EQ(shown, kRed);
+    }, kCmdDialogCancel);
+}
+
+// The default-colours button gives every swatch its colour; Cancel keeps the
+// program's colours, OK applies the defaults.
+TEST_F(EditorPaneTest, DefaultColoursWaitForOK)
+{
+    constexpr std::int32_t kSwatches[] = {Pane::kWaveformSwatch, Pane::kBackSwatch, Pane::kSelectionSwatch,
+                                          Pane::kSelectionBackSwatch, Pane::kXAxisSwatch};
+    RunPicking(kRed, [](CXVelmoraPrefDLG& dialog) {
+        CXColorSwatchControl* swatch = dialog.GetEditorPane()->GetSwatch(Pane::kWaveformSwatch);
+        QTest::mouseClick(swatch, Qt::LeftButton, Qt::NoModifier, swatch->rect().center());
+    }, kCmdDialogOK);
+    ASSERT_EQ(LiveWaveformColor(), kRed);
+    for (std::int32_t command : {kCmdDialogCancel, kCmdDialogOK}) {
+        RunPreferences(mManager, [&](CXVelmoraPrefDLG& dialog) {
+            Button(dialog, Pane::kDefaultColors)->click();
+            for (std::int32_t id : kSwatches) {
+                RGBColor shown;
+                dialog.GetEditorPane()->GetSwatch(id)->GetSwatchColor(shown);
+                EXPECT_EQ(shown, Pane::DefaultColor(id)) << id;
+            }
+        }, command);
+        EXPECT_EQ(LiveWaveformColor(), command == kCmdDialogOK ? Pane::DefaultColor(Pane::kWaveformSwatch) : kRed);
+    }
+    CVELMOEditorPref stored;
+    stored.CollectData();
+    for (auto [id, offset] : {std::pair{Pane::kBackSwatch, CVELMOEditorPref::kBackColor},
+                              std::pair{Pane::kSelectionSwatch, CVELMOEditorPref::kSelectionColor},
+                              std::pair{Pane::kXAxisSwatch, CVELMOEditorPref::kXAxisColor}})
+        EXPECT_EQ(stored.GetColor(offset), Pane::DefaultColor(id)) << id;
 }
 
 TEST_F(PreferencesDialogTest, PlugInPaneBlockLengthsAndSwitches)

@@ -185,8 +185,9 @@ void CXCommandActions::UpdateStatus(QAction* ioAction)
     ioAction->setEnabled(enabled);
     ioAction->setCheckable(mark || ioAction->isCheckable());
     ioAction->setChecked(mark);
+    // A status text is plain text: its '&' is shown, not taken as a mnemonic.
     if (!text.empty())
-        ioAction->setText(QString::fromStdString(text));
+        ioAction->setText(QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 void CXCommandActions::UpdateStatus()

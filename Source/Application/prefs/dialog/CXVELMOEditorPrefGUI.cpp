@@ -1,10 +1,20 @@
 #include "CXVELMOEditorPrefGUI.h"
 
+#include <iterator>
+
+#include "CAppError.h"
 #include "CVELMOEditorPref.h"
+#include "CXColorSwatchControl.h"
 #include "CXControlWrapper.h"
+#include "CXEditNumCntrl.h"
+#include "RGBColor.h"
+#include "SheetControls.h"
 #include "StatusCodes.h"
 
 namespace {
+
+using Pane = CXVELMOEditorPrefGUI;
+using Group = CVELMOEditorPref;
 
 // Per menu: its group command and the mode of each item, item 1 first.
 struct ModeMenu {
@@ -16,12 +26,61 @@ struct ModeMenu {
 // The time menu lists samples, time code, frames, milliseconds (modes 0, 2,
 // 3, 1); the playback-marker menu lists modes 0, 2, 1.
 constexpr ModeMenu kModeMenus[] = {
-    {CXVELMOEditorPrefGUI::kTimeMenu, 4022, {0, 2, 3, 1}, 4},
-    {CXVELMOEditorPrefGUI::kLevelMenu, 4021, {0, 1, 2, 0}, 3},
-    {CXVELMOEditorPrefGUI::kPlaybackMarkerMenu, 4023, {0, 2, 1, 0}, 3},
+    {Pane::kTimeMenu, 4022, {0, 2, 3, 1}, 4},
+    {Pane::kLevelMenu, 4021, {0, 1, 2, 0}, 3},
+    {Pane::kPlaybackMarkerMenu, 4023, {0, 2, 1, 0}, 3},
 };
-constexpr std::int32_t kControlIDs[] = {CXVELMOEditorPrefGUI::kTimeMenu, CXVELMOEditorPrefGUI::kLevelMenu,
-                                        CXVELMOEditorPrefGUI::kPlaybackMarkerMenu};
+
+// The switches: each shows its 8-bit flag and sends its command. The first
+// four send 1 for any value but 0, the last two the control's value.
+struct Switch {
+    std::int32_t control;
+    std::int32_t command;
+    std::uint32_t offset;
+    bool asFlag;
+};
+constexpr Switch kSwitches[] = {
+    {Pane::kAutoZero, 4024, Group::kAutoZero, true},
+    {Pane::kModKey, 4025, Group::kModKey, true},
+    {Pane::kCycle, 4026, Group::kCycle, true},
+    {Pane::kSetCreator, 4027, Group::kSetCreator, true},
+    {Pane::kClipboardMarkers, 4035, Group::kClipboardMarkers, false},
+    {Pane::kReturnToStart, 4036, Group::kReturnToStart, false},
+};
+
+constexpr std::int32_t kControlIDs[] = {
+    Pane::kTimeMenu,   Pane::kLevelMenu,         Pane::kPlaybackMarkerMenu, Pane::kAutoZero,
+    Pane::kModKey,     Pane::kCycle,             Pane::kSetCreator,         Pane::kClipboardMarkers,
+    Pane::kReturnToStart, Pane::kDefaultColors};
+
+struct Trim {
+    std::int32_t control;
+    std::int32_t command;
+    std::uint32_t offset;
+};
+constexpr Trim kTrims[] = {
+    {Pane::kTrimBefore, 4028, Group::kTrimBefore},
+    {Pane::kTrimAfter, 4029, Group::kTrimAfter},
+};
+
+// In the order the default-colours button sets them.
+struct Swatch {
+    std::int32_t control;
+    std::int32_t command;
+    std::uint32_t offset;
+    RGBColor standard;
+    const char* prompt;
+};
+constexpr Swatch kSwatches[] = {
+    {Pane::kWaveformSwatch, 4030, Group::kWaveformColor, {0x5959, 0x9A9A, 0x9999}, "Waveform colour"},
+    {Pane::kSelectionSwatch, 4031, Group::kSelectionColor, {0x4747, 0x4747, 0x4747}, "Selection colour"},
+    {Pane::kBackSwatch, 4032, Group::kBackColor, {0x3131, 0x3131, 0x3131}, "Background colour"},
+    {Pane::kSelectionBackSwatch, 4033, Group::kSelectionBackColor, {0x9999, 0x9999, 0x9999},
+     "Selection background colour"},
+    {Pane::kXAxisSwatch, 4034, Group::kXAxisColor, {0x7070, 0x7070, 0x7070}, "X axis colour"},
+};
+
+constexpr const char* kFailure = "CXVELMOEditorPrefGUI::FinishCreate() FAILED";
 
 const ModeMenu* FindMenu(std::int32_t inMenu)
 {
@@ -34,6 +93,8 @@ const ModeMenu* FindMenu(std::int32_t inMenu)
 } // namespace
 
 CXVELMOEditorPrefGUI::CXVELMOEditorPrefGUI() : CXPrefPaneGUI(kSignature) {}
+
+CXVELMOEditorPrefGUI::~CXVELMOEditorPrefGUI() = default;
 
 CVELMOEditorPref* CXVELMOEditorPrefGUI::Group() const
 {
@@ -55,9 +116,53 @@ std::int32_t CXVELMOEditorPrefGUI::ItemOfMode(std::int32_t inMenu, std::int16_t 
     return 0;
 }
 
+RGBColor CXVELMOEditorPrefGUI::DefaultColor(std::int32_t inID)
+{
+    for (const Swatch& swatch : kSwatches)
+        if (swatch.control == inID)
+            return swatch.standard;
+    return RGBColor{0, 0, 0};
+}
+
+CXEditNumCntrl* CXVELMOEditorPrefGUI::GetTrimField(std::int32_t inID) const
+{
+    for (std::size_t i = 0; i < std::size(kTrims); ++i)
+        if (kTrims[i].control == inID)
+            return mTrims[i];
+    return nullptr;
+}
+
+CXColorSwatchControl* CXVELMOEditorPrefGUI::GetSwatch(std::int32_t inID) const
+{
+    for (std::size_t i = 0; i < std::size(kSwatches); ++i)
+        if (kSwatches[i].control == inID)
+            return mSwatches[i];
+    return nullptr;
+}
+
 OSStatus CXVELMOEditorPrefGUI::FinishCreate(QWidget* inPane)
 {
-    return WrapControls(inPane, kControlIDs, "CXVELMOEditorPrefGUI::FinishCreate() FAILED");
+    if (const OSStatus status = WrapControls(inPane, kControlIDs, kFailure); status != kStatusNoErr)
+        return status;
+    for (std::size_t i = 0; i < std::size(kSwatches); ++i) {
+        mSwatches[i] = SheetControls::Make<CXColorSwatchControl>(inPane, CXColorSwatchControl::kKind,
+                                                                 kSwatches[i].control);
+        if (mSwatches[i] == nullptr) {
+            CAppError::DoErrorDebug(kFailure, kStatusNilPointer);
+            return kStatusNilPointer;
+        }
+        mSwatches[i]->SetValueMessage(kSwatches[i].control);
+        mSwatches[i]->SetDescriptor(kSwatches[i].prompt);
+        mSwatches[i]->AddReceiver(this);
+    }
+    for (std::size_t i = 0; i < std::size(kTrims); ++i) {
+        mTrims[i] = SheetControls::MakeNumField(inPane, kTrims[i].control, 0, kMaxTrim, 0, this);
+        if (mTrims[i] == nullptr) {
+            CAppError::DoErrorDebug(kFailure, kStatusNilPointer);
+            return kStatusNilPointer;
+        }
+    }
+    return kStatusNoErr;
 }
 
 OSStatus CXVELMOEditorPrefGUI::SetManagerSelf()
@@ -65,6 +170,8 @@ OSStatus CXVELMOEditorPrefGUI::SetManagerSelf()
     CVELMOEditorPref* group = Group();
     if (group == nullptr)
         return kStatusNilPointer;
+    // Filling the controls sends nothing back (a swatch broadcasts when its
+    // colour is set).
     StopReceiving();
     struct Shown {
         std::int32_t menu;
@@ -75,19 +182,65 @@ OSStatus CXVELMOEditorPrefGUI::SetManagerSelf()
                                Shown{kPlaybackMarkerMenu, group->GetPlaybackMarkerMode()}})
         if (const std::int32_t item = ItemOfMode(shown.menu, shown.mode); item != 0)
             ShowValue(shown.menu, item);
+    for (std::size_t i = 0; i < std::size(kTrims); ++i)
+        ShowNumber(mTrims[i], static_cast<std::int32_t>(group->Get32(kTrims[i].offset)));
+    for (std::size_t i = 0; i < std::size(kSwatches); ++i)
+        if (mSwatches[i] != nullptr)
+            mSwatches[i]->SetSwatchColor(group->GetColor(kSwatches[i].offset));
+    for (const Switch& each : kSwitches)
+        ShowValue(each.control, group->Get8(each.offset) != 0 ? 1 : 0);
     StartReceiving();
     return kStatusNoErr;
 }
 
 OSStatus CXVELMOEditorPrefGUI::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
 {
-    CXControlWrapper* control = GetControl(inMessage);
-    const ModeMenu* menu = FindMenu(inMessage);
-    if (control == nullptr || menu == nullptr || Group() == nullptr)
-        return CXPrefPaneGUI::ListenToMessageFromController(inMessage, inParam);
-    const std::int16_t mode = ModeOfItem(inMessage, control->GetValue());
-    if (mode < 0)
+    if (Group() == nullptr)
         return kStatusNoErr;
-    std::int32_t value = mode;
-    return GetManager()->DoCommand(menu->command, &value);
+    if (const ModeMenu* menu = FindMenu(inMessage)) {
+        CXControlWrapper* control = GetControl(inMessage);
+        const std::int16_t mode = control != nullptr ? ModeOfItem(inMessage, control->GetValue()) : -1;
+        if (mode < 0)
+            return kStatusNoErr;
+        std::int32_t value = mode;
+        return GetManager()->DoCommand(menu->command, &value);
+    }
+    for (const Switch& each : kSwitches) {
+        if (each.control != inMessage)
+            continue;
+        CXControlWrapper* control = GetControl(inMessage);
+        if (control == nullptr)
+            return kStatusNoErr;
+        std::int32_t value = control->GetValue();
+        if (each.asFlag)
+            value = value != 0 ? 1 : 0;
+        return GetManager()->DoCommand(each.command, &value);
+    }
+    for (std::size_t i = 0; i < std::size(kTrims); ++i) {
+        if (kTrims[i].control != inMessage)
+            continue;
+        if (mTrims[i] == nullptr)
+            return kStatusNoErr;
+        std::int32_t value = mTrims[i]->GetValue();
+        return GetManager()->DoCommand(kTrims[i].command, &value);
+    }
+    for (std::size_t i = 0; i < std::size(kSwatches); ++i) {
+        if (kSwatches[i].control != inMessage)
+            continue;
+        if (mSwatches[i] == nullptr)
+            return kStatusNoErr;
+        // The colour is the swatch's own, not the broadcast parameter.
+        RGBColor color;
+        mSwatches[i]->GetSwatchColor(color);
+        return GetManager()->DoCommand(kSwatches[i].command, &color);
+    }
+    if (inMessage == kDefaultColors) {
+        // Each swatch broadcasts its new colour, which comes back here as
+        // its colour command.
+        for (std::size_t i = 0; i < std::size(kSwatches); ++i)
+            if (mSwatches[i] != nullptr)
+                mSwatches[i]->SetSwatchColor(kSwatches[i].standard);
+        return kStatusNoErr;
+    }
+    return CXPrefPaneGUI::ListenToMessageFromController(inMessage, inParam);
 }

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 
+#include "CXColorSwatchControl.h"
 #include "CXControlWrapper.h"
 #include "CXEditNumCntrl.h"
 #include "CXFloatEditCntrl.h"
@@ -33,6 +34,7 @@ template CXEditNumCntrl* Make<CXEditNumCntrl>(QWidget*, OSType, std::int32_t);
 template CXMultiEditNumCntrl* Make<CXMultiEditNumCntrl>(QWidget*, OSType, std::int32_t);
 template CXFloatEditCntrl* Make<CXFloatEditCntrl>(QWidget*, OSType, std::int32_t);
 template CXTextControl* Make<CXTextControl>(QWidget*, OSType, std::int32_t);
+template CXColorSwatchControl* Make<CXColorSwatchControl>(QWidget*, OSType, std::int32_t);
 
 CXLittleArrows* AttachLittleArrows(CXEditNumCntrl* inField, QWidget* inRoot, std::int32_t inID)
 {
