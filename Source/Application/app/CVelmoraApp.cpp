@@ -474,10 +474,12 @@ void CVelmoraApp::BuildMenus()
         {2004, "Reverse", QKeySequence()},
         {2006, "Silence", QKeySequence()},
         {2033, "Swap L&R Channels", QKeySequence()},
-        {1311, "Samples", QKeySequence()},
-        {1312, "Milliseconds", QKeySequence()},
-        {1313, "Time Code", QKeySequence()},
-        {1314, "Frames", QKeySequence()},
+        // The time display modes: 0 clock time, 1 sample frames, 2 seconds,
+        // 3 milliseconds.
+        {1311, "Time Code", QKeySequence()},
+        {1312, "Samples", QKeySequence()},
+        {1313, "Seconds", QKeySequence()},
+        {1314, "Milliseconds", QKeySequence()},
         {1371, "Decibels", QKeySequence()},
         {1372, "Percent", QKeySequence()},
         {1373, "Linear", QKeySequence()},
@@ -898,14 +900,22 @@ bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
         return toManager(521 + (inCommand - 3121));
     if (ObeyPlayListCommand(inCommand, ioParam) || ObeyProjectCommand(inCommand))
         return true;
+    // The display modes chosen here are the preferences' too: kept for the
+    // next start.
     if (inCommand >= 1311 && inCommand <= 1314) {
+        const auto mode = static_cast<std::int16_t>(inCommand - 1311);
+        CTimeDisplayerSetter::SetDefaultTimeDisplayMode(mode);
         if (CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter())
-            setter->SetDisplayMode(static_cast<std::int16_t>(inCommand - 1311));
+            setter->SetDisplayMode(mode);
+        DoSavePreferences();
         return true;
     }
     if (inCommand >= 1371 && inCommand <= 1373) {
+        const auto mode = static_cast<std::int16_t>(inCommand - 1371);
+        CLevelDisplayerSetter::SetDefaultLevelDisplayMode(mode);
         if (CLevelDisplayerSetter* setter = CLevelDisplayerSetter::GetLevelDisplayerSetter())
-            setter->SetDisplayMode(static_cast<std::int16_t>(inCommand - 1371));
+            setter->SetDisplayMode(mode);
+        DoSavePreferences();
         return true;
     }
     switch (inCommand) {

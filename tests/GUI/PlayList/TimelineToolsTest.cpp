@@ -300,6 +300,36 @@ TEST_F(TimelineMarkerTest, CDStartLineDragMovesTheStartAndHeadDoubleClickSetsAut
 }
 
 
+// The CD track's head in the ruler, dragged with the mouse, moves the
+// track's start as its line does.
+TEST_F(TimelineMarkerTest, CDHeadDraggedInTheRulerMovesTheStart)
+{
+    SetUpRegions();
+    Build(900, 100, 1024);
+    mView->SetForceFreeMarker(1);
+    mView->SetShowEnvelopes(false);
+    std::uint32_t split = 102400; // x 100
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSplitCDTrack, &split), 0);
+    const std::int32_t id = mPlayList->CDIndexToCDTrackID(2);
+    const std::uint32_t steps = mUndo.GetActionCount();
+    int headX = -1;
+    for (int x = 90; x <= 115 && headX < 0; ++x)
+        if (const int head = mRuler->HeadAt(x);
+            head >= 0 && mView->GetMarkers()[static_cast<std::size_t>(head)].type == kMarkerCDIndex)
+            headX = x;
+    ASSERT_GE(headX, 0) << "the second track's head stands right of its start";
+    QTest::mousePress(mRuler, Qt::LeftButton, {}, QPoint(headX, 10));
+    for (const int x : {headX + 20, headX + 50}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), mRuler->mapToGlobal(QPointF(x, 10)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(mRuler, &move);
+    }
+    QTest::mouseRelease(mRuler, Qt::LeftButton, {}, QPoint(headX + 50, 10));
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(id)->GetCDTrackStart(), 150u * 1024u);
+    EXPECT_EQ(mUndo.GetActionCount(), steps + 1);
+    EXPECT_EQ(LastUndoName(), "Set CD-Track Start");
+}
+
 TEST_F(TimelineMarkerTest, FrameWindowShowsWhatTheScrollingViewShows)
 {
     SetUpRegions();
