@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -253,6 +254,17 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << "buttons do not take the focus";
     int pressed = 0;
     QObject::connect(zoom, &QAbstractButton::pressed, mWindow, [&] { ++pressed; });
+    // A menu the space bar opened would hold its own event loop: it is
+    // counted and closed, so that the test fails instead of waiting.
+    int menus = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ++menus;
+            popup->close();
+        }
+    });
+    closer.start(50);
 
     struct Holder {
         const char* name;
@@ -275,7 +287,7 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
         Type(Qt::Key_Space);
         EXPECT_EQ(mSample->GetPlayingState(), stopped) << "and stops";
         EXPECT_EQ(pressed, 0) << "the space bar pressed the button";
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+        EXPECT_EQ(menus, 0) << "the space bar opened a menu";
 
         const std::uint32_t frames = mSample->GetNumOfFrames();
         CAudioSelection some(kChannelBoth, 1000, 2000);
