@@ -7,12 +7,14 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <unistd.h>
 
 #include "CVelmoraApp.h"
 #include "CAppError.h"
 #include "CXAudioSampleWaveformGUI.h"
+#include "ModalRunner.h"
 #include "ProgramDialogs.h"
 #include "SingleInstance.h"
 
@@ -54,7 +56,13 @@ int main(int argc, char** argv)
                 paths.push_back(argument.toStdString());
         if (SingleInstance::SendToRunning(paths))
             return 0;
-        // Quit requests wait until the event loop can take them.
+        // Without a display nobody could answer a question: each is
+        // answered at once as cancelled.
+        const QString platform = QGuiApplication::platformName();
+        if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+            ModalRunner::Set(&ModalRunner::Cancelling());
+        // Quit requests wait until the application takes them (from the
+        // start of its start-up on).
         sigset_t quitSignals;
         sigemptyset(&quitSignals);
         sigaddset(&quitSignals, SIGINT);
@@ -68,9 +76,11 @@ int main(int argc, char** argv)
             return 0;
         if (!app.StartUp())
             return 1;
-        pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
-        for (const std::string& path : paths)
+        for (const std::string& path : paths) {
+            if (app.IsQuitRequested() || app.GetState() != CVelmoraApp::kRunning)
+                break;
             app.OpenDocument(path);
+        }
         return app.Run();
     } catch (const std::exception&) {
         DoErrorDebug("Exception caught in main", -1);

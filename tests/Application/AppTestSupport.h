@@ -18,8 +18,10 @@
 #include <QCoreApplication>
 
 #include "AlertPresenter.h"
+#include "CLevelDisplayerSetter.h"
 #include "CResourceUtilities.h"
 #include "FileDialogs.h"
+#include "CTimeDisplayerSetter.h"
 #include "CVelmoraApp.h"
 #include "LString.h"
 #include "ScriptedAlertPresenter.h"
@@ -162,10 +164,15 @@ protected:
         ::setenv("VST_PATH", none.c_str(), 1);
         ::setenv("LV2_PATH", none.c_str(), 1);
         mPrevious = AlertPresenter::SetCurrent(&mAlerts);
+        mTimeMode = CTimeDisplayerSetter::GetDefaultTimeDisplayMode();
+        mLevelMode = CLevelDisplayerSetter::GetDefaultLevelDisplayMode();
     }
-    // The tests after this one find the environment it found.
+    // The tests after this one find the environment it found (the display
+    // modes a Settings item chose are the process's defaults too).
     void TearDown() override
     {
+        CTimeDisplayerSetter::SetDefaultTimeDisplayMode(mTimeMode);
+        CLevelDisplayerSetter::SetDefaultLevelDisplayMode(mLevelMode);
         AlertPresenter::SetCurrent(mPrevious);
         for (const auto& [name, value] : mPreviousVariables) {
             if (value)
@@ -185,6 +192,8 @@ protected:
 
     ScriptedAlertPresenter mAlerts;
     AlertPresenter* mPrevious = nullptr;
+    std::int16_t mTimeMode = 0;
+    std::int16_t mLevelMode = 0;
 
 private:
     static constexpr const char* kSetVariables[] = {"VELMORA_AUDIO_BACKEND", "VELMORA_MIDI", "VST_PATH", "LV2_PATH"};

@@ -226,10 +226,10 @@ const Row kRows[] = {
     {"Silence", Effect::kFrontEditor},
     {"SwapChannels", Effect::kFrontEditor},
     // Settings
-    {"TimeSamples", Effect::kChecked},
-    {"TimeMilliseconds", Effect::kChecked},
     {"TimeTimeCode", Effect::kChecked},
-    {"TimeFrames", Effect::kChecked},
+    {"TimeSamples", Effect::kChecked},
+    {"TimeSeconds", Effect::kChecked},
+    {"TimeMilliseconds", Effect::kChecked},
     {"LevelDecibels", Effect::kChecked},
     {"LevelPercent", Effect::kChecked},
     {"LevelLinear", Effect::kChecked},

@@ -171,3 +171,38 @@ TEST_F(AppFixture, ARegionSelectedByIDKeepsItsItemsOn)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
+
+// After File > Save the Edit menu never offers an undo that fails: either it
+// offers nothing to undo, or the undo it offers brings the cut audio back
+// without an error.
+TEST_F(AppFixture, AfterSaveTheEditMenuOffersNoUndoThatFails)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXCommandActions& actions = *app.GetCommandActions();
+    const fs::path file = fs::path(Home()) / "save me.wav";
+    WriteWave(file);
+    CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
+    ASSERT_NE(document, nullptr);
+    const std::uint32_t frames = document->GetAudioSample()->GetNumOfFrames();
+    ASSERT_TRUE(Enabled(actions, TypeCode("sall")));
+    actions.Find(TypeCode("sall"))->trigger();
+    ASSERT_TRUE(Enabled(actions, TypeCode("cut ")));
+    actions.Find(TypeCode("cut "))->trigger();
+    ASSERT_EQ(document->GetAudioSample()->GetNumOfFrames(), 0u);
+    ASSERT_TRUE(Enabled(actions, TypeCode("save")));
+    actions.Find(TypeCode("save"))->trigger();
+    ASSERT_FALSE(document->IsModified()) << "the save went through";
+    const std::size_t alerts = mAlerts.GetRecords().size();
+
+    std::string undo;
+    if (Enabled(actions, 11, &undo)) {
+        actions.Find(11)->trigger();
+        EXPECT_EQ(mAlerts.GetRecords().size(), alerts) << "\"" << undo << "\" was offered and failed: "
+                                                        << mAlerts.GetRecords().back().request.message;
+        EXPECT_EQ(document->GetAudioSample()->GetNumOfFrames(), frames);
+    }
+    document->ObeyCommand(kCmdCloseByApp, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}

@@ -98,7 +98,7 @@ constexpr std::int32_t kCloseAllBusEffxWnds = 12461;
 
 // ---- Settings ------------------------------------------------------------------------------
 constexpr std::int32_t kWaveformColorsChanged = 1303;
-constexpr std::int32_t kFirstTimeDisplayMode = 1311; // samples, milliseconds, time code, frames
+constexpr std::int32_t kFirstTimeDisplayMode = 1311; // time code, samples, seconds, milliseconds
 constexpr std::int32_t kLastTimeDisplayMode = 1314;
 constexpr std::int32_t kPlaybackMarkerMode0 = 1321;
 constexpr std::int32_t kPlaybackMarkerMode2 = 1322;

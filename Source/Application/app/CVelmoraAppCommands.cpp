@@ -301,14 +301,22 @@ bool CVelmoraApp::ObeyWindowCommand(std::int32_t inCommand, void* ioParam)
 
 bool CVelmoraApp::ObeySettingsCommand(std::int32_t inCommand)
 {
+    // The display modes chosen here are the preferences' too: kept for the
+    // next start.
     if (InRange(inCommand, AppCmd::kFirstTimeDisplayMode, AppCmd::kLastTimeDisplayMode)) {
+        const auto mode = static_cast<std::int16_t>(inCommand - AppCmd::kFirstTimeDisplayMode);
+        CTimeDisplayerSetter::SetDefaultTimeDisplayMode(mode);
         if (CTimeDisplayerSetter* setter = CTimeDisplayerSetter::GetTimeDisplayerSetter())
-            setter->SetDisplayMode(static_cast<std::int16_t>(inCommand - AppCmd::kFirstTimeDisplayMode));
+            setter->SetDisplayMode(mode);
+        DoSavePreferences();
         return true;
     }
     if (InRange(inCommand, AppCmd::kFirstLevelDisplayMode, AppCmd::kLastLevelDisplayMode)) {
+        const auto mode = static_cast<std::int16_t>(inCommand - AppCmd::kFirstLevelDisplayMode);
+        CLevelDisplayerSetter::SetDefaultLevelDisplayMode(mode);
         if (CLevelDisplayerSetter* setter = CLevelDisplayerSetter::GetLevelDisplayerSetter())
-            setter->SetDisplayMode(static_cast<std::int16_t>(inCommand - AppCmd::kFirstLevelDisplayMode));
+            setter->SetDisplayMode(mode);
+        DoSavePreferences();
         return true;
     }
     CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();

@@ -42,6 +42,15 @@ std::string StripMarker(std::string inTitle)
     return inTitle;
 }
 
+// The closed documents whose deletion is queued. One deleted before its
+// turn (by the code that was making it) leaves the list, and its turn
+// does nothing.
+std::vector<const CDocument*>& Closing()
+{
+    static std::vector<const CDocument*> sClosing;
+    return sClosing;
+}
+
 bool EndsWith(const std::string& inText, const std::string& inEnd)
 {
     return !inEnd.empty() && inText.size() >= inEnd.size() &&
@@ -81,6 +90,7 @@ CDocument::~CDocument()
         delete window;
     }
     std::erase(List(), this);
+    std::erase(Closing(), this);
 }
 
 const std::vector<CDocument*>& CDocument::GetDocumentList()
@@ -281,7 +291,11 @@ OSStatus CDocument::DoClose()
     Hide();
     // The close may come from the document's own window or command: it is
     // deleted once the event loop is back.
-    QTimer::singleShot(0, QCoreApplication::instance(), [this] { delete this; });
+    Closing().push_back(this);
+    QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+        if (std::erase(Closing(), this) > 0)
+            delete this;
+    });
     return kStatusNoErr;
 }
 

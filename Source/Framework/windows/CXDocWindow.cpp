@@ -1,5 +1,16 @@
 #include "CXDocWindow.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+
 #include "CAppError.h"
 #include "CCommandHandler.h"
 #include "LException.h"
@@ -12,6 +23,18 @@ CXDocWindow::MenuBarMaker& MenuBarMakerOfWindows()
 {
     static CXDocWindow::MenuBarMaker sMaker;
     return sMaker;
+}
+
+// A control that edits text keeps its keys.
+bool EditsText(const QWidget* inWidget)
+{
+    if (qobject_cast<const QLineEdit*>(inWidget) != nullptr || qobject_cast<const QAbstractSpinBox*>(inWidget) != nullptr)
+        return !inWidget->property("readOnly").toBool();
+    if (const auto* box = qobject_cast<const QComboBox*>(inWidget))
+        return box->isEditable();
+    if (qobject_cast<const QTextEdit*>(inWidget) != nullptr || qobject_cast<const QPlainTextEdit*>(inWidget) != nullptr)
+        return !inWidget->property("readOnly").toBool();
+    return false;
 }
 
 template <typename F> OSStatus Forward(CCommandHandler* inHandler, F inCall)
@@ -33,6 +56,7 @@ CXDocWindow::CXDocWindow(const std::string& inWindowName, const std::string& inF
     : CXWindow(inWindowName, inFileName, inParent), mHandler(inHandler)
 {
     setFocusPolicy(Qt::StrongFocus);
+    qApp->installEventFilter(this);
     if (IsLoaded() && MenuBarMakerOfWindows())
         SetMenuBar(MenuBarMakerOfWindows()(*this));
 }
@@ -44,6 +68,7 @@ void CXDocWindow::SetMenuBarMaker(MenuBarMaker inMaker)
 
 CXDocWindow::~CXDocWindow()
 {
+    qApp->removeEventFilter(this);
     if (mHandler != nullptr)
         mHandler->UnregisterCaller(this);
     mHandler = nullptr;
@@ -129,4 +154,37 @@ OSStatus CXDocWindow::Activated()
 OSStatus CXDocWindow::Deactivated()
 {
     return mHandler != nullptr ? mHandler->Deactivated() : kStatusNoErr;
+}
+
+bool CXDocWindow::eventFilter(QObject* inWatched, QEvent* inEvent)
+{
+    const QEvent::Type type = inEvent->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    // Once per key: at the control that has the focus, before the control
+    // (a button would take the space bar, a menu button open its menu).
+    auto* control = qobject_cast<QWidget*>(inWatched);
+    if (control == nullptr || control == this || control != QApplication::focusWidget() || control->window() != this ||
+        EditsText(control))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(inEvent);
+    // The release of a key the document took is its too (a button would
+    // click on it).
+    const bool tookPress = type == QEvent::KeyRelease && std::erase(mTakenKeys, key->key()) > 0;
+    if (!OfferKey(key) && !tookPress)
+        return false;
+    if (type == QEvent::KeyPress && !key->isAutoRepeat())
+        mTakenKeys.push_back(key->key());
+    key->accept();
+    return true;
+}
+
+void CXDocWindow::showEvent(QShowEvent* inEvent)
+{
+    CXWindow::showEvent(inEvent);
+    // Buttons are pressed with the mouse; the keys stay with the document.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
+    if (QWidget* focus = focusWidget(); focus == nullptr || qobject_cast<QAbstractButton*>(focus) != nullptr)
+        setFocus(Qt::OtherFocusReason);
 }

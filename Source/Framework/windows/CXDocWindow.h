@@ -3,10 +3,14 @@
 // keys, activation and close box to its command handler (the document).
 // The close box sends the document command 4 (close) when windows are
 // disposed on closing (the default) and 1209 (hide) otherwise.
+// The document's keys reach it whichever control of the window has the
+// focus (a text field keeps the keys it edits with), and the window's
+// buttons do not take the focus.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CXWindow.h"
 
@@ -46,6 +50,12 @@ public:
     OSStatus Activated() override;
     OSStatus Deactivated() override;
 
+protected:
+    bool eventFilter(QObject* inWatched, QEvent* inEvent) override;
+    void showEvent(QShowEvent* inEvent) override;
+
 private:
     CCommandHandler* mHandler = nullptr;
+    // Keys whose press the document took from a control.
+    std::vector<int> mTakenKeys;
 };

@@ -16,6 +16,7 @@
 #include "CWindowPlacement.h"
 #include "CXView.h"
 #include "KeyModifiers.h"
+#include "MacKeyEvent.h"
 #include "StatusCodes.h"
 
 CXWindow::CXWindow(const std::string& inWindowName, const std::string& inFileName, QWidget* inParent)
@@ -324,27 +325,35 @@ std::uint8_t CharOf(const QKeyEvent* inEvent)
 }
 } // namespace
 
-void CXWindow::keyPressEvent(QKeyEvent* inEvent)
+bool CXWindow::OfferKey(QKeyEvent* inEvent)
 {
-    if (HasOpenSheet()) {
-        inEvent->accept();
-        return;
-    }
+    if (HasOpenSheet())
+        return true;
     const std::uint32_t modifiers = ModifierBits(inEvent->modifiers());
-    const auto key = static_cast<std::uint32_t>(inEvent->key());
+    // The handlers take the keyboard's virtual key codes (49 the space bar,
+    // 36 Return, 123 the left arrow...), not Qt's key values.
+    const std::uint32_t key = MacKeyEvent::KeyCodeOf(inEvent->key());
+    if (inEvent->type() == QEvent::KeyRelease)
+        return HandleKeyUp(CharOf(inEvent), key, modifiers, 0) != kStatusCommandNotTaken;
     OSStatus status = HandleKeyDown(CharOf(inEvent), key, modifiers, 0);
     if (status == kStatusCommandNotTaken && !inEvent->text().isEmpty())
         status = HandleKeyPress(CharOf(inEvent), key, modifiers, 0);
-    if (status == kStatusCommandNotTaken)
+    return status != kStatusCommandNotTaken;
+}
+
+void CXWindow::keyPressEvent(QKeyEvent* inEvent)
+{
+    if (OfferKey(inEvent))
+        inEvent->accept();
+    else
         QWidget::keyPressEvent(inEvent);
 }
 
 void CXWindow::keyReleaseEvent(QKeyEvent* inEvent)
 {
-    if (HasOpenSheet())
-        return;
-    if (HandleKeyUp(CharOf(inEvent), static_cast<std::uint32_t>(inEvent->key()), ModifierBits(inEvent->modifiers()),
-                    0) == kStatusCommandNotTaken)
+    if (OfferKey(inEvent))
+        inEvent->accept();
+    else
         QWidget::keyReleaseEvent(inEvent);
 }
 

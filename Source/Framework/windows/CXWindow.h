@@ -102,6 +102,9 @@ protected:
     void closeEvent(QCloseEvent* inEvent) override;
     void keyPressEvent(QKeyEvent* inEvent) override;
     void keyReleaseEvent(QKeyEvent* inEvent) override;
+    // Offers a key press or release to HandleKeyDown and HandleKeyPress (or
+    // HandleKeyUp); true when taken (an open sheet takes every key).
+    bool OfferKey(QKeyEvent* inEvent);
     void changeEvent(QEvent* inEvent) override;
     void resizeEvent(QResizeEvent* inEvent) override;
     // Set while Close runs the base's closing.

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "AlertPresenter.h"
 #include "CAppTextTraits.h"
@@ -56,7 +57,7 @@ QtAlertPresenter sAlertPresenter;
 
 } // namespace
 
-CXWindowedApplication::CXWindowedApplication() = default;
+CXWindowedApplication::CXWindowedApplication() : mQuitContext(std::make_unique<QObject>()) {}
 
 CXWindowedApplication::~CXWindowedApplication()
 {
@@ -88,10 +89,11 @@ OSStatus CXWindowedApplication::InitApplication()
         AlertPresenter::SetCurrent(&sAlertPresenter);
     mTimerHost = std::make_unique<QtTimerHost>();
     CTimerHost::SetMainTimerHost(mTimerHost.get());
+    // Before any question the start-up may ask.
+    InstallSignalHandlers();
     const OSStatus status = CHeadlessApplication::InitApplication();
     if (status != kStatusNoErr)
         return status;
-    InstallSignalHandlers();
     mState = kRunning;
     return kStatusNoErr;
 }
@@ -105,7 +107,7 @@ void CXWindowedApplication::InstallSignalHandlers()
     QObject::connect(mSignalNotifier, &QSocketNotifier::activated, [this] {
         char byte = 0;
         [[maybe_unused]] const auto got = ::read(sSignalPipe[0], &byte, 1);
-        DoQuit(C("ask "));
+        RequestQuit();
     });
     struct sigaction action {};
     action.sa_handler = &OnSignal;
@@ -113,13 +115,57 @@ void CXWindowedApplication::InstallSignalHandlers()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A program that held the signals back until now takes them from here.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
+}
+
+void CXWindowedApplication::RequestQuit()
+{
+    if (mState == kQuitting)
+        return;
+    mQuitRequested = true;
+    ModalRunner::SetCancelAll(true);
+    if (mInMainLoop)
+        PostRequestedQuit();
+}
+
+void CXWindowedApplication::PostRequestedQuit()
+{
+    QTimer::singleShot(0, mQuitContext.get(), [this] { RunRequestedQuit(); });
+}
+
+void CXWindowedApplication::RunRequestedQuit()
+{
+    if (!mQuitRequested || mState == kQuitting)
+        return;
+    if (QApplication::activeModalWidget() != nullptr) {
+        // A dialog opened since: it goes first.
+        ModalRunner::SetCancelAll(true);
+        PostRequestedQuit();
+        return;
+    }
+    // The quit asks its own questions (Cancel keeps the program running).
+    mQuitRequested = false;
+    ModalRunner::SetCancelAll(false);
+    DoQuit(C("ask "));
 }
 
 int CXWindowedApplication::Run()
 {
+    if (mState == kQuitting)
+        return 0;
     if (mState != kRunning)
         return 1;
-    return QApplication::exec();
+    mInMainLoop = true;
+    if (mQuitRequested)
+        PostRequestedQuit();
+    const int result = QApplication::exec();
+    mInMainLoop = false;
+    return result;
 }
 
 bool CXWindowedApplication::HandleCommand(std::int32_t inCommand)
@@ -194,7 +240,11 @@ OSStatus CXWindowedApplication::DoQuit(OSType inSaveOption)
     if (status != kStatusNoErr)
         return status;
     mState = kQuitting;
-    QCoreApplication::quit();
+    // Every document has answered: the windows are not asked again (Qt's
+    // quit would close each and give up at one that refuses), and every
+    // event loop ends, a dialog's too.
+    if (mInMainLoop)
+        QCoreApplication::exit(0);
     return kStatusNoErr;
 }
 

@@ -3,7 +3,9 @@
 // the application timer on a precise 33 ms QTimer that posts the tick
 // command 12000, answers the application's part of command routing and menu
 // status (About, Preferences, Quit; Save and Revert off without a
-// document), quits on SIGINT and SIGTERM as the Quit command does, and
+// document), quits on SIGINT and SIGTERM as the Quit command does (in
+// every state: an open dialog is answered as cancelled, a quit that comes
+// before the event loop runs ends the program as soon as it does), and
 // installs the Qt alert and progress windows, the window system's modifier
 // keys and the application font (DejaVu Sans). The concrete application
 // derives from it.
@@ -15,6 +17,7 @@
 #include "CHeadlessApplication.h"
 
 class QtTimerHost;
+class QObject;
 class QSocketNotifier;
 
 class CXWindowedApplication : public CHeadlessApplication {
@@ -40,8 +43,14 @@ public:
 
     virtual OSStatus DoShowAboutBox();
     virtual OSStatus DoPreferences() { return 0; }
-    // DoAttemptQuit; on 0 the state becomes kQuitting and the event loop ends.
+    // DoAttemptQuit; on 0 the state becomes kQuitting and the event loop
+    // ends (Run answers at once when it was not running yet).
     virtual OSStatus DoQuit(OSType inSaveOption);
+    // A quit signal came and its quit has not run yet.
+    bool IsQuitRequested() const { return mQuitRequested; }
+    // What SIGINT and SIGTERM do: the open dialogs are answered as cancelled
+    // and the quit runs once the event loop is back (or starts).
+    void RequestQuit();
     virtual OSStatus DoAttemptQuit(OSType inSaveOption);
     virtual OSStatus OpenDocument(const std::string& inPath);
 
@@ -54,9 +63,15 @@ public:
 
 private:
     void InstallSignalHandlers();
+    void PostRequestedQuit();
+    void RunRequestedQuit();
 
     State mState = kStarting;
     std::uint32_t mVersion[5] = {1, 0, 0, 0, 0x20};
     std::unique_ptr<QtTimerHost> mTimerHost;
     QSocketNotifier* mSignalNotifier = nullptr;
+    // The context of the posted quit: it goes with the application.
+    std::unique_ptr<QObject> mQuitContext;
+    bool mQuitRequested = false;
+    bool mInMainLoop = false;
 };

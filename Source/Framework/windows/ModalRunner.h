@@ -17,6 +17,14 @@ public:
     static ModalRunner& Get();
     // Installs a runner (not owned); null returns to the exec() runner.
     static void Set(ModalRunner* inRunner);
+    // A runner that answers every dialog at once as cancelled (a program
+    // without a display, where nobody could answer).
+    static ModalRunner& Cancelling();
+    // While on, every dialog is answered at once as cancelled, whichever
+    // runner is installed (a quit is on its way); turning it on closes the
+    // modal dialogs that are open as cancelled.
+    static void SetCancelAll(bool inCancel);
+    static bool IsCancellingAll();
     // Shows a dialog as a sheet: window-modal on its parent, returning at
     // once; the dialog reports through its signals.
     static void OpenSheet(QDialog& ioDialog);

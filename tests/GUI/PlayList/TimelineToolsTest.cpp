@@ -300,6 +300,83 @@ TEST_F(TimelineMarkerTest, CDStartLineDragMovesTheStartAndHeadDoubleClickSetsAut
 }
 
 
+// Each marker of the timeline dragged with the mouse, by its line in the
+// track view and by its head in the ruler: the playback marker moves the
+// position, a CD track's start and pause move as one undo step each.
+TEST_F(TimelineMarkerTest, EveryMarkerFollowsTheMouseByLineAndByHead)
+{
+    SetUpRegions();
+    Build(900, 100, 1024);
+    mView->SetForceFreeMarker(1);
+    mView->SetShowEnvelopes(false);
+    std::uint32_t split = 204800; // x 200
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSplitCDTrack, &split), 0);
+    const std::int32_t id = mPlayList->CDIndexToCDTrackID(2);
+    ASSERT_EQ(mPlayList->DoSetCDTrackPause(id, 40u * 1024u, false), 0);
+    std::uint32_t playback = 300u * 1024u;
+    ASSERT_EQ(mPlayList->DoCommand(kTransportCmdGoTo, &playback), 0);
+    mView->update();
+
+    auto frameOf = [&](std::uint32_t inType) -> std::uint32_t {
+        const CPlayListCDTrackPrms* track = mPlayList->GetCDTrackPrmsByID(id);
+        switch (inType) {
+        case kMarkerPlayback:
+            return mPlayList->GetCurrentRelativePosition();
+        case kMarkerCDIndex:
+            return track->GetCDTrackStart();
+        default:
+            return track->GetCDTrackFrom();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        bool byHead;
+        int by;
+        bool undoable;
+    };
+    const Case cases[] = {
+        {"the playback marker by its line", kMarkerPlayback, false, 40, false},
+        {"the playback marker by its head", kMarkerPlayback, true, -30, false},
+        {"the CD start by its line", kMarkerCDIndex, false, 30, true},
+        {"the CD start by its head", kMarkerCDIndex, true, -20, true},
+        {"the CD pause by its line", kMarkerCDPause, false, -15, true},
+        {"the CD pause by its head", kMarkerCDPause, true, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        const std::uint32_t before = frameOf(c.type);
+        const std::uint32_t steps = mUndo.GetActionCount();
+        const int lineX = static_cast<int>(std::floor(mView->FrameToViewX(before)));
+        QWidget* target = mView;
+        QPoint from(lineX, 40);
+        if (c.byHead) {
+            // The head's pixel nearest the line.
+            int headX = -1;
+            for (int d = 0; d <= 12 && headX < 0; ++d)
+                for (const int x : {lineX + d, lineX - d})
+                    if (const int head = mRuler->HeadAt(x);
+                        headX < 0 && head >= 0 && mView->GetMarkers()[static_cast<std::size_t>(head)].type == c.type)
+                        headX = x;
+            ASSERT_GE(headX, 0) << "no head near x " << lineX;
+            target = mRuler;
+            from = QPoint(headX, 10);
+        }
+        const QPoint to = from + QPoint(c.by, 0);
+        QTest::mousePress(target, Qt::LeftButton, {}, from);
+        for (const QPoint& point : {from + (to - from) / 2, to}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(point), target->mapToGlobal(QPointF(point)), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(target, &move);
+        }
+        QTest::mouseRelease(target, Qt::LeftButton, {}, to);
+        const double moved = static_cast<double>(frameOf(c.type)) - static_cast<double>(before);
+        EXPECT_NEAR(moved, c.by * 1024.0, 1024.0) << before << " to " << frameOf(c.type);
+        EXPECT_EQ(mUndo.GetActionCount(), steps + (c.undoable ? 1u : 0u));
+    }
+}
+
 TEST_F(TimelineMarkerTest, FrameWindowShowsWhatTheScrollingViewShows)
 {
     SetUpRegions();

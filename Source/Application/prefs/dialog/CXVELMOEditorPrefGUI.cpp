@@ -23,10 +23,11 @@ struct ModeMenu {
     std::int16_t modes[4];
     std::int32_t count;
 };
-// The time menu lists samples, time code, frames, milliseconds (modes 0, 2,
-// 3, 1); the playback-marker menu lists modes 0, 2, 1.
+// The time menu lists the time display modes in order (clock time, sample
+// frames, seconds, milliseconds); the playback-marker menu lists modes 0, 2,
+// 1.
 constexpr ModeMenu kModeMenus[] = {
-    {Pane::kTimeMenu, 4022, {0, 2, 3, 1}, 4},
+    {Pane::kTimeMenu, 4022, {0, 1, 2, 3}, 4},
     {Pane::kLevelMenu, 4021, {0, 1, 2, 0}, 3},
     {Pane::kPlaybackMarkerMenu, 4023, {0, 2, 1, 0}, 3},
 };

@@ -123,6 +123,13 @@ OSStatus CXEditorMarkerLayer::ListenToMessageFromController(std::int32_t inMessa
     return CManagerGUI::ListenToMessageFromController(inMessage, inParam);
 }
 
+QPointF CXEditorMarkerLayer::HeadToView(const QPointF& inPoint) const
+{
+    // The ruler is the view's sibling, not its ancestor: map through the
+    // screen.
+    return mView.mapFromGlobal(mHeadLayer->mapToGlobal(inPoint));
+}
+
 bool CXEditorMarkerLayer::eventFilter(QObject* inWatched, QEvent* inEvent)
 {
     if (inWatched == mRuler && inEvent->type() == QEvent::Resize && mHeadLayer != nullptr) {
@@ -144,7 +151,7 @@ bool CXEditorMarkerLayer::eventFilter(QObject* inWatched, QEvent* inEvent)
             CXMarkerHeadPane* head = mMarkers->HeadAt(point);
             if (head == nullptr)
                 return false;
-            point = mView.mapFrom(mHeadLayer, point);
+            point = HeadToView(point);
             return mMarkers->BeginDrag(head->GetAudioMarkerRef(), point, ModifiersOf(mouse));
         }
         return mMarkers->MousePress(point, ModifiersOf(mouse));
@@ -158,7 +165,7 @@ bool CXEditorMarkerLayer::eventFilter(QObject* inWatched, QEvent* inEvent)
         }
         if (!mMarkers->IsDragging())
             return false;
-        mMarkers->MouseMove(fromHeads ? mView.mapFrom(mHeadLayer, mouse->position()) : mouse->position());
+        mMarkers->MouseMove(fromHeads ? HeadToView(mouse->position()) : mouse->position());
         UpdateHeadMask();
         return true;
     }
@@ -166,7 +173,7 @@ bool CXEditorMarkerLayer::eventFilter(QObject* inWatched, QEvent* inEvent)
         if (!mMarkers->IsDragging())
             return false;
         auto* mouse = static_cast<QMouseEvent*>(inEvent);
-        mMarkers->MouseRelease(fromHeads ? mView.mapFrom(mHeadLayer, mouse->position()) : mouse->position());
+        mMarkers->MouseRelease(fromHeads ? HeadToView(mouse->position()) : mouse->position());
         UpdateHeadMask();
         return true;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointF>
 
 #include "CManagerGUI.h"
 
@@ -37,6 +38,8 @@ protected:
 private:
     // The heads' rectangles take the ruler's mouse; the rest goes through.
     void UpdateHeadMask();
+    // A point of the head layer in the view's coordinates.
+    QPointF HeadToView(const QPointF& inPoint) const;
 
     CXAudioSampleWaveformGUI& mView;
     QWidget* mRuler;

@@ -104,8 +104,11 @@ public:
     CXMarkerPane* GetLoopEndLine() const { return mLines[2].get(); }
     CXMarkerPane* GetEditLine() const { return mLines[3].get(); }
     CXMarkerHeadPane* GetLoopStartHead() const { return mHeads[1].get(); }
+    CXMarkerHeadPane* GetLoopEndHead() const { return mHeads[2].get(); }
     CXMarkerPane* GetRegionStartLine() const { return mRegionLines[0].get(); }
     CXMarkerPane* GetRegionEndLine() const { return mRegionLines[1].get(); }
+    CXMarkerHeadPane* GetRegionStartHead() const { return mRegionHeads[0].get(); }
+    CXMarkerHeadPane* GetRegionEndHead() const { return mRegionHeads[1].get(); }
     std::size_t GetGenericCount() const { return mGeneric.size(); }
     CXMarkerPane* GetGenericLine(std::size_t inIndex) const { return mGeneric[inIndex].line.get(); }
     CXMarkerHeadPane* GetGenericHead(std::size_t inIndex) const { return mGeneric[inIndex].head.get(); }

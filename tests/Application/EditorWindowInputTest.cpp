@@ -1,0 +1,305 @@
+// The editor window of the running program under the user's mouse and
+// keys: markers dragged by their heads in the time ruler and by their lines
+// in the waveform, and the document's keys whichever control has the focus.
+#include "AppTestSupport.h"
+
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include "CAudioFileEditorDoc.h"
+#include "CAudioGeneratorDoc.h"
+#include "CAudioMarker.h"
+#include "CAudioRegion.h"
+#include "CAudioSample.h"
+#include "CRegionManager.h"
+#include "CUndoRedoManager.h"
+#include "CXAudioFileEditorWnd.h"
+#include "CXAudioSampleLoopGUI.h"
+#include "CXAudioSampleScrollingGUI.h"
+#include "CXEditorMarkerLayer.h"
+#include "CXMarkerHeadPane.h"
+#include "CXMarkerPane.h"
+#include "CXTimeRulerView.h"
+#include "CXWaveEditorView.h"
+#include "CXWaveLoopWnd.h"
+#include "CXWaveformMarkers.h"
+#include "DocumentTestSupport.h"
+
+using namespace apptest;
+
+namespace {
+
+// A press, moves with the button held and a release, as the mouse gives them.
+void Drag(QWidget* inWidget, QPoint inFrom, QPoint inTo)
+{
+    QTest::mousePress(inWidget, Qt::LeftButton, {}, inFrom);
+    for (const QPoint& point : {inFrom + (inTo - inFrom) / 2, inTo}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(inWidget->mapToGlobal(point)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(inWidget, &move);
+    }
+    QTest::mouseRelease(inWidget, Qt::LeftButton, {}, inTo);
+}
+
+class EditorWindowInputTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(mApp.StartUp());
+        const fs::path folder = fs::path(Home()) / "sounds";
+        fs::create_directories(folder);
+        const std::string path = doctest::WriteConstantSound((folder / "input.wav").string(), 0.25f);
+        ASSERT_EQ(mApp.OpenDocument(path), 0);
+        for (CAudioGeneratorDoc* each : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+            if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(each); editor != nullptr && !editor->IsClosed())
+                mDocument = editor;
+        ASSERT_NE(mDocument, nullptr);
+        mWindow = dynamic_cast<CXAudioFileEditorWnd*>(mDocument->GetDocWindow());
+        ASSERT_NE(mWindow, nullptr);
+        mWindow->show();
+        mWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow, 10000));
+        mEditor = mWindow->GetWaveEditorView();
+        ASSERT_NE(mEditor, nullptr);
+        ASSERT_NE(mEditor->GetMarkerLayer(), nullptr);
+        ASSERT_NE(mEditor->GetMarkerLayer()->GetHeadLayer(), nullptr);
+        mSample = mDocument->GetAudioSample();
+    }
+    void TearDown() override
+    {
+        if (mApp.GetState() != CVelmoraApp::kQuitting) {
+            mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+            mApp.DoQuit(TypeCode("ask "));
+        }
+        AppFixture::TearDown();
+    }
+
+    // A key typed on the window, delivered to whatever has the focus.
+    void Type(Qt::Key inKey) { QTest::keyClick(mWindow->windowHandle(), inKey); }
+
+    CXWaveformMarkers& Markers() const { return mEditor->GetMarkerLayer()->GetMarkers(); }
+    std::uint32_t UndoSteps() const { return mDocument->GetUndoRedoManager()->GetActionCount(); }
+
+    ScriptedFileDialogs mDialogs;
+    FileDialogs* mPreviousDialogs = FileDialogs::Install(&mDialogs);
+    RecordingApp mApp;
+    CAudioFileEditorDoc* mDocument = nullptr;
+    CXAudioFileEditorWnd* mWindow = nullptr;
+    CXWaveEditorView* mEditor = nullptr;
+    CAudioSample* mSample = nullptr;
+
+public:
+    ~EditorWindowInputTest() override { FileDialogs::Install(mPreviousDialogs); }
+};
+
+// M adds a marker where the playback stands. Then every marker of the
+// editor is dragged as the user drags it, by its head in the ruler and by
+// its line in the waveform: the new marker, the loop points and the
+// selected region's ends. Each drag moves the marker by the frames under the
+// pixels and leaves one undo step.
+TEST_F(EditorWindowInputTest, EveryMarkerFollowsTheMouseByHeadAndByLine)
+{
+    Type(Qt::Key_M);
+    ASSERT_EQ(mSample->GetNumOfGenericMarkers(), 1u) << "M adds a marker";
+    std::uint32_t loopStart = 7000, loopEnd = 26000, on = 1;
+    ASSERT_EQ(mSample->DoCommand(kCmdActivateLoopMarkers, &on), 0);
+    ASSERT_EQ(mSample->DoCommand(kCmdSetLoopEndMarker, &loopEnd), 0);
+    ASSERT_EQ(mSample->DoCommand(kCmdSetLoopStartMarker, &loopStart), 0);
+    AudioRegionParams region;
+    region.start = 12000;
+    region.end = 19000;
+    ASSERT_EQ(mSample->DoCommand(kCmdAddRegion, &region), 0);
+    ASSERT_NE(region.region, nullptr);
+    std::int16_t regionID = region.region->GetRegionID();
+    ASSERT_EQ(mSample->DoCommand(kCmdSelectRegion, &regionID), 0);
+    QWidget* heads = mEditor->GetMarkerLayer()->GetHeadLayer();
+    QWidget* view = mEditor->GetScrollingView();
+    ASSERT_NE(view, nullptr);
+    const double framesPerPixel = static_cast<double>(mEditor->GetScrollingView()->GetAudioFramesPerPix());
+    ASSERT_GT(framesPerPixel, 0.0);
+
+    using Marker = CAudioMarker* (*)(CAudioSample&);
+    using Head = CXMarkerHeadPane* (*)(const CXWaveformMarkers&);
+    using Line = CXMarkerPane* (*)(const CXWaveformMarkers&);
+    const Marker generic = [](CAudioSample& inSample) { return inSample.GetGenericMarkerAtIndex(1); };
+    const Marker loopStartMarker = [](CAudioSample& inSample) { return inSample.GetLoopStartMarker(); };
+    const Marker loopEndMarker = [](CAudioSample& inSample) { return inSample.GetLoopEndMarker(); };
+    const Marker regionStart = [](CAudioSample& inSample) { return inSample.GetAudioRegionStartMarker(); };
+    const Marker regionEnd = [](CAudioSample& inSample) { return inSample.GetAudioRegionEndMarker(); };
+    struct Case {
+        const char* name;
+        Marker marker;
+        Head head; // null: dragged by its line
+        Line line;
+        int by;
+    };
+    const Case cases[] = {
+        {"the new marker by its head", generic, [](const CXWaveformMarkers& m) { return m.GetGenericHead(0); },
+         nullptr, 60},
+        {"the new marker by its line", generic, nullptr,
+         [](const CXWaveformMarkers& m) { return m.GetGenericLine(0); }, -40},
+        {"the loop start by its head", loopStartMarker,
+         [](const CXWaveformMarkers& m) { return m.GetLoopStartHead(); }, nullptr, 30},
+        {"the loop start by its line", loopStartMarker, nullptr,
+         [](const CXWaveformMarkers& m) { return m.GetLoopStartLine(); }, -20},
+        {"the loop end by its head", loopEndMarker, [](const CXWaveformMarkers& m) { return m.GetLoopEndHead(); },
+         nullptr, -30},
+        {"the loop end by its line", loopEndMarker, nullptr,
+         [](const CXWaveformMarkers& m) { return m.GetLoopEndLine(); }, -50},
+        {"the region start by its head", regionStart,
+         [](const CXWaveformMarkers& m) { return m.GetRegionStartHead(); }, nullptr, -25},
+        {"the region start by its line", regionStart, nullptr,
+         [](const CXWaveformMarkers& m) { return m.GetRegionStartLine(); }, 15},
+        {"the region end by its head", regionEnd, [](const CXWaveformMarkers& m) { return m.GetRegionEndHead(); },
+         nullptr, 35},
+        {"the region end by its line", regionEnd, nullptr,
+         [](const CXWaveformMarkers& m) { return m.GetRegionEndLine(); }, -15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAudioMarker* marker = c.marker(*mSample);
+        ASSERT_NE(marker, nullptr);
+        const std::uint32_t before = marker->GetPosition();
+        const std::uint32_t steps = UndoSteps();
+        QWidget* target = nullptr;
+        QPoint from;
+        if (c.head != nullptr) {
+            CXMarkerHeadPane* head = c.head(Markers());
+            ASSERT_NE(head, nullptr);
+            // The middle of the head's image, in the layer over the ruler.
+            from = QPoint(static_cast<int>(head->GetXPosition()) + 4, 4);
+            ASSERT_EQ(Markers().HeadAt(QPointF(from)), head);
+            target = heads;
+        } else {
+            CXMarkerPane* line = c.line(Markers());
+            ASSERT_NE(line, nullptr);
+            from = QPoint(static_cast<int>(line->GetLineX()), view->height() / 2);
+            ASSERT_EQ(Markers().LineAt(QPointF(from)), line);
+            target = view;
+        }
+        Drag(target, from, from + QPoint(c.by, 0));
+        const double moved = static_cast<double>(marker->GetPosition()) - static_cast<double>(before);
+        EXPECT_NEAR(moved, c.by * framesPerPixel, framesPerPixel) << before << " to " << marker->GetPosition();
+        EXPECT_EQ(UndoSteps(), steps + 1) << "one undo step for the drag";
+        EXPECT_TRUE(mWindow->isVisible());
+    }
+}
+
+// The loop window's halves follow a drag of their time rulers: dragging the
+// ruler right brings earlier audio under the junction, so the loop point
+// moves earlier by one frame per pixel, one undo step per drag.
+TEST_F(EditorWindowInputTest, TheLoopWindowsRulersMoveTheirLoopPoints)
+{
+    std::uint32_t loopStart = 6000, loopEnd = 24000, on = 1;
+    ASSERT_EQ(mSample->DoCommand(kCmdActivateLoopMarkers, &on), 0);
+    ASSERT_EQ(mSample->DoCommand(kCmdSetLoopEndMarker, &loopEnd), 0);
+    ASSERT_EQ(mSample->DoCommand(kCmdSetLoopStartMarker, &loopStart), 0);
+    mDocument->ShowHideLoopWnd(true);
+    auto* loopWindow = dynamic_cast<CXWaveLoopWnd*>(mDocument->GetLoopWindow());
+    ASSERT_NE(loopWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loopWindow->isVisible(); }, 10000));
+    int dragged = 0;
+    // (The ruler class has no meta-object of its own: findChildren would
+    // answer every widget.)
+    for (QWidget* widget : loopWindow->findChildren<QWidget*>()) {
+        auto* ruler = dynamic_cast<CXTimeRulerView*>(widget);
+        auto* half = ruler != nullptr ? dynamic_cast<CXAudioSampleLoopGUI*>(ruler->GetWaveformView()) : nullptr;
+        if (half == nullptr || !ruler->isVisible())
+            continue;
+        const bool end = half->GetLoopPointAlignment() == CXAudioSampleLoopGUI::kFollowLoopEnd;
+        SCOPED_TRACE(end ? "the loop end's ruler" : "the loop start's ruler");
+        CAudioMarker* marker = end ? mSample->GetLoopEndMarker() : mSample->GetLoopStartMarker();
+        const std::uint32_t before = marker->GetPosition();
+        const std::uint32_t steps = UndoSteps();
+        const QPoint from(ruler->width() / 2, ruler->height() / 2);
+        Drag(ruler, from, from + QPoint(end ? -30 : 20, 0));
+        EXPECT_EQ(static_cast<std::int64_t>(marker->GetPosition()) - before, end ? 30 : -20);
+        EXPECT_EQ(UndoSteps(), steps + 1) << "one undo step for the drag";
+        ++dragged;
+    }
+    EXPECT_EQ(dragged, 2) << "one ruler per half";
+}
+
+// The document's keys reach it whichever control has the focus: a fresh
+// editor gives the focus to no button, no button takes it, and with the
+// focus held by the zoom menu's button or the scroll bar the space bar still
+// plays and stops (before, it opened the zoom menu), M adds a marker and
+// Backspace clears the selection.
+TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(focus), nullptr)
+        << "a fresh editor gives the focus to no button: " << focus->metaObject()->className();
+    QToolButton* zoom = nullptr;
+    for (QToolButton* button : mWindow->findChildren<QToolButton*>())
+        if (button->isVisible() && button->isEnabled() && button->menu() != nullptr)
+            zoom = button;
+    ASSERT_NE(zoom, nullptr) << "the zoom menu's button";
+    QScrollBar* bar = nullptr;
+    for (QScrollBar* each : mWindow->findChildren<QScrollBar*>())
+        if (each->isVisible() && each->isEnabled())
+            bar = each;
+    ASSERT_NE(bar, nullptr) << "the waveform's scroll bar";
+    for (QAbstractButton* button : mWindow->findChildren<QAbstractButton*>())
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << "buttons do not take the focus";
+    int pressed = 0;
+    QObject::connect(zoom, &QAbstractButton::pressed, mWindow, [&] { ++pressed; });
+    // A menu the space bar opened would hold its own event loop: it is
+    // counted and closed, so that the test fails instead of waiting.
+    int menus = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ++menus;
+            popup->close();
+        }
+    });
+    closer.start(50);
+
+    struct Holder {
+        const char* name;
+        QWidget* control; // null: the focus as the window opened
+    };
+    const Holder holders[] = {
+        {"as the window opened", nullptr},
+        {"the zoom menu's button", zoom},
+        {"the scroll bar", bar},
+    };
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        if (holder.control != nullptr) {
+            holder.control->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), holder.control);
+        }
+        const std::int16_t stopped = mSample->GetPlayingState();
+        Type(Qt::Key_Space);
+        EXPECT_NE(mSample->GetPlayingState(), stopped) << "the space bar plays";
+        Type(Qt::Key_Space);
+        EXPECT_EQ(mSample->GetPlayingState(), stopped) << "and stops";
+        EXPECT_EQ(pressed, 0) << "the space bar pressed the button";
+        EXPECT_EQ(menus, 0) << "the space bar opened a menu";
+
+        const std::uint32_t frames = mSample->GetNumOfFrames();
+        CAudioSelection some(kChannelBoth, 1000, 2000);
+        SelectionCmdParams selection{&some, 0};
+        ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+        Type(Qt::Key_Backspace);
+        EXPECT_EQ(mSample->GetNumOfFrames(), frames - 1000) << "Backspace clears the selection";
+
+        const std::uint32_t markers = mSample->GetNumOfGenericMarkers();
+        Type(Qt::Key_M);
+        EXPECT_EQ(mSample->GetNumOfGenericMarkers(), markers + 1) << "M adds a marker";
+    }
+}
+
+} // namespace

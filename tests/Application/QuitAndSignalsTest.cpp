@@ -1,0 +1,243 @@
+// Ending the program: the Quit item with modified documents ends it once
+// every question is answered; SIGTERM quits as Quit does in every state, an
+// open question answered as Cancel, and a program without a display never
+// waits on a question.
+#include "AppTestSupport.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QObject>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include "CAudioFileEditorDoc.h"
+#include "CAudioGeneratorDoc.h"
+#include "CAudioSelection.h"
+#include "CXCommandActions.h"
+#include "DocumentTestSupport.h"
+#include "FileDialogs.h"
+#include "ModalRunner.h"
+#include "QtAlertPresenter.h"
+#include "ScriptedFileDialogs.h"
+#include "SingleInstance.h"
+
+using namespace apptest;
+
+namespace {
+
+fs::path ProgramPath()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "velmora";
+}
+
+// A WAVE file of ten bytes: its header stops inside the RIFF chunk.
+fs::path BadWave()
+{
+    const fs::path path = fs::path(Home()) / "bad.wav";
+    WriteAll(path, std::string("RIFF\x02\0\0\0WA", 10));
+    return path;
+}
+
+std::vector<CAudioFileEditorDoc*> OpenEditors()
+{
+    std::vector<CAudioFileEditorDoc*> editors;
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document); editor != nullptr && !editor->IsClosed())
+            editors.push_back(editor);
+    return editors;
+}
+
+class QuitTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        mPreviousDialogs = FileDialogs::Install(&mDialogs);
+    }
+    void TearDown() override
+    {
+        FileDialogs::Install(mPreviousDialogs);
+        AppFixture::TearDown();
+    }
+
+    // Runs the event loop of the program until it ends; a loop that is
+    // still running after a long while is ended with 99 (a hang).
+    static int RunUntilEnded(RecordingApp& ioApp)
+    {
+        QObject guard;
+        QTimer::singleShot(120000, &guard, [] {
+            ModalRunner::SetCancelAll(true);
+            ModalRunner::SetCancelAll(false);
+            QCoreApplication::exit(99);
+        });
+        return ioApp.Run();
+    }
+
+    ScriptedFileDialogs mDialogs;
+    FileDialogs* mPreviousDialogs = nullptr;
+};
+
+// Two modified editors: the Quit item asks about each; answered, the
+// program ends at once; a Cancel keeps it running with both documents.
+TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
+{
+    const fs::path folder = fs::path(Home()) / "sounds";
+    fs::create_directories(folder);
+    using Choice = SaveChangesChoice;
+    struct Case {
+        const char* name;
+        std::vector<Choice> answers;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"neither saved", {Choice::kDontSave, Choice::kDontSave}, true},
+        {"cancel at the second", {Choice::kDontSave, Choice::kCancel}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        for (const char* name : {"one.wav", "two.wav"})
+            ASSERT_EQ(app.OpenDocument(doctest::WriteConstantSound((folder / name).string(), 0.25f)), 0);
+        ASSERT_EQ(OpenEditors().size(), 2u);
+        for (CAudioFileEditorDoc* editor : OpenEditors()) {
+            CAudioSelection selection(kChannelBoth, 0, 20000);
+            ASSERT_EQ(editor->SendSelection(&selection, 0), 0);
+            ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kNormalize, nullptr));
+            ASSERT_TRUE(editor->IsModified());
+        }
+        QAction* quit = app.GetCommandActions()->Find(TypeCode("quit"));
+        ASSERT_NE(quit, nullptr);
+        for (Choice answer : c.answers)
+            mDialogs.QueueSaveChanges(answer);
+        mDialogs.ClearAsked();
+
+        // The item is chosen once the loop runs; a loop still running a turn
+        // later is asked again (with both documents answered Don't Save).
+        int quits = 0;
+        std::size_t editorsLeft = 0;
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            ++quits;
+            CXCommandActions::UpdateStatus(quit);
+            ASSERT_TRUE(quit->isEnabled());
+            quit->trigger();
+            QTimer::singleShot(0, &context, [&] {
+                editorsLeft = OpenEditors().size();
+                ++quits;
+                mDialogs.QueueSaveChanges(Choice::kDontSave);
+                mDialogs.QueueSaveChanges(Choice::kDontSave);
+                quit->trigger();
+            });
+        });
+        EXPECT_EQ(RunUntilEnded(app), 0);
+        EXPECT_EQ(app.GetState(), CVelmoraApp::kQuitting);
+        EXPECT_EQ(quits, c.ends ? 1 : 2) << "Quit items needed";
+        if (!c.ends) {
+            EXPECT_EQ(editorsLeft, 2u) << "a Cancel keeps every document";
+        }
+        EXPECT_EQ(mDialogs.GetAsked().size(), c.ends ? 2u : 4u);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// SIGTERM or SIGINT while the open-error alert is up, before the event loop
+// runs (as during the start): the alert goes as Cancel, the document that
+// was being made is deleted once, and the quit runs as soon as the event
+// loop does.
+TEST_F(QuitTest, ASignalWhileAnOpenErrorIsShownAnswersItAndQuits)
+{
+    const fs::path bad = BadWave();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        QtAlertPresenter alerts;
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        AlertPresenter::SetCurrent(&alerts);
+        bool alertShown = false;
+        QObject context;
+        // Runs inside the alert's own event loop.
+        QTimer::singleShot(0, &context, [&] {
+            alertShown = QApplication::activeModalWidget() != nullptr;
+            ::kill(::getpid(), signal);
+        });
+        QObject guard;
+        bool hung = false;
+        QTimer::singleShot(120000, &guard, [&] {
+            hung = true;
+            ModalRunner::SetCancelAll(true);
+            ModalRunner::SetCancelAll(false);
+        });
+        EXPECT_NE(app.OpenDocument(bad.string()), 0);
+        AlertPresenter::SetCurrent(&mAlerts);
+        EXPECT_TRUE(alertShown);
+        EXPECT_FALSE(hung) << "the alert was answered";
+        EXPECT_TRUE(app.IsQuitRequested());
+        EXPECT_TRUE(OpenEditors().empty());
+        EXPECT_EQ(RunUntilEnded(app), 0);
+        EXPECT_EQ(app.GetState(), CVelmoraApp::kQuitting);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The real program on no display: the open error of a bad file, named at
+// the start or handed over by a later start, is answered at once, and
+// SIGTERM ends the program with status 0.
+TEST_F(QuitTest, TheProgramWithoutADisplayEndsOnSigtermAfterAnOpenError)
+{
+    const fs::path bad = BadWave();
+    struct Case {
+        const char* name;
+        bool handedOver;
+    };
+    for (const Case& c : {Case{"named at the start", false}, Case{"handed over by a later start", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = fs::path(Home()) / (c.handedOver ? "home 2" : "home 1");
+        fs::create_directories(home);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("VELMORA_AUDIO_BACKEND", "null");
+        environment.insert("VELMORA_MIDI", "loopback");
+        environment.insert("VELMORA_HOME", QString::fromStdString(home.string()));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        const QStringList badArgument{QString::fromStdString(bad.string())};
+        program.start(QString::fromStdString(ProgramPath().string()), c.handedOver ? QStringList() : badArgument);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // Running once the program answers on its socket.
+        const std::string savedHome = Home();
+        ::setenv("VELMORA_HOME", home.c_str(), 1);
+        bool up = false;
+        for (int i = 0; i < 1200 && !up && program.state() == QProcess::Running; ++i) {
+            up = SingleInstance::IsRunning(100);
+            if (!up)
+                QThread::msleep(50);
+        }
+        ::setenv("VELMORA_HOME", savedHome.c_str(), 1);
+        ASSERT_TRUE(up);
+        if (c.handedOver) {
+            QProcess later;
+            later.setProcessEnvironment(environment);
+            later.start(QString::fromStdString(ProgramPath().string()), badArgument);
+            ASSERT_TRUE(later.waitForFinished(60000));
+            EXPECT_EQ(later.exitCode(), 0);
+            // The running program takes the path and shows its alert.
+            QThread::msleep(1500);
+        }
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        const bool ended = program.waitForFinished(60000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        EXPECT_TRUE(ended) << "still running after SIGTERM";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
+}
+
+} // namespace
