@@ -53,6 +53,7 @@
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
 #include "CAudioLoop.h"
+#include "CAudioRegion.h"
 #include "CMarkerManager.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXButton.h"
@@ -363,7 +364,7 @@ const EditorRow kEditorRows[] = {
     {"TrimToSelection", EditorEffect::kStep, "Trim"},
     {"TrimToLoop", EditorEffect::kStep, "Trim"},
     {"SelectLoop", EditorEffect::kSelection},
-    {"SelectRegion", EditorEffect::kDisabled, "no region is selected"},
+    {"SelectRegion", EditorEffect::kSelection},
     {"LoopSelection", EditorEffect::kLoop},
     {"ClearUndoHistory", EditorEffect::kUndoHistory},
     {"UndoHistory", EditorEffect::kWindows},
@@ -436,8 +437,8 @@ const EditorRow kEditorRows[] = {
     {"AddRegionOfSelection", EditorEffect::kRegions},
     {"AddRegionOfLoop", EditorEffect::kRegions},
     {"RegionsFromMarkers", EditorEffect::kRegions},
-    {"DeselectRegion", EditorEffect::kDisabled, "no region is selected"},
-    {"RemoveSelectedRegion", EditorEffect::kDisabled, "no region is selected"},
+    {"DeselectRegion", EditorEffect::kRegions},
+    {"RemoveSelectedRegion", EditorEffect::kRegions},
     {"RemoveAllRegions", EditorEffect::kRegions},
     {"TurnLoopOnOff", EditorEffect::kLoop},
     {"LockLoopLength", EditorEffect::kLoop},
@@ -462,14 +463,14 @@ const EditorRow kEditorRows[] = {
     {"PeakInfo", EditorEffect::kSheet},
     {"FileToPlayList", EditorEffect::kPlayList},
     {"SelectionToPlayList", EditorEffect::kPlayList},
-    {"RegionToPlayList", EditorEffect::kDisabled, "no region is selected"},
+    {"RegionToPlayList", EditorEffect::kPlayList},
     {"LoopToPlayList", EditorEffect::kPlayList},
     {"RegionsToPlayList", EditorEffect::kPlayList},
     {"RegionsToPlayListAsTracks", EditorEffect::kPlayList},
     {"MarkersToPlayList", EditorEffect::kSheet},
     {"FileToBatch", EditorEffect::kBatch},
     {"SelectionToBatch", EditorEffect::kBatch},
-    {"RegionToBatch", EditorEffect::kDisabled, "no region is selected"},
+    {"RegionToBatch", EditorEffect::kBatch},
     {"LoopToBatch", EditorEffect::kBatch},
 };
 
@@ -1270,12 +1271,12 @@ public: // the cases' tables reach the fixture through a reference
             editor->GetDocWindow()->activateWindow();
             (void)QTest::qWaitForWindowActive(editor->GetDocWindow(), 5000);
         }
+        // Region IDs count on over the whole process: the region is selected
+        // by its own.
         if (sample->GetNumOfRegions() > 0 && !sample->IsAudioRegionSelected()) {
-            std::int32_t id = 0;
-            while (!sample->IsAudioRegionSelected() && id < 4) {
-                std::int32_t each = id++;
-                editor->ObeyCommand(2189, &each);
-            }
+            std::int32_t id = sample->GetAudioRegionAtIndex(1)->GetRegionID();
+            editor->ObeyCommand(2189, &id);
+            ASSERT_TRUE(sample->IsAudioRegionSelected());
         }
         Select(kSelStart, kSelEnd);
         std::uint32_t edit = kEditAt;

@@ -992,7 +992,13 @@ OSStatus CXPlayListWaveformGUI::ReceiveDragItem(const QMimeData* inData, double 
     if (inData == nullptr)
         return kStatusNilPointer;
     OSStatus result = kStatusDropRefused;
-    if (const std::string path = LocalFile(inData); !path.empty())
+    // A drag of this program carries the thing itself; the file it promises
+    // is for other programs (asking for it would write it, and open it here).
+    const bool ownObject =
+        CXDragMimeData::InProcess<CPlayListRegion>(inData, CPLTrackDragTask::kAddressFlavor) != nullptr ||
+        CXDragMimeData::InProcess<CAudioSample>(inData, CRegionDragTask::kAddressFlavor) != nullptr ||
+        CXDragMimeData::InProcess<CAudioSample>(inData, CSelectionDragTask::kAddressFlavor) != nullptr;
+    if (const std::string path = ownObject ? std::string() : LocalFile(inData); !path.empty())
         result = CXAudioSampleWaveformGUI::OpenDroppedFile(path);
     if (auto* region = CXDragMimeData::InProcess<CPlayListRegion>(inData, CPLTrackDragTask::kAddressFlavor);
         region != nullptr && mPlayList != nullptr) {

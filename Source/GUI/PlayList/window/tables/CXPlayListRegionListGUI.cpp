@@ -464,7 +464,15 @@ OSStatus CXPlayListRegionListGUI::ReceiveDrop(const QMimeData* inData, std::uint
                     ++order;
             }
         }
-        for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
+        // A drag of this program carries the thing itself; the file it
+        // promises is for other programs (asking for it would write it, and
+        // add it a second time here).
+        const bool ownObject =
+            CXDragMimeData::InProcess<CPlayListRegion>(inData, CPLTrackDragTask::kAddressFlavor) != nullptr ||
+            CXDragMimeData::InProcess<CAudioSample>(inData, kRegionFlavor) != nullptr ||
+            CXDragMimeData::InProcess<CAudioSample>(inData, kSelectionFlavor) != nullptr ||
+            CXDragMimeData::InProcess<CAudioGeneratorDocArray>(inData, CDocumentDragTask::kAddressFlavor) != nullptr;
+        for (const std::string& path : ownObject ? std::vector<std::string>() : CXDragMimeData::LocalFiles(inData)) {
             const FSRef file{path};
             if (IsDDPFolder(path)) {
                 // The image replaces the PlayList (the application asks first).
