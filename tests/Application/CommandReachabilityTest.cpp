@@ -890,10 +890,13 @@ TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentP
     QAction* saveCopy = second.GetCommandActions()->Find(CVelmoraApp::kCmdSaveProjectCopy);
     ASSERT_NE(saveCopy, nullptr);
     saveCopy->trigger();
-    // The same records of the same documents and windows. (The stored place
-    // of an editor window that was never shown moves by a few pixels over a
-    // save and load: a known fault of its own, so the bytes are not compared.)
-    EXPECT_EQ(ReadAll(again).size(), saved.size()) << "the same documents and windows";
+    // The same records of the same documents and windows, byte for byte: the
+    // PlayList's second editor was never shown, and its window keeps the
+    // place it was stored with.
+    const std::string resaved = ReadAll(again);
+    const auto differ = std::mismatch(saved.begin(), saved.end(), resaved.begin(), resaved.end());
+    EXPECT_TRUE(resaved == saved) << "the same documents and windows: " << resaved.size() << " bytes against "
+                                  << saved.size() << ", first difference at byte " << (differ.first - saved.begin());
     for (int i = 0; i < 16; ++i)
         mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
     second.DoQuit(TypeCode("ask "));

@@ -22,6 +22,7 @@
 #include "CXPlaybackPositionGUI.h"
 #include "CXViewCreator.h"
 #include "CXWaveEditorView.h"
+#include "CWindowBounds.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -166,9 +167,15 @@ void CXAudioFileEditorWnd::PlaceInArea(const QRect& inArea)
                    static_cast<std::int16_t>(std::min(innerHeight, 32767)));
 }
 
+Rect CXAudioFileEditorWnd::GetBoundsToStore() const
+{
+    return mReadBounds ? *mReadBounds : CWindowBounds::GetGlobalBounds(this);
+}
+
 void CXAudioFileEditorWnd::showEvent(QShowEvent* inEvent)
 {
     CXDocWindow::showEvent(inEvent);
+    mReadBounds.reset();
     if (mPlaced)
         return;
     mPlaced = true;
