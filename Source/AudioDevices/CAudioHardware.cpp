@@ -182,6 +182,45 @@ OSStatus CAudioHardware::GetDefaultDevice(bool inInput, AudioDeviceID& outID)
     return 0;
 }
 
+std::vector<std::string> CAudioHardware::GetDriverNames()
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::recursive_mutex> guard(registry.mutex);
+    std::vector<std::string> names;
+    for (const auto& device : registry.present) {
+        const std::string name = device->GetDriverName();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+OSStatus CAudioHardware::GetDefaultDeviceOfDriver(const std::string& inDriver, bool inInput, AudioDeviceID& outID)
+{
+    outID = 0;
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::recursive_mutex> guard(registry.mutex);
+    for (const auto& backend : registry.backends) {
+        AudioDeviceID id = 0;
+        GetDeviceForUID(backend->GetDefaultDeviceUID(inInput), id);
+        if (const auto device = FindDevice(id); device != nullptr && device->GetDriverName() == inDriver) {
+            outID = id;
+            return 0;
+        }
+    }
+    for (const auto& device : registry.present) {
+        if (device->GetDriverName() != inDriver)
+            continue;
+        std::vector<std::uint32_t> channels;
+        device->GetStreamConfiguration(inInput, channels);
+        if (!channels.empty()) {
+            outID = device->GetID();
+            return 0;
+        }
+    }
+    return 0;
+}
+
 OSStatus CAudioHardware::GetDeviceForUID(const std::string& inUID, AudioDeviceID& outID)
 {
     outID = 0;

@@ -43,6 +43,13 @@ public:
     // The first backend's default of that direction that is present; 0 when
     // none is.
     static OSStatus GetDefaultDevice(bool inInput, AudioDeviceID& outID);
+    // The drivers of the devices present, by name, in list order.
+    static std::vector<std::string> GetDriverNames();
+    // The device of a direction to open on the named driver: the backend's
+    // default device of that direction when it belongs to the driver, else
+    // the driver's first present device with channels of that direction; 0
+    // when the driver has none.
+    static OSStatus GetDefaultDeviceOfDriver(const std::string& inDriver, bool inInput, AudioDeviceID& outID);
     // 0 in outID when no present device has that unique ID.
     static OSStatus GetDeviceForUID(const std::string& inUID, AudioDeviceID& outID);
 

@@ -44,6 +44,9 @@ public:
     // the JACK server and client name; never an index of the library.
     virtual std::string GetUID() const = 0;
     virtual std::string GetName() const = 0;
+    // The driver the device belongs to, as the driver list names it
+    // ("PortAudio/ALSA", "PortAudio/JACK", "Null").
+    virtual std::string GetDriverName() const = 0;
     bool IsAlive() const { return mAlive.load(); }
     // Marks the device gone: stops its I/O and tells the listeners 'livn'.
     void MarkDead();

@@ -57,6 +57,7 @@ public:
     ~CNullAudioDevice() override;
 
     std::string GetUID() const override { return mConfig.uid; }
+    std::string GetDriverName() const override { return "Null"; }
     std::string GetName() const override { return mConfig.name; }
     void GetStreamConfiguration(bool inInput, std::vector<std::uint32_t>& outChannels) const override;
 

@@ -71,6 +71,7 @@ public:
     static std::uint32_t GetAbandonedStreamCount() { return sAbandonedStreams.load(); }
 
     std::string GetUID() const override { return mDescription.uid; }
+    std::string GetDriverName() const override { return IsJack() ? "PortAudio/JACK" : "PortAudio/ALSA"; }
     std::string GetName() const override { return mDescription.name; }
     void GetStreamConfiguration(bool inInput, std::vector<std::uint32_t>& outChannels) const override;
 

@@ -121,7 +121,8 @@ const Exempt kExempt[] = {
     {static_cast<std::int32_t>(TypeCode("open")), static_cast<std::int32_t>(TypeCode("open")),
      "the PlayList menu's Open PlayList sends its own command"},
     {AppCmd::kSoundManagerDriver, AppCmd::kSoundManagerDriver, "listed only when its driver kind exists (not here)"},
-    {AppCmd::kFirstDriver, AppCmd::kLastDriver, "listed when the device kind has more than one driver"},
+    {AppCmd::kCoreAudioDriver, AppCmd::kCoreAudioDriver,
+     "opens the device kind on its stored devices at start-up; the driver list names each driver instead"},
     // The audio editor's.
     {kCmdCloseByApp, kCmdCloseByApp, "internal: the application closes the document"},
     {kCmdHideDocumentWindow, kCmdHideDocumentWindow, "internal: the window's close box hides it"},
@@ -159,6 +160,7 @@ const RuntimeRange kRuntimeRanges[] = {
     {6000, 6999, PlugInMenus::kLV2EffectsItem, nullptr}, // the editor's LV2 effects, by menu index
     {AppCmd::kFirstLV2Instrument, AppCmd::kLastLV2Instrument, PlugInMenus::kLV2InstrumentsItem, nullptr},
     {AppCmd::kFirstDocumentItem, AppCmd::kLastDocumentItem, 0, "Documents"},
+    {AppCmd::kFirstDriver, AppCmd::kLastDriver, 0, "AudioDrivers"},
 };
 
 // What a triggered item must change.
@@ -528,7 +530,6 @@ const RangeRow kRangeRows[] = {
     {AppCmd::kFirstRecentProject, AppCmd::kLastRecentProject, {"RecentProject", Effect::kDocuments}},
     {AppCmd::kFirstRecentPlayList, AppCmd::kLastRecentPlayList, {"RecentPlayList", Effect::kWindows}},
     {AppCmd::kFirstDocumentItem, AppCmd::kLastDocumentItem, {"Document", Effect::kFrontDocument}},
-    {AppCmd::kCoreAudioDriver, AppCmd::kCoreAudioDriver, {"Driver", Effect::kChecked}},
     {AppCmd::kFirstDriver, AppCmd::kLastDriver, {"Driver", Effect::kChecked}},
 };
 
@@ -1056,15 +1057,73 @@ TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentP
     QAction* saveCopy = second.GetCommandActions()->Find(CVelmoraApp::kCmdSaveProjectCopy);
     ASSERT_NE(saveCopy, nullptr);
     saveCopy->trigger();
-    // The same records of the same documents and windows. (The stored place
-    // of an editor window that was never shown moves by a few pixels over a
-    // save and load: a known fault of its own, so the bytes are not compared.)
-    EXPECT_EQ(ReadAll(again).size(), saved.size()) << "the same documents and windows";
+    // The same records of the same documents and windows, byte for byte: the
+    // PlayList's second editor was never shown, and its window keeps the
+    // place it was stored with.
+    const std::string resaved = ReadAll(again);
+    const auto differ = std::mismatch(saved.begin(), saved.end(), resaved.begin(), resaved.end());
+    EXPECT_TRUE(resaved == saved) << "the same documents and windows: " << resaved.size() << " bytes against "
+                                  << saved.size() << ", first difference at byte " << (differ.first - saved.begin());
     for (int i = 0; i < 16; ++i)
         mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
     second.DoQuit(TypeCode("ask "));
     second.Uninitialize();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Window > (documents) with two editors and the PlayList open: each is listed
+// by its window's title, the one in front alone checked; choosing one brings
+// its window to the front and checks it.
+TEST_F(CommandReachabilityTest, TheWindowMenuListsTheOpenDocumentsAndBringsTheChosenOneToTheFront)
+{
+    KnownState();
+    ASSERT_EQ(mApp.OpenDocument(mOther), 0);
+    const FSRef first{mFile};
+    const FSRef second{mOther};
+    CAudioGeneratorDoc* documents[] = {CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&first),
+                                       CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&second),
+                                       mApp.GetPlayListDoc()};
+    for (CAudioGeneratorDoc* document : documents) {
+        ASSERT_NE(document, nullptr);
+        document->MakeCurrent();
+    }
+    QMenu* menu = nullptr;
+    for (QMenu* each : AllMenus(*mApp.GetAudioControlWnd()))
+        for (QAction* action : each->actions())
+            if (action->property(CXMenuBarResource::kListMarkerProperty).toString() == QLatin1String("Documents"))
+                menu = each;
+    ASSERT_NE(menu, nullptr) << "the Window menu lists the documents";
+    // The items by their titles, with their check marks.
+    auto items = [menu] {
+        std::map<std::string, QAction*> byTitle;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (const std::int32_t command = CXCommandActions::CommandOf(action);
+                command >= AppCmd::kFirstDocumentItem && command <= AppCmd::kLastDocumentItem) {
+                CXCommandActions::UpdateStatus(action);
+                byTitle[action->text().toStdString()] = action;
+            }
+        return byTitle;
+    };
+    // Back to front: the first editor, then the PlayList, then the second editor.
+    for (CAudioGeneratorDoc* chosen : {documents[0], documents[2], documents[1]}) {
+        auto* window = dynamic_cast<QWidget*>(chosen->GetDocWindow());
+        ASSERT_NE(window, nullptr);
+        const std::string title = window->windowTitle().toStdString();
+        SCOPED_TRACE(title);
+        std::map<std::string, QAction*> listed = items();
+        for (CAudioGeneratorDoc* document : documents)
+            EXPECT_EQ(listed.count(dynamic_cast<QWidget*>(document->GetDocWindow())->windowTitle().toStdString()), 1u);
+        ASSERT_EQ(listed.count(title), 1u);
+        ASSERT_TRUE(listed[title]->isEnabled());
+        listed[title]->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 5000)) << "the chosen window comes to the front";
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(CAudioGeneratorDoc::GetCurrentAudioGeneratorDoc(), chosen);
+        for (const auto& [text, action] : items())
+            EXPECT_EQ(action->isChecked(), text == title) << text;
+    }
 }
 
 } // namespace

@@ -155,7 +155,8 @@ public:
         std::string name;
     };
     std::vector<DocumentItem> GetWindowMenuDocuments();
-    // The driver menu: the kinds' drivers the router has, each with its command.
+    // The driver menu: the drivers of the devices present, each with its
+    // command, and the other driver kinds the router has.
     std::vector<DocumentItem> GetDriverMenuItems() const;
 
     // Raises the soft limit of open files to min(32768, hard): true when set.

@@ -451,9 +451,10 @@ bool CVelmoraApp::AskForSettingsStatus(std::int32_t inCommand, bool& outEnabled,
         const CAudioDriverManager* manager = router->GetAudioDriverManager(kNumberedDriverKind);
         const std::int32_t index = inCommand - AppCmd::kFirstDriver + 1;
         outEnabled = router->IsAudioDriverManagerSelectable(kNumberedDriverKind) && manager != nullptr &&
-                     static_cast<std::uint32_t>(index) < manager->GetNumOfDrivers();
-        outMark = router->GetCurrentAudioDriverKind() == kNumberedDriverKind &&
-                  router->GetCurrentAudioDriverIndexInKind() == index;
+                     static_cast<std::uint32_t>(index) <= manager->GetNumOfDrivers();
+        // The driver whose devices are open, whichever way it was opened.
+        outMark = router->GetCurrentAudioDriverKind() == kNumberedDriverKind && manager != nullptr &&
+                  manager->GetCurrentDriverIndex() == index;
         return true;
     }
     switch (inCommand) {

@@ -125,15 +125,13 @@ std::vector<CVelmoraApp::DocumentItem> CVelmoraApp::GetDriverMenuItems() const
     const CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
     if (router == nullptr)
         return items;
-    if (const CAudioDriverManager* manager = router->GetAudioDriverManager(kCoreAudioDriverID)) {
-        for (std::uint32_t index = 0; index < manager->GetNumOfDrivers(); ++index) {
+    // The device kind's drivers, as the devices present name them now.
+    if (CAudioDriverManager* manager = router->GetAudioDriverManager(kCoreAudioDriverID)) {
+        manager->BuildDriversList(nullptr);
+        for (std::uint32_t index = 1; index <= manager->GetNumOfDrivers(); ++index) {
             std::string name;
-            // The list numbers its drivers from 1.
-            if (manager->GetDriverName(index + 1, name) != kStatusNoErr)
-                continue;
-            const std::int32_t command =
-                index == 0 ? AppCmd::kCoreAudioDriver : AppCmd::kFirstDriver + static_cast<std::int32_t>(index) - 1;
-            if (command <= AppCmd::kLastDriver || index == 0)
+            const std::int32_t command = AppCmd::kFirstDriver + static_cast<std::int32_t>(index) - 1;
+            if (command <= AppCmd::kLastDriver && manager->GetDriverName(index, name) == kStatusNoErr)
                 items.push_back({command, name});
         }
     }

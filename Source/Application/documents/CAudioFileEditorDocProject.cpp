@@ -47,7 +47,8 @@ OSStatus CAudioFileEditorDoc::WriteProjectData(CXStream* inStream, std::uint32_t
         FSRef file;
         LException::ThrowIfError(GetFileSpecifier(&file));
         LException::ThrowIfError(CFile::SaveFSRefToStream(inStream, &file));
-        CWindowBounds::Write(*inStream, CWindowBounds::GetGlobalBounds(GetEditorWindow()));
+        const CXAudioFileEditorWnd* window = GetEditorWindow();
+        CWindowBounds::Write(*inStream, window != nullptr ? window->GetBoundsToStore() : Rect{});
         *inStream << static_cast<std::uint32_t>(mSample->GetNumOfInsertEffects());
         LException::ThrowIfError(mSample->WriteProjectData(inStream, nullptr));
         CGeneratorDocRecord::WriteMixer(*inStream, *this);
@@ -131,12 +132,17 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
             }
         }
         CGeneratorDocRecord::ReadVisibility(*inStream, *this, version);
+        // A record from before the stored visibility: its editor was shown.
+        if (version < CGeneratorDocRecord::kVersion - 0.0001f)
+            Show();
         // The stored size may be below the interface's own, as the window's
         // first placement on a small screen allows.
         if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr) {
             const QSize size(bounds.right - bounds.left, bounds.bottom - bounds.top);
             if (size.width() > 0 && size.height() > 0)
                 window->PlaceInArea(QRect(window->frameGeometry().topLeft(), size));
+            if (!window->isVisible())
+                window->SetReadBounds(bounds);
         }
         SetAudioGeneratorDirty(0);
         if (outLength != nullptr)

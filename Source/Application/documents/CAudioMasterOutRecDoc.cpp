@@ -165,10 +165,13 @@ OSStatus CAudioMasterOutRecDoc::ReadProjectData(CXStream* inStream, std::uint32_
         *inStream >> visible;
         if (CXWindow* window = MakeWindow(); window != nullptr) {
             CWindowBounds::RestoreBounds(window, header.bounds);
-            if (visible != 0)
+            if (visible != 0) {
                 Show();
-            else
+                // Its frame is known once it is shown: the stored frame again.
+                CWindowBounds::RestoreBounds(window, header.bounds);
+            } else {
                 Hide();
+            }
         }
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);

@@ -258,11 +258,11 @@ OSStatus CVelmoraProject::LoadRecords()
             auto document = std::make_unique<CAudioFileEditorDoc>();
             const OSStatus status = document->ReadProjectData(file, nullptr);
             if (status == kStatusNoErr) {
+                // The record showed or hid its window as it was stored: an
+                // editor that was hidden stays hidden.
                 CAudioFileEditorDoc* adopted = document.release();
                 if (AdoptDocument adopt = gAdopter.load(); adopt != nullptr)
                     adopt(adopted);
-                else
-                    adopted->Show();
             } else if (status == kStatusFileMissing) {
                 // The name of the stored file, after the record's code and version.
                 document.reset();

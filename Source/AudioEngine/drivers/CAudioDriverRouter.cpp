@@ -233,8 +233,12 @@ OSStatus CAudioDriverRouter::OpenAudioDriver(std::int32_t inKind, std::int32_t i
         status = mAudioDriverManagerList[kCoreAudioDriverID]->DoCloseDriver();
     mAudioDriverManagerType = inKind;
     mCurrentDriverIndex = inIndex;
+    // Index 0 opens the kind's driver on its stored devices; a listed driver
+    // opens it on that driver's devices.
+    FSSpec driver;
+    const bool listed = inIndex > 0 && target->GetDriverFSSpec(static_cast<std::uint32_t>(inIndex), driver) == 0;
     if (inKind == kCoreAudioDriverID)
-        status = target->DoOpenDriver(nullptr);
+        status = target->DoOpenDriver(listed ? &driver : nullptr);
     if (status != 0 && previousKind != -1) {
         mAudioDriverManagerType = -1;
         mCurrentDriverIndex = 0;

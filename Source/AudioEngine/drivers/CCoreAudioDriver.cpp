@@ -7,6 +7,7 @@
 
 #include "CAppError.h"
 #include "CAudioHardware.h"
+#include "CAudioHardwareDevice.h"
 #include "CAudioRenderEpoch.h"
 #include "CCoreAudioDevice.h"
 #include "CMacOSUtilities.h"
@@ -303,13 +304,18 @@ OSStatus CCoreAudioDriver::OutputBuffersToAudioBufferList(AudioBufferList* ioLis
 
 // ---- Opening and closing -----------------------------------------------------------------------------------
 
-OSStatus CCoreAudioDriver::DoOpenDriver(const FSSpec*)
+OSStatus CCoreAudioDriver::DoOpenDriver(const FSSpec* inSpec)
 {
     if (mState.load() != kAudioDriverStateClosed)
         return kStatusDriverNotClosed;
     mState.store(kCoreAudioDriverStateOpening);
     OSStatus status = BuildAudioDeviceList();
-    if (status == 0) {
+    const std::vector<std::string> drivers = CAudioHardware::GetDriverNames();
+    const bool onDriver =
+        inSpec != nullptr && std::find(drivers.begin(), drivers.end(), inSpec->name) != drivers.end();
+    if (status == 0 && onDriver) {
+        status = GetDriverDevicePrms(inSpec->name);
+    } else if (status == 0) {
         status = GetUseDefaultIODevicesFlag() == 0 ? GetIODeviceUIDPrms() : -1;
         if (status != 0)
             status = GetDefaultDevicePrms();
@@ -319,6 +325,14 @@ OSStatus CCoreAudioDriver::DoOpenDriver(const FSSpec*)
     if (status == 0)
         status = AddHardwareListeners();
     if (status == 0) {
+        // The devices of a driver chosen by name are the ones to open next time.
+        if (onDriver) {
+            std::string inputUID;
+            std::string outputUID;
+            GetAudioDeviceUID(mInputDeviceID.load(), inputUID);
+            GetAudioDeviceUID(mOutputDeviceID.load(), outputUID);
+            SetDefaults(0, inputUID, outputUID);
+        }
         mState.store(kCoreAudioDriverStateStopped);
         DoStart();
         mInTimePoller = CTimePoller::AddReceiverToTimePoller(this) == 0;
@@ -436,6 +450,28 @@ OSStatus CCoreAudioDriver::GetDefaultDevicePrms()
     if (outputStatus != 0)
         DoErrorDebug("CCoreAudioDriver::GetDefaultDevicePrms output FAILED", outputStatus);
     return inputStatus != 0 ? inputStatus : outputStatus;
+}
+
+OSStatus CCoreAudioDriver::GetDriverDevicePrms(const std::string& inDriver)
+{
+    AudioDeviceID output = 0;
+    AudioDeviceID input = 0;
+    CAudioHardware::GetDefaultDeviceOfDriver(inDriver, false, output);
+    CAudioHardware::GetDefaultDeviceOfDriver(inDriver, true, input);
+    mOutputDeviceID.store(output);
+    mInputDeviceID.store(input);
+    return output == 0 && input == 0 ? kStatusStoredDeviceMissing : 0;
+}
+
+std::string CCoreAudioDriver::GetCurrentDriverName() const
+{
+    if (StateBelowOpening())
+        return {};
+    AudioDeviceID device = mOutputDeviceID.load();
+    if (device == 0)
+        device = mInputDeviceID.load();
+    const auto hardware = device != 0 ? CAudioHardware::FindDevice(device) : nullptr;
+    return hardware != nullptr ? hardware->GetDriverName() : std::string();
 }
 
 OSStatus CCoreAudioDriver::UpdateDriverPrms()

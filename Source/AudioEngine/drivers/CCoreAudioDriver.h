@@ -115,6 +115,9 @@ public:
     OSStatus GetAudioDeviceUID(AudioDeviceID inDevice, std::string& outUID) const;
     OSStatus GetCurrentInputDeviceUID(std::string& outUID) const;
     OSStatus GetCurrentOutputDeviceUID(std::string& outUID) const;
+    // The driver of the open output device (of the input device without
+    // one); empty when the driver is closed.
+    std::string GetCurrentDriverName() const;
     OSStatus GetStreamsList(AudioDeviceID inDevice, AudioNameList& outList, std::uint8_t inDirection) const;
     OSStatus GetInputStreamsList(AudioDeviceID inDevice, AudioNameList& outList) const;
     OSStatus GetOutputStreamsList(AudioDeviceID inDevice, AudioNameList& outList) const;
@@ -169,6 +172,9 @@ protected:
     virtual OSStatus UpdateDriverPrms();
     virtual OSStatus SyncIODeviceChoice(bool inInputChanged);
     virtual OSStatus GetDefaultDevicePrms();
+    // The devices of the named driver; kStatusStoredDeviceMissing when it has
+    // none.
+    OSStatus GetDriverDevicePrms(const std::string& inDriver);
     virtual OSStatus GetIODeviceUIDPrms();
     virtual OSStatus DoSetCurrentOutputDriver(AudioDeviceID inDevice);
     virtual OSStatus DoSetCurrentInputDriver(AudioDeviceID inDevice);

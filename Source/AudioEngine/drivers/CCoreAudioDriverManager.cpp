@@ -1,5 +1,6 @@
 #include "CCoreAudioDriverManager.h"
 
+#include "CAudioHardware.h"
 #include "CCoreAudioDriver.h"
 #include "CMacOSUtilities.h"
 #include "StatusCodes.h"
@@ -39,8 +40,21 @@ OSStatus CCoreAudioDriverManager::Initialize()
 OSStatus CCoreAudioDriverManager::BuildDriversList(const FSSpec*)
 {
     mDriverList.RemoveAllItems();
-    AudioDriverDescription description;
-    description.name = kDriverName;
-    mDriverList.AddItem(description);
+    std::vector<std::string> names = CAudioHardware::GetDriverNames();
+    if (names.empty())
+        names.emplace_back(kDriverName);
+    for (const std::string& name : names) {
+        AudioDriverDescription description;
+        description.name = name;
+        mDriverList.AddItem(description);
+    }
     return 0;
+}
+
+std::int32_t CCoreAudioDriverManager::GetCurrentDriverIndex() const
+{
+    if (mDriver == nullptr)
+        return 0;
+    const std::string name = static_cast<const CCoreAudioDriver*>(mDriver)->GetCurrentDriverName();
+    return name.empty() ? 0 : static_cast<std::int32_t>(GetDriverIndexByName(name));
 }

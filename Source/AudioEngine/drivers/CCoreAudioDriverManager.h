@@ -1,7 +1,9 @@
 #pragma once
 // CCoreAudioDriverManager: the driver manager of the Core Audio kind. It makes
-// the CCoreAudioDriver singleton and lists it under the name
-// "Apple CoreAudio". Main thread.
+// the CCoreAudioDriver singleton and lists, as the kind's drivers, the
+// drivers of the devices present ("PortAudio/ALSA", "PortAudio/JACK",
+// "Null"; "Apple CoreAudio" when there is no device at all). Opening one of
+// them opens the singleton on that driver's devices. Main thread.
 
 #include "CAudioDriverManager.h"
 
@@ -15,4 +17,7 @@ public:
 
     OSStatus Initialize() override;
     OSStatus BuildDriversList(const FSSpec* inSpec) override;
+    // The driver of the devices the open driver uses; 0 when it is closed or
+    // its driver is not listed.
+    std::int32_t GetCurrentDriverIndex() const override;
 };

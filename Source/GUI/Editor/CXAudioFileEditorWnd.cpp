@@ -24,6 +24,7 @@
 #include "CXViewCreator.h"
 #include "CWindowPlacement.h"
 #include "CXWaveEditorView.h"
+#include "CWindowBounds.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -184,9 +185,15 @@ void CXAudioFileEditorWnd::PlaceInArea(const QRect& inArea)
                    static_cast<std::int16_t>(std::min(std::max(1, innerHeight - GetMenuBarHeight()), 32767)));
 }
 
+Rect CXAudioFileEditorWnd::GetBoundsToStore() const
+{
+    return mReadBounds ? *mReadBounds : CWindowBounds::GetGlobalBounds(this);
+}
+
 void CXAudioFileEditorWnd::showEvent(QShowEvent* inEvent)
 {
     CXDocWindow::showEvent(inEvent);
+    mReadBounds.reset();
     if (mPlaced)
         return;
     mPlaced = true;

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CReceiver.h"
+#include "MacTypes.h"
 #include "CXDocWindow.h"
 
 class CAudioSample;
@@ -58,6 +60,12 @@ public:
     void PlaceInArea(const QRect& inArea);
     // Bounds set before the first show (a project's) stay: no placement then.
     void KeepPlacement() { mPlaced = true; }
+    // The bounds a project stores for the window: those it was placed by
+    // (SetReadBounds) until the window is shown, else its frame. A window
+    // that is never shown keeps its stored place exactly over saves and
+    // loads (its frame is only known once it is on the screen).
+    void SetReadBounds(const Rect& inBounds) { mReadBounds = inBounds; }
+    Rect GetBoundsToStore() const;
     // The band at the top of the screen that editor windows leave free (the
     // application's main window stands there).
     static void SetReservedScreenTop(int inHeight) { sReservedScreenTop = inHeight; }
@@ -88,5 +96,6 @@ private:
     CXButton* mWindowButtons[3] = {};
     bool mBuilt = false;
     bool mPlaced = false;
+    std::optional<Rect> mReadBounds;
     static inline int sReservedScreenTop = 0;
 };
