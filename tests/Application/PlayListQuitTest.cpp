@@ -43,22 +43,7 @@ std::size_t OpenEditors(const CPlayListDoc*)
     return count;
 }
 
-class PlayListQuitTest : public AppFixture {
-protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        mPreviousDialogs = FileDialogs::Install(&mDialogs);
-    }
-    void TearDown() override
-    {
-        FileDialogs::Install(mPreviousDialogs);
-        AppFixture::TearDown();
-    }
-
-    ScriptedFileDialogs mDialogs;
-    FileDialogs* mPreviousDialogs = nullptr;
-};
+class PlayListQuitTest : public AppDialogsFixture {};
 
 TEST_F(PlayListQuitTest, QuitAsksAboutTheModifiedPlayListAndEditorAndCancelKeepsEverything)
 {

@@ -76,19 +76,8 @@ std::vector<Record> WalkRecords(const std::string& inBytes, std::uint32_t* outCo
     return records;
 }
 
-class ProjectFileTest : public AppFixture {
+class ProjectFileTest : public AppDialogsFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        mPreviousDialogs = FileDialogs::Install(&mDialogs);
-    }
-    void TearDown() override
-    {
-        FileDialogs::Install(mPreviousDialogs);
-        AppFixture::TearDown();
-    }
-
     void Quit(RecordingApp& ioApp)
     {
         for (int i = 0; i < 4; ++i)
@@ -110,8 +99,6 @@ protected:
         return ReadAll(inProject);
     }
 
-    ScriptedFileDialogs mDialogs;
-    FileDialogs* mPreviousDialogs = nullptr;
 };
 
 TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart)

@@ -51,19 +51,8 @@ std::vector<CAudioFileEditorDoc*> OpenEditors()
     return editors;
 }
 
-class QuitTest : public AppFixture {
+class QuitTest : public AppDialogsFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        mPreviousDialogs = FileDialogs::Install(&mDialogs);
-    }
-    void TearDown() override
-    {
-        FileDialogs::Install(mPreviousDialogs);
-        AppFixture::TearDown();
-    }
-
     // Runs the event loop of the program until it ends; a loop that is
     // still running after a long while is ended with 99 (a hang).
     static int RunUntilEnded(RecordingApp& ioApp)
@@ -77,8 +66,6 @@ protected:
         return ioApp.Run();
     }
 
-    ScriptedFileDialogs mDialogs;
-    FileDialogs* mPreviousDialogs = nullptr;
 };
 
 // Two modified editors: the Quit item asks about each; answered, the
