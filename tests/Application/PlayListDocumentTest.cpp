@@ -1,11 +1,13 @@
 // The PlayList document: PlayList files saved and opened again, damaged
 // files, and the record's window fields.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include "../AudioEngine/EngineTestDoubles.h"
@@ -121,13 +123,17 @@ TEST_F(PlayListDocumentTest, TheWindowAndTheInsertEffectsWindowComeBackWhereThey
     ASSERT_EQ(mDoc->OpenWindow(), 0);
     auto* window = dynamic_cast<QWidget*>(mDoc->GetDocWindow());
     ASSERT_NE(window, nullptr);
-    window->resize(900, 600);
-    window->move(140, 90);
+    // Places that fit the test screen: a stored place that does not fit is
+    // moved in when it is read.
+    const QRect screen = window->screen()->availableGeometry();
+    window->resize(std::min(600, screen.width() / 2), std::min(400, screen.height() / 2));
+    window->move(screen.left() + 40, screen.top() + 90);
     ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdInsertEffx, nullptr));
     QWidget* mixer = mDoc->GetMixerWindow();
     ASSERT_NE(mixer, nullptr);
     ASSERT_TRUE(mixer->isVisible());
-    mixer->move(620, 330);
+    mixer->move(std::max(screen.left(), screen.right() - mixer->frameGeometry().width() - 20),
+                std::max(screen.top(), std::min(screen.top() + 330, screen.bottom() - mixer->frameGeometry().height())));
     const QRect frame = window->frameGeometry();
     const QRect mixerFrame = mixer->frameGeometry();
     ASSERT_EQ(mDoc->DoSaveAs(Path("Placed.pls"), false), 0);

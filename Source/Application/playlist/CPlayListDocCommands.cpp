@@ -225,13 +225,15 @@ OSStatus CPlayListDoc::HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCo
 OSStatus CPlayListDoc::HandleKeyDown(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
                                      std::uint32_t inKeyboard)
 {
-    // The arrows and the backspace come as keys; they act once, on the press.
+    // The arrows and the backspace come as keys (the keyboard's key codes);
+    // they act once, on the press.
+    constexpr std::uint32_t kKeyUp = 126, kKeyDown = 125, kKeyBackspace = 51;
     switch (inKeyCode) {
-    case Qt::Key_Up:
+    case kKeyUp:
         return HandleKeyPress(kCharUp, inKeyCode, inModifiers, inKeyboard);
-    case Qt::Key_Down:
+    case kKeyDown:
         return HandleKeyPress(kCharDown, inKeyCode, inModifiers, inKeyboard);
-    case Qt::Key_Backspace:
+    case kKeyBackspace:
         return HandleKeyPress(kCharBackspace, inKeyCode, inModifiers, inKeyboard);
     default:
         return CAudioGeneratorDoc::HandleKeyDown(inChar, inKeyCode, inModifiers, inKeyboard);
