@@ -127,7 +127,8 @@ TEST_F(PlayListDocumentTest, TheWindowAndTheInsertEffectsWindowComeBackWhereThey
     // moved in when it is read.
     const QRect screen = window->screen()->availableGeometry();
     window->resize(std::min(600, screen.width() / 2), std::min(400, screen.height() / 2));
-    window->move(screen.left() + 40, screen.top() + 90);
+    window->move(screen.left() + std::max(0, std::min(40, screen.width() - window->frameGeometry().width())),
+                 screen.top() + 90);
     ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdInsertEffx, nullptr));
     QWidget* mixer = mDoc->GetMixerWindow();
     ASSERT_NE(mixer, nullptr);

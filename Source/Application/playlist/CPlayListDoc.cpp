@@ -19,6 +19,7 @@
 #include "CXSheetChoices.h"
 #include "CXAlert.h"
 #include "CWindowBounds.h"
+#include "CWindowPlacement.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXBurnDialogs.h"
 #include "CXPlayListCDTrackPrmsDLG.h"
@@ -168,6 +169,9 @@ OSStatus CPlayListDoc::OpenWindow()
     if (window == nullptr)
         return kStatusMemFull;
     window->show();
+    // Its frame is known once shown: a window wider or lower than the room
+    // left from its place is moved in.
+    CWindowPlacement::KeepOnScreen(window);
     return kStatusNoErr;
 }
 
@@ -178,6 +182,9 @@ void CPlayListDoc::RestoreWindows(bool inWindow, const Rect& inBounds, bool inVi
         if (CXWindow* window = MakeWindow()) {
             CWindowBounds::RestoreBounds(window, inBounds);
             window->setVisible(inVisible);
+            // Its frame is known once it is shown: the stored frame again.
+            if (inVisible)
+                CWindowBounds::RestoreBounds(window, inBounds);
         }
     }
     if (!inMixer) {
