@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchWave.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
 #include "FileSystem.h"
@@ -43,12 +44,6 @@ std::string BenchFolder()
 
 constexpr std::uint64_t kWaveHeaderBytes = 44;
 
-void PutLittle(std::ofstream& ioOut, std::uint32_t inValue, int inBytes)
-{
-    for (int i = 0; i < inBytes; ++i)
-        ioOut.put(static_cast<char>((inValue >> (8 * i)) & 0xFF));
-}
-
 // A file of the seconds, made once per run: a 16-bit stereo 44.1 kHz WAVE
 // file written in large pieces.
 std::string MakeWaveFile(std::uint64_t inSeconds)
@@ -59,27 +54,7 @@ std::string MakeWaveFile(std::uint64_t inSeconds)
     if (FileSystem::GetCatalogInfo(file, info) == 0 &&
         static_cast<std::uint64_t>(info.dataLogicalSize) == total + kWaveHeaderBytes)
         return file;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write("RIFF", 4);
-    PutLittle(out, static_cast<std::uint32_t>(total + kWaveHeaderBytes - 8), 4);
-    out.write("WAVEfmt ", 8);
-    PutLittle(out, 16, 4);
-    PutLittle(out, 1, 2);
-    PutLittle(out, 2, 2);
-    PutLittle(out, 44100, 4);
-    PutLittle(out, 44100 * 4, 4);
-    PutLittle(out, 4, 2);
-    PutLittle(out, 16, 2);
-    out.write("data", 4);
-    PutLittle(out, static_cast<std::uint32_t>(total), 4);
-    std::vector<char> block(1 << 22);
-    std::uint32_t state = 1;
-    for (char& byte : block) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
-    for (std::uint64_t written = 0; written < total; written += block.size())
-        out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), total - written)));
+    WriteNoiseWave(file, total);
     return file;
 }
 

@@ -44,6 +44,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "../BenchWave.h"
 #include "AlertPresenter.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
@@ -156,31 +157,7 @@ std::string WaveFile(std::int64_t inMinutes)
         return found->second;
     const std::string path = (gHome / ("open" + std::to_string(inMinutes) + "min.wav")).string();
     const std::uint64_t data = static_cast<std::uint64_t>(inMinutes) * 60 * 44100 * 4;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const auto put = [&](std::uint32_t inValue, int inBytes) {
-        for (int i = 0; i < inBytes; ++i)
-            out.put(static_cast<char>((inValue >> (8 * i)) & 0xFF));
-    };
-    out.write("RIFF", 4);
-    put(static_cast<std::uint32_t>(data + 36), 4);
-    out.write("WAVEfmt ", 8);
-    put(16, 4);
-    put(1, 2);
-    put(2, 2);
-    put(44100, 4);
-    put(44100 * 4, 4);
-    put(4, 2);
-    put(16, 2);
-    out.write("data", 4);
-    put(static_cast<std::uint32_t>(data), 4);
-    std::vector<char> block(1 << 22);
-    std::uint32_t state = 1;
-    for (char& byte : block) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
-    for (std::uint64_t written = 0; written < data; written += block.size())
-        out.write(block.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), data - written)));
+    WriteNoiseWave(path, data);
     files.emplace(inMinutes, path);
     return path;
 }
