@@ -400,7 +400,7 @@ public:
     bool IsCommandConditionMet(std::int32_t inCommand);
 
     // ---- Markers, regions, transport, PlayList, batch, samplers, revert
-    //      (documents/CAudioFileEditorDocMarkers.cpp) -------------------------------------------------
+    //      (CAudioFileEditorDocMarkers.cpp) -------------------------------------------------
     virtual OSStatus DoAddTrkToPlayList(CPLNewTrack* ioRequest);
     virtual OSStatus DoAddMarkerListToPlayList();
     virtual OSStatus DoAddMarkerListToPlayList(std::uint8_t inAddFirst, const CXString* inFirstName);
@@ -419,7 +419,7 @@ public:
     virtual OSStatus DoNetworkTxSMDISCSI(std::int16_t inKind);
     OSStatus DoRevert() override;
 
-    // ---- Exports (documents/CAudioFileEditorDocExports.cpp) ---------------------------------------------
+    // ---- Exports (CAudioFileEditorDocExports.cpp) ---------------------------------------------
     // Each asks for the destination (the selection's range, or the whole file
     // when none); -128 when the user cancels.
     virtual OSStatus DoExportToFile(const CAudioSelection* inSelection, const CXString* inName,
@@ -440,7 +440,7 @@ public:
                          std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat = nullptr);
     OSStatus WriteExportLR(const std::string& inFolderURL);
 
-    // ---- Projects (documents/CAudioFileEditorDocProject.cpp) ------------------------------------------
+    // ---- Projects (CAudioFileEditorDocProject.cpp) ------------------------------------------
     // The record: ID code 1, version, the file, window bounds, insert slots,
     // the sample's own data, mixer window and visibility. Reading asks what
     // to do when the file is gone: 22944 skipped, -128 cancelled, or the
