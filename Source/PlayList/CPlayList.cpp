@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
@@ -16,6 +17,7 @@
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
+#include "CStrUtilities.h"
 #include "LException.h"
 #include "StatusCodes.h"
 #include "Ticks.h"
@@ -920,6 +922,49 @@ OSStatus CPlayList::DoSetRegionPlayOrder(std::int32_t inID, std::int32_t inPlayO
         DoSetDirty(1);
         return kStatusNoErr;
     });
+}
+
+std::vector<std::int32_t> CPlayList::GetRegionIDsByName() const
+{
+    std::vector<std::pair<std::string, std::int32_t>> named;
+    const auto count = static_cast<std::int32_t>(mRegions.size());
+    for (std::int32_t order = 1; order <= count; ++order) {
+        const std::int32_t id = PlayOrderToRegionID(order);
+        CXString name;
+        GetRegionName(id, &name);
+        named.emplace_back(name.GetUTF8(), id);
+    }
+    std::stable_sort(named.begin(), named.end(), [](const auto& inFirst, const auto& inSecond) {
+        return CStrUtilities::CompareIgnoringCase(inFirst.first, inSecond.first) < 0;
+    });
+    std::vector<std::int32_t> ids;
+    ids.reserve(named.size());
+    for (const auto& each : named)
+        ids.push_back(each.second);
+    return ids;
+}
+
+bool CPlayList::AreRegionsInNameOrder() const
+{
+    const std::vector<std::int32_t> ids = GetRegionIDsByName();
+    for (std::size_t index = 0; index < ids.size(); ++index)
+        if (RegionIDToPlayOrder(ids[index]) != static_cast<std::int32_t>(index + 1))
+            return false;
+    return true;
+}
+
+OSStatus CPlayList::DoReorderRegionsByName()
+{
+    // Each region in turn to its place: the ones before it are in theirs.
+    const std::vector<std::int32_t> ids = GetRegionIDsByName();
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        const auto order = static_cast<std::int32_t>(index + 1);
+        if (RegionIDToPlayOrder(ids[index]) == order)
+            continue;
+        if (const OSStatus status = DoSetRegionPlayOrder(ids[index], order); status != kStatusNoErr)
+            return status;
+    }
+    return kStatusNoErr;
 }
 
 // ---- Fades ----------------------------------------------------------------------------------------------------

@@ -377,6 +377,14 @@ public:
     virtual OSStatus DoRemovePlayListRegion(std::int32_t inID, bool inDispose);
     virtual OSStatus DoRemoveAllSelectedPlayListRegions();
     virtual OSStatus DoSetRegionPlayOrder(std::int32_t inID, std::int32_t inPlayOrder);
+    // The regions in the order of their names (ASCII letters without regard
+    // to case; equal names keep their play order), each moved as
+    // DoSetRegionPlayOrder moves it, with its gap and its CD tracks.
+    virtual OSStatus DoReorderRegionsByName();
+    // The region IDs in that order.
+    std::vector<std::int32_t> GetRegionIDsByName() const;
+    // True when the play order is already that order (an empty PlayList is).
+    bool AreRegionsInNameOrder() const;
 
     // ---- Fades -----------------------------------------------------------------------------
     virtual OSStatus UpdateTrackXFadeIn(std::int32_t inPlayOrder);

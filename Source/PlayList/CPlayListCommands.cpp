@@ -259,8 +259,10 @@ OSStatus CPlayList::DoRegionCommand(std::int32_t inMessage, void* inParam, bool*
             return DoSetRegionPlayOrder(values->id, static_cast<std::int32_t>(values->value));
         });
     case kPLCmdReorderRegionsByName:
-        // Play order is timeline order here: there is nothing to sort.
-        return RunUndoStep(kUndoPlayOrder.name, kUndoPlayOrder.id, [] { return kStatusNoErr; });
+        // One step for the whole new order; none when it is the order already.
+        if (AreRegionsInNameOrder())
+            return kStatusNoErr;
+        return RunUndoStep(kUndoPlayOrder.name, kUndoPlayOrder.id, [this] { return DoReorderRegionsByName(); });
     case kPLCmdSetRegionName:
         if (inParam == nullptr || text->text == nullptr)
             return kStatusNoErr;

@@ -120,24 +120,31 @@ protected:
     const std::uint8_t mCDTextOn = CAudioCDROMBurner::GetBurnCDTextOnOff();
 };
 
+// CD > Burn PlayList and the PlayList menu's burn.
 TEST_F(BurnFromTheMenuTest, BurnPlayListRecordsTheTracksOnTheChosenDrive)
 {
     BuildPlayList();
-    Trigger(AppCmd::kBurnPlayList);
-    ASSERT_EQ(mMenus.size(), 2u) << "the drive, then the speed";
-    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Drive A", "Drive B"}));
-    EXPECT_EQ(mMenus[1], (std::vector<std::string>{"4x", "8x", "16x"}));
-    EXPECT_TRUE(gDrives[0]->calls.empty());
-    const CDBurnLayout& layout = gDrives[1]->layout;
-    ASSERT_EQ(layout.tracks.size(), 2u);
-    EXPECT_EQ(layout.speed, 8u);
-    EXPECT_EQ(layout.tracks[0].isrc, "FRZ039800212");
-    EXPECT_TRUE(layout.tracks[1].isrc.empty());
-    EXPECT_GT(layout.tracks[1].index01Sector, 0u) << "the second track's pause";
-    const std::string packs(layout.cdTextPacks.begin(), layout.cdTextPacks.end());
-    EXPECT_NE(packs.find("Premier"), std::string::npos) << "the CD-Text";
-    EXPECT_EQ(gDrives[1]->ejects, 1);
-    EXPECT_TRUE(Saw(kBurnt));
+    for (std::int32_t command : {AppCmd::kBurnPlayList, CPlayListDoc::kCmdBurnCD}) {
+        SCOPED_TRACE(command);
+        mMenus.clear();
+        mAlerts.ClearRecords();
+        const int ejects = gDrives[1]->ejects;
+        Trigger(command);
+        ASSERT_EQ(mMenus.size(), 2u) << "the drive, then the speed";
+        EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Drive A", "Drive B"}));
+        EXPECT_EQ(mMenus[1], (std::vector<std::string>{"4x", "8x", "16x"}));
+        EXPECT_TRUE(gDrives[0]->calls.empty());
+        const CDBurnLayout& layout = gDrives[1]->layout;
+        ASSERT_EQ(layout.tracks.size(), 2u);
+        EXPECT_EQ(layout.speed, 8u);
+        EXPECT_EQ(layout.tracks[0].isrc, "FRZ039800212");
+        EXPECT_TRUE(layout.tracks[1].isrc.empty());
+        EXPECT_GT(layout.tracks[1].index01Sector, 0u) << "the second track's pause";
+        const std::string packs(layout.cdTextPacks.begin(), layout.cdTextPacks.end());
+        EXPECT_NE(packs.find("Premier"), std::string::npos) << "the CD-Text";
+        EXPECT_EQ(gDrives[1]->ejects, ejects + 1);
+        EXPECT_TRUE(Saw(kBurnt));
+    }
 }
 
 TEST_F(BurnFromTheMenuTest, CancelInTheMiddleStopsTheBurnAndSaysSo)
@@ -170,7 +177,7 @@ TEST_F(BurnFromTheMenuTest, WithoutADriveTheProgramSaysSoAndBurnsNothing)
     gDrives.clear();
     BuildPlayList();
     const std::size_t dialogs = mDialogs.GetAsked().size();
-    for (std::int32_t command : {AppCmd::kBurnPlayList, AppCmd::kBurnAudioFile}) {
+    for (std::int32_t command : {AppCmd::kBurnPlayList, CPlayListDoc::kCmdBurnCD, AppCmd::kBurnAudioFile}) {
         SCOPED_TRACE(command);
         mAlerts.ClearRecords();
         Trigger(command);

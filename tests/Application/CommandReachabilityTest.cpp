@@ -46,9 +46,11 @@
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
 #include "CPlayList.h"
+#include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegionPrms.h"
 #include "CPlayListDoc.h"
 #include "CXPlayListDocWnd.h"
+#include "CXPLSetAllPauseToDLG.h"
 #include "CXPlayListRegionListGUI.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
@@ -270,6 +272,7 @@ const Row kRows[] = {
     {"ExportCDImage", Effect::kAlert, "format"},
     {"ExportDDP", Effect::kFileDialog},
     {"ExportTrackList", Effect::kFileDialog},
+    {"BurnPlayListCD", Effect::kAlert, "unable to find devices"},
     {"SetAllPauses", Effect::kWindows},
     {"MarkerListToTracks", Effect::kDisabled, "the file has no markers"},
     {"OrderRegionsByName", Effect::kPlayList},
@@ -1843,6 +1846,131 @@ TEST_F(PlayListReachTest, ExportsAndTheImportWriteAndReadWhatTheyShould)
     EXPECT_EQ(Window().GetRegionList()->ReceiveDrop(&dropped, 1, Qt::NoModifier), 0);
     EXPECT_EQ(PlayList().GetRegionsCount(), 2u);
     EXPECT_EQ(PlayList().GetCDTracksCount(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The region names of the PlayList in play order.
+std::vector<std::string> RegionNames(const CPlayList& inPlayList)
+{
+    std::vector<std::string> names;
+    for (std::uint32_t order = 1; order <= inPlayList.GetRegionsCount(); ++order) {
+        CXString name;
+        inPlayList.GetRegionName(inPlayList.PlayOrderToRegionID(static_cast<std::int32_t>(order)), &name);
+        names.push_back(name.GetUTF8());
+    }
+    return names;
+}
+
+TEST_F(PlayListReachTest, OrderRegionsByNameSortsTheRegionsAndUndoPutsThemBack)
+{
+    KnownState();
+    // A third file whose name sorts first, added last.
+    const std::string another = (fs::path(Home()) / "Another.wav").string();
+    WriteWave(another);
+    mDialogs.QueueChooseFiles({another});
+    Trigger(CVelmoraApp::kCmdAddFilesToPlayListToo);
+    ASSERT_EQ(PlayList().GetRegionsCount(), 3u);
+    ASSERT_EQ(PlayList().GetCDTracksCount(), 3u);
+    const std::vector<std::string> before = RegionNames(PlayList());
+    ASSERT_EQ(before.back(), "Another");
+
+    Trigger(CPlayListDoc::kCmdOrderRegionsByName);
+    EXPECT_EQ(RegionNames(PlayList()), (std::vector<std::string>{"Another", "reach", "reach b"}));
+    // The regions follow each other on the timeline, a CD track starting
+    // with each.
+    ASSERT_EQ(PlayList().GetCDTracksCount(), 3u);
+    for (std::int32_t order = 1; order <= 3; ++order) {
+        SCOPED_TRACE(order);
+        const std::uint32_t start = PlayList().GetRegionOffsetByID(PlayList().PlayOrderToRegionID(order));
+        if (order > 1) {
+            EXPECT_GE(start, PlayList().GetRegionOffsetByID(PlayList().PlayOrderToRegionID(order - 1)));
+        }
+        EXPECT_EQ(PlayList().GetCDTrackPrmsByCDIndex(order)->GetCDTrackStart(), start);
+    }
+    EXPECT_FALSE(IsEnabled(mApp.GetCommandActions()->Find(CPlayListDoc::kCmdOrderRegionsByName)))
+        << "nothing left to order";
+
+    PlayListInFront();
+    Trigger(kCmdUndo);
+    EXPECT_EQ(RegionNames(PlayList()), before) << "one undo step";
+}
+
+TEST_F(PlayListReachTest, SetAllPausesFromTheMenuSetsEveryPauseAfterTheFirst)
+{
+    KnownState();
+    const std::uint32_t firstPause = PlayList().GetCDTrackPrmsByCDIndex(1)->GetCDTrackPause();
+    PlayListInFront();
+    Trigger(CPlayListDoc::kCmdSetAllPausesDialog);
+    CXPLSetAllPauseToDLG* sheet = nullptr;
+    for (QWidget* widget : Window().findChildren<QWidget*>())
+        if (auto* each = dynamic_cast<CXPLSetAllPauseToDLG*>(widget); each != nullptr && each->isVisible())
+            sheet = each;
+    ASSERT_NE(sheet, nullptr) << "the sheet on the PlayList window";
+    sheet->GetPauseField()->SetValue(3000);
+    sheet->GetFirstTrackBox()->SetValue(0);
+    sheet->GetShiftBox()->SetValue(1);
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const auto threeSeconds = static_cast<std::uint32_t>(3 * PlayList().GetCurrentSampleRate());
+    ASSERT_EQ(threeSeconds, 3u * 44100u);
+    EXPECT_EQ(PlayList().GetCDTrackPrmsByCDIndex(1)->GetCDTrackPause(), firstPause) << "the first track's stays";
+    for (std::int32_t index = 2; index <= static_cast<std::int32_t>(PlayList().GetCDTracksCount()); ++index)
+        EXPECT_EQ(PlayList().GetCDTrackPrmsByCDIndex(index)->GetCDTrackPause(), threeSeconds) << index;
+}
+
+// The application commands that PlayList items send on their way, each
+// through the item a user chooses, with the change it makes.
+TEST_F(PlayListReachTest, OpeningAPlayListFileListsItAndANewProjectHidesTheWindow)
+{
+    KnownState();
+    const std::string file = (fs::path(Home()) / "Two.pls").string();
+    ASSERT_EQ(Doc().DoSaveAs(file, true), 0);
+    const auto recentPlayLists = [this]() -> QMenu* {
+        for (QMenu* menu : AllMenus(*mApp.GetAudioControlWnd()))
+            if (CXCommandActions::CommandOf(menu->menuAction()) ==
+                CRecentDocList::ParentCommand(CRecentDocList::kPlayLists))
+                return menu;
+        return nullptr;
+    };
+    const auto recentItem = [&]() -> QAction* {
+        QMenu* menu = recentPlayLists();
+        if (menu == nullptr)
+            return nullptr;
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions())
+            if (action->text().contains("Two"))
+                return action;
+        return nullptr;
+    };
+    ASSERT_EQ(recentItem(), nullptr) << "saved, not yet opened";
+
+    // Open PlayList...: the file is read and goes to the recent PlayLists.
+    Doc().DoClearPlayList(false);
+    mDialogs.QueueChooseFile(file);
+    Trigger(CPlayListDoc::kCmdOpenPlayList);
+    EXPECT_EQ(PlayList().GetRegionsCount(), 2u);
+    QAction* recent = recentItem();
+    ASSERT_NE(recent, nullptr) << "File > Open Recent PlayList lists the file";
+
+    // The recent item opens it again.
+    Doc().DoClearPlayList(false);
+    ASSERT_TRUE(IsEnabled(recent));
+    recent->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PlayList().GetRegionsCount(), 2u);
+    EXPECT_EQ(PlayList().GetCDTracksCount(), 2u);
+
+    // A new project empties the workspace: the PlayList and its window.
+    auto* window = dynamic_cast<QWidget*>(Doc().GetDocWindow());
+    window->show();
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+    Trigger(CVelmoraApp::kCmdNewProject);
+    EXPECT_EQ(PlayList().GetRegionsCount(), 0u);
+    EXPECT_FALSE(window->isVisible()) << "the PlayList window hidden";
 }
 
 } // namespace

@@ -80,6 +80,15 @@ constexpr std::int32_t kLastReceiveSCSI = 3126;
 constexpr std::int32_t kOMSSetup = 3200; // no such MIDI client on this system: taken without effect
 constexpr std::int32_t kOMSSetupToo = 3201;
 
+// ---- PlayList -------------------------------------------------------------------------
+// The file of the request opened in the PlayList document
+// (CVelmoraApp::PlayListFileRequest*, the open's status back in it); the file
+// of the PlayList document given (CPlayListDoc*) to the front of the recent
+// PlayLists; the PlayList window hidden when it is shown.
+constexpr std::int32_t kOpenPlayListFile = 1727;
+constexpr std::int32_t kPlayListFileToRecent = 1720;
+constexpr std::int32_t kHidePlayListWindow = 1731;
+
 // ---- CD ------------------------------------------------------------------------------------
 constexpr std::int32_t kBurnPlayList = 1726;
 constexpr std::int32_t kBurnCDImageFile = 1735;

@@ -513,14 +513,10 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
         return status;
     }
     case FileKind::kPlayList: {
-        if (mPlayListDoc == nullptr)
-            return kStatusMissingObject;
-        const OSStatus status = mPlayListDoc->DoOpen(inPath);
-        if (status == kStatusNoErr) {
-            mRecent->Insert(inPath, CRecentDocList::kPlayLists);
-            UpdateRecentDocMenus();
-        }
-        return status;
+        // The PlayList document puts the file in the recent PlayLists once read.
+        PlayListFileRequest request{FSRef{inPath}};
+        ObeyCommand(AppCmd::kOpenPlayListFile, &request);
+        return request.status;
     }
     case FileKind::kAudio:
         break;

@@ -116,6 +116,12 @@ public:
     static constexpr std::int32_t kCmdAddPlayListTrack = 1706;
     static constexpr std::int32_t kCmdAddTrackByRequest = 1713;
     static constexpr std::int32_t kCmdImportDDPIntoPlayList = 17384;
+    // The parameter of AppCmd::kOpenPlayListFile: the file, and the open's
+    // status back.
+    struct PlayListFileRequest {
+        FSRef file;
+        OSStatus status = 0;
+    };
     // The project menu: save, save as, save a copy, revert, new project.
     static constexpr std::int32_t kCmdSaveProject = 1233;
     static constexpr std::int32_t kCmdSaveProjectAs = 1234;
@@ -228,8 +234,6 @@ private:
     // so first.
     OSStatus DoBurnAudioCDByPlayList();
     OSStatus DoBurnAudioCDByFile();
-    // Where a burn's CD image is made: the temporary folder.
-    std::string BurnImagePath() const;
     // The master effects rendered into the editor document in front.
     OSStatus DoRenderMasterEffxIntoFile();
     bool CanRenderMasterEffxIntoFile() const;

@@ -371,20 +371,12 @@ OSStatus CVelmoraApp::DoCloseAll()
     return kStatusNoErr;
 }
 
-std::string CVelmoraApp::BurnImagePath() const
-{
-    FSRef folder;
-    if (CAudioFileFactory::GetTempFolderFSRef(&folder) != kStatusNoErr)
-        return {};
-    return (std::filesystem::path(folder.path) / "PlayList CD Image").string();
-}
-
 OSStatus CVelmoraApp::DoBurnAudioCDByPlayList()
 {
     if (mPlayListDoc == nullptr || mBurner == nullptr || mPlayListDoc->GetCDTracksCount() == 0)
         return kStatusNoErr;
     mPlayListDoc->MakeCurrent();
-    return mPlayListDoc->DoBurnAudioCDROM(BurnImagePath());
+    return mPlayListDoc->DoBurnAudioCDROM(CPlayListDoc::BurnImagePath());
 }
 
 OSStatus CVelmoraApp::DoBurnAudioCDByFile()
@@ -402,7 +394,7 @@ OSStatus CVelmoraApp::DoBurnAudioCDByFile()
                                           kBurnFileQuestion);
         status != kStatusNoErr)
         return status;
-    return mPlayListDoc->DoBurnAudioFile(file.path, BurnImagePath());
+    return mPlayListDoc->DoBurnAudioFile(file.path, CPlayListDoc::BurnImagePath());
 }
 
 bool CVelmoraApp::CanRenderMasterEffxIntoFile() const

@@ -13,6 +13,7 @@
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
+#include "CRecentDocList.h"
 #include "CXAudioFileFactoryUtilities.h"
 #include "FileSystem.h"
 #include "StatusCodes.h"
@@ -38,6 +39,7 @@ constexpr std::int32_t kPlayListDocCommands[] = {
     CPlayListDoc::kCmdRemoveSelectedCDTracks, CPlayListDoc::kCmdRemoveAllCDTracks,
     CPlayListDoc::kCmdSplitCDTrackHere,       CPlayListDoc::kCmdCutRegionsHere,
     CPlayListDoc::kCmdEditRegionPrms,         CPlayListDoc::kCmdEditCDTrackPrms,
+    CPlayListDoc::kCmdBurnCD,
 };
 
 bool IsPlayListDocCommand(std::int32_t inCommand)
@@ -160,6 +162,28 @@ bool CVelmoraApp::ObeyPlayListCommand(std::int32_t inCommand, void* ioParam)
     case CPlayListDoc::kCmdClearPlayList:
         if (mPlayListDoc != nullptr)
             mPlayListDoc->ObeyCommand(inCommand, nullptr);
+        return true;
+    case AppCmd::kOpenPlayListFile:
+        if (auto* request = static_cast<PlayListFileRequest*>(ioParam); request != nullptr) {
+            request->status = kStatusMissingObject;
+            if (mPlayListDoc != nullptr && !request->file.IsEmpty()) {
+                mPlayListDoc->MakeCurrent();
+                request->status = mPlayListDoc->DoOpen(request->file.path);
+            }
+        }
+        return true;
+    case AppCmd::kPlayListFileToRecent:
+        if (auto* document = static_cast<CPlayListDoc*>(ioParam); document != nullptr) {
+            FSRef file;
+            if (document->GetFileSpecifier(&file) == kStatusNoErr && !file.IsEmpty()) {
+                mRecent->Insert(file.path, CRecentDocList::kPlayLists);
+                UpdateRecentDocMenus();
+            }
+        }
+        return true;
+    case AppCmd::kHidePlayListWindow:
+        if (mPlayListDoc != nullptr && mPlayListDoc->IsDocWndVisible())
+            mPlayListDoc->HideDocumentWindow();
         return true;
     default:
         break;

@@ -223,6 +223,7 @@ const std::vector<MenuCommandNames::Entry>& MenuCommandNames::All()
         {"ExportCDImage", CPlayListDoc::kCmdExportCDImage},
         {"ExportDDP", CPlayListDoc::kCmdExportDDP},
         {"ExportTrackList", CPlayListDoc::kCmdExportTrackList},
+        {"BurnPlayListCD", CPlayListDoc::kCmdBurnCD},
         {"SetAllPauses", CPlayListDoc::kCmdSetAllPausesDialog},
         {"MarkerListToTracks", CPlayListDoc::kCmdMarkerListToTracks},
         {"OrderRegionsByName", CPlayListDoc::kCmdOrderRegionsByName},

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "WriteFileBeside.h"
+#include "AppCommands.h"
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
@@ -18,6 +19,7 @@
 #include "CTimePoller.h"
 #include "CXSheetChoices.h"
 #include "CXAlert.h"
+#include "CXApplication.h"
 #include "CWindowBounds.h"
 #include "CWindowPlacement.h"
 #include "CXAudioSendsMixerWnd.h"
@@ -274,6 +276,9 @@ OSStatus CPlayListDoc::DoOpen(const std::string& inURL)
     if (EndsWith(name, kExtension))
         name.resize(name.size() - std::string(kExtension).size());
     NameDocWindow(name);
+    MakeCurrent();
+    // The file goes to the front of the recent PlayLists.
+    CXApplication::ProcessCommandByApp(AppCmd::kPlayListFileToRecent, this);
     return kStatusNoErr;
 }
 
@@ -493,6 +498,12 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
     case kCmdImportDDP:
         DoImportPlayListAsDDP();
         return true;
+    case kCmdBurnCD:
+        if (GetRegionsCount() > 0) {
+            MakeCurrent();
+            DoBurnAudioCDROM(BurnImagePath());
+        }
+        return true;
     case kCmdEditRegionPrms:
     case kCmdEditCDTrackPrms: {
         const std::int32_t id = ioParam != nullptr ? *static_cast<const std::int32_t*>(ioParam) : 0;
@@ -557,6 +568,7 @@ bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled,
     case kCmdExportAIFFImage:
     case kCmdExportDDP:
     case kCmdExportTrackList:
+    case kCmdBurnCD:
         outEnabled = SetOutEnableTrue() && GetRegionsCount() > 0;
         return true;
     default:

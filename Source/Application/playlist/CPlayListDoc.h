@@ -47,6 +47,8 @@ public:
     static constexpr std::int32_t kCmdExportSDIIImage = 17240;
     static constexpr std::int32_t kCmdExportAIFFImage = 17241;
     static constexpr std::int32_t kCmdImportDDP = 17381;
+    // The PlayList burnt to an audio CD, as CD > Burn PlayList does.
+    static constexpr std::int32_t kCmdBurnCD = 17380;
     // Regions and CD tracks. The commands that remove ask first; their
     // answers are the commands after them.
     static constexpr std::int32_t kCmdAddFiles = 1705;
@@ -176,6 +178,8 @@ public:
     OSStatus DoExportTracksAsTextFile(const std::string& inURL, bool inReplacing);
     // The DDP image into the folder.
     OSStatus DoExportPlayListAsDDP(const std::string& inFolderURL);
+    // Where a burn makes its image: a file of the temporary folder.
+    static std::string BurnImagePath();
     // Burns the CD from the image made at inImagePath (removed afterwards);
     // without a drive says so and makes no image. Success is told.
     OSStatus DoBurnAudioCDROM(const std::string& inImagePath);

@@ -70,7 +70,7 @@ bool CPlayListDoc::ObeyEditCommand(std::int32_t inCommand)
     const bool cdTracks = playList.GetCDTracksCount() > 0;
     switch (inCommand) {
     case kCmdOrderRegionsByName:
-        if (regions)
+        if (regions && !playList.AreRegionsInNameOrder())
             playList.DoCommand(kPLCmdReorderRegionsByName, nullptr);
         return true;
     case kCmdRemoveSelectedRegions:
@@ -175,6 +175,9 @@ bool CPlayListDoc::AskForEditCommandStatus(std::int32_t inCommand, bool& outEnab
     const bool selected = mPlayList != nullptr && mPlayList->IsThereASelectedRegion();
     switch (inCommand) {
     case kCmdOrderRegionsByName:
+        // Offered while the regions are out of the order of their names.
+        outEnabled = SetOutEnableTrue() && regions && !mPlayList->AreRegionsInNameOrder();
+        return true;
     case kCmdRemoveAllRegions:
     case kCmdNextRegion:
     case kCmdPreviousRegion:

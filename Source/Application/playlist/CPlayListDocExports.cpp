@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "AtomicReplace.h"
@@ -281,6 +282,14 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
         return asked;
     std::vector<std::string> warnings;
     return ShowExportFailure(mPlayList->DoExportAsDDP(inFolderURL, &warnings));
+}
+
+std::string CPlayListDoc::BurnImagePath()
+{
+    FSRef folder;
+    if (CAudioFileFactory::GetTempFolderFSRef(&folder) != kStatusNoErr)
+        return {};
+    return (std::filesystem::path(folder.path) / "PlayList CD Image").string();
 }
 
 OSStatus CPlayListDoc::DoBurnAudioCDROM(const std::string& inImagePath)

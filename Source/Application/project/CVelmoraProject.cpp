@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "AppCommands.h"
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
 #include "CAppProjectClient.h"
@@ -18,6 +19,7 @@
 #include "CProjectClient.h"
 #include "CVSTiDoc.h"
 #include "CXAlert.h"
+#include "CXApplication.h"
 #include "FileSystem.h"
 #include "LException.h"
 #include "NavDLGModalOnlySetter.h"
@@ -131,6 +133,8 @@ OSStatus CVelmoraProject::DoCloseAll(std::uint8_t, std::uint8_t, std::uint8_t)
     for (CAudioGeneratorDoc* document : documents) {
         if (auto* playList = dynamic_cast<CPlayListDoc*>(document); playList != nullptr) {
             playList->DoClearPlayList(false);
+            // The workspace is emptied of its windows too.
+            CXApplication::ProcessCommandByApp(AppCmd::kHidePlayListWindow, nullptr);
             continue;
         }
         // The batch processor stays; its items go with their documents.

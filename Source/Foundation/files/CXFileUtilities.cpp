@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "CAppError.h"
+#include "CStrUtilities.h"
 #include "CTempFileNames.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
@@ -21,21 +21,6 @@
 TPPArray<FSRef> gFileFSRefList;
 
 namespace {
-
-// Case-blind comparison of two UTF-8 names (ASCII letters folded).
-int CompareIgnoringCase(const std::string& inFirst, const std::string& inSecond)
-{
-    const std::size_t common = std::min(inFirst.size(), inSecond.size());
-    for (std::size_t index = 0; index < common; ++index) {
-        const int first = std::tolower(static_cast<unsigned char>(inFirst[index]));
-        const int second = std::tolower(static_cast<unsigned char>(inSecond[index]));
-        if (first != second)
-            return first < second ? -1 : 1;
-    }
-    if (inFirst.size() == inSecond.size())
-        return 0;
-    return inFirst.size() < inSecond.size() ? -1 : 1;
-}
 
 void CollectFilesOfType(const std::string& inFolder, OSType inFileType, OSStatus& ioStatus)
 {
@@ -371,7 +356,7 @@ OSStatus CXFileUtilities::AddFSRefToFSRefList(const FSRef* inFileRef, TPPArray<F
     for (ArrayIndex index = 1; index <= ioList->GetCount(); ++index) {
         FSRef entry;
         ioList->FetchItemAt(index, entry);
-        if (CompareIgnoringCase(FileSystem::GetName(entry.path), name.GetUTF8()) > 0) {
+        if (CStrUtilities::CompareIgnoringCase(FileSystem::GetName(entry.path), name.GetUTF8()) > 0) {
             ioList->InsertItemsAt(1, index, *inFileRef);
             return kStatusNoErr;
         }

@@ -1,5 +1,6 @@
 #include "CStrUtilities.h"
 
+#include <cctype>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +76,20 @@ bool CStrUtilities::Pstrcompare(ConstStringPtr inA, ConstStringPtr inB)
     if (inA == nullptr || inB == nullptr)
         return inA == inB;
     return inA[0] == inB[0] && std::memcmp(inA + 1, inB + 1, inA[0]) == 0;
+}
+
+int CStrUtilities::CompareIgnoringCase(const std::string& inFirst, const std::string& inSecond)
+{
+    const std::size_t common = std::min(inFirst.size(), inSecond.size());
+    for (std::size_t index = 0; index < common; ++index) {
+        const int first = std::tolower(static_cast<unsigned char>(inFirst[index]));
+        const int second = std::tolower(static_cast<unsigned char>(inSecond[index]));
+        if (first != second)
+            return first < second ? -1 : 1;
+    }
+    if (inFirst.size() == inSecond.size())
+        return 0;
+    return inFirst.size() < inSecond.size() ? -1 : 1;
 }
 
 void CStrUtilities::GetLastNChars(ConstStringPtr inSource, StringPtr outText, std::uint8_t inCount)

@@ -4,6 +4,7 @@
 // (Str255) unless a maximum says less; null pointers do nothing.
 
 #include <cstdint>
+#include <string>
 
 #include "CXString.h"
 #include "MacTypes.h"
@@ -23,6 +24,9 @@ public:
     static void Pstrcat(StringPtr ioDestination, ConstStringPtr inSource, std::int16_t inMax = 255);
     // True when length and every character are equal.
     static bool Pstrcompare(ConstStringPtr inA, ConstStringPtr inB);
+    // Negative, 0 or positive as the first UTF-8 text sorts before, with or
+    // after the second, ASCII letters compared without regard to case.
+    static int CompareIgnoringCase(const std::string& inFirst, const std::string& inSecond);
     // The last inCount characters (all of them when the source is shorter).
     static void GetLastNChars(ConstStringPtr inSource, StringPtr outText, std::uint8_t inCount);
     // "%02ld:%02ld:%02ld:%03ld": hours (not wrapped), minutes, seconds, ms.
