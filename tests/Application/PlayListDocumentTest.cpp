@@ -15,6 +15,7 @@
 #include "CPlayList.h"
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListDoc.h"
+#include "CXAudioSendsMixerWnd.h"
 #include "CXPLSetAllPauseToDLG.h"
 #include "CXPlayListCDTrackPrmsDLG.h"
 #include "CXPlayListRegionPrmsDLG.h"
@@ -114,6 +115,26 @@ TEST_F(PlayListDocumentTest, ASavedPlayListOpensAgainWithTheSameRegionsAndCDTrac
     EXPECT_EQ(mAlerts.GetCount(), 0u);
 }
 
+// Where each insert-effects window stood when it was first shown. A window
+// that a window manager frames is placed by its frame only when it is
+// placed before it is shown; moved afterwards, before the manager has told
+// its frame, it lands lower or higher by the frame's title bar.
+class FirstShowPlaces : public QObject {
+public:
+    FirstShowPlaces() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FirstShowPlaces() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::vector<QPoint> places;
+
+protected:
+    bool eventFilter(QObject* inObject, QEvent* inEvent) override
+    {
+        if (inEvent->type() == QEvent::Show)
+            if (auto* window = dynamic_cast<CXAudioSendsMixerWnd*>(inObject); window != nullptr && window->isWindow())
+                places.push_back(window->pos());
+        return false;
+    }
+};
+
 // The PlayList file keeps where the window and the insert-effects window
 // were and whether they were shown; a record without them leaves an
 // insert-effects window hidden.
@@ -143,7 +164,10 @@ TEST_F(PlayListDocumentTest, TheWindowAndTheInsertEffectsWindowComeBackWhereThey
 
     auto* fresh = new CPlayListDoc();
     ASSERT_EQ(fresh->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+    FirstShowPlaces shown;
     ASSERT_EQ(fresh->DoOpen(Path("Placed.pls")), 0);
+    ASSERT_EQ(shown.places.size(), 1u);
+    EXPECT_EQ(shown.places.front(), mixerFrame.topLeft()) << "placed before it is shown";
     const auto* again = dynamic_cast<const QWidget*>(fresh->GetDocWindow());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isVisible());

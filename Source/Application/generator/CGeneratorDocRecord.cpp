@@ -49,18 +49,31 @@ void CGeneratorDocRecord::ReadMixer(CXStream& inStream, CAudioGeneratorDoc& inDo
 {
     std::int32_t hasMixer = 0;
     inStream >> hasMixer;
-    if (hasMixer == 0) {
+    Rect bounds{};
+    std::uint32_t visible = 0;
+    if (hasMixer != 0) {
+        bounds = CWindowBounds::Read(inStream);
+        inStream >> visible;
+    }
+    RestoreMixer(inDocument, hasMixer != 0, bounds, visible != 0);
+}
+
+void CGeneratorDocRecord::RestoreMixer(CAudioGeneratorDoc& inDocument, bool inPresent, const Rect& inBounds,
+                                       bool inVisible)
+{
+    if (!inPresent) {
         if (inDocument.GetMixerWindow() != nullptr)
             inDocument.ShowHideMixerWnd(false);
         return;
     }
-    const Rect bounds = CWindowBounds::Read(inStream);
-    std::uint32_t visible = 0;
-    inStream >> visible;
     if (inDocument.GetMixerWindow() == nullptr)
         inDocument.CreateAudioSendsMixerWnd();
-    inDocument.ShowHideMixerWnd(visible != 0);
-    CWindowBounds::RestoreBounds(inDocument.GetMixerWindow(), bounds);
+    // Placed before it is shown, as the document windows are: the window
+    // manager then puts the frame at the stored place. Moved once shown, it
+    // would be moved by its inside while its frame is not known yet, and
+    // come back higher by the height of its title bar.
+    CWindowBounds::RestoreBounds(inDocument.GetMixerWindow(), inBounds);
+    inDocument.ShowHideMixerWnd(inVisible);
 }
 
 void CGeneratorDocRecord::WriteVisibility(CXStream& inStream, const QWidget* inWindow)

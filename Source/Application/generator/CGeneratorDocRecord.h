@@ -36,6 +36,9 @@ public:
     // The insert effects window's flag, bounds and visibility.
     static void WriteMixer(CXStream& inStream, CAudioGeneratorDoc& inDocument);
     static void ReadMixer(CXStream& inStream, CAudioGeneratorDoc& inDocument);
+    // The stored insert effects window: none hides the one there is; one is
+    // made when missing, placed, then shown or hidden.
+    static void RestoreMixer(CAudioGeneratorDoc& inDocument, bool inPresent, const Rect& inBounds, bool inVisible);
     static void WriteVisibility(CXStream& inStream, const QWidget* inWindow);
     // From version 4.1 on: shows or hides the document.
     static void ReadVisibility(CXStream& inStream, CAudioGeneratorDoc& inDocument, float inVersion);

@@ -12,6 +12,7 @@
 #include "CAudioInsertChain.h"
 #include "CAudioManager.h"
 #include "CFile.h"
+#include "CGeneratorDocRecord.h"
 #include "CPlayList.h"
 #include "CNumericalUtilities.h"
 #include "CUndoRedoManager.h"
@@ -189,15 +190,7 @@ void CPlayListDoc::RestoreWindows(bool inWindow, const Rect& inBounds, bool inVi
                 CWindowBounds::RestoreBounds(window, inBounds);
         }
     }
-    if (!inMixer) {
-        if (GetMixerWindow() != nullptr)
-            ShowHideMixerWnd(false);
-        return;
-    }
-    if (GetMixerWindow() == nullptr)
-        CreateAudioSendsMixerWnd();
-    ShowHideMixerWnd(inMixerVisible);
-    CWindowBounds::RestoreBounds(GetMixerWindow(), inMixerBounds);
+    CGeneratorDocRecord::RestoreMixer(*this, inMixer, inMixerBounds, inMixerVisible);
 }
 
 OSStatus CPlayListDoc::SetAudioCDROMBurner(CAudioCDROMBurner* inBurner)
@@ -276,8 +269,8 @@ OSStatus CPlayListDoc::DoOpen(const std::string& inURL)
     if (EndsWith(name, kExtension))
         name.resize(name.size() - std::string(kExtension).size());
     NameDocWindow(name);
-    MakeCurrent();
-    // The file goes to the front of the recent PlayLists.
+    // The file goes to the front of the recent PlayLists. The window stays
+    // as the file has it, shown or hidden.
     CXApplication::ProcessCommandByApp(AppCmd::kPlayListFileToRecent, this);
     return kStatusNoErr;
 }
