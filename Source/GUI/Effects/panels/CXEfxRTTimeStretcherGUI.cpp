@@ -129,7 +129,7 @@ OSStatus CXEfxRTTimeStretcherGUI::SetManagerSelf()
     }
     mSourceFrames = stretcher->GetNumOfFrames();
     const double rate = stretcher->GetSampleRate();
-    mSourceMilliseconds = rate > 0.0 ? std::round(mSourceFrames * 1000.0 / rate) : 0.0;
+    mSourceMilliseconds = rate > 0.0 ? std::trunc(mSourceFrames * 1000.0 / rate) : 0.0;
     if (CXEditNumCntrl* frames = GetField(kSourceFrames); frames != nullptr) {
         frames->SetMinMax(static_cast<std::int32_t>(mSourceFrames), static_cast<std::int32_t>(mSourceFrames));
         frames->SetValue(static_cast<std::int32_t>(mSourceFrames));

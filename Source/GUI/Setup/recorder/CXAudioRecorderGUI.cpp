@@ -10,7 +10,6 @@
 #include "CTransportUser.h"
 #include "CXButton.h"
 #include "CXMultiEditNumCntrl.h"
-#include "RoundedNumbers.h"
 #include "CXTextControl.h"
 #include "CXToggleButton.h"
 #include "CXView.h"
@@ -20,11 +19,10 @@
 
 namespace {
 
-// Milliseconds of inFrames at inRate, to the nearest one as every time
-// display rounds, kept inside the field's range.
+// Milliseconds of inFrames at inRate, truncated, kept inside the field's range.
 std::int32_t Milliseconds(double inFrames, double inRate)
 {
-    const double ms = std::round(inFrames * 1000.0 / inRate);
+    const double ms = std::trunc(inFrames * 1000.0 / inRate);
     if (!(ms >= 0.0))
         return 0;
     return ms >= static_cast<double>(std::numeric_limits<std::int32_t>::max())
@@ -200,7 +198,8 @@ std::string CXAudioRecorderGUI::FormatDescription(std::int16_t inFormatID, std::
     else
         text += std::to_string(inChannels) + "channels - ";
     text += std::to_string(inBits) + (inBits == 32 && inFloats ? " Bits (float) - " : " Bits - ");
-    text += FormatRounded(std::isfinite(inRate) ? inRate : 0.0, 0) + " Hz";
+    const double rate = std::isfinite(inRate) ? std::trunc(inRate) : 0.0;
+    text += std::to_string(static_cast<std::int64_t>(rate)) + " Hz";
     return text;
 }
 
