@@ -118,6 +118,8 @@ TEST_F(AppFixture, AFileTheUserMayNotWriteSaysWhyOnItsFileLine)
         {"locked folder", readable | searchable, writable, "read-only (no write permission for its folder)"},
         {"locked file", writable | searchable, readable, "read-only (no write permission for the file)"},
     };
+    if (!StUnprivilegedUser().IsUnprivileged())
+        GTEST_SKIP() << "root here cannot act as an ordinary user";
     OpenFolder root;
     ASSERT_FALSE(root.Path().empty());
     RecordingApp app;
