@@ -15,6 +15,7 @@
 #include "CBatchProcessorItem.h"
 #include "CXAlert.h"
 #include "CXFileUtilities.h"
+#include "RoundedNumbers.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -230,7 +231,8 @@ OSStatus CBatchProcessor::GetItemSampleRate(std::int32_t inPosition, std::string
     const float rate = GetItemSampleRate(inPosition);
     if (!(rate > 0.0f))
         return kStatusBadArgument;
-    *outText = std::to_string(static_cast<std::int64_t>(rate));
+    // An AIFF rate need not be whole: to the nearest hertz.
+    *outText = FormatRounded(static_cast<double>(rate), 0);
     return kStatusNoErr;
 }
 

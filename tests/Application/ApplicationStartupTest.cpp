@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include "CAudioFileNetworkMngr.h"
+#include "CLV2World.h"
 #include "CLevelDisplayerSetter.h"
 #include "CTimeDisplayerSetter.h"
 #include "CXCommandActions.h"
@@ -51,6 +52,18 @@ bool Enabled(CVelmoraApp& inApp, std::int32_t inCommand, bool* outMark = nullptr
     if (outText != nullptr)
         *outText = text;
     return enabled;
+}
+
+// Starts the program, keeping the splash's plug-in scan texts (entry 0).
+bool StartUpTellingScans(RecordingApp& ioApp, std::vector<std::string>& outTold)
+{
+    CXSplashDLG::SetStepObserver([&](std::int16_t inIndex, const std::string& inText, std::int32_t) {
+        if (inIndex == 0)
+            outTold.push_back(inText);
+    });
+    const bool started = ioApp.StartUp();
+    CXSplashDLG::SetStepObserver({});
+    return started;
 }
 
 } // namespace
@@ -267,24 +280,56 @@ TEST_F(AppFixture, TheFirstScanOfNewPlugInsNamesEachOneWithTheCount)
     ::setenv("VST_PATH", folder.c_str(), 1);
     mAlerts.QueueAnswer(kAlertStdAlertOKButton); // scan the new plug-ins now
     std::vector<std::string> told;
-    CXSplashDLG::SetStepObserver([&](std::int16_t inIndex, const std::string& inText, std::int32_t) {
-        if (inIndex == 0)
-            told.push_back(inText);
-    });
     RecordingApp app;
-    const bool started = app.StartUp();
-    CXSplashDLG::SetStepObserver({});
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(StartUpTellingScans(app, told));
     auto toldOf = [&](const std::string& inText) {
         return std::find(told.begin(), told.end(), inText) != told.end();
     };
-    EXPECT_TRUE(toldOf(CXSplashDLG::PlugInScanText("gain", 0, 2)) || toldOf(CXSplashDLG::PlugInScanText("gain", 1, 2)))
+    EXPECT_TRUE(toldOf(CXSplashDLG::PlugInScanText("VST", "gain", 0, 2)) ||
+                toldOf(CXSplashDLG::PlugInScanText("VST", "gain", 1, 2)))
         << ::testing::PrintToString(told);
-    EXPECT_TRUE(toldOf(CXSplashDLG::PlugInScanText("gain_main", 0, 2)) ||
-                toldOf(CXSplashDLG::PlugInScanText("gain_main", 1, 2)))
+    EXPECT_TRUE(toldOf(CXSplashDLG::PlugInScanText("VST", "gain_main", 0, 2)) ||
+                toldOf(CXSplashDLG::PlugInScanText("VST", "gain_main", 1, 2)))
         << ::testing::PrintToString(told);
-    EXPECT_EQ(CXSplashDLG::PlugInScanText("gain", 0, 2), "Scanning VST plug-ins: \u201Cgain\u201D (1 of 2)");
-    EXPECT_EQ(CXSplashDLG::PlugInScanText("gain", 2, 2), "Scanning VST plug-ins: \u201Cgain\u201D (2 of 2)");
+    EXPECT_EQ(CXSplashDLG::PlugInScanText("VST", "gain", 0, 2), "Scanning VST plug-ins: \u201Cgain\u201D (1 of 2)");
+    EXPECT_EQ(CXSplashDLG::PlugInScanText("VST", "gain", 2, 2), "Scanning VST plug-ins: \u201Cgain\u201D (2 of 2)");
     app.DoQuit(TypeCode("ask "));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The LV2 folders are read at start-up too, each plug-in's description from
+// its files: the splash names each plug-in with the count, as for VST, and
+// the count reaches the number installed.
+TEST_F(AppFixture, TheStartUpsLV2ScanNamesEachPlugInWithTheCount)
+{
+    const fs::path folder = fs::path(Home()) / "lv2";
+    fs::create_directories(folder);
+    for (const char* bundle : {"core.lv2", "eg-amp.lv2", "eg-fifths.lv2"}) {
+        if (!fs::exists(fs::path("/usr/lib/lv2") / bundle))
+            GTEST_SKIP() << bundle << " is not installed";
+        fs::create_directory_symlink(fs::path("/usr/lib/lv2") / bundle, folder / bundle);
+    }
+    ::setenv("LV2_PATH", folder.c_str(), 1);
+    CLV2World::Unload(); // read at this start, as on a fresh one
+    std::vector<std::string> told;
+    RecordingApp app;
+    ASSERT_TRUE(StartUpTellingScans(app, told));
+    std::vector<std::string> lv2;
+    for (const std::string& text : told)
+        if (text.rfind("Scanning LV2 plug-ins: ", 0) == 0)
+            lv2.push_back(text);
+    for (const char* name : {"Simple Amplifier", "Example Fifths"})
+        EXPECT_NE(std::find_if(lv2.begin(), lv2.end(),
+                               [&](const std::string& inText) {
+                                   return inText.find(std::string("\u201C") + name + "\u201D") != std::string::npos;
+                               }),
+                  lv2.end())
+            << name << ": " << ::testing::PrintToString(told);
+    ASSERT_FALSE(lv2.empty());
+    EXPECT_NE(lv2.back().find("(2 of 2)"), std::string::npos) << lv2.back();
+    EXPECT_EQ(CXSplashDLG::PlugInScanText("LV2", "Simple Amplifier", 0, 2),
+              "Scanning LV2 plug-ins: \u201CSimple Amplifier\u201D (1 of 2)");
+    app.DoQuit(TypeCode("ask "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CLV2World::Unload(); // the tests after this one read their own folders
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "BatchViewRules.h"
 
 using namespace BatchViewRules;
@@ -23,6 +25,9 @@ TEST(BatchViewRulesTest, TableTexts)
         {44100, 44100.0f, 0, "00:00:01:000"}, {44100, 44100.0f, 1, "44100"},
         {44100, 0.0f, 0, ""},                 {44100, -1.0f, 3, ""},
         {4294967295u, 48000.0f, 0, "24:51:18:485"},
+        // Half-way points round away from zero, as every time display does.
+        {24, 48000.0f, 3, "1"},               {24, 48000.0f, 0, "00:00:00:001"},
+        {201, 200.0f, 2, "1.01"},             {23, 48000.0f, 3, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TimeText(c.frames, c.rate, c.mode), c.text) << c.frames << " " << c.rate << " " << c.mode;
@@ -113,7 +118,9 @@ TEST(BatchViewRulesTest, SliderTablesAndTexts)
     EXPECT_EQ(NormalizeText(NormalizeLevelOfTravel(0.0)), "-INF");
     EXPECT_DOUBLE_EQ(NormalizeLevelOfTravel(1.0), 6.0);
     EXPECT_NEAR(NormalizeLevelOfTravel(NormalizeTravelOfLevel(-1.0)), -1.0, 1e-9);
-    EXPECT_EQ(NormalizeText(-1.0), "-1.0");
+    const std::pair<double, const char*> levels[] = {{-1.0, "-1.0"}, {-0.25, "-0.3"}, {-6.0205, "-6.0"}, {-0.04, "0.0"}};
+    for (const auto& [level, text] : levels)
+        EXPECT_EQ(NormalizeText(level), text) << level;
     EXPECT_NEAR(RatioOfSemitones(12.0), 2.0, 1e-12);
     EXPECT_NEAR(PitchRatioOfTravel(1.0), 2.0, 1e-12);
     EXPECT_NEAR(PitchRatioOfTravel(0.0), 0.0625, 1e-12);

@@ -265,7 +265,9 @@ TEST(EditFieldTest, LittleArrowsStepByTheirIncrement)
     EXPECT_NEAR(fraction.mField->GetDoubleValue(), 0.6, 1e-6);
 }
 
-TEST(FloatEditFieldTest, TextsRoundAsPrintfDoes)
+// Level and gain readouts round to the digits shown, halves away from zero
+// (the C library would give -3.2 for -3.25 and 0.12 for 0.125).
+TEST(FloatEditFieldTest, TextsRoundHalvesAwayFromZero)
 {
     struct Case {
         double value;
@@ -274,16 +276,19 @@ TEST(FloatEditFieldTest, TextsRoundAsPrintfDoes)
         std::string expected;
     };
     const Case cases[] = {
-        {-3.25, 1, 1, false, false, Printf("%.1f", -3.25)},
-        {2.05, 1, 2, true, false, "+" + Printf("%.2f", 2.05)},
-        {2.5, 3, 2, false, true, "  " + Printf("%.2f", 2.5)},
-        {0.5, 3, 2, false, true, "   " + Printf("%.2f", 0.5).substr(1)},
-        {0.5, 1, 2, true, false, "+" + Printf("%.2f", 0.5)},
-        {-1.25, 1, 2, true, false, Printf("%.2f", -1.25)},
-        {12.0, 1, 2, true, false, "+" + Printf("%.2f", 12.0)},
-        {0.999, 1, 2, true, false, "+" + Printf("%.2f", 0.999)},
-        {-0.001, 1, 2, true, false, Printf("%.2f", -0.001)},
-        {7.0, 3, 0, false, false, "00" + Printf("%.0f", 7.0)},
+        {-3.25, 1, 1, false, false, "-3.3"},
+        {2.05, 1, 2, true, false, "+2.05"},
+        {2.5, 3, 2, false, true, "  2.50"},
+        {0.5, 3, 2, false, true, "   .50"},
+        {0.5, 1, 2, true, false, "+0.50"},
+        {-1.25, 1, 2, true, false, "-1.25"},
+        {0.125, 1, 2, false, false, "0.13"},
+        {-6.0205, 1, 1, true, false, "-6.0"},
+        {99.95, 1, 1, false, false, "100.0"},
+        {12.0, 1, 2, true, false, "+12.00"},
+        {0.999, 1, 2, true, false, "+1.00"},
+        {-0.001, 1, 2, true, false, "+0.00"},
+        {7.0, 3, 0, false, false, "007"},
         {std::nan(""), 1, 2, true, false, "+0.00"},
     };
     for (const Case& each : cases)
@@ -314,7 +319,7 @@ TEST(FloatEditFieldTest, EveryChangeIsBroadcastOnceAsAFloat)
     heard.values.clear();
     field->SetValue(-3.25, false);
     EXPECT_EQ(field->GetDoubleValue(), -3.25);
-    EXPECT_EQ(field->DisplayText(), "-3.2");
+    EXPECT_EQ(field->DisplayText(), "-3.3") << "shown rounded, kept exact";
     ASSERT_EQ(heard.values.size(), 1u);
     EXPECT_EQ(heard.values[0], -3.25f);
     heard.setBack = field;

@@ -320,6 +320,24 @@ TEST_F(FileLayer, ResolvesAliasChainsAndRefusesLoops)
     EXPECT_EQ(path, Path("loop"));
 }
 
+// A volume is known by its mount point: its free space still reads after
+// the folder it was first asked about is deleted (a disk's first folder
+// seen is often a temporary one). /dev/shm is a volume no other test asks
+// about first.
+TEST(FileSystemVolumes, SpaceReadsAfterTheFirstFolderSeenIsGone)
+{
+    char name[] = "/dev/shm/velmora-volume-XXXXXX";
+    if (::mkdtemp(name) == nullptr)
+        GTEST_SKIP() << "no /dev/shm";
+    const std::int16_t volume = FileSystem::GetVolumeRefNum(name);
+    ::rmdir(name);
+    ASSERT_LT(volume, 0);
+    std::uint64_t freeBytes = 0, totalBytes = 0;
+    EXPECT_EQ(FileSystem::GetVolumeSpace(volume, &freeBytes, &totalBytes), FileStatus::kNoErr);
+    EXPECT_GT(totalBytes, 0u);
+    EXPECT_EQ(FileSystem::GetVolumeRefNum("/dev/shm"), volume) << "the same volume";
+}
+
 TEST(UserFolders, VelmoraHomeHoldsEveryRoot)
 {
     const std::string home = std::getenv("VELMORA_HOME");

@@ -36,6 +36,7 @@
 #include "CAudioFileFactory.h"
 #include "CAudioSample.h"
 #include "CAudioSendsMgr.h"
+#include "CLV2World.h"
 #include "CLibburnBurnerDevice.h"
 #include "CVSTPlugInSlotManager.h"
 #include "CProgressBarUser.h"
@@ -397,18 +398,24 @@ void CVelmoraApp::DisposeDocumentManager()
 
 OSStatus CVelmoraApp::StartPlugIns()
 {
+    // Describing plug-ins can take a while: the splash names each one with
+    // the count and stays drawn.
+    const auto showScan = [](const char* inKind) {
+        return [inKind](const std::string& inName, std::size_t inDone, std::size_t inTotal) {
+            if (CXSplashDLG* splash = CXSplashDLG::GetSplashDLG())
+                splash->ShowPlugInScan(inKind, inName, inDone, inTotal);
+        };
+    };
     // A kind whose manager cannot start shows "None" in its menus.
     if (CAUPlugInManager::CreateAUPlugInManagerStaticInstance() == kStatusNoErr)
-        if (CAUPlugInManager* lv2 = CAUPlugInManager::GetAUPlugInManager())
+        if (CAUPlugInManager* lv2 = CAUPlugInManager::GetAUPlugInManager()) {
+            CLV2World::SetScanProgress(showScan("LV2"));
             lv2->Initialize();
+            CLV2World::SetScanProgress({});
+        }
     if (CVSTPlugInManager::CreateVSTPlugInManagerStaticInstance() == kStatusNoErr)
         if (CVSTPlugInManager* vst = CVSTPlugInManager::GetVSTPlugInManager()) {
-            // Describing new plug-ins can take a while on a first start: the
-            // splash names each one with the count and stays drawn.
-            CVSTPlugInManager::SetScanProgress([](const std::string& inName, std::size_t inDone, std::size_t inTotal) {
-                if (CXSplashDLG* splash = CXSplashDLG::GetSplashDLG())
-                    splash->ShowPlugInScan(inName, inDone, inTotal);
-            });
+            CVSTPlugInManager::SetScanProgress(showScan("VST"));
             vst->Initialize();
             CVSTPlugInManager::SetScanProgress({});
         }

@@ -130,17 +130,19 @@ void CXSplashDLG::UpdateSplashByID(std::int16_t, std::int16_t inIndex, std::int3
     }
 }
 
-std::string CXSplashDLG::PlugInScanText(const std::string& inName, std::size_t inDone, std::size_t inTotal)
+std::string CXSplashDLG::PlugInScanText(const std::string& inKind, const std::string& inName, std::size_t inDone,
+                                        std::size_t inTotal)
 {
     // The one being described is counted with those done.
     const std::size_t shown = std::min(inDone + 1, inTotal);
-    return "Scanning VST plug-ins: \u201C" + inName + "\u201D (" + std::to_string(shown) + " of " +
+    return "Scanning " + inKind + " plug-ins: \u201C" + inName + "\u201D (" + std::to_string(shown) + " of " +
            std::to_string(inTotal) + ")";
 }
 
-void CXSplashDLG::ShowPlugInScan(const std::string& inName, std::size_t inDone, std::size_t inTotal)
+void CXSplashDLG::ShowPlugInScan(const std::string& inKind, const std::string& inName, std::size_t inDone,
+                                 std::size_t inTotal)
 {
-    const std::string text = PlugInScanText(inName, inDone, inTotal);
+    const std::string text = PlugInScanText(inKind, inName, inDone, inTotal);
     if (text != GetText()) {
         SetText(text);
         if (sObserver)

@@ -48,11 +48,14 @@ public:
     void UpdateSplashByID(std::int16_t inListID, std::int16_t inIndex, std::int32_t inValue);
     // The bar one further, the text as the status text.
     void UpdateSplash(const std::string& inText);
-    // The status text while new plug-ins are described: the plug-in's name
-    // and how far the scan is ("3 of 40"), told to the step observer as
-    // entry 0; the window is drawn again at most once a frame.
-    void ShowPlugInScan(const std::string& inName, std::size_t inDone, std::size_t inTotal);
-    static std::string PlugInScanText(const std::string& inName, std::size_t inDone, std::size_t inTotal);
+    // The status text while plug-ins of a kind ("VST", "LV2") are described:
+    // the plug-in's name and how far the scan is ("3 of 40"), told to the
+    // step observer as entry 0; the window is drawn again at most once a
+    // frame.
+    void ShowPlugInScan(const std::string& inKind, const std::string& inName, std::size_t inDone,
+                        std::size_t inTotal);
+    static std::string PlugInScanText(const std::string& inKind, const std::string& inName, std::size_t inDone,
+                                      std::size_t inTotal);
 
     std::string GetText() const;
     std::string GetBuildIDText() const;

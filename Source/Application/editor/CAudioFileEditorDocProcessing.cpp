@@ -637,7 +637,8 @@ OSStatus CAudioFileEditorDoc::DoPeakInfo()
     const double ms = CNumericalUtilities::FramesToMSec(statistics.peakPosition, mSample->GetSamplingFreq());
     CXPeakRMSInfoDLG::Values values;
     values.peakPosition = statistics.peakPosition;
-    values.peakTime = ms > 0.0 && ms < 4294967296.0 ? static_cast<std::uint32_t>(ms) : 0;
+    // To the nearest millisecond, as the rulers and the position fields show it.
+    values.peakTime = ms > 0.0 && ms < 4294967295.5 ? static_cast<std::uint32_t>(std::llround(ms)) : 0;
     values.peakValue = statistics.peakValue;
     values.rms = statistics.rms;
     values.clipped = statistics.clipCount;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <limits>
 #include <new>
 
@@ -487,8 +488,15 @@ bool CPhysicalFile::CanSave()
     FSRef file;
     if (mDiskFile->GetSpecifier(&file) != kStatusNoErr || file.IsEmpty())
         return false;
-    // A file the user may not write is what a Finder lock was.
-    return ::access(file.path.c_str(), W_OK) == 0;
+    // A file the user may not write is what a Finder lock was. A save also
+    // writes beside the file (its journal, or the new copy exchanged with
+    // it), so the folder must let the user add and remove names too.
+    if (::access(file.path.c_str(), W_OK) != 0)
+        return false;
+    std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 bool CPhysicalFile::CanSaveIntoOriginal()

@@ -158,7 +158,7 @@ public:
     // ---- Saving ----------------------------------------------------------------------
     virtual bool OpenWithWrPermissionFailed() const { return mWritePermissionFailed != 0; }
     // False when the format cannot be written, write permission failed, the
-    // disk file is missing or the file may not be written.
+    // disk file is missing, or the file or its folder may not be written.
     virtual bool CanSave();
     // CanSave, and the data fork is open for writing.
     virtual bool CanSaveIntoOriginal();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "RoundedNumbers.h"
+
 namespace BatchViewRules {
 
 namespace {
@@ -48,7 +50,8 @@ std::string TimeText(std::uint32_t inFrames, float inRate, int inMode)
     if (!(inRate > 0.0f))
         return {};
     char text[48];
-    const auto ms = static_cast<std::uint64_t>(static_cast<double>(inFrames) * 1000.0 / static_cast<double>(inRate));
+    // Rounded to the digits shown, as every display of a position is.
+    const auto ms = static_cast<std::uint64_t>(std::llround(static_cast<double>(inFrames) * 1000.0 / static_cast<double>(inRate)));
     switch (inMode) {
     case 0:
         std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu:%03llu",
@@ -56,8 +59,7 @@ std::string TimeText(std::uint32_t inFrames, float inRate, int inMode)
                       static_cast<unsigned long long>(ms / 1000 % 60), static_cast<unsigned long long>(ms % 1000));
         break;
     case 2:
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(static_cast<float>(inFrames) / inRate));
-        break;
+        return FormatRounded(static_cast<double>(inFrames) / static_cast<double>(inRate), 2);
     case 3:
         std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(ms));
         break;
@@ -219,9 +221,7 @@ std::string NormalizeText(double inLevel)
 {
     if (!(inLevel > kNormalizeLevels[0]))
         return "-INF";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", inLevel);
-    return text;
+    return FormatRounded(inLevel, 1);
 }
 
 double RatioOfSemitones(double inSemitones) { return std::pow(2.0, inSemitones / 12.0); }

@@ -20,6 +20,7 @@
 #include "CXAHostTimeBase.h"
 #include "CXStream.h"
 #include "LException.h"
+#include "RoundedNumbers.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -563,11 +564,7 @@ OSStatus CAUPlugIn::GetParameterDisplay(std::uint32_t inIndex, StringPtr outText
     if (inIndex >= mParameters.size())
         return kStatusParameterRange;
     const float value = GetAUParameterValue(inIndex);
-    char text[64];
-    if (std::fabs(value) <= 1000.0f)
-        std::snprintf(text, sizeof(text), "%.4f", static_cast<double>(value));
-    else
-        std::snprintf(text, sizeof(text), "%.0f", std::trunc(static_cast<double>(value)));
+    const std::string text = FormatRounded(static_cast<double>(value), std::fabs(value) <= 1000.0f ? 4 : 0);
     CopyText(text, outText);
     return 0;
 }

@@ -24,6 +24,12 @@ std::unique_ptr<CLV2World>& Instance()
     return sWorld;
 }
 
+CLV2World::ScanProgress& ScanProgressHook()
+{
+    static CLV2World::ScanProgress sProgress;
+    return sProgress;
+}
+
 constexpr const char* kRdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
 constexpr const char* kDoapMaintainer = "http://usefulinc.com/ns/doap#maintainer";
 constexpr const char* kFoafName = "http://xmlns.com/foaf/0.1/name";
@@ -44,6 +50,16 @@ void CLV2World::Reload()
 {
     Instance().reset();
     Get();
+}
+
+void CLV2World::Unload()
+{
+    Instance().reset();
+}
+
+void CLV2World::SetScanProgress(ScanProgress inProgress)
+{
+    ScanProgressHook() = std::move(inProgress);
 }
 
 CLV2World::CLV2World()
@@ -151,11 +167,22 @@ void CLV2World::Scan()
 {
     mPlugIns.clear();
     const LilvPlugins* plugins = lilv_world_get_all_plugins(mWorld);
+    const ScanProgress& progress = ScanProgressHook();
+    const std::size_t total = lilv_plugins_size(plugins);
+    std::size_t done = 0;
+    std::string name;
     LILV_FOREACH (plugins, i, plugins) {
         const LilvPlugin* plugin = lilv_plugins_get(plugins, i);
         PlugInEntry entry;
         entry.plugin = plugin;
         entry.uri = lilv_node_as_uri(lilv_plugin_get_uri(plugin));
+        // Its name is the first thing read from its description.
+        name = TakeNodeText(lilv_plugin_get_name(plugin));
+        if (name.empty())
+            name = entry.uri;
+        if (progress)
+            progress(name, done, total);
+        ++done;
 
         const std::uint32_t audioIn =
             lilv_plugin_get_num_ports_of_class(plugin, mNodes.audioPort, mNodes.inputPort, nullptr);
@@ -183,13 +210,12 @@ void CLV2World::Scan()
         if (FindPlugIn(entry.description) != nullptr)
             continue; // the same identity twice: the first keeps it
 
-        std::string name = TakeNodeText(lilv_plugin_get_name(plugin));
-        if (name.empty())
-            name = entry.uri;
         std::string vendor = AuthorName(plugin);
         entry.listName = (vendor.empty() ? std::string("Unknown") : vendor) + ": " + name;
         mPlugIns.push_back(std::move(entry));
     }
+    if (progress && total > 0)
+        progress(name, total, total);
 }
 
 namespace {

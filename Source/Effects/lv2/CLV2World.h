@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,16 @@ public:
     // Drops the world and loads it again (the search path may have changed);
     // only while no host holds a plug-in of it.
     static void Reload();
+    // Drops the world; the next use loads it from the search path of then.
+    // Only while no host holds a plug-in of it.
+    static void Unload();
+
+    // Told of each plug-in while the catalogue is built (reading a plug-in's
+    // description can take a while): its name, how many are done before it
+    // and how many there are; once more with all done at the end. None by
+    // default.
+    using ScanProgress = std::function<void(const std::string& inName, std::size_t inDone, std::size_t inTotal)>;
+    static void SetScanProgress(ScanProgress inProgress);
 
     LilvWorld* GetWorld() const { return mWorld; }
     const std::vector<PlugInEntry>& GetPlugIns() const { return mPlugIns; }

@@ -7,6 +7,7 @@
 #include "CAppError.h"
 #include "CXLittleArrows.h"
 #include "CXTextInputDLG.h"
+#include "RoundedNumbers.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -25,7 +26,9 @@ std::string CXFloatEditCntrl::Format(double inValue, std::uint32_t inIntegerDigi
 {
     const std::uint32_t integerDigits = std::min(inIntegerDigits, kMostIntegerDigits);
     const int decimals = static_cast<int>(std::min(inDecimals, kMostDecimals));
-    const double value = std::isfinite(inValue) ? inValue : 0.0;
+    // Rounded to the digits shown, as every number shown is; a value that
+    // rounds to zero shows no minus sign.
+    const double value = std::isfinite(inValue) ? RoundToFractionDigits(inValue, decimals) : 0.0;
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
     std::string digits = buffer;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 
+#include "CAudioFile.h"
 #include "CAudioSample.h"
 #include "CAudioGeneratorManagerBase.h"
 #include "CManager.h"
@@ -21,6 +26,7 @@
 #include "CXButton.h"
 #include "CXImage.h"
 #include "CXPlaybackPositionGUI.h"
+#include "RoundedNumbers.h"
 #include "CXViewCreator.h"
 #include "CWindowPlacement.h"
 #include "CXWaveEditorView.h"
@@ -209,22 +215,46 @@ void CXAudioFileEditorWnd::showEvent(QShowEvent* inEvent)
         mWaveEditor->GetScrollingView()->DoHFullZoomOut();
 }
 
+namespace {
+
+// What keeps a file from being written, as a user of this system would look
+// for it; empty when none of these is the cause.
+std::string ReadOnlyReason(CAudioFile* inFile)
+{
+    FSRef file;
+    if (inFile == nullptr || inFile->GetSpecifier(&file) != kStatusNoErr || file.IsEmpty())
+        return {};
+    if (struct statvfs disk {}; ::statvfs(file.path.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0)
+        return " (the disk is mounted read-only)";
+    if (::access(file.path.c_str(), W_OK) != 0)
+        return " (no write permission for the file)";
+    std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return " (no write permission for its folder)";
+    return {};
+}
+
+} // namespace
+
 std::string CXAudioFileEditorWnd::GetAudioFileInfoText() const
 {
     if (mSample == nullptr)
         return {};
     const double rate = mSample->GetSamplingFreq();
     const std::uint32_t frames = mSample->GetNumOfFrames();
-    const double seconds = rate > 0.0 ? static_cast<double>(frames) / rate : 0.0;
-    const auto minutes = static_cast<long>(seconds / 60.0);
+    // The duration to the nearest millisecond, as the rulers and the
+    // position fields show it (a last millisecond never reads ":60.000").
+    const long long ms = rate > 0.0 ? std::llround(static_cast<double>(frames) * 1000.0 / rate) : 0;
     char text[160];
-    std::snprintf(text, sizeof text, "%.0f Hz, %u-bit, %s, %ld:%06.3f", rate,
+    std::snprintf(text, sizeof text, "%s Hz, %u-bit, %s, %lld:%02lld.%03lld", FormatRounded(rate, 0).c_str(),
                   static_cast<unsigned>(mSample->GetNumOfBitsPerSample()),
-                  mSample->GetNumOfChannels() == 1 ? "Mono" : "Stereo", minutes,
-                  seconds - static_cast<double>(minutes) * 60.0);
+                  mSample->GetNumOfChannels() == 1 ? "Mono" : "Stereo", ms / 60000, ms / 1000 % 60, ms % 1000);
     // Why Save stays off: the file (or its folder, or its disk) cannot be written.
     if (!mSample->CanSave())
-        return std::string(text) + " \u2014 read-only: Save As writes a copy";
+        return std::string(text) + " \u2014 read-only" + ReadOnlyReason(mSample->GetAudioFile()) +
+               ": Save As writes a copy";
     return text;
 }
 

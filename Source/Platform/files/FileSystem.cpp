@@ -466,7 +466,16 @@ std::int16_t FileSystem::GetVolumeRefNum(const std::string& inPath)
     if (found != sVolumes.end())
         return found->second.refNum;
     const auto refNum = static_cast<std::int16_t>(-1 - static_cast<int>(sVolumes.size()));
-    sVolumes.emplace(info.st_dev, Volume{refNum, S_ISDIR(info.st_mode) ? inPath : GetParent(inPath)});
+    // The volume is kept by its mount point: the folder first asked about
+    // may be deleted while the volume stays.
+    std::string top = S_ISDIR(info.st_mode) ? inPath : GetParent(inPath);
+    for (std::string parent = GetParent(top); !parent.empty() && parent != top; parent = GetParent(top)) {
+        struct stat above {};
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != info.st_dev)
+            break;
+        top = parent;
+    }
+    sVolumes.emplace(info.st_dev, Volume{refNum, top});
     return refNum;
 }
 

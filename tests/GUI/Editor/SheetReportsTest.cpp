@@ -45,6 +45,9 @@ TEST_F(SheetReportsTest, PeakSheetShowsTheMeasuredValues)
          {3723004, 84421, -0.5f, 0.25f, 2, 0.001f},
          {{2100, "3723004"}, {2101, "00:01:24:421"}, {2102, "-0.50"}, {2103, "-6.02"}, {2104, "25.00"},
           {2106, "-12.04"}, {2107, "2"}, {2108, "0.001000"}}},
+        {"values half-way between the digits shown",
+         {0, 0, -0.125f, 0.03125f, 0, 0.0f},
+         {{2102, "-0.13"}, {2104, "3.13"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,7 @@ TEST(NormalizeToPanelTest, ReadOutAndTargetLevel)
         ASSERT_NE(loaded.panel, nullptr);
         ASSERT_EQ(loaded.panel->SetManager(normalizer), 0);
         const std::pair<std::int32_t, const char*> shown[] = {
-            {2100, "2690144"}, {2101, "00:01:01:000"}, {2102, "-0.50"}, {2103, "-6.02"},
+            {2100, "2690144"}, {2101, "00:01:01:001"}, {2102, "-0.50"}, {2103, "-6.02"},
             {2104, "25.00"},   {2106, "-12.04"},       {2107, "3"},     {2108, "0.000013"}};
         for (const auto& [id, text] : shown)
             EXPECT_EQ(loaded.panel->GetReadOut(id), text) << id;

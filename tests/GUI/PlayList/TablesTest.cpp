@@ -140,6 +140,8 @@ TEST_F(TablesTest, OrderNumbersArePaddedToThreeDigits)
     // 24983 frames are 566.508 ms: shown as 567, as the editor's status
     // line and rulers show such a time.
     EXPECT_EQ(CXPlayListTableGUI::TimeText(24983, 44100.0, 3), "567");
+    // Seconds to the hundredth: 1.005 s reads 1.01 (its double lies below).
+    EXPECT_EQ(CXPlayListTableGUI::TimeText(201, 200.0, 2), "1.01");
 }
 
 TEST_F(TablesTest, CDTrackTimesHaveTrueDecimalsAndFlagsShowAsX)

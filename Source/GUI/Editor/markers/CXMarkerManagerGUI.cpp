@@ -26,6 +26,7 @@
 #include "CResourceUtilities.h"
 #include "CXImage.h"
 #include "CXString.h"
+#include "RoundedNumbers.h"
 #include "CXTableArrayStorage.h"
 #include "CXTableMultiGeometry.h"
 #include "CollapsableTree.h"
@@ -643,10 +644,8 @@ std::string CXMarkerManagerGUI::TimeText(std::uint64_t inFrames, double inRate, 
     if (inMode == 1 || !(inRate > 0.0))
         return std::to_string(inFrames);
     const double seconds = static_cast<double>(inFrames) / inRate;
-    if (inMode == 2) {
-        std::snprintf(text, sizeof text, "%.3f", seconds);
-        return text;
-    }
+    if (inMode == 2)
+        return FormatRounded(seconds, 3);
     // To the nearest millisecond, so that a typed time reads back as typed.
     const auto ms = static_cast<std::uint64_t>(std::llround(seconds * 1000.0));
     if (inMode == 3)
@@ -1062,12 +1061,13 @@ std::uint8_t CXMarkerManagerGUI::HandleMarkerPositionDLG(std::uint32_t& ioFrames
     // Every conversion is in 64 bits or double precision and is kept
     // inside the file, so that long files keep exact frame positions.
     auto framesOfMs = [&](std::int64_t inMs) {
-        const std::int64_t maxMs = static_cast<std::int64_t>(std::trunc(static_cast<double>(frames) * 1000.0 / rate));
+        const std::int64_t maxMs = std::llround(static_cast<double>(frames) * 1000.0 / rate);
         inMs = std::clamp<std::int64_t>(inMs, 0, maxMs);
         return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::trunc(rate * static_cast<double>(inMs) / 1000.0)),
                                         0, frames);
     };
-    const std::int64_t ms = static_cast<std::int64_t>(std::trunc(static_cast<double>(ioFrames) * 1000.0 / rate));
+    // The field starts at the time the list shows: the nearest millisecond.
+    const std::int64_t ms = std::llround(static_cast<double>(ioFrames) * 1000.0 / rate);
     switch (GetDisplayMode()) {
     case 0: {
         std::int32_t value = static_cast<std::int32_t>(std::min(ms, kMaxInt));

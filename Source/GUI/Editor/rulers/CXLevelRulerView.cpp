@@ -10,20 +10,14 @@
 
 #include "CGraphicUtilities.h"
 #include "CXWaveformGUI.h"
+#include "RoundedNumbers.h"
 
 namespace {
 // A label rounds to the digits it shows, half away from zero, as the other
 // displays of levels and positions do (0.75 reads "0.8", not "0.7").
 std::string Number(double inValue, unsigned long inFractionDigits)
 {
-    const int digits = static_cast<int>(std::min<unsigned long>(inFractionDigits, 9));
-    const double scale = std::pow(10.0, digits);
-    double rounded = std::round(inValue * scale) / scale;
-    if (rounded == 0.0)
-        rounded = 0.0; // no "-0.0"
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, rounded);
-    return text;
+    return FormatRounded(inValue, static_cast<int>(std::min<unsigned long>(inFractionDigits, 9)));
 }
 } // namespace
 

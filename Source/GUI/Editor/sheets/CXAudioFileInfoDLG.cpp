@@ -82,7 +82,8 @@ OSStatus CXAudioFileInfoDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHand
 std::string CXAudioFileInfoDLG::TimeText(double inFrames) const
 {
     CXString text;
-    const double ms = mPlaybackRate == 0 ? 0.0 : std::trunc(inFrames / static_cast<float>(mPlaybackRate) * 1000.0);
+    // To the nearest millisecond, as every time display rounds.
+    const double ms = mPlaybackRate == 0 ? 0.0 : std::round(inFrames * 1000.0 / static_cast<double>(mPlaybackRate));
     text.AssignTime(static_cast<long>(ms));
     return text.GetUTF8();
 }

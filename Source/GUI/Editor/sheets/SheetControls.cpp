@@ -11,6 +11,7 @@
 #include "CXLittleArrows.h"
 #include "CXMenuController.h"
 #include "CXMultiEditNumCntrl.h"
+#include "RoundedNumbers.h"
 #include "CXTextControl.h"
 #include "CXView.h"
 #include "CXViewCreator.h"
@@ -102,9 +103,7 @@ std::unique_ptr<CXPopupMenuController> WrapPopup(QWidget* inRoot, OSType inSigna
 
 std::string Fixed(double inValue, int inDecimals)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", inDecimals, inValue);
-    return text;
+    return FormatRounded(inValue, inDecimals);
 }
 
 } // namespace SheetControls

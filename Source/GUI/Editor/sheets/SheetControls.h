@@ -44,7 +44,8 @@ std::string GetText(QWidget* inRoot, OSType inSignature, std::int32_t inID);
 std::unique_ptr<CXControlWrapper> Wrap(QWidget* inRoot, OSType inSignature, std::int32_t inID);
 std::unique_ptr<CXPopupMenuController> WrapPopup(QWidget* inRoot, OSType inSignature, std::int32_t inID);
 
-// inValue with inDecimals digits after the point ("%.*f").
+// inValue with inDecimals digits after the point, rounded as every shown
+// number is (FormatRounded).
 std::string Fixed(double inValue, int inDecimals);
 
 } // namespace SheetControls

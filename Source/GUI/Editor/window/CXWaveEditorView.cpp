@@ -22,6 +22,7 @@
 #include "CXTimeRulerView.h"
 #include "CXViewCreator.h"
 #include "CXWindow.h"
+#include "RoundedNumbers.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -180,10 +181,9 @@ std::string CXWaveEditorView::AudioFileInfoText(CAudioSample* inSample)
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8)
         text += static_cast<char>((type >> shift) & 0xFF);
-    char numbers[64];
-    std::snprintf(numbers, sizeof numbers, "-%.0f-%u", std::trunc(static_cast<double>(inSample->GetSamplingFreq())),
-                  static_cast<unsigned>(inSample->GetNumOfBitsPerSample()));
-    text += numbers;
+    // The rate to the nearest hertz, as the file line below shows it.
+    text += "-" + FormatRounded(static_cast<double>(inSample->GetSamplingFreq()), 0) + "-" +
+            std::to_string(inSample->GetNumOfBitsPerSample());
     if (inSample->GetNumOfBitsPerSample() == 32 && inSample->GetAre32BitsFloats() != 0)
         text += "f";
     return text;

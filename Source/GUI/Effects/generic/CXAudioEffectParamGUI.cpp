@@ -4,6 +4,7 @@
 
 #include "CAudioEffect.h"
 #include "CXStaticTextWrapper.h"
+#include "RoundedNumbers.h"
 #include "CXTextControl.h"
 #include "CXViewCreator.h"
 #include "StatusCodes.h"
@@ -51,10 +52,7 @@ std::string CXAudioEffectParamGUI::ParameterDisplay(const CAudioEffect& inEffect
     if (status == kStatusUnsupported && inIndex >= 0 &&
         static_cast<std::uint32_t>(inIndex) < inEffect.GetNumOfParameters()) {
         // An effect without display texts shows its normalised value.
-        char number[32];
-        std::snprintf(number, sizeof number, "%.3f",
-                      static_cast<double>(inEffect.GetParameterValue(static_cast<std::uint32_t>(inIndex))));
-        shown = number;
+        shown = FormatRounded(static_cast<double>(inEffect.GetParameterValue(static_cast<std::uint32_t>(inIndex))), 3);
         status = kStatusNoErr;
     }
     if (outStatus != nullptr)

@@ -11,6 +11,7 @@
 #include "CXControlWrapper.h"
 #include "CXEfxInOutGainGUI.h"
 #include "CXStandardSlider.h"
+#include "RoundedNumbers.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -22,13 +23,6 @@ double LevelOf(double inAmplitude)
 {
     const double magnitude = std::fabs(inAmplitude);
     return magnitude > 0.0 ? 20.0 * std::log10(magnitude) : -400.0;
-}
-
-std::string Fixed(double inValue, int inDecimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", inDecimals, inValue);
-    return text;
 }
 
 } // namespace
@@ -93,16 +87,17 @@ OSStatus CXEfxNormalizeToGUI::SetManagerSelf()
     if (status == kStatusNoErr) {
         const double rate = normalizer->GetSampleRate();
         const auto milliseconds =
-            rate > 0.0 ? static_cast<std::uint64_t>(static_cast<double>(prms.peakPosition) * 1000.0 / rate) : 0;
+            rate > 0.0 ? static_cast<std::uint64_t>(std::llround(static_cast<double>(prms.peakPosition) * 1000.0 / rate))
+                       : 0;
         const std::pair<std::int32_t, std::string> readOut[] = {
             {2100, std::to_string(prms.peakPosition)},
             {2101, TimeText(milliseconds)},
-            {2102, Fixed(prms.peakValue, 2)},
-            {2103, Fixed(LevelOf(prms.peakValue), 2)},
-            {2104, Fixed(prms.rmsLevel * 100.0, 2)},
-            {2106, Fixed(LevelOf(prms.rmsLevel), 2)},
+            {2102, FormatRounded(prms.peakValue, 2)},
+            {2103, FormatRounded(LevelOf(prms.peakValue), 2)},
+            {2104, FormatRounded(prms.rmsLevel * 100.0, 2)},
+            {2106, FormatRounded(LevelOf(prms.rmsLevel), 2)},
             {2107, std::to_string(prms.clippedSamples)},
-            {2108, Fixed(prms.clipRatio, 6)},
+            {2108, FormatRounded(prms.clipRatio, 6)},
         };
         for (const auto& [id, text] : readOut) {
             QWidget* control = FindHIViewByID(this, {kTextKind, id});

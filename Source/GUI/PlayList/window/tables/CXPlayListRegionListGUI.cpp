@@ -30,6 +30,7 @@
 #include "CXApplication.h"
 #include "CXDragMimeData.h"
 #include "CXString.h"
+#include "RoundedNumbers.h"
 #include "FSRef.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -139,7 +140,6 @@ std::string CXPlayListRegionListGUI::GetCellText(const STableCell& inCell) const
     const double rate = playList->GetRegionSampleRate(id);
     const std::int16_t mode = GetDisplayMode();
     CXString text;
-    char number[32];
     switch (inCell.col) {
     case kColOrder:
         return OrderText(static_cast<std::int32_t>(inCell.row - 1));
@@ -151,9 +151,7 @@ std::string CXPlayListRegionListGUI::GetCellText(const STableCell& inCell) const
     case kColLength:
         return TimeText(prms != nullptr ? prms->GetTrackLength() : 0, rate, mode);
     case kColGain:
-        std::snprintf(number, sizeof number, "%0.2lf",
-                      static_cast<double>(CNumericalUtilities::AmpTodB(playList->GetRegionGain(id))));
-        return number;
+        return FormatRounded(static_cast<double>(CNumericalUtilities::AmpTodB(playList->GetRegionGain(id))), 2);
     case kColFadeIn:
         return TimeText(playList->GetRegionFadeLength(0, id), rate, mode);
     case kColFadeInMode:

@@ -8,6 +8,7 @@
 #include "CAppError.h"
 #include "CPlayList.h"
 #include "CXString.h"
+#include "RoundedNumbers.h"
 #include "CXTableArrayStorage.h"
 #include "CXTableMultiGeometry.h"
 #include "StatusCodes.h"
@@ -109,8 +110,7 @@ std::string CXPlayListTableGUI::TimeText(std::uint64_t inFrames, double inRate, 
     case 0:
         return CXString().AssignTime(milliseconds).GetUTF8();
     case 2:
-        std::snprintf(text, sizeof text, "%0.2lf", static_cast<double>(inFrames) / inRate);
-        return text;
+        return FormatRounded(static_cast<double>(inFrames) / inRate, 2);
     case 3:
         std::snprintf(text, sizeof text, "%ld", milliseconds);
         return text;

@@ -1,0 +1,25 @@
+// The rounding of every number shown: halves away from zero, a half written
+// in decimal counting as one even where its binary value lies just below.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "RoundedNumbers.h"
+
+TEST(RoundedNumbers, HalvesRoundAwayFromZeroAtTheDigitsShown)
+{
+    struct Case {
+        double value;
+        int digits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.5, 0, "1"},         {-2.5, 0, "-3"},     {0.25, 1, "0.3"},       {0.75, 1, "0.8"},
+        {0.125, 2, "0.13"},    {1.005, 2, "1.01"},  {-6.0205, 1, "-6.0"},   {-6.0205, 3, "-6.021"},
+        {99.95, 1, "100.0"},   {99.949, 1, "99.9"}, {-0.04, 1, "0.0"},      {44100.5, 0, "44101"},
+        {1e20, 1, "100000000000000000000.0"},       {std::numeric_limits<double>::quiet_NaN(), 2, "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatRounded(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+}
