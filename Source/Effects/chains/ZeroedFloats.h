@@ -1,8 +1,8 @@
 #pragma once
 // Zeroed sample buffers for the effect chains. They come from calloc, which
-// hands out fresh pages of the system (already zero) without touching them:
-// a chain made at start-up costs no page until it first processes sound,
-// where zeroing with new[]() wrote every page of every slot's buffers.
+// leaves memory fresh from the system (zero already) untouched instead of
+// writing every page of every slot's buffers as new[]() does; memory the
+// allocator reuses is cleared as before.
 
 #include <cstddef>
 #include <cstdlib>
