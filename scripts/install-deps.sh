@@ -46,6 +46,8 @@ packages=(
   ffmpeg xauth xdotool
   # screenshots of the menus under Xvfb with a window manager
   openbox
+  # timing whole processes (scripts/open-beside-cat.sh)
+  hyperfine
   # test-only peer: an LV2 instrument (organ) played from MIDI in an instrument document
   setbfree
 )

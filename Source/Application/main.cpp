@@ -17,6 +17,7 @@
 #include "ModalRunner.h"
 #include "ProgramDialogs.h"
 #include "SingleInstance.h"
+#include "StartupTrace.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ int sFirstWaveformDescriptor = -1;
 
 void TellFirstWaveform()
 {
+    StartupTrace::Mark("first waveform painted");
     const char byte = 'w';
     [[maybe_unused]] const ssize_t written = ::write(sFirstWaveformDescriptor, &byte, 1);
 }
@@ -49,7 +51,10 @@ void WatchFirstWaveform()
 int main(int argc, char** argv)
 {
     try {
+        StartupTrace::Init();
+        StartupTrace::Mark("main");
         QApplication qtApp(argc, argv);
+        StartupTrace::Mark("Qt application made");
         std::vector<std::string> paths;
         for (const QString& argument : QApplication::arguments().mid(1))
             if (!argument.startsWith(QLatin1Char('-')))
@@ -74,13 +79,12 @@ int main(int argc, char** argv)
         // Another start that got here first takes the files.
         if (!app.ListenForOtherStarts() && SingleInstance::SendToRunning(paths))
             return 0;
+        StartupTrace::Mark("single instance listening");
         if (!app.StartUp())
             return 1;
-        for (const std::string& path : paths) {
-            if (app.IsQuitRequested() || app.GetState() != CVelmoraApp::kRunning)
-                break;
-            app.OpenDocument(path);
-        }
+        StartupTrace::Mark("application started");
+        app.OpenStartDocuments(paths);
+        StartupTrace::Mark("files opened");
         return app.Run();
     } catch (const std::exception&) {
         DoErrorDebug("Exception caught in main", -1);

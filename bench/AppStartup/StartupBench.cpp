@@ -194,11 +194,20 @@ double LibraryOpenSeconds(const std::string& inPath)
     return opened ? seconds : -1.0;
 }
 
+// The program the open benchmark starts: VELMORA_BENCH_PROGRAM names
+// another build of it (an earlier one, to compare in the same run).
+const char* ProgramToOpen()
+{
+    const char* named = std::getenv("VELMORA_BENCH_PROGRAM");
+    return named != nullptr && *named != 0 ? named : VELMORA_PROGRAM;
+}
+
 // Starts the program on the file and answers the seconds until its first
 // painted waveform (-1 when none came within a minute); the program is then
 // asked to quit and waited for.
 double ProgramOpenSeconds(const std::string& inPath)
 {
+    const char* program = ProgramToOpen();
     int channel[2] = {-1, -1};
     if (::pipe2(channel, O_CLOEXEC) != 0)
         return -1.0;
@@ -207,7 +216,7 @@ double ProgramOpenSeconds(const std::string& inPath)
     if (child == 0) {
         const int descriptor = ::dup(channel[1]);
         ::setenv("VELMORA_FIRST_WAVEFORM_FD", std::to_string(descriptor).c_str(), 1);
-        ::execl(VELMORA_PROGRAM, VELMORA_PROGRAM, inPath.c_str(), static_cast<char*>(nullptr));
+        ::execl(program, program, inPath.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(channel[1]);

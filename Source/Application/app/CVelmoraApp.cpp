@@ -70,6 +70,7 @@
 #include "LString.h"
 #include "PlugInMenus.h"
 #include "SingleInstance.h"
+#include "StartupTrace.h"
 #include "StatusCodes.h"
 #include "UserFolders.h"
 #include "CXBpmDLG.h"
@@ -143,7 +144,10 @@ void CVelmoraApp::SplashStep(std::int16_t inStep)
 
 bool CVelmoraApp::StartUp()
 {
-    if (PreInitialize() != kStatusNoErr || InitApplication() != kStatusNoErr) {
+    mStarting = true;
+    const bool initialised = PreInitialize() == kStatusNoErr && InitApplication() == kStatusNoErr;
+    mStarting = false;
+    if (!initialised) {
         DoErrorDebug("App Initialization failed.", kStatusGeneralFailure);
         return false;
     }
@@ -198,6 +202,7 @@ OSStatus CVelmoraApp::InitApplication()
         splash->SetBuildIDText(std::string(UserFolders::kApplicationName) + GetAppVersionText());
         splash->SetProgressBarMaxValue(kSplashMaximum);
         splash->show();
+        StartupTrace::Mark("splash shown");
         SplashStep(1);
 
         // The services the libraries leave to the program: editing, effect
@@ -222,8 +227,10 @@ OSStatus CVelmoraApp::InitApplication()
         LException::ThrowIfError(CAESendsMgrClipboard::CreateAESendsMgrClipStaticInstance());
         SplashStep(5);
         LException::ThrowIfError(CreatePreferencesManager());
+        StartupTrace::Mark("preferences read");
         LException::ThrowIfError(CAudioFileFactory::VerifyRdWrPrivilegesAccessToFolders());
         RemoveLeftoverTemporaries();
+        StartupTrace::Mark("leftover temporaries removed");
         SplashStep(6);
         SplashStep(7); // the time poller runs since the base's start-up
         CTimeDisplayerSetter::AssignTimeDisplayerSetter(new CTimeDisplayerSetter);
@@ -239,6 +246,7 @@ OSStatus CVelmoraApp::InitApplication()
         LException::ThrowIfError(CreateDocumentManager());
         mDocManagerMade = true;
         LException::ThrowIfError(router->Initialize(nullptr));
+        StartupTrace::Mark("document manager and audio driver ready");
         SplashStep(11);
         LException::ThrowIfError(CAudioFileFactory::CreateAudioFileFactoryStaticInstance());
         SplashStep(12);
@@ -247,13 +255,18 @@ OSStatus CVelmoraApp::InitApplication()
         CProgressBarUser::AssignProgressBarImp(new CXProgressDLG(std::make_unique<QtProgressWindow>()));
         SplashStep(14);
         CreateAudioControlWnd();
+        StartupTrace::Mark("main window built");
         StartPlugIns();
+        StartupTrace::Mark("plug-ins listed");
         SplashStep(15);
         if (const OSStatus status = mDocManager->CreateAudioBusEffxWndOnFirstUse(0); status != kStatusNoErr)
             CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
         CreateAudioMasterRecOut(0);
+        StartupTrace::Mark("master recorder made");
         CreatePlayListDocument();
+        StartupTrace::Mark("PlayList made");
         CreateBatchProcessor();
+        StartupTrace::Mark("batch processor made");
         SplashStep(16);
         SplashStep(17);
         SplashStep(18);
@@ -269,6 +282,7 @@ OSStatus CVelmoraApp::InitApplication()
             return CAudioFileFactory::GetSuppFolderFSRef(&folder) == kStatusNoErr ? folder.path : std::string();
         }());
         UpdateRecentDocMenus();
+        StartupTrace::Mark("burner and recent files ready");
         if (mControlWnd) {
             // The main window stands at the top of the screen; editor windows
             // open below it rather than over it.
@@ -485,6 +499,22 @@ void CVelmoraApp::OpenDocuments(const std::vector<std::string>& inPaths)
         OpenDocument(path);
 }
 
+void CVelmoraApp::OpenStartDocuments(const std::vector<std::string>& inPaths)
+{
+    mStarting = true;
+    for (const std::string& path : inPaths) {
+        if (IsQuitRequested() || GetState() != kRunning)
+            break;
+        OpenDocument(path);
+    }
+    // The windows of the files opened get their first paint in the event
+    // loop's first turn, before the PlayList window is built.
+    if (inPaths.empty() || !mControlWnd)
+        mStarting = false;
+    else
+        QTimer::singleShot(0, mControlWnd.get(), [this] { mStarting = false; });
+}
+
 OSStatus CVelmoraApp::DoReopenApp()
 {
     if (!mControlWnd)
@@ -539,6 +569,7 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
             return CAppFileImporter::AskToConvert() ? mFileImporter->DoImportByQuickTime(inPath) : kStatusNoErr;
         return mFileCreator->AskRawFormatAndOpen(inPath, 1);
     }
+    StartupTrace::Mark("open: file kind known");
     const OSStatus status = SendToDocumentManager(kAGMgrCmdOpenAudioFileEditor, request);
     if (status == kStatusNoErr) {
         mRecent->Insert(inPath, CRecentDocList::kAudioFiles);
@@ -711,12 +742,26 @@ OSStatus CVelmoraApp::CreatePlayListDocument()
     mPlayListDoc = document;
     // The PlayList window opens with the program, once its event loop runs
     // (never after the program's main window is gone).
-    if (mControlWnd)
-        QTimer::singleShot(0, mControlWnd.get(), [this] {
-            if (mPlayListDoc != nullptr)
-                mPlayListDoc->OpenWindow();
-        });
+    OpenPlayListWindowAfterStartUp();
     return kStatusNoErr;
+}
+
+void CVelmoraApp::OpenPlayListWindowAfterStartUp()
+{
+    if (!mControlWnd)
+        return;
+    QTimer::singleShot(0, mControlWnd.get(), [this] {
+        if (mStarting) {
+            OpenPlayListWindowAfterStartUp();
+            return;
+        }
+        if (!mStarted)
+            return;
+        StartupTrace::Mark("PlayList window opening");
+        if (mPlayListDoc != nullptr)
+            mPlayListDoc->OpenWindow();
+        StartupTrace::Mark("PlayList window open");
+    });
 }
 
 OSStatus CVelmoraApp::CreateBatchProcessor()

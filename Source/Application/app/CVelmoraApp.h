@@ -82,6 +82,9 @@ public:
     OSStatus OpenDocument(const std::string& inPath) override;
     // Paths handed over by a later start of the program; none: DoReopenApp.
     void OpenDocuments(const std::vector<std::string>& inPaths);
+    // The files named at start, after StartUp, one after the other until a
+    // quit is asked for; the PlayList window waits for them.
+    void OpenStartDocuments(const std::vector<std::string>& inPaths);
     // Brings the audio control window to the front.
     OSStatus DoReopenApp();
 
@@ -180,6 +183,10 @@ protected:
     virtual OSStatus CreateAudioCDROMBurner();
     // The PlayList document on the master mix; a failure leaves it absent.
     virtual OSStatus CreatePlayListDocument();
+    // Opens the PlayList's window in the event loop's turn after the
+    // start-up (a start-up step that lets the splash paint comes too early:
+    // it waits for the next turn).
+    void OpenPlayListWindowAfterStartUp();
     // The batch processor document; a failure leaves it absent.
     virtual OSStatus CreateBatchProcessor();
     // The master-output recorder document with inSlots effect slots; -10245
@@ -258,5 +265,6 @@ private:
     std::unique_ptr<CAppProjectClient> mProjectClient;
     bool mDocManagerMade = false;
     bool mStarted = false;
+    bool mStarting = false; // inside StartUp
     bool mTornDown = false;
 };

@@ -16,6 +16,7 @@
 #include "CXAudioSendsMixerWnd.h"
 #include "CXAudioFileFactoryUtilities.h"
 #include "LException.h"
+#include "StartupTrace.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -201,6 +202,7 @@ CAudioFileEditorDoc* CAudioGeneratorManager::OpenAudioFileEditorDoc(const FSRef&
     }
     if (inShow)
         document->Show();
+    StartupTrace::Mark("open: editor shown with its overview");
     return document.release();
 }
 

@@ -33,6 +33,7 @@
 #include "CXNavFileUtilities.h"
 #include "LException.h"
 #include "PlayerAppChunk.h"
+#include "StartupTrace.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -158,6 +159,7 @@ void CAudioFileEditorDoc::Initialize(const FSRef* inFile, CAudioManager* inMix, 
         mOpenFailureReported = true;
         LException::Throw(opened);
     }
+    StartupTrace::Mark("open: file read");
     mSample = sample;
     mSample->SetOwnerUniqueID(GetUniqueID());
     static_cast<CController*>(static_cast<CAudioGenerator*>(mSample))
@@ -174,6 +176,7 @@ void CAudioFileEditorDoc::Initialize(const FSRef* inFile, CAudioManager* inMix, 
         GetUndoRedoManager()->AddUndoRedoClient(mSample);
         CreateUndoRedoWindow();
     }
+    StartupTrace::Mark("open: editor window built");
     mSample->DoCommand(kPlayerMsgRedraw, nullptr);
     std::uint32_t frames = mSample->GetNumOfFrames();
     mSample->DoCommand(kPlayerCmdUpdateNumOfFrames, &frames);

@@ -1,10 +1,12 @@
 #include "CAudioEffectControl.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "ZeroedFloats.h"
 #include "CAppError.h"
 #include "CAudioDriverRouter.h"
 #include "CAudioEffect.h"
@@ -98,18 +100,17 @@ OSStatus CAudioEffectControl::AllocateAudioBuffers(std::uint32_t inFrames, std::
         return kStatusZeroLength;
     }
     StLockableLocker locker(*this);
-    try {
-        for (int c = 0; c < 2; ++c) {
-            mEffectOut[c] = new float[inFrames]();
-            mChainOut[c] = new float[inFrames]();
+    for (int c = 0; c < 2; ++c) {
+        mEffectOut[c] = MakeZeroedFloats(inFrames).release();
+        mChainOut[c] = MakeZeroedFloats(inFrames).release();
+        if (mEffectOut[c] == nullptr || mChainOut[c] == nullptr) {
+            for (int made = 0; made <= c; ++made) {
+                std::free(mEffectOut[made]);
+                std::free(mChainOut[made]);
+                mEffectOut[made] = mChainOut[made] = nullptr;
+            }
+            return kStatusMemFull;
         }
-    } catch (const std::bad_alloc&) {
-        for (int c = 0; c < 2; ++c) {
-            delete[] mEffectOut[c];
-            delete[] mChainOut[c];
-            mEffectOut[c] = mChainOut[c] = nullptr;
-        }
-        return kStatusMemFull;
     }
     mBufferChannels = 2;
     mBufferFrames = inFrames;
@@ -120,8 +121,8 @@ void CAudioEffectControl::DeallocateAudioBuffers()
 {
     StLockableLocker locker(*this);
     for (int c = 0; c < 2; ++c) {
-        delete[] mEffectOut[c];
-        delete[] mChainOut[c];
+        std::free(mEffectOut[c]);
+        std::free(mChainOut[c]);
         mEffectOut[c] = mChainOut[c] = nullptr;
     }
     mBufferChannels = 0;

@@ -71,14 +71,13 @@ OSStatus CAudioExtSendsMgr::Initialize(std::uint32_t inFrames, std::uint32_t inS
     StLockableLocker locker(*this);
     FreeBuffers();
     if (inFrames != 0) {
-        try {
-            for (int c = 0; c < 2; ++c) {
-                mWork[c].reset(new float[inFrames]());
-                mScratch[c].reset(new float[inFrames]());
+        for (int c = 0; c < 2; ++c) {
+            mWork[c] = MakeZeroedFloats(inFrames);
+            mScratch[c] = MakeZeroedFloats(inFrames);
+            if (!mWork[c] || !mScratch[c]) {
+                FreeBuffers();
+                return kStatusMemFull;
             }
-        } catch (const std::bad_alloc&) {
-            FreeBuffers();
-            return kStatusMemFull;
         }
         mBufferFrames = inFrames;
     }

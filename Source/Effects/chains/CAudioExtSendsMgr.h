@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeroedFloats.h"
 #include "CAudioIOProcessor.h"
 #include "TPublishedSnapshot.h"
 
@@ -149,8 +150,8 @@ private:
     OSStatus ReadChain(CXStream* inStream, std::uint32_t* outLength);
 
     TPublishedSnapshot<SlotList> mSlots;
-    std::unique_ptr<float[]> mWork[2];
-    std::unique_ptr<float[]> mScratch[2];
+    ZeroedFloats mWork[2];
+    ZeroedFloats mScratch[2];
     std::uint32_t mBufferFrames = 0;
     std::uint8_t mDryChannel = 1;
     std::uint8_t mMayAddRemove = 0;

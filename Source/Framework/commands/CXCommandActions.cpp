@@ -108,10 +108,8 @@ std::int32_t CXCommandActions::CommandOf(const QObject* inAction)
 
 QAction* CXCommandActions::Find(std::int32_t inCommand) const
 {
-    for (QAction* action : mActions)
-        if (CommandOf(action) == inCommand)
-            return action;
-    return nullptr;
+    const auto found = mByCommand.find(inCommand);
+    return found != mByCommand.end() ? found->second : nullptr;
 }
 
 QAction* CXCommandActions::Add(std::int32_t inCommand, const std::string& inText, const QKeySequence& inShortcut)
@@ -127,6 +125,7 @@ QAction* CXCommandActions::Add(std::int32_t inCommand, const std::string& inText
     action->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(action, &QAction::triggered, action, [inCommand] { Route(inCommand); });
     mActions.push_back(action);
+    mByCommand.emplace(CommandOf(action), action);
     return action;
 }
 

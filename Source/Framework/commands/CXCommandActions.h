@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QObject>
@@ -49,4 +50,7 @@ protected:
 
 private:
     std::vector<QAction*> mActions;
+    // The first action of each command: menus of a few hundred items ask
+    // for each one as they are built.
+    std::unordered_map<std::int32_t, QAction*> mByCommand;
 };

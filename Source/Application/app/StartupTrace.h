@@ -1,0 +1,17 @@
+#pragma once
+// The start-up trace: with VELMORA_TRACE_STARTUP set (and not "0"), each
+// phase of the start and of the first open writes one line to standard
+// error with the milliseconds since the process began ("velmora start-up
+// 123.4 ms: <phase>"). Without it a mark costs one test of a flag. Used to
+// see where the time goes before the first painted waveform.
+class StartupTrace
+{
+public:
+    // Reads the variable; main calls it first.
+    static void Init();
+
+    static bool IsOn();
+
+    // Writes the line for inPhase when the trace is on.
+    static void Mark(const char* inPhase);
+};
