@@ -3,7 +3,8 @@
 
     test-report.py CTEST_OUTPUT_LOG LAST_TEST_LOG
 
-CTEST_OUTPUT_LOG is what ctest printed (one line per suite and attempt);
+CTEST_OUTPUT_LOG is what ctest printed (one line per suite, or per case of a
+suite run case by case, and attempt);
 LAST_TEST_LOG is its Testing/Temporary/LastTest.log, which keeps the output of
 every attempt, passed or not. A case that failed and then passed on a later
 attempt of its suite is named; so is a suite that failed and then passed with
@@ -54,7 +55,7 @@ def main():
     retried_suites = failed_suites & passed_suites
     flaky = sorted(failed & ok)
     named = {suite_of(case) for case in flaky}
-    flaky += sorted(s + ' (the suite)' for s in retried_suites if s not in named)
+    flaky += sorted(s + ' (the suite)' for s in retried_suites if s not in named and s not in flaky)
     if flaky:
         print('Tests that passed only on a retry (flaky: mend them):')
         for name in flaky:

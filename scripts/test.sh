@@ -23,8 +23,9 @@ tsan=OFF
 builddir=build
 targets=()
 ctest_args=()
-# The tests that run threads against each other, for the ThreadSanitizer build.
-threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest|OverviewCacheFile)$'
+# The tests that run threads against each other, for the ThreadSanitizer build
+# (a suite, or the cases of a suite run case by case).
+threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest|OverviewCacheFile)(\..*)?$'
 
 while [ $# -gt 0 ]; do
   case "$1" in

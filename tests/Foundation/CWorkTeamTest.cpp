@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "CWorkTeam.h"
@@ -61,11 +63,23 @@ TEST(CWorkTeamTest, ATasksExceptionReachesTheCallerAndStopsTheRest)
     for (const Round round : {Round::kRun, Round::kStart}) {
         CWorkTeam team(4);
         std::atomic<int> ran{0};
+        std::atomic<bool> thrown{false};
+        // The indices handed out after the failing one wait for its throw and
+        // then take a millisecond each, so that the rest could not all start
+        // before the team stops, however long the failing thread is kept off
+        // a core on a loaded machine.
         EXPECT_THROW(Do(team, round, 100000,
                         [&](std::uint32_t inIndex, unsigned) {
                             ran.fetch_add(1);
-                            if (inIndex == 10)
+                            if (inIndex == 10) {
+                                thrown = true;
                                 throw std::runtime_error("task failed");
+                            }
+                            if (inIndex > 10) {
+                                while (!thrown)
+                                    std::this_thread::yield();
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            }
                         }),
                      std::runtime_error);
         EXPECT_LT(ran.load(), 100000);
