@@ -75,14 +75,22 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
     const fs::path folder = fs::path(Home()) / "sounds";
     fs::create_directories(folder);
     using Choice = SaveChangesChoice;
+    using Window = CVelmoraApp::PermanentDoc;
     struct Case {
         const char* name;
         std::vector<Choice> answers;
         bool ends;
+        // Windows of the program up beside the editors (they hide on their
+        // close boxes).
+        std::vector<Window> shown;
     };
     const Case cases[] = {
-        {"neither saved", {Choice::kDontSave, Choice::kDontSave}, true},
-        {"cancel at the second", {Choice::kDontSave, Choice::kCancel}, false},
+        {"neither saved", {Choice::kDontSave, Choice::kDontSave}, true, {}},
+        {"neither saved, the PlayList and the recorder up",
+         {Choice::kDontSave, Choice::kDontSave},
+         true,
+         {Window::kPlayList, Window::kMasterRecorder, Window::kBatchProcessor}},
+        {"cancel at the second", {Choice::kDontSave, Choice::kCancel}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +99,11 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
         for (const char* name : {"one.wav", "two.wav"})
             ASSERT_EQ(app.OpenDocument(doctest::WriteConstantSound((folder / name).string(), 0.25f)), 0);
         ASSERT_EQ(OpenEditors().size(), 2u);
+        for (Window window : c.shown) {
+            QWidget* shown = app.OwnPermanentDocWindow(window);
+            ASSERT_NE(shown, nullptr);
+            shown->show();
+        }
         for (CAudioFileEditorDoc* editor : OpenEditors()) {
             CAudioSelection selection(kChannelBoth, 0, 20000);
             ASSERT_EQ(editor->SendSelection(&selection, 0), 0);
