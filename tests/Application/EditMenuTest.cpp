@@ -174,7 +174,8 @@ TEST_F(AppFixture, ARegionSelectedByIDKeepsItsItemsOn)
 
 // After File > Save the Edit menu never offers an undo that fails: either it
 // offers nothing to undo, or the undo it offers brings the cut audio back
-// without an error.
+// without an error. (The save rewrites the file; the menu is looked at once
+// the user is back in the editor's window.)
 TEST_F(AppFixture, AfterSaveTheEditMenuOffersNoUndoThatFails)
 {
     RecordingApp app;
@@ -194,6 +195,10 @@ TEST_F(AppFixture, AfterSaveTheEditMenuOffersNoUndoThatFails)
     actions.Find(TypeCode("save"))->trigger();
     ASSERT_FALSE(document->IsModified()) << "the save went through";
     const std::size_t alerts = mAlerts.GetRecords().size();
+    // The user comes back to the editor: the menu serves it again.
+    document->GetDocWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document->GetDocWindow(), 10000));
+    ASSERT_TRUE(Enabled(actions, TypeCode("sall"))) << "the Edit menu serves the editor";
 
     std::string undo;
     if (Enabled(actions, 11, &undo)) {

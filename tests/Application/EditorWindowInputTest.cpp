@@ -84,7 +84,10 @@ protected:
     }
 
     // A key typed on the window, delivered to whatever has the focus.
-    void Type(Qt::Key inKey) { QTest::keyClick(mWindow->windowHandle(), inKey); }
+    void Type(Qt::Key inKey, Qt::KeyboardModifiers inModifiers = {})
+    {
+        QTest::keyClick(mWindow->windowHandle(), inKey, inModifiers);
+    }
 
     CXWaveformMarkers& Markers() const { return mEditor->GetMarkerLayer()->GetMarkers(); }
     std::uint32_t UndoSteps() const { return mDocument->GetUndoRedoManager()->GetActionCount(); }
@@ -232,8 +235,9 @@ TEST_F(EditorWindowInputTest, TheLoopWindowsRulersMoveTheirLoopPoints)
 // The document's keys reach it whichever control has the focus: a fresh
 // editor gives the focus to no button, no button takes it, and with the
 // focus held by the zoom menu's button or the scroll bar the space bar still
-// plays and stops (before, it opened the zoom menu), M adds a marker and
-// Backspace clears the selection.
+// plays and stops (before, it opened the zoom menu), Return goes to the
+// start, Shift-Right to the next marker, Backspace clears the selection and
+// M adds a marker.
 TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -275,30 +279,82 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
         {"the zoom menu's button", zoom},
         {"the scroll bar", bar},
     };
+    // The document's keys, each after what makes its effect visible. Return
+    // comes right after a stop, and Shift-Right is released where it went:
+    // the transport is still stopped there. Each control's round has a new
+    // marker beyond those of the rounds before.
+    std::uint32_t marker = 9000;
+    auto position = [&] { return mSample->GetCurrentRelativePosition(); };
+    auto goTo = [&](std::uint32_t inFrame) {
+        ASSERT_EQ(mSample->DoCommand(kTransportCmdGoTo, &inFrame), 0);
+        ASSERT_EQ(position(), inFrame);
+    };
+    std::int16_t stopped = 0;
+    std::uint32_t frames = 0;
+    std::uint32_t markers = 0;
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void()> before;
+        std::function<void()> after;
+    };
+    const Key keys[] = {
+        {"the space bar plays", Qt::Key_Space, {}, [&] { stopped = mSample->GetPlayingState(); },
+         [&] { EXPECT_NE(mSample->GetPlayingState(), stopped); }},
+        {"the space bar stops", Qt::Key_Space, {}, [] {},
+         [&] { EXPECT_EQ(mSample->GetPlayingState(), stopped); }},
+        {"Return goes to the start right after a stop", Qt::Key_Return, {},
+         [&] {
+             goTo(6000);
+             Type(Qt::Key_Space);
+             Type(Qt::Key_Space);
+             ASSERT_EQ(mSample->GetPlayingState(), stopped);
+             ASSERT_EQ(position(), 6000u) << "the stop returns to where the play started";
+         },
+         [&] {
+             EXPECT_EQ(position(), 0u);
+             EXPECT_EQ(mSample->GetPlayingState(), stopped);
+         }},
+        {"Shift-Right goes to the next marker and stays there", Qt::Key_Right, Qt::ShiftModifier,
+         [&] {
+             MarkerPositionParams add;
+             add.position = marker;
+             ASSERT_EQ(mSample->DoCommand(kCmdAddGenericMarker, &add), 0);
+             goTo(marker - 500);
+         },
+         [&] {
+             EXPECT_EQ(position(), marker);
+             EXPECT_EQ(mSample->GetPlayingState(), stopped) << "the release resumed a play";
+         }},
+        {"Backspace clears the selection", Qt::Key_Backspace, {},
+         [&] {
+             frames = mSample->GetNumOfFrames();
+             CAudioSelection some(kChannelBoth, 1000, 2000);
+             SelectionCmdParams selection{&some, 0};
+             ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+         },
+         [&] { EXPECT_EQ(mSample->GetNumOfFrames(), frames - 1000); }},
+        {"M adds a marker", Qt::Key_M, {}, [&] { markers = mSample->GetNumOfGenericMarkers(); },
+         [&] { EXPECT_EQ(mSample->GetNumOfGenericMarkers(), markers + 1); }},
+    };
     for (const Holder& holder : holders) {
         SCOPED_TRACE(holder.name);
-        if (holder.control != nullptr) {
-            holder.control->setFocus(Qt::OtherFocusReason);
-            ASSERT_EQ(QApplication::focusWidget(), holder.control);
+        for (const Key& key : keys) {
+            SCOPED_TRACE(key.name);
+            if (holder.control != nullptr) {
+                holder.control->setFocus(Qt::OtherFocusReason);
+                ASSERT_EQ(QApplication::focusWidget(), holder.control);
+            }
+            key.before();
+            if (HasFatalFailure())
+                return;
+            Type(key.key, key.modifiers);
+            key.after();
+            EXPECT_EQ(pressed, 0) << "the key pressed the button";
+            EXPECT_EQ(menus, 0) << "the key opened a menu";
         }
-        const std::int16_t stopped = mSample->GetPlayingState();
-        Type(Qt::Key_Space);
-        EXPECT_NE(mSample->GetPlayingState(), stopped) << "the space bar plays";
-        Type(Qt::Key_Space);
-        EXPECT_EQ(mSample->GetPlayingState(), stopped) << "and stops";
-        EXPECT_EQ(pressed, 0) << "the space bar pressed the button";
-        EXPECT_EQ(menus, 0) << "the space bar opened a menu";
-
-        const std::uint32_t frames = mSample->GetNumOfFrames();
-        CAudioSelection some(kChannelBoth, 1000, 2000);
-        SelectionCmdParams selection{&some, 0};
-        ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
-        Type(Qt::Key_Backspace);
-        EXPECT_EQ(mSample->GetNumOfFrames(), frames - 1000) << "Backspace clears the selection";
-
-        const std::uint32_t markers = mSample->GetNumOfGenericMarkers();
-        Type(Qt::Key_M);
-        EXPECT_EQ(mSample->GetNumOfGenericMarkers(), markers + 1) << "M adds a marker";
+        marker += 5000;
     }
 }
 

@@ -103,6 +103,11 @@ TEST_F(PlayListQuitTest, QuitAsksAboutTheModifiedPlayListAndEditorAndCancelKeeps
             ASSERT_EQ(app.OpenDocument(list), 0);
             EXPECT_EQ(playList->GetRegionsCount(), 2u);
             EXPECT_EQ(app.GetRecentDocList().Get(CRecentDocList::kPlayLists, 1), list);
+            // The PlayList read back keeps its regions' files open in hidden
+            // editors: a second quit closes them, so that the tests after
+            // this one find no document of it.
+            EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+            EXPECT_EQ(OpenEditors(playList), 0u);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -42,6 +42,19 @@ fs::path BadWave()
     return path;
 }
 
+// Whether the process has the file open.
+bool HoldsOpen(pid_t inProcess, const fs::path& inFile)
+{
+    std::error_code error;
+    for (const fs::directory_entry& descriptor :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(inProcess) / "fd", error)) {
+        std::error_code unreadable;
+        if (fs::read_symlink(descriptor.path(), unreadable) == inFile)
+            return true;
+    }
+    return false;
+}
+
 std::vector<CAudioFileEditorDoc*> OpenEditors()
 {
     std::vector<CAudioFileEditorDoc*> editors;
@@ -75,14 +88,22 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
     const fs::path folder = fs::path(Home()) / "sounds";
     fs::create_directories(folder);
     using Choice = SaveChangesChoice;
+    using Window = CVelmoraApp::PermanentDoc;
     struct Case {
         const char* name;
         std::vector<Choice> answers;
         bool ends;
+        // Windows of the program up beside the editors (they hide on their
+        // close boxes).
+        std::vector<Window> shown;
     };
     const Case cases[] = {
-        {"neither saved", {Choice::kDontSave, Choice::kDontSave}, true},
-        {"cancel at the second", {Choice::kDontSave, Choice::kCancel}, false},
+        {"neither saved", {Choice::kDontSave, Choice::kDontSave}, true, {}},
+        {"neither saved, the PlayList and the recorder up",
+         {Choice::kDontSave, Choice::kDontSave},
+         true,
+         {Window::kPlayList, Window::kMasterRecorder, Window::kBatchProcessor}},
+        {"cancel at the second", {Choice::kDontSave, Choice::kCancel}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +112,11 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
         for (const char* name : {"one.wav", "two.wav"})
             ASSERT_EQ(app.OpenDocument(doctest::WriteConstantSound((folder / name).string(), 0.25f)), 0);
         ASSERT_EQ(OpenEditors().size(), 2u);
+        for (Window window : c.shown) {
+            QWidget* shown = app.OwnPermanentDocWindow(window);
+            ASSERT_NE(shown, nullptr);
+            shown->show();
+        }
         for (CAudioFileEditorDoc* editor : OpenEditors()) {
             CAudioSelection selection(kChannelBoth, 0, 20000);
             ASSERT_EQ(editor->SendSelection(&selection, 0), 0);
@@ -172,11 +198,13 @@ TEST_F(QuitTest, ASignalWhileAnOpenErrorIsShownAnswersItAndQuits)
 }
 
 // The real program on no display: the open error of a bad file, named at
-// the start or handed over by a later start, is answered at once, and
-// SIGTERM ends the program with status 0.
+// the start or handed over by a later start, is answered at once (so the
+// good file named after it opens: the program holds it open), and SIGTERM
+// ends the program with status 0.
 TEST_F(QuitTest, TheProgramWithoutADisplayEndsOnSigtermAfterAnOpenError)
 {
     const fs::path bad = BadWave();
+    const fs::path good = doctest::WriteConstantSound((fs::path(Home()) / "good.wav").string(), 0.25f);
     struct Case {
         const char* name;
         bool handedOver;
@@ -192,7 +220,7 @@ TEST_F(QuitTest, TheProgramWithoutADisplayEndsOnSigtermAfterAnOpenError)
         environment.insert("VELMORA_HOME", QString::fromStdString(home.string()));
         QProcess program;
         program.setProcessEnvironment(environment);
-        const QStringList badArgument{QString::fromStdString(bad.string())};
+        const QStringList badArgument{QString::fromStdString(bad.string()), QString::fromStdString(good.string())};
         program.start(QString::fromStdString(ProgramPath().string()), c.handedOver ? QStringList() : badArgument);
         ASSERT_TRUE(program.waitForStarted(10000));
         // Running once the program answers on its socket.
@@ -212,9 +240,16 @@ TEST_F(QuitTest, TheProgramWithoutADisplayEndsOnSigtermAfterAnOpenError)
             later.start(QString::fromStdString(ProgramPath().string()), badArgument);
             ASSERT_TRUE(later.waitForFinished(60000));
             EXPECT_EQ(later.exitCode(), 0);
-            // The running program takes the path and shows its alert.
-            QThread::msleep(1500);
         }
+        // The program goes on to the good file once the bad one's question
+        // is answered.
+        bool opened = false;
+        for (int i = 0; i < 1200 && !opened && program.state() == QProcess::Running; ++i) {
+            opened = HoldsOpen(static_cast<pid_t>(program.processId()), good);
+            if (!opened)
+                QThread::msleep(50);
+        }
+        EXPECT_TRUE(opened) << "the program waits on the bad file's question";
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         const bool ended = program.waitForFinished(60000);
         if (!ended) {

@@ -41,6 +41,7 @@ TEST(Transport, CommandsDriveTheStateMachine)
         {"backward wind from stop stops", {{131, 3, -1}, {132, 0, 1}}},
         {"backward wind over forward wind", {{129, 2, 1}, {131, 3, -1}, {132, 2, 1}}},
         {"forward wind over backward wind", {{131, 3, -1}, {129, 2, 1}, {130, 3, -1}}},
+        {"a wind's release without the wind leaves a stop after play", {{125, 1, 1}, {127, 0, 1}, {130, 0, 1}}},
         {"switch play toggles", {{137, 1, 1}, {137, 0, 1}, {136, 8, 1}, {137, 1, 1}}},
         {"switch pause toggles", {{138, 1, 1}, {138, 8, 1}, {138, 1, 1}}},
         {"space bar is switch play", {{140, 1, 1}, {140, 0, 1}}},

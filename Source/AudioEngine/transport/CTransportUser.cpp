@@ -152,6 +152,11 @@ OSStatus CTransportUser::DoStopFastBackward()
 
 OSStatus CTransportUser::ResumeAfterFastMove(std::int16_t inFastState)
 {
+    // Only a running fast move is stopped: the release of an arrow key that
+    // moved to a marker (Shift held) leaves the transport where it is, and
+    // never starts again a play that a stop had ended.
+    if (mPlayState.load() != inFastState)
+        return kStatusNoErr;
     mDirection.store(mPreviousDirection.load());
     const std::int16_t previous = mPreviousPlayState.load();
     // The fast move being stopped is never resumed.

@@ -144,7 +144,8 @@ private:
     // as the previous; nothing while the move already runs.
     OSStatus StartFastMove(std::int16_t inFastState, std::int16_t inDirection);
     // Stopping a fast move: the direction and play state from before it
-    // come back (never the fast move inFastState itself).
+    // come back (never the fast move inFastState itself). Nothing when
+    // inFastState is not the state the transport is in.
     OSStatus ResumeAfterFastMove(std::int16_t inFastState);
 
     std::atomic<std::int16_t> mRequestedPlayState{kPlayStateStopped};
