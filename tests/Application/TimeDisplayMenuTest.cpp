@@ -25,7 +25,7 @@ namespace {
 QMenu* SettingsMenu(RecordingApp& ioApp)
 {
     for (QAction* item : ioApp.GetAudioControlWnd()->menuBar()->actions())
-        if (item->text() == "Settings")
+        if (item->text() == "&Settings")
             return item->menu();
     return nullptr;
 }
