@@ -186,9 +186,9 @@ TEST_F(DocumentWindowsTest, TheMarkerDrawerSitsBesideItsEditorWithItsOwnTitle)
     EXPECT_TRUE(area.contains(editorFrame));
 }
 
-// Left to finish: on the offscreen platform the second Ctrl+Shift+M leaves the
-// drawer shown (under X with a window manager the width comes back).
-TEST_F(DocumentWindowsTest, DISABLED_AnEditorNarrowedForItsMarkerDrawerGetsItsWidthBackWhenTheDrawerCloses)
+// The drawer takes the focus when it opens; the user closes it with its key
+// from there, or clicks the editor first and closes it from the editor.
+TEST_F(DocumentWindowsTest, AnEditorNarrowedForItsMarkerDrawerGetsItsWidthBackWhenTheDrawerCloses)
 {
     CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
     ASSERT_NE(editor, nullptr);
@@ -197,32 +197,38 @@ TEST_F(DocumentWindowsTest, DISABLED_AnEditorNarrowedForItsMarkerDrawerGetsItsWi
     const QRect before = CWindowPlacement::FrameOf(window);
     ASSERT_EQ(before.right(), area.right()) << "a new editor reaches the screen's right edge: no room beside it";
 
-    // Markers > Show Markers&Regions Tool, in the editor's own bar, twice.
-    QAction* item = ItemIn(*window->GetMenuBar(), EditorCmd::kMarkerManagerWindow);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    QCoreApplication::processEvents();
-    CXDrawerWindow* drawer = ShownDrawerOf(window);
-    ASSERT_NE(drawer, nullptr);
-    EXPECT_LT(CWindowPlacement::FrameOf(window).width(), before.width()) << "the editor made room for the drawer";
-    EXPECT_FALSE(CWindowPlacement::FrameOf(drawer).intersects(CWindowPlacement::FrameOf(window)));
+    for (const bool fromEditor : {false, true}) {
+        SCOPED_TRACE(fromEditor ? "closed from the editor" : "closed from the drawer");
+        // Markers > Show Markers&Regions Tool, in the editor's own bar (a
+        // click there makes the editor active).
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 10000));
+        QAction* item = ItemIn(*window->GetMenuBar(), EditorCmd::kMarkerManagerWindow);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        CXDrawerWindow* drawer = ShownDrawerOf(window);
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_LT(CWindowPlacement::FrameOf(window).width(), before.width()) << "the editor made room for the drawer";
+        EXPECT_FALSE(CWindowPlacement::FrameOf(drawer).intersects(CWindowPlacement::FrameOf(window)));
 
-    // The user comes back to the editor and closes the drawer with its key.
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 10000));
-    QTest::keyClick(window, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(drawer->isVisible());
-    EXPECT_EQ(CWindowPlacement::FrameOf(window), before) << "the drawer closed: the editor has its width again";
+        // The window the user's click makes active; Ctrl+Shift+M pressed there.
+        QWidget* focused = fromEditor ? static_cast<QWidget*>(window) : drawer;
+        focused->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([focused] { return QApplication::activeWindow() == focused; }, 10000));
+        QTest::keyClick(focused, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(drawer->isVisible());
+        EXPECT_EQ(Text(CWindowPlacement::FrameOf(window)), Text(before))
+            << "the drawer closed: the editor has its width again";
+    }
 }
 
 // The main window stands at the top of the screen; the PlayList the
 // start-up shows and every window the menus open come up whole on the
 // screen, clear of the main window, and away from the windows before them.
-// Left to finish: the PlayList window the start-up shows still sits under the
-// main window.
-TEST_F(DocumentWindowsTest, DISABLED_WindowsOpenedFromTheMenusCascadeOnTheScreenBelowTheMainWindow)
+TEST_F(DocumentWindowsTest, WindowsOpenedFromTheMenusCascadeOnTheScreenBelowTheMainWindow)
 {
     for (const auto doc : {CVelmoraApp::kBatchProcessor, CVelmoraApp::kPlayList, CVelmoraApp::kMasterRecorder})
         mApp.mWindows[doc] = mApp.OwnPermanentDocWindow(doc);
