@@ -1,8 +1,13 @@
 // The program's document windows as a user meets them: each carries the
 // menu bar, so that the menus and their keys stay when the main window is
-// hidden; new editors cascade inside the screen; the marker drawer sits
-// beside its editor with its own title.
+// hidden, and Alt opens its menus; the main window shows every menu; new
+// windows cascade inside the screen below the main window; the marker
+// drawer sits beside its editor with its own title and gives the room it
+// took back when it closes.
 #include "AppTestSupport.h"
+
+#include <algorithm>
+#include <set>
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "ActiveEditorTestSupport.h"
 #include "AppCommands.h"
@@ -41,6 +47,32 @@ QAction* ItemIn(QMenuBar& inBar, std::int32_t inCommand)
         }
     }
     return nullptr;
+}
+
+// The windows on the screen, menus aside.
+std::set<QWidget*> ShownWindows()
+{
+    std::set<QWidget*> shown;
+    for (QWidget* each : QApplication::topLevelWidgets())
+        if (each->isVisible() && each->windowType() != Qt::Popup)
+            shown.insert(each);
+    return shown;
+}
+
+// The drawer shown beside the window; null for none.
+CXDrawerWindow* ShownDrawerOf(const QWidget* inWindow)
+{
+    for (QWidget* each : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<CXDrawerWindow*>(each);
+            found != nullptr && found->GetDrawerParent() == inWindow && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+std::string Text(const QRect& inRect)
+{
+    return std::to_string(inRect.x()) + "," + std::to_string(inRect.y()) + " " + std::to_string(inRect.width()) + "x" +
+           std::to_string(inRect.height());
 }
 
 std::vector<QString> Titles(const QMenuBar& inBar)
@@ -142,11 +174,7 @@ TEST_F(DocumentWindowsTest, TheMarkerDrawerSitsBesideItsEditorWithItsOwnTitle)
     CXWindow* window = editor->GetDocWindow();
     editor->ShowHideMarkerManagerWnd(true);
     QCoreApplication::processEvents();
-    CXDrawerWindow* drawer = nullptr;
-    for (QWidget* each : QApplication::topLevelWidgets())
-        if (auto* found = dynamic_cast<CXDrawerWindow*>(each);
-            found != nullptr && found->GetDrawerParent() == window && found->isVisible())
-            drawer = found;
+    CXDrawerWindow* drawer = ShownDrawerOf(window);
     ASSERT_NE(drawer, nullptr);
     EXPECT_EQ(drawer->windowTitle().toStdString(), "Markers");
     EXPECT_FALSE(drawer->windowFlags().testFlag(Qt::FramelessWindowHint)) << "a title bar of its own";
@@ -156,4 +184,128 @@ TEST_F(DocumentWindowsTest, TheMarkerDrawerSitsBesideItsEditorWithItsOwnTitle)
     EXPECT_FALSE(drawerFrame.intersects(editorFrame)) << "beside the editor, never over its buttons";
     EXPECT_TRUE(area.contains(drawerFrame));
     EXPECT_TRUE(area.contains(editorFrame));
+}
+
+// The drawer takes the focus when it opens; the user closes it with its key
+// from there, or clicks the editor first and closes it from the editor.
+TEST_F(DocumentWindowsTest, AnEditorNarrowedForItsMarkerDrawerGetsItsWidthBackWhenTheDrawerCloses)
+{
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    CXWindow* window = editor->GetDocWindow();
+    const QRect area = CWindowPlacement::AvailableArea(window);
+    const QRect before = CWindowPlacement::FrameOf(window);
+    ASSERT_EQ(before.right(), area.right()) << "a new editor reaches the screen's right edge: no room beside it";
+
+    for (const bool fromEditor : {false, true}) {
+        SCOPED_TRACE(fromEditor ? "closed from the editor" : "closed from the drawer");
+        // Markers > Show Markers&Regions Tool, in the editor's own bar (a
+        // click there makes the editor active).
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 10000));
+        QAction* item = ItemIn(*window->GetMenuBar(), EditorCmd::kMarkerManagerWindow);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        CXDrawerWindow* drawer = ShownDrawerOf(window);
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_LT(CWindowPlacement::FrameOf(window).width(), before.width()) << "the editor made room for the drawer";
+        EXPECT_FALSE(CWindowPlacement::FrameOf(drawer).intersects(CWindowPlacement::FrameOf(window)));
+
+        // The window the user's click makes active; Ctrl+Shift+M pressed there.
+        QWidget* focused = fromEditor ? static_cast<QWidget*>(window) : drawer;
+        focused->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([focused] { return QApplication::activeWindow() == focused; }, 10000));
+        QTest::keyClick(focused, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(drawer->isVisible());
+        EXPECT_EQ(Text(CWindowPlacement::FrameOf(window)), Text(before))
+            << "the drawer closed: the editor has its width again";
+    }
+}
+
+// The main window stands at the top of the screen; the PlayList the
+// start-up shows and every window the menus open come up whole on the
+// screen, clear of the main window, and away from the windows before them.
+TEST_F(DocumentWindowsTest, WindowsOpenedFromTheMenusCascadeOnTheScreenBelowTheMainWindow)
+{
+    for (const auto doc : {CVelmoraApp::kBatchProcessor, CVelmoraApp::kPlayList, CVelmoraApp::kMasterRecorder})
+        mApp.mWindows[doc] = mApp.OwnPermanentDocWindow(doc);
+    QMainWindow* main = mApp.GetAudioControlWnd();
+    ASSERT_TRUE(main->isVisible());
+    const QRect mainFrame = CWindowPlacement::FrameOf(main);
+    const QRect area = CWindowPlacement::AvailableArea(main);
+    std::vector<QPoint> places;
+    const auto expectPlaced = [&](const QWidget* inWindow) {
+        const QRect frame = CWindowPlacement::FrameOf(inWindow);
+        EXPECT_TRUE(area.contains(frame)) << "whole on the screen: " << Text(frame) << " in " << Text(area);
+        EXPECT_FALSE(frame.intersects(mainFrame)) << "not under the main window: " << Text(frame);
+        EXPECT_EQ(std::count(places.begin(), places.end(), frame.topLeft()), 0) << "not on a window opened before";
+        places.push_back(frame.topLeft());
+    };
+    QWidget* playList = mApp.mWindows[CVelmoraApp::kPlayList];
+    ASSERT_NE(playList, nullptr);
+    std::vector<std::int32_t> commands = {AppCmd::kBatchWindow, AppCmd::kMasterRecorderWindow, AppCmd::kMasterEffxWindow};
+    if (playList->isVisible())
+        expectPlaced(playList); // shown by the start-up, before the main window
+    else
+        commands.insert(commands.begin(), AppCmd::kPlayListWindow);
+    for (const std::int32_t command : commands) {
+        SCOPED_TRACE(command);
+        const std::set<QWidget*> before = ShownWindows();
+        QAction* item = ItemIn(*main->menuBar(), command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        std::vector<QWidget*> opened;
+        for (QWidget* each : ShownWindows())
+            if (before.count(each) == 0)
+                opened.push_back(each);
+        ASSERT_EQ(opened.size(), 1u) << "the menu item opened one window";
+        expectPlaced(opened.front());
+    }
+}
+
+TEST_F(DocumentWindowsTest, TheMainWindowShowsEveryMenu)
+{
+    QMainWindow* main = mApp.GetAudioControlWnd();
+    ASSERT_TRUE(main->isVisible());
+    QMenuBar* bar = main->menuBar();
+    ASSERT_FALSE(bar->actions().isEmpty());
+    for (QAction* menu : bar->actions()) {
+        const QRect place = bar->actionGeometry(menu);
+        EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
+        EXPECT_TRUE(bar->rect().contains(place)) << menu->text().toStdString() << " lies outside the bar";
+    }
+    const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    EXPECT_TRUE(more == nullptr || !more->isVisible()) << "no button holds the menus the bar has no room for";
+    EXPECT_TRUE(CWindowPlacement::AvailableArea(main).contains(CWindowPlacement::FrameOf(main)));
+}
+
+TEST_F(DocumentWindowsTest, AltAndAMenusLetterOpensThatMenuInAnEditor)
+{
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    CXWindow* window = editor->GetDocWindow();
+    QMenuBar* bar = window->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        Qt::Key key;
+        const char* menu;
+    };
+    for (const Case& c : {Case{Qt::Key_F, "File"}, Case{Qt::Key_E, "Edit"}, Case{Qt::Key_P, "Process"},
+                          Case{Qt::Key_M, "Markers"}, Case{Qt::Key_S, "Settings"}, Case{Qt::Key_U, "Plug-ins"},
+                          Case{Qt::Key_I, "MIDI"}, Case{Qt::Key_L, "PlayList"}, Case{Qt::Key_C, "CD"},
+                          Case{Qt::Key_W, "Window"}, Case{Qt::Key_H, "Help"}}) {
+        SCOPED_TRACE(c.menu);
+        QTest::keyClick(window, c.key, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(open, nullptr) << "no menu opened";
+        EXPECT_EQ(open->menuAction()->text().remove(QLatin1Char('&')).toStdString(), c.menu);
+        open->close();
+        QCoreApplication::processEvents();
+    }
 }

@@ -43,7 +43,7 @@ TEST_F(AppFixture, TheEditMenuServesTheDocumentInFrontFromTheMainWindow)
     CXCommandActions& actions = *app.GetCommandActions();
     QMenu* edit = nullptr;
     for (QAction* item : app.GetAudioControlWnd()->menuBar()->actions())
-        if (item->text() == "Edit")
+        if (item->text() == "&Edit")
             edit = item->menu();
     ASSERT_NE(edit, nullptr);
     std::vector<std::int32_t> commands;

@@ -3,6 +3,8 @@
 // start.
 #include "AppTestSupport.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
@@ -25,7 +27,7 @@ namespace {
 QMenu* SettingsMenu(RecordingApp& ioApp)
 {
     for (QAction* item : ioApp.GetAudioControlWnd()->menuBar()->actions())
-        if (item->text() == "Settings")
+        if (item->text() == "&Settings")
             return item->menu();
     return nullptr;
 }
@@ -64,11 +66,11 @@ TEST_F(AppFixture, TheTimeItemsNameWhatTheDisplaysShowAndAreKept)
     struct Case {
         const char* item;
         std::int16_t mode;
-        std::string (*shown)(double inFrame); // the ruler's label at a frame
+        std::string (*shown)(double inFrame); // the ruler's label at a frame, times to the nearest ms
     };
     const Case cases[] = {
         {"Samples", 1, [](double inFrame) { return std::to_string(static_cast<long long>(inFrame)); }},
-        {"Milliseconds", 3, [](double inFrame) { return std::to_string(static_cast<long long>(inFrame / 48.0)); }},
+        {"Milliseconds", 3, [](double inFrame) { return std::to_string(std::llround(inFrame / 48.0)); }},
         {"Seconds", 2,
          [](double inFrame) {
              char text[32];
@@ -77,7 +79,7 @@ TEST_F(AppFixture, TheTimeItemsNameWhatTheDisplaysShowAndAreKept)
          }},
         {"Time Code", 0,
          [](double inFrame) {
-             const auto ms = static_cast<long>(inFrame / 48.0);
+             const auto ms = static_cast<long>(std::llround(inFrame / 48.0));
              char text[32];
              std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%03ld", ms / 3600000, ms / 60000 % 60,
                            ms / 1000 % 60, ms % 1000);

@@ -61,8 +61,12 @@ TEST(MenuBarResourceTest, ADamagedTextIsRefusedWithItsLine)
              Case{"menu M\nend\n", "line 2: \"end\" without a submenu"},
              Case{"menu M\nlist\n", "line 2: a list without a name"},
              Case{"menu M\nbutton B\n", "line 2: an unknown entry \"button\""},
+             Case{"menu File&\n", "line 1: \"&\" marks no letter or digit in \"File&\""},
+             Case{"menu &-Top\n", "line 1: \"&\" marks no letter or digit in \"&-Top\""},
+             Case{"menu &Fi&le\n", "line 1: two mnemonics in \"&Fi&le\""},
+             Case{"menu &File\nmenu &format\n", "line 2: the mnemonic F of \"format\" is taken by \"File\""},
          }) {
-        std::vector<CXMenuBarResource::Menu> menus = {{"old", {}}};
+        std::vector<CXMenuBarResource::Menu> menus = {{"old", 0, {}}};
         std::string error;
         EXPECT_FALSE(CXMenuBarResource::Parse(c.text, menus, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
@@ -72,6 +76,49 @@ TEST(MenuBarResourceTest, ADamagedTextIsRefusedWithItsLine)
     std::string error;
     EXPECT_FALSE(CXMenuBarResource::Load("/nonexistent/MainMenu.txt", menus, error));
     EXPECT_FALSE(error.empty());
+}
+
+// The title's key is read without the mark; the bar shows the translated
+// title with the letter marked where it first appears, so that Alt+letter
+// opens the menu, and an "&" of the text itself stays an "&".
+TEST(MenuBarResourceTest, MenuTitlesCarryTheirMnemonics)
+{
+    std::vector<CXMenuBarResource::Menu> menus;
+    std::string error;
+    ASSERT_TRUE(CXMenuBarResource::Parse("menu &File\nmenu Pl&ug-ins\nmenu R&&&B\nmenu Plain\n", menus, error)) << error;
+    ASSERT_EQ(menus.size(), 4u);
+    const std::vector<std::pair<std::string, char>> read = {
+        {menus[0].title, menus[0].mnemonic}, {menus[1].title, menus[1].mnemonic},
+        {menus[2].title, menus[2].mnemonic}, {menus[3].title, menus[3].mnemonic}};
+    EXPECT_EQ(read, (std::vector<std::pair<std::string, char>>{{"File", 'F'}, {"Plug-ins", 'U'}, {"R&B", 'B'}, {"Plain", 0}}));
+
+    struct Case {
+        const char* text; // as the program's texts give it: "&" doubled
+        char mnemonic;
+        const char* shown;
+        QKeySequence key;
+    };
+    for (const Case& c : {
+             Case{"File", 'F', "&File", QKeySequence(Qt::ALT | Qt::Key_F)},
+             Case{"Plug-ins", 'U', "Pl&ug-ins", QKeySequence(Qt::ALT | Qt::Key_U)},
+             Case{"R&&B", 'B', "R&&&B", QKeySequence(Qt::ALT | Qt::Key_B)},
+             Case{"Datei", 'F', "Datei (&F)", QKeySequence(Qt::ALT | Qt::Key_F)},
+             Case{"Tom && Jerry", 0, "Tom && Jerry", QKeySequence()},
+         }) {
+        const QString shown = CXMenuBarResource::MarkMnemonic(QString::fromUtf8(c.text), c.mnemonic);
+        EXPECT_EQ(shown.toStdString(), c.shown) << c.text;
+        EXPECT_EQ(QKeySequence::mnemonic(shown), c.key) << c.text;
+    }
+
+    QMenuBar bar;
+    CXCommandActions actions;
+    CXMenuBarResource::Build(
+        menus, bar, actions, [](const std::string&) { return std::optional<std::int32_t>(); },
+        [](const std::string& inKey) { return inKey == "R&B" ? std::string("R&&B") : inKey; }, {});
+    std::vector<std::string> titles;
+    for (const QAction* action : bar.actions())
+        titles.push_back(action->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"&File", "Pl&ug-ins", "R&&&B", "Plain"}));
 }
 
 TEST(MenuBarResourceTest, BuildsSharedActionsLeavesOutUnknownNamesAndRemakesListsOnOpening)

@@ -55,7 +55,7 @@
 #include "CTimeDisplayerSetter.h"
 #include "CVELMOPrefManager.h"
 #include "CXAudioEffectDLG.h"
-#include "CXAudioFileEditorWnd.h"
+#include "CWindowPlacement.h"
 #include "CXAboutDLG.h"
 #include "CSamplerNetworkMngr.h"
 #include "CXCommandActions.h"
@@ -283,14 +283,8 @@ OSStatus CVelmoraApp::InitApplication()
         }());
         UpdateRecentDocMenus();
         StartupTrace::Mark("burner and recent files ready");
-        if (mControlWnd) {
-            // The main window stands at the top of the screen; editor windows
-            // open below it rather than over it.
-            if (const QScreen* screen = QGuiApplication::primaryScreen())
-                mControlWnd->move(screen->availableGeometry().topLeft());
+        if (mControlWnd)
             mControlWnd->show();
-            CXAudioFileEditorWnd::SetReservedScreenTop(mControlWnd->frameGeometry().height());
-        }
         CXSplashDLG::DisposeSplashDLGStaticInstance();
     } catch (const LException& inException) {
         const OSStatus code = inException.GetErrorCode();
@@ -470,6 +464,11 @@ OSStatus CVelmoraApp::CreateAudioControlWnd()
         BuildMenus();
         AppSetupCommands::AddAudioControlWnd(*mControlWnd, mDocManager.get());
         AppSetupCommands::AddDocumentsDrawer(*mControlWnd, mDocManager.get());
+        CWindowPlacement::WidenForMenuBar(mControlWnd.get(), *mControlWnd->menuBar());
+        // It stands at the top of the screen; new windows open below it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            mControlWnd->move(screen->availableGeometry().topLeft());
+        CWindowPlacement::SetMainWindow(mControlWnd.get());
     } catch (const std::bad_alloc&) {
         mControlWnd.reset();
         CAppError::DoErrorByID(kStartAlertList, 2, kStatusMemFull, 0);

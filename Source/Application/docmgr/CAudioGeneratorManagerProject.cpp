@@ -91,8 +91,12 @@ OSStatus CAudioGeneratorManager::ReadProjectData(CXStream* inStream, std::uint32
                 LException::ThrowIfNil(window);
                 int visible = 0;
                 *inStream >> visible;
-                CWindowBounds::RestoreBounds(window, CWindowBounds::Read(*inStream));
+                const Rect bounds = CWindowBounds::Read(*inStream);
+                CWindowBounds::RestoreBounds(window, bounds);
                 window->setVisible(visible == 1);
+                // Its frame is known once it is shown: the stored frame again.
+                if (visible == 1)
+                    CWindowBounds::RestoreBounds(window, bounds);
             }
         }
     } catch (const LException& e) {

@@ -70,14 +70,15 @@ bool IsShown(const QPointer<CXWindow>& inWindow)
     return inWindow && inWindow->isVisible();
 }
 
-// A window hidden by a deactivation that hides it remembers to come back.
+// A window hidden by a deactivation that hides it remembers to come back;
+// a drawer keeps the room its window gave it until then.
 void HideForDeactivation(CXWindow* inWindow, bool& outReopen)
 {
     if (inWindow == nullptr || !inWindow->ShouldHideOnDeactivated())
         return;
     outReopen = inWindow->isVisible();
     if (outReopen)
-        ShowWindow(inWindow, false);
+        inWindow->hide();
 }
 
 } // namespace

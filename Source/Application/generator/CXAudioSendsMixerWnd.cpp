@@ -6,10 +6,12 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "CAudioExtSendsMgr.h"
 #include "CCommandHandler.h"
+#include "CWindowPlacement.h"
 #include "CXAudioRetMixerGUI.h"
 
 namespace {
@@ -81,6 +83,15 @@ void CXAudioSendsMixerWnd::FitToColumn(bool inOpening)
     } else if (height() > column) {
         resize(width, column);
     }
+}
+
+void CXAudioSendsMixerWnd::showEvent(QShowEvent* inEvent)
+{
+    QWidget::showEvent(inEvent);
+    if (mShownOnce || inEvent->spontaneous())
+        return;
+    mShownOnce = true;
+    CWindowPlacement::PlaceNew(this);
 }
 
 void CXAudioSendsMixerWnd::UpdateSlots()

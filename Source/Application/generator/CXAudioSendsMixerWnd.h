@@ -28,6 +28,11 @@ public:
     CXAudioRetMixerGUI* GetRetMixerGUI() const { return mRetMixerGUI; }
     QScrollArea* GetScrollArea() const { return mScroller; }
 
+protected:
+    // The first show places the window as a new one, unless it was given a
+    // place (a stored one).
+    void showEvent(QShowEvent* inEvent) override;
+
 private:
     // The window's height limit follows the column.
     void FitToColumn(bool inOpening);
@@ -35,4 +40,5 @@ private:
     CCommandHandler* mHandler = nullptr;
     QScrollArea* mScroller = nullptr;
     CXAudioRetMixerGUI* mRetMixerGUI = nullptr;
+    bool mShownOnce = false;
 };

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "CXDocWindow.h"
+#include "CXDrawerWindow.h"
 #include "CXWindowedApplication.h"
 #include "ControlID.h"
 #include "MacTypes.h"
@@ -27,12 +28,17 @@ CXCommandActions* sCurrent = nullptr;
 // are meant for the document in front.
 QPointer<CXDocWindow> sLastDocWindow;
 
-// The window commands go to: the active window, or the window behind the
-// active sheet; with another window active (the main window with the menu
+// The window commands go to: the active window (for a drawer, the window
+// it belongs to), or the window behind the active sheet; with another window active (the main window with the menu
 // bar), the document window active last, while it is shown.
 CXWindow* TargetWindow()
 {
     QWidget* active = QApplication::activeWindow();
+    // A drawer belongs to its window: the menus and keys used while it has
+    // the focus act on that window (it carries no menu bar of its own).
+    if (const auto* drawer = dynamic_cast<CXDrawerWindow*>(active); drawer != nullptr)
+        if (auto* owner = dynamic_cast<CXWindow*>(drawer->GetDrawerParent()); owner != nullptr)
+            return owner;
     if (auto* window = dynamic_cast<CXWindow*>(active))
         return window;
     if (active != nullptr && active->parentWidget() != nullptr)

@@ -1,5 +1,6 @@
 #include "CXMenuBarResource.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,32 @@ bool IsKnownKey(const std::string& inKey)
         if (key[i].key() == Qt::Key_unknown)
             return false;
     return true;
+}
+
+// A menu's title without its mnemonic's mark, and the letter marked; an
+// error for a mark that marks nothing or a second mark.
+std::optional<std::string> ReadTitle(const std::string& inText, std::string& outTitle, char& outMnemonic)
+{
+    outTitle.clear();
+    outMnemonic = 0;
+    for (std::size_t i = 0; i < inText.size(); ++i) {
+        if (inText[i] != '&') {
+            outTitle += inText[i];
+            continue;
+        }
+        if (i + 1 < inText.size() && inText[i + 1] == '&') {
+            outTitle += '&';
+            ++i;
+            continue;
+        }
+        const char letter = i + 1 < inText.size() ? inText[i + 1] : '\0';
+        if (std::isalnum(static_cast<unsigned char>(letter)) == 0)
+            return "\"&\" marks no letter or digit in \"" + inText + "\"";
+        if (outMnemonic != 0)
+            return "two mnemonics in \"" + inText + "\"";
+        outMnemonic = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    }
+    return std::nullopt;
 }
 
 // The first word of a line and what follows it.
@@ -191,7 +218,14 @@ bool CXMenuBarResource::Parse(const std::string& inText, std::vector<Menu>& outM
                 return fail("a menu inside a submenu (missing \"end\")");
             if (rest.empty())
                 return fail("a menu without a title");
-            menus.push_back({rest, {}});
+            Menu menu;
+            if (const std::optional<std::string> wrong = ReadTitle(rest, menu.title, menu.mnemonic))
+                return fail(*wrong);
+            for (const Menu& other : menus)
+                if (menu.mnemonic != 0 && other.mnemonic == menu.mnemonic)
+                    return fail(std::string("the mnemonic ") + menu.mnemonic + " of \"" + menu.title +
+                                "\" is taken by \"" + other.title + "\"");
+            menus.push_back(std::move(menu));
             open.assign(1, &menus.back().entries);
             continue;
         }
@@ -258,6 +292,18 @@ std::vector<std::string> CXMenuBarResource::Build(const std::vector<Menu>& inMen
     auto* builder = new Builder{ioBar, ioActions, inLookup, inTexts, inLists, {}};
     QObject::connect(&ioBar, &QObject::destroyed, [builder] { delete builder; });
     for (const Menu& menu : inMenus)
-        builder->AddEntries(ioBar.addMenu(QString::fromStdString(inTexts(menu.title))), menu.entries);
+        builder->AddEntries(ioBar.addMenu(MarkMnemonic(QString::fromStdString(inTexts(menu.title)), menu.mnemonic)),
+                            menu.entries);
     return builder->unknown;
+}
+
+QString CXMenuBarResource::MarkMnemonic(const QString& inText, char inMnemonic)
+{
+    if (inMnemonic == 0)
+        return inText;
+    const QChar letter = QLatin1Char(inMnemonic);
+    const qsizetype at = inText.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return inText + QStringLiteral(" (&") + letter.toUpper() + QLatin1Char(')');
+    return inText.left(at) + QLatin1Char('&') + inText.mid(at);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // CXMenuBarResource: a menu bar described by a text resource, read at
 // start-up and built over the shared action set. One entry a line:
-//   menu <title>                        a menu of the bar
+//   menu <title>                        a menu of the bar; "&" before a letter of the
+//                                       title makes it the menu's mnemonic (Alt+letter
+//                                       opens it), "&&" is an "&"; each letter once a bar
 //   item <Command> | <text> [| <key>]   an item; the key in portable text ("Ctrl+Shift+S")
 //   submenu <Command> | <title>         an item with a submenu, up to its "end"; the
 //   end                                 command names the parent (recent files, plug-ins),
@@ -24,6 +26,7 @@
 class CXCommandActions;
 class QMenu;
 class QMenuBar;
+class QString;
 
 class CXMenuBarResource {
 public:
@@ -37,7 +40,8 @@ public:
         int line = 0;
     };
     struct Menu {
-        std::string title;
+        std::string title; // without the mnemonic's mark: the key of its text
+        char mnemonic = 0; // the letter or digit Alt opens the menu with; 0 for none
         std::vector<Entry> entries;
     };
     // One item of a list: the command it sends and its text.
@@ -63,6 +67,12 @@ public:
                                           CXCommandActions& ioActions, const CommandLookup& inLookup,
                                           const TextLookup& inTexts,
                                           const std::map<std::string, ListFiller>& inLists);
+
+    // A menu title as the bar shows it: the text (where "&" is already
+    // "&&") with the mnemonic marked at the first place the letter appears
+    // in either case, or after it in brackets when it does not appear (a
+    // translated title).
+    static QString MarkMnemonic(const QString& inText, char inMnemonic);
 
     // The property of a list's items, and of the hidden item that marks the
     // list's place: the list's name.

@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 
 #include "CXWindow.h"
@@ -13,6 +18,17 @@ namespace {
 
 // A title bar and a thin border, as most window managers draw them.
 constexpr QMargins kUsualFrame{4, 30, 4, 4};
+
+// The property that marks the windows placed here.
+constexpr const char* kPlacedProperty = "velmoraPlaced";
+
+QPointer<QWidget> sMainWindow;
+QPointer<QWidget> sLastPlaced;
+
+bool WasPlaced(const QWidget* inWindow)
+{
+    return inWindow != nullptr && inWindow->property(kPlacedProperty).toBool();
+}
 
 bool HasKnownFrame(const QWidget* inWindow)
 {
@@ -122,4 +138,113 @@ void CWindowPlacement::KeepOnScreen(QWidget* ioWindow)
         ioWindow->move(fitted.topLeft());
     else
         SetFrame(ioWindow, fitted);
+}
+
+void CWindowPlacement::SetMainWindow(QWidget* inWindow)
+{
+    sMainWindow = inWindow;
+}
+
+QRect CWindowPlacement::NewWindowArea(const QWidget* inWindow)
+{
+    QRect area = AvailableArea(inWindow);
+    // A main window not shown yet comes up at the end of the start-up: the
+    // windows the start-up opens already leave its place free.
+    const bool comingUp = sMainWindow != nullptr && !sMainWindow->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (sMainWindow == nullptr || sMainWindow == inWindow || (!sMainWindow->isVisible() && !comingUp))
+        return area;
+    const QRect main = FrameOf(sMainWindow);
+    const int below = main.bottom() + 1;
+    if (main.intersects(area) && below > area.top() && area.bottom() + 1 - below >= area.height() / 2)
+        area.setTop(below);
+    return area;
+}
+
+QRect CWindowPlacement::FrontFrame(const QWidget* inNew)
+{
+    const QWidget* active = QApplication::activeWindow();
+    const QWidget* front = active != nullptr && active != inNew && WasPlaced(active) ? active : sLastPlaced.data();
+    if (front == nullptr || front == inNew || !front->isVisible())
+        return {};
+    return FrameOf(front);
+}
+
+void CWindowPlacement::NotePlaced(QWidget* inWindow)
+{
+    if (inWindow == nullptr)
+        return;
+    inWindow->setProperty(kPlacedProperty, true);
+    sLastPlaced = inWindow;
+}
+
+void CWindowPlacement::PlaceNew(QWidget* ioWindow)
+{
+    if (ioWindow == nullptr)
+        return;
+    if (ioWindow->testAttribute(Qt::WA_Moved)) {
+        KeepOnScreen(ioWindow);
+    } else {
+        const QRect area = NewWindowArea(ioWindow);
+        const QRect frame = FrameOf(ioWindow);
+        const QRect placed = Cascade(FrontFrame(ioWindow), frame.size(), area);
+        if (placed.size() == frame.size())
+            ioWindow->move(placed.topLeft());
+        else
+            SetFrame(ioWindow, placed);
+    }
+    NotePlaced(ioWindow);
+}
+
+int CWindowPlacement::MenuBarWidth(QMenuBar& ioBar)
+{
+    // The titles laid out in a row as the bar lays them out: each title's
+    // text (its mnemonic's mark not drawn) grown by the style, a spacing
+    // between them, and the bar's margins and panel at both ends.
+    ioBar.ensurePolished();
+    const QStyle* style = ioBar.style();
+    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, &ioBar);
+    const int margin = style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, &ioBar);
+    const int panel = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, &ioBar);
+    const int iconSize = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &ioBar);
+    const QFontMetrics metrics = ioBar.fontMetrics();
+    int width = 2 * (panel + margin) + spacing;
+    for (QAction* action : ioBar.actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        QStyleOptionMenuItem option;
+        option.initFrom(&ioBar);
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.checkType = QStyleOptionMenuItem::NotCheckable;
+        option.text = action->text();
+        option.icon = action->icon();
+        option.menuRect = ioBar.rect();
+        QSize size;
+        if (!action->icon().isNull()) {
+            size = QSize(iconSize, iconSize);
+        } else if (!option.text.isEmpty()) {
+            QString shown = option.text;
+            shown.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            shown.remove(QLatin1Char('&'));
+            shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+            size = QSize(metrics.horizontalAdvance(shown), metrics.height());
+        }
+        size = style->sizeFromContents(QStyle::CT_MenuBarItem, &option, size, &ioBar);
+        if (!size.isEmpty())
+            width += size.width() + spacing;
+    }
+    return width;
+}
+
+void CWindowPlacement::WidenForMenuBar(QWidget* ioWindow, QMenuBar& ioBar)
+{
+    if (ioWindow == nullptr)
+        return;
+    const QMargins frame = FrameMargins(ioWindow);
+    const QRect area = AvailableArea(ioWindow);
+    int wanted = MenuBarWidth(ioBar);
+    if (!area.isEmpty())
+        wanted = std::min(wanted, area.width() - frame.left() - frame.right());
+    ioWindow->setMinimumWidth(std::max(ioWindow->minimumWidth(), wanted));
+    if (ioWindow->width() < wanted)
+        ioWindow->resize(wanted, ioWindow->height());
 }

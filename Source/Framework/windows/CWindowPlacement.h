@@ -1,15 +1,17 @@
 #pragma once
-// CWindowPlacement: where windows go on the screen. A new document window is
-// cascaded a step below and right of the window in front (back to the
-// area's corner when the step would take it too far), and every placed or
-// restored window is kept whole inside the screen's available area (without
-// panels and docks), title bar included. Before a window is first shown the
+// CWindowPlacement: where windows go on the screen. A new document or tool
+// window is cascaded a step below and right of the window in front (back to
+// the area's corner when the step would take it too far), below the
+// program's main window, and every placed or restored window is kept whole
+// inside the screen's available area (without panels and docks), title bar
+// included. Before a window is first shown the
 // window manager has not told its frame yet: the frame of another decorated
 // window of the program, else a usual title bar, stands in for it.
 
 #include <QMargins>
 #include <QRect>
 
+class QMenuBar;
 class QScreen;
 class QWidget;
 
@@ -41,4 +43,30 @@ public:
     // Moves the window, shrinking it where it must, until its frame is whole
     // inside the available area.
     static void KeepOnScreen(QWidget* ioWindow);
+
+    // The program's main window (none by default): new windows open below
+    // it while it is shown.
+    static void SetMainWindow(QWidget* inWindow);
+    // Where new windows open: the available area below the main window's
+    // frame (shown, or not shown yet), or the whole area when the main
+    // window is hidden or would leave less than half of it.
+    static QRect NewWindowArea(const QWidget* inWindow);
+    // The frame a new window cascades on: the window in front when it was
+    // placed here, else the window placed last while it is shown; empty for
+    // none.
+    static QRect FrontFrame(const QWidget* inNew);
+    // Marks the window as placed: the next new window may cascade on it.
+    static void NotePlaced(QWidget* inWindow);
+    // The first place of a window about to be shown for the first time: a
+    // place the program gave it (a stored one) is kept, moved in where it
+    // does not fit; else the window, its size kept where the area allows,
+    // is cascaded in the area for new windows.
+    static void PlaceNew(QWidget* ioWindow);
+
+    // The width a menu bar needs to show every menu's title, without the
+    // button that holds the titles that do not fit.
+    static int MenuBarWidth(QMenuBar& ioBar);
+    // Makes the window that carries the bar at least that wide, and keeps it
+    // so, as far as the available area lets it: every menu stays at hand.
+    static void WidenForMenuBar(QWidget* ioWindow, QMenuBar& ioBar);
 };

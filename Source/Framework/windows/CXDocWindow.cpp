@@ -7,12 +7,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QTextEdit>
 
 #include <algorithm>
 
 #include "CAppError.h"
 #include "CCommandHandler.h"
+#include "CWindowPlacement.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -179,9 +181,18 @@ bool CXDocWindow::eventFilter(QObject* inWatched, QEvent* inEvent)
     return true;
 }
 
+void CXDocWindow::PlaceOnFirstShow()
+{
+    CWindowPlacement::PlaceNew(this);
+}
+
 void CXDocWindow::showEvent(QShowEvent* inEvent)
 {
     CXWindow::showEvent(inEvent);
+    if (!mShownOnce && !inEvent->spontaneous()) {
+        mShownOnce = true;
+        PlaceOnFirstShow();
+    }
     // Buttons are pressed with the mouse; the keys stay with the document.
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         button->setFocusPolicy(Qt::NoFocus);

@@ -52,10 +52,16 @@ public:
 
 protected:
     bool eventFilter(QObject* inWatched, QEvent* inEvent) override;
+    // The first show places the window (PlaceOnFirstShow).
     void showEvent(QShowEvent* inEvent) override;
+    // Where the window goes when it is shown for the first time: a stored
+    // place is kept, else it cascades on the window in front below the
+    // main window (CWindowPlacement::PlaceNew).
+    virtual void PlaceOnFirstShow();
 
 private:
     CCommandHandler* mHandler = nullptr;
+    bool mShownOnce = false;
     // Keys whose press the document took from a control.
     std::vector<int> mTakenKeys;
 };

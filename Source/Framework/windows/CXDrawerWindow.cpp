@@ -125,6 +125,13 @@ void CXDrawerWindow::Show()
 void CXDrawerWindow::Hide()
 {
     hide();
+    GiveBackRoom();
+}
+
+void CXDrawerWindow::Close()
+{
+    CXWindow::Close();
+    GiveBackRoom();
 }
 
 OSStatus CXDrawerWindow::ToggleDrawer()
@@ -155,7 +162,30 @@ void CXDrawerWindow::MakeRoomBesideParent(std::uint32_t inEdge)
         narrowed.setRight(std::min(narrowed.right(), room.right() - need));
     if (narrowed.width() < kLeastParentWidth)
         return;
+    if (mRoomEdge == kWindowEdgeDefault)
+        mParentWidthBefore = frame.width();
+    mRoomEdge = inEdge;
+    mParentWidthLeft = narrowed.width();
     CWindowPlacement::SetFrame(mDrawerParent, narrowed);
+}
+
+void CXDrawerWindow::GiveBackRoom()
+{
+    const std::uint32_t edge = mRoomEdge;
+    mRoomEdge = kWindowEdgeDefault;
+    if (edge == kWindowEdgeDefault || !mDrawerParent)
+        return;
+    QRect frame = CWindowPlacement::FrameOf(mDrawerParent);
+    // A parent the user has resized since keeps the width it was given.
+    if (frame.width() != mParentWidthLeft)
+        return;
+    if (edge == kWindowEdgeLeft)
+        frame.setLeft(frame.right() + 1 - mParentWidthBefore);
+    else
+        frame.setWidth(mParentWidthBefore);
+    mPlacing = true; // the drawer is closed: nothing to place beside the parent
+    CWindowPlacement::SetFrame(mDrawerParent, CWindowPlacement::FitInto(frame, CWindowPlacement::AvailableArea(mDrawerParent)));
+    mPlacing = false;
 }
 
 void CXDrawerWindow::PlaceAgainstParent()

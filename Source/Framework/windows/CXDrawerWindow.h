@@ -4,7 +4,9 @@
 // edge of the parent (left by default) while the parent moves or resizes.
 // Where the screen has no room on either side of the parent, the parent
 // gives up the room on the drawer's side, so that the drawer never covers
-// it. Show opens it, Hide closes it; both finish at once. The leading and
+// it; it gets that room back when the drawer is closed (Hide, the close
+// box), unless it was resized meanwhile. Show opens it, Hide closes it; both
+// finish at once. A drawer only hidden for a while (hide) keeps the room. The leading and
 // trailing offsets shorten it at the parent's top (left) and bottom (right)
 // ends.
 
@@ -46,6 +48,8 @@ public:
     virtual void Show();
     virtual void Hide();
     virtual OSStatus ToggleDrawer();
+    // The close box closes the drawer as Hide does.
+    void Close() override;
 
     virtual OSStatus SetDrawerParent(QWidget* inParentWindow);
     virtual QWidget* GetDrawerParent() const { return mDrawerParent; }
@@ -109,7 +113,15 @@ private:
     QSize FrameSize() const;
     // Narrows the parent when neither side has room for a side drawer.
     void MakeRoomBesideParent(std::uint32_t inEdge);
+    // Widens the parent again by the room it gave up, while it still has the
+    // width it was narrowed to.
+    void GiveBackRoom();
     bool mPlacing = false;
+    // The room taken from the parent: on which side, how wide the parent
+    // was before and how wide it was left.
+    std::uint32_t mRoomEdge = kWindowEdgeDefault;
+    int mParentWidthBefore = 0;
+    int mParentWidthLeft = 0;
     QPointer<QWidget> mDrawerParent;
     std::uint32_t mPreferredEdge = kWindowEdgeDefault;
     float mLeading = 0.0f;

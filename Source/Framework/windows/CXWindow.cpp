@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "CXCommandActions.h"
@@ -120,10 +119,11 @@ OSStatus CXWindow::MoveWindowBy(std::int16_t inDX, std::int16_t inDY)
 
 OSStatus CXWindow::MaximazeWindowToMainDisplay(std::int16_t inLeftMargin, std::int16_t inTopMargin)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    if (QGuiApplication::primaryScreen() == nullptr)
         return kStatusParamErr;
-    QRect area = screen->availableGeometry();
+    // The program's main window stands at the top of the screen and carries
+    // the menus: the area left below it is the room windows are given.
+    QRect area = CWindowPlacement::NewWindowArea(this);
     if (area.width() > inLeftMargin)
         area.setLeft(area.left() + inLeftMargin);
     if (area.height() > inTopMargin)

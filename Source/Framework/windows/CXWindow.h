@@ -35,8 +35,9 @@ public:
     OSStatus ResizeWindowTo(std::int16_t inWidth, std::int16_t inHeight);
     OSStatus MoveWindowBy(std::int16_t inDX, std::int16_t inDY);
     OSStatus MoveTopLeftOfContentTo(std::int16_t inH, std::int16_t inV);
-    // Fills the main screen's available area (without panels and docks), less
-    // a left and a top margin where the area is larger than the margin.
+    // Fills the main screen's available area (without panels and docks)
+    // below the program's main window while that is shown, less a left and
+    // a top margin where the area is larger than the margin.
     OSStatus MaximazeWindowToMainDisplay(std::int16_t inLeftMargin, std::int16_t inTopMargin);
     OSStatus SetContentSize(std::int16_t inWidth, std::int16_t inHeight);
     // Moves the content's views inSignature inFirstID to inFirstID + 2

@@ -8,11 +8,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QResizeEvent>
-#include <QScreen>
 
 #include "CAudioFile.h"
 #include "CAudioSample.h"
@@ -39,22 +36,6 @@ namespace {
 constexpr ControlID kInfoLineID{TypeCode("info"), 1};
 constexpr std::int32_t kWindowButtons[3] = {6000, 6001, 6002};
 constexpr std::int32_t kWindowButtonCommands[3] = {4010, 1301, 40171};
-
-// The editor placed last: the next one cascades on it while it is shown.
-QPointer<CXAudioFileEditorWnd> sLastPlaced;
-
-// The frame of the editor a new one cascades on: the one in front, else the
-// one placed last; empty when no other editor is shown.
-QRect FrontEditorFrame(const CXAudioFileEditorWnd* inNew)
-{
-    auto* active = dynamic_cast<CXAudioFileEditorWnd*>(QApplication::activeWindow());
-    const CXAudioFileEditorWnd* front = active != nullptr && active != inNew ? active : sLastPlaced.data();
-    if (front == nullptr || front == inNew || !front->isVisible())
-        return {};
-    return front->frameGeometry() != front->geometry()
-               ? front->frameGeometry()
-               : QRect(front->pos(), front->size().grownBy(CWindowPlacement::FrameMargins(front)));
-}
 
 } // namespace
 
@@ -196,22 +177,24 @@ Rect CXAudioFileEditorWnd::GetBoundsToStore() const
     return mReadBounds ? *mReadBounds : CWindowBounds::GetGlobalBounds(this);
 }
 
+void CXAudioFileEditorWnd::PlaceOnFirstShow()
+{
+    if (!mPlaced) {
+        mPlaced = true;
+        // Each new editor fills the area for new windows, a step below and
+        // right of the window in front.
+        const QRect area = CWindowPlacement::NewWindowArea(this);
+        PlaceInArea(CWindowPlacement::Cascade(CWindowPlacement::FrontFrame(this), area.size(), area));
+    }
+    CWindowPlacement::NotePlaced(this);
+}
+
 void CXAudioFileEditorWnd::showEvent(QShowEvent* inEvent)
 {
+    const bool placing = !mPlaced;
     CXDocWindow::showEvent(inEvent);
     mReadBounds.reset();
-    if (mPlaced)
-        return;
-    mPlaced = true;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        if (area.height() > 2 * sReservedScreenTop)
-            area.setTop(area.top() + sReservedScreenTop);
-        // Each new editor a step below and right of the one in front.
-        PlaceInArea(CWindowPlacement::Cascade(FrontEditorFrame(this), area.size(), area));
-        sLastPlaced = this;
-    }
-    if (mWaveEditor != nullptr && mWaveEditor->GetScrollingView() != nullptr)
+    if (placing && mPlaced && mWaveEditor != nullptr && mWaveEditor->GetScrollingView() != nullptr)
         mWaveEditor->GetScrollingView()->DoHFullZoomOut();
 }
 

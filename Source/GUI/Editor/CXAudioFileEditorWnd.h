@@ -54,9 +54,7 @@ public:
     CXAudioBusGUI* GetBusStrip() const { return mBusStrip.get(); }
     CAudioSample* GetAudioSample() const { return mSample; }
     // Fills inArea (the window's frame included), shrinking below the
-    // interface file's size where the area is smaller. A new window fills
-    // the screen's area below the reserved band, cascaded a step below and
-    // right of the editor in front.
+    // interface file's size where the area is smaller.
     void PlaceInArea(const QRect& inArea);
     // Bounds set before the first show (a project's) stay: no placement then.
     void KeepPlacement() { mPlaced = true; }
@@ -66,10 +64,6 @@ public:
     // loads (its frame is only known once it is on the screen).
     void SetReadBounds(const Rect& inBounds) { mReadBounds = inBounds; }
     Rect GetBoundsToStore() const;
-    // The band at the top of the screen that editor windows leave free (the
-    // application's main window stands there).
-    static void SetReservedScreenTop(int inHeight) { sReservedScreenTop = inHeight; }
-    static int GetReservedScreenTop() { return sReservedScreenTop; }
     // Refreshes the line of the file's parameters.
     virtual void DoUpdateAudioFileInfo();
     // The text of that line: "<rate> Hz, <bits>-bit, <channels>, <duration>",
@@ -78,9 +72,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* inEvent) override;
-    // The first show places the window on the screen below the reserved
-    // band and shows the whole file.
+    // A window placed on its first show shows the whole file.
     void showEvent(QShowEvent* inEvent) override;
+    // A new window fills the area for new windows (below the main window),
+    // cascaded on the window in front; bounds set before (a project's) stay.
+    void PlaceOnFirstShow() override;
 
 private:
     OSStatus BuildViews();
@@ -97,5 +93,4 @@ private:
     bool mBuilt = false;
     bool mPlaced = false;
     std::optional<Rect> mReadBounds;
-    static inline int sReservedScreenTop = 0;
 };

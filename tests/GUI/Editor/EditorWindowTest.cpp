@@ -17,6 +17,7 @@
 
 #include "CCommandHandler.h"
 #include "CXAudioBusSetterGUI.h"
+#include "CWindowPlacement.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXAudioGeneratorPlayCtrlGUI.h"
 #include "CXAudioSampleFrameWindowView.h"
@@ -26,6 +27,7 @@
 #include "CXPlaybackPositionGUI.h"
 #include "CXRulerCornerView.h"
 #include "CXTextControl.h"
+#include "CXTimeRulerView.h"
 #include "CXWaveEditorView.h"
 #include "EditorTestSupport.h"
 #include "../../Framework/FrameworkTestSupport.h"
@@ -118,14 +120,46 @@ TEST_F(EditorWindowTest, InitializeBuildsEveryViewOnTheSample)
     EXPECT_NE(mEditor->GetMarkerLayer(), nullptr);
 }
 
+// A 6-second file seen whole: the zoom steps leave room right of the file,
+// and the time ruler's scale stops where the file ends, with the end's time
+// as its last label; every time on it lies over the waveform's frame.
+TEST_F(EditorWindowTest, TheTimeRulerEndsWhereTheFileEnds)
+{
+    constexpr double kRate = 44100.0;
+    Build(static_cast<std::uint32_t>(6 * kRate));
+    CXAudioSampleScrollingGUI* scrolling = mEditor->GetScrollingView();
+    CXTimeRulerView* ruler = mEditor->GetTimeRuler();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_LT(scrolling->GetImageWidth(), scrolling->width()) << "the whole file with room right of it";
+    const auto inWindow = [&](const QWidget* inView, double inX) {
+        return inView->mapTo(mWindow.get(), QPointF(inX, 0.0)).x();
+    };
+    const auto waveX = [&](double inFrame) {
+        return inWindow(scrolling, scrolling->ImageToFrameX(scrolling->SampleFrameToImage(inFrame)));
+    };
+    for (const double seconds : {0.0, 1.0, 2.5, 5.0, 6.0})
+        EXPECT_NEAR(inWindow(ruler, ruler->SampleFrameToXCoord(seconds * kRate)), waveX(seconds * kRate), 1.0)
+            << seconds << " s";
+
+    const std::vector<CXTimeRulerView::Tick> ticks = ruler->TicksBetween(0, ruler->width());
+    ASSERT_FALSE(ticks.empty());
+    const CXTimeRulerView::Tick& last = ticks.back();
+    EXPECT_TRUE(last.labelled && last.end) << "the last label is the file's end";
+    EXPECT_NEAR(inWindow(ruler, last.x), waveX(6 * kRate), 1.0) << "and sits where the file ends";
+    EXPECT_EQ(ruler->LabelOf(last, 3), "6000") << "reading its time in milliseconds";
+}
+
 TEST_F(EditorWindowTest, ANewWindowFitsTheScreenAndShowsTheWholeFile)
 {
-    CXAudioFileEditorWnd::SetReservedScreenTop(40);
-    Build();
-    CXAudioFileEditorWnd::SetReservedScreenTop(0);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main(nullptr, Qt::Window);
+    main.setGeometry(screen.left(), screen.top(), 300, 40);
+    main.show();
+    CWindowPlacement::SetMainWindow(&main);
+    Build();
+    CWindowPlacement::SetMainWindow(nullptr);
     EXPECT_TRUE(screen.adjusted(0, 40, 0, 0).contains(mWindow->frameGeometry()))
-        << "below the reserved band, inside the screen";
+        << "below the main window, inside the screen";
     CXAudioSampleScrollingGUI* scrolling = mEditor->GetScrollingView();
     EXPECT_EQ(scrolling->width(), mWindow->width() - 44) << "the waveform takes the window's width";
     EXPECT_EQ(scrolling->GetOriginX(), 0);

@@ -61,15 +61,53 @@ std::vector<CXTimeRulerView::Tick> CXTimeRulerView::TicksBetween(int inLeft, int
         const std::int64_t k = view->FrameToImageX(x) / kTickSpacing;
         ticks.push_back(Tick{x, k % kTicksPerLabel == 0});
     }
+    const std::optional<double> end = EndX();
+    if (!end)
+        return ticks;
+    const int endX = static_cast<int>(std::lround(*end));
+    std::erase_if(ticks, [endX](const Tick& inTick) { return inTick.x >= endX; });
+    if (endX >= 0 && endX < inRight)
+        ticks.push_back(Tick{endX, true, true});
     return ticks;
+}
+
+std::optional<double> CXTimeRulerView::EndX() const
+{
+    const CXWaveformGUI* view = GetWaveformView();
+    const std::optional<double> end = view != nullptr ? view->GetAudioEndImageX() : std::nullopt;
+    if (!end)
+        return std::nullopt;
+    return view->ImageToFrameX(*end);
 }
 
 std::string CXTimeRulerView::LabelAt(int inX, std::int16_t inMode) const
 {
     const CXWaveformGUI* view = GetWaveformView();
+    return view != nullptr ? LabelAtImage(static_cast<double>(view->FrameToImageX(inX)), inMode) : std::string();
+}
+
+std::string CXTimeRulerView::LabelOf(const Tick& inTick, std::int16_t inMode) const
+{
+    const CXWaveformGUI* view = GetWaveformView();
+    const std::optional<double> end = inTick.end && view != nullptr ? view->GetAudioEndImageX() : std::nullopt;
+    return end ? LabelAtImage(*end, inMode) : LabelAt(inTick.x, inMode);
+}
+
+QRectF CXTimeRulerView::LabelBox(const Tick& inTick, const std::string& inText, const QFontMetricsF& inMetrics) const
+{
+    const double textWidth = inMetrics.horizontalAdvance(QString::fromStdString(inText));
+    double left = inTick.x + 2.0;
+    if (inTick.end && left + textWidth > width())
+        left = inTick.x - 2.0 - textWidth;
+    return {left, 0.0, textWidth, static_cast<double>(height())};
+}
+
+std::string CXTimeRulerView::LabelAtImage(double inImageX, std::int16_t inMode) const
+{
+    const CXWaveformGUI* view = GetWaveformView();
     if (view == nullptr)
         return {};
-    const auto image = static_cast<double>(view->FrameToImageX(inX));
+    const double image = inImageX;
     switch (inMode) {
     // Times round to the nearest millisecond, as the status line and the
     // time fields show them.
@@ -114,14 +152,22 @@ void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
     std::vector<QLine> lines;
     const std::int16_t mode = GetDisplayMode();
     const QFontMetricsF metrics(ioPainter.font());
-    for (const Tick& tick : TicksBetween(inLeft, inRight)) {
+    const std::vector<Tick> ticks = TicksBetween(inLeft, inRight);
+    // The end's label first: the others give way to it.
+    std::optional<QRectF> endBox;
+    for (const Tick& tick : ticks)
+        if (tick.end)
+            endBox = LabelBox(tick, LabelOf(tick, mode), metrics).adjusted(-4.0, 0.0, 4.0, 0.0);
+    for (const Tick& tick : ticks) {
         if (tick.labelled) {
-            const std::string text = LabelAt(tick.x, mode);
+            const std::string text = LabelOf(tick, mode);
+            const QRectF place = LabelBox(tick, text, metrics);
             // A label that the right edge would cut is left out: it shows
             // whole once the image scrolls it in.
-            const bool fits = tick.x + 2 + metrics.horizontalAdvance(QString::fromStdString(text)) <= width();
-            Rect box{0, static_cast<std::int16_t>(tick.x + 2), static_cast<std::int16_t>(bottom - kShortTick - 6),
-                     static_cast<std::int16_t>(std::min(tick.x + 200, 32767))};
+            const bool fits = place.right() <= width() && (tick.end || !endBox || !place.intersects(*endBox));
+            const int left = static_cast<int>(std::floor(place.left()));
+            Rect box{0, static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom - kShortTick - 6),
+                     static_cast<std::int16_t>(std::min(left + 200, 32767))};
             if (fits)
                 CGraphicUtilities::DrawText(&text, &box, 0, &ioPainter);
         }

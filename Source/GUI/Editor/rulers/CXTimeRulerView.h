@@ -2,19 +2,26 @@
 // CXTimeRulerView: the time scale above a waveform view: a short tick every
 // 10 pixels of the waveform image and a long, labelled tick every 100, in the
 // application-wide time display mode (0 clock time, 1 sample frames,
-// 2 seconds, 3 milliseconds). Every tick is computed from the waveform
+// 2 seconds, 3 milliseconds). Over a view of one file the scale stops where
+// the file ends, with a long tick labelled with the file's end; a label that
+// would run into that one is left out. Every tick is computed from the waveform
 // view's image coordinates on each draw, so the ruler follows its scrolling
 // and zoom. Dragging in the ruler drags the waveform sideways through the
 // waveform view's hooks; the marker heads it shows are painted by the editor
 // window's marker panes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <QRectF>
 
 #include "CTimeDisplayer.h"
 #include "CXRulerView.h"
 #include "CXRulerViewPrms.h"
+
+class QFontMetricsF;
 
 class CXTimeRulerView : public CXRulerView, public CTimeDisplayer {
 public:
@@ -28,6 +35,7 @@ public:
     struct Tick {
         int x = 0;          // ruler x
         bool labelled = false;
+        bool end = false;   // the end of the file
     };
 
     using Prms = CXRulerViewPrms;
@@ -41,10 +49,16 @@ public:
     double XCoordToSampleFrame(double inX) const;
     double SampleFrameToXCoord(double inFrame) const;
     // The ticks over ruler x from inLeft to inRight (exclusive), with the
-    // labelled tick left of inLeft whose text reaches into the span first.
+    // labelled tick left of inLeft whose text reaches into the span first,
+    // up to the file's end and its tick.
     std::vector<Tick> TicksBetween(int inLeft, int inRight) const;
     // The label of the tick at ruler x in a display mode.
     std::string LabelAt(int inX, std::int16_t inMode) const;
+    // The label of a tick's time: the end's exact time for the end's tick.
+    std::string LabelOf(const Tick& inTick, std::int16_t inMode) const;
+    // Where the tick's label is drawn: right of the tick, or left of the
+    // end's tick when the ruler has no room right of it.
+    QRectF LabelBox(const Tick& inTick, const std::string& inText, const QFontMetricsF& inMetrics) const;
 
     // The drag cursor while the linked waveform scrolls, else the arrow.
     OSStatus AdjustMouse() override;
@@ -63,6 +77,9 @@ protected:
 
 private:
     void DrawSpan(QPainter& ioPainter, int inLeft, int inRight);
+    std::string LabelAtImage(double inImageX, std::int16_t inMode) const;
+    // The ruler x of the file's end; none over a view without one.
+    std::optional<double> EndX() const;
 
     bool mDragging = false;
     double mLastX = 0.0;

@@ -406,6 +406,13 @@ double CXAudioSampleWaveformGUI::GetEndWaveImagePoint() const
     return sample != nullptr ? SampleFrameToImage(sample->GetNumOfFrames()) : 0.0;
 }
 
+std::optional<double> CXAudioSampleWaveformGUI::GetAudioEndImageX() const
+{
+    if (GetSample() == nullptr || GetAudioFramesPerPix() <= 0)
+        return std::nullopt;
+    return GetEndWaveImagePoint();
+}
+
 std::uint16_t CXAudioSampleWaveformGUI::GetChannelSelByYCoord(double inY) const
 {
     CAudioSample* sample = GetSample();

@@ -91,6 +91,8 @@ public:
     bool GetImageSelection(double* outStart, double* outEnd, std::int32_t* outChannel) const;
     bool GetLocalSelection(double* outStart, double* outEnd, std::int32_t* outChannel) const;
     double GetEndWaveImagePoint() const;
+    // The end of the file's frames while the view is bound and zoomed.
+    std::optional<double> GetAudioEndImageX() const override;
     double GetEndWaveLocalPoint() const { return ImageToFrameX(GetEndWaveImagePoint()); }
     OSStatus UpdateAudioSelection(const CAudioSelection* inSelection);
     // The channel code a click at local y selects: 0 upper band, 1 lower

@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <optional>
 
 #include <QPointF>
 
@@ -41,6 +42,9 @@ public:
     virtual double ImageToSampleFrame(double inImageX) const;
     // The base answers the frame; views that know a sample rate answer ms.
     virtual double ImageToMSec(double inImageX) const { return ImageToSampleFrame(inImageX); }
+    // The image x where the audio ends, for a view of one file; none for a
+    // view whose timeline has no end of its own.
+    virtual std::optional<double> GetAudioEndImageX() const { return std::nullopt; }
     // The frame under the horizontal centre of the view.
     std::uint32_t GetVisibleCentreFrame() const;
 
