@@ -73,7 +73,9 @@ void CXAudioSendsMixerWnd::FitToColumn(bool inOpening)
     const int scrollBar = mScroller->verticalScrollBar()->sizeHint().width();
     const int width = mRetMixerGUI->width() + scrollBar;
     const int column = std::max(mRetMixerGUI->height(), 1);
-    setMinimumWidth(width);
+    // A shown window narrowed to fit the screen (or given a stored width)
+    // keeps that width when its column changes.
+    setMinimumWidth(!inOpening && isVisible() ? std::min(width, this->width()) : width);
     setMaximumSize(width, column);
     if (inOpening) {
         const int shown = mRetMixerGUI->GetSlotsTop() +
