@@ -90,6 +90,9 @@ TEST_F(PlayListDocumentTest, ASavedPlayListOpensAgainWithTheSameRegionsAndCDTrac
     ASSERT_EQ(mDoc->GetPlayList()->DoSetCDTrackISRCCode(mDoc->GetPlayList()->CDIndexToCDTrackID(2),
                                                          CXString("USRC17607839"), true),
               0);
+    // The pause before the first track is the PlayList's own value, not the
+    // track's: it comes back with the file too.
+    ASSERT_EQ(mDoc->GetPlayList()->DoSetCDTrackPause(mDoc->GetPlayList()->CDIndexToCDTrackID(1), 132300, false), 0);
     EXPECT_TRUE(mDoc->IsModified());
     const std::vector<unsigned char> before = UndoBlockPeek::Take(mDoc->GetPlayList());
 
@@ -110,6 +113,7 @@ TEST_F(PlayListDocumentTest, ASavedPlayListOpensAgainWithTheSameRegionsAndCDTrac
     EXPECT_EQ(fresh->GetFileSpecifier(&none), 2404);
     EXPECT_EQ(fresh->DoRevert(), 0);
     ASSERT_EQ(fresh->DoOpen(file), 0);
+    EXPECT_EQ(fresh->GetPlayList()->GetFirstCDTrackPause(), 132300u);
     EXPECT_EQ(UndoBlockPeek::Take(fresh->GetPlayList()), before);
     EXPECT_FALSE(fresh->IsModified());
     EXPECT_EQ(mAlerts.GetCount(), 0u);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "CPlayListDoc.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
 
@@ -48,7 +49,7 @@ FileKind SniffFileKind(const std::uint8_t* inBytes, std::size_t inSize)
         const std::uint32_t bits = (std::uint32_t{inBytes[4]} << 24) | (std::uint32_t{inBytes[5]} << 16) |
                                    (std::uint32_t{inBytes[6]} << 8) | inBytes[7];
         const float version = std::bit_cast<float>(bits);
-        if (std::isfinite(version) && version > 0.0f && version <= 4.1f)
+        if (std::isfinite(version) && version > 0.0f && version <= CPlayListDoc::kProjectVersion)
             return FileKind::kPlayList;
     }
     return FileKind::kAudio;

@@ -366,6 +366,7 @@ OSStatus CPlayListDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLe
         LException::ThrowIfError(mPlayList->WriteProjectData(inStream, nullptr));
         WriteWindowFields(*inStream, dynamic_cast<const QWidget*>(GetDocWindow()));
         WriteWindowFields(*inStream, GetMixerWindow());
+        *inStream << static_cast<std::uint32_t>(mPlayList->GetFirstCDTrackPause());
         if (outLength != nullptr)
             *outLength = static_cast<std::uint32_t>(inStream->GetMarker() - start);
         return kStatusNoErr;
@@ -391,18 +392,31 @@ OSStatus CPlayListDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLen
         mPlayList->SetReadOldPPCProjectFlag(mReadOldLayout);
         // The window records after the PlayList's are checked before the
         // PlayList changes: a file cut short is refused whole.
-        const bool withWindows = version >= kProjectVersion;
-        LException::ThrowIfError(mPlayList->ReadProjectData(inStream, nullptr, [withWindows](CXStream& ioRest) {
-            if (withWindows) {
-                ReadWindowFields(ioRest);
-                ReadWindowFields(ioRest);
-            }
-        }));
+        const bool withWindows = version >= kWindowsVersion;
+        const bool withFirstPause = version >= kProjectVersion;
+        LException::ThrowIfError(
+            mPlayList->ReadProjectData(inStream, nullptr, [withWindows, withFirstPause](CXStream& ioRest) {
+                if (withWindows) {
+                    ReadWindowFields(ioRest);
+                    ReadWindowFields(ioRest);
+                }
+                if (withFirstPause) {
+                    std::uint32_t pause = 0;
+                    ioRest >> pause;
+                }
+            }));
         if (withWindows) {
             const WindowFields window = ReadWindowFields(*inStream);
             const WindowFields mixer = ReadWindowFields(*inStream);
             RestoreWindows(window.present, window.bounds, window.visible, mixer.present, mixer.bounds,
                            mixer.visible);
+        }
+        if (withFirstPause) {
+            std::uint32_t pause = 0;
+            *inStream >> pause;
+            if (mPlayList->GetCDTracksCount() != 0)
+                LException::ThrowIfError(
+                    mPlayList->DoSetCDTrackPause(mPlayList->CDIndexToCDTrackID(1), pause, false));
         }
     } catch (const LException& e) {
         DoErrorDebug("Error into CPlayListDoc::ReadProjectData", e.GetErrorCode());

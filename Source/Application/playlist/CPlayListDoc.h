@@ -29,7 +29,11 @@ class CXStream;
 
 class CPlayListDoc : public CAudioGeneratorDoc {
 public:
-    static constexpr float kProjectVersion = 4.1f;
+    // 4.1 added the window records after the PlayList's; 4.2 the pause
+    // before the first CD track after them, which the PlayList's own record
+    // does not keep.
+    static constexpr float kProjectVersion = 4.2f;
+    static constexpr float kWindowsVersion = 4.1f;
     static constexpr OSType kFileType = TypeCode("VMpl");
     static constexpr const char* kExtension = ".pls";
     // Commands.
