@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -331,11 +332,11 @@ OSStatus CDDPImageWriter::WriteImage(const std::string& inFolder, CXStream* inAu
     // its own inside the delivery folder (the same disk, so the renames
     // below cannot fail for that), and synced; only then does it replace the
     // old files. Until that moment the old image stays untouched; a failure
-    // removes the new files. A folder left by a killed export is ours and
-    // goes first.
+    // removes the new files. What a stopped export left goes first.
+    if (status = FinishInterruptedExport(inFolder); status != kStatusNoErr)
+        return status;
     const std::string staging = FileSystem::Join(inFolder, kStagingFolderName);
     std::error_code ignored;
-    std::filesystem::remove_all(staging, ignored);
     status = FileSystem::CreateFolder(staging);
     if (status == kStatusNoErr)
         status = WriteFileset(staging, inAudio, inDisc, inTracks, inAudioFrames, inWithCDText);
@@ -346,26 +347,78 @@ OSStatus CDDPImageWriter::WriteImage(const std::string& inFolder, CXStream* inAu
     for (const char* name : {CDDPFileManager::kChecksumFileName, CDDPFileManager::kDDPMSFileName,
                              CDDPFileManager::kDDPIDFileName})
         names.push_back(name);
+    if (status == kStatusNoErr) {
+        std::string list;
+        for (const char* name : names)
+            list += std::string(name) + "\n";
+        const std::string listPath = FileSystem::Join(staging, kFilesetListName);
+        std::ofstream file(listPath, std::ios::binary | std::ios::trunc);
+        file << list;
+        file.close();
+        status = file ? AtomicReplace::SyncFile(listPath) : kStatusIOErr;
+    }
     for (std::size_t n = 0; status == kStatusNoErr && n < names.size(); ++n)
         status = AtomicReplace::SyncFile(FileSystem::Join(staging, names[n]));
     if (status == kStatusNoErr)
         status = AtomicReplace::SyncFile(staging);
+    // The new image replaces the old one here, in one rename; moving its
+    // files in is finished by the next export or import if this one stops.
+    if (status == kStatusNoErr) {
+        std::error_code error;
+        std::filesystem::rename(staging, FileSystem::Join(inFolder, kReadyFolderName), error);
+        if (error)
+            status = kStatusIOErr;
+    }
+    if (status == kStatusNoErr)
+        status = AtomicReplace::SyncFile(inFolder);
     if (status != kStatusNoErr) {
         std::filesystem::remove_all(staging, ignored);
         return status;
     }
-    for (std::size_t n = 0; status == kStatusNoErr && n < names.size(); ++n) {
-        std::error_code error;
-        std::filesystem::rename(FileSystem::Join(staging, names[n]), FileSystem::Join(inFolder, names[n]), error);
-        if (error)
-            status = error.value() == ENOSPC ? kStatusDiskFull : kStatusIOErr;
+    return FinishInterruptedExport(inFolder);
+}
+
+OSStatus CDDPImageWriter::FinishInterruptedExport(const std::string& inFolder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(FileSystem::Join(inFolder, kStagingFolderName), ignored);
+    const std::string ready = FileSystem::Join(inFolder, kReadyFolderName);
+    if (!FileSystem::IsFolder(ready))
+        return kStatusNoErr;
+    // The files of the new image, in the order they are moved in; only the
+    // image's own names are taken from the list.
+    const std::vector<const char*> known = {CDDPFileManager::kImageFileName,    CDDPFileManager::kPQFileName,
+                                            CDDPFileManager::kCDTextFileName,   CDDPFileManager::kChecksumFileName,
+                                            CDDPFileManager::kDDPMSFileName,    CDDPFileManager::kDDPIDFileName};
+    std::vector<std::string> names;
+    {
+        std::ifstream list(FileSystem::Join(ready, kFilesetListName));
+        for (std::string line; std::getline(list, line);)
+            if (std::any_of(known.begin(), known.end(), [&](const char* k) { return line == k; }) &&
+                std::find(names.begin(), names.end(), line) == names.end())
+                names.push_back(line);
     }
-    // An old image's CD-Text is no part of a new one without.
-    if (status == kStatusNoErr && !inWithCDText)
-        std::filesystem::remove(FileSystem::Join(inFolder, CDDPFileManager::kCDTextFileName), ignored);
-    if (status == kStatusNoErr)
-        status = AtomicReplace::SyncFile(inFolder);
-    std::filesystem::remove_all(staging, ignored);
+    if (names.empty()) {
+        // A ready folder without its list is none of ours to finish.
+        std::filesystem::remove_all(ready, ignored);
+        return kStatusNoErr;
+    }
+    for (const std::string& name : names) {
+        const std::string from = FileSystem::Join(ready, name);
+        if (!FileSystem::Exists(from))
+            continue; // moved in before the stop
+        std::error_code error;
+        std::filesystem::rename(from, FileSystem::Join(inFolder, name), error);
+        if (error)
+            return error.value() == ENOSPC ? kStatusDiskFull : kStatusIOErr;
+    }
+    // An old image's file that the new one has not (its CD-Text) is no part
+    // of it.
+    for (const char* name : known)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            std::filesystem::remove(FileSystem::Join(inFolder, name), ignored);
+    const OSStatus status = AtomicReplace::SyncFile(inFolder);
+    std::filesystem::remove_all(ready, ignored);
     return status;
 }
 

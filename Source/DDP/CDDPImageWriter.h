@@ -61,8 +61,20 @@ public:
     std::uint64_t GetImageSectors() const { return mImageSectors; }
     std::uint64_t GetFirstIndexSectors() const { return mFirstIndexSectors; }
 
-    // The folder inside the delivery folder where a new fileset is made.
+    // The folder inside the delivery folder where a new fileset is made,
+    // and its name once the fileset is whole and synced (the moment the new
+    // image replaces the old one): its files are then moved into the
+    // delivery folder, the list of them first written beside them.
     static constexpr const char* kStagingFolderName = ".velmora-ddp-new";
+    static constexpr const char* kReadyFolderName = ".velmora-ddp-ready";
+    static constexpr const char* kFilesetListName = "FILESET";
+
+    // Finishes what an export stopped while it replaced an image left in the
+    // folder: a whole new fileset is moved in (and a file the new image has
+    // not, removed), a partial one is removed, so that the folder holds one
+    // image, the old or the new. Nothing to finish is 0; else 0 or the
+    // failure status.
+    static OSStatus FinishInterruptedExport(const std::string& inFolder);
 
 private:
     void Warn(std::string inText);

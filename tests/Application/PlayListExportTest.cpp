@@ -15,6 +15,7 @@
 #include <QComboBox>
 
 #include "CAudioFilePrms.h"
+#include "CDDPImageWriter.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
@@ -394,7 +395,12 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
     fs::create_directories(folder);
     mDialogs.QueueChooseFolder(folder);
     ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
-    ASSERT_EQ(mAlerts.GetCount(), 0u);
+    // Written, and the user is told what the image changed.
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_NE(mAlerts.GetLast().request.message.find("pause is shorter than 2 seconds: it was lengthened"),
+              std::string::npos)
+        << mAlerts.GetLast().request.message;
+    mAlerts.ClearRecords();
     const std::map<std::string, std::string> before = FolderFiles(folder);
     ASSERT_EQ(before.count("IMAGE.DAT"), 1u);
     ASSERT_EQ(before.count("DDPMS"), 1u);
@@ -426,7 +432,8 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
     mAlerts.ClearRecords();
     mDialogs.QueueChooseFolder(folder);
     ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
-    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_NE(mAlerts.GetLast().request.message.find("DDP image was written"), std::string::npos);
     const std::map<std::string, std::string> after = FolderFiles(folder);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_NE(after.at("IMAGE.DAT"), before.at("IMAGE.DAT"));
@@ -469,6 +476,9 @@ TEST_F(PlayListExportTest, ADDPExportKilledAtAnyMomentLeavesTheOldOrTheNewImage)
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        // Stopped while moving a whole new fileset in, the export left it
+        // ready beside the old files; the next export or import finishes it.
+        ASSERT_EQ(CDDPImageWriter::FinishInterruptedExport(folder), 0) << "round " << round;
         const std::map<std::string, std::string> now = image();
         EXPECT_TRUE(now == oldImage || now == newImage) << "round " << round;
         for (const auto& [name, bytes] : oldImage)

@@ -19,6 +19,7 @@
 #include "CAudioSample.h"
 #include "CDCodeCheck.h"
 #include "CDDPFileManager.h"
+#include "CDDPImageWriter.h"
 #include "CPLNewTrackPrms.h"
 #include "DDPStatus.h"
 #include "CPlayList.h"
@@ -72,6 +73,10 @@ struct DDPDescriptions {
 // file, the EAN, every track's times against each other and the image.
 OSStatus ReadImport(const std::string& inFolder, DDPImport& outImport)
 {
+    // An export of ours stopped while it replaced the image is finished
+    // first, so that the files read are of one image (a folder that cannot
+    // be written is read as it is).
+    CDDPImageWriter::FinishInterruptedExport(inFolder);
     CDDPFileManager reader;
     reader.Reset();
     DDPDescriptions read;

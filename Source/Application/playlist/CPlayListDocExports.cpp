@@ -35,6 +35,7 @@ namespace {
 
 constexpr const char* kTable = "PlayList";
 constexpr const char* kExportError = "Sorry, it was not possible to export the PlayList.";
+constexpr const char* kDDPWritten = "The DDP image was written with these changes:";
 
 // The 80-bit extended float of an AIFF sample rate.
 void WriteExtended(CXStream& ioStream, double inValue)
@@ -281,7 +282,16 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
     if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
         return asked;
     std::vector<std::string> warnings;
-    return ShowExportFailure(mPlayList->DoExportAsDDP(inFolderURL, &warnings));
+    const OSStatus status = mPlayList->DoExportAsDDP(inFolderURL, &warnings);
+    // What the image changed or left out (a lengthened first pause, an
+    // invalid ISRC or UPC/EAN) is told once the image is written.
+    if (status == kStatusNoErr && !warnings.empty()) {
+        std::string text = kDDPWritten;
+        for (const std::string& warning : warnings)
+            text += "\n" + warning;
+        DoErrorByID(kTable, text.c_str(), 0);
+    }
+    return ShowExportFailure(status);
 }
 
 std::string CPlayListDoc::BurnImagePath()
