@@ -377,3 +377,59 @@ TEST_F(DDPImageTest, TheControlDigitAndAnOldProtectedMarkGiveTheFlags)
     CDDPFileManager reader;
     EXPECT_EQ(reader.ReadDDPFiles(mFolder.string(), nullptr, nullptr), kStatusDDPBadRecord);
 }
+
+// What a stopped export left in the delivery folder, finished: a ready
+// fileset moved in whatever part of it was moved already, a partial one
+// removed, and nothing but the image's own names taken from the list.
+TEST(DDPInterruptedExport, TheFolderEndsWithOneImage)
+{
+    const std::vector<std::string> names = {"IMAGE.DAT", "PQDESCR", "CHECKSUM.MD5", "DDPMS", "DDPID"};
+    struct Case {
+        const char* what;
+        bool ready;              // the new set reached the ready folder
+        std::size_t movedBefore; // how many of its files were moved in
+        std::string list;        // the list beside them
+        bool oldCDText;          // the old image had a CD-Text file
+        bool expectNew;
+    };
+    const std::string fullList = "IMAGE.DAT\nPQDESCR\nCHECKSUM.MD5\nDDPMS\nDDPID\n";
+    const Case cases[] = {
+        {"partial new set", false, 0, fullList, false, false},
+        {"ready, nothing moved", true, 0, fullList, false, true},
+        {"ready, three moved", true, 3, fullList, false, true},
+        {"ready, the old CD-Text goes", true, 1, fullList, true, true},
+        {"ready without a list", true, 0, "", false, false},
+        {"hostile list", true, 0, "../outside\nIMAGE.DAT\n/etc/passwd\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = DDPTest::FreshFolder("interrupted");
+        const fs::path folder = root / "master";
+        fs::create_directories(folder);
+        for (const std::string& name : names)
+            DDPTest::WriteAll(folder / name, "old " + name);
+        if (c.oldCDText)
+            DDPTest::WriteAll(folder / "CDTEXT.BIN", "old CDTEXT.BIN");
+        DDPTest::WriteAll(root / "outside", "untouched");
+        const fs::path set = folder / (c.ready ? CDDPImageWriter::kReadyFolderName : CDDPImageWriter::kStagingFolderName);
+        fs::create_directories(set);
+        for (std::size_t n = 0; n < names.size(); ++n)
+            DDPTest::WriteAll((n < c.movedBefore ? folder : set) / names[n], "new " + names[n]);
+        if (!c.list.empty())
+            DDPTest::WriteAll(set / CDDPImageWriter::kFilesetListName, c.list);
+
+        ASSERT_EQ(CDDPImageWriter::FinishInterruptedExport(folder.string()), 0);
+        EXPECT_FALSE(fs::exists(set));
+        EXPECT_EQ(DDPTest::ReadText(root / "outside"), "untouched");
+        if (c.list.find("../outside") != std::string::npos) {
+            // Only IMAGE.DAT was a name of the image: it alone moved in.
+            EXPECT_EQ(DDPTest::ReadText(folder / "IMAGE.DAT"), "new IMAGE.DAT");
+            continue;
+        }
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            const bool moved = n < c.movedBefore;
+            EXPECT_EQ(DDPTest::ReadText(folder / names[n]), (c.expectNew || moved ? "new " : "old ") + names[n]) << names[n];
+        }
+        EXPECT_EQ(fs::exists(folder / "CDTEXT.BIN"), c.oldCDText && !c.expectNew);
+    }
+}
