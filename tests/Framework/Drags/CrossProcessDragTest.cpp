@@ -8,6 +8,8 @@
 // (DragRoles.*) picked by VELMORA_DRAG_ROLE; the roles skip otherwise.
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -209,7 +211,20 @@ private:
             mPid = -1;
         ::close(fds[1]);
         char buffer[32] = {};
-        const ssize_t got = mPid > 0 ? ::read(fds[0], buffer, sizeof(buffer) - 1) : 0;
+        // The server writes the number and then its line feed, in two
+        // writes: the pipe stays open until the line feed has come, or the
+        // server's second write fails and it ends.
+        ssize_t got = 0;
+        while (mPid > 0 && got < static_cast<ssize_t>(sizeof(buffer)) - 1) {
+            const ssize_t more = ::read(fds[0], buffer + got, sizeof(buffer) - 1 - static_cast<std::size_t>(got));
+            if (more < 0 && errno == EINTR)
+                continue;
+            if (more <= 0)
+                break;
+            got += more;
+            if (buffer[got - 1] == '\n')
+                break;
+        }
         ::close(fds[0]);
         if (mPid <= 0)
             return;
