@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "ZeroedFloats.h"
 #include "CAppError.h"
 #include "CAudioDriverRouter.h"
 #include "CAudioEffect.h"
@@ -19,6 +18,7 @@
 #include "CXStream.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "ZeroedFloats.h"
 
 namespace {
 
