@@ -29,8 +29,9 @@ CXCommandActions* sCurrent = nullptr;
 QPointer<CXDocWindow> sLastDocWindow;
 
 // The window commands go to: the active window (for a drawer, the window
-// it belongs to), or the window behind the active sheet; with another window active (the main window with the menu
-// bar), the document window active last, while it is shown.
+// it belongs to), or the window behind the active sheet; with another
+// window active (the main window with the menu bar), the document window
+// active last, while it is shown.
 CXWindow* TargetWindow()
 {
     QWidget* active = QApplication::activeWindow();
