@@ -1,7 +1,7 @@
 #include "CStrUtilities.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
