@@ -84,12 +84,24 @@ bool Receive(Child& ioChild)
 }
 
 // Ends the child (killed when it has not answered in full) and answers its
-// status and description.
-OSStatus Finish(Child& ioChild, VSTPlugInDescription* outDescription)
+// status and description. A child that sent its whole description writes
+// nothing more and only exits: its description counts at once, and when it
+// has not exited yet its pid goes to ioExiting, to be reaped later, so that
+// the next child need not wait for this one's address space to be torn down.
+OSStatus Finish(Child& ioChild, VSTPlugInDescription* outDescription, std::vector<pid_t>& ioExiting)
 {
     ::close(ioChild.fd);
     ioChild.fd = -1;
     int status = 0;
+    if (ioChild.received == ioChild.bytes.size()) {
+        const pid_t reaped = ::waitpid(ioChild.pid, &status, WNOHANG);
+        if (reaped == 0)
+            ioExiting.push_back(ioChild.pid);
+        else if (reaped == ioChild.pid && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+            return VSTPlugInValidator::kStatusValidationFailed;
+        *outDescription = VSTPlugInDescription::FromBytes(ioChild.bytes.data());
+        return 0;
+    }
     if (::waitpid(ioChild.pid, &status, WNOHANG) == 0) {
         if (ioChild.received < ioChild.bytes.size())
             ::kill(ioChild.pid, SIGKILL);
@@ -129,15 +141,20 @@ void VSTPlugInValidator::DescribeAll(
     std::vector<Child> running;
     std::vector<pollfd> polled;
     std::vector<std::size_t> starting;
+    std::vector<pid_t> exiting;
     std::size_t next = 0;
     const auto end = [&](std::size_t inAt) {
         VSTPlugInDescription description;
-        const OSStatus status = Finish(running[inAt], &description);
+        const OSStatus status = Finish(running[inAt], &description, exiting);
         const std::size_t index = running[inAt].index;
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(inAt));
         inAfterChild(index, status, description);
     };
+    const auto reap = [&](int inOptions) {
+        std::erase_if(exiting, [&](pid_t inPid) { return ::waitpid(inPid, nullptr, inOptions) != 0; });
+    };
     while (next < inPaths.size() || !running.empty()) {
+        reap(WNOHANG);
         // The children of every free place start together, after one call
         // that prepares them all.
         starting.clear();
@@ -181,4 +198,5 @@ void VSTPlugInValidator::DescribeAll(
                 end(i);
         }
     }
+    reap(0);
 }
