@@ -665,6 +665,9 @@ protected:
     void TearDown() override
     {
         QuitWithoutSaving(mApp, mDialogs);
+        // The quit leaves nothing open, whatever the items opened.
+        for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+            EXPECT_TRUE(document->IsClosed()) << document->GetDescriptor().GetUTF8() << " is open after the quit";
         FileDialogs::Install(mPreviousDialogs);
         // The settings the items toggled, for the tests after this one.
         CAudioFilePlayer::SetAutoZeroPositionFlag(mAutoZero ? 1 : 0);

@@ -11,11 +11,16 @@
 #include <QApplication>
 #include <QObject>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include "AppCommands.h"
+#include "CAudioFile.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioMasterOutRecDoc.h"
+#include "CAudioRecorder.h"
 #include "CAudioSelection.h"
 #include "CXCommandActions.h"
 #include "DocumentTestSupport.h"
@@ -96,6 +101,12 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
         // Windows of the program up beside the editors (they hide on their
         // close boxes).
         std::vector<Window> shown;
+        // A further master output recorder from File > New Master Out
+        // Recording, up in front.
+        bool newRecorder = false;
+        // The recorder in front (the new one, else the program's own)
+        // records a take that is still running at the quit.
+        bool recording = false;
     };
     const Case cases[] = {
         {"neither saved", {Choice::kDontSave, Choice::kDontSave}, true, {}},
@@ -104,6 +115,14 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
          true,
          {Window::kPlayList, Window::kMasterRecorder, Window::kBatchProcessor}},
         {"cancel at the second", {Choice::kDontSave, Choice::kCancel}, false, {}},
+        {"the program's recorder recording",
+         {Choice::kDontSave, Choice::kDontSave},
+         true,
+         {Window::kMasterRecorder},
+         false,
+         true},
+        {"a recorder from the File menu, stopped", {Choice::kDontSave, Choice::kDontSave}, true, {}, true, false},
+        {"a recorder from the File menu, recording", {Choice::kDontSave, Choice::kDontSave}, true, {}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +135,34 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
             QWidget* shown = app.OwnPermanentDocWindow(window);
             ASSERT_NE(shown, nullptr);
             shown->show();
+        }
+        CAudioMasterOutRecDoc* recorder = app.GetMasterOutRecDoc();
+        if (c.newRecorder) {
+            QAction* item = app.GetCommandActions()->Find(AppCmd::kNewMasterOutRecording);
+            ASSERT_NE(item, nullptr);
+            CXCommandActions::UpdateStatus(item);
+            ASSERT_TRUE(item->isEnabled());
+            item->trigger();
+            recorder = nullptr;
+            for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+                if (auto* made = dynamic_cast<CAudioMasterOutRecDoc*>(document);
+                    made != nullptr && made != app.GetMasterOutRecDoc())
+                    recorder = made;
+            ASSERT_NE(recorder, nullptr);
+            recorder->Show();
+        }
+        ASSERT_NE(recorder, nullptr);
+        // The take: its file and the frames in it before the quit.
+        std::string take;
+        std::uint32_t recorded = 0;
+        if (c.recording) {
+            CAudioRecorder* transport = recorder->GetRecorder();
+            ASSERT_NE(transport, nullptr);
+            ASSERT_NE(transport->GetAudioFile(), nullptr);
+            take = transport->GetAudioFile()->GetFullPathName().GetUTF8();
+            ASSERT_TRUE(recorder->ObeyCommand(kCmdDocRecord, nullptr));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return transport->GetCurrentWritingPosition() >= 4096; }, 60000));
+            recorded = transport->GetCurrentWritingPosition();
         }
         for (CAudioFileEditorDoc* editor : OpenEditors()) {
             CAudioSelection selection(kChannelBoth, 0, 20000);
@@ -154,7 +201,17 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
             EXPECT_EQ(editorsLeft, 2u) << "a Cancel keeps every document";
         }
         EXPECT_EQ(mDialogs.GetAsked().size(), c.ends ? 2u : 4u);
+        // Nothing is left open once the program is gone, and a take that
+        // was running is on disk whole.
+        app.Uninitialize();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+            EXPECT_TRUE(document->IsClosed()) << document->GetDescriptor().GetUTF8() << " is still open";
+        if (c.recording) {
+            const doctest::SoundData kept = doctest::ReadSound(take);
+            EXPECT_GE(kept.frames, static_cast<sf_count_t>(recorded)) << take;
+            EXPECT_EQ(kept.samples.size(), static_cast<std::size_t>(kept.frames * kept.channels));
+        }
     }
 }
 

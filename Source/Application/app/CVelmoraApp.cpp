@@ -317,6 +317,14 @@ void CVelmoraApp::Uninitialize()
     mPlayListDoc = nullptr;
     delete mBatchDoc;
     mBatchDoc = nullptr;
+    // What is still open goes with the program, before the project manager
+    // and the mix it uses: the master output recorders opened from the menu
+    // (closing one only hides it), and what a tear-down without a quit left.
+    // A recorder's take in progress is finished on disk as it goes.
+    const std::vector<CAudioGeneratorDoc*> left = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+    for (CAudioGeneratorDoc* document : left)
+        if (!document->IsClosed())
+            delete document;
     if (mProjectClient)
         mProjectClient->RemoveFromProjectManager();
     mProjectClient.reset();

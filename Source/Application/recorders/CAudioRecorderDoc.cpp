@@ -24,6 +24,12 @@ CAudioRecorderDoc::CAudioRecorderDoc()
 
 CAudioRecorderDoc::~CAudioRecorderDoc()
 {
+    // A take still running when the document goes (the program's tear-down,
+    // a project's recorder replacing this one) stays on disk whole.
+    try {
+        EndTakeAndReleaseFile();
+    } catch (...) {
+    }
     try {
         DropRecorder();
     } catch (...) {
@@ -97,6 +103,15 @@ void CAudioRecorderDoc::EndTakeAndReleaseFile()
     mRecorder->DoCommand(kRecorderCmdReleaseFile, nullptr);
     if (keep)
         file->Release(this);
+}
+
+OSStatus CAudioRecorderDoc::DoClose()
+{
+    // The take is finished now: a closed document is deleted only once the
+    // event loop turns again, which a quit never lets it do.
+    if (!IsClosed())
+        EndTakeAndReleaseFile();
+    return CAudioGeneratorDoc::DoClose();
 }
 
 CAudioGenerator* CAudioRecorderDoc::GetAudioGeneratorRef()

@@ -31,6 +31,9 @@ public:
     bool ObeyCommand(std::int32_t inCommand, void* ioParam) override;
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* ioParam) override;
+    // A take in progress is stopped and its file finished before the
+    // document closes; the file stays on disk.
+    OSStatus DoClose() override;
 
 protected:
     // Takes over the recorder's reference; listens to it.
