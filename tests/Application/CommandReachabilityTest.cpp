@@ -1024,7 +1024,7 @@ TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentP
                             : nullptr;
     ASSERT_NE(recorder, nullptr);
     ASSERT_TRUE(recorder->isVisible());
-    recorder->move(300, 260);
+    recorder->move(40, 260);
     ASSERT_TRUE(mApp.GetDocumentManager()->IsAudioBusEffxWndVisible(0));
     mDialogs.QueuePutFile({true, project, false});
     trigger(CVelmoraApp::kCmdSaveProject);
@@ -1057,7 +1057,7 @@ TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentP
     const auto* restored = dynamic_cast<const QWidget*>(second.GetMasterOutRecDoc()->GetDocWindow());
     ASSERT_NE(restored, nullptr);
     EXPECT_TRUE(restored->isVisible());
-    EXPECT_EQ(restored->pos(), QPoint(300, 260));
+    EXPECT_EQ(restored->pos(), QPoint(40, 260));
     EXPECT_TRUE(second.GetDocumentManager()->IsAudioBusEffxWndVisible(0));
     mDialogs.QueuePutFile({true, again, false});
     QAction* saveCopy = second.GetCommandActions()->Find(CVelmoraApp::kCmdSaveProjectCopy);

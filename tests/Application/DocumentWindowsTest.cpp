@@ -25,6 +25,7 @@
 #include "CWindowPlacement.h"
 #include "CXCommandActions.h"
 #include "CXDrawerWindow.h"
+#include "CXWindow.h"
 
 using namespace apptest;
 
@@ -268,20 +269,58 @@ TEST_F(DocumentWindowsTest, WindowsOpenedFromTheMenusCascadeOnTheScreenBelowTheM
     }
 }
 
-TEST_F(DocumentWindowsTest, TheMainWindowShowsEveryMenu)
+// Every window that carries the menu bar shows each menu's title, however
+// narrow its contents (a short file, a small recorder) or the user makes it,
+// and stays whole on the screen.
+TEST_F(DocumentWindowsTest, EveryWindowWithTheMenuBarShowsEveryMenu)
 {
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* kind;
+        QWidget* window;
+        QMenuBar* bar;
+    };
     QMainWindow* main = mApp.GetAudioControlWnd();
-    ASSERT_TRUE(main->isVisible());
-    QMenuBar* bar = main->menuBar();
-    ASSERT_FALSE(bar->actions().isEmpty());
-    for (QAction* menu : bar->actions()) {
-        const QRect place = bar->actionGeometry(menu);
-        EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
-        EXPECT_TRUE(bar->rect().contains(place)) << menu->text().toStdString() << " lies outside the bar";
+    auto barOf = [](QWidget* inWindow) {
+        auto* window = dynamic_cast<CXWindow*>(inWindow);
+        return window != nullptr ? window->GetMenuBar() : nullptr;
+    };
+    QWidget* playList = mApp.OwnPermanentDocWindow(CVelmoraApp::kPlayList);
+    QWidget* recorder = mApp.OwnPermanentDocWindow(CVelmoraApp::kMasterRecorder);
+    QWidget* batch = mApp.OwnPermanentDocWindow(CVelmoraApp::kBatchProcessor);
+    const Case cases[] = {
+        {"the main window", main, main->menuBar()},
+        {"an editor of a short file", editor->GetDocWindow(), barOf(editor->GetDocWindow())},
+        {"the PlayList", playList, barOf(playList)},
+        {"the master output recorder", recorder, barOf(recorder)},
+        {"the batch processor", batch, barOf(batch)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_NE(c.window, nullptr);
+        ASSERT_NE(c.bar, nullptr);
+        ASSERT_FALSE(c.bar->actions().isEmpty());
+        c.window->show();
+        QCoreApplication::processEvents();
+        // As it opens, and after the user made it as narrow as it goes.
+        for (const bool narrowed : {false, true}) {
+            SCOPED_TRACE(narrowed ? "narrowed" : "as opened");
+            if (narrowed) {
+                c.window->resize(1, c.window->height());
+                QCoreApplication::processEvents();
+            }
+            for (QAction* menu : c.bar->actions()) {
+                const QRect place = c.bar->actionGeometry(menu);
+                EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
+                EXPECT_TRUE(c.bar->rect().contains(place)) << menu->text().toStdString() << " lies outside the bar";
+            }
+            const auto* more = c.bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+            EXPECT_TRUE(more == nullptr || !more->isVisible()) << "no button holds the menus the bar has no room for";
+            EXPECT_TRUE(CWindowPlacement::AvailableArea(c.window).contains(CWindowPlacement::FrameOf(c.window)))
+                << Text(CWindowPlacement::FrameOf(c.window));
+        }
     }
-    const auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
-    EXPECT_TRUE(more == nullptr || !more->isVisible()) << "no button holds the menus the bar has no room for";
-    EXPECT_TRUE(CWindowPlacement::AvailableArea(main).contains(CWindowPlacement::FrameOf(main)));
 }
 
 TEST_F(DocumentWindowsTest, AltAndAMenusLetterOpensThatMenuInAnEditor)
@@ -309,3 +348,4 @@ TEST_F(DocumentWindowsTest, AltAndAMenusLetterOpensThatMenuInAnEditor)
         QCoreApplication::processEvents();
     }
 }
+

@@ -244,6 +244,8 @@ void CWindowPlacement::WidenForMenuBar(QWidget* ioWindow, QMenuBar& ioBar)
     int wanted = MenuBarWidth(ioBar);
     if (!area.isEmpty())
         wanted = std::min(wanted, area.width() - frame.left() - frame.right());
+    if (ioWindow->maximumWidth() < wanted)
+        ioWindow->setMaximumWidth(wanted);
     ioWindow->setMinimumWidth(std::max(ioWindow->minimumWidth(), wanted));
     if (ioWindow->width() < wanted)
         ioWindow->resize(wanted, ioWindow->height());

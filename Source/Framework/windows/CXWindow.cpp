@@ -92,6 +92,10 @@ void CXWindow::SetMenuBar(QMenuBar* inBar)
     if (maximumHeight() < QWIDGETSIZE_MAX)
         setMaximumHeight(std::max(minimumHeight(), maximumHeight() + change));
     resize(width(), std::max(0, height() + change));
+    // Every menu's title shows: no button hides the ones a narrow window
+    // has no room for.
+    if (inBar != nullptr)
+        CWindowPlacement::WidenForMenuBar(this, *inBar);
 }
 
 QMenuBar* CXWindow::GetMenuBar() const
