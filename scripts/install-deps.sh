@@ -44,8 +44,9 @@ packages=(
   # test-only peers: ffmpeg's declicker beside ours; a real drag between two
   # test processes under Xvfb, the pointer moved by xdotool
   ffmpeg xauth xdotool
-  # screenshots of the menus under Xvfb with a window manager
-  openbox
+  # screenshots of the menus under Xvfb with a window manager, and the tests
+  # of where window frames land (xprop tells when openbox manages the screen)
+  openbox x11-utils
   # timing whole processes (scripts/open-beside-cat.sh)
   hyperfine
   # test-only peer: an LV2 instrument (organ) played from MIDI in an instrument document

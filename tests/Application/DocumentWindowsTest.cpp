@@ -7,10 +7,13 @@
 #include "AppTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <set>
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,10 +25,12 @@
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CPlayListDoc.h"
+#include "CWindowBounds.h"
 #include "CWindowPlacement.h"
 #include "CXCommandActions.h"
 #include "CXDrawerWindow.h"
 #include "CXWindow.h"
+#include "XvfbServer.h"
 
 using namespace apptest;
 
@@ -349,3 +354,70 @@ TEST_F(DocumentWindowsTest, AltAndAMenusLetterOpensThatMenuInAnEditor)
     }
 }
 
+namespace {
+
+bool FrameKnown(const QWidget* inWindow)
+{
+    return inWindow->isVisible() && inWindow->frameGeometry() != inWindow->geometry();
+}
+
+} // namespace
+
+// Under a window manager the frame of a window shown for the first time goes
+// where the program asked, not a title bar higher: the PlayList at the
+// start and a new editor open below the main window without covering its
+// bottom row, and a window put back at a stored place comes up there.
+TEST_F(DocumentWindowsTest, XcbFramesOfNewWindowsLandWhereTheyWereAsked)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by DocumentWindowsUnderAWindowManager";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    QMainWindow* main = mApp.GetAudioControlWnd();
+    QWidget* playList = mApp.OwnPermanentDocWindow(CVelmoraApp::kPlayList);
+    ASSERT_NE(playList, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(main) && FrameKnown(playList); }, 30000));
+    // The window manager answers moves later: a frame that ends up right
+    // is waited for.
+    auto below = [main](const QWidget* inWindow) {
+        return inWindow->frameGeometry().top() > main->frameGeometry().bottom();
+    };
+    (void)QTest::qWaitFor([&] { return below(playList); }, 5000);
+    const QRect mainFrame = main->frameGeometry();
+    EXPECT_GT(playList->frameGeometry().top(), mainFrame.bottom())
+        << "the PlayList at " << Text(playList->frameGeometry()) << ", the main window at " << Text(mainFrame);
+
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    QWidget* editorWindow = editor->GetDocWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(editorWindow); }, 30000));
+    (void)QTest::qWaitFor([&] { return below(editorWindow); }, 5000);
+    EXPECT_GT(editorWindow->frameGeometry().top(), mainFrame.bottom())
+        << "the editor at " << Text(editorWindow->frameGeometry());
+
+    // The master output recorder's window put back where a project stored
+    // its frame, then shown for the first time.
+    QWidget* recorder = mApp.OwnPermanentDocWindow(CVelmoraApp::kMasterRecorder);
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_FALSE(recorder->isVisible());
+    const QPoint stored(200, 330);
+    const QSize size = recorder->size() + QSize(2, 40);
+    CWindowBounds::RestoreBounds(recorder, Rect{static_cast<std::int16_t>(stored.y()),
+                                                static_cast<std::int16_t>(stored.x()),
+                                                static_cast<std::int16_t>(stored.y() + size.height()),
+                                                static_cast<std::int16_t>(stored.x() + size.width())});
+    recorder->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(recorder); }, 30000));
+    (void)QTest::qWaitFor([&] { return recorder->frameGeometry().topLeft() == stored; }, 5000);
+    EXPECT_EQ(recorder->frameGeometry().topLeft(), stored) << Text(recorder->frameGeometry());
+}
+
+TEST(DocumentWindowsUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)
+{
+    if (std::getenv("VELMORA_X11_CHILD") != nullptr)
+        GTEST_SKIP();
+    const std::optional<int> status =
+        XvfbServer::RunChildTests("DocumentWindowsTest.XcbFramesOfNewWindowsLandWhereTheyWereAsked", true);
+    if (!status)
+        GTEST_SKIP() << "no private X server with a window manager";
+    EXPECT_EQ(*status, 0);
+}

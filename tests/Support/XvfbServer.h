@@ -22,11 +22,19 @@ public:
 
     // Runs the tests of this binary that the filter names in a child process
     // on a private server with Qt's xcb platform and VELMORA_X11_CHILD set;
-    // the child's status, or nothing when no server could be started.
-    static std::optional<int> RunChildTests(const std::string& inFilter);
+    // the child's status, or nothing when no server (or no window manager,
+    // when one is wanted) could be started. With a window manager, openbox
+    // frames the windows as a desktop's would, and VELMORA_X11_WM is set.
+    static std::optional<int> RunChildTests(const std::string& inFilter, bool inWithWindowManager = false);
+
+    // Starts openbox on this server and waits until it manages the screen;
+    // false where it is missing or does not come up. It is stopped with the
+    // server.
+    bool StartWindowManager();
 
 private:
     pid_t mPid = -1;
+    pid_t mManagerPid = -1;
     std::string mDisplay;
     std::optional<std::string> mSavedDisplay;
 };

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "CAudioExtSendsMgr.h"
@@ -87,13 +86,13 @@ void CXAudioSendsMixerWnd::FitToColumn(bool inOpening)
     }
 }
 
-void CXAudioSendsMixerWnd::showEvent(QShowEvent* inEvent)
+void CXAudioSendsMixerWnd::setVisible(bool inVisible)
 {
-    QWidget::showEvent(inEvent);
-    if (mShownOnce || inEvent->spontaneous())
-        return;
-    mShownOnce = true;
-    CWindowPlacement::PlaceNew(this);
+    if (inVisible && !mShownOnce && !isVisible()) {
+        mShownOnce = true;
+        CWindowPlacement::PlaceNew(this);
+    }
+    QWidget::setVisible(inVisible);
 }
 
 void CXAudioSendsMixerWnd::UpdateSlots()

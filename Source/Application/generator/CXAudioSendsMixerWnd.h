@@ -28,10 +28,10 @@ public:
     CXAudioRetMixerGUI* GetRetMixerGUI() const { return mRetMixerGUI; }
     QScrollArea* GetScrollArea() const { return mScroller; }
 
-protected:
     // The first show places the window as a new one, unless it was given a
-    // place (a stored one).
-    void showEvent(QShowEvent* inEvent) override;
+    // place (a stored one), before it is made on the screen: the window
+    // manager then puts its frame where asked.
+    void setVisible(bool inVisible) override;
 
 private:
     // The window's height limit follows the column.

@@ -22,7 +22,8 @@ Rect CWindowBounds::GetGlobalBounds(const QWidget* inWindow)
 {
     if (inWindow == nullptr)
         return Rect{};
-    const QRect frame = inWindow->frameGeometry();
+    // A window not shown yet: with the frame it will get, as it is put back.
+    const QRect frame = CWindowPlacement::FrameOf(inWindow);
     return Rect{Clamp16(frame.top()), Clamp16(frame.left()), Clamp16(frame.top() + frame.height()),
                 Clamp16(frame.left() + frame.width())};
 }
@@ -33,10 +34,10 @@ void CWindowBounds::RestoreBounds(QWidget* inWindow, const Rect& inBounds)
         return;
     const int width = inBounds.right - inBounds.left;
     const int height = inBounds.bottom - inBounds.top;
-    const QRect frame = inWindow->frameGeometry();
-    const QRect inner = inWindow->geometry();
-    const int extraWidth = frame.width() - inner.width();
-    const int extraHeight = frame.height() - inner.height();
+    // The frame it has, or (not shown yet) the frame it will get.
+    const QMargins frame = CWindowPlacement::FrameMargins(inWindow);
+    const int extraWidth = frame.left() + frame.right();
+    const int extraHeight = frame.top() + frame.bottom();
     if (width > extraWidth && height > extraHeight) {
         // The size the window had when it was stored, even below the least
         // size a new window of its kind gets.
@@ -45,7 +46,7 @@ void CWindowBounds::RestoreBounds(QWidget* inWindow, const Rect& inBounds)
         inWindow->resize(stored);
     }
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
-        inWindow->move(inBounds.left, inBounds.top + kMenuBarHeight);
+        CWindowPlacement::MoveFrameTo(inWindow, QPoint(inBounds.left, inBounds.top + kMenuBarHeight));
         // A place stored on a larger or another screen is moved in; a
         // drawer's place is its parent's.
         if (dynamic_cast<CXDrawerWindow*>(inWindow) == nullptr)

@@ -55,12 +55,12 @@ QMargins CWindowPlacement::FrameMargins(const QWidget* inWindow)
 {
     if (inWindow != nullptr && HasKnownFrame(inWindow))
         return MarginsOf(inWindow);
-    if (!PlatformDecoratesWindows() || (inWindow != nullptr && inWindow->windowFlags().testFlag(Qt::FramelessWindowHint)))
+    if (inWindow != nullptr && inWindow->windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
     for (const QWidget* other : QApplication::topLevelWidgets())
         if (other != inWindow && other->isVisible() && other->windowType() == Qt::Window && HasKnownFrame(other))
             return MarginsOf(other);
-    return kUsualFrame;
+    return PlatformDecoratesWindows() ? kUsualFrame : QMargins();
 }
 
 QRect CWindowPlacement::FrameOf(const QWidget* inWindow)
@@ -107,6 +107,20 @@ QRect CWindowPlacement::Cascade(const QRect& inFront, const QSize& inFrameSize, 
     return FitInto(frame, inArea);
 }
 
+void CWindowPlacement::MoveFrameTo(QWidget* ioWindow, const QPoint& inPoint)
+{
+    if (ioWindow == nullptr)
+        return;
+    // A window made before its frame is known would be moved by its inside:
+    // its frame would land higher by the title bar.
+    if (ioWindow->testAttribute(Qt::WA_WState_Created) && !HasKnownFrame(ioWindow)) {
+        const QMargins margins = FrameMargins(ioWindow);
+        ioWindow->move(inPoint + QPoint(margins.left(), margins.top()));
+        return;
+    }
+    ioWindow->move(inPoint);
+}
+
 void CWindowPlacement::SetFrame(QWidget* ioWindow, const QRect& inFrame)
 {
     if (ioWindow == nullptr)
@@ -115,8 +129,7 @@ void CWindowPlacement::SetFrame(QWidget* ioWindow, const QRect& inFrame)
     const QSize inner = inFrame.size().shrunkBy(margins).expandedTo(QSize(1, 1));
     // A window smaller than its usual least size still fits a small screen.
     ioWindow->setMinimumSize(ioWindow->minimumSize().boundedTo(inner));
-    // A top-level window's position is that of its frame.
-    ioWindow->move(inFrame.topLeft());
+    MoveFrameTo(ioWindow, inFrame.topLeft());
     if (auto* window = dynamic_cast<CXWindow*>(ioWindow)) {
         const int contentHeight = std::max(1, inner.height() - window->GetMenuBarHeight());
         window->SetContentSize(static_cast<std::int16_t>(std::min(inner.width(), 32767)),
@@ -135,7 +148,7 @@ void CWindowPlacement::KeepOnScreen(QWidget* ioWindow)
     if (fitted == frame)
         return;
     if (fitted.size() == frame.size())
-        ioWindow->move(fitted.topLeft());
+        MoveFrameTo(ioWindow, fitted.topLeft());
     else
         SetFrame(ioWindow, fitted);
 }
@@ -188,7 +201,7 @@ void CWindowPlacement::PlaceNew(QWidget* ioWindow)
         const QRect frame = FrameOf(ioWindow);
         const QRect placed = Cascade(FrontFrame(ioWindow), frame.size(), area);
         if (placed.size() == frame.size())
-            ioWindow->move(placed.topLeft());
+            MoveFrameTo(ioWindow, placed.topLeft());
         else
             SetFrame(ioWindow, placed);
     }

@@ -38,6 +38,12 @@ public:
     // step would leave less than two thirds of the area, and fitted into it.
     static QRect Cascade(const QRect& inFront, const QSize& inFrameSize, const QRect& inArea);
 
+    // Moves the window so that its frame's top left corner is at inPoint.
+    // Before the window is made on the screen the window manager puts its
+    // frame there; once made, Qt moves it by the frame it knows, and while
+    // the window manager has not told it yet (a window about to be shown
+    // for the first time, or just shown), by the frame it will get.
+    static void MoveFrameTo(QWidget* ioWindow, const QPoint& inPoint);
     // Moves and sizes the window so that its frame is inFrame.
     static void SetFrame(QWidget* ioWindow, const QRect& inFrame);
     // Moves the window, shrinking it where it must, until its frame is whole

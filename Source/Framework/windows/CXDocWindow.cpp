@@ -186,13 +186,18 @@ void CXDocWindow::PlaceOnFirstShow()
     CWindowPlacement::PlaceNew(this);
 }
 
-void CXDocWindow::showEvent(QShowEvent* inEvent)
+void CXDocWindow::setVisible(bool inVisible)
 {
-    CXWindow::showEvent(inEvent);
-    if (!mShownOnce && !inEvent->spontaneous()) {
+    if (inVisible && !mShownOnce && !isVisible()) {
         mShownOnce = true;
         PlaceOnFirstShow();
     }
+    CXWindow::setVisible(inVisible);
+}
+
+void CXDocWindow::showEvent(QShowEvent* inEvent)
+{
+    CXWindow::showEvent(inEvent);
     // Buttons are pressed with the mouse; the keys stay with the document.
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         button->setFocusPolicy(Qt::NoFocus);

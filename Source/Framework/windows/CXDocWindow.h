@@ -50,9 +50,12 @@ public:
     OSStatus Activated() override;
     OSStatus Deactivated() override;
 
+    // The first show places the window (PlaceOnFirstShow) before it is made
+    // on the screen: the window manager then puts its frame where asked.
+    void setVisible(bool inVisible) override;
+
 protected:
     bool eventFilter(QObject* inWatched, QEvent* inEvent) override;
-    // The first show places the window (PlaceOnFirstShow).
     void showEvent(QShowEvent* inEvent) override;
     // Where the window goes when it is shown for the first time: a stored
     // place is kept, else it cascades on the window in front below the

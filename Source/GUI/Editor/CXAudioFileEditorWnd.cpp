@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -167,7 +168,7 @@ void CXAudioFileEditorWnd::PlaceInArea(const QRect& inArea)
     const int innerWidth = std::max(1, inArea.width() - frame.left() - frame.right());
     const int innerHeight = std::max(1, inArea.height() - frame.top() - frame.bottom());
     setMinimumSize(std::min(loaded.width(), innerWidth), std::min(loaded.height(), innerHeight));
-    move(inArea.topLeft());
+    CWindowPlacement::MoveFrameTo(this, inArea.topLeft());
     SetContentSize(static_cast<std::int16_t>(std::min(innerWidth, 32767)),
                    static_cast<std::int16_t>(std::min(std::max(1, innerHeight - GetMenuBarHeight()), 32767)));
 }
@@ -181,6 +182,7 @@ void CXAudioFileEditorWnd::PlaceOnFirstShow()
 {
     if (!mPlaced) {
         mPlaced = true;
+        mZoomOutOnShow = true;
         // Each new editor fills the area for new windows, a step below and
         // right of the window in front.
         const QRect area = CWindowPlacement::NewWindowArea(this);
@@ -191,10 +193,10 @@ void CXAudioFileEditorWnd::PlaceOnFirstShow()
 
 void CXAudioFileEditorWnd::showEvent(QShowEvent* inEvent)
 {
-    const bool placing = !mPlaced;
     CXDocWindow::showEvent(inEvent);
     mReadBounds.reset();
-    if (placing && mPlaced && mWaveEditor != nullptr && mWaveEditor->GetScrollingView() != nullptr)
+    // A window placed for this show shows the whole file in its new width.
+    if (std::exchange(mZoomOutOnShow, false) && mWaveEditor != nullptr && mWaveEditor->GetScrollingView() != nullptr)
         mWaveEditor->GetScrollingView()->DoHFullZoomOut();
 }
 

@@ -92,5 +92,6 @@ private:
     CXButton* mWindowButtons[3] = {};
     bool mBuilt = false;
     bool mPlaced = false;
+    bool mZoomOutOnShow = false;
     std::optional<Rect> mReadBounds;
 };
