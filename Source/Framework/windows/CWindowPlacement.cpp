@@ -1,6 +1,7 @@
 #include "CWindowPlacement.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QAction>
@@ -49,6 +50,16 @@ bool PlatformDecoratesWindows()
     return platform == QLatin1String("xcb") || platform == QLatin1String("wayland");
 }
 
+// The frame another shown window of the program has: what the window
+// manager draws around a window; nothing while none is known.
+std::optional<QMargins> FrameOfAnother(const QWidget* inWindow)
+{
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != inWindow && other->isVisible() && other->windowType() == Qt::Window && HasKnownFrame(other))
+            return MarginsOf(other);
+    return std::nullopt;
+}
+
 } // namespace
 
 QMargins CWindowPlacement::FrameMargins(const QWidget* inWindow)
@@ -57,9 +68,8 @@ QMargins CWindowPlacement::FrameMargins(const QWidget* inWindow)
         return MarginsOf(inWindow);
     if (inWindow != nullptr && inWindow->windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
-    for (const QWidget* other : QApplication::topLevelWidgets())
-        if (other != inWindow && other->isVisible() && other->windowType() == Qt::Window && HasKnownFrame(other))
-            return MarginsOf(other);
+    if (const std::optional<QMargins> other = FrameOfAnother(inWindow))
+        return *other;
     return PlatformDecoratesWindows() ? kUsualFrame : QMargins();
 }
 
@@ -111,10 +121,12 @@ void CWindowPlacement::MoveFrameTo(QWidget* ioWindow, const QPoint& inPoint)
 {
     if (ioWindow == nullptr)
         return;
-    // A window made before its frame is known would be moved by its inside:
-    // its frame would land higher by the title bar.
+    // A window made before its frame is known is moved by its inside: its
+    // frame would land higher by the title bar. The frame the program's
+    // other windows have tells how much; with none known (no window manager
+    // draws frames) the inside is the window.
     if (ioWindow->testAttribute(Qt::WA_WState_Created) && !HasKnownFrame(ioWindow)) {
-        const QMargins margins = FrameMargins(ioWindow);
+        const QMargins margins = FrameOfAnother(ioWindow).value_or(QMargins());
         ioWindow->move(inPoint + QPoint(margins.left(), margins.top()));
         return;
     }

@@ -42,7 +42,8 @@ public:
     // Before the window is made on the screen the window manager puts its
     // frame there; once made, Qt moves it by the frame it knows, and while
     // the window manager has not told it yet (a window about to be shown
-    // for the first time, or just shown), by the frame it will get.
+    // for the first time, or just shown), by the frame the program's other
+    // windows have (none known: by none).
     static void MoveFrameTo(QWidget* ioWindow, const QPoint& inPoint);
     // Moves and sizes the window so that its frame is inFrame.
     static void SetFrame(QWidget* ioWindow, const QRect& inFrame);
