@@ -20,8 +20,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "../Foundation/MemoryStream.h"
 #include "ActiveEditorTestSupport.h"
 #include "AppCommands.h"
+#include "CAppProjectClient.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CPlayListDoc.h"
@@ -409,6 +411,21 @@ TEST_F(DocumentWindowsTest, XcbFramesOfNewWindowsLandWhereTheyWereAsked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(recorder); }, 30000));
     (void)QTest::qWaitFor([&] { return recorder->frameGeometry().topLeft() == stored; }, 5000);
     EXPECT_EQ(recorder->frameGeometry().topLeft(), stored) << Text(recorder->frameGeometry());
+
+    // The program's project record read back: a new recorder whose window
+    // comes up where the shown one stood, frame for frame.
+    const QRect shown = recorder->frameGeometry();
+    CAppProjectClient client;
+    MemoryStream record;
+    ASSERT_EQ(client.WriteProjectData(&record, nullptr), 0);
+    record.Rewind();
+    ASSERT_EQ(client.ReadProjectData(&record, nullptr), 0);
+    QWidget* restored = mApp.OwnPermanentDocWindow(CVelmoraApp::kMasterRecorder);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored, recorder) << "the record replaces the recorder";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(restored); }, 30000));
+    (void)QTest::qWaitFor([&] { return restored->frameGeometry() == shown; }, 5000);
+    EXPECT_EQ(Text(restored->frameGeometry()), Text(shown));
 }
 
 TEST(DocumentWindowsUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)
