@@ -256,33 +256,17 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(14);
         CreateAudioControlWnd();
         StartupTrace::Mark("main window built");
-        StartPlugIns();
-        StartupTrace::Mark("plug-ins listed");
-        SplashStep(15);
-        if (const OSStatus status = mDocManager->CreateAudioBusEffxWndOnFirstUse(0); status != kStatusNoErr)
-            CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
-        CreateAudioMasterRecOut(0);
-        StartupTrace::Mark("master recorder made");
-        CreatePlayListDocument();
-        StartupTrace::Mark("PlayList made");
-        CreateBatchProcessor();
-        StartupTrace::Mark("batch processor made");
-        SplashStep(16);
-        SplashStep(17);
-        SplashStep(18);
-        SplashStep(19);
-        SplashStep(20);
-        if (CreateAudioCDROMBurner() != kStatusNoErr)
-            CAppError::DoErrorByID(kStartAlertList, 9, kStatusGeneralFailure, 0);
-        if (mPlayListDoc != nullptr && mBurner != nullptr)
-            mPlayListDoc->SetAudioCDROMBurner(mBurner);
-        SplashStep(21);
         mRecent->Init([] {
             FSRef folder;
             return CAudioFileFactory::GetSuppFolderFSRef(&folder) == kStatusNoErr ? folder.path : std::string();
         }());
-        UpdateRecentDocMenus();
-        StartupTrace::Mark("burner and recent files ready");
+        if (mDeferRest && mControlWnd) {
+            // The files named at start get their windows painted first.
+            mRestPending = true;
+            AfterStartUp([this] { FinishStartUp(); });
+        } else {
+            MakeRestOfStartUp();
+        }
         if (mControlWnd)
             mControlWnd->show();
         CXSplashDLG::DisposeSplashDLGStaticInstance();
@@ -298,6 +282,67 @@ OSStatus CVelmoraApp::InitApplication()
         return kStatusMemFull;
     }
     return kStatusNoErr;
+}
+
+void CVelmoraApp::SetFilesNamedAtStart(bool inNamed) { mDeferRest = inNamed; }
+
+void CVelmoraApp::FinishStartUp()
+{
+    if (!mRestPending)
+        return;
+    mRestPending = false;
+    // Each part reports its own failure and the program goes on without it,
+    // as at start-up.
+    try {
+        MakeRestOfStartUp();
+    } catch (const LException& inException) {
+        if (!CAppError::DoErrorByCode(inException.GetErrorCode(), 0))
+            DoErrorDebug("The rest of start-up failed", inException.GetErrorCode());
+    } catch (const std::exception&) {
+        CAppError::DoErrorByCode(kStatusMemFull, 0);
+    }
+    StartupTrace::Mark("rest of start-up made");
+}
+
+void CVelmoraApp::MakeRestOfStartUp()
+{
+    StartPlugIns();
+    StartupTrace::Mark("plug-ins listed");
+    SplashStep(15);
+    if (const OSStatus status = mDocManager->CreateAudioBusEffxWndOnFirstUse(0); status != kStatusNoErr)
+        CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
+    CreateAudioMasterRecOut(0);
+    StartupTrace::Mark("master recorder made");
+    CreatePlayListDocument();
+    StartupTrace::Mark("PlayList made");
+    CreateBatchProcessor();
+    StartupTrace::Mark("batch processor made");
+    SplashStep(16);
+    SplashStep(17);
+    SplashStep(18);
+    SplashStep(19);
+    SplashStep(20);
+    if (CreateAudioCDROMBurner() != kStatusNoErr)
+        CAppError::DoErrorByID(kStartAlertList, 9, kStatusGeneralFailure, 0);
+    if (mPlayListDoc != nullptr && mBurner != nullptr)
+        mPlayListDoc->SetAudioCDROMBurner(mBurner);
+    SplashStep(21);
+    UpdateRecentDocMenus();
+    StartupTrace::Mark("burner and recent files ready");
+}
+
+void CVelmoraApp::AfterStartUp(std::function<void()> inCall)
+{
+    if (!mControlWnd)
+        return;
+    QTimer::singleShot(0, mControlWnd.get(), [this, call = std::move(inCall)]() mutable {
+        if (mStarting) {
+            AfterStartUp(std::move(call));
+            return;
+        }
+        if (mStarted)
+            call();
+    });
 }
 
 void CVelmoraApp::Uninitialize()
@@ -490,6 +535,7 @@ bool CVelmoraApp::ListenForOtherStarts()
 
 void CVelmoraApp::OpenDocuments(const std::vector<std::string>& inPaths)
 {
+    FinishStartUp();
     if (inPaths.empty()) {
         DoReopenApp();
         return;
@@ -537,6 +583,7 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
         ReportUnreadableFile(inPath, readStatus);
         return readStatus;
     case FileKind::kProject: {
+        FinishStartUp();
         CProjectManager* project = CProjectManager::GetProjectManager();
         if (project == nullptr)
             return kStatusMissingObject;
@@ -549,6 +596,7 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
         return status;
     }
     case FileKind::kPlayList: {
+        FinishStartUp();
         // The PlayList document puts the file in the recent PlayLists once read.
         PlayListFileRequest request{FSRef{inPath}};
         ObeyCommand(AppCmd::kOpenPlayListFile, &request);
@@ -662,6 +710,7 @@ OSStatus CVelmoraApp::OpenRecentDocument(int inKind, std::int32_t inPosition)
 
 OSStatus CVelmoraApp::DoAttemptQuit(OSType)
 {
+    FinishStartUp();
     NavDLGModalOnlySetter modalOnly;
     if (CDocument::DoExistDocumentWithCmdsLocked())
         return kStatusAssertion;
@@ -747,15 +796,7 @@ OSStatus CVelmoraApp::CreatePlayListDocument()
 
 void CVelmoraApp::OpenPlayListWindowAfterStartUp()
 {
-    if (!mControlWnd)
-        return;
-    QTimer::singleShot(0, mControlWnd.get(), [this] {
-        if (mStarting) {
-            OpenPlayListWindowAfterStartUp();
-            return;
-        }
-        if (!mStarted)
-            return;
+    AfterStartUp([this] {
         StartupTrace::Mark("PlayList window opening");
         if (mPlayListDoc != nullptr)
             mPlayListDoc->OpenWindow();
