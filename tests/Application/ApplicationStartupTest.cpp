@@ -371,9 +371,10 @@ std::size_t OpenEditors()
 } // namespace
 
 // A file named at start is shown first: the PlayList, the batch processor,
-// the master-output recorder and the burner are made after its waveform is
-// painted, or as soon as anything that may need them arrives: a menu item, a
-// menu opened, files from a later start, a quit. They are made once.
+// the master-output recorder and the burner are made, and the main window
+// shown, after its waveform is painted, or as soon as anything that may need
+// them arrives: a menu item, a menu opened, files from a later start, a quit.
+// They are made once.
 TEST_F(AppDialogsFixture, AFileNamedAtStartIsShownBeforeTheRestIsMade)
 {
     const fs::path wave = fs::path(Home()) / "named.wav";
@@ -412,9 +413,11 @@ TEST_F(AppDialogsFixture, AFileNamedAtStartIsShownBeforeTheRestIsMade)
         app.OpenStartDocuments({wave.string()});
         EXPECT_EQ(OpenEditors(), 1u);
         EXPECT_FALSE(RestMade(app));
+        EXPECT_FALSE(app.GetAudioControlWnd()->isVisible());
 
         c.arrive(app);
         ASSERT_TRUE(RestMade(app));
+        EXPECT_TRUE(app.GetAudioControlWnd()->isVisible());
         EXPECT_TRUE(Enabled(app, 1736)) << "the PlayList has the burner";
         if (std::string(c.name) == "the event loop alone") {
             EXPECT_TRUE(sPainted);

@@ -261,14 +261,15 @@ OSStatus CVelmoraApp::InitApplication()
             return CAudioFileFactory::GetSuppFolderFSRef(&folder) == kStatusNoErr ? folder.path : std::string();
         }());
         if (mDeferRest && mControlWnd) {
-            // The files named at start get their windows painted first.
+            // The files named at start get their windows painted first; the
+            // main window comes with the rest.
             mRestPending = true;
             AfterStartUp([this] { FinishStartUp(); });
         } else {
             MakeRestOfStartUp();
+            if (mControlWnd)
+                mControlWnd->show();
         }
-        if (mControlWnd)
-            mControlWnd->show();
         CXSplashDLG::DisposeSplashDLGStaticInstance();
     } catch (const LException& inException) {
         const OSStatus code = inException.GetErrorCode();
@@ -295,6 +296,8 @@ void CVelmoraApp::FinishStartUp()
     // as at start-up.
     try {
         MakeRestOfStartUp();
+        if (mControlWnd)
+            mControlWnd->show();
     } catch (const LException& inException) {
         if (!CAppError::DoErrorByCode(inException.GetErrorCode(), 0))
             DoErrorDebug("The rest of start-up failed", inException.GetErrorCode());

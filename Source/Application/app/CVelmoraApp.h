@@ -65,7 +65,8 @@ public:
     // start-up that their windows do not need (the plug-in lists and menus,
     // the master effects window, the master-output recorder, the PlayList,
     // the batch processor, the CD burner, the recent-documents menus) are
-    // made in the event loop's turn after those windows are painted.
+    // made, and the main window shown, in the event loop's turn after those
+    // windows are painted.
     void SetFilesNamedAtStart(bool inNamed);
     // Makes what start-up left for later; nothing once it is made. Every
     // command but the timer's tick, every menu status, a quit and the files
