@@ -146,7 +146,7 @@ bool CVelmoraApp::StartUp()
 {
     mStarting = true;
     const bool initialised = PreInitialize() == kStatusNoErr && InitApplication() == kStatusNoErr;
-    mStarting = false;
+    EndStarting();
     if (!initialised) {
         DoErrorDebug("App Initialization failed.", kStatusGeneralFailure);
         return false;
@@ -338,14 +338,27 @@ void CVelmoraApp::AfterStartUp(std::function<void()> inCall)
 {
     if (!mControlWnd)
         return;
+    // Still starting (a step that lets the splash paint runs the loop, and so
+    // does the open of a file named at start): the call waits for the end.
+    if (mStarting) {
+        mAfterStartUp.push_back(std::move(inCall));
+        return;
+    }
     QTimer::singleShot(0, mControlWnd.get(), [this, call = std::move(inCall)]() mutable {
-        if (mStarting) {
-            AfterStartUp(std::move(call));
-            return;
-        }
-        if (mStarted)
+        if (mStarting)
+            mAfterStartUp.push_back(std::move(call));
+        else if (mStarted)
             call();
     });
+}
+
+void CVelmoraApp::EndStarting()
+{
+    mStarting = false;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(mAfterStartUp);
+    for (std::function<void()>& call : waiting)
+        AfterStartUp(std::move(call));
 }
 
 void CVelmoraApp::Uninitialize()
@@ -558,9 +571,9 @@ void CVelmoraApp::OpenStartDocuments(const std::vector<std::string>& inPaths)
     // The windows of the files opened get their first paint in the event
     // loop's first turn, before the PlayList window is built.
     if (inPaths.empty() || !mControlWnd)
-        mStarting = false;
+        EndStarting();
     else
-        QTimer::singleShot(0, mControlWnd.get(), [this] { mStarting = false; });
+        QTimer::singleShot(0, mControlWnd.get(), [this] { EndStarting(); });
 }
 
 OSStatus CVelmoraApp::DoReopenApp()

@@ -202,6 +202,9 @@ protected:
     // Runs inCall in the first event loop turn after start-up and the files
     // named at start (never when start-up failed or the main window is gone).
     void AfterStartUp(std::function<void()> inCall);
+    // The end of StartUp and of the files named at start: the calls that
+    // waited for it are posted.
+    void EndStarting();
     // Start-up from the plug-in lists on (see SetFilesNamedAtStart).
     void MakeRestOfStartUp();
     // The batch processor document; a failure leaves it absent.
@@ -282,7 +285,8 @@ private:
     std::unique_ptr<CAppProjectClient> mProjectClient;
     bool mDocManagerMade = false;
     bool mStarted = false;
-    bool mStarting = false; // inside StartUp
+    bool mStarting = false; // inside StartUp or the files named at start
+    std::vector<std::function<void()>> mAfterStartUp; // waiting for the end of mStarting
     bool mTornDown = false;
     bool mDeferRest = false;  // files named at start
     bool mRestPending = false; // made by FinishStartUp
