@@ -264,6 +264,8 @@ OSStatus CVelmoraApp::InitApplication()
             // The files named at start get their windows painted first; the
             // main window comes with the rest.
             mRestPending = true;
+            if (const CProjectManager* project = CProjectManager::GetProjectManager())
+                mProjectClientsAtStart = project->GetProjectClients().GetCount();
             AfterStartUp([this] { FinishStartUp(); });
         } else {
             MakeRestOfStartUp();
@@ -292,6 +294,14 @@ void CVelmoraApp::FinishStartUp()
     if (!mRestPending)
         return;
     mRestPending = false;
+    // A project saves its clients in the order they joined: the documents
+    // opened since start-up join again behind the ones made now, as after a
+    // start-up that made everything at once.
+    std::vector<CProjectClient*> joined;
+    CProjectManager* project = CProjectManager::GetProjectManager();
+    if (project != nullptr)
+        for (ArrayIndex index = mProjectClientsAtStart + 1; index <= project->GetProjectClients().GetCount(); ++index)
+            joined.push_back(project->GetProjectClients()[index]);
     // Each part reports its own failure and the program goes on without it,
     // as at start-up.
     try {
@@ -304,6 +314,10 @@ void CVelmoraApp::FinishStartUp()
     } catch (const std::exception&) {
         CAppError::DoErrorByCode(kStatusMemFull, 0);
     }
+    if (project == CProjectManager::GetProjectManager() && project != nullptr)
+        for (CProjectClient* client : joined)
+            if (project->GetProjectClients().ContainsItem(client))
+                client->AddToProjectManager(project);
     StartupTrace::Mark("rest of start-up made");
 }
 

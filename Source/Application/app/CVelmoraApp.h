@@ -290,4 +290,5 @@ private:
     bool mTornDown = false;
     bool mDeferRest = false;  // files named at start
     bool mRestPending = false; // made by FinishStartUp
+    std::uint32_t mProjectClientsAtStart = 0; // project clients when the rest was left for later
 };
