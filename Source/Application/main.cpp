@@ -80,6 +80,7 @@ int main(int argc, char** argv)
         if (!app.ListenForOtherStarts() && SingleInstance::SendToRunning(paths))
             return 0;
         StartupTrace::Mark("single instance listening");
+        app.SetFilesNamedAtStart(!paths.empty());
         if (!app.StartUp())
             return 1;
         StartupTrace::Mark("application started");

@@ -3,15 +3,22 @@
 #include "AppTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 
+#include "CAudioFileEditorDoc.h"
 #include "CAudioFileNetworkMngr.h"
+#include "CAudioGeneratorDoc.h"
+#include "CAudioMasterOutRecDoc.h"
+#include "CPlayListDoc.h"
 #include "CLV2World.h"
 #include "CLevelDisplayerSetter.h"
 #include "CTimeDisplayerSetter.h"
+#include "CXAudioSampleWaveformGUI.h"
 #include "CXCommandActions.h"
 #include "CXSplashDLG.h"
 
@@ -332,4 +339,105 @@ TEST_F(AppFixture, TheStartUpsLV2ScanNamesEachPlugInWithTheCount)
     app.DoQuit(TypeCode("ask "));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CLV2World::Unload(); // the tests after this one read their own folders
+}
+
+namespace {
+
+// What the program had made when the first waveform was painted.
+CVelmoraApp* sPaintingApp = nullptr;
+bool sPainted = false;
+bool sPlayListMadeAtPaint = false;
+
+void SeeFirstWaveform()
+{
+    sPainted = true;
+    sPlayListMadeAtPaint = sPaintingApp->GetPlayListDoc() != nullptr;
+}
+
+bool RestMade(const CVelmoraApp& inApp)
+{
+    return inApp.GetPlayListDoc() != nullptr && inApp.GetBatchProcessorDoc() != nullptr &&
+           inApp.GetMasterOutRecDoc() != nullptr && inApp.GetBurner() != nullptr;
+}
+
+std::size_t OpenEditors()
+{
+    std::size_t count = 0;
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        count += dynamic_cast<CAudioFileEditorDoc*>(document) != nullptr && !document->IsClosed() ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// A file named at start is shown first: the PlayList, the batch processor,
+// the master-output recorder and the burner are made, and the main window
+// shown, after its waveform is painted, or as soon as anything that may need
+// them arrives: a menu item, a menu opened, files from a later start, a quit.
+// They are made once.
+TEST_F(AppDialogsFixture, AFileNamedAtStartIsShownBeforeTheRestIsMade)
+{
+    const fs::path wave = fs::path(Home()) / "named.wav";
+    const fs::path other = fs::path(Home()) / "handed over.wav";
+    WriteWave(wave);
+    WriteWave(other);
+    struct Case {
+        const char* name;
+        std::function<void(CVelmoraApp&)> arrive;
+    };
+    const Case cases[] = {
+        {"the event loop alone",
+         [](CVelmoraApp& ioApp) {
+             for (int i = 0; i < 200 && !RestMade(ioApp); ++i)
+                 QCoreApplication::processEvents();
+         }},
+        {"the Show PlayList menu item",
+         [](CVelmoraApp& ioApp) { ioApp.GetCommandActions()->Find(AppCmd::kPlayListWindow)->trigger(); }},
+        {"a menu opened",
+         [](CVelmoraApp& ioApp) {
+             QMenu* file = ioApp.GetAudioControlWnd()->menuBar()->findChildren<QMenu*>().value(0);
+             ASSERT_NE(file, nullptr);
+             emit file->aboutToShow();
+         }},
+        {"files from a later start", [&](CVelmoraApp& ioApp) { ioApp.OpenDocuments({other.string()}); }},
+        {"a quit", [](CVelmoraApp& ioApp) { EXPECT_EQ(ioApp.DoQuit(TypeCode("ask ")), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVelmoraApp app;
+        sPaintingApp = &app;
+        sPainted = false;
+        CXAudioSampleWaveformGUI::SetFirstWaveformObserver(&SeeFirstWaveform);
+        app.SetFilesNamedAtStart(true);
+        ASSERT_TRUE(app.StartUp());
+        app.OpenStartDocuments({wave.string()});
+        EXPECT_EQ(OpenEditors(), 1u);
+        EXPECT_FALSE(RestMade(app));
+        EXPECT_FALSE(app.GetAudioControlWnd()->isVisible());
+
+        c.arrive(app);
+        ASSERT_TRUE(RestMade(app));
+        EXPECT_TRUE(app.GetAudioControlWnd()->isVisible());
+        EXPECT_TRUE(Enabled(app, 1736)) << "the PlayList has the burner";
+        if (std::string(c.name) == "the event loop alone") {
+            EXPECT_TRUE(sPainted);
+            EXPECT_FALSE(sPlayListMadeAtPaint) << "the waveform is painted first";
+        }
+        // Made once: what later turns of the loop or commands find stays.
+        CAudioMasterOutRecDoc* const recorder = app.GetMasterOutRecDoc();
+        CPlayListDoc* const playList = app.GetPlayListDoc();
+        app.FinishStartUp();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(app.GetMasterOutRecDoc(), recorder);
+        EXPECT_EQ(app.GetPlayListDoc(), playList);
+        if (app.GetState() != CXWindowedApplication::kQuitting) {
+            EXPECT_EQ(OpenEditors(), std::string(c.name) == "files from a later start" ? 2u : 1u);
+            const QWidget* window = dynamic_cast<const QWidget*>(playList->GetDocWindow());
+            EXPECT_TRUE(window != nullptr && window->isVisible()) << "the PlayList window opens with the program";
+        }
+        CXAudioSampleWaveformGUI::SetFirstWaveformObserver(nullptr);
+        QuitWithoutSaving(app, mDialogs);
+    }
+    EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
 }

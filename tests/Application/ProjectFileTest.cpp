@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 
+#include <QAction>
 #include <QCoreApplication>
 
 #include "CAudioFileEditorDoc.h"
@@ -19,6 +20,7 @@
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CProjectManager.h"
+#include "CXCommandActions.h"
 #include "DocumentTestSupport.h"
 #include "FileDialogs.h"
 #include "ScriptedFileDialogs.h"
@@ -311,3 +313,45 @@ TEST_F(ProjectFileTest, TheProjectMenuCommandsSaveThroughTheProjectManager)
 }
 
 } // namespace
+
+// A project saved through the menu right after a start with a file named,
+// before the rest of start-up had its turn, holds the records of the same
+// project saved after a plain start, in the same order: the save makes the
+// rest first.
+TEST_F(ProjectFileTest, AProjectSavedBeforeTheRestOfStartUpHoldsEverything)
+{
+    const fs::path folder = fs::path(Home()) / "early";
+    fs::create_directories(folder);
+    const std::string sound = Sound(folder / "named.wav", 0.25f);
+    std::string saved[2];
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named at start" : "plain start");
+        const std::string project = (folder / (named ? "Named.prj" : "Plain.prj")).string();
+        RecordingApp app;
+        app.SetFilesNamedAtStart(named);
+        ASSERT_TRUE(app.StartUp());
+        if (named)
+            app.OpenStartDocuments({sound});
+        else
+            ASSERT_EQ(app.OpenDocument(sound), 0);
+        EXPECT_EQ(app.GetPlayListDoc() != nullptr, !named);
+        mDialogs.QueuePutFile({true, project, false});
+        app.GetCommandActions()->Find(CVelmoraApp::kCmdSaveProjectAs)->trigger();
+        saved[named ? 1 : 0] = ReadAll(project);
+        Quit(app);
+    }
+    std::uint32_t counts[2] = {0, 0};
+    const std::vector<Record> plain = WalkRecords(saved[0], &counts[0]);
+    const std::vector<Record> named = WalkRecords(saved[1], &counts[1]);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(counts[1], counts[0]);
+    ASSERT_EQ(named.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(named[i].id, plain[i].id) << i;
+        // The application's own record lists the windows open: the PlayList
+        // window of a start with files comes a turn after them.
+        if (plain[i].id != TypeCode("PrjC")) {
+            EXPECT_EQ(named[i].length, plain[i].length) << i;
+        }
+    }
+}

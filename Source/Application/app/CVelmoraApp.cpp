@@ -146,7 +146,7 @@ bool CVelmoraApp::StartUp()
 {
     mStarting = true;
     const bool initialised = PreInitialize() == kStatusNoErr && InitApplication() == kStatusNoErr;
-    mStarting = false;
+    EndStarting();
     if (!initialised) {
         DoErrorDebug("App Initialization failed.", kStatusGeneralFailure);
         return false;
@@ -256,35 +256,22 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(14);
         CreateAudioControlWnd();
         StartupTrace::Mark("main window built");
-        StartPlugIns();
-        StartupTrace::Mark("plug-ins listed");
-        SplashStep(15);
-        if (const OSStatus status = mDocManager->CreateAudioBusEffxWndOnFirstUse(0); status != kStatusNoErr)
-            CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
-        CreateAudioMasterRecOut(0);
-        StartupTrace::Mark("master recorder made");
-        CreatePlayListDocument();
-        StartupTrace::Mark("PlayList made");
-        CreateBatchProcessor();
-        StartupTrace::Mark("batch processor made");
-        SplashStep(16);
-        SplashStep(17);
-        SplashStep(18);
-        SplashStep(19);
-        SplashStep(20);
-        if (CreateAudioCDROMBurner() != kStatusNoErr)
-            CAppError::DoErrorByID(kStartAlertList, 9, kStatusGeneralFailure, 0);
-        if (mPlayListDoc != nullptr && mBurner != nullptr)
-            mPlayListDoc->SetAudioCDROMBurner(mBurner);
-        SplashStep(21);
         mRecent->Init([] {
             FSRef folder;
             return CAudioFileFactory::GetSuppFolderFSRef(&folder) == kStatusNoErr ? folder.path : std::string();
         }());
-        UpdateRecentDocMenus();
-        StartupTrace::Mark("burner and recent files ready");
-        if (mControlWnd)
-            mControlWnd->show();
+        if (mDeferRest && mControlWnd) {
+            // The files named at start get their windows painted first; the
+            // main window comes with the rest.
+            mRestPending = true;
+            if (const CProjectManager* project = CProjectManager::GetProjectManager())
+                mProjectClientsAtStart = project->GetProjectClients().GetCount();
+            AfterStartUp([this] { FinishStartUp(); });
+        } else {
+            MakeRestOfStartUp();
+            if (mControlWnd)
+                mControlWnd->show();
+        }
         CXSplashDLG::DisposeSplashDLGStaticInstance();
     } catch (const LException& inException) {
         const OSStatus code = inException.GetErrorCode();
@@ -298,6 +285,94 @@ OSStatus CVelmoraApp::InitApplication()
         return kStatusMemFull;
     }
     return kStatusNoErr;
+}
+
+void CVelmoraApp::SetFilesNamedAtStart(bool inNamed) { mDeferRest = inNamed; }
+
+void CVelmoraApp::FinishStartUp()
+{
+    if (!mRestPending)
+        return;
+    mRestPending = false;
+    // A project saves its clients in the order they joined: the documents
+    // opened since start-up join again behind the ones made now, as after a
+    // start-up that made everything at once.
+    std::vector<CProjectClient*> joined;
+    CProjectManager* project = CProjectManager::GetProjectManager();
+    if (project != nullptr)
+        for (ArrayIndex index = mProjectClientsAtStart + 1; index <= project->GetProjectClients().GetCount(); ++index)
+            joined.push_back(project->GetProjectClients()[index]);
+    // Each part reports its own failure and the program goes on without it,
+    // as at start-up.
+    try {
+        MakeRestOfStartUp();
+        if (mControlWnd)
+            mControlWnd->show();
+    } catch (const LException& inException) {
+        if (!CAppError::DoErrorByCode(inException.GetErrorCode(), 0))
+            DoErrorDebug("The rest of start-up failed", inException.GetErrorCode());
+    } catch (const std::exception&) {
+        CAppError::DoErrorByCode(kStatusMemFull, 0);
+    }
+    if (project == CProjectManager::GetProjectManager() && project != nullptr)
+        for (CProjectClient* client : joined)
+            if (project->GetProjectClients().ContainsItem(client))
+                client->AddToProjectManager(project);
+    StartupTrace::Mark("rest of start-up made");
+}
+
+void CVelmoraApp::MakeRestOfStartUp()
+{
+    StartPlugIns();
+    StartupTrace::Mark("plug-ins listed");
+    SplashStep(15);
+    if (const OSStatus status = mDocManager->CreateAudioBusEffxWndOnFirstUse(0); status != kStatusNoErr)
+        CAppError::DoErrorByID(kStartAlertList, 2, status, 0);
+    CreateAudioMasterRecOut(0);
+    StartupTrace::Mark("master recorder made");
+    CreatePlayListDocument();
+    StartupTrace::Mark("PlayList made");
+    CreateBatchProcessor();
+    StartupTrace::Mark("batch processor made");
+    SplashStep(16);
+    SplashStep(17);
+    SplashStep(18);
+    SplashStep(19);
+    SplashStep(20);
+    if (CreateAudioCDROMBurner() != kStatusNoErr)
+        CAppError::DoErrorByID(kStartAlertList, 9, kStatusGeneralFailure, 0);
+    if (mPlayListDoc != nullptr && mBurner != nullptr)
+        mPlayListDoc->SetAudioCDROMBurner(mBurner);
+    SplashStep(21);
+    UpdateRecentDocMenus();
+    StartupTrace::Mark("burner and recent files ready");
+}
+
+void CVelmoraApp::AfterStartUp(std::function<void()> inCall)
+{
+    if (!mControlWnd)
+        return;
+    // Still starting (a step that lets the splash paint runs the loop, and so
+    // does the open of a file named at start): the call waits for the end.
+    if (mStarting) {
+        mAfterStartUp.push_back(std::move(inCall));
+        return;
+    }
+    QTimer::singleShot(0, mControlWnd.get(), [this, call = std::move(inCall)]() mutable {
+        if (mStarting)
+            mAfterStartUp.push_back(std::move(call));
+        else if (mStarted)
+            call();
+    });
+}
+
+void CVelmoraApp::EndStarting()
+{
+    mStarting = false;
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(mAfterStartUp);
+    for (std::function<void()>& call : waiting)
+        AfterStartUp(std::move(call));
 }
 
 void CVelmoraApp::Uninitialize()
@@ -498,6 +573,7 @@ bool CVelmoraApp::ListenForOtherStarts()
 
 void CVelmoraApp::OpenDocuments(const std::vector<std::string>& inPaths)
 {
+    FinishStartUp();
     if (inPaths.empty()) {
         DoReopenApp();
         return;
@@ -517,9 +593,9 @@ void CVelmoraApp::OpenStartDocuments(const std::vector<std::string>& inPaths)
     // The windows of the files opened get their first paint in the event
     // loop's first turn, before the PlayList window is built.
     if (inPaths.empty() || !mControlWnd)
-        mStarting = false;
+        EndStarting();
     else
-        QTimer::singleShot(0, mControlWnd.get(), [this] { mStarting = false; });
+        QTimer::singleShot(0, mControlWnd.get(), [this] { EndStarting(); });
 }
 
 OSStatus CVelmoraApp::DoReopenApp()
@@ -545,6 +621,7 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
         ReportUnreadableFile(inPath, readStatus);
         return readStatus;
     case FileKind::kProject: {
+        FinishStartUp();
         CProjectManager* project = CProjectManager::GetProjectManager();
         if (project == nullptr)
             return kStatusMissingObject;
@@ -557,6 +634,7 @@ OSStatus CVelmoraApp::OpenDocument(const std::string& inPath)
         return status;
     }
     case FileKind::kPlayList: {
+        FinishStartUp();
         // The PlayList document puts the file in the recent PlayLists once read.
         PlayListFileRequest request{FSRef{inPath}};
         ObeyCommand(AppCmd::kOpenPlayListFile, &request);
@@ -670,6 +748,7 @@ OSStatus CVelmoraApp::OpenRecentDocument(int inKind, std::int32_t inPosition)
 
 OSStatus CVelmoraApp::DoAttemptQuit(OSType)
 {
+    FinishStartUp();
     NavDLGModalOnlySetter modalOnly;
     if (CDocument::DoExistDocumentWithCmdsLocked())
         return kStatusAssertion;
@@ -755,15 +834,7 @@ OSStatus CVelmoraApp::CreatePlayListDocument()
 
 void CVelmoraApp::OpenPlayListWindowAfterStartUp()
 {
-    if (!mControlWnd)
-        return;
-    QTimer::singleShot(0, mControlWnd.get(), [this] {
-        if (mStarting) {
-            OpenPlayListWindowAfterStartUp();
-            return;
-        }
-        if (!mStarted)
-            return;
+    AfterStartUp([this] {
         StartupTrace::Mark("PlayList window opening");
         if (mPlayListDoc != nullptr)
             mPlayListDoc->OpenWindow();

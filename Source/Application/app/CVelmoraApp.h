@@ -9,6 +9,7 @@
 // documents menus.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,17 @@ public:
 
     static CVelmoraApp* GetVelmoraApp();
 
+    // With files named at start (called before StartUp), the parts of
+    // start-up that their windows do not need (the plug-in lists and menus,
+    // the master effects window, the master-output recorder, the PlayList,
+    // the batch processor, the CD burner, the recent-documents menus) are
+    // made, and the main window shown, in the event loop's turn after those
+    // windows are painted.
+    void SetFilesNamedAtStart(bool inNamed);
+    // Makes what start-up left for later; nothing once it is made. Every
+    // command but the timer's tick, every menu status, a quit and the files
+    // a later start hands over run it first.
+    void FinishStartUp();
     // PreInitialize and InitApplication; true when the event loop may run.
     bool StartUp();
     // StartUp, then the event loop; the exit code (non-zero when start-up
@@ -187,6 +199,14 @@ protected:
     // start-up (a start-up step that lets the splash paint comes too early:
     // it waits for the next turn).
     void OpenPlayListWindowAfterStartUp();
+    // Runs inCall in the first event loop turn after start-up and the files
+    // named at start (never when start-up failed or the main window is gone).
+    void AfterStartUp(std::function<void()> inCall);
+    // The end of StartUp and of the files named at start: the calls that
+    // waited for it are posted.
+    void EndStarting();
+    // Start-up from the plug-in lists on (see SetFilesNamedAtStart).
+    void MakeRestOfStartUp();
     // The batch processor document; a failure leaves it absent.
     virtual OSStatus CreateBatchProcessor();
     // The master-output recorder document with inSlots effect slots; -10245
@@ -265,6 +285,10 @@ private:
     std::unique_ptr<CAppProjectClient> mProjectClient;
     bool mDocManagerMade = false;
     bool mStarted = false;
-    bool mStarting = false; // inside StartUp
+    bool mStarting = false; // inside StartUp or the files named at start
+    std::vector<std::function<void()>> mAfterStartUp; // waiting for the end of mStarting
     bool mTornDown = false;
+    bool mDeferRest = false;  // files named at start
+    bool mRestPending = false; // made by FinishStartUp
+    std::uint32_t mProjectClientsAtStart = 0; // project clients when the rest was left for later
 };

@@ -38,6 +38,7 @@
 #include "CXNavFileUtilities.h"
 #include "CRecentDocList.h"
 #include "CTimeDisplayerSetter.h"
+#include "CTimePoller.h"
 #include "CTransportUser.h"
 #include "CVELMOPrefManager.h"
 #include "CXAudioGeneratorMgrWnd.h"
@@ -93,6 +94,10 @@ constexpr const char* kBurnFileQuestion = "Choose the audio file to burn as an a
 
 bool CVelmoraApp::ObeyCommand(std::int32_t inCommand, void* ioParam)
 {
+    // The timer's tick runs from start-up on; every other command finds
+    // everything made.
+    if (inCommand != kCmdTimePollerTick)
+        FinishStartUp();
     DMRequest request;
     if (ObeyDocumentCommand(inCommand, ioParam, request) || ObeyPlayListCommand(inCommand, ioParam) ||
         ObeyProjectCommand(inCommand) || ObeyWindowCommand(inCommand, ioParam) || ObeySettingsCommand(inCommand))
@@ -482,6 +487,7 @@ bool CVelmoraApp::AskForSettingsStatus(std::int32_t inCommand, bool& outEnabled,
 
 bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText)
 {
+    FinishStartUp();
     if (InRange(inCommand, AppCmd::kFirstRecentAudioFile, AppCmd::kLastRecentPlayList) ||
         InRange(inCommand, AppCmd::kFirstVSTInstrument, AppCmd::kLastVSTInstrument) ||
         InRange(inCommand, AppCmd::kFirstLV2Instrument, AppCmd::kLastLV2Instrument)) {

@@ -1,7 +1,5 @@
 #include "CQTUtilities.h"
 
-#include <sndfile.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include "FileStatus.h"
 #include "FileSystem.h"
 #include "LException.h"
+#include "SndfileLibrary.h"
 #include "StReleaser.h"
 #include "StatusCodes.h"
 
@@ -81,20 +80,20 @@ bool LibraryHasFormat(int inFormat)
     const int sub = inFormat & SF_FORMAT_SUBMASK;
     bool hasMajor = false;
     int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+    SndfileLibrary::Command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
     for (int index = 0; index < count && !hasMajor; ++index) {
         SF_FORMAT_INFO info{};
         info.format = index;
-        if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0)
+        if (SndfileLibrary::Command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info) == 0)
             hasMajor = (info.format & SF_FORMAT_TYPEMASK) == major;
     }
     if (!hasMajor || sub == 0)
         return hasMajor;
-    sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &count, sizeof count);
+    SndfileLibrary::Command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &count, sizeof count);
     for (int index = 0; index < count; ++index) {
         SF_FORMAT_INFO info{};
         info.format = index;
-        if (sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE, &info, sizeof info) == 0 &&
+        if (SndfileLibrary::Command(nullptr, SFC_GET_FORMAT_SUBTYPE, &info, sizeof info) == 0 &&
             (info.format & SF_FORMAT_SUBMASK) == sub)
             return true;
     }
@@ -142,7 +141,7 @@ public:
     }
     ~CSndFileMovie() override
     {
-        sf_close(mFile);
+        SndfileLibrary::Close(mFile);
         ::close(mDescriptor);
     }
     CSndFileMovie(const CSndFileMovie&) = delete;
@@ -150,11 +149,11 @@ public:
 
     std::uint32_t GetNumOfChannels() const override { return static_cast<std::uint32_t>(std::max(mInfo.channels, 0)); }
     double GetSampleRate() const override { return mInfo.samplerate; }
-    OSStatus Rewind() override { return sf_seek(mFile, 0, SEEK_SET) < 0 ? kFailed : kStatusNoErr; }
+    OSStatus Rewind() override { return SndfileLibrary::Seek(mFile, 0, SEEK_SET) < 0 ? kFailed : kStatusNoErr; }
     std::int64_t ReadFrames(float* outInterleaved, std::int64_t inFrames) override
     {
-        const sf_count_t got = sf_readf_float(mFile, outInterleaved, inFrames);
-        if (got == 0 && sf_error(mFile) != SF_ERR_NO_ERROR)
+        const sf_count_t got = SndfileLibrary::ReadFrames(mFile, outInterleaved, inFrames);
+        if (got == 0 && SndfileLibrary::Error(mFile) != SF_ERR_NO_ERROR)
             return -1;
         return got;
     }
@@ -203,7 +202,7 @@ Movie CQTUtilities::OpenMovie(const FSSpec* inSpec, OSStatus* outStatus)
         return nullptr;
     }
     SF_INFO info{};
-    SNDFILE* file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
+    SNDFILE* file = SndfileLibrary::OpenDescriptor(descriptor, SFM_READ, &info, SF_FALSE);
     if (file == nullptr) {
         ::close(descriptor);
         const int named = ImportFormatOfExtension(LowercaseExtension(path));
@@ -211,7 +210,7 @@ Movie CQTUtilities::OpenMovie(const FSSpec* inSpec, OSStatus* outStatus)
         return nullptr;
     }
     if (!IsImportedFormat(info.format) || info.channels <= 0 || info.samplerate <= 0) {
-        sf_close(file);
+        SndfileLibrary::Close(file);
         ::close(descriptor);
         status = kStatusNotImportable;
         return nullptr;
@@ -347,24 +346,24 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
     info.samplerate = static_cast<int>(std::lround(inMovie->GetSampleRate()));
     info.channels = static_cast<int>(inMovie->GetNumOfChannels());
     info.format = format->format;
-    if (!LibraryHasFormat(format->format) || !sf_format_check(&info) ||
+    if (!LibraryHasFormat(format->format) || !SndfileLibrary::FormatCheck(&info) ||
         (format->onlyOpusRates && !IsOpusRate(info.samplerate)))
         return kStatusMediaFormatUnavailable;
 
     AtomicReplace replacement(inPath);
     if (replacement.Begin() != kStatusNoErr)
         return kFailed;
-    SNDFILE* file = sf_open(replacement.GetTempPath().c_str(), SFM_WRITE, &info);
+    SNDFILE* file = SndfileLibrary::Open(replacement.GetTempPath().c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
-        const int error = sf_error(nullptr);
+        const int error = SndfileLibrary::Error(nullptr);
         // Beyond a system failure, the library refused the format, its
         // rate or its channels.
         return error == SF_ERR_SYSTEM ? kFailed : kStatusMediaFormatUnavailable;
     }
     OSStatus status = CopyFrames(*inMovie, [file](const float* inBlock, std::int64_t inFrames) -> OSStatus {
-        return sf_writef_float(file, inBlock, inFrames) == inFrames ? kStatusNoErr : kFailed;
+        return SndfileLibrary::WriteFrames(file, inBlock, inFrames) == inFrames ? kStatusNoErr : kFailed;
     });
-    if (sf_close(file) != 0 && status == kStatusNoErr)
+    if (SndfileLibrary::Close(file) != 0 && status == kStatusNoErr)
         status = kFailed;
     if (status == kStatusNoErr)
         status = replacement.Commit() == kStatusNoErr ? kStatusNoErr : kFailed;
