@@ -10,7 +10,7 @@
 // children share the machine's cores, caches and memory, and a virtual
 // machine may not give each of its cores a whole core: "machine_ceiling" is
 // the speedup that the same number of children reach on a plain busy loop in
-// the same run (the median of three tries), the most that work split into
+// the same run (from the best of three tries), the most that work split into
 // processes without sharing any can gain here, and "of_ceiling" the scan's
 // speedup as a share of it.
 // Skipped where the folder is missing. Runs in its own VELMORA_HOME unless
@@ -82,16 +82,19 @@ double SpinSeconds(unsigned inChildren)
 }
 
 // How much faster inChildren children at once get through the same loops
-// than one after another: the median of three tries.
+// than one after another, from the best of three tries of each: a try only
+// loses time to other work on the machine, never gains it.
 double MachineCeiling(unsigned inChildren)
 {
-    std::array<double, 3> tries{};
-    for (double& ratio : tries) {
-        const double one = SpinSeconds(1);
-        ratio = static_cast<double>(inChildren) * one / SpinSeconds(inChildren);
+    double one = 0.0;
+    double many = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double single = SpinSeconds(1);
+        const double together = SpinSeconds(inChildren);
+        one = i == 0 ? single : std::min(one, single);
+        many = i == 0 ? together : std::min(many, together);
     }
-    std::sort(tries.begin(), tries.end());
-    return tries[1];
+    return static_cast<double>(inChildren) * one / many;
 }
 
 // The descriptions of a scan's database, by path.
