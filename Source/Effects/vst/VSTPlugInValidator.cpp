@@ -1,6 +1,5 @@
 #include "VSTPlugInValidator.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
@@ -12,8 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -249,7 +248,8 @@ public:
         ::close(fds[1]);
         if (!requested) {
             ::close(fds[0]);
-            mAwaiting.clear();
+            if (!mParent.IsReady())
+                mAwaiting.clear();
             return false;
         }
         ioChild.fd = fds[0];

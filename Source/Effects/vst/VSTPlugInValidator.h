@@ -8,8 +8,11 @@
 //
 // Each child also tells which libraries its plug-in loaded from beside
 // itself. Once two plug-ins have loaded the same one (a suite's shared core),
-// the rest of the plug-ins of that folder can be described by the children of
-// a preloading parent (VSTPreloadingParent) that has loaded it once for all.
+// the rest of the plug-ins of that folder are described by the children of a
+// preloading parent (VSTPreloadingParent) that has loaded it once for all;
+// they wait while it loads. Without that parent (it refused to serve, or it
+// died) they get plain children again, and a plug-in whose child that parent
+// may not have made is described again by a plain child.
 
 #include <cstddef>
 #include <functional>

@@ -138,9 +138,9 @@ void VSTPreloadingParent::ReadWhetherServing()
 
 bool VSTPreloadingParent::Request(const std::string& inPath, int inFd)
 {
-    if (mState != State::kReady)
+    if (mState != State::kReady || inPath.empty() || inPath.size() > PATH_MAX)
         return false;
-    if (inPath.empty() || inPath.size() > PATH_MAX || !SendWithDescriptor(mSocket, inPath.data(), inPath.size(), inFd)) {
+    if (!SendWithDescriptor(mSocket, inPath.data(), inPath.size(), inFd)) {
         Stop();
         return false;
     }
@@ -193,7 +193,11 @@ void VSTPreloadingParent::Serve(int inSocket, const std::vector<std::string>& in
     // Kept loaded for the life of the process.
     for (const std::string& library : inLibraries)
         ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const std::uint8_t serving = CountThreads() == 1 ? 1 : 0;
+    // Its children are known to the scan by their process descriptors.
+    const int own = OpenProcessDescriptor(::getpid());
+    if (own >= 0)
+        ::close(own);
+    const std::uint8_t serving = CountThreads() == 1 && own >= 0 ? 1 : 0;
     if (!SendWithDescriptor(inSocket, &serving, 1, -1) || serving == 0)
         ::_exit(0);
     char path[PATH_MAX + 1];

@@ -9,7 +9,8 @@
 //
 // The process refuses to serve (and ends) when loading the libraries left it
 // running more than one thread, since a fork of a process with several
-// threads can deadlock its children. When it dies (a library that crashes
+// threads can deadlock its children, or when the system gives no process
+// descriptors. When it dies (a library that crashes
 // while it is loaded), a request answers false and the process is gone; the
 // scan then makes plain children for the rest. Requests do not wait for
 // their answers, so that the scan goes on while the process forks.
@@ -42,7 +43,8 @@ public:
 
     // Asks for a child of inPath that writes to inFd (the process takes its
     // own copy of it). The answers come in the order of the requests, each
-    // once AnswerDescriptor is readable. False when the process is gone (it
+    // once AnswerDescriptor is readable. False when the process does not
+    // serve, cannot take that path (then it goes on serving) or is gone (it
     // is stopped then).
     bool Request(const std::string& inPath, int inFd);
     // Once the process serves: the descriptor to watch for answers (and for
