@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -198,7 +199,14 @@ void VSTPreloadingParent::Serve(int inSocket, const std::vector<std::string>& in
     if (own >= 0)
         ::close(own);
     const std::uint8_t serving = CountThreads() == 1 && own >= 0 ? 1 : 0;
-    if (!SendWithDescriptor(inSocket, &serving, 1, -1) || serving == 0)
+    if (serving == 0) {
+        SendWithDescriptor(inSocket, &serving, 1, -1);
+        ::_exit(0);
+    }
+    // The heap's free memory goes back to the system, so that each fork
+    // copies fewer page tables and each child tears fewer down.
+    ::malloc_trim(0);
+    if (!SendWithDescriptor(inSocket, &serving, 1, -1))
         ::_exit(0);
     char path[PATH_MAX + 1];
     for (;;) {
