@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "FileSystem.h"
 #include "TestGainDescription.h"
 #include "VSTPlugInManagerFixture.h"
+#include "VSTPlugInValidator.h"
 
 namespace fs = std::filesystem;
 
@@ -69,21 +72,24 @@ protected:
         std::string pattern;
         std::string name;
         pid_t parent = 0;
-        while (log >> name >> parent)
+        pid_t own = 0;
+        while (log >> name >> parent >> own)
             pattern += parent == ::getpid() ? 'P' : 'Z';
         return pattern;
     }
-    // The last process that started a plug-in.
-    pid_t LastParent() const
+    // The last process that started a plug-in, and the last plug-in's own.
+    std::pair<pid_t, pid_t> LastProcesses() const
     {
         std::ifstream log(mFolder / "parents.log");
         std::string name;
         pid_t parent = 0;
-        pid_t last = 0;
-        while (log >> name >> parent)
-            last = parent;
+        pid_t own = 0;
+        std::pair<pid_t, pid_t> last;
+        while (log >> name >> parent >> own)
+            last = {parent, own};
         return last;
     }
+    pid_t LastParent() const { return LastProcesses().first; }
     std::uintmax_t CoreLoads() const
     {
         std::error_code error;
@@ -199,4 +205,43 @@ TEST_F(VSTPreloadingScanTest, APlugInThatCrashesInAChildOfThePreloadingParentIsT
         else
             EXPECT_EQ(row.description, MemberDescription(row.path)) << row.path;
     }
+}
+
+// A plug-in that hangs in a child of the preloading parent overruns its
+// time-out and fails alone; its child is killed (it ends, though this
+// process is not its parent) and the plug-ins after it are still described.
+TEST_F(VSTPreloadingScanTest, APlugInThatHangsInAChildOfThePreloadingParentIsKilledAndFailsAlone)
+{
+    ::setenv("VELMORA_TEST_HANG_NAME", "member3.so", 1);
+    std::vector<std::string> paths;
+    for (int i = 1; i <= kMembers; ++i)
+        paths.push_back((mFolder / ("member" + std::to_string(i) + ".so")).string());
+    std::vector<OSStatus> statuses(paths.size(), 1);
+    pid_t hung = 0;
+    VSTPlugInValidator::DescribeAll(
+        paths, 1500, 1, true, [](const std::vector<std::size_t>&) {},
+        [&](std::size_t inIndex, OSStatus inStatus, const VSTPlugInDescription& inDescription) {
+            statuses[inIndex] = inStatus;
+            if (inStatus == 0) {
+                EXPECT_EQ(inDescription.product, kProductOfTheCore);
+            }
+            if (inIndex == 2)
+                hung = LastProcesses().second;
+        });
+    ::unsetenv("VELMORA_TEST_HANG_NAME");
+    EXPECT_EQ(statuses, (std::vector<OSStatus>{0, 0, VSTPlugInValidator::kStatusValidationFailed, 0, 0}));
+    EXPECT_EQ(Parents(), "PPZZZ");
+    ASSERT_GT(hung, 0);
+    // Killed: it ends (once it is reaped, its pid is gone).
+    bool ended = false;
+    for (int wait = 0; wait < 1000 && !ended; ++wait) {
+        std::ifstream stat("/proc/" + std::to_string(hung) + "/stat");
+        std::string pid, command, state;
+        ended = !(stat >> pid >> command >> state) || state == "Z" || state == "X";
+        if (!ended)
+            ::usleep(10000);
+    }
+    EXPECT_TRUE(ended) << "the hung child " << hung << " still runs";
+    if (!ended)
+        ::kill(hung, SIGKILL);
 }

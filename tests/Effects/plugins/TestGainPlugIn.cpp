@@ -6,7 +6,8 @@
 // once with an X11 editor, and as one of a suite whose plug-ins load a
 // shared core from beside themselves when they are created (its product
 // name comes from the core; when asked to, each notes on opening which
-// process started it), once of them aborting when it is opened.
+// process started it, and the one named hangs), once of them aborting when
+// it is opened.
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,15 +80,21 @@ bool LoadCore()
     return gProduct != nullptr;
 }
 
-// "<file name> <parent pid>" in the file that VELMORA_TEST_PARENT_LOG names.
+// "<file name> <parent pid> <pid>" in the file that VELMORA_TEST_PARENT_LOG
+// names; then never returns when the file is the one VELMORA_TEST_HANG_NAME
+// names.
 void NoteParent()
 {
+    const std::string name = gOwnPath.substr(gOwnPath.rfind('/') + 1);
     if (const char* log = std::getenv("VELMORA_TEST_PARENT_LOG")) {
         if (std::FILE* file = std::fopen(log, "a")) {
-            std::fprintf(file, "%s %d\n", gOwnPath.substr(gOwnPath.rfind('/') + 1).c_str(),
-                         static_cast<int>(getppid()));
+            std::fprintf(file, "%s %d %d\n", name.c_str(), static_cast<int>(getppid()), static_cast<int>(getpid()));
             std::fclose(file);
         }
+    }
+    if (const char* hang = std::getenv("VELMORA_TEST_HANG_NAME"); hang != nullptr && name == hang) {
+        for (;;)
+            pause();
     }
 }
 #endif
