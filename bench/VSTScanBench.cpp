@@ -2,22 +2,29 @@
 // plug-in database, so that every plug-in is described in a child process,
 // and warm, where the database answers for every unchanged plug-in. The aim
 // is a warm scan under 1/20 of a cold one. The cold scan, with one child per
-// core, also beside the same scan one plug-in at a time in the same run
-// ("speedup": one at a time / at once). Forked children share the machine's
-// cores, caches and memory, and a virtual machine may not give each of its
-// cores a whole core: "machine_ceiling" is the speedup that the same number
-// of children reach on a plain busy loop in the same run, the most any
-// work split into processes can gain here, and "of_ceiling" the scan's
+// core and the suites' shared libraries preloaded for their plug-ins, also
+// beside the same scan one plug-in at a time in plain children in the same
+// run ("speedup": one at a time / at once) and beside one child per core
+// without preloading ("at_once_plain_ms"). The descriptions of every mode
+// must be the same ("descriptions_differ" counts those that are not). Forked
+// children share the machine's cores, caches and memory, and a virtual
+// machine may not give each of its cores a whole core: "machine_ceiling" is
+// the speedup that the same number of children reach on a plain busy loop in
+// the same run (from the best of three tries), the most that work split into
+// processes without sharing any can gain here, and "of_ceiling" the scan's
 // speedup as a share of it.
 // Skipped where the folder is missing. Runs in its own VELMORA_HOME unless
 // one is set.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -75,19 +82,46 @@ double SpinSeconds(unsigned inChildren)
 }
 
 // How much faster inChildren children at once get through the same loops
-// than one after another.
+// than one after another, from the best of three tries of each: a try only
+// loses time to other work on the machine, never gains it.
 double MachineCeiling(unsigned inChildren)
 {
-    const double one = SpinSeconds(1);
-    return static_cast<double>(inChildren) * one / SpinSeconds(inChildren);
+    double one = 0.0;
+    double many = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double single = SpinSeconds(1);
+        const double together = SpinSeconds(inChildren);
+        one = i == 0 ? single : std::min(one, single);
+        many = i == 0 ? together : std::min(many, together);
+    }
+    return static_cast<double>(inChildren) * one / many;
 }
 
-void Scan(benchmark::State& state)
+// The descriptions of a scan's database, by path.
+using Descriptions = std::map<std::string, VSTPlugInDescription>;
+
+Descriptions Scan(benchmark::State& state)
 {
     CVSTPlugInManager manager;
     manager.Initialize();
     state.counters["plug-ins"] = manager.GetNumOfEffects() + manager.GetNumOfSynths();
     state.counters["validated"] = manager.GetValidatedCount();
+    Descriptions descriptions;
+    for (const auto& row : manager.GetDatabase().GetRows())
+        descriptions[row.path] = row.description;
+    return descriptions;
+}
+
+// How many plug-ins inOther describes otherwise than inOne, or not at all.
+double CountDifferences(const Descriptions& inOne, const Descriptions& inOther)
+{
+    double differ = 0;
+    for (const auto& [path, description] : inOne) {
+        const auto other = inOther.find(path);
+        if (other == inOther.end() || !(other->second == description))
+            ++differ;
+    }
+    return differ + static_cast<double>(inOther.size() > inOne.size() ? inOther.size() - inOne.size() : 0);
 }
 
 // A scan's database file and the scripted alerts that answer "OK" to the
@@ -116,8 +150,9 @@ void BM_VSTScanWarm(benchmark::State& state)
 }
 BENCHMARK(BM_VSTScanWarm)->Unit(benchmark::kMillisecond);
 
-// Cold: the database emptied before each scan, which runs with one child per
-// core and then one plug-in at a time.
+// Cold: the database emptied before each scan, which runs one plug-in at a
+// time in plain children, then with one plain child per core, then with one
+// child per core and preloading.
 void BM_VSTScanCold(benchmark::State& state)
 {
     const ScanSetUp setUp;
@@ -125,27 +160,44 @@ void BM_VSTScanCold(benchmark::State& state)
         state.SkipWithError("no VST folder");
         return;
     }
-    const std::string& database = setUp.database;
-    double parallel = 0.0;
-    double single = 0.0;
+    struct Mode {
+        unsigned atOnce;
+        bool preload;
+        double seconds = 0.0;
+        Descriptions descriptions;
+    };
+    std::array<Mode, 3> modes{{{1, false, 0.0, {}}, {0, false, 0.0, {}}, {0, true, 0.0, {}}}};
+    Mode& single = modes[0];
+    Mode& plain = modes[1];
+    Mode& parallel = modes[2];
     for (auto _ : state) {
-        for (const unsigned atOnce : {1u, 0u}) {
-            FileSystem::Delete(database);
-            CVSTPlugInManager::SetValidationsAtOnce(atOnce);
+        for (Mode& mode : modes) {
+            FileSystem::Delete(setUp.database);
+            CVSTPlugInManager::SetValidationsAtOnce(mode.atOnce);
+            CVSTPlugInManager::SetPreloadSharedLibraries(mode.preload);
             const auto start = std::chrono::steady_clock::now();
-            Scan(state);
+            mode.descriptions = Scan(state);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            (atOnce == 1 ? single : parallel) += seconds;
-            if (atOnce == 0)
+            mode.seconds += seconds;
+            if (&mode == &parallel)
                 state.SetIterationTime(seconds);
         }
     }
     CVSTPlugInManager::SetValidationsAtOnce(0);
+    CVSTPlugInManager::SetPreloadSharedLibraries(true);
+    const double iterations = static_cast<double>(state.iterations());
     const double ceiling = MachineCeiling(CWorkTeam::Cores());
+    const double speedup = parallel.seconds > 0.0 ? single.seconds / parallel.seconds : 0.0;
     state.counters["machine_ceiling"] = ceiling;
-    state.counters["of_ceiling"] = parallel > 0.0 ? single / parallel / ceiling : 0.0;
-    state.counters["one_at_a_time_ms"] = 1000.0 * single / static_cast<double>(state.iterations());
-    state.counters["speedup"] = parallel > 0.0 ? single / parallel : 0.0;
+    state.counters["of_ceiling"] = speedup / ceiling;
+    state.counters["one_at_a_time_ms"] = 1000.0 * single.seconds / iterations;
+    state.counters["at_once_plain_ms"] = 1000.0 * plain.seconds / iterations;
+    state.counters["speedup"] = speedup;
+    const double differ = CountDifferences(single.descriptions, parallel.descriptions) +
+                          CountDifferences(single.descriptions, plain.descriptions);
+    state.counters["descriptions_differ"] = differ;
+    if (differ > 0)
+        state.SkipWithError("the modes describe plug-ins differently");
 }
 BENCHMARK(BM_VSTScanCold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -133,3 +133,24 @@ TEST_F(VSTPlugInDatabaseTest, DamagedFilesKeepWhatCameBeforeAndDropMissingPlugIn
     EXPECT_EQ(reread.Load(&cleared), 0);
     EXPECT_TRUE(reread.GetRows().empty());
 }
+
+// The scan's saves while it describes plug-ins write every row without
+// looking at the files; other saves leave out the rows of files now gone.
+TEST_F(VSTPlugInDatabaseTest, ASaveLeavesOutRowsOfMissingFilesUnlessAskedForAll)
+{
+    const struct {
+        CVSTPlugInDatabase::Rows rows;
+        std::size_t written;
+    } cases[] = {{CVSTPlugInDatabase::Rows::kOfExistingFiles, 1}, {CVSTPlugInDatabase::Rows::kAll, 2}};
+    CVSTPlugInDatabase database;
+    database.AddPending(MakeFile("kept.so"), {}, {});
+    database.AddPending((mFolder / "gone.so").string(), {}, {});
+    for (const auto& c : cases) {
+        MemoryStream stream;
+        ASSERT_EQ(database.Save(&stream, c.rows), 0);
+        const auto& bytes = stream.Bytes();
+        ASSERT_GE(bytes.size(), 12u);
+        EXPECT_EQ(bytes[11], c.written) << "the row count";
+        EXPECT_EQ(bytes.size(), 12 + c.written * (4 + (mFolder / "kept.so").string().size() + 900));
+    }
+}

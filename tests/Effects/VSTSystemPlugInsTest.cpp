@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,28 @@ TEST_F(VSTSystemPlugInsTest, EveryPlugInIsListedUnderItsVendorAndTheSharedCoreFa
     EXPECT_EQ(second.GetFailedCount(), unlisted.size());
     EXPECT_EQ(second.GetNumOfEffects(), first.GetNumOfEffects());
     EXPECT_EQ(second.GetNumOfSynths(), first.GetNumOfSynths());
+}
+
+// Preloading the suites' shared libraries for their plug-ins' children
+// changes nothing in what a scan finds: every plug-in is described as a
+// plain child of the program describes it, and the same ones fail.
+TEST_F(VSTSystemPlugInsTest, PreloadedChildrenDescribeEveryPlugInAsPlainChildrenDo)
+{
+    std::map<std::string, VSTPlugInDescription> found[2];
+    for (const bool preload : {false, true}) {
+        CVSTPlugInManager::SetPreloadSharedLibraries(preload);
+        CVSTPlugInManager manager;
+        ASSERT_EQ(manager.VST_DBInitializeFile(), 0);
+        ASSERT_EQ(manager.VST_DBClearDBFile(), 0);
+        ASSERT_EQ(manager.Initialize(), 0);
+        for (const auto& row : manager.GetDatabase().GetRows())
+            found[preload ? 1 : 0][row.path] = row.description;
+    }
+    CVSTPlugInManager::SetPreloadSharedLibraries(true);
+    EXPECT_GT(found[0].size(), 10u);
+    ASSERT_EQ(found[1].size(), found[0].size());
+    for (const auto& [path, description] : found[0])
+        EXPECT_EQ(found[1][path], description) << path;
 }
 
 namespace {

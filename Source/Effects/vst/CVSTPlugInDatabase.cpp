@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "CMemoryStream.h"
 #include "CXStream.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -47,24 +49,26 @@ OSStatus CVSTPlugInDatabase::Load(CXStream* inStream)
     return 0;
 }
 
-OSStatus CVSTPlugInDatabase::Save(CXStream* inStream) const
+OSStatus CVSTPlugInDatabase::Save(CXStream* inStream, Rows inRows) const
 {
     if (inStream == nullptr)
         return kStatusNilPointer;
     try {
-        inStream->SetMarker(0, CXStream::kFromStart);
-        std::uint32_t count = 0;
+        std::vector<const Row*> kept;
         for (const Row& row : mRows)
-            if (Exists(row.path) && row.path.size() <= kMaxPathLength)
-                ++count;
-        *inStream << static_cast<unsigned int>(kMagic) << kVersion << static_cast<unsigned int>(count);
-        for (const Row& row : mRows) {
-            if (!Exists(row.path) || row.path.size() > kMaxPathLength)
-                continue;
-            inStream->WriteLongCString(row.path);
-            const auto bytes = row.description.ToBytes();
-            inStream->WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+            if (row.path.size() <= kMaxPathLength && (inRows == Rows::kAll || Exists(row.path)))
+                kept.push_back(&row);
+        // Laid out in memory first, so that the file is written in one piece:
+        // the scan saves the database before each plug-in it loads.
+        CMemoryStream image;
+        image << static_cast<unsigned int>(kMagic) << kVersion << static_cast<unsigned int>(kept.size());
+        for (const Row* row : kept) {
+            image.WriteLongCString(row->path);
+            const auto bytes = row->description.ToBytes();
+            image.WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size()));
         }
+        inStream->SetMarker(0, CXStream::kFromStart);
+        inStream->WriteBlock(image.Bytes().data(), static_cast<std::int64_t>(image.Bytes().size()));
     } catch (const LException& e) {
         return static_cast<OSStatus>(e.GetErrorCode());
     }

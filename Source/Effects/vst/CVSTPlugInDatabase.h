@@ -30,8 +30,13 @@ public:
     // whose plug-in no longer exists are dropped; a truncated file keeps the
     // rows before the cut and answers the end-of-file status.
     OSStatus Load(CXStream* inStream);
-    // Writes every row whose plug-in still exists, from the stream's start.
-    OSStatus Save(CXStream* inStream) const;
+    // Which rows Save writes: those whose plug-in file still exists, or all
+    // of them without looking (the scan's saves while it describes plug-ins
+    // just walked: a row of a file that is gone is dropped by the next Load
+    // and by the save that ends the scan).
+    enum class Rows { kOfExistingFiles, kAll };
+    // Writes the rows, from the stream's start, in one write.
+    OSStatus Save(CXStream* inStream, Rows inRows = Rows::kOfExistingFiles) const;
     // An empty database: magic, version and a count of 0.
     static OSStatus Clear(CXStream* inStream);
 

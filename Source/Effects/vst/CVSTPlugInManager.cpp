@@ -27,6 +27,7 @@ bool gSearchSystemFolder = true;
 bool gAskBeforeToScan = true;
 bool gUseDatabase = true;
 unsigned gValidationsAtOnce = 0;
+bool gPreloadSharedLibraries = true;
 CVSTPlugInManager::ScanProgress gScanProgress;
 FSSpec gVstPlugInsFolder;
 CVSTPlugInManager* gVSTPlugInManager = nullptr;
@@ -92,6 +93,7 @@ bool CVSTPlugInManager::GetAskBeforeToScanVSTFlag() { return gAskBeforeToScan; }
 void CVSTPlugInManager::SetUseVST_DBFlag(bool inOn) { gUseDatabase = inOn; }
 bool CVSTPlugInManager::GetUseVST_DBFlag() { return gUseDatabase; }
 void CVSTPlugInManager::SetValidationsAtOnce(unsigned inCount) { gValidationsAtOnce = inCount; }
+void CVSTPlugInManager::SetPreloadSharedLibraries(bool inOn) { gPreloadSharedLibraries = inOn; }
 void CVSTPlugInManager::SetScanProgress(ScanProgress inProgress) { gScanProgress = std::move(inProgress); }
 void CVSTPlugInManager::SetVSTPlugInFolderFSSpec(const FSSpec& inFolder) { gVstPlugInsFolder = inFolder; }
 FSSpec CVSTPlugInManager::GetVSTPlugInFolderFSSpec() { return gVstPlugInsFolder; }
@@ -343,7 +345,7 @@ void CVSTPlugInManager::ValidateQueued()
             gScanProgress(current, done, paths.size());
     };
     VSTPlugInValidator::DescribeAll(
-        paths, kValidationTimeoutMilliseconds, gValidationsAtOnce,
+        paths, kValidationTimeoutMilliseconds, gValidationsAtOnce, gPreloadSharedLibraries,
         [&](const std::vector<std::size_t>& inIndices) {
             for (const std::size_t index : inIndices)
                 tell(index);
@@ -353,7 +355,7 @@ void CVSTPlugInManager::ValidateQueued()
             // The pending rows are on disk before the plug-ins are loaded.
             for (const std::size_t index : inIndices)
                 mDatabase.AddPending(queued[index].path, queued[index].createDate, queued[index].modDate);
-            VST_DBSaveFile();
+            SaveDatabase(CVSTPlugInDatabase::Rows::kAll);
         },
         [&](std::size_t inIndex, OSStatus inStatus, const VSTPlugInDescription& inDescription) {
             ++done;
@@ -569,11 +571,16 @@ OSStatus CVSTPlugInManager::VST_DBLoadFile()
 
 OSStatus CVSTPlugInManager::VST_DBSaveFile()
 {
+    return SaveDatabase(CVSTPlugInDatabase::Rows::kOfExistingFiles);
+}
+
+OSStatus CVSTPlugInManager::SaveDatabase(CVSTPlugInDatabase::Rows inRows)
+{
     if (!mDatabaseFile)
         return kStatusNilPointer;
     OSStatus status = mDatabaseFile->OpenDataFork(3);
     if (status == 0) {
-        status = mDatabase.Save(mDatabaseFile.get());
+        status = mDatabase.Save(mDatabaseFile.get(), inRows);
         const OSStatus flushed = mDatabaseFile->FlushDataFork();
         mDatabaseFile->CloseDataFork();
         if (status == 0)

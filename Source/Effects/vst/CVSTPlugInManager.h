@@ -57,6 +57,10 @@ public:
     static bool GetUseVST_DBFlag();
     // How many new plug-ins are described at once; 0 (the default): one per core.
     static void SetValidationsAtOnce(unsigned inCount);
+    // Whether the libraries that new plug-ins share beside them are loaded
+    // once in a preloading parent of their children (the default), or each
+    // plug-in is described in a plain child of the program.
+    static void SetPreloadSharedLibraries(bool inOn);
     // Told how a scan's describing of new plug-ins goes: the name of the
     // plug-in that starts or ends, how many have ended and how many there
     // are; told again (with the last name) every few hundredths of a second
@@ -112,7 +116,9 @@ public:
     OSStatus AssignIterateBundleEntry(const std::string& inPath);
     // Describes the queued plug-ins, several at once (one child each, at
     // most one per core), each with its pending row on disk before its child
-    // starts; then lists them in the order they were met.
+    // starts; then lists them in the order they were met. Plug-ins that load
+    // a shared library from beside them are described, once two have loaded
+    // it, by children of a process that has loaded it already.
     void ValidateQueued();
     // Inserted before the first row whose name sorts after it.
     void AddEffectSortingByName(const Entry& inEntry);
@@ -138,6 +144,8 @@ public:
 
 private:
     OSStatus WalkFolder(const std::string& inFolder);
+    // Writes the database file and flushes it to the disk.
+    OSStatus SaveDatabase(CVSTPlugInDatabase::Rows inRows);
     OSStatus BuildPlugInFolder(const std::vector<Entry>& inList, CPlugInFolder* inRoot);
     bool AskToValidate();
     const std::vector<Entry>* ListOf(std::int16_t inKind) const;

@@ -3,11 +3,22 @@
 // and records the events it receives, and hands its state out as a chunk.
 // Built once exporting "VSTPluginMain", once exporting only "main" and once
 // aborting when it is opened (after leaving a marker file when asked to),
-// and once with an X11 editor.
+// once with an X11 editor, and as one of a suite whose plug-ins load a
+// shared core from beside themselves when they are created (its product
+// name comes from the core; when asked to, each notes on opening which
+// process started it, and the one named hangs), once of them aborting when
+// it is opened.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef VELMORA_TEST_SHARED_CORE
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <string>
+#endif
 
 #include "VstInterface.h"
 
@@ -48,6 +59,46 @@ struct EditorRect {
 EditorRect gEditorRect = {0, 0, 200, 300};
 #endif
 
+#ifdef VELMORA_TEST_SHARED_CORE
+// The suite's core, beside the plug-in's file.
+constexpr const char* kCoreName = "velmora-test-core.so.1";
+const char* gProduct = nullptr;
+std::string gOwnPath;
+
+bool LoadCore()
+{
+    Dl_info own{};
+    if (dladdr(reinterpret_cast<void*>(&LoadCore), &own) == 0 || own.dli_fname == nullptr)
+        return false;
+    gOwnPath = own.dli_fname;
+    const std::string core = gOwnPath.substr(0, gOwnPath.rfind('/') + 1) + kCoreName;
+    void* library = dlopen(core.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    auto product = reinterpret_cast<const char* (*)()>(dlsym(library, "velmora_test_core_product"));
+    gProduct = product != nullptr ? product() : nullptr;
+    return gProduct != nullptr;
+}
+
+// "<file name> <parent pid> <pid>" in the file that VELMORA_TEST_PARENT_LOG
+// names; then never returns when the file is the one VELMORA_TEST_HANG_NAME
+// names.
+void NoteParent()
+{
+    const std::string name = gOwnPath.substr(gOwnPath.rfind('/') + 1);
+    if (const char* log = std::getenv("VELMORA_TEST_PARENT_LOG")) {
+        if (std::FILE* file = std::fopen(log, "a")) {
+            std::fprintf(file, "%s %d %d\n", name.c_str(), static_cast<int>(getppid()), static_cast<int>(getpid()));
+            std::fclose(file);
+        }
+    }
+    if (const char* hang = std::getenv("VELMORA_TEST_HANG_NAME"); hang != nullptr && name == hang) {
+        for (;;)
+            pause();
+    }
+}
+#endif
+
 Plug* Of(AEffect* inEffect)
 {
     return static_cast<Plug*>(inEffect->object);
@@ -64,6 +115,9 @@ VstIntPtr Dispatch(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, VstIn
     State& state = plug->state;
     switch (inOpcode) {
     case effOpen:
+#ifdef VELMORA_TEST_SHARED_CORE
+        NoteParent();
+#endif
 #ifdef VELMORA_TEST_ABORT_ON_OPEN
         // Leaves a mark that it was opened, where the test asks for one.
         if (const char* marker = std::getenv("VELMORA_TEST_OPEN_MARKER")) {
@@ -137,7 +191,11 @@ VstIntPtr Dispatch(AEffect* inEffect, VstInt32 inOpcode, VstInt32 inIndex, VstIn
         CopyText(inPtr, "Velmora Tests");
         return 1;
     case effGetProductString:
+#ifdef VELMORA_TEST_SHARED_CORE
+        CopyText(inPtr, gProduct);
+#else
         CopyText(inPtr, "Gain");
+#endif
         return 1;
     case effGetVstVersion:
         return 2400;
@@ -192,6 +250,10 @@ AEffect* Create(audioMasterCallback inHost)
 {
     if (inHost(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+#ifdef VELMORA_TEST_SHARED_CORE
+    if (!LoadCore())
+        return nullptr;
+#endif
     auto* plug = new Plug{};
     plug->host = inHost;
     AEffect& effect = plug->effect;
