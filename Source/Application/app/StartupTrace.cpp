@@ -51,8 +51,12 @@ void StartupTrace::Init()
 {
     const char* named = std::getenv("VELMORA_TRACE_STARTUP");
     const bool on = named != nullptr && *named != 0 && std::strcmp(named, "0") != 0;
+    // The kernel keeps the process's start in clock ticks (10 ms here): a
+    // starter that knows the moment it started the program names it (boot
+    // clock seconds) in VELMORA_TRACE_T0.
+    const char* given = std::getenv("VELMORA_TRACE_T0");
     if (on)
-        sStartSeconds = ProcessStartSeconds();
+        sStartSeconds = given != nullptr && *given != 0 ? std::strtod(given, nullptr) : ProcessStartSeconds();
     sOn.store(on, std::memory_order_release);
 }
 
