@@ -4,16 +4,21 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include "CVelmoraApp.h"
 #include "CAppError.h"
 #include "CXAudioSampleWaveformGUI.h"
+#include "CMemoryWarmUp.h"
+#include "COverviewPrefetch.h"
+#include "FileKind.h"
 #include "ModalRunner.h"
 #include "ProgramDialogs.h"
 #include "SingleInstance.h"
@@ -46,10 +51,16 @@ void WatchFirstWaveform()
     CXAudioSampleWaveformGUI::SetFirstWaveformObserver(&TellFirstWaveform);
 }
 
+// About the heap start-up grows into before the first painted waveform.
+constexpr std::size_t kStartUpHeapBytes = 16 << 20;
+// Start-up is over by then, files named at start opened.
+constexpr int kWarmUpReleaseMilliseconds = 3000;
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    CMemoryWarmUp::Start(kStartUpHeapBytes);
     try {
         StartupTrace::Init();
         StartupTrace::Mark("main");
@@ -59,6 +70,14 @@ int main(int argc, char** argv)
         for (const QString& argument : QApplication::arguments().mid(1))
             if (!argument.startsWith(QLatin1Char('-')))
                 paths.push_back(argument.toStdString());
+        // The audio files named are read on other cores while the program
+        // starts its windows (only read: a program that runs already and
+        // takes the files meanwhile loses nothing).
+        std::vector<std::string> audioPaths;
+        for (const std::string& path : paths)
+            if (HasAudioFileHeader(path))
+                audioPaths.push_back(path);
+        COverviewPrefetch::Start(std::move(audioPaths));
         if (SingleInstance::SendToRunning(paths))
             return 0;
         // Without a display nobody could answer a question: each is
@@ -85,7 +104,9 @@ int main(int argc, char** argv)
             return 1;
         StartupTrace::Mark("application started");
         app.OpenStartDocuments(paths);
+        COverviewPrefetch::Stop();
         StartupTrace::Mark("files opened");
+        QTimer::singleShot(kWarmUpReleaseMilliseconds, [] { CMemoryWarmUp::Release(); });
         return app.Run();
     } catch (const std::exception&) {
         DoErrorDebug("Exception caught in main", -1);

@@ -26,6 +26,7 @@
 #include "LString.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
+#include "WaveHeader.h"
 
 namespace apptest {
 
@@ -68,25 +69,12 @@ inline std::uint32_t BE32(const std::string& inBytes, std::size_t inOffset)
 inline void WriteWave(const fs::path& inPath)
 {
     const std::uint32_t frames = 4410, dataBytes = frames * 4;
-    std::string bytes;
-    auto le = [&](std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    bytes += "RIFF";
-    le(36 + dataBytes, 4);
-    bytes += "WAVEfmt ";
-    le(16, 4);
-    le(1, 2);
-    le(2, 2);
-    le(44100, 4);
-    le(44100 * 4, 4);
-    le(4, 2);
-    le(16, 2);
-    bytes += "data";
-    le(dataBytes, 4);
-    for (std::uint32_t i = 0; i < frames * 2; ++i)
-        le(static_cast<std::uint32_t>((i * 37) & 0x3FFF), 2);
+    std::string bytes = WaveHeader16(2, 44100, dataBytes);
+    for (std::uint32_t i = 0; i < frames * 2; ++i) {
+        const auto value = static_cast<std::uint32_t>((i * 37) & 0x3FFF);
+        bytes.push_back(static_cast<char>(value & 0xFF));
+        bytes.push_back(static_cast<char>(value >> 8));
+    }
     WriteAll(inPath, bytes);
 }
 

@@ -99,7 +99,9 @@ double BestCorrelation(const std::vector<float>& inA, const std::vector<float>& 
 
 bool HasTool(const char* inName)
 {
-    return std::system((std::string("command -v ") + inName + " >/dev/null 2>&1").c_str()) == 0;
+    std::string command = "command -v ";
+    command.append(inName).append(" >/dev/null 2>&1");
+    return std::system(command.c_str()) == 0;
 }
 
 // A sound source of the test: a known signal, optionally failing after a

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "CFileBuffer.h"
 #include "CNumericalUtilities.h"
 #include "COverviewBuffer.h"
+#include "COverviewPrefetch.h"
 #include "CPhysicalFile.h"
 #include "CUndoRedoAction.h"
 #include "CUtilities.h"
@@ -609,23 +611,25 @@ std::uint64_t CAudioFileOverviewHD::FileBytesToFrom(std::uint64_t inPosition) co
 
 CAudioFileOverviewHD::SampleFormat CAudioFileOverviewHD::GetSampleFormat() const
 {
+    return mAudioFile != nullptr ? FormatOf(*mAudioFile) : SampleFormat{};
+}
+
+CAudioFileOverviewHD::SampleFormat CAudioFileOverviewHD::FormatOf(CAudioFile& inFile)
+{
     SampleFormat format;
-    if (mAudioFile == nullptr)
-        return format;
-    format.channels = mAudioFile->GetNumOfChannels();
-    const std::uint32_t bytesPerSample = mAudioFile->GetNumOfBytesPerSample();
+    format.channels = inFile.GetNumOfChannels();
+    const std::uint32_t bytesPerSample = inFile.GetNumOfBytesPerSample();
     format.bytesPerFrame = bytesPerSample * format.channels;
     switch (bytesPerSample) {
     case 1: format.formatCode = CXDataUtilities::kFormatInt8; break;
     case 3: format.formatCode = CXDataUtilities::kFormatInt24; break;
     case 4:
         format.formatCode =
-            mAudioFile->GetAre32BitsFloats() != 0 ? CXDataUtilities::kFormatFloat32 : CXDataUtilities::kFormatInt32;
+            inFile.GetAre32BitsFloats() != 0 ? CXDataUtilities::kFormatFloat32 : CXDataUtilities::kFormatInt32;
         break;
     default: format.formatCode = CXDataUtilities::kFormatInt16; break;
     }
-    format.endianCode =
-        mAudioFile->GetByteOrder() == 2 ? CXDataUtilities::kLittleEndian : CXDataUtilities::kBigEndian;
+    format.endianCode = inFile.GetByteOrder() == 2 ? CXDataUtilities::kLittleEndian : CXDataUtilities::kBigEndian;
     return format;
 }
 
@@ -1018,14 +1022,211 @@ private:
     std::vector<std::thread>& mThreads;
 };
 
+// Reads the chunks [0, inChunkCount) of frames [inStart, inEnd) of inFile
+// (inStart on a block boundary) and reduces each; inStore(chunk, index)
+// keeps what one chunk made, on the thread that reduced it, and answers its
+// status. The calling thread reads the first chunk; where the file takes
+// reads from several threads (tried on that chunk) a few more readers take
+// the next ones. inProgress(blocks) is called on the calling thread after
+// each of its chunks with the blocks done so far. Stops at the first
+// failure or when *inStop is set (kStatusUserCanceled).
+template <typename Store, typename Progress>
+OSStatus ScanChunks(CAudioFile& inFile, const ReduceFormat& inFormat, std::uint64_t inStart, std::uint64_t inEnd,
+                    std::uint64_t inChunkCount, Store&& inStore, Progress&& inProgress,
+                    const std::atomic<bool>* inStop)
+{
+    const std::uint64_t chunkFrames = std::uint64_t{kChunkBlocks} * CAudioFileOverviewHD::kBlockFrames;
+    const std::uint64_t chunkBytes = chunkFrames / CAudioFileOverviewHD::kGroupFrames * inFormat.channels * 4;
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    const auto newChunk = [&] {
+        chunks.push_back(std::make_unique<Chunk>(static_cast<std::size_t>(inFormat.bytesPerFrame * chunkFrames),
+                                                 static_cast<std::size_t>(chunkBytes)));
+        return chunks.back().get();
+    };
+    Chunk* own = newChunk();
+    std::atomic<std::uint64_t> next{0};
+    std::atomic<std::uint32_t> blocksDone{0};
+    std::atomic<OSStatus> failure{kStatusNoErr};
+    std::atomic<bool> shared{true};
+    const auto fail = [&](OSStatus inStatus) {
+        OSStatus none = kStatusNoErr;
+        failure.compare_exchange_strong(none, inStatus);
+    };
+    // Reads, reduces and stores chunk inIndex; false when it failed.
+    const auto doChunk = [&](Chunk& ioChunk, std::uint64_t inIndex) {
+        if (inStop != nullptr && inStop->load(std::memory_order_relaxed)) {
+            fail(kStatusUserCanceled);
+            return false;
+        }
+        const std::uint64_t position = inStart + inIndex * chunkFrames;
+        const std::uint64_t frames = std::min<std::uint64_t>(chunkFrames, inEnd - position);
+        unsigned long got = 0;
+        OSStatus read = kStatusWrongProperties;
+        if (shared.load(std::memory_order_relaxed))
+            read = inFile.ReadStoredFramesShared(ioChunk.raw, static_cast<unsigned long>(frames), &got,
+                                                 static_cast<unsigned long>(position));
+        if (read == kStatusWrongProperties && got == 0) {
+            shared.store(false, std::memory_order_relaxed);
+            read = inFile.ReadStoredFrames(ioChunk.raw, static_cast<unsigned long>(frames), &got,
+                                           static_cast<unsigned long>(position));
+        }
+        if ((read != kStatusNoErr && read != kStatusEndOfFile) || got != frames) {
+            fail(read != kStatusNoErr ? read : kStatusEndOfFile);
+            return false;
+        }
+        ioChunk.frames = got;
+        const auto blocks =
+            static_cast<std::uint32_t>((ioChunk.frames + CAudioFileOverviewHD::kBlockFrames - 1) /
+                                       CAudioFileOverviewHD::kBlockFrames);
+        ReduceBlocks(ioChunk, inFormat, blocks);
+        OSStatus stored = kStatusNoErr;
+        try {
+            stored = inStore(ioChunk, inIndex);
+        } catch (const LException& inException) {
+            stored = ToShortStatus(inException.GetErrorCode());
+        } catch (const std::bad_alloc&) {
+            stored = kStatusMemFull;
+        }
+        if (stored != kStatusNoErr) {
+            fail(stored);
+            return false;
+        }
+        blocksDone.fetch_add(blocks, std::memory_order_relaxed);
+        return true;
+    };
+    const auto work = [&](Chunk& ioChunk) {
+        while (failure.load(std::memory_order_relaxed) == kStatusNoErr) {
+            const std::uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
+            if (index >= inChunkCount || !doChunk(ioChunk, index))
+                return;
+        }
+    };
+    if (inChunkCount > 0 && doChunk(*own, next.fetch_add(1))) {
+        inProgress(blocksDone.load(std::memory_order_relaxed));
+        std::vector<std::thread> readers;
+        {
+            ThreadsJoiner joiner(readers);
+            if (shared.load(std::memory_order_relaxed) && inChunkCount > 2) {
+                const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+                const auto count = static_cast<unsigned>(
+                    std::min<std::uint64_t>({kMaxReaders, hardware, inChunkCount - 1}) - 1);
+                try {
+                    for (unsigned t = 0; t < count; ++t) {
+                        Chunk* chunk = newChunk();
+                        readers.emplace_back([&work, chunk] { work(*chunk); });
+                    }
+                } catch (const std::system_error&) {
+                    // Fewer readers (or this thread alone).
+                } catch (const std::bad_alloc&) {
+                }
+            }
+            while (failure.load(std::memory_order_relaxed) == kStatusNoErr) {
+                const std::uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
+                if (index >= inChunkCount || !doChunk(*own, index))
+                    break;
+                inProgress(blocksDone.load(std::memory_order_relaxed));
+            }
+        }
+    }
+    return failure.load();
+}
+
+// The memory level's entries of a block record (kept as minimum, maximum
+// per channel; the level holds maximum, minimum).
+void SetRAMEntry(std::int16_t** ioRAM, std::uint32_t inChannels, std::uint32_t inBlock, const std::int16_t* inRecord)
+{
+    for (std::uint32_t c = 0; c < inChannels; ++c) {
+        ioRAM[2 * c][inBlock] = inRecord[2 * c + 1];
+        ioRAM[2 * c + 1][inBlock] = inRecord[2 * c];
+    }
+}
+
 } // namespace
+
+struct CAudioFileOverviewHD::Scan {
+    std::uint64_t frames = 0;
+    ReduceFormat format{};
+    std::uint64_t groups = 0;
+    std::vector<char> stored;          // every group, in stored form
+    std::vector<std::int16_t> records; // kRecordValues per block
+};
+
+void CAudioFileOverviewHD::ScanDeleter::operator()(Scan* inScan) const { delete inScan; }
+
+namespace {
+
+// The scan made at start of the file inFile reads, when it was made of the
+// file as it is now, in the same format and length.
+CAudioFileOverviewHD::ScanPtr TakeEarlierScan(CAudioFile& inFile, const ReduceFormat& inFormat,
+                                              std::uint64_t inFrames)
+{
+    FSRef ref;
+    if (inFile.GetSpecifier(&ref) != kStatusNoErr || ref.IsEmpty())
+        return nullptr;
+    CAudioFileOverviewHD::ScanPtr scan = COverviewPrefetch::Take(ref.path);
+    if (scan == nullptr || scan->frames != inFrames || scan->format.channels != inFormat.channels ||
+        scan->format.bytesPerFrame != inFormat.bytesPerFrame || scan->format.formatCode != inFormat.formatCode ||
+        scan->format.endianCode != inFormat.endianCode)
+        return nullptr;
+    return scan;
+}
+
+} // namespace
+
+OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atomic<bool>& inStop,
+                                             ScanPtr& outScan)
+{
+    outScan.reset();
+    try {
+        const SampleFormat format = FormatOf(inFile);
+        if (format.channels == 0 || format.channels > kChannelsMax || format.bytesPerFrame == 0)
+            return kStatusBadArgument;
+        ScanPtr scan(new Scan);
+        scan->frames = inFile.GetNumOfFrames();
+        scan->format = {format.channels, format.bytesPerFrame, format.formatCode, format.endianCode};
+        const std::uint64_t groupBytes = format.channels * 4;
+        const std::uint64_t chunkFrames = std::uint64_t{kChunkBlocks} * kBlockFrames;
+        const std::uint64_t chunkBytes = chunkFrames / kGroupFrames * groupBytes;
+        const std::uint64_t groups = (scan->frames + kGroupFrames - 1) / kGroupFrames;
+        const std::uint64_t blocks = (scan->frames + kBlockFrames - 1) / kBlockFrames;
+        scan->stored.resize(static_cast<std::size_t>(groups * groupBytes));
+        scan->records.resize(static_cast<std::size_t>(blocks * kRecordValues));
+        std::atomic<std::uint64_t> groupsDone{0};
+        const auto store = [&](const Chunk& inChunk, std::uint64_t inIndex) {
+            const auto blockCount = static_cast<std::uint32_t>((inChunk.frames + kBlockFrames - 1) / kBlockFrames);
+            std::uint64_t made = 0;
+            for (std::uint32_t b = 0; b < blockCount; ++b) {
+                made += inChunk.results[b].groups;
+                std::copy_n(inChunk.results[b].record, kRecordValues,
+                            scan->records.data() + (inIndex * kChunkBlocks + b) * kRecordValues);
+            }
+            std::memcpy(scan->stored.data() + inIndex * chunkBytes, inChunk.stored.Get(), made * groupBytes);
+            groupsDone.fetch_add(made, std::memory_order_relaxed);
+            return kStatusNoErr;
+        };
+        const std::uint64_t chunkCount = (scan->frames + chunkFrames - 1) / chunkFrames;
+        const OSStatus status =
+            ScanChunks(inFile, scan->format, 0, scan->frames, chunkCount, store, [](std::uint32_t) {}, &inStop);
+        if (status != kStatusNoErr)
+            return status;
+        scan->groups = groupsDone.load();
+        outScan = std::move(scan);
+        return kStatusNoErr;
+    } catch (const LException& inException) {
+        return ToShortStatus(inException.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+        return kStatusMemFull;
+    }
+}
 
 // The range is cut into chunks of whole blocks; each reader (this thread
 // and, where the audio file can be read from several threads at once, a few
 // more) takes the next chunk, reads it into a buffer of its own, reduces it
 // there while it is in the cache, writes its groups at their place in the
 // copy and its blocks' records into the memory level. Every chunk but the
-// last is whole, so that its place follows from its index alone.
+// last is whole, so that its place follows from its index alone. A whole
+// file read before (a file named at start, read while the program started)
+// is taken as it is when it was made of the file as it is now.
 OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std::uint32_t inTo)
 {
     if (mAudioFile == nullptr)
@@ -1039,6 +1240,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
     CFile* copy = nullptr;
     OSStatus status = kStatusNoErr;
     try {
+        // Shown while the samples are read.
+        std::optional<ProgressScope> progress;
         // The rebuild starts from a file, and the entries of the RAM level
         // it does not reach must be right.
         LException::ThrowIfError(WritePatchedData());
@@ -1063,7 +1266,6 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         }
         if (mDataOffset == 0)
             LException::ThrowIfError(SetDataOffset());
-        ProgressScope progress(*this, ProgressTotal(inTo > inFrom ? inTo - inFrom : 0), kRebuildTitleKey);
         mAudioFile->ResetSyncAudioBuffers(0);
         std::int16_t** ram = mRAMOverview->GetBufferArray();
 
@@ -1077,80 +1279,6 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         if (inTo > fileFrames)
             status = kStatusEndOfFile;
 
-        // The readers beside this thread: only where the file takes reads from
-        // several threads (tried on the first chunk).
-        std::vector<std::unique_ptr<Chunk>> chunks;
-        const auto newChunk = [&] {
-            chunks.push_back(std::make_unique<Chunk>(static_cast<std::size_t>(format.bytesPerFrame * chunkFrames),
-                                                     static_cast<std::size_t>(chunkBytes)));
-            return chunks.back().get();
-        };
-        Chunk* own = newChunk();
-        std::atomic<std::uint64_t> next{0};
-        std::atomic<std::uint64_t> groupsDone{0};
-        std::atomic<std::uint32_t> blocksDone{0};
-        std::atomic<OSStatus> failure{kStatusNoErr};
-        std::atomic<bool> shared{true};
-        std::mutex writing;
-        const auto fail = [&](OSStatus inStatus) {
-            OSStatus none = kStatusNoErr;
-            failure.compare_exchange_strong(none, inStatus);
-        };
-        // Reads, reduces and stores chunk inIndex; false when it failed.
-        const auto doChunk = [&](Chunk& ioChunk, std::uint64_t inIndex) {
-            const std::uint64_t position = start + inIndex * chunkFrames;
-            const std::uint64_t frames = std::min<std::uint64_t>(chunkFrames, end - position);
-            unsigned long got = 0;
-            OSStatus read = kStatusWrongProperties;
-            if (shared.load(std::memory_order_relaxed))
-                read = mAudioFile->ReadStoredFramesShared(ioChunk.raw, static_cast<unsigned long>(frames), &got,
-                                                          static_cast<unsigned long>(position));
-            if (read == kStatusWrongProperties && got == 0) {
-                shared.store(false, std::memory_order_relaxed);
-                read = mAudioFile->ReadStoredFrames(ioChunk.raw, static_cast<unsigned long>(frames), &got,
-                                                    static_cast<unsigned long>(position));
-            }
-            if ((read != kStatusNoErr && read != kStatusEndOfFile) || got != frames) {
-                fail(read != kStatusNoErr ? read : kStatusEndOfFile);
-                return false;
-            }
-            ioChunk.frames = got;
-            const auto blocks = static_cast<std::uint32_t>((ioChunk.frames + kBlockFrames - 1) / kBlockFrames);
-            ReduceBlocks(ioChunk, reduce, blocks);
-            const std::uint32_t chunkBlock = firstBlock + static_cast<std::uint32_t>(inIndex) * kChunkBlocks;
-            std::uint64_t groups = 0;
-            for (std::uint32_t b = 0; b < blocks; ++b) {
-                const BlockResult& result = ioChunk.results[b];
-                groups += result.groups;
-                for (std::uint32_t c = 0; c < format.channels; ++c) {
-                    ram[2 * c][chunkBlock + b] = result.record[2 * c + 1];
-                    ram[2 * c + 1][chunkBlock + b] = result.record[2 * c];
-                }
-            }
-            OSStatus written = kStatusNoErr;
-            try {
-                std::lock_guard<std::mutex> guard(writing);
-                written = WriteAt(copy, mDataOffset + firstDataPosition + inIndex * chunkBytes, ioChunk.stored.Get(),
-                                  groups * groupBytes);
-            } catch (const LException& inException) {
-                written = ToShortStatus(inException.GetErrorCode());
-            }
-            if (written != kStatusNoErr) {
-                fail(written);
-                return false;
-            }
-            groupsDone.fetch_add(groups, std::memory_order_relaxed);
-            blocksDone.fetch_add(blocks, std::memory_order_relaxed);
-            return true;
-        };
-        const auto work = [&](Chunk& ioChunk) {
-            while (failure.load(std::memory_order_relaxed) == kStatusNoErr) {
-                const std::uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
-                if (index >= chunkCount || !doChunk(ioChunk, index))
-                    return;
-            }
-        };
-
         // The chunks are written in any order: the copy is first made long
         // enough for them all.
         if (status == kStatusNoErr && chunkCount > 0) {
@@ -1160,35 +1288,42 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
             if (copy->GetLength() < static_cast<std::int64_t>(dataEnd))
                 LException::ThrowIfError(copy->SetLength(static_cast<std::int64_t>(dataEnd)));
         }
-        if (status == kStatusNoErr && chunkCount > 0 && doChunk(*own, next.fetch_add(1))) {
-            progress.Update(blocksDone.load(std::memory_order_relaxed));
-            std::vector<std::thread> readers;
-            {
-                ThreadsJoiner joiner(readers);
-                if (shared.load(std::memory_order_relaxed) && chunkCount > 2) {
-                    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-                    const auto count = static_cast<unsigned>(
-                        std::min<std::uint64_t>({kMaxReaders, hardware, chunkCount - 1}) - 1);
-                    try {
-                        for (unsigned t = 0; t < count; ++t) {
-                            Chunk* chunk = newChunk();
-                            readers.emplace_back([&work, chunk] { work(*chunk); });
-                        }
-                    } catch (const std::system_error&) {
-                        // Fewer readers (or this thread alone).
-                    } catch (const std::bad_alloc&) {
-                    }
-                }
-                while (failure.load(std::memory_order_relaxed) == kStatusNoErr) {
-                    const std::uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
-                    if (index >= chunkCount || !doChunk(*own, index))
-                        break;
-                    progress.Update(blocksDone.load(std::memory_order_relaxed));
-                }
-            }
+        std::atomic<std::uint64_t> groupsDone{0};
+        ScanPtr scan;
+        if (status == kStatusNoErr && start == 0 && stop == fileFrames && stop == end)
+            scan = TakeEarlierScan(*mAudioFile, reduce, fileFrames);
+        if (status == kStatusNoErr && scan != nullptr) {
+            LException::ThrowIfError(WriteAt(copy, mDataOffset, scan->stored.data(), scan->stored.size()));
+            const auto blocks = static_cast<std::uint32_t>(scan->records.size() / kRecordValues);
+            for (std::uint32_t b = 0; b < blocks && b < ramLength; ++b)
+                SetRAMEntry(ram, format.channels, b, scan->records.data() + std::uint64_t{b} * kRecordValues);
+            groupsDone.store(scan->groups);
+        } else {
+            progress.emplace(*this, ProgressTotal(inTo > inFrom ? inTo - inFrom : 0), kRebuildTitleKey);
         }
-        if (status == kStatusNoErr)
-            status = failure.load();
+        if (status == kStatusNoErr && scan == nullptr) {
+            std::mutex writing;
+            const auto store = [&](const Chunk& inChunk, std::uint64_t inIndex) {
+                const auto blocks = static_cast<std::uint32_t>((inChunk.frames + kBlockFrames - 1) / kBlockFrames);
+                const std::uint32_t chunkBlock = firstBlock + static_cast<std::uint32_t>(inIndex) * kChunkBlocks;
+                std::uint64_t groups = 0;
+                for (std::uint32_t b = 0; b < blocks; ++b) {
+                    groups += inChunk.results[b].groups;
+                    SetRAMEntry(ram, format.channels, chunkBlock + b, inChunk.results[b].record);
+                }
+                OSStatus written = kStatusNoErr;
+                {
+                    std::lock_guard<std::mutex> guard(writing);
+                    written = WriteAt(copy, mDataOffset + firstDataPosition + inIndex * chunkBytes,
+                                      inChunk.stored.Get(), groups * groupBytes);
+                }
+                if (written == kStatusNoErr)
+                    groupsDone.fetch_add(groups, std::memory_order_relaxed);
+                return written;
+            };
+            status = ScanChunks(*mAudioFile, reduce, start, end, chunkCount, store,
+                                [&progress](std::uint32_t inBlocks) { progress->Update(inBlocks); }, nullptr);
+        }
         if (status == kStatusNoErr) {
             const std::uint64_t dataPosition = firstDataPosition + groupsDone.load() * groupBytes;
             const std::uint32_t length = ReadDataLength(copy, mDataOffset);

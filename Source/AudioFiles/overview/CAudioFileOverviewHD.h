@@ -32,6 +32,7 @@
 // threads of its own while it reads the next ones (and takes what they have
 // not reduced when it has read them), and joins them before it returns.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +70,19 @@ public:
 
     CAudioFileOverviewHD() = default;
     ~CAudioFileOverviewHD() override;
+
+    // A whole audio file's groups and memory-level records, read apart from
+    // any overview: a rebuild of the whole file takes them instead of
+    // reading the samples when they were made of the file as it is now
+    // (COverviewPrefetch).
+    struct Scan;
+    struct ScanDeleter {
+        void operator()(Scan* inScan) const;
+    };
+    using ScanPtr = std::unique_ptr<Scan, ScanDeleter>;
+    // Reads and reduces every frame of inFile; any thread. Stops with
+    // kStatusUserCanceled once inStop is set.
+    static OSStatus ScanWholeFile(CAudioFile& inFile, const std::atomic<bool>& inStop, ScanPtr& outScan);
 
     using CAudioFileOverview::Initialize;
     // Sets the overview up on the audio file: with a cache file it is taken
@@ -160,6 +174,7 @@ private:
     struct UndoState;
 
     SampleFormat GetSampleFormat() const;
+    static SampleFormat FormatOf(CAudioFile& inFile);
     // The file holding the current data when they are not patched pieces.
     CFile* CurrentFile() const;
     // The valid bytes of the current data.

@@ -1,0 +1,87 @@
+#include "CMemoryWarmUp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VELMORA_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+// Blocks up to this size come from the heap; freed memory stays until
+// Release.
+constexpr int kHeapBlockLimit = 32 << 20;
+constexpr int kKeepFree = 256 << 20;
+// glibc's own default, in force again after Release.
+constexpr int kTrimThreshold = 128 << 10;
+// The heap grows by pieces well below the limit.
+constexpr std::size_t kPieceBytes = 4 << 20;
+
+std::atomic<bool> gStarted{false};
+
+} // namespace
+
+bool CMemoryWarmUp::Start(std::size_t inHeapBytes)
+{
+#ifdef VELMORA_SANITIZED
+    (void)inHeapBytes;
+    return false;
+#else
+    if (gStarted.exchange(true))
+        return false;
+    ::mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    ::mallopt(M_TRIM_THRESHOLD, kKeepFree);
+    ::mallopt(M_ARENA_MAX, 1);
+    // Grown in pieces held at once and given back at once: the heap's top
+    // keeps the pages.
+    std::vector<void*> pieces;
+    std::uintptr_t from = 0;
+    std::uintptr_t to = 0;
+    for (std::size_t made = 0; made < std::min(inHeapBytes, std::size_t{kKeepFree}); made += kPieceBytes) {
+        void* piece = std::malloc(kPieceBytes);
+        if (piece == nullptr)
+            break;
+        pieces.push_back(piece);
+        const auto at = reinterpret_cast<std::uintptr_t>(piece);
+        from = from == 0 ? at : std::min(from, at);
+        to = std::max(to, at + kPieceBytes);
+    }
+    for (void* piece : pieces)
+        std::free(piece);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::uintptr_t page = pageSize > 0 ? static_cast<std::uintptr_t>(pageSize) : 4096;
+    from = (from + page - 1) & ~(page - 1);
+    to &= ~(page - 1);
+    // Pieces that did not come one after the other are no range of the
+    // heap: their pages come as they are touched.
+    if (to > from && to - from <= pieces.size() * kPieceBytes + 2 * page)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    return true;
+#endif
+}
+
+void CMemoryWarmUp::Release()
+{
+#ifndef VELMORA_SANITIZED
+    if (!gStarted.load())
+        return;
+    ::mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    ::malloc_trim(0);
+#endif
+}

@@ -1,0 +1,31 @@
+#pragma once
+// CMemoryWarmUp: the heap start-up grows into, brought in at once.
+//
+// Every page a process touches for the first time costs a fault; in a
+// virtual machine one fault costs several microseconds, and a start-up that
+// builds its windows, buffers and menus touches thousands of fresh pages on
+// its main thread. Start keeps the blocks start-up allocates in the heap
+// (instead of a fresh mapping for each large one; blocks up to 32 MB, where
+// glibc's own threshold ends) and keeps freed memory there, has every
+// thread allocate from that one heap (a thread's own arena would start
+// cold), grows the heap by the bytes given and brings their pages in with
+// madvise(MADV_POPULATE_WRITE), which costs a tenth of the faults it saves.
+// Nothing is written: the pages stay zero. Release, once start-up is over,
+// gives the heap's free pages back and lets the heap shrink again.
+//
+// Where the kernel refuses the call (before Linux 5.14) the pages simply
+// come with their first touch. Not in sanitizer builds, whose allocators
+// keep freed blocks out of use.
+
+#include <cstddef>
+
+class CMemoryWarmUp
+{
+public:
+    // Once, first thing in main. False when nothing was done (a second call
+    // or a sanitizer build).
+    static bool Start(std::size_t inHeapBytes);
+    // Gives the heap's free pages back to the system and returns to a
+    // shrinking heap.
+    static void Release();
+};
