@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "AudioFileReadStatus.h"
 #include "CAppError.h"
 #include "CAudioFile.h"
@@ -1143,12 +1145,45 @@ void SetRAMEntry(std::int16_t** ioRAM, std::uint32_t inChannels, std::uint32_t i
 
 } // namespace
 
+namespace {
+
+// Bytes in pages brought in at once (a fault each would cost the thread
+// that fills them ten times more); not cleared beyond what the system gives.
+class PopulatedBytes {
+public:
+    PopulatedBytes() = default;
+    explicit PopulatedBytes(std::size_t inSize) : mSize(inSize)
+    {
+        if (inSize == 0)
+            return;
+        void* bytes = ::mmap(nullptr, inSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (bytes == MAP_FAILED)
+            throw std::bad_alloc();
+        mBytes = static_cast<char*>(bytes);
+    }
+    ~PopulatedBytes()
+    {
+        if (mBytes != nullptr)
+            ::munmap(mBytes, mSize);
+    }
+    PopulatedBytes(const PopulatedBytes&) = delete;
+    PopulatedBytes& operator=(const PopulatedBytes&) = delete;
+    char* data() const { return mBytes; }
+    std::size_t size() const { return mSize; }
+
+private:
+    char* mBytes = nullptr;
+    std::size_t mSize = 0;
+};
+
+} // namespace
+
 struct CAudioFileOverviewHD::Scan {
     std::uint64_t frames = 0;
     ReduceFormat format{};
     std::uint64_t groups = 0;
-    std::vector<char> stored;          // every group, in stored form
-    std::vector<std::int16_t> records; // kRecordValues per block
+    std::unique_ptr<PopulatedBytes> stored; // every group, in stored form
+    std::vector<std::int16_t> records;      // kRecordValues per block
 };
 
 void CAudioFileOverviewHD::ScanDeleter::operator()(Scan* inScan) const { delete inScan; }
@@ -1189,7 +1224,7 @@ OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atom
         const std::uint64_t chunkBytes = chunkFrames / kGroupFrames * groupBytes;
         const std::uint64_t groups = (scan->frames + kGroupFrames - 1) / kGroupFrames;
         const std::uint64_t blocks = (scan->frames + kBlockFrames - 1) / kBlockFrames;
-        scan->stored.resize(static_cast<std::size_t>(groups * groupBytes));
+        scan->stored = std::make_unique<PopulatedBytes>(static_cast<std::size_t>(groups * groupBytes));
         scan->records.resize(static_cast<std::size_t>(blocks * kRecordValues));
         std::atomic<std::uint64_t> groupsDone{0};
         const auto store = [&](const Chunk& inChunk, std::uint64_t inIndex) {
@@ -1200,7 +1235,7 @@ OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atom
                 std::copy_n(inChunk.results[b].record, kRecordValues,
                             scan->records.data() + (inIndex * kChunkBlocks + b) * kRecordValues);
             }
-            std::memcpy(scan->stored.data() + inIndex * chunkBytes, inChunk.stored.Get(), made * groupBytes);
+            std::memcpy(scan->stored->data() + inIndex * chunkBytes, inChunk.stored.Get(), made * groupBytes);
             groupsDone.fetch_add(made, std::memory_order_relaxed);
             return kStatusNoErr;
         };
@@ -1250,7 +1285,7 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         CFile* source = GetSourceFile();
         LException::ThrowIfNil(source);
         LException::ThrowIfError(CopyCacheFile(source, &copy));
-        LException::ThrowIfError(ResizeRAMLevel(true));
+            LException::ThrowIfError(ResizeRAMLevel(true));
         const std::uint32_t groupBytes = format.channels * 4;
         const std::uint64_t chunkFrames = std::uint64_t{kChunkBlocks} * kBlockFrames;
         const std::uint64_t chunkBytes = chunkFrames / kGroupFrames * groupBytes;
@@ -1293,8 +1328,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         if (status == kStatusNoErr && start == 0 && stop == fileFrames && stop == end)
             scan = TakeEarlierScan(*mAudioFile, reduce, fileFrames);
         if (status == kStatusNoErr && scan != nullptr) {
-            LException::ThrowIfError(WriteAt(copy, mDataOffset, scan->stored.data(), scan->stored.size()));
-            const auto blocks = static_cast<std::uint32_t>(scan->records.size() / kRecordValues);
+                    LException::ThrowIfError(WriteAt(copy, mDataOffset, scan->stored->data(), scan->stored->size()));
+                    const auto blocks = static_cast<std::uint32_t>(scan->records.size() / kRecordValues);
             for (std::uint32_t b = 0; b < blocks && b < ramLength; ++b)
                 SetRAMEntry(ram, format.channels, b, scan->records.data() + std::uint64_t{b} * kRecordValues);
             groupsDone.store(scan->groups);
