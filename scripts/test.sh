@@ -10,7 +10,8 @@
 #                                mixer, driver, real-time guard, MIDI queue,
 #                                edits while playing, the PlayList's render and
 #                                edits while it renders, the overview read by several
-#                                threads) under ThreadSanitizer; only
+#                                threads and read at start beside the program's
+#                                start-up) under ThreadSanitizer; only
 #                                their test binaries are built
 # Extra arguments after -- go to ctest (e.g. -- -R CXStream).
 set -euo pipefail
@@ -25,7 +26,7 @@ targets=()
 ctest_args=()
 # The tests that run threads against each other, for the ThreadSanitizer build
 # (a suite, or the cases of a suite run case by case).
-threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest|OverviewCacheFile)(\..*)?$'
+threaded='^(CRealTimeGuard|FileAccessTest|CFileBuffer|EditListFixture|StreamingFileTest|EditableFileFixture|EngineRender|Mixer|RouterTest|CoreAudioDriverTest|EditWhilePlaying|CMIDIQueueTest|ChainOnNullDevice|PlayListRealTimeTest|PlayListRenderTest|OverviewCacheFile|OverviewPrefetch)(\..*)?$'
 
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -38,6 +38,9 @@
 namespace {
 
 constexpr std::uint32_t kChannelsMax = 2;
+// madvise's MADV_POPULATE_WRITE (Linux 5.14; refused before, and the pages
+// then come as they are touched).
+constexpr int kPopulateWrite = 23;
 // Values of one group record: minimum and maximum per channel.
 constexpr std::uint32_t kRecordValues = 2 * kChannelsMax;
 constexpr std::int32_t kProgressInterval = 20;
@@ -967,6 +970,18 @@ struct Chunk {
     Chunk(std::size_t inRawBytes, std::size_t inStoredBytes) : raw(0, -1), stored(inStoredBytes)
     {
         LException::ThrowIfError(raw.Initialize(static_cast<unsigned long>(inRawBytes), 0));
+        BringIn(raw.GetDataBuffer(), inRawBytes);
+        BringIn(stored.Get(), inStoredBytes);
+    }
+    // The pages of a fresh buffer at once: a reader thread's heap starts
+    // cold, and a fault on each page costs ten times more.
+    static void BringIn(char* inBytes, std::size_t inCount)
+    {
+        constexpr std::uintptr_t kPage = 4096;
+        const auto from = (reinterpret_cast<std::uintptr_t>(inBytes) + kPage - 1) & ~(kPage - 1);
+        const auto to = (reinterpret_cast<std::uintptr_t>(inBytes) + inCount) & ~(kPage - 1);
+        if (inBytes != nullptr && to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
     }
     CFileBuffer raw;
     AlignedBlock stored;

@@ -47,7 +47,6 @@ bool CMemoryWarmUp::Start(std::size_t inHeapBytes)
         return false;
     ::mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
     ::mallopt(M_TRIM_THRESHOLD, kKeepFree);
-    ::mallopt(M_ARENA_MAX, 1);
     // Grown in pieces held at once and given back at once: the heap's top
     // keeps the pages.
     std::vector<void*> pieces;

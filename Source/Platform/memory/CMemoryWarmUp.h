@@ -6,12 +6,13 @@
 // builds its windows, buffers and menus touches thousands of fresh pages on
 // its main thread. Start keeps the blocks start-up allocates in the heap
 // (instead of a fresh mapping for each large one; blocks up to 32 MB, where
-// glibc's own threshold ends) and keeps freed memory there, has every
-// thread allocate from that one heap (a thread's own arena would start
-// cold), grows the heap by the bytes given and brings their pages in with
+// glibc's own threshold ends) and keeps freed memory there, grows the main
+// thread's heap by the bytes given and brings their pages in with
 // madvise(MADV_POPULATE_WRITE), which costs a tenth of the faults it saves.
-// Nothing is written: the pages stay zero. Release, once start-up is over,
-// gives the heap's free pages back and lets the heap shrink again.
+// Nothing is written: the pages stay zero. Other threads keep arenas of
+// their own (a real-time thread never waits for the main thread's heap).
+// Release, once start-up is over, gives the heap's free pages back and lets
+// the heap shrink again.
 //
 // Where the kernel refuses the call (before Linux 5.14) the pages simply
 // come with their first touch. Not in sanitizer builds, whose allocators
