@@ -52,7 +52,7 @@ void WatchFirstWaveform()
 }
 
 // About the heap start-up grows into before the first painted waveform.
-constexpr std::size_t kStartUpHeapBytes = 16 << 20;
+constexpr std::size_t kStartUpHeapBytes = 8 << 20;
 // Start-up is over by then, files named at start opened.
 constexpr int kWarmUpReleaseMilliseconds = 3000;
 
