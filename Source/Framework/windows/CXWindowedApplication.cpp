@@ -81,7 +81,9 @@ void LoadImageFormatPlugInsAside()
 // thread a core: for the fills of a window's controls (a scroll bar's
 // gradients, a progress bar) waking the threads costs far more than the
 // fill, most of all the first time, when they are made. One worker keeps
-// the waits short; every piece is still painted the same.
+// the waits short; every piece is still painted the same. Since every paint
+// waits for that worker, the program's own work (long reads, scans) never
+// goes to the shared pool: it takes a pool or a thread of its own.
 void LimitPaintThreads()
 {
     QThreadPool::globalInstance()->setMaxThreadCount(1);
