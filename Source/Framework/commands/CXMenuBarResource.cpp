@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <QAction>
 #include <QKeySequence>
@@ -261,8 +262,9 @@ bool CXMenuBarResource::Parse(const std::string& inText, std::vector<Menu>& outM
         } else {
             return fail("an unknown entry \"" + word + "\"");
         }
-        open.back()->push_back(entry);
-        if (entry.kind == Entry::kSubmenu)
+        const bool submenu = entry.kind == Entry::kSubmenu;
+        open.back()->push_back(std::move(entry));
+        if (submenu)
             open.push_back(&open.back()->back().children);
     }
     if (open.size() > 1)

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include <QDateTime>
-#include <QFileInfo>
+#include <sys/stat.h>
+
 #include <QHelpEvent>
 #include <QImageReader>
 #include <QPainter>
@@ -489,13 +489,18 @@ OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& ou
     // Names are resource names, never paths.
     if (inName.find('/') != std::string::npos || inName == "." || inName == "..")
         return kStatusParamErr;
-    const QString path = QString::fromStdString(folder + "/Images/" + inName);
-    const QFileInfo file(path);
-    if (!file.exists())
+    const std::string file = folder + "/Images/" + inName;
+    // One look at the file (the controls of a window ask for dozens of
+    // pictures): no check of its presence apart, no time of day in the
+    // local zone.
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
         return kStatusParamErr;
+    const QString path = QString::fromStdString(file);
     // The same picture serves many controls and every window: it is decoded
     // once, and again only when the file on disk changes.
-    const DecodedImageKey key{path, inKind, file.lastModified().toMSecsSinceEpoch(), file.size()};
+    const qint64 modified = static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    const DecodedImageKey key{path, inKind, modified, static_cast<qint64>(status.st_size)};
     {
         const std::lock_guard<std::mutex> lock(sDecodedImagesMutex);
         if (const auto known = DecodedImages().find(key); known != DecodedImages().end()) {

@@ -1,13 +1,16 @@
 #include "CXWindowedApplication.h"
 
 #include <csignal>
+#include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "AlertPresenter.h"
@@ -55,6 +58,37 @@ std::uint32_t QtModifiers()
 
 QtAlertPresenter sAlertPresenter;
 
+// Qt loads every image-format plug-in the first time it reads a picture
+// whose format is not named (the icon of a menu bar's overflow button is
+// one): a few milliseconds of opening libraries on the main thread, in the
+// middle of building the first window. They are loaded once a process on a
+// thread of their own instead, long before that window is built; a reader
+// that comes first waits for the loader as it would have loaded them itself.
+// (Not on the shared pool: the painter's fills wait for that one.)
+void LoadImageFormatPlugInsAside()
+{
+    static std::once_flag sStarted;
+    std::call_once(sStarted, [] {
+        // Deleted, after waiting for its work, with the application object.
+        auto* pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+        pool->start([] { QImageReader::supportedImageFormats(); });
+    });
+}
+
+// Qt's raster painter cuts every fill of more than about a hundred rows
+// into pieces for the shared thread pool and waits for them, up to one
+// thread a core: for the fills of a window's controls (a scroll bar's
+// gradients, a progress bar) waking the threads costs far more than the
+// fill, most of all the first time, when they are made. One worker keeps
+// the waits short; every piece is still painted the same. Since every paint
+// waits for that worker, the program's own work (long reads, scans) never
+// goes to the shared pool: it takes a pool or a thread of its own.
+void LimitPaintThreads()
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+}
+
 } // namespace
 
 CXWindowedApplication::CXWindowedApplication() : mQuitContext(std::make_unique<QObject>()) {}
@@ -81,6 +115,10 @@ CXWindowedApplication* CXWindowedApplication::GetWindowedApplication()
 
 OSStatus CXWindowedApplication::InitApplication()
 {
+    if (QCoreApplication::instance() != nullptr) {
+        LimitPaintThreads();
+        LoadImageFormatPlugInsAside();
+    }
     QApplication::setFont(ThemeFonts::ApplicationFont());
     KeyModifiers::SetSource(&QtModifiers);
     CAppTextTraits::AssignCAppTextTraitsStaticInstance(new CVLMATextTraits);

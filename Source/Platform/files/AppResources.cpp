@@ -15,6 +15,11 @@ namespace fs = std::filesystem;
 struct ResourceCache {
     std::mutex mutex;
     std::string overrideFolder;
+    // The folder found beside the program or where it is installed: the
+    // program does not move while it runs, and every picture, window and
+    // string asks for the folder (each search reads links and looks at
+    // several folders).
+    std::string foundFolder;
     std::map<std::string, std::map<std::string, std::string>> tables;
     std::map<std::int16_t, std::vector<std::string>> lists;
 };
@@ -31,11 +36,10 @@ bool IsFolder(const fs::path& inPath)
     return fs::is_directory(inPath, error);
 }
 
-std::string SearchResourcesFolder()
+// The folder beside the program (run from its build) or where it is
+// installed; empty when there is none.
+std::string SearchBesideProgram()
 {
-    if (const char* fromEnvironment = std::getenv("VELMORA_RESOURCES"); fromEnvironment != nullptr && *fromEnvironment)
-        return fromEnvironment;
-
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
@@ -52,9 +56,18 @@ std::string SearchResourcesFolder()
     return {};
 }
 
+std::string SearchResourcesFolder(ResourceCache& ioCache)
+{
+    if (const char* fromEnvironment = std::getenv("VELMORA_RESOURCES"); fromEnvironment != nullptr && *fromEnvironment)
+        return fromEnvironment;
+    if (ioCache.foundFolder.empty())
+        ioCache.foundFolder = SearchBesideProgram();
+    return ioCache.foundFolder;
+}
+
 std::string ResourcesFolderLocked(ResourceCache& ioCache)
 {
-    return ioCache.overrideFolder.empty() ? SearchResourcesFolder() : ioCache.overrideFolder;
+    return ioCache.overrideFolder.empty() ? SearchResourcesFolder(ioCache) : ioCache.overrideFolder;
 }
 
 std::string ReadFile(const fs::path& inPath)
