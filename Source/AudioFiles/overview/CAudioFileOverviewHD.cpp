@@ -803,11 +803,13 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
     // that the valid data do not fill.
     const std::uint64_t pixelBytes = values * 2;
     const std::uint64_t batch = std::min<std::uint64_t>(std::max<std::uint64_t>(1, kCopyPieceBytes / pixelBytes), inCount);
-    std::vector<char> bytes;
-    std::vector<std::int16_t> records;
+    // Not cleared: only what was read is looked at (a view asks on every
+    // paint, and clearing two megabytes each time cost most of the call).
+    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<std::int16_t[]> records;
     try {
-        bytes.resize(static_cast<std::size_t>(batch * pixelBytes));
-        records.resize(static_cast<std::size_t>(batch * values));
+        bytes = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(batch * pixelBytes));
+        records = std::make_unique_for_overwrite<std::int16_t[]>(static_cast<std::size_t>(batch * values));
     } catch (const std::bad_alloc&) {
         return kStatusMemFull;
     }
@@ -819,15 +821,15 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
     for (std::uint32_t pixel = 0; pixel < inCount;) {
         const auto pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(batch, inCount - pixel));
         unsigned long count = static_cast<unsigned long>(pixels * pixelBytes);
-        const OSStatus status = ReadCurrent(position, bytes.data(), &count);
+        const OSStatus status = ReadCurrent(position, bytes.get(), &count);
         const std::uint64_t groups = count / groupBytes;
-        LoadRecords(bytes.data(), groups * inChannels * 2, records.data());
+        LoadRecords(bytes.get(), groups * inChannels * 2, records.get());
         std::uint32_t done = 0;
         for (; done < pixels && std::uint64_t{done} * groupsPerPixel < groups; ++done) {
             const std::uint64_t first = std::uint64_t{done} * groupsPerPixel;
             const std::uint64_t take = std::min(groupsPerPixel, groups - first);
             std::int16_t record[kRecordValues] = {};
-            CXDataUtilities::GetMinMaxData(records.data() + first * inChannels * 2, static_cast<unsigned long>(take),
+            CXDataUtilities::GetMinMaxData(records.get() + first * inChannels * 2, static_cast<unsigned long>(take),
                                            inChannels, record);
             for (std::uint32_t c = 0; c < inChannels; ++c) {
                 outArrays[2 * c][pixel + done] = record[2 * c + 1];
