@@ -78,6 +78,10 @@ int main(int argc, char** argv)
             if (HasAudioFileHeader(path))
                 audioPaths.push_back(path);
         COverviewPrefetch::Start(std::move(audioPaths));
+        // Whichever way main ends, the reading ends first.
+        const struct StopReading {
+            ~StopReading() { COverviewPrefetch::Stop(); }
+        } stopReading;
         if (SingleInstance::SendToRunning(paths))
             return 0;
         // Without a display nobody could answer a question: each is
