@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <set>
 #include <fstream>
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include "CAudioFile.h"
@@ -75,6 +78,33 @@ Built OpenWithOverview(const fs::path& inPath)
     }
     CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
     return built;
+}
+
+// The threads of this process.
+std::set<std::string> Threads()
+{
+    std::set<std::string> threads;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task"))
+        threads.insert(entry.path().filename().string());
+    return threads;
+}
+
+// Whether a running thread takes SIGTERM (its "SigBlk" mask in /proc);
+// a thread that is ending (its mask is no longer kept) or gone takes none.
+bool TakesTerm(const std::string& inThread)
+{
+    std::ifstream status("/proc/self/task/" + inThread + "/status");
+    std::string line;
+    bool running = false;
+    while (std::getline(status, line)) {
+        if (line.rfind("State:", 0) == 0)
+            running = line.find('Z') == std::string::npos && line.find('X') == std::string::npos;
+        if (line.rfind("SigBlk:", 0) == 0) {
+            const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+            return running && ((blocked >> (SIGTERM - 1)) & 1ULL) == 0;
+        }
+    }
+    return false;
 }
 
 // Sets the file's modification time a second later, as a later write would.
@@ -145,4 +175,36 @@ TEST(OverviewPrefetch, NoScanForFilesItCannotRead)
     COverviewPrefetch::Start({path.string()});
     COverviewPrefetch::Stop();
     EXPECT_EQ(COverviewPrefetch::Take(path.string()), nullptr);
+}
+
+TEST(OverviewPrefetch, TheReadingThreadsTakeNoSignal)
+{
+    // Made before the program blocks its quit signals, a reading thread
+    // that took SIGTERM would end the program at once.
+    const fs::path path = WriteWave("signals.wav", MakeSamples(kBlock * 300, 2));
+    sigset_t term;
+    sigset_t previous;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::pthread_sigmask(SIG_UNBLOCK, &term, &previous);
+    const std::set<std::string> before = Threads();
+    COverviewPrefetch::Start({path.string()});
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // A thread being made blocks every signal until it starts: each is
+    // looked at again and again while the file is read.
+    std::set<std::string> made;
+    std::set<std::string> taking;
+    for (int look = 0; look < 50; ++look) {
+        for (const std::string& thread : Threads()) {
+            if (before.count(thread) != 0)
+                continue;
+            made.insert(thread);
+            if (TakesTerm(thread))
+                taking.insert(thread);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_FALSE(made.empty());
+    EXPECT_TRUE(taking.empty()) << taking.size() << " reading threads take SIGTERM";
+    COverviewPrefetch::Stop();
 }
