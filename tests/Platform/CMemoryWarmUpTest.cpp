@@ -29,7 +29,7 @@ bool KernelPopulates()
     void* probe = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (probe == MAP_FAILED)
         return false;
-    const bool populates = ::madvise(probe, kBytes, 23 /* MADV_POPULATE_WRITE */) == 0;
+    const bool populates = CMemoryWarmUp::BringIn(probe, kBytes);
     ::munmap(probe, kBytes);
     return populates;
 }

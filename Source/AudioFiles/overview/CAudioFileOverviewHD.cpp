@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "AudioFileReadStatus.h"
 #include "CAppError.h"
 #include "CAudioFile.h"
@@ -23,6 +21,7 @@
 #include "CAudioFileHD.h"
 #include "CFile.h"
 #include "CFileBuffer.h"
+#include "CMemoryWarmUp.h"
 #include "CNumericalUtilities.h"
 #include "COverviewBuffer.h"
 #include "COverviewPrefetch.h"
@@ -38,9 +37,6 @@
 namespace {
 
 constexpr std::uint32_t kChannelsMax = 2;
-// madvise's MADV_POPULATE_WRITE (Linux 5.14; refused before, and the pages
-// then come as they are touched).
-constexpr int kPopulateWrite = 23;
 // Values of one group record: minimum and maximum per channel.
 constexpr std::uint32_t kRecordValues = 2 * kChannelsMax;
 constexpr std::int32_t kProgressInterval = 20;
@@ -972,18 +968,10 @@ struct Chunk {
     Chunk(std::size_t inRawBytes, std::size_t inStoredBytes) : raw(0, -1), stored(inStoredBytes)
     {
         LException::ThrowIfError(raw.Initialize(static_cast<unsigned long>(inRawBytes), 0));
-        BringIn(raw.GetDataBuffer(), inRawBytes);
-        BringIn(stored.Get(), inStoredBytes);
-    }
-    // The pages of a fresh buffer at once: a reader thread's heap starts
-    // cold, and a fault on each page costs ten times more.
-    static void BringIn(char* inBytes, std::size_t inCount)
-    {
-        constexpr std::uintptr_t kPage = 4096;
-        const auto from = (reinterpret_cast<std::uintptr_t>(inBytes) + kPage - 1) & ~(kPage - 1);
-        const auto to = (reinterpret_cast<std::uintptr_t>(inBytes) + inCount) & ~(kPage - 1);
-        if (inBytes != nullptr && to > from)
-            ::madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
+        // A reader thread's heap starts cold: the pages come at once
+        // instead of a fault each.
+        CMemoryWarmUp::BringIn(raw.GetDataBuffer(), inRawBytes);
+        CMemoryWarmUp::BringIn(stored.Get(), inStoredBytes);
     }
     CFileBuffer raw;
     AlignedBlock stored;
@@ -1162,45 +1150,13 @@ void SetRAMEntry(std::int16_t** ioRAM, std::uint32_t inChannels, std::uint32_t i
 
 } // namespace
 
-namespace {
-
-// Bytes in pages brought in at once (a fault each would cost the thread
-// that fills them ten times more); not cleared beyond what the system gives.
-class PopulatedBytes {
-public:
-    PopulatedBytes() = default;
-    explicit PopulatedBytes(std::size_t inSize) : mSize(inSize)
-    {
-        if (inSize == 0)
-            return;
-        void* bytes = ::mmap(nullptr, inSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (bytes == MAP_FAILED)
-            throw std::bad_alloc();
-        mBytes = static_cast<char*>(bytes);
-    }
-    ~PopulatedBytes()
-    {
-        if (mBytes != nullptr)
-            ::munmap(mBytes, mSize);
-    }
-    PopulatedBytes(const PopulatedBytes&) = delete;
-    PopulatedBytes& operator=(const PopulatedBytes&) = delete;
-    char* data() const { return mBytes; }
-    std::size_t size() const { return mSize; }
-
-private:
-    char* mBytes = nullptr;
-    std::size_t mSize = 0;
-};
-
-} // namespace
-
 struct CAudioFileOverviewHD::Scan {
     std::uint64_t frames = 0;
     ReduceFormat format{};
     std::uint64_t groups = 0;
-    std::unique_ptr<PopulatedBytes> stored; // every group, in stored form
-    std::vector<std::int16_t> records;      // kRecordValues per block
+    std::unique_ptr<char[]> stored;    // every group, in stored form
+    std::uint64_t storedBytes = 0;
+    std::vector<std::int16_t> records; // kRecordValues per block
 };
 
 void CAudioFileOverviewHD::ScanDeleter::operator()(Scan* inScan) const { delete inScan; }
@@ -1241,7 +1197,10 @@ OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atom
         const std::uint64_t chunkBytes = chunkFrames / kGroupFrames * groupBytes;
         const std::uint64_t groups = (scan->frames + kGroupFrames - 1) / kGroupFrames;
         const std::uint64_t blocks = (scan->frames + kBlockFrames - 1) / kBlockFrames;
-        scan->stored = std::make_unique<PopulatedBytes>(static_cast<std::size_t>(groups * groupBytes));
+        scan->storedBytes = groups * groupBytes;
+        scan->stored = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(scan->storedBytes));
+        // Filled by the reading threads: its pages come at once.
+        CMemoryWarmUp::BringIn(scan->stored.get(), static_cast<std::size_t>(scan->storedBytes));
         scan->records.resize(static_cast<std::size_t>(blocks * kRecordValues));
         std::atomic<std::uint64_t> groupsDone{0};
         const auto store = [&](const Chunk& inChunk, std::uint64_t inIndex) {
@@ -1252,7 +1211,7 @@ OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atom
                 std::copy_n(inChunk.results[b].record, kRecordValues,
                             scan->records.data() + (inIndex * kChunkBlocks + b) * kRecordValues);
             }
-            std::memcpy(scan->stored->data() + inIndex * chunkBytes, inChunk.stored.Get(), made * groupBytes);
+            std::memcpy(scan->stored.get() + inIndex * chunkBytes, inChunk.stored.Get(), made * groupBytes);
             groupsDone.fetch_add(made, std::memory_order_relaxed);
             return kStatusNoErr;
         };
@@ -1345,7 +1304,7 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         if (status == kStatusNoErr && start == 0 && stop == fileFrames && stop == end)
             scan = TakeEarlierScan(*mAudioFile, reduce, fileFrames);
         if (status == kStatusNoErr && scan != nullptr) {
-                    LException::ThrowIfError(WriteAt(copy, mDataOffset, scan->stored->data(), scan->stored->size()));
+                    LException::ThrowIfError(WriteAt(copy, mDataOffset, scan->stored.get(), scan->storedBytes));
                     const auto blocks = static_cast<std::uint32_t>(scan->records.size() / kRecordValues);
             for (std::uint32_t b = 0; b < blocks && b < ramLength; ++b)
                 SetRAMEntry(ram, format.channels, b, scan->records.data() + std::uint64_t{b} * kRecordValues);

@@ -35,6 +35,12 @@ constexpr std::size_t kPieceBytes = 4 << 20;
 
 std::atomic<bool> gStarted{false};
 
+std::uintptr_t PageSize()
+{
+    static const long sPageSize = ::sysconf(_SC_PAGESIZE);
+    return sPageSize > 0 ? static_cast<std::uintptr_t>(sPageSize) : 4096;
+}
+
 } // namespace
 
 bool CMemoryWarmUp::Start(std::size_t inHeapBytes)
@@ -63,14 +69,10 @@ bool CMemoryWarmUp::Start(std::size_t inHeapBytes)
     }
     for (void* piece : pieces)
         std::free(piece);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    const std::uintptr_t page = pageSize > 0 ? static_cast<std::uintptr_t>(pageSize) : 4096;
-    from = (from + page - 1) & ~(page - 1);
-    to &= ~(page - 1);
     // Pieces that did not come one after the other are no range of the
     // heap: their pages come as they are touched.
-    if (to > from && to - from <= pieces.size() * kPieceBytes + 2 * page)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    if (to > from && to - from <= pieces.size() * kPieceBytes + 2 * PageSize())
+        BringIn(reinterpret_cast<void*>(from), to - from);
     return true;
 #endif
 }
@@ -83,4 +85,15 @@ void CMemoryWarmUp::Release()
     ::mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     ::malloc_trim(0);
 #endif
+}
+
+bool CMemoryWarmUp::BringIn(void* inBytes, std::size_t inCount)
+{
+    const std::uintptr_t page = PageSize();
+    const auto at = reinterpret_cast<std::uintptr_t>(inBytes);
+    const std::uintptr_t from = (at + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (at + inCount) & ~(page - 1);
+    if (inBytes == nullptr || to <= from)
+        return true;
+    return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
 }

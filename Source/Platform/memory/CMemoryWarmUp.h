@@ -29,4 +29,8 @@ public:
     // Gives the heap's free pages back to the system and returns to a
     // shrinking heap.
     static void Release();
+    // Brings in at once the whole pages within [inBytes, inBytes + inCount)
+    // of fresh memory a thread is about to fill; any build, any thread.
+    // False where the kernel refuses (the pages then come as touched).
+    static bool BringIn(void* inBytes, std::size_t inCount);
 };
