@@ -105,8 +105,8 @@ OSStatus CAudioEffectControl::AllocateAudioBuffers(std::uint32_t inFrames, std::
         mChainOut[c] = MakeZeroedFloats(inFrames).release();
         if (mEffectOut[c] == nullptr || mChainOut[c] == nullptr) {
             for (int made = 0; made <= c; ++made) {
-                std::free(mEffectOut[made]);
-                std::free(mChainOut[made]);
+                FreeZeroedFloats(mEffectOut[made], inFrames);
+                FreeZeroedFloats(mChainOut[made], inFrames);
                 mEffectOut[made] = mChainOut[made] = nullptr;
             }
             return kStatusMemFull;
@@ -121,8 +121,8 @@ void CAudioEffectControl::DeallocateAudioBuffers()
 {
     StLockableLocker locker(*this);
     for (int c = 0; c < 2; ++c) {
-        std::free(mEffectOut[c]);
-        std::free(mChainOut[c]);
+        FreeZeroedFloats(mEffectOut[c], mBufferFrames);
+        FreeZeroedFloats(mChainOut[c], mBufferFrames);
         mEffectOut[c] = mChainOut[c] = nullptr;
     }
     mBufferChannels = 0;

@@ -10,16 +10,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "SanitizedBuild.h"
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELMORA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define VELMORA_SANITIZED 1
-#endif
 #endif
 
 namespace {
