@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -14,6 +15,7 @@
 namespace {
 CXSplashDLG* sSplash = nullptr;
 CXSplashDLG::StepObserver sObserver;
+constexpr int kTitlePoints = 28;
 } // namespace
 
 CXSplashDLG::CXSplashDLG() : CXWindow("Splash DLG", "ApplicationDLGs")
@@ -61,6 +63,14 @@ OSStatus CXSplashDLG::FinishCreateSelf()
     mProgressBar = qobject_cast<QProgressBar*>(FindControlByID(kSignature, kProgressBarID));
     if (mStatusText == nullptr || mBuildText == nullptr || mProgressBar == nullptr)
         return kStatusNilPointer;
+    // The program's name in large type, as plain text: a rich-text label
+    // would build a text document and lay it out while the program starts.
+    if (auto* title = findChild<QLabel*>(QStringLiteral("title"))) {
+        QFont font = title->font();
+        font.setPointSize(kTitlePoints);
+        font.setWeight(QFont::DemiBold);
+        title->setFont(font);
+    }
     return kStatusNoErr;
 }
 
