@@ -2,11 +2,23 @@
 // layouts, and a damaged record that leaves the slot as it was.
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "ChainTestSupport.h"
 #include "EngineTestDoubles.h"
 
 namespace {
+
+long ThreadMinorFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 
 class EffectSlot : public ChainTest {
 protected:
@@ -54,6 +66,50 @@ TEST_F(EffectSlot, ProcessingCases)
     EXPECT_EQ(Process(5, 64, &produced), 0);
     EXPECT_EQ(mOut[1][0], 0.25f);
     EXPECT_EQ(mOut[2][0], 1.0f);
+}
+
+// The buffers of a slot, and of the chain a slot's effect runs in, take no
+// memory while nothing uses them; they are written when an effect comes (a
+// chain of its own: when it is made), so that the first cycle on the audio
+// thread takes no page fault, which could wait for the address space's lock.
+TEST_F(EffectSlot, TheFirstCycleOfANewEffectTakesNoPageFault)
+{
+    constexpr std::uint32_t kFrames = 8192;
+    struct Case {
+        const char* what;
+        std::function<CAudioIOProcessor&()> prepare;
+    };
+    std::unique_ptr<CAudioSendsMgr> chain;
+    const Case cases[] = {
+        {"a slot",
+         [this]() -> CAudioIOProcessor& {
+             std::uint32_t on = 1;
+             mSlot.DoCommand(kAGCmdTurnOn, &on);
+             CAudioEffectControl::NewEffectMsg message{1, kDoubleID};
+             EXPECT_EQ(mSlot.DoCommand(kSlotCmdNewEffect, &message), 0);
+             return mSlot;
+         }},
+        {"a chain of its own",
+         [&chain]() -> CAudioIOProcessor& {
+             chain = MakeChain(2, 1, kFrames);
+             EXPECT_EQ(Load(*chain, 2, 1, kDoubleID), 0);
+             return *chain;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> left(kFrames, 0.25f), right(kFrames, 0.25f), outLeft(kFrames, 1.0f),
+            outRight(kFrames, 1.0f);
+        float* in[2] = {left.data(), right.data()};
+        float* out[2] = {outLeft.data(), outRight.data()};
+        CAudioIOProcessor& processor = c.prepare();
+        std::uint32_t produced = 0;
+        const long before = ThreadMinorFaults();
+        ASSERT_EQ(processor.ProcessAudioBuffersSync(0, in, out, 2, kFrames, kFrames, &produced, 0, 44100.0f), 0);
+        EXPECT_EQ(ThreadMinorFaults() - before, 0);
+        EXPECT_EQ(produced, kFrames);
+        EXPECT_EQ(outRight[kFrames - 1], 0.5f);
+    }
 }
 
 TEST_F(EffectSlot, LongBlocksAreCutAndZeroFramesRefused)

@@ -114,7 +114,24 @@ OSStatus CAudioEffectControl::AllocateAudioBuffers(std::uint32_t inFrames, std::
     }
     mBufferChannels = 2;
     mBufferFrames = inFrames;
+    mBuffersIn = false;
+    if (mEffect != nullptr)
+        BringBuffersIn();
     return kStatusNoErr;
+}
+
+void CAudioEffectControl::BringBuffersIn()
+{
+    StLockableLocker locker(*this);
+    if (!mBuffersIn && mBufferFrames != 0) {
+        for (int c = 0; c < 2; ++c) {
+            std::fill_n(mEffectOut[c], mBufferFrames, 0.0f);
+            std::fill_n(mChainOut[c], mBufferFrames, 0.0f);
+        }
+        mBuffersIn = true;
+    }
+    if (auto* chain = dynamic_cast<CAudioExtSendsMgr*>(GetAudioSendsManager()))
+        chain->BringBuffersIn();
 }
 
 void CAudioEffectControl::DeallocateAudioBuffers()
@@ -340,6 +357,7 @@ OSStatus CAudioEffectControl::DoNewIntEffect(std::int32_t inID)
     DoDisposeEffect();
     {
         StLockableLocker locker(*this);
+        BringBuffersIn();
         mEffect = effect;
         mKind = kKindBuiltIn;
         mEffectID = inID;
@@ -375,6 +393,7 @@ OSStatus CAudioEffectControl::DoNewVSTPlugIn(std::int32_t inIndex, std::uint8_t 
     DoDisposeEffect();
     {
         StLockableLocker locker(*this);
+        BringBuffersIn();
         mEffect = effect;
         mKind = instrument != 0 ? kKindVSTInstrument : kKindVSTEffect;
         mEffectID = uniqueID;
@@ -406,6 +425,7 @@ OSStatus CAudioEffectControl::DoNewAUPlugIn(std::int32_t inIndex, std::uint8_t i
     DoDisposeEffect();
     {
         StLockableLocker locker(*this);
+        BringBuffersIn();
         mEffect = effect;
         mKind = instrument != 0 ? kKindUnitInstrument : kKindUnitEffect;
         mEffectID = inIndex;
@@ -842,6 +862,8 @@ void CAudioEffectControl::TakeEffectFrom(CAudioEffectControl& inOther)
     {
         StLockableLocker otherLocker(inOther);
         StLockableLocker locker(*this);
+        if (inOther.mEffect != nullptr)
+            BringBuffersIn();
         mEffect = inOther.mEffect;
         mKind = inOther.mKind;
         mEffectID = inOther.mEffectID;

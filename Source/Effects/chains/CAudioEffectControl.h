@@ -169,6 +169,11 @@ private:
     void MakeWindow(CEffectSlotWindow::Kind inKind, const char* inTitle);
     // Hands the effect back to where it came from and forgets it.
     void ReleaseEffect();
+    // Writes the slot's buffers and its chain's once, under the slot's lock,
+    // before an effect in the slot makes the audio thread use them: their
+    // pages come from the system untouched, and a page fault on the audio
+    // thread could wait for the address space's lock.
+    void BringBuffersIn();
     // After a creator made an effect (or left the slot empty).
     void AfterNewEffect();
     // Takes the effect, window and settings of inOther (a slot that read a
@@ -187,6 +192,7 @@ private:
     float* mChainOut[2] = {nullptr, nullptr};
     std::int32_t mBufferChannels = 0;
     std::uint32_t mBufferFrames = 0;
+    bool mBuffersIn = false;
     std::uint32_t mSampleRate = 0;
     std::uint32_t mChainSlots = 0;
 };

@@ -81,11 +81,24 @@ OSStatus CAudioExtSendsMgr::Initialize(std::uint32_t inFrames, std::uint32_t inS
         }
         mBufferFrames = inFrames;
     }
+    mBuffersIn = false;
     const OSStatus status = SetNumOfAudioEffectControls(inSlots, 0);
     if (status != kStatusNoErr)
         return status;
     SetCanAddRemoveEffxSlot(inMayAddRemove);
     return kStatusNoErr;
+}
+
+void CAudioExtSendsMgr::BringBuffersIn()
+{
+    StLockableLocker locker(*this);
+    if (mBuffersIn || mBufferFrames == 0)
+        return;
+    for (int c = 0; c < 2; ++c) {
+        std::fill_n(mWork[c].get(), mBufferFrames, 0.0f);
+        std::fill_n(mScratch[c].get(), mBufferFrames, 0.0f);
+    }
+    mBuffersIn = true;
 }
 
 std::unique_ptr<CAudioEffectControl> CAudioExtSendsMgr::MakeSlot() const

@@ -113,6 +113,12 @@ public:
     CAudioEffectControl* GetEffectControl(std::uint32_t inPosition) const;
     std::uint32_t GetNumOfAudioEffectControls() const;
     std::uint32_t GetBufferFrames() const { return mBufferFrames; }
+    // Writes the work buffers once (main thread), before the audio thread
+    // first runs the chain: their pages come from the system untouched, and
+    // a page fault on the audio thread could wait for the address space's
+    // lock. A chain of its own (a generator's, a send's) does it when made; a
+    // slot's chain when the slot gets an effect.
+    void BringBuffersIn();
 
     // ---- Overrides ----------------------------------------------------------
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
@@ -153,6 +159,7 @@ private:
     ZeroedFloats mWork[2];
     ZeroedFloats mScratch[2];
     std::uint32_t mBufferFrames = 0;
+    bool mBuffersIn = false;
     std::uint8_t mDryChannel = 1;
     std::uint8_t mMayAddRemove = 0;
 };

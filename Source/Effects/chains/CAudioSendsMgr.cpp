@@ -16,6 +16,10 @@ OSStatus CAudioSendsMgr::Initialize(std::uint32_t inFrames, std::uint32_t inSlot
 {
     const OSStatus status = CAudioExtSendsMgr::Initialize(inFrames, inSlots, inMayAddRemove);
     mOwner = inOwner;
+    // A slot's chain runs only while the slot holds an effect, which brings
+    // its buffers in; any other chain runs whenever its owner sounds.
+    if (status == kStatusNoErr && inOwner == nullptr)
+        BringBuffersIn();
     return status;
 }
 
