@@ -42,6 +42,7 @@ protected:
     }
 
     CAudioEffectControl mSlot;
+    CAudioEffectControl mNested;
     std::vector<std::vector<float>> mIn;
     std::vector<std::vector<float>> mOut;
 };
@@ -88,6 +89,20 @@ TEST_F(EffectSlot, TheFirstCycleOfANewEffectTakesNoPageFault)
              CAudioEffectControl::NewEffectMsg message{1, kDoubleID};
              EXPECT_EQ(mSlot.DoCommand(kSlotCmdNewEffect, &message), 0);
              return mSlot;
+         }},
+        {"a slot whose own chain holds an effect",
+         [this]() -> CAudioIOProcessor& {
+             EXPECT_EQ(mNested.Initialize(2, kFrames), 0);
+             auto* inner = dynamic_cast<CAudioSendsMgr*>(mNested.GetAudioSendsManager());
+             EXPECT_NE(inner, nullptr);
+             if (inner != nullptr) {
+                 EXPECT_EQ(Load(*inner, 1, 1, kPassID), 0);
+             }
+             std::uint32_t on = 1;
+             mNested.DoCommand(kAGCmdTurnOn, &on);
+             CAudioEffectControl::NewEffectMsg message{1, kDoubleID};
+             EXPECT_EQ(mNested.DoCommand(kSlotCmdNewEffect, &message), 0);
+             return mNested;
          }},
         {"a chain of its own",
          [&chain]() -> CAudioIOProcessor& {
