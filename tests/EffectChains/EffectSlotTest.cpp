@@ -10,6 +10,7 @@
 
 #include "ChainTestSupport.h"
 #include "EngineTestDoubles.h"
+#include "SanitizedBuild.h"
 
 namespace {
 
@@ -121,7 +122,11 @@ TEST_F(EffectSlot, TheFirstCycleOfANewEffectTakesNoPageFault)
         std::uint32_t produced = 0;
         const long before = ThreadMinorFaults();
         ASSERT_EQ(processor.ProcessAudioBuffersSync(0, in, out, 2, kFrames, kFrames, &produced, 0, 44100.0f), 0);
-        EXPECT_EQ(ThreadMinorFaults() - before, 0);
+        const long faults = ThreadMinorFaults() - before;
+#ifndef VELMORA_SANITIZED // a sanitizer's own memory comes as it is touched
+        EXPECT_EQ(faults, 0);
+#endif
+        (void)faults;
         EXPECT_EQ(produced, kFrames);
         EXPECT_EQ(outRight[kFrames - 1], 0.5f);
     }
