@@ -81,29 +81,26 @@ TEST_F(EffectSlot, TheFirstCycleOfANewEffectTakesNoPageFault)
         const char* what;
         std::function<CAudioIOProcessor&()> prepare;
     };
+    // The slot switched on with the doubling effect in it.
+    const auto doubling = [](CAudioEffectControl& ioSlot) -> CAudioIOProcessor& {
+        std::uint32_t on = 1;
+        ioSlot.DoCommand(kAGCmdTurnOn, &on);
+        CAudioEffectControl::NewEffectMsg message{1, kDoubleID};
+        EXPECT_EQ(ioSlot.DoCommand(kSlotCmdNewEffect, &message), 0);
+        return ioSlot;
+    };
     std::unique_ptr<CAudioSendsMgr> chain;
     const Case cases[] = {
-        {"a slot",
-         [this]() -> CAudioIOProcessor& {
-             std::uint32_t on = 1;
-             mSlot.DoCommand(kAGCmdTurnOn, &on);
-             CAudioEffectControl::NewEffectMsg message{1, kDoubleID};
-             EXPECT_EQ(mSlot.DoCommand(kSlotCmdNewEffect, &message), 0);
-             return mSlot;
-         }},
+        {"a slot", [&]() -> CAudioIOProcessor& { return doubling(mSlot); }},
         {"a slot whose own chain holds an effect",
-         [this]() -> CAudioIOProcessor& {
+         [&]() -> CAudioIOProcessor& {
              EXPECT_EQ(mNested.Initialize(2, kFrames), 0);
              auto* inner = dynamic_cast<CAudioSendsMgr*>(mNested.GetAudioSendsManager());
              EXPECT_NE(inner, nullptr);
              if (inner != nullptr) {
                  EXPECT_EQ(Load(*inner, 1, 1, kPassID), 0);
              }
-             std::uint32_t on = 1;
-             mNested.DoCommand(kAGCmdTurnOn, &on);
-             CAudioEffectControl::NewEffectMsg message{1, kDoubleID};
-             EXPECT_EQ(mNested.DoCommand(kSlotCmdNewEffect, &message), 0);
-             return mNested;
+             return doubling(mNested);
          }},
         {"a chain of its own",
          [&chain]() -> CAudioIOProcessor& {
