@@ -1261,7 +1261,7 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         CFile* source = GetSourceFile();
         LException::ThrowIfNil(source);
         LException::ThrowIfError(CopyCacheFile(source, &copy));
-            LException::ThrowIfError(ResizeRAMLevel(true));
+        LException::ThrowIfError(ResizeRAMLevel(true));
         const std::uint32_t groupBytes = format.channels * 4;
         const std::uint64_t chunkFrames = std::uint64_t{kChunkBlocks} * kBlockFrames;
         const std::uint64_t chunkBytes = chunkFrames / kGroupFrames * groupBytes;
@@ -1304,8 +1304,8 @@ OSStatus CAudioFileOverviewHD::RebuildGraphicOverview(std::uint32_t inFrom, std:
         if (status == kStatusNoErr && start == 0 && stop == fileFrames && stop == end)
             scan = TakeEarlierScan(*mAudioFile, reduce, fileFrames);
         if (status == kStatusNoErr && scan != nullptr) {
-                    LException::ThrowIfError(WriteAt(copy, mDataOffset, scan->stored.get(), scan->storedBytes));
-                    const auto blocks = static_cast<std::uint32_t>(scan->records.size() / kRecordValues);
+            LException::ThrowIfError(WriteAt(copy, mDataOffset, scan->stored.get(), scan->storedBytes));
+            const auto blocks = static_cast<std::uint32_t>(scan->records.size() / kRecordValues);
             for (std::uint32_t b = 0; b < blocks && b < ramLength; ++b)
                 SetRAMEntry(ram, format.channels, b, scan->records.data() + std::uint64_t{b} * kRecordValues);
             groupsDone.store(scan->groups);
