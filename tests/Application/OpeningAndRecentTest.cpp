@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "CRecentDocList.h"
 #include "FileKind.h"
 #include "SingleInstance.h"
+#include "XvfbServer.h"
 
 using namespace apptest;
 
@@ -58,6 +60,21 @@ QProcessEnvironment ProgramEnvironment()
     environment.insert("VELMORA_AUDIO_BACKEND", "null");
     environment.insert("VELMORA_MIDI", "loopback");
     return environment;
+}
+
+// What a command printed, less its last line end.
+std::string CommandOutput(const std::string& inCommand)
+{
+    std::string text;
+    if (FILE* pipe = ::popen(inCommand.c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, got);
+        ::pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }
 
 std::size_t OpenDocuments()
@@ -259,6 +276,70 @@ TEST_F(AppFixture, TheProgramQuitsOnSIGTERMAndKeepsTenRecentFiles)
     EXPECT_EQ(process.exitCode(), 0);
     const std::string bytes = ReadAll(home / "data" / "Velmora" / "Support Files" / "Velmora RecentFiles");
     EXPECT_EQ(bytes, std::string("RfID\x40\x40\0\0", 8) + std::string(12, '\0')) << "three empty lists";
+}
+
+// Under a window manager, the file the program was started with stays in
+// front and keeps the keyboard when the main window and the PlayList window
+// come up after it.
+TEST_F(AppFixture, TheFileNamedAtStartStaysInFrontOfTheWindowsShownAfterIt)
+{
+    if (std::system("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool";
+    XvfbServer server;
+    if (!server.IsRunning() || !server.StartWindowManager())
+        GTEST_SKIP() << "no private X server with a window manager";
+    const fs::path file = fs::path(Home()) / "front.wav";
+    WriteWave(file);
+    const fs::path home = fs::path(Home()) / "front home";
+    fs::create_directories(home);
+    QProcessEnvironment environment = ProgramEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", QString::fromStdString(server.GetDisplay()));
+    environment.insert("VELMORA_HOME", QString::fromStdString(home.string()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(ProgramPath().string()), {QString::fromStdString(file.string())});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    const std::string x = "DISPLAY=" + server.GetDisplay() + " ";
+    const auto shown = [&](const char* inTitle) {
+        return CommandOutput(x + "xdotool search --onlyvisible --name '^" + inTitle + "$' 2>/dev/null | head -1");
+    };
+    // The PlayList window is the last the start shows.
+    std::string playList;
+    std::string editor;
+    for (int i = 0; i < 600 && playList.empty() && process.state() == QProcess::Running; ++i) {
+        playList = shown("PlayList");
+        if (playList.empty())
+            QThread::msleep(50);
+    }
+    ASSERT_FALSE(playList.empty()) << "the PlayList window opens with the program";
+    editor = shown("front.wav");
+    ASSERT_FALSE(editor.empty());
+    // In front of every window of the program, with the keyboard; the
+    // window manager takes a moment to answer.
+    const auto inFront = [&] {
+        const std::string stacking = CommandOutput(x + "xprop -root _NET_CLIENT_LIST_STACKING");
+        const auto hex = [](const std::string& inDecimal) {
+            char text[32];
+            std::snprintf(text, sizeof text, "0x%lx", std::stoul(inDecimal));
+            return std::string(text);
+        };
+        const std::size_t editorAt = stacking.find(hex(editor));
+        const std::size_t playListAt = stacking.find(hex(playList));
+        return CommandOutput(x + "xdotool getactivewindow 2>/dev/null") == editor && editorAt != std::string::npos &&
+               playListAt != std::string::npos && editorAt > playListAt;
+    };
+    bool front = false;
+    for (int i = 0; i < 100 && !front; ++i) {
+        front = inFront();
+        if (!front)
+            QThread::msleep(50);
+    }
+    EXPECT_TRUE(front) << "active: " << CommandOutput(x + "xdotool getactivewindow getwindowname 2>/dev/null")
+                       << "; stacking: " << CommandOutput(x + "xprop -root _NET_CLIENT_LIST_STACKING");
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    EXPECT_TRUE(process.waitForFinished(30000));
 }
 
 TEST(RecentDocListTest, DamagedFilesKeepWhatCameBefore)

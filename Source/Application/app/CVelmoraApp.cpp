@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWidget>
 
 #include "AppSetupCommands.h"
 #include "CAppError.h"
@@ -585,11 +587,18 @@ void CVelmoraApp::OpenDocuments(const std::vector<std::string>& inPaths)
 void CVelmoraApp::OpenStartDocuments(const std::vector<std::string>& inPaths)
 {
     mStarting = true;
+    const std::vector<CAudioGeneratorDoc*> before = CAudioGeneratorDoc::GetAudioGeneratorDocList();
     for (const std::string& path : inPaths) {
         if (IsQuitRequested() || GetState() != kRunning)
             break;
         OpenDocument(path);
     }
+    // The windows shown later (the main window, the PlayList) must not come
+    // in front of the files the user asked for.
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (std::find(before.begin(), before.end(), document) == before.end())
+            if (auto* window = dynamic_cast<QWidget*>(document->GetDocWindow()); window != nullptr && window->isVisible())
+                mStartFront = window;
     // The windows of the files opened get their first paint in the event
     // loop's first turn, before the PlayList window is built.
     if (inPaths.empty() || !mControlWnd)
@@ -838,6 +847,11 @@ void CVelmoraApp::OpenPlayListWindowAfterStartUp()
         StartupTrace::Mark("PlayList window opening");
         if (mPlayListDoc != nullptr)
             mPlayListDoc->OpenWindow();
+        if (mStartFront && mStartFront->isVisible()) {
+            mStartFront->raise();
+            mStartFront->activateWindow();
+        }
+        mStartFront.clear();
         StartupTrace::Mark("PlayList window open");
     });
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "AppCommands.h"
 #include "CXWindowedApplication.h"
 #include "FSRef.h"
@@ -291,4 +293,5 @@ private:
     bool mDeferRest = false;  // files named at start
     bool mRestPending = false; // made by FinishStartUp
     std::uint32_t mProjectClientsAtStart = 0; // project clients when the rest was left for later
+    QPointer<QWidget> mStartFront; // the last window of the files named at start
 };
