@@ -1052,7 +1052,14 @@ TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentP
     QCoreApplication::processEvents();
 
     const FSRef file{mFile};
-    EXPECT_NE(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file), nullptr) << "the editor is back";
+    auto* editor = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file));
+    ASSERT_NE(editor, nullptr) << "the editor is back";
+    // Shown as an open shows a file: all of it in the window's width.
+    const CXAudioSampleScrollingGUI* view = editor->GetEditorWindow()->GetWaveEditorView()->GetScrollingView();
+    ASSERT_TRUE(view->isVisible());
+    const std::int64_t frames = editor->GetAudioSample()->GetNumOfFrames();
+    EXPECT_GE(static_cast<std::int64_t>(view->GetAudioFramesPerPix()) * view->width(), frames)
+        << view->GetAudioFramesPerPix() << " frames a pixel over " << view->width() << " pixels";
     ASSERT_NE(second.GetMasterOutRecDoc(), nullptr);
     const auto* restored = dynamic_cast<const QWidget*>(second.GetMasterOutRecDoc()->GetDocWindow());
     ASSERT_NE(restored, nullptr);

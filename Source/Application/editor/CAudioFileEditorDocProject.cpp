@@ -17,7 +17,9 @@
 #include "CXAlert.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXAudioFileFactoryUtilities.h"
+#include "CXAudioSampleScrollingGUI.h"
 #include "CXStream.h"
+#include "CXWaveEditorView.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -143,6 +145,8 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
                 window->PlaceInArea(QRect(window->frameGeometry().topLeft(), size));
             if (!window->isVisible())
                 window->SetReadBounds(bounds);
+            else if (CXAudioSampleScrollingGUI* view = window->GetWaveEditorView()->GetScrollingView())
+                view->DoHFullZoomOut(); // the whole file in the width it was given
         }
         SetAudioGeneratorDirty(0);
         if (outLength != nullptr)

@@ -56,8 +56,13 @@ public:
     // Fills inArea (the window's frame included), shrinking below the
     // interface file's size where the area is smaller.
     void PlaceInArea(const QRect& inArea);
-    // Bounds set before the first show (a project's) stay: no placement then.
-    void KeepPlacement() { mPlaced = true; }
+    // Bounds set before the first show (a project's) stay: no placement then;
+    // the first show still fits the whole file in the window's width.
+    void KeepPlacement()
+    {
+        mPlaced = true;
+        mZoomOutOnShow = true;
+    }
     // The bounds a project stores for the window: those it was placed by
     // (SetReadBounds) until the window is shown, else its frame. A window
     // that is never shown keeps its stored place exactly over saves and
