@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPixmap>
+#include <QTest>
 
 #include <cstdlib>
 #include <string>
@@ -65,6 +66,31 @@ TEST(AboutWindowTest, ShowsTheVersionTheWebButtonKeepsItOpenAndOKClosesIt)
     EXPECT_TRUE(openAfterWeb);
     ASSERT_EQ(sOpened.size(), 1u);
     EXPECT_EQ(sOpened[0].rfind("https://", 0), 0u);
+}
+
+// Return and Enter close the window as OK does, even with the focus on the
+// web button (Space would press that one), and open no page.
+TEST(AboutWindowTest, ReturnAndEnterAreOKWhereverTheFocusIs)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        sOpened.clear();
+        const CXAboutDLG::URLLauncher previous = CXAboutDLG::SetURLLauncher(&RecordURL);
+        ScriptedModalRunner runner;
+        bool closed = false;
+        runner.mAction = [&](QDialog& ioHost) {
+            QAbstractButton* web = ButtonWithID(ioHost, "abtD:2000");
+            ASSERT_NE(web, nullptr);
+            web->setFocus();
+            QTest::keyClick(web, key);
+            closed = !ioHost.isVisible() && ioHost.result() == 1;
+        };
+        EXPECT_EQ(CXAboutDLG::ExecuteDialog("Velmora 3.5.3 build 508"), 0);
+        CXAboutDLG::SetURLLauncher(previous);
+        EXPECT_EQ(runner.mRuns, 1);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(sOpened.empty()) << sOpened.front();
+    }
 }
 
 } // namespace

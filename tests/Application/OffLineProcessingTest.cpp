@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
@@ -132,6 +133,47 @@ TEST_F(OffLineProcessingTest, ChangeGainThroughItsSheetIsOneStepAndGivesLoopAndP
             ASSERT_EQ(gained.samples[i], mOriginal.samples[i]) << frame;
         }
     }
+}
+
+// The keys of the sheet: Escape cancels, Return and Enter apply.
+TEST_F(OffLineProcessingTest, ReturnAndEnterInTheGainSheetApplyItAndEscapeCancels)
+{
+    Select(20000, 40000);
+    const std::uint32_t steps = UndoCount();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"Escape", Qt::Key_Escape, false},
+        {"Return", Qt::Key_Return, true},
+        {"Enter", Qt::Key_Enter, true},
+    };
+    std::uint32_t applied = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kChangeGain, nullptr));
+        auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+        ASSERT_NE(sheet, nullptr);
+        auto* panel = OpenPanel<CXEfxInOutGainGUI>();
+        ASSERT_NE(panel, nullptr);
+        CXStandardSlider* gain = panel->GetSlider(CXEfxInOutGainGUI::kGainSlider);
+        ASSERT_NE(gain, nullptr);
+        Move(gain, gain->ConvertTableValue(-6.02));
+        QWidget* target = sheet->GetHost()->focusWidget() != nullptr ? sheet->GetHost()->focusWidget()
+                                                                        : sheet->GetHost();
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenSheet<CXOffLineEfxPlugDLG>(), nullptr) << "the sheet is closed";
+        applied += c.applies ? 1u : 0u;
+        EXPECT_EQ(UndoCount(), steps + applied);
+    }
+    // Twice -6.02 dB.
+    const SoundData gained = Saved("gained.wav");
+    ASSERT_EQ(gained.samples.size(), mOriginal.samples.size());
+    EXPECT_NEAR(Rms(gained, 20000, 40000) / Rms(mOriginal, 20000, 40000), 0.25, 0.001);
 }
 
 TEST_F(OffLineProcessingTest, NormalizeToShowsTheMeasuredPeakAndReachesTheChosenLevel)

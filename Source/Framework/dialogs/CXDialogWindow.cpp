@@ -1,7 +1,10 @@
 #include "CXDialogWindow.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -29,6 +32,12 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* inEvent) override
+    {
+        if (mWindow != nullptr)
+            mWindow->SetUpReturnKey();
+        QDialog::showEvent(inEvent);
+    }
     void closeEvent(QCloseEvent* inEvent) override
     {
         inEvent->ignore();
@@ -78,6 +87,22 @@ void CXDialogWindow::Close()
     HandleCommand(kCmdDialogCancel);
 }
 
+void CXDialogWindow::SetUpReturnKey()
+{
+    // Return presses the default button, OK unless the interface names
+    // another, wherever the focus is (Space presses the focused button): no
+    // other button takes Return because it has the focus. The buttons of
+    // panels put in after the window was made count too.
+    const QList<QPushButton*> pushButtons = findChildren<QPushButton*>();
+    const bool defaultNamed = std::any_of(pushButtons.begin(), pushButtons.end(),
+                                          [](const QPushButton* inButton) { return inButton->isDefault(); });
+    for (QPushButton* push : pushButtons) {
+        push->setAutoDefault(false);
+        if (!defaultNamed && CXView::WidgetHasID(push, kDialogOKButtonID))
+            push->setDefault(true);
+    }
+}
+
 void CXDialogWindow::ConnectButtons()
 {
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
@@ -88,8 +113,6 @@ void CXDialogWindow::ConnectButtons()
             command = kCmdDialogCancel;
         if (command == 0)
             continue;
-        if (auto* push = qobject_cast<QPushButton*>(button))
-            push->setAutoDefault(false);
         QObject::connect(button, &QAbstractButton::clicked, this, [this, command] { ProcessCommand(command); });
     }
 }

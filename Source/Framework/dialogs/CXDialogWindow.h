@@ -2,9 +2,10 @@
 // The window of a dialog or a sheet: a CXWindow shown inside a QDialog (its
 // host), so that it runs application-modal through the modal runner or
 // window-modal on its parent window as a sheet. The host's close box and
-// Escape come to the window as the commands 'clos' and 'not!'. Destroying
-// the window destroys its host; a host destroyed with its parent window
-// takes the window with it.
+// Escape come to the window as the commands 'clos' and 'not!'; Return and
+// Enter press its default button, OK unless the interface marks another,
+// whichever button has the focus. Destroying the window destroys its host;
+// a host destroyed with its parent window takes the window with it.
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,9 @@ private:
     friend class CXDialogHost;
     // Wires the OK and Cancel buttons (IDs 'cxDL' 1000 and 1001).
     void ConnectButtons();
+    // Return and Enter press the default button (OK unless another is
+    // marked), whichever button has the focus.
+    void SetUpReturnKey();
 
     QDialog* mHost = nullptr;
 };
