@@ -15,7 +15,9 @@
 #include "AppSetupCommands.h"
 #include "CAppProjectClient.h"
 #include "CAudioGeneratorDocArray.h"
+#include "CAudioFileEditorDoc.h"
 #include "CAudioInputDoc.h"
+#include "CAudioSelection.h"
 #include "CXAudioGeneratorMgrGUI.h"
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXButton.h"
@@ -280,6 +282,47 @@ TEST_F(DocumentsDrawerTest, RemovingAsksFirstAndClosesTheSelectedOrAllDocuments)
     mTable->ListenToMessageFromController(CXAudioGeneratorMgrGUI::kMsgRemoveAll, nullptr);
     ASSERT_EQ(mAlerts.GetRecords().size(), 1u);
     EXPECT_EQ(mAlerts.GetRecords().back().request.message, "Sorry, the table is empty.");
+}
+
+// The Remove button on a document with unsaved changes asks, as Close does,
+// whether to save them: Cancel keeps the document and its changes, Save
+// writes them before the document goes.
+TEST_F(DocumentsDrawerTest, RemovingADocumentWithUnsavedChangesAsksToSaveThem)
+{
+    const SoundData original = ReadSound(mFirst);
+    Drop({mFirst});
+    const FSRef file{mFirst};
+    auto* editor = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file));
+    ASSERT_NE(editor, nullptr);
+    CAudioSelection head(kChannelBoth, 0, 100);
+    editor->ObeyCommand(EditorCmd::kSetSelection, &head);
+    editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("clea")), nullptr);
+    ASSERT_TRUE(editor->IsModified());
+    auto* remove = dynamic_cast<CXButton*>(CXView::GetXViewRef(mDrawer.FindControlByID({CXButton::kKind, 1252})));
+    ASSERT_NE(remove, nullptr);
+    ASSERT_EQ(remove->GetValueMessage(), CXAudioGeneratorMgrGUI::kMsgRemoveSelected);
+
+    for (const SaveChangesChoice choice : {SaveChangesChoice::kCancel, SaveChangesChoice::kSave}) {
+        SCOPED_TRACE(static_cast<int>(choice));
+        mTable->DoOneClick(2, 0);
+        ASSERT_EQ(Selected(), std::vector<std::uint32_t>{2});
+        const std::size_t asked = mDialogs.GetAsked().size();
+        mAlerts.QueueAnswer(1);
+        mDialogs.QueueSaveChanges(choice);
+        QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(mDialogs.GetAsked().size(), asked + 1) << "the question was asked";
+        EXPECT_EQ(mDialogs.GetAsked().back().kind, ScriptedFileDialogs::Kind::kSaveChanges);
+        if (choice == SaveChangesChoice::kCancel) {
+            ASSERT_EQ(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file), editor);
+            EXPECT_TRUE(editor->IsModified());
+            EXPECT_EQ(Rows(), (std::vector<std::string>{"Audio Sample", "  * first.wav"}));
+            EXPECT_EQ(ReadSound(mFirst).samples, original.samples) << "nothing written yet";
+        }
+    }
+    EXPECT_EQ(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file), nullptr);
+    EXPECT_EQ(ReadSound(mFirst).samples.size(), original.samples.size() - 200) << "saved without its first 100 frames";
 }
 
 TEST_F(DocumentsDrawerTest, TheWindowRecordStoresWhetherTheDrawerIsOpen)

@@ -638,9 +638,11 @@ OSStatus CXAudioGeneratorMgrGUI::ListenToMessageFromController(std::int32_t inMe
             return DoErrorByID(kAlertTable, "There are not selected items to remove. Please select first the items "
                                             "you wish to remove from the list.",
                                0);
+        // Each document is closed as its Close command does: one with unsaved
+        // changes asks whether to save them first.
         if (DoWarningConfirmByID(kAlertTable, "Do you really want to remove the selected item(s)?", 0, nullptr, "OK",
                                  "Cancel", nullptr) == 1)
-            return DoRemoveSelectedDocuments(1);
+            return DoRemoveSelectedDocuments(0);
         return kStatusNoErr;
     case kMsgRemoveAll:
         if (manager == nullptr)
