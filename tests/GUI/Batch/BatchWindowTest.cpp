@@ -131,6 +131,30 @@ protected:
     std::vector<CAudioSample*> mSamples;
 };
 
+// The table writes in type a little smaller than its window's, whether that
+// is given in points or, as the program's theme gives it, in pixels.
+TEST(BatchTableTest, WritesInSmallerTypeThanItsWindow)
+{
+    struct Case {
+        const char* name;
+        QFont font;
+    };
+    QFont points;
+    points.setPointSizeF(10.0);
+    QFont pixels;
+    pixels.setPixelSize(12);
+    for (const Case& c : {Case{"points", points}, Case{"pixels", pixels}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setFont(c.font);
+        CXBatchProcessorGUI table(&window);
+        const QFontInfo shown(table.font());
+        const QFontInfo windows(window.font());
+        EXPECT_LT(shown.pixelSize(), windows.pixelSize());
+        EXPECT_GE(shown.pixelSize(), windows.pixelSize() * 3 / 4);
+    }
+}
+
 TEST_F(BatchWindowTest, EveryControlOfTheInterfaceFilesLoads)
 {
     struct ID {

@@ -1,5 +1,8 @@
 #include "CXBatchProcessorGUI.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -67,8 +70,13 @@ CXBatchProcessorGUI::CXBatchProcessorGUI(QWidget* inParent) : QTableWidget(0, kC
     viewport()->setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     setStyleSheet("QTableWidget { background: #a3a3a3; }");
+    // A little smaller than the window's type, which a style sheet may give
+    // in pixels (its point size is then -1).
     QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    if (small.pointSizeF() > 0)
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+    else if (small.pixelSize() > 0)
+        small.setPixelSize(std::max(1, static_cast<int>(std::lround(small.pixelSize() * 0.85))));
     setFont(small);
 }
 
