@@ -26,6 +26,7 @@
 #include "CAppProjectClient.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
+#include "CXAudioSampleScrollingGUI.h"
 #include "CPlayListDoc.h"
 #include "CWindowBounds.h"
 #include "CWindowPlacement.h"
@@ -328,6 +329,39 @@ TEST_F(DocumentWindowsTest, EveryWindowWithTheMenuBarShowsEveryMenu)
                 << Text(CWindowPlacement::FrameOf(c.window));
         }
     }
+}
+
+// The Settings menu's playback-marker items give the follow mode their
+// names say (1 keeps the marker in the middle, 2 turns the page), as the
+// preferences window names them too; the item chosen is the one checked.
+TEST_F(DocumentWindowsTest, ThePlaybackMarkerItemsSetTheFollowModeTheirNamesSay)
+{
+    const std::uint32_t before = CXAudioSampleScrollingGUI::GetDefaultPlaybackMarkerMode();
+    QMenuBar* bar = mApp.GetAudioControlWnd()->menuBar();
+    const auto item = [bar](const QString& inText) -> QAction* {
+        for (QMenu* menu : bar->findChildren<QMenu*>()) {
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions())
+                if (action->text() == inText)
+                    return action;
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* text;
+        std::uint32_t mode;
+    };
+    for (const Case& c : {Case{"Playback Marker Centred", 1}, Case{"Playback Marker Scrolls the Page", 2},
+                          Case{"Playback Marker Stays", 0}}) {
+        SCOPED_TRACE(c.text);
+        QAction* action = item(QString::fromUtf8(c.text));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(CXAudioSampleScrollingGUI::GetDefaultPlaybackMarkerMode(), c.mode);
+        EXPECT_TRUE(item(QString::fromUtf8(c.text))->isChecked());
+    }
+    CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(before);
 }
 
 TEST_F(DocumentWindowsTest, AltAndAMenusLetterOpensThatMenuInAnEditor)
