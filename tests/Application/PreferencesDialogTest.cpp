@@ -31,6 +31,7 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -120,6 +121,41 @@ TEST_F(PreferencesDialogTest, TheLastTabReopens)
         dialog.GetTabs()->setCurrentIndex(0);
     }, kCmdDialogOK);
     EXPECT_EQ(CXVelmoraPrefDLG::GetDefaultPanelID(), 1);
+}
+
+// Every text of every pane is shown whole: no label, box or button is
+// narrower than its text or reaches past its page.
+TEST_F(PreferencesDialogTest, EveryTextOfEveryPaneIsShownWhole)
+{
+    std::vector<std::string> cut;
+    Run([&cut](CXVelmoraPrefDLG& dialog) {
+        QTabWidget* tabs = dialog.GetTabs();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QWidget* page = tabs->widget(tab);
+            const QRect room = page->rect();
+            for (QWidget* widget : page->findChildren<QWidget*>()) {
+                if (!widget->isVisibleTo(page))
+                    continue;
+                int wanted = 0;
+                if (const auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !label->wordWrap())
+                    wanted = label->fontMetrics().horizontalAdvance(label->text());
+                else if (const auto* button = qobject_cast<QAbstractButton*>(widget);
+                         button != nullptr && !button->text().isEmpty())
+                    wanted = button->sizeHint().width();
+                else
+                    continue;
+                const QRect at(widget->mapTo(page, QPoint(0, 0)), widget->size());
+                if (wanted > widget->width() || !room.contains(at))
+                    cut.push_back(tabs->tabText(tab).toStdString() + ": " + widget->objectName().toStdString() + " " +
+                                  widget->metaObject()->className() + " " + std::to_string(wanted) + "/" +
+                                  std::to_string(widget->width()) + " at " + std::to_string(at.x()) + "," +
+                                  std::to_string(at.y()) + " in " + std::to_string(room.width()) + "x" +
+                                  std::to_string(room.height()));
+            }
+        }
+    }, kCmdDialogCancel);
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
 // Every mode of each editor menu, chosen and confirmed, is stored and shown
