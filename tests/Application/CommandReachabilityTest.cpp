@@ -1006,6 +1006,28 @@ namespace {
 // the master effects window open; the program quits and starts again, and
 // File > Open Recent Project brings the documents and windows back where
 // they were.
+// Each key belongs to one action, so that it does what the menu item that
+// shows it does: Ctrl+O asks for a file to open and Ctrl+N for a new file's
+// settings (both were taken by a second action of the same key as well, and
+// an ambiguous key does nothing).
+TEST_F(CommandReachabilityTest, EveryKeyBelongsToOneActionAndDoesWhatItsItemDoes)
+{
+    std::map<QString, std::vector<std::string>> holders;
+    for (const QAction* action : mApp.GetCommandActions()->Actions())
+        if (!action->shortcut().isEmpty())
+            holders[action->shortcut().toString()].push_back(action->text().toStdString());
+    for (const auto& [key, actions] : holders)
+        EXPECT_EQ(actions.size(), 1u) << key.toStdString() << ": " << ::testing::PrintToString(actions);
+
+    for (const Qt::Key key : {Qt::Key_O, Qt::Key_N}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        const std::size_t asked = mDialogs.GetAsked().size();
+        QTest::keyClick(mApp.GetAudioControlWnd(), key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mDialogs.GetAsked().size(), asked + 1) << "the key's dialog was asked";
+    }
+}
+
 TEST_F(CommandReachabilityTest, AProjectSavedFromTheMenuOpensAgainFromTheRecentProjects)
 {
     const std::string project = (fs::path(Home()) / "Reach.prj").string();

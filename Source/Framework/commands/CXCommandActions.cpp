@@ -128,6 +128,13 @@ QAction* CXCommandActions::Add(std::int32_t inCommand, const std::string& inText
         action->setProperty("command", QString::fromStdString(code));
     else
         action->setProperty("command", inCommand);
+    // A key belongs to one action: the one added last (the menu bar's item
+    // that shows it) takes it from an earlier one, which would otherwise
+    // make the key ambiguous and leave it doing nothing.
+    if (!inShortcut.isEmpty())
+        for (QAction* other : mActions)
+            if (other->shortcut() == inShortcut)
+                other->setShortcut(QKeySequence());
     action->setShortcut(inShortcut);
     action->setShortcutContext(Qt::ApplicationShortcut);
     QObject::connect(action, &QAction::triggered, action, [inCommand] { Route(inCommand); });
