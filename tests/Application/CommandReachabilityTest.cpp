@@ -64,6 +64,7 @@
 #include "CXEfxInOutGainGUI.h"
 #include "CXEfxNormalizeToGUI.h"
 #include "CXEfxRTTimeStretcherGUI.h"
+#include "CXEfxXFadeGUI.h"
 #include "CXInsertSilenceDLG.h"
 #include "CXMenuController.h"
 #include "CXOffLineEfxPlugDLG.h"
@@ -1629,6 +1630,18 @@ TEST_F(EditorResultsTest, TheProcessAndMarkersItemsGiveTheirResultsAndOneUndoTak
          [](EditorResultsTest&, const doctest::SoundData& inBefore, const doctest::SoundData& inAfter) {
              ASSERT_NE(PeakOf(inBefore, kSelStart, kSelStart + 1), 0.0f);
              EXPECT_EQ(PeakOf(inAfter, kSelStart, kSelStart + 1), 0.0f);
+         }},
+        // The cross-fades as the sheet shows them, none: the whole range of
+        // the right channel becomes the left one.
+        {"CopyLeftToRight", [](EditorResultsTest& t) { ASSERT_NE(t.OpenPanel<CXEfxXFadeGUI>(), nullptr); },
+         [](EditorResultsTest&, const doctest::SoundData& inBefore, const doctest::SoundData& inAfter) {
+             ASSERT_EQ(inAfter.frames, inBefore.frames);
+             ASSERT_NE(inBefore.samples[2 * kSelStart], inBefore.samples[2 * kSelStart + 1]);
+             for (std::uint32_t f = kSelStart; f < kSelEnd; ++f) {
+                 ASSERT_EQ(inAfter.samples[2 * f], inBefore.samples[2 * f]) << f;
+                 ASSERT_NEAR(inAfter.samples[2 * f + 1], inBefore.samples[2 * f], 1e-6f) << f;
+             }
+             EXPECT_EQ(inAfter.samples[2 * kSelEnd + 1], inBefore.samples[2 * kSelEnd + 1]);
          }},
         {"TimeStretch",
          [](EditorResultsTest& t) {

@@ -304,6 +304,24 @@ protected:
     }
     SoundData Saved(const std::string& inName) { return SavedCopy(mDocument, inName); }
     std::string UndoText() const { return DocumentTest::UndoText(mDocument); }
+    // The 1-based entry in the LV2 effect menu of the first effect whose name
+    // passes inIs; 0 when none is installed.
+    static std::uint32_t EffectIndex(const std::function<bool(const std::string&)>& inIs)
+    {
+        CAUPlugInManager* manager = CAUPlugInManager::GetAUPlugInManager();
+        if (manager == nullptr)
+            return 0;
+        const std::vector<AUPlugInDescription>& effects = manager->GetEffects();
+        for (std::size_t i = 0; i < effects.size(); ++i)
+            if (inIs(std::string(reinterpret_cast<const char*>(effects[i].name + 1), effects[i].name[0])))
+                return static_cast<std::uint32_t>(i + 1);
+        return 0;
+    }
+    static bool IsAmplifier(const std::string& inName)
+    {
+        return inName.find("Simple Amplifier") != std::string::npos ||
+               inName.find("Example Amplifier") != std::string::npos;
+    }
 
     std::optional<StLV2SearchPath> mSearchPath;
     SoundData mOriginal;
@@ -313,17 +331,9 @@ protected:
 
 TEST_F(EditorPlugInTest, AnLV2EffectFromItsMenuIsOneStepAndLeavesTheTimerWithItsSheet)
 {
-    CAUPlugInManager* manager = CAUPlugInManager::GetAUPlugInManager();
-    ASSERT_NE(manager, nullptr);
-    std::uint32_t index = 0;
-    const std::vector<AUPlugInDescription>& effects = manager->GetEffects();
-    for (std::size_t i = 0; i < effects.size() && index == 0; ++i) {
-        const std::string name(reinterpret_cast<const char*>(effects[i].name + 1), effects[i].name[0]);
-        if (name.find("Simple Amplifier") != std::string::npos || name.find("Example Amplifier") != std::string::npos)
-            index = static_cast<std::uint32_t>(i + 1);
-    }
+    const std::uint32_t index = EffectIndex(IsAmplifier);
     if (index == 0)
-        GTEST_SKIP() << "the LV2 example amplifier is not installed (" << effects.size() << " LV2 effects)";
+        GTEST_SKIP() << "the LV2 example amplifier is not installed";
 
     CAudioSelection range(kChannelBoth, 10000, 30000);
     ASSERT_EQ(mDocument->SendSelection(&range, 0), 0);
@@ -350,21 +360,54 @@ TEST_F(EditorPlugInTest, AnLV2EffectFromItsMenuIsOneStepAndLeavesTheTimerWithIts
     }
 }
 
+// The same amplifier (one input, one output) on a stereo file, chosen as its
+// menu item sends it to the editor window: the left channel goes in and the
+// result fills both channels of the range, with no alert.
+TEST_F(EditorPlugInTest, TheMonoLV2AmplifierOnAStereoFileFillsBothChannels)
+{
+    const std::uint32_t index = EffectIndex(IsAmplifier);
+    if (index == 0)
+        GTEST_SKIP() << "the LV2 example amplifier is not installed";
+    const std::string path = Path("stereo.wav");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 1 sine 440 sine 660 vol -12dB").c_str()),
+              0);
+    const SoundData original = ReadSound(path);
+    mDocument = Open(path);
+    ASSERT_NE(mDocument, nullptr);
+    CAudioSelection range(kChannelBoth, 10000, 30000);
+    ASSERT_EQ(mDocument->SendSelection(&range, 0), 0);
+    ASSERT_TRUE(mDocument->GetEditorWindow()->HandleCommand(6000 + static_cast<std::int32_t>(index) - 1));
+    CXOffLineEfxPlugDLG* sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr);
+    CXAEffxParamSliderGUI* gain = ParameterSlider(*sheet, 0);
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(gain->GetSlider(), nullptr);
+    gain->GetSlider()->BroadcastValue(0.75);
+    const double gainFactor = std::pow(10.0, std::stod(gain->GetDisplayText()) / 20.0);
+    EXPECT_TRUE(ConfirmAndRelease(sheet));
+    EXPECT_EQ(mAlerts.GetCount(), 0u) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+    EXPECT_EQ(UndoText(), "Undo Process AU PlugIn");
+    const SoundData amplified = Saved("amplified.wav");
+    ASSERT_EQ(amplified.samples.size(), original.samples.size());
+    for (std::size_t i = 0; i < amplified.samples.size(); ++i) {
+        const std::size_t frame = i / 2;
+        if (frame < 10000 || frame >= 30000) {
+            ASSERT_EQ(amplified.samples[i], original.samples[i]) << frame;
+        } else if (frame >= 12000) { // past the amplifier's smoothing of the gain
+            ASSERT_NEAR(amplified.samples[i], original.samples[2 * frame] * gainFactor, 2 * kLSB) << frame << " " << i % 2;
+        }
+    }
+}
+
 // mda Delay from the LV2 menu on a stereo float file, its left delay set to
 // 0.3 in the sheet's generic view: the file equals what lv2apply makes of it.
 TEST_F(EditorPlugInTest, MdaDelayThroughItsSheetEqualsLv2apply)
 {
     if (std::system("command -v lv2apply > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "lv2apply is not installed";
-    CAUPlugInManager* manager = CAUPlugInManager::GetAUPlugInManager();
-    ASSERT_NE(manager, nullptr);
-    std::uint32_t index = 0;
-    const std::vector<AUPlugInDescription>& effects = manager->GetEffects();
-    for (std::size_t i = 0; i < effects.size() && index == 0; ++i) {
-        const std::string name(reinterpret_cast<const char*>(effects[i].name + 1), effects[i].name[0]);
-        if (name.find("MDA Delay") != std::string::npos || name == "mda: Delay" || name == "MDA: Delay")
-            index = static_cast<std::uint32_t>(i + 1);
-    }
+    const std::uint32_t index = EffectIndex([](const std::string& inName) {
+        return inName.find("MDA Delay") != std::string::npos || inName == "mda: Delay" || inName == "MDA: Delay";
+    });
     if (index == 0)
         GTEST_SKIP() << "mda Delay is not installed";
     const std::string in = Path("stereo.wav");

@@ -5,6 +5,7 @@
 #include <lv2/atom/util.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -234,6 +235,30 @@ TEST(LV2PlugIn, ChannelsFollowTheAudioPorts)
         EXPECT_EQ(plugIn->GetNumOfOutputs(), c.channels) << c.uri;
         EXPECT_EQ(plugIn->GetIOLatency(), 0u);
     }
+}
+
+// A mono unit in a stereo chain or on a stereo file: the left channel goes
+// in and the unit's output comes out of both channels.
+TEST(LV2PlugIn, AMonoPlugInTakesTwoChannels)
+{
+    PlugInPtr amp = Load(kAmp);
+    ASSERT_NE(amp, nullptr);
+    ASSERT_EQ(amp->GetNumOfInputs(), 1u);
+    amp->DoTurnOn(1);
+    SetControl(*amp, "gain", -6.0f);
+    const float gain = std::pow(10.0f, -6.0f / 20.0f);
+    constexpr std::uint32_t kFrames = 256;
+    std::vector<float> left(kFrames, 0.5f), right(kFrames, 0.25f);
+    std::array<std::vector<float>, 2> output{std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    float* in[2] = {left.data(), right.data()};
+    float* out[2] = {output[0].data(), output[1].data()};
+    for (int block = 0; block < 4; ++block) { // past any smoothing of the gain
+        std::uint32_t produced = 0;
+        ASSERT_EQ(amp->ProcessAudioBuffers(0, in, out, 2, kFrames, &produced, 0, 44100.0f, 0), 0);
+        ASSERT_EQ(produced, kFrames);
+    }
+    for (std::size_t c = 0; c < 2; ++c)
+        EXPECT_NEAR(output[c][kFrames - 1], 0.5f * gain, 1e-5f) << c;
 }
 
 // The host's output equals lilv's own lv2apply on the same float file, at

@@ -254,15 +254,6 @@ struct Prepared {
     StReleaser<CAEPreviewer> previewer;
 };
 
-// The fade-in and fade-out lengths a cross-fading effect starts with.
-void SetCrossFades(CEfxXFade* inEffect, double inFade)
-{
-    CEfxInOutGain::SetEfxInOutFadeMsg in{2, static_cast<std::uint32_t>(inFade)};
-    CEfxInOutGain::SetEfxInOutFadeMsg out{2, static_cast<std::uint32_t>(inFade)};
-    inEffect->DoCommand(kEfxInOutCmdSetFadeIn, &in);
-    inEffect->DoCommand(kEfxInOutCmdSetFadeOut, &out);
-}
-
 // The mix (ID 28) and the cross-replace (ID 34) of the clipboard into the
 // file: the range by mode (0 the selection, 1 from the play position, 2 from
 // the edit position, for the clipboard's length, cut at the file's end), on
@@ -327,10 +318,8 @@ OSStatus PrepareMixOrXReplace(CAudioFileEditorDoc& inDocument, CAudioSample& inS
         outPlan.effect = effect;
         LException::ThrowIfError(replace->Initialize(rate, &range, nullptr));
         outPlan.title = "Replace With X-Fade";
+        // Its cross-fades start at 0, as its sheet shows them.
         outPlan.view = PanelOf<CXEfxXFadeGUI>();
-        const double maxFade = static_cast<double>(range.GetSelectionLength());
-        const double fade = std::floor(std::min(maxFade / 4, 4410.0));
-        SetCrossFades(replace, fade);
     }
     outPlan.processorKind = CEPrmsProcessEffx::kEffxKindMultiFile;
     auto* previewer = new CMixPreviewer();
@@ -370,9 +359,7 @@ void MakeCopyChannel(CAudioSample& inSample, const CAudioSelection& inSelection,
     CAudioSelection from(static_cast<std::uint16_t>(*inSource), inSelection.GetStart(), inSelection.GetEnd());
     LException::ThrowIfError(copy->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), &from, nullptr));
     outPlan.title = "Copy Channel";
-    outPlan.view = PanelOf<CXEfxXFadeGUI>();
-    const double maxFade = static_cast<double>(inSelection.GetSelectionLength());
-    SetCrossFades(copy, std::floor(std::min(maxFade / 4, 441.0)));
+    outPlan.view = PanelOf<CXEfxXFadeGUI>(); // cross-fades of 0, as the sheet shows them
     auto* prms = new CEPrmsCopyOnOtherCh();
     prms->mSourceChannel = *inSource;
     outPrepared.prms.object = prms;

@@ -1004,8 +1004,8 @@ OSStatus CAUPlugIn::ProcessAudioBuffers(std::uint32_t, float** inInput, float** 
         status = kStatusLocked;
     else if (input == nullptr || output == nullptr)
         status = kStatusMissingObject;
-    else if (channels > mHostChannels)
-        status = kStatusTooManyChannels;
+    else if (channels > GetChannelCount())
+        status = kStatusTooManyChannels; // a mono unit is fed two channels too (reduced below)
     if (!IsAudioGeneratorOn() || status != 0 || mInstance == nullptr || inInput == nullptr ||
         outOutput == nullptr || channels == 0)
         return kStatusProcessRefused;
