@@ -1,15 +1,31 @@
 // Saving an editor document: Save As through the save dialog, its failure,
-// Save a Copy As and Save in place.
+// Save a Copy As and Save in place; Save As from the File menu of the
+// running program, through its own save dialog.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ActiveEditorTestSupport.h"
+#include "AppTestSupport.h"
 #include "CAudioFilePrms.h"
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioPutArea.h"
+#include "CXCommandActions.h"
 #include "CXWindow.h"
 #include "DocumentTestSupport.h"
+#include "QtFileDialogs.h"
+#include "Qt/ScriptedModalRunner.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -156,6 +172,108 @@ TEST_F(EditorSavingTest, SaveWritesInPlaceAndClearsTheMark)
     const SoundData saved = ReadSound(mPath);
     EXPECT_EQ(saved.frames, mOriginal.frames);
     EXPECT_NE(saved.samples, mOriginal.samples);
+}
+
+// The program's own save dialog, from the File menu's Save As: the user
+// picks another file format, the name field follows with the format's
+// extension, and Save writes that name. The file the dialog proposed (the
+// document's own, selected in the list) is neither asked about nor touched;
+// an existing file of the new name is the one the replace question names.
+class FileMenuTest : public apptest::AppFixture {};
+
+TEST_F(FileMenuTest, SaveAsInAnotherFormatWritesTheNameShownAndLeavesTheOriginal)
+{
+    struct Case {
+        const char* name;
+        bool aiffExists;
+    };
+    const Case cases[] = {{"a new name", false}, {"an existing file of the new name", true}};
+    apptest::RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    // The program's own dialogs, as its main installs them.
+    QtFileDialogs qtDialogs;
+    struct Restore {
+        FileDialogs* previous;
+        ~Restore() { FileDialogs::Install(previous); }
+    } const restore{FileDialogs::Install(&qtDialogs)};
+    CXCommandActions& actions = *app.GetCommandActions();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fs::path(apptest::Home()) / ("take " + std::to_string(n++));
+        const fs::path wave = folder / "Take.wav";
+        const fs::path aiff = folder / "Take.aif";
+        apptest::WriteWave(wave);
+        if (c.aiffExists)
+            apptest::WriteAll(aiff, "an older file");
+        const std::string waveBytes = apptest::ReadAll(wave);
+        CAudioFileEditorDoc* document = apptest::OpenInActiveEditor(app, wave);
+        ASSERT_NE(document, nullptr);
+
+        std::string shownName;
+        bool dialogShown = false;
+        // The user picks AIFF and clicks Save.
+        auto useDialog = [&](QFileDialog& ioDialog) {
+            dialogShown = true;
+            auto* format = ioDialog.findChild<QComboBox*>(QStringLiteral("afFu_%1").arg(CXAudioPutArea::kFormatPopup));
+            auto* name = ioDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* buttons = ioDialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_NE(format, nullptr);
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(buttons, nullptr);
+            EXPECT_EQ(name->text().toStdString(), "Take.wav");
+            format->setCurrentIndex(CXAudioPutArea::kFormatAIFF - 1);
+            shownName = name->text().toStdString();
+            QPushButton* save = buttons->button(QDialogButtonBox::Save);
+            ASSERT_NE(save, nullptr);
+            save->click();
+        };
+        // Replace questions are answered Replace and noted.
+        std::vector<std::string> questions;
+        ScriptedModalRunner runner;
+        runner.mAction = [&](QDialog& ioDialog) {
+            if (auto* fileDialog = qobject_cast<QFileDialog*>(&ioDialog)) {
+                useDialog(*fileDialog);
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(&ioDialog);
+            if (box == nullptr)
+                return;
+            questions.push_back(box->text().toStdString());
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("Replace"))
+                    button->click();
+        };
+        QAction* saveAs = actions.Find(TypeCode("svas"));
+        ASSERT_NE(saveAs, nullptr);
+        CXCommandActions::UpdateStatus(saveAs);
+        ASSERT_TRUE(saveAs->isEnabled());
+        saveAs->trigger();
+        // A sheet on the document's window stays open for the user.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* sheet = qobject_cast<QFileDialog*>(widget); sheet != nullptr && sheet->isVisible())
+                useDialog(*sheet);
+        ASSERT_TRUE(dialogShown) << "Save As shows the save dialog";
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_EQ(shownName, "Take.aif");
+        if (c.aiffExists) {
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_NE(questions[0].find("\"Take.aif\""), std::string::npos) << questions[0];
+        } else {
+            EXPECT_TRUE(questions.empty()) << questions.front();
+        }
+        EXPECT_TRUE(apptest::ReadAll(wave) == waveBytes) << "the document's file is as it was";
+        const std::string written = apptest::ReadAll(aiff);
+        ASSERT_GE(written.size(), 12u);
+        EXPECT_EQ(written.substr(0, 4), "FORM");
+        EXPECT_EQ(written.substr(8, 4), "AIFF");
+        EXPECT_EQ(document->GetDocWindow()->GetDescriptor(), "Take.aif");
+        document->ObeyCommand(kCmdCloseByApp, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
 
 } // namespace

@@ -147,10 +147,16 @@ std::string QtFileDialogAreaPanel::GetSaveFileName() const
 
 void QtFileDialogAreaPanel::SetSaveFileName(const std::string& inName)
 {
-    if (auto* edit = mDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    if (auto* edit = mDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        // The row of the name replaced leaves the list's selection: the
+        // dialog would otherwise answer it, or join both names in the field.
+        for (QAbstractItemView* list : mDialog.findChildren<QAbstractItemView*>())
+            if (list->selectionModel() != nullptr)
+                list->selectionModel()->clearSelection();
         edit->setText(QString::fromStdString(inName));
-    else
+    } else {
         mDialog.selectFile(QString::fromStdString(inName));
+    }
 }
 
 std::vector<std::string> QtFileDialogAreaPanel::GetSelection() const

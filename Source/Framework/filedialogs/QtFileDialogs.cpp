@@ -123,6 +123,12 @@ private:
         }
         if (QDir(folder) != directory())
             setDirectory(folder);
+        // The name field is what is saved: a row left selected in the list
+        // (the file the dialog proposed, before the format popup changed
+        // the name's extension) would otherwise be answered in its place.
+        for (QAbstractItemView* list : findChildren<QAbstractItemView*>())
+            if (list->selectionModel() != nullptr)
+                list->selectionModel()->clearSelection();
         if (name->text() != leaf)
             name->setText(leaf);
         return true;
