@@ -276,4 +276,51 @@ TEST_F(FileMenuTest, SaveAsInAnotherFormatWritesTheNameShownAndLeavesTheOriginal
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
 
+// A marker or a region added from the Markers menu is a change to save: the
+// window's title shows the mark at once, as it does for an edit of the
+// samples, and Save writes it and takes the mark away.
+TEST_F(FileMenuTest, AMarkerOrRegionAddedMarksTheTitleUntilSaved)
+{
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        bool selectAll;
+    };
+    const Case cases[] = {
+        {"marker at the edit marker", EditorCmd::kAddMarkerAtEdit, false},
+        {"region of the selection", EditorCmd::kAddRegionOfSelection, true},
+    };
+    apptest::RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXCommandActions& actions = *app.GetCommandActions();
+    auto choose = [&actions](std::int32_t inCommand) {
+        QAction* action = actions.Find(inCommand);
+        ASSERT_NE(action, nullptr) << inCommand;
+        CXCommandActions::UpdateStatus(action);
+        ASSERT_TRUE(action->isEnabled()) << inCommand;
+        action->trigger();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = fs::path(apptest::Home()) / (std::string(c.name) + ".wav");
+        apptest::WriteWave(file);
+        CAudioFileEditorDoc* document = apptest::OpenInActiveEditor(app, file);
+        ASSERT_NE(document, nullptr);
+        const std::string name = file.filename().string();
+        CXWindow* window = document->GetDocWindow();
+        if (c.selectAll)
+            choose(TypeCode("sall"));
+        EXPECT_EQ(window->GetDescriptor(), name);
+        choose(c.command);
+        EXPECT_EQ(window->GetDescriptor(), "*" + name);
+        choose(TypeCode("save"));
+        EXPECT_EQ(window->GetDescriptor(), name);
+        EXPECT_FALSE(document->IsModified());
+        document->ObeyCommand(kCmdCloseByApp, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
 } // namespace
