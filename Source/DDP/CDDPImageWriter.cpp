@@ -214,6 +214,12 @@ OSStatus CDDPImageWriter::BuildRecords(CDDPFileManager& ioManager, const CAudioC
     mImageSectors = mLeadInSectors + (inAudioFrames + CDDPFileManager::kFramesPerSector - 1) / CDDPFileManager::kFramesPerSector;
     if (mImageSectors > kMaxSectors)
         return kStatusDDPBadTime;
+    // A track, its pause included, lasts at least 4 seconds on a CD.
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        const std::uint64_t end = i < count ? tracks[i].pauseStart : mImageSectors;
+        if (end - tracks[i - 1].pauseStart < kMinTrackSectors)
+            Warn("Track " + std::to_string(i) + " is shorter than 4 seconds, the shortest a CD track may be.");
+    }
 
     std::string ean = inDisc.GetISRC().GetUTF8();
     if (!CDCodeCheck::IsValidEAN(ean)) {

@@ -12,8 +12,9 @@
 // a warning. The audio is never cut: the image is zero-padded to a whole
 // sector, and the map and the lead-out count the padded length. An invalid
 // ISRC or UPC/EAN is left out of the PQ records and the CD-Text, with a
-// warning. The PlayList's DDP export renders the audio, passes its layout
-// here and reports the warnings.
+// warning; a track shorter than 4 seconds is written with a warning. The
+// PlayList's DDP export renders the audio, passes its layout here and
+// reports the warnings.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,9 @@ class CXStream;
 class CDDPImageWriter {
 public:
     static constexpr std::uint64_t kMinFirstIndexSectors = 150;
+    // 4 seconds: a track shorter than this, its pause included, is written
+    // with a warning.
+    static constexpr std::uint64_t kMinTrackSectors = 300;
     // 99:59:74, the last time a PQ record can hold, in sectors.
     static constexpr std::uint64_t kMaxSectors = (99 * 60 + 59) * 75 + 74;
     static constexpr std::int64_t kCopyChunk = 1 << 20;

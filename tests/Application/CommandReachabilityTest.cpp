@@ -1875,8 +1875,15 @@ TEST_F(PlayListReachTest, ExportsAndTheImportWriteAndReadWhatTheyShould)
     const std::string folder = (fs::path(Home()) / "ddp").string();
     fs::create_directories(folder);
     mDialogs.QueueChooseFolder(folder);
+    mAlerts.ClearRecords();
     Trigger(CPlayListDoc::kCmdExportDDP);
     ASSERT_TRUE(fs::exists(fs::path(folder) / "DDPID"));
+    // Both tracks of a tenth of a second are told as too short for a CD.
+    ASSERT_GT(mAlerts.GetCount(), 0u);
+    const std::string told = mAlerts.GetLast().request.message;
+    EXPECT_NE(told.find("DDP image was written"), std::string::npos) << told;
+    for (const char* track : {"Track 1 is shorter than 4 seconds", "Track 2 is shorter than 4 seconds"})
+        EXPECT_NE(told.find(track), std::string::npos) << told;
     mDialogs.QueueChooseFolder(folder);
     Trigger(CPlayListDoc::kCmdImportDDP);
     EXPECT_EQ(PlayList().GetRegionsCount(), 2u);

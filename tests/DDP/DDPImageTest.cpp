@@ -195,6 +195,35 @@ TEST_F(DDPImageTest, ReadingBackGivesTheSameDescriptions)
     disc->Release(nullptr);
 }
 
+// The last track of the 30-second audio, moved: told when it lasts less
+// than 4 seconds with its pause.
+TEST_F(DDPImageTest, ATrackShorterThanFourSecondsIsToldAndStillWritten)
+{
+    struct Case {
+        std::uint64_t pause, start;
+        bool told;
+    };
+    const Case cases[] = {
+        {0, 27 * 44100, true},          // 3 s
+        {2 * 44100, 27 * 44100, false}, // 3 s after a 2-second pause
+        {0, 1951 * 588, false},         // 300 sectors to the padded end: 4 s
+        {0, 1952 * 588, true},          // a sector less
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        mTracks[3]->Init(nullptr, c.pause, c.start, 0, LStr255("").GetStringPtr(), 0, 0, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, 1);
+        CDDPImageWriter writer;
+        ASSERT_EQ(Write(writer), kStatusNoErr);
+        std::size_t told = 0;
+        for (const std::string& warning : writer.GetWarnings())
+            told += warning.find("Track 3 is shorter than 4 seconds") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(told, c.told ? 1u : 0u);
+        EXPECT_EQ(writer.GetWarnings().size(), c.told ? 2u : 1u) << "with the first pause's";
+        EXPECT_TRUE(fs::exists(mFolder / "IMAGE.DAT"));
+    }
+}
+
 TEST_F(DDPImageTest, InvalidCodesNeverReachTheRecords)
 {
     const LStr255 badISRC("fr-z03-98-00212");

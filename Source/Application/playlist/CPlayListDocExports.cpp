@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* kTable = "PlayList";
 constexpr const char* kExportError = "Sorry, it was not possible to export the PlayList.";
-constexpr const char* kDDPWritten = "The DDP image was written with these changes:";
+constexpr const char* kDDPWritten = "The DDP image was written. Please note:";
 
 // The 80-bit extended float of an AIFF sample rate.
 void WriteExtended(CXStream& ioStream, double inValue)
