@@ -46,6 +46,19 @@ std::uint32_t ClampFrame(std::int64_t inValue)
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(inValue, 0, UINT32_MAX));
 }
 
+// What describes a track on the disc (texts, codes, flags) and its owner,
+// taken over from another record; its place and pause stay.
+void TakeTrackDescription(CPlayListCDTrackPrms& ioTrack, const CPlayListCDTrackPrms& inFrom)
+{
+    ioTrack.SetCDTrackTitle(inFrom.GetCDTrackTitle());
+    ioTrack.SetCDTrackComment(inFrom.GetCDTrackComment());
+    ioTrack.SetCDTextRecord(inFrom.GetCDTextRecord());
+    ioTrack.SetCDTrackISRCCode(inFrom.GetCDTrackISRCCode());
+    ioTrack.SetCDTrackCopyProtected(inFrom.IsCDTrackCopyProtected());
+    ioTrack.SetCDTrackEmphasis(inFrom.HasCDTrackEmphasis());
+    ioTrack.SetOwnerID(inFrom.GetOwnerID());
+}
+
 } // namespace
 
 // ---- Lifecycle -------------------------------------------------------------------------------------------
@@ -913,6 +926,14 @@ OSStatus CPlayList::DoSetRegionPlayOrder(std::int32_t inID, std::int32_t inPlayO
             const std::int64_t start = static_cast<std::int64_t>(track->GetCDTrackStart()) + newOffset - oldOffset;
             track->SetOwnerID(inID);
             const std::uint32_t at = ClampFrame(start);
+            // The disc's first track stays at frame 0 with its pause; moved
+            // to the front, the region's own track gives it its texts, codes
+            // and flags (the region that was first took a copy of them).
+            if (CPlayListCDTrackPrms* first = GetCDTrackPrmsByCDIndex(1);
+                n == 1 && first != nullptr && at == first->GetCDTrackStart()) {
+                TakeTrackDescription(*first, *track);
+                continue;
+            }
             if (at < GetTotalLength() && !IsItOnCDTrackPause(at, nullptr) && !IsItACDTrackFrom(at) &&
                 !IsItACDTrackStart(at))
                 DoCutPlayListCDTrack(at, track.get(), true);

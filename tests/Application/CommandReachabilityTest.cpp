@@ -1928,11 +1928,20 @@ TEST_F(PlayListReachTest, OrderRegionsByNameSortsTheRegionsAndUndoPutsThemBack)
     ASSERT_EQ(PlayList().GetCDTracksCount(), 3u);
     const std::vector<std::string> before = RegionNames(PlayList());
     ASSERT_EQ(before.back(), "Another");
+    // The first track has an ISRC; what describes each region's track.
+    ASSERT_EQ(PlayList().DoSetCDTrackISRCCode(PlayList().CDIndexToCDTrackID(1), CXString("FRZ039800212"), true), 0);
+    std::map<std::int32_t, std::pair<std::string, std::string>> described;
+    for (std::int32_t index = 1; index <= 3; ++index) {
+        const CPlayListCDTrackPrms* track = PlayList().GetCDTrackPrmsByCDIndex(index);
+        ASSERT_EQ(track->GetOwnerID(), PlayList().PlayOrderToRegionID(index));
+        described[track->GetOwnerID()] = {track->GetCDTrackTitle().GetUTF8(), track->GetCDTrackISRCCode()};
+    }
 
     Trigger(CPlayListDoc::kCmdOrderRegionsByName);
     EXPECT_EQ(RegionNames(PlayList()), (std::vector<std::string>{"Another", "reach", "reach b"}));
     // The regions follow each other on the timeline, a CD track starting
-    // with each.
+    // with each, and each track keeps its title and ISRC: the disc's first
+    // track now plays "Another" and is described as it.
     ASSERT_EQ(PlayList().GetCDTracksCount(), 3u);
     for (std::int32_t order = 1; order <= 3; ++order) {
         SCOPED_TRACE(order);
@@ -1940,8 +1949,16 @@ TEST_F(PlayListReachTest, OrderRegionsByNameSortsTheRegionsAndUndoPutsThemBack)
         if (order > 1) {
             EXPECT_GE(start, PlayList().GetRegionOffsetByID(PlayList().PlayOrderToRegionID(order - 1)));
         }
-        EXPECT_EQ(PlayList().GetCDTrackPrmsByCDIndex(order)->GetCDTrackStart(), start);
+        const CPlayListCDTrackPrms* track = PlayList().GetCDTrackPrmsByCDIndex(order);
+        const std::int32_t region = PlayList().PlayOrderToRegionID(order);
+        EXPECT_EQ(track->GetCDTrackStart(), start);
+        EXPECT_EQ(track->GetOwnerID(), region);
+        EXPECT_EQ(std::make_pair(track->GetCDTrackTitle().GetUTF8(), track->GetCDTrackISRCCode()), described[region]);
     }
+    std::size_t withISRC = 0;
+    for (std::int32_t index = 1; index <= 3; ++index)
+        withISRC += PlayList().GetCDTrackPrmsByCDIndex(index)->GetCDTrackISRCCode() == "FRZ039800212" ? 1 : 0;
+    EXPECT_EQ(withISRC, 1u) << "the ISRC on one track, its region's";
     EXPECT_FALSE(IsEnabled(mApp.GetCommandActions()->Find(CPlayListDoc::kCmdOrderRegionsByName)))
         << "nothing left to order";
 
