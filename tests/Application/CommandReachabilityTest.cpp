@@ -34,6 +34,7 @@
 #include <QTest>
 
 #include "AppCommands.h"
+#include "CAudioCDROMBurner.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioFileClipboard.h"
 #include "CAudioGeneratorDoc.h"
@@ -51,6 +52,8 @@
 #include "CPlayListDoc.h"
 #include "CXPlayListDocWnd.h"
 #include "CXPLSetAllPauseToDLG.h"
+#include "CXPlayListCDTrackPrmsDLG.h"
+#include "CXPlayListItemSheet.h"
 #include "CXPlayListRegionListGUI.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
@@ -2040,6 +2043,142 @@ TEST_F(PlayListReachTest, OpeningAPlayListFileListsItAndANewProjectHidesTheWindo
     Trigger(CVelmoraApp::kCmdNewProject);
     EXPECT_EQ(PlayList().GetRegionsCount(), 0u);
     EXPECT_FALSE(window->isVisible()) << "the PlayList window hidden";
+}
+
+// The parameter sheets of the window's Region and CD Track buttons and of
+// their menu items open on the selected region and CD track (the first one
+// without a selection).
+TEST_F(PlayListReachTest, TheParameterSheetsOpenOnTheSelectedItem)
+{
+    struct Case {
+        const char* name;
+        std::int32_t button; // 0: the menu item
+        std::int32_t command;
+        bool cdTrack;
+    };
+    const Case cases[] = {
+        {"Region button", 2219, CPlayListDoc::kCmdEditRegionPrms, false},
+        {"PlayList > Region Parameters...", 0, CPlayListDoc::kCmdEditRegionPrms, false},
+        {"CD Track button", 2226, CPlayListDoc::kCmdEditCDTrackPrms, true},
+        {"PlayList > CD-Track Parameters...", 0, CPlayListDoc::kCmdEditCDTrackPrms, true},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t selected : {2u, 0u}) {
+            SCOPED_TRACE(std::string(c.name) + ", selected " + std::to_string(selected));
+            KnownState();
+            PlayList().DoCommand(kPLCmdUnselectAllRegions, nullptr);
+            PlayList().DoCommand(kPLCmdUnselectAllCDTracks, nullptr);
+            if (selected != 0) {
+                std::int32_t id = c.cdTrack ? PlayList().CDIndexToCDTrackID(static_cast<std::int32_t>(selected))
+                                            : PlayList().PlayOrderToRegionID(static_cast<std::int32_t>(selected));
+                PlayList().DoCommand(c.cdTrack ? kPLCmdSelectCDTrack : kPLCmdSelectRegion, &id);
+            }
+            PlayListInFront();
+            if (c.button != 0) {
+                CXButton* button = Window().GetButton(c.button);
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                QCoreApplication::processEvents();
+            } else {
+                Trigger(c.command);
+            }
+            CXPlayListItemSheet* sheet = nullptr;
+            for (QWidget* widget : Window().findChildren<QWidget*>())
+                if (auto* each = dynamic_cast<CXPlayListItemSheet*>(widget); each != nullptr && each->isVisible())
+                    sheet = each;
+            ASSERT_NE(sheet, nullptr) << "the sheet on the PlayList window";
+            EXPECT_EQ(dynamic_cast<CXPlayListCDTrackPrmsDLG*>(sheet) != nullptr, c.cdTrack);
+            EXPECT_EQ(sheet->GetNumber(), selected != 0 ? selected : 1u);
+            sheet->ProcessCommand(kCmdDialogCancel);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+// A PlayList started anew has no file yet: its window is titled "PlayList"
+// again, and Save asks where to put it instead of writing it over the file
+// of the PlayList before it. Its disc has the EAN/UPC code and texts of the
+// image it came from, or none.
+TEST_F(PlayListReachTest, APlayListStartedAnewIsNotSavedOverTheFileOfTheLastOne)
+{
+    KnownState();
+    const std::string ean = CAudioCDROMBurner::GetEAN_UPCCode();
+    const CDTextRecord discTexts = *CAudioCDROMBurner::GetDiscCDTextRecord();
+    constexpr const char* kCode = "4006381333931";
+    ASSERT_EQ(CAudioCDROMBurner::SetEAN_UPCCode(kCode, true), 0);
+    CDTextRecord album;
+    album.title = CXString("Album");
+    CAudioCDROMBurner::SetDiscCDTextRecord(&album);
+    const std::string ddp = (fs::path(Home()) / "next-ddp").string();
+    fs::create_directories(ddp);
+    mDialogs.QueueChooseFolder(ddp);
+    Trigger(CPlayListDoc::kCmdExportDDP);
+    ASSERT_TRUE(fs::exists(fs::path(ddp) / "DDPID"));
+    // A new project hides the PlayList window, and the offscreen platform
+    // makes no window active after that: its PlayList is not saved here.
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        bool imageDisc;
+        bool saveHere;
+    };
+    const Case cases[] = {
+        {"PlayList > New PlayList", [this] { Trigger(CPlayListDoc::kCmdNewPlayList); }, false, true},
+        {"PlayList > Import DDP Image...",
+         [this, ddp] {
+             mDialogs.QueueChooseFolder(ddp);
+             Trigger(CPlayListDoc::kCmdImportDDP);
+         },
+         true, true},
+        {"File > New Project",
+         [this] {
+             mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+             Trigger(CVelmoraApp::kCmdNewProject);
+         },
+         false, false},
+    };
+    const auto title = [this] {
+        std::string text = Window().windowTitle().toStdString();
+        return text.rfind('*', 0) == 0 ? text.substr(1) : text;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KnownState();
+        const std::string first = (fs::path(Home()) / "First.pls").string();
+        CAudioCDROMBurner::SetEAN_UPCCode("5901234123457", true);
+        PlayListInFront();
+        mDialogs.QueuePutFile({true, first, true});
+        Trigger(TypeCode("svas"));
+        ASSERT_EQ(title(), "First");
+        const std::string saved = ReadAll(first);
+
+        c.start();
+        EXPECT_EQ(title(), "PlayList");
+        EXPECT_EQ(CAudioCDROMBurner::GetEAN_UPCCode(), c.imageDisc ? kCode : "");
+        EXPECT_EQ(CAudioCDROMBurner::GetDiscCDTextRecord()->title.GetUTF8(), c.imageDisc ? "Album" : "");
+        if (PlayList().GetRegionsCount() == 0) {
+            mDialogs.QueueChooseFiles({mOther});
+            Trigger(CVelmoraApp::kCmdAddFilesToPlayListToo);
+        }
+        ASSERT_TRUE(Doc().IsModified());
+        FSRef file;
+        EXPECT_EQ(Doc().GetFileSpecifier(&file), 2404) << "no file yet";
+        if (!c.saveHere)
+            continue;
+        PlayListInFront();
+        const std::string next = (fs::path(Home()) / ("Next" + std::to_string(++n) + ".pls")).string();
+        mDialogs.ClearAsked();
+        mDialogs.QueuePutFile({true, next, false});
+        Trigger(TypeCode("save"));
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u) << "Save asks for a file";
+        EXPECT_EQ(mDialogs.GetAsked()[0].kind, ScriptedFileDialogs::Kind::kPutFile);
+        EXPECT_TRUE(fs::exists(next));
+        EXPECT_EQ(ReadAll(first), saved) << "the last PlayList's file is as it was saved";
+        EXPECT_EQ(title(), "Next" + std::to_string(n));
+    }
+    CAudioCDROMBurner::SetEAN_UPCCode(ean, false);
+    CAudioCDROMBurner::SetDiscCDTextRecord(&discTexts);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "CFile.h"
 #include "CGeneratorDocRecord.h"
 #include "CPlayList.h"
+#include "CPlayListCDTrackPrms.h"
+#include "CPlayListRegionPrms.h"
 #include "CNumericalUtilities.h"
 #include "CUndoRedoManager.h"
 #include "CXPLSetAllPauseToDLG.h"
@@ -41,6 +43,8 @@ constexpr const char* kLoadError =
     "Sorry, an error happened loading this PlayList. This file is not compatible, corrupted or uncomplete.";
 constexpr const char* kVersionError = "Sorry, the version of this PlayList file  is not compatible. ";
 constexpr const char* kClearQuestion = "This will clear the PlayList without saving. Do you really want to proceed?";
+// The title of the window while the PlayList has no file.
+constexpr const char* kUntitledName = "PlayList";
 
 bool EndsWith(const std::string& inText, const std::string& inEnd)
 {
@@ -352,6 +356,20 @@ OSStatus CPlayListDoc::DoClearPlayList(bool inAsk)
     return status;
 }
 
+OSStatus CPlayListDoc::DoNewPlayList(bool inAsk)
+{
+    const OSStatus status = DoClearPlayList(inAsk);
+    if (status != kStatusNoErr)
+        return status;
+    mFilePath.clear();
+    NameDocWindow(kUntitledName);
+    // A new disc: the code and the texts of the last one are not its own.
+    CAudioCDROMBurner::SetEAN_UPCCode(std::string(), false);
+    const CDTextRecord noTexts;
+    CAudioCDROMBurner::SetDiscCDTextRecord(&noTexts);
+    return kStatusNoErr;
+}
+
 // ---- Project data ---------------------------------------------------------------------------------------------
 
 OSStatus CPlayListDoc::WriteProjectData(CXStream* inStream, std::uint32_t* outLength)
@@ -458,7 +476,7 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
             DoClearPlayList(false);
         return true;
     case kCmdNewPlayList:
-        DoClearPlayList(true);
+        DoNewPlayList(true);
         return true;
     case kCmdOpenOldLayout:
         mReadOldLayout = 1;
@@ -513,7 +531,11 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
         return true;
     case kCmdEditRegionPrms:
     case kCmdEditCDTrackPrms: {
-        const std::int32_t id = ioParam != nullptr ? *static_cast<const std::int32_t*>(ioParam) : 0;
+        // The menu item and the window's button name no item: the sheet
+        // opens on the first selected one.
+        std::int32_t id = ioParam != nullptr ? *static_cast<const std::int32_t*>(ioParam) : 0;
+        if (ioParam == nullptr && mPlayList != nullptr)
+            id = inCommand == kCmdEditRegionPrms ? FirstSelectedRegionID() : FirstSelectedCDTrackID();
         if (GetRegionsCount() == 0) {
             ShowEmptyPlayList();
             return true;
@@ -627,6 +649,21 @@ OSStatus CPlayListDoc::DoEditRegionPrms(std::int32_t inRegionID)
     const std::int32_t order = mPlayList->RegionIDToPlayOrder(inRegionID);
     return CXPlayListRegionPrmsDLG::ExecuteDialog(dynamic_cast<QWidget*>(GetDocWindow()), this, mPlayList,
                                                   static_cast<std::uint32_t>(order > 0 ? order : 1));
+}
+
+std::int32_t CPlayListDoc::FirstSelectedRegionID() const
+{
+    const CPlayListRegionPrms* region = mPlayList->GetSelectedRegionPrmsByCounter(1);
+    return region != nullptr ? region->GetTrackID() : 0;
+}
+
+std::int32_t CPlayListDoc::FirstSelectedCDTrackID() const
+{
+    for (std::uint32_t index = 1; index <= mPlayList->GetCDTracksCount(); ++index)
+        if (const CPlayListCDTrackPrms* track = mPlayList->GetCDTrackPrmsByCDIndex(static_cast<std::int32_t>(index));
+            track != nullptr && track->IsItemSelected() != 0)
+            return track->GetCDTrackItemID();
+    return 0;
 }
 
 OSStatus CPlayListDoc::DoEditCDTrackPrms(std::int32_t inCDTrackID)

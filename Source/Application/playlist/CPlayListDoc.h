@@ -75,7 +75,8 @@ public:
     static constexpr std::int32_t kCmdMarkerListToTracks = 1714;
     // The insert-effects window: shown, brought forward or hidden.
     static constexpr std::int32_t kCmdInsertEffx = 40170;
-    // The parameter sheets of a region (region ID*) and a CD track (CD-track ID*).
+    // The parameter sheets of a region (region ID*) and a CD track (CD-track
+    // ID*); without an ID the first selected one, else the first.
     static constexpr std::int32_t kCmdEditRegionPrms = 1715;
     static constexpr std::int32_t kCmdEditCDTrackPrms = 17613;
     // The kinds of DoExportPlayList.
@@ -142,6 +143,11 @@ public:
     OSStatus DoEditRegionWaveform(std::int32_t inRegionID);
     // Empties the PlayList (after the question, when asked and modified).
     OSStatus DoClearPlayList(bool inAsk);
+    // Empties the PlayList as DoClearPlayList does and forgets its file and
+    // its disc: the window is titled "PlayList" again, a save asks for a new
+    // file (the next PlayList is never written over the file of the last
+    // one), and the disc's EAN/UPC code and CD-Text are empty.
+    OSStatus DoNewPlayList(bool inAsk);
     // Asks whether a modified PlayList with regions may be replaced; 0 when
     // there is nothing to ask or the user agreed, -128 otherwise.
     OSStatus AskToReplacePlayList();
@@ -220,6 +226,10 @@ private:
     // for another command.
     bool ObeyEditCommand(std::int32_t inCommand);
     bool AskForEditCommandStatus(std::int32_t inCommand, bool& outEnabled);
+    // The ID of the first selected region in play order, of the first
+    // selected CD track in CD order; 0 when none is selected.
+    std::int32_t FirstSelectedRegionID() const;
+    std::int32_t FirstSelectedCDTrackID() const;
     // "ERROR: you must first select an Item" as ShowEmptyPlayList shows its alert.
     void ShowSelectFirst();
     // The question of a removal; true when the user agreed.

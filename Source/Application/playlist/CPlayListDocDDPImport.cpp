@@ -197,7 +197,7 @@ OSStatus CPlayListDoc::DoImportDDP(const std::string& inFolder)
     if (sample == nullptr || sample->GetNumOfFrames() < import.tracks.back().end)
         return fail(kStatusAssertion);
 
-    if (status = DoClearPlayList(false); status != kStatusNoErr)
+    if (status = DoNewPlayList(false); status != kStatusNoErr)
         return fail(status);
     if (import.hasDisc) {
         CAudioCDROMBurner::SetEAN_UPCCode(import.ean, true);

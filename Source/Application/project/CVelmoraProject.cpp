@@ -132,7 +132,7 @@ OSStatus CVelmoraProject::DoCloseAll(std::uint8_t, std::uint8_t, std::uint8_t)
     const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
     for (CAudioGeneratorDoc* document : documents) {
         if (auto* playList = dynamic_cast<CPlayListDoc*>(document); playList != nullptr) {
-            playList->DoClearPlayList(false);
+            playList->DoNewPlayList(false);
             // The workspace is emptied of its windows too.
             CXApplication::ProcessCommandByApp(AppCmd::kHidePlayListWindow, nullptr);
             continue;
