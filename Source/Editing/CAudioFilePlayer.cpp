@@ -786,6 +786,11 @@ OSStatus CAudioFilePlayer::WithUndoStep(const char* inText, std::uint32_t inActi
         const OSErr kept = (status == kStatusNoErr || status == kStatusDoneTellViews) ? 0 : static_cast<OSErr>(status | 1);
         ReleaseUndoRedoAction(kept, &action);
     }
+    // A change of the markers, regions or loop leaves the samples as they
+    // were, yet the document is modified all the same: its window's title
+    // says so, as it does after an edit of the samples.
+    if ((status == kStatusNoErr || status == kStatusDoneTellViews) && IsDirty())
+        CAudioGenerator::DoSetDirty(1);
     return status;
 }
 

@@ -1,12 +1,17 @@
 // The editor window of the running program under the user's mouse and
 // keys: markers dragged by their heads in the time ruler and by their lines
-// in the waveform, and the document's keys whichever control has the focus.
+// in the waveform, the document's keys whichever control has the focus and
+// after an edit, and the views of a window the user resized.
 #include "AppTestSupport.h"
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -19,11 +24,14 @@
 #include "CAudioMarker.h"
 #include "CAudioRegion.h"
 #include "CAudioSample.h"
+#include "CAudioSelection.h"
 #include "CRegionManager.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXAudioSampleLoopGUI.h"
+#include "CXAudioSampleOverviewGUI.h"
 #include "CXAudioSampleScrollingGUI.h"
+#include "CXCommandActions.h"
 #include "CXEditorMarkerLayer.h"
 #include "CXMarkerHeadPane.h"
 #include "CXMarkerPane.h"
@@ -32,6 +40,7 @@
 #include "CXWaveLoopWnd.h"
 #include "CXWaveformMarkers.h"
 #include "DocumentTestSupport.h"
+#include "XvfbServer.h"
 
 using namespace apptest;
 
@@ -356,6 +365,138 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
         }
         marker += 5000;
     }
+}
+
+// The window's views follow the window the user resizes: the content fills
+// the window below the menu bar, the waveform and the overview widen and
+// narrow with it, and the bottom buttons stay inside it (before, the
+// content kept the size the window opened with: a narrower window cut off
+// the buttons, the waveform's right end and the overview's, a wider one left
+// an empty band).
+TEST_F(EditorWindowInputTest, TheViewsFollowTheWindowTheUserResized)
+{
+    QWidget* root = mWindow->GetRootControl();
+    ASSERT_NE(root, nullptr);
+    QWidget* waveform = mEditor->GetScrollingView();
+    QWidget* overview = mEditor->GetOverview();
+    ASSERT_NE(waveform, nullptr);
+    ASSERT_NE(overview, nullptr);
+    const QSize opened = mWindow->size();
+    const int waveformWidth = waveform->width();
+    const int overviewWidth = overview->width();
+    const int menuBar = mWindow->GetMenuBarHeight();
+    for (const int wider : {240, 0}) {
+        SCOPED_TRACE(wider);
+        mWindow->resize(opened + QSize(wider, 60));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mWindow->size(), opened + QSize(wider, 60));
+        EXPECT_EQ(root->size(), mWindow->size() - QSize(0, menuBar));
+        EXPECT_EQ(waveform->width(), waveformWidth + wider);
+        EXPECT_EQ(overview->width(), overviewWidth + wider);
+        for (QAbstractButton* button : mWindow->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(mWindow))
+                continue;
+            const QRect place(button->mapTo(mWindow, QPoint()), button->size());
+            EXPECT_TRUE(mWindow->rect().contains(place))
+                << button->text().toStdString() << " lies outside the window";
+        }
+    }
+}
+
+// A change of the markers, regions or loop marks the window's title as
+// modified, as a cut does, whether a key or a menu item made it: M adds a
+// marker, the Markers menu turns the loop on and adds a region of the
+// selection (before, the title kept no mark while Save was on and closing
+// asked whether to save the changes).
+TEST_F(EditorWindowInputTest, MarkerRegionAndLoopChangesMarkTheTitleModified)
+{
+    CXCommandActions* actions = mApp.GetCommandActions();
+    ASSERT_NE(actions, nullptr);
+    auto choose = [&](std::int32_t inCommand) {
+        QAction* item = actions->Find(inCommand);
+        ASSERT_NE(item, nullptr);
+        CXCommandActions::UpdateStatus(item);
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        item->trigger();
+    };
+    CAudioSelection some(kChannelBoth, 1000, 9000);
+    SelectionCmdParams selection{&some, 0};
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"M adds a marker", [&] { Type(Qt::Key_M); }},
+        {"Turn Loop ON", [&] { choose(EditorCmd::kTurnLoopOnOff); }},
+        {"a region of the selection",
+         [&] {
+             ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+             choose(EditorCmd::kAddRegionOfSelection);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (mDocument->IsModified()) {
+            choose(TypeCode("save"));
+            // Back in the editor once the save's progress window is gone.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow, 10000));
+        }
+        ASSERT_FALSE(mDocument->IsModified());
+        ASSERT_FALSE(mWindow->windowTitle().startsWith(QLatin1Char('*'))) << mWindow->windowTitle().toStdString();
+        const std::uint32_t steps = UndoSteps();
+        c.change();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(UndoSteps(), steps + 1) << "the change was made";
+        EXPECT_TRUE(mDocument->IsModified());
+        EXPECT_TRUE(mWindow->windowTitle().startsWith(QLatin1Char('*'))) << mWindow->windowTitle().toStdString();
+    }
+}
+
+// Under a window manager the keys typed on the X server still reach the
+// editor after an edit that put up the progress window for a moment: Ctrl-X
+// cuts the selection, Ctrl-Z undoes it, Shift-Ctrl-Z redoes it (before, the
+// progress window, hidden again before the window manager had mapped it, was
+// activated when it was mapped and kept the keyboard: no key reached the
+// editor, and no File item served it, until the user clicked the window).
+TEST_F(EditorWindowInputTest, XcbKeysReachTheEditorAfterAnEditThatShowedTheProgress)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by EditorWindowInputUnderAWindowManager";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    const std::uint32_t frames = mSample->GetNumOfFrames();
+    CAudioSelection some(kChannelBoth, 1000, 2000);
+    SelectionCmdParams selection{&some, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+    struct Step {
+        const char* keys;
+        std::uint32_t frames;
+    };
+    const Step steps[] = {
+        {"ctrl+x", frames - 1000}, {"ctrl+z", frames}, {"ctrl+shift+z", frames - 1000}, {"ctrl+z", frames}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        ASSERT_EQ(std::system((std::string("xdotool key ") + step.keys).c_str()), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return mSample->GetNumOfFrames() == step.frames; }, 10000))
+            << mSample->GetNumOfFrames() << " frames";
+        // The window manager's answers to the progress window's showing
+        // and hiding come in before the next key.
+        QTest::qWait(500);
+    }
+    EXPECT_EQ(QApplication::activeWindow(), mWindow);
+}
+
+TEST(EditorWindowInputUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)
+{
+    if (std::getenv("VELMORA_X11_CHILD") != nullptr)
+        GTEST_SKIP();
+    if (std::system("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is missing";
+    const std::optional<int> status = XvfbServer::RunChildTests(
+        "EditorWindowInputTest.XcbKeysReachTheEditorAfterAnEditThatShowedTheProgress", true);
+    if (!status)
+        GTEST_SKIP() << "no private X server with a window manager";
+    EXPECT_EQ(*status, 0);
 }
 
 } // namespace

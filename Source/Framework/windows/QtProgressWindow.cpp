@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QWindow>
 
 #include "CXProgressDLG.h"
 #include "CXWindow.h"
@@ -70,7 +71,16 @@ void QtProgressWindow::Show() { mWindow->show(); }
 void QtProgressWindow::Hide() { mWindow->hide(); }
 void QtProgressWindow::BringToFront() { mWindow->raise(); }
 bool QtProgressWindow::IsActive() const { return mWindow->isActiveWindow(); }
-void QtProgressWindow::Activate() { mWindow->activateWindow(); }
+void QtProgressWindow::Activate()
+{
+    // Only a window the window system shows is activated: an activation asked
+    // before the window is mapped is carried out when it maps, which for a
+    // short operation comes after the window was hidden again; the hidden
+    // window then keeps the keyboard and no key reaches the document until
+    // the user clicks it.
+    if (const QWindow* handle = mWindow->windowHandle(); handle != nullptr && handle->isExposed())
+        mWindow->activateWindow();
+}
 void QtProgressWindow::Deactivate() {}
 void QtProgressWindow::Invalidate() { mWindow->update(); }
 void QtProgressWindow::UpdateNow() { mWindow->repaint(); }
