@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,6 +38,7 @@
 #include "CXMarkerPane.h"
 #include "CXTimeRulerView.h"
 #include "CXWaveEditorView.h"
+#include "CXWaveLoopView.h"
 #include "CXWaveLoopWnd.h"
 #include "CXWaveformMarkers.h"
 #include "DocumentTestSupport.h"
@@ -367,38 +369,65 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
     }
 }
 
-// The window's views follow the window the user resizes: the content fills
-// the window below the menu bar, the waveform and the overview widen and
-// narrow with it, and the bottom buttons stay inside it (before, the
-// content kept the size the window opened with: a narrower window cut off
-// the buttons, the waveform's right end and the overview's, a wider one left
-// an empty band).
+// The views follow the window the user resizes, in the editor window and in
+// its loop window: the content fills the window below any menu bar, the
+// waveform, the overview and the loop view widen and narrow with it, and the
+// buttons stay inside it (before, the content kept the size the window
+// opened with: a narrower window cut off the buttons and the views' right
+// ends, a wider one left an empty band).
 TEST_F(EditorWindowInputTest, TheViewsFollowTheWindowTheUserResized)
 {
-    QWidget* root = mWindow->GetRootControl();
-    ASSERT_NE(root, nullptr);
-    QWidget* waveform = mEditor->GetScrollingView();
-    QWidget* overview = mEditor->GetOverview();
-    ASSERT_NE(waveform, nullptr);
-    ASSERT_NE(overview, nullptr);
-    const QSize opened = mWindow->size();
-    const int waveformWidth = waveform->width();
-    const int overviewWidth = overview->width();
-    const int menuBar = mWindow->GetMenuBarHeight();
-    for (const int wider : {240, 0}) {
-        SCOPED_TRACE(wider);
-        mWindow->resize(opened + QSize(wider, 60));
-        QCoreApplication::processEvents();
-        ASSERT_EQ(mWindow->size(), opened + QSize(wider, 60));
-        EXPECT_EQ(root->size(), mWindow->size() - QSize(0, menuBar));
-        EXPECT_EQ(waveform->width(), waveformWidth + wider);
-        EXPECT_EQ(overview->width(), overviewWidth + wider);
-        for (QAbstractButton* button : mWindow->findChildren<QAbstractButton*>()) {
-            if (!button->isVisibleTo(mWindow))
-                continue;
-            const QRect place(button->mapTo(mWindow, QPoint()), button->size());
-            EXPECT_TRUE(mWindow->rect().contains(place))
-                << button->text().toStdString() << " lies outside the window";
+    std::uint32_t loopStart = 6000, loopEnd = 24000, on = 1;
+    ASSERT_EQ(mSample->DoCommand(kCmdActivateLoopMarkers, &on), 0);
+    ASSERT_EQ(mSample->DoCommand(kCmdSetLoopEndMarker, &loopEnd), 0);
+    ASSERT_EQ(mSample->DoCommand(kCmdSetLoopStartMarker, &loopStart), 0);
+    CXWaveLoopWnd* loop = nullptr;
+    struct Case {
+        const char* name;
+        std::function<CXWindow*()> open;
+        std::function<std::vector<QWidget*>()> views;
+    };
+    const Case cases[] = {
+        {"the editor window", [&]() -> CXWindow* { return mWindow; },
+         [&] { return std::vector<QWidget*>{mEditor->GetScrollingView(), mEditor->GetOverview()}; }},
+        {"the loop window",
+         [&]() -> CXWindow* {
+             mDocument->ShowHideLoopWnd(true);
+             loop = dynamic_cast<CXWaveLoopWnd*>(mDocument->GetLoopWindow());
+             if (loop != nullptr)
+                 (void)QTest::qWaitFor([&] { return loop->isVisible(); }, 10000);
+             return loop;
+         },
+         [&] { return std::vector<QWidget*>{loop->GetLoopView()}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXWindow* window = c.open();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        QWidget* root = window->GetRootControl();
+        ASSERT_NE(root, nullptr);
+        const std::vector<QWidget*> views = c.views();
+        std::vector<int> widths;
+        for (QWidget* view : views) {
+            ASSERT_NE(view, nullptr);
+            widths.push_back(view->width());
+        }
+        const QSize opened = window->size();
+        for (const int wider : {240, 0}) {
+            SCOPED_TRACE(wider);
+            window->resize(opened + QSize(wider, 60));
+            QCoreApplication::processEvents();
+            ASSERT_EQ(window->size(), opened + QSize(wider, 60));
+            EXPECT_EQ(root->size(), window->size() - QSize(0, window->GetMenuBarHeight()));
+            for (std::size_t i = 0; i < views.size(); ++i)
+                EXPECT_EQ(views[i]->width(), widths[i] + wider) << "view " << i;
+            for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (!button->isVisibleTo(window))
+                    continue;
+                const QRect place(button->mapTo(window, QPoint()), button->size());
+                EXPECT_TRUE(window->rect().contains(place)) << button->text().toStdString() << " lies outside the window";
+            }
         }
     }
 }

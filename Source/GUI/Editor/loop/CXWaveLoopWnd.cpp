@@ -1,5 +1,7 @@
 #include "CXWaveLoopWnd.h"
 
+#include <QResizeEvent>
+
 #include "CAppError.h"
 #include "CWindowBounds.h"
 #include "CXImage.h"
@@ -41,6 +43,15 @@ OSStatus CXWaveLoopWnd::Initialize(CAudioSample* inSample)
     if (mLoopView == nullptr)
         return kErrNilPointer;
     return mLoopView->Initialize(inSample);
+}
+
+void CXWaveLoopWnd::resizeEvent(QResizeEvent* inEvent)
+{
+    CXDocToolWindow::resizeEvent(inEvent);
+    // The loop view follows the window the user resized.
+    const QSize content = inEvent->size() - QSize(0, GetMenuBarHeight());
+    if (QWidget* root = GetRootControl(); root != nullptr && root->size() != content)
+        root->resize(content);
 }
 
 void CXWaveLoopWnd::Close()

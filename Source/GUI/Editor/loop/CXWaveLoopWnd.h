@@ -36,6 +36,9 @@ public:
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
 
+protected:
+    void resizeEvent(QResizeEvent* inEvent) override;
+
 private:
     CXWaveLoopView* mLoopView = nullptr;
 };
