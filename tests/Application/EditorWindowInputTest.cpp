@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -34,6 +35,8 @@
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXCommandActions.h"
 #include "CXEditorMarkerLayer.h"
+#include "CXMultiEditNumCntrl.h"
+#include "CXPlaybackPositionGUI.h"
 #include "CXMarkerHeadPane.h"
 #include "CXMarkerPane.h"
 #include "CXTimeRulerView.h"
@@ -429,6 +432,60 @@ TEST_F(EditorWindowInputTest, TheViewsFollowTheWindowTheUserResized)
                 EXPECT_TRUE(window->rect().contains(place)) << button->text().toStdString() << " lies outside the window";
             }
         }
+    }
+}
+
+// A double click on the playback position field asks for a time: the
+// milliseconds typed there move the playback position when Return or Enter
+// confirms them, and stay unused after Escape (before, the time dialog took
+// neither key: only its buttons closed it).
+TEST_F(EditorWindowInputTest, TheTimeDialogOfThePositionFieldTakesReturnEnterAndEscape)
+{
+    ASSERT_NE(mWindow->GetPositionDisplay(), nullptr);
+    CXMultiEditNumCntrl* field = mWindow->GetPositionDisplay()->GetPositionField();
+    ASSERT_NE(field, nullptr);
+    struct Case {
+        const char* name;
+        const char* milliseconds;
+        Qt::Key key;
+        std::uint32_t frame;
+    };
+    const Case cases[] = {
+        {"Return", "500", Qt::Key_Return, 22050},
+        {"Enter", "250", Qt::Key_Enter, 11025},
+        {"Escape", "600", Qt::Key_Escape, 11025},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool typed = false;
+        bool closedByButton = false;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || typed)
+                return;
+            typed = true;
+            auto* milliseconds = dialog->findChild<QLineEdit*>(QStringLiteral("txtI_1009"));
+            ASSERT_NE(milliseconds, nullptr);
+            milliseconds->setFocus();
+            milliseconds->selectAll();
+            QTest::keyClicks(milliseconds, QString::fromLatin1(c.milliseconds));
+            QTest::keyClick(milliseconds, c.key);
+            // A dialog the key left open is closed by its Cancel button, so
+            // that the test fails instead of waiting.
+            if (dialog->isVisible()) {
+                closedByButton = true;
+                for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                    if (button->text() == QStringLiteral("Cancel"))
+                        button->click();
+            }
+        });
+        typist.start(20);
+        QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return typed && QApplication::activeModalWidget() == nullptr; }, 10000));
+        typist.stop();
+        EXPECT_FALSE(closedByButton) << "the key left the time dialog open";
+        EXPECT_EQ(mSample->GetCurrentRelativePosition(), c.frame);
     }
 }
 

@@ -181,7 +181,25 @@ OSStatus CXTimeTextInputDLG::FinishCreate()
             return kErrNilPointer;
     }
     mTimeControl = std::make_unique<CXTimeControl>(fields[0], fields[1], fields[2], fields[3]);
+    // Installed after the time control's filter, so seen before it.
+    for (std::size_t i = 0; i < 4; ++i) {
+        mFields[i] = fields[i];
+        fields[i]->installEventFilter(this);
+    }
     return kStatusNoErr;
+}
+
+bool CXTimeTextInputDLG::eventFilter(QObject* inObject, QEvent* inEvent)
+{
+    if (inEvent->type() == QEvent::KeyPress && std::find(std::begin(mFields), std::end(mFields), inObject) != std::end(mFields)) {
+        const int key = static_cast<QKeyEvent*>(inEvent)->key();
+        CXDialogWindow* window = CXDialogWindow::FromWidget(static_cast<QWidget*>(inObject));
+        if (window != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+            window->ProcessCommand(key == Qt::Key_Escape ? kCmdDialogCancel : kCmdDialogOK);
+            return true;
+        }
+    }
+    return CXTextInputDLG::eventFilter(inObject, inEvent);
 }
 
 OSStatus CXTimeTextInputDLG::Initialize(std::int32_t inMilliseconds)

@@ -92,6 +92,11 @@ public:
     using CXTextInputDLG::Initialize;
     static std::uint8_t ExecuteDialog(std::int32_t& ioMilliseconds, const QPointF& inWhere);
 
+protected:
+    // Return or Enter in a field confirms, Escape cancels, as in the text dialogs.
+    bool eventFilter(QObject* inObject, QEvent* inEvent) override;
+
 private:
     std::unique_ptr<CXTimeControl> mTimeControl;
+    QLineEdit* mFields[4] = {};
 };
