@@ -774,13 +774,8 @@ template <class Handler>
 OSStatus CAudioFilePlayer::WithUndoStep(const char* inText, std::uint32_t inActionID, Handler inHandler)
 {
     CUndoRedoAction* action = nullptr;
-    const bool wasDirty = IsDirty();
     const OSStatus setup = SetupUndoRedoAction(&action, CXString(inText), inActionID);
     const OSStatus status = inHandler();
-    // A marker or region step leaves only its manager dirty: the document is
-    // told as well, so that its window shows that there are changes to save.
-    if (!wasDirty && IsDirty())
-        CAudioGenerator::DoSetDirty(1);
     if (setup == kStatusNoErr && action != nullptr) {
         // A change that was made with a clipped value is a change all the same.
         const OSErr kept = (status == kStatusNoErr || status == kStatusDoneTellViews) ? 0 : static_cast<OSErr>(status | 1);
