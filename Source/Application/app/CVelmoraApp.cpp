@@ -597,7 +597,8 @@ void CVelmoraApp::OpenStartDocuments(const std::vector<std::string>& inPaths)
     // in front of the files the user asked for.
     for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
         if (std::find(before.begin(), before.end(), document) == before.end())
-            if (auto* window = dynamic_cast<QWidget*>(document->GetDocWindow()); window != nullptr && window->isVisible())
+            if (auto* window = dynamic_cast<QWidget*>(document->GetDocWindow());
+                window != nullptr && window->isVisible())
                 mStartFront = window;
     // The windows of the files opened get their first paint in the event
     // loop's first turn, before the PlayList window is built.

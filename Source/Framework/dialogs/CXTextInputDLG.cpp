@@ -191,7 +191,8 @@ OSStatus CXTimeTextInputDLG::FinishCreate()
 
 bool CXTimeTextInputDLG::eventFilter(QObject* inObject, QEvent* inEvent)
 {
-    if (inEvent->type() == QEvent::KeyPress && std::find(std::begin(mFields), std::end(mFields), inObject) != std::end(mFields)) {
+    const bool field = std::find(std::begin(mFields), std::end(mFields), inObject) != std::end(mFields);
+    if (inEvent->type() == QEvent::KeyPress && field) {
         const int key = static_cast<QKeyEvent*>(inEvent)->key();
         CXDialogWindow* window = CXDialogWindow::FromWidget(static_cast<QWidget*>(inObject));
         if (window != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
