@@ -115,6 +115,13 @@ void CXWindow::resizeEvent(QResizeEvent* inEvent)
     QWidget::resizeEvent(inEvent);
 }
 
+void CXWindow::FitContentTo(const QSize& inWindowSize)
+{
+    const QSize content = inWindowSize - QSize(0, GetMenuBarHeight());
+    if (mContent != nullptr && mContent->size() != content)
+        mContent->resize(content);
+}
+
 OSStatus CXWindow::MoveWindowBy(std::int16_t inDX, std::int16_t inDY)
 {
     move(frameGeometry().topLeft() + QPoint(inDX, inDY));

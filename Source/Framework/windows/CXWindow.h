@@ -108,6 +108,10 @@ protected:
     bool OfferKey(QKeyEvent* inEvent);
     void changeEvent(QEvent* inEvent) override;
     void resizeEvent(QResizeEvent* inEvent) override;
+    // The content takes the room below the menu bar of a window of the size
+    // given (a window whose content follows the size the user gives it calls
+    // this from its resizeEvent).
+    void FitContentTo(const QSize& inWindowSize);
     // Set while Close runs the base's closing.
     bool mClosingByBase = false;
     bool mInCloseEvent = false;

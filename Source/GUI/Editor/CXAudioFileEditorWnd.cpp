@@ -158,9 +158,7 @@ void CXAudioFileEditorWnd::resizeEvent(QResizeEvent* inEvent)
     CXDocWindow::resizeEvent(inEvent);
     // The content follows the window the user resized: the waveform, the
     // overview and the bottom buttons keep to their sides by their bindings.
-    const QSize content = inEvent->size() - QSize(0, GetMenuBarHeight());
-    if (QWidget* root = GetRootControl(); root != nullptr && root->size() != content)
-        root->resize(content);
+    FitContentTo(inEvent->size());
     if (inEvent->oldSize().isValid())
         BoundsChanged(inEvent->oldSize().width(), inEvent->size().width());
 }

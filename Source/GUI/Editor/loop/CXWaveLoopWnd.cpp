@@ -49,9 +49,7 @@ void CXWaveLoopWnd::resizeEvent(QResizeEvent* inEvent)
 {
     CXDocToolWindow::resizeEvent(inEvent);
     // The loop view follows the window the user resized.
-    const QSize content = inEvent->size() - QSize(0, GetMenuBarHeight());
-    if (QWidget* root = GetRootControl(); root != nullptr && root->size() != content)
-        root->resize(content);
+    FitContentTo(inEvent->size());
 }
 
 void CXWaveLoopWnd::Close()

@@ -221,9 +221,7 @@ void CXPlayListDocWnd::BoundsChanged(int inOldWidth, int inNewWidth)
 void CXPlayListDocWnd::resizeEvent(QResizeEvent* inEvent)
 {
     CXDocWindow::resizeEvent(inEvent);
-    const QSize content = inEvent->size() - QSize(0, GetMenuBarHeight());
-    if (QWidget* root = GetRootControl(); root != nullptr && root->size() != content)
-        root->resize(content);
+    FitContentTo(inEvent->size());
     if (inEvent->oldSize().isValid())
         BoundsChanged(inEvent->oldSize().width(), inEvent->size().width());
 }
