@@ -574,7 +574,8 @@ bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled,
         outText = "Save a PlayList Copy As...";
         return true;
     case TypeCode("rvrt"):
-        outEnabled = SetOutEnableTrue();
+        // Only a PlayList read from or saved to a file has a saved state.
+        outEnabled = SetOutEnableTrue() && !mFilePath.empty();
         outText = "Revert PlayList to Saved";
         return true;
     case TypeCode("clos"):
