@@ -119,4 +119,62 @@ TEST_F(PlayListMenusTest, RevertIsOfferedOnlyForAPlayListWithAFile)
     EXPECT_FALSE(Enabled(revert));
 }
 
+// The AIFF CD image exported from the menu carries its tracks: opened in an
+// editor and added to a new PlayList with its disc data (the editor's
+// command for a CD image), it gives back the tracks with their lengths,
+// pauses, ISRC and CD-Text, and the disc's CD-Text.
+TEST_F(PlayListMenusTest, TheAIFFImageCarriesItsTracksBackIntoAPlayList)
+{
+    AddFiles({mFiles[0], mFiles[1], mFiles[2]});
+    CPlayList* playList = PlayList();
+    ASSERT_EQ(playList->GetCDTracksCount(), 3u);
+    CPlayList::PlayListSetAllPauseMsg pauses;
+    pauses.pause = 2205;
+    pauses.byMovingRegions = 1;
+    ASSERT_TRUE(Doc()->ObeyCommand(CPlayListDoc::kCmdSetAllPauses, &pauses));
+    const std::int32_t second = playList->CDIndexToCDTrackID(2);
+    ASSERT_EQ(playList->DoSetCDTrackISRCCode(second, CXString("FRZ039800212"), true), 0);
+    CDTextRecord texts;
+    texts.title = CXString("Second");
+    texts.performer = CXString("The Band");
+    ASSERT_EQ(playList->DoSetCDTrackCDTextRecord(second, &texts), 0);
+    CDTextRecord disc;
+    disc.title = CXString("The Album");
+    CAudioCDROMBurner::SetDiscCDTextRecord(&disc);
+    std::vector<std::uint32_t> lengths, trackPauses;
+    for (std::int32_t index = 1; index <= 3; ++index) {
+        lengths.push_back(playList->GetCDTrackPrmsByCDIndex(index)->GetCDTrackLength());
+        trackPauses.push_back(playList->GetCDTrackPrmsByCDIndex(index)->GetCDTrackPause());
+    }
+
+    const std::string image = (fs::path(Home()) / "Album.aif").string();
+    mAlerts.QueueAnswer(1); // AIFF
+    mDialogs.QueuePutFile({true, image, false});
+    Trigger(CPlayListDoc::kCmdExportCDImage);
+    ASSERT_TRUE(fs::exists(image));
+
+    // A new PlayList, which forgets the disc's texts too.
+    NewPlayList();
+    ASSERT_EQ(playList->GetCDTracksCount(), 0u);
+    ASSERT_EQ(mApp.OpenDocument(image), 0);
+    CAudioGeneratorDoc* editor = EditorOf(image);
+    ASSERT_NE(editor, nullptr);
+    editor->ObeyCommand(1725, nullptr);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(playList->GetCDTracksCount(), 3u);
+    for (std::int32_t index = 1; index <= 3; ++index) {
+        const CPlayListCDTrackPrms* track = playList->GetCDTrackPrmsByCDIndex(index);
+        EXPECT_EQ(track->GetCDTrackLength(), lengths[static_cast<std::size_t>(index - 1)]) << index;
+        if (index > 1) {
+            EXPECT_EQ(track->GetCDTrackPause(), trackPauses[static_cast<std::size_t>(index - 1)]) << index;
+        }
+    }
+    const CPlayListCDTrackPrms* back = playList->GetCDTrackPrmsByCDIndex(2);
+    EXPECT_EQ(back->GetCDTrackISRCCode(), "FRZ039800212");
+    EXPECT_EQ(back->GetCDTextRecord().title.GetUTF8(), "Second");
+    EXPECT_EQ(back->GetCDTextRecord().performer.GetUTF8(), "The Band");
+    EXPECT_EQ(CAudioCDROMBurner::GetDiscCDTextRecord()->title.GetUTF8(), "The Album");
+}
+
 } // namespace

@@ -179,7 +179,9 @@ public:
     OSStatus DoExportPlayListAsSDIIAudioCDImage(const std::string& inURL, bool inReplacing);
     // The PlayList into an audio file made with inPrms: with inImage the CD
     // image (16-bit stereo 44.1 kHz, the first pause first, dithered when
-    // converted and the setting asks), else the timeline at the PlayList's
+    // converted and the setting asks; an AIFF image holds its CD tracks as
+    // its regions with their ISRC, flags and CD-Text), else the timeline at
+    // the PlayList's
     // rate (or converted when the file is at 44.1 kHz; other rates are
     // refused with 'unsupported').
     OSStatus DoExportPlayListAsAudioFile(const std::string& inURL, bool inReplacing, const CAudioFilePrms* inPrms,
@@ -222,6 +224,8 @@ public:
                            std::uint32_t inKeyboard) override;
 
 private:
+    // The CD image in a file of the type (AIFF or Sound Designer II).
+    OSStatus ExportCDImage(const std::string& inURL, bool inReplacing, OSType inFileType);
     // The region and CD-track commands of the window and the menu; false
     // for another command.
     bool ObeyEditCommand(std::int32_t inCommand);

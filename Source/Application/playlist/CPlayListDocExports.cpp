@@ -1,14 +1,15 @@
-// The PlayList document's exports: the CD image as AIFF, the track listing
-// and the DDP image.
+// The PlayList document's exports: the CD images, the track listing and
+// the DDP image.
 
 #include "CPlayListDoc.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "AtomicReplace.h"
+#include "CAppSpecificChunk.h"
+#include "CAudioCDTrackInfo.h"
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
 #include "CAudioFile.h"
@@ -29,6 +30,7 @@
 #include "FileForks.h"
 #include "FileSystem.h"
 #include "LException.h"
+#include "LString.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -36,15 +38,6 @@ namespace {
 constexpr const char* kTable = "PlayList";
 constexpr const char* kExportError = "Sorry, it was not possible to export the PlayList.";
 constexpr const char* kDDPWritten = "The DDP image was written. Please note:";
-
-// The 80-bit extended float of an AIFF sample rate.
-void WriteExtended(CXStream& ioStream, double inValue)
-{
-    int exponent = 0;
-    const double mantissa = std::frexp(inValue, &exponent);
-    const auto bits = static_cast<std::uint64_t>(std::ldexp(mantissa, 64));
-    ioStream << static_cast<unsigned short>(16382 + exponent) << static_cast<unsigned long long>(bits);
-}
 
 OSStatus ShowExportFailure(OSStatus inStatus)
 {
@@ -102,6 +95,45 @@ void ReleaseImage(CFile* inImage, const std::string& inRawPath)
     FileSystem::Delete(inRawPath);
 }
 
+// The image's CD tracks in the file: one region per track, from its start
+// to its end (the pauses lie between them), each with its ISRC, flags and
+// CD-Text, and the disc's description. An editor adds the image to a
+// PlayList again track by track from them.
+OSStatus SaveImageLayout(const CPlayList& inPlayList, CAudioFile& ioFile)
+{
+    TPPArray<CAudioCDTrackInfo*> tracks;
+    CAudioCDTrackInfo* disc = nullptr;
+    const auto lead = static_cast<std::uint32_t>(inPlayList.ToCDImageFrames(inPlayList.GetFirstCDTrackPause()));
+    OSStatus status = inPlayList.GetCDImageLayout(nullptr, lead, &disc, &tracks);
+    if (status == kStatusNoErr) {
+        CAppSpecificChunk chunk(1);
+        if (disc != nullptr)
+            status = chunk.SetDiscImageDiscInfo(disc);
+        for (ArrayIndex index = 1; status == kStatusNoErr && index <= tracks.GetCount(); ++index) {
+            const CAudioCDTrackInfo* track = tracks[index];
+            if (track->GetEnd() > UINT32_MAX)
+                status = kStatusUnsupported;
+            const CXString& title = track->GetCDTextRecord()->title;
+            const LStr255 name(title.GetByteLength() > 0 ? title.GetUTF8().c_str()
+                                                         : ("Track " + std::to_string(index)).c_str());
+            AudioRegionParams region;
+            region.start = static_cast<std::uint32_t>(track->GetStart());
+            region.end = static_cast<std::uint32_t>(track->GetEnd());
+            region.name = name.GetStringPtr();
+            if (status == kStatusNoErr)
+                status = chunk.AddRegionData(region);
+            if (status == kStatusNoErr)
+                status = chunk.AddDiscImageTrackInfo(track);
+        }
+        if (status == kStatusNoErr)
+            status = ioFile.SaveAppChunk(&chunk);
+    }
+    if (disc != nullptr)
+        disc->Release(nullptr);
+    CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
+    return status;
+}
+
 } // namespace
 
 OSStatus CPlayListDoc::AskConverterQuality(std::uint32_t inRate)
@@ -137,51 +169,20 @@ OSStatus CPlayListDoc::RenderCDImageInto(const std::string& inRawPath, CFile** o
 
 OSStatus CPlayListDoc::DoExportPlayListAsAIFFAudioCDImage(const std::string& inURL, bool inReplacing)
 {
-    if (mPlayList == nullptr)
-        return kStatusNilPointer;
-    if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
-        return asked;
-    // The image goes into a temporary first (little-endian samples), then
-    // into the AIFF file as big-endian ones.
-    const std::string raw = inURL + ".image";
-    std::uint64_t frames = 0;
-    CFile* image = nullptr;
-    OSStatus status = RenderCDImageInto(raw, &image, &frames);
-    if (status == kStatusNoErr && frames * 4 + 46 > UINT32_MAX)
-        status = kStatusUnsupported; // beyond what an AIFF file holds
-    if (status == kStatusNoErr) {
-        status = WriteFileBeside(inURL, inReplacing, TypeCode("AIFF"), [&](CXStream& ioFile) -> OSStatus {
-            const auto bytes = static_cast<std::uint32_t>(frames * 4);
-            ioFile.WriteBlock("FORM", 4);
-            ioFile << static_cast<unsigned int>(4 + 26 + 16 + bytes);
-            ioFile.WriteBlock("AIFFCOMM", 8);
-            ioFile << 18u << static_cast<unsigned short>(2) << static_cast<unsigned int>(frames)
-                   << static_cast<unsigned short>(16);
-            WriteExtended(ioFile, 44100.0);
-            ioFile.WriteBlock("SSND", 4);
-            ioFile << static_cast<unsigned int>(bytes + 8) << 0u << 0u;
-            std::vector<char> block(65536);
-            for (std::uint64_t left = bytes; left > 0;) {
-                const auto count = static_cast<std::int64_t>(std::min<std::uint64_t>(block.size(), left));
-                image->ReadBlock(block.data(), count);
-                for (std::int64_t i = 0; i + 1 < count; i += 2)
-                    std::swap(block[static_cast<std::size_t>(i)], block[static_cast<std::size_t>(i + 1)]);
-                ioFile.WriteBlock(block.data(), count);
-                left -= static_cast<std::uint64_t>(count);
-            }
-            return kStatusNoErr;
-        });
-    }
-    ReleaseImage(image, raw);
-    return ShowExportFailure(status);
+    return ExportCDImage(inURL, inReplacing, kAudioFileTypeAIFF);
 }
 
 OSStatus CPlayListDoc::DoExportPlayListAsSDIIAudioCDImage(const std::string& inURL, bool inReplacing)
 {
+    return ExportCDImage(inURL, inReplacing, kAudioFileTypeSDII);
+}
+
+OSStatus CPlayListDoc::ExportCDImage(const std::string& inURL, bool inReplacing, OSType inFileType)
+{
     if (inURL.empty())
         return kStatusNilPointer;
     auto* prms = new CAudioFilePrms;
-    prms->SetFileType(kAudioFileTypeSDII);
+    prms->SetFileType(inFileType);
     prms->SetBitPerSample(16);
     prms->SetNumOfChannels(2);
     prms->SetSamplingFreq(44100.0f);
@@ -252,6 +253,10 @@ OSStatus CPlayListDoc::DoExportPlayListAsAudioFile(const std::string& inURL, boo
                     status = kStatusUnsupported;
                 if (status == kStatusNoErr)
                     status = FinishAudioFile(*destination, static_cast<std::uint32_t>(written));
+                // The AIFF image keeps its tracks and their CD-Text in the
+                // program's chunk.
+                if (status == kStatusNoErr && inImage && inPrms->GetAudioFileType() == kAudioFileTypeAIFF)
+                    status = SaveImageLayout(*mPlayList, *destination);
             } catch (const LException& e) {
                 status = static_cast<OSStatus>(e.GetErrorCode());
             }
