@@ -3,13 +3,16 @@
 // documents, quitting and loading a project leave it in place with its
 // window, take its items away with their editor documents, and the
 // tear-down deletes it once. Its effects button shows the chain of effect
-// slots of the batch processor.
+// slots of the batch processor. Its window's content follows the size the
+// user gives the window.
 
 #include "AppTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCoreApplication>
 
+#include "AppCommands.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioGeneratorDoc.h"
@@ -22,6 +25,7 @@
 #include "CXAudioSendsMixerWnd.h"
 #include "CXBatchProcessorDocWnd.h"
 #include "CXBatchProcessorGUI.h"
+#include "CXCommandActions.h"
 #include "DocumentTestSupport.h"
 #include "FileDialogs.h"
 #include "ScriptedFileDialogs.h"
@@ -298,5 +302,47 @@ TEST_F(BatchDocumentLifeTest, AddFilesAddsEveryChosenFileAndOpensNoEditorWindow)
         if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document); editor != nullptr && editor->IsDocWndVisible())
             ++shown;
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
+// Window > Show Batch Processor, then the user makes the window larger and
+// smaller again: the content fills the window below the menu bar, the file table
+// widens and lengthens with it, and every button stays inside (before, the
+// content kept the size the window opened with and left an empty band).
+TEST_F(BatchDocumentLifeTest, ItsWindowsContentFollowsTheWindowTheUserResized)
+{
+    CVelmoraApp app;
+    ASSERT_TRUE(app.StartUp());
+    QAction* show = app.GetCommandActions()->Find(AppCmd::kBatchWindow);
+    ASSERT_NE(show, nullptr);
+    CXCommandActions::UpdateStatus(show);
+    ASSERT_TRUE(show->isEnabled());
+    show->trigger();
+    QCoreApplication::processEvents();
+    CXBatchProcessorDocWnd* window = app.GetBatchProcessorDoc()->GetBatchWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    QWidget* table = window->GetTable();
+    ASSERT_NE(table, nullptr);
+    const QSize opened = window->size();
+    const QSize tableOpened = table->size();
+    const QPoint tableAt = table->pos();
+    // Larger, then back to a smaller size (a screen smaller than the window
+    // the interface file describes opens it narrower than its controls).
+    for (const QSize larger : {QSize(300, 200), QSize(120, 80)}) {
+        SCOPED_TRACE(larger.width());
+        window->resize(opened + larger);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->size(), opened + larger);
+        EXPECT_EQ(window->GetRootControl()->size(), window->size() - QSize(0, window->GetMenuBarHeight()));
+        EXPECT_EQ(table->pos(), tableAt);
+        EXPECT_EQ(table->size(), tableOpened + larger);
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(window))
+                continue;
+            const QRect place(button->mapTo(window, QPoint()), button->size());
+            EXPECT_TRUE(window->rect().contains(place)) << button->text().toStdString() << " lies outside the window";
+        }
+    }
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }

@@ -7,6 +7,7 @@
 #include "AppTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -23,7 +24,9 @@
 #include "../Foundation/MemoryStream.h"
 #include "ActiveEditorTestSupport.h"
 #include "AppCommands.h"
+#include "AppSetupCommands.h"
 #include "CAppProjectClient.h"
+#include "CAudioGeneratorManager.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CXAudioSampleScrollingGUI.h"
@@ -31,6 +34,7 @@
 #include "CWindowBounds.h"
 #include "CWindowPlacement.h"
 #include "CXCommandActions.h"
+#include "CXAudioGeneratorMgrWnd.h"
 #include "CXDrawerWindow.h"
 #include "CXWindow.h"
 #include "XvfbServer.h"
@@ -157,6 +161,53 @@ TEST_F(DocumentWindowsTest, EveryDocumentWindowCarriesTheMenusAndTheyStayWhenThe
     EXPECT_EQ(show->text().toStdString(), "Show Master Outputs");
     show->trigger();
     EXPECT_TRUE(mApp.GetAudioControlWnd()->isVisible());
+}
+
+// The Window menu's items that show and hide a window of the program name
+// what choosing them will do: once the window is on the screen, the item no
+// longer offers to show it, and "Hide" hides it (before, the Documents
+// Manager item said "Show" with the drawer open).
+TEST_F(DocumentWindowsTest, TheWindowMenusShowAndHideItemsFollowTheirWindows)
+{
+    CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();
+    ASSERT_NE(manager, nullptr);
+    struct Case {
+        std::int32_t command;
+        const char* show;
+        const char* hide;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {AppSetupCommands::kCmdShowHideDocumentsDrawer, "Show Documents Manager", "Hide Documents Manager",
+         [] {
+             const CXAudioGeneratorMgrWnd* drawer = AppSetupCommands::GetDocumentsDrawer();
+             return drawer != nullptr && drawer->isVisible();
+         }},
+        {AppCmd::kMasterEffxWindow, "Show Master Effx", "Hide Master Effx",
+         [manager] { return manager->IsAudioBusEffxWndVisible(0); }},
+        {AppCmd::kControlWindow, "Show Master Outputs", "Hide Master Outputs",
+         [this] { return mApp.GetAudioControlWnd()->isVisible(); }},
+    };
+    QMenuBar& bar = *mApp.GetAudioControlWnd()->menuBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.show);
+        // From hidden to shown and back, by the item alone.
+        for (int step = 0; step < 3; ++step) {
+            QAction* item = ItemIn(bar, c.command);
+            ASSERT_NE(item, nullptr);
+            ASSERT_TRUE(item->isEnabled());
+            const std::string text = item->text().toStdString();
+            if (c.shown()) {
+                EXPECT_NE(text, c.show) << "step " << step;
+                if (text != c.hide)
+                    break; // a window shown but not in front: the item brings it there
+            } else {
+                EXPECT_EQ(text, c.show) << "step " << step;
+            }
+            item->trigger();
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
 TEST_F(DocumentWindowsTest, NewEditorsCascadeWhollyInsideTheScreen)

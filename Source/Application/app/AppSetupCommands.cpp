@@ -86,6 +86,11 @@ CXAudioGeneratorMgrWnd* GetDocumentsDrawer()
     return drawer;
 }
 
+bool IsDocumentsDrawerShown()
+{
+    return gDrawer != nullptr && gDrawer->isVisible();
+}
+
 bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus* outStatus)
 {
     OSStatus status = kStatusNoErr;

@@ -37,6 +37,9 @@ OSStatus AddDocumentsDrawer(QMainWindow& ioMainWindow, CAudioGeneratorManager* i
 // The drawer, made now if it is still to be made; null without a main
 // window or when it cannot be made.
 CXAudioGeneratorMgrWnd* GetDocumentsDrawer();
+// True when the drawer is made and open on the screen (it is not made for
+// the asking).
+bool IsDocumentsDrawerShown();
 
 // True when the command is one of these; *outStatus gets its status.
 bool Obey(std::int32_t inCommand, CAudioGeneratorManager* inDocManager, OSStatus* outStatus = nullptr);

@@ -506,6 +506,9 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
     }
     if (AppSetupCommands::IsSetupCommand(inCommand)) {
         outEnabled = true;
+        if (inCommand == AppSetupCommands::kCmdShowHideDocumentsDrawer)
+            outText = MenuText(AppSetupCommands::IsDocumentsDrawerShown() ? "Hide Documents Manager"
+                                                                          : "Show Documents Manager");
         return true;
     }
     if (AskForProjectCommandStatus(inCommand, outEnabled) || AskForSettingsStatus(inCommand, outEnabled, outMark) ||

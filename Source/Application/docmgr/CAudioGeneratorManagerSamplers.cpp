@@ -74,6 +74,12 @@ OSStatus CAudioGeneratorManager::DoMidiSDSRxIntoNewFile(FSRef* outFile)
     if (CXMidiSDSRxDLG::ExecuteDialog(&prms) == 0)
         return kStatusUserCanceled;
     prms.SaveDefaultValues();
+    // Nothing can come from a sampler without a device on both ports: said
+    // before the user is asked where to put the sample.
+    if (const OSStatus ports = CMIDISampler::PortsChosen(prms.mInPort, prms.mOutPort, true); ports != kStatusNoErr) {
+        CSamplerNetworkMngr::ShowMidiFailure(ports);
+        return ports;
+    }
 
     CXString name("MIDI SDS - " + std::to_string(prms.mSampleNumber & 0xFFFF));
     CXString extension;

@@ -1,11 +1,13 @@
 #include "CXBatchProcessorDocWnd.h"
 
 #include <QLayout>
+#include <QResizeEvent>
 
 #include "CBatchProcessor.h"
 #include "CCommandHandler.h"
 #include "CXBatchProcessorCntrlGUI.h"
 #include "CXBatchProcessorGUI.h"
+#include "LayoutBindings.h"
 #include "StatusCodes.h"
 
 CXBatchProcessorDocWnd::CXBatchProcessorDocWnd(CCommandHandler* inHandler, QWidget* inParent)
@@ -37,12 +39,20 @@ OSStatus CXBatchProcessorDocWnd::Initialize(CBatchProcessor* inProcessor)
     mTable = new CXBatchProcessorGUI(placeholder->parentWidget());
     mTable->setGeometry(placeholder->geometry());
     mTable->setObjectName("bprG_table");
+    // The table keeps to the sides the placeholder is bound to.
+    LayoutBindings::Set(mTable, LayoutBindings::Get(placeholder));
     if (QLayout* layout = placeholder->parentWidget() != nullptr ? placeholder->parentWidget()->layout() : nullptr;
         layout != nullptr)
         layout->replaceWidget(placeholder, mTable);
     placeholder->hide();
     mTable->show();
     return mTable->SetManager(inProcessor);
+}
+
+void CXBatchProcessorDocWnd::resizeEvent(QResizeEvent* inEvent)
+{
+    CXDocWindow::resizeEvent(inEvent);
+    FitContentTo(inEvent->size());
 }
 
 bool CXBatchProcessorDocWnd::HandleCommand(std::int32_t inCommand)

@@ -2,7 +2,8 @@
 // CXBatchProcessorDocWnd: the batch processor's window, loaded from the
 // interface file "BatchProcessor", with the control panel over its controls
 // and the file table in place of its placeholder. Closing it hides it: the
-// window lives as long as the application.
+// window lives as long as the application. The content follows the window
+// the user resizes: the panel keeps its place, the table takes the rest.
 
 #include <cstdint>
 
@@ -32,6 +33,9 @@ public:
 
     CXBatchProcessorCntrlGUI* GetPanel() const { return mPanel; }
     CXBatchProcessorGUI* GetTable() const { return mTable; }
+
+protected:
+    void resizeEvent(QResizeEvent* inEvent) override;
 
 private:
     CXBatchProcessorCntrlGUI* mPanel = nullptr;

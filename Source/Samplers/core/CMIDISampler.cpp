@@ -15,6 +15,18 @@ std::atomic<std::uint32_t> gTicksToWaitMidiMsg{600};
 void CMIDISampler::SetTicksToWaitMidiMsg(std::uint32_t inTicks) { gTicksToWaitMidiMsg = inTicks; }
 std::uint32_t CMIDISampler::GetTicksToWaitMidiMsg() { return gTicksToWaitMidiMsg; }
 
+OSStatus CMIDISampler::PortsChosen(const CMIDIInPort* inIn, const CMIDIOutPort* inOut, bool inNeedsInput)
+{
+    // A port without a device takes every message without complaint and
+    // hears nothing: a transfer over it would pass for a success or wait out
+    // its replies.
+    if (inOut == nullptr || inOut->GetEndpointUniqueID() == 0)
+        return kSamplerNoMidiPort;
+    if (inNeedsInput && (inIn == nullptr || inIn->GetEndpointUniqueID() == 0))
+        return kSamplerNoMidiPort;
+    return kStatusNoErr;
+}
+
 OSStatus CMIDISampler::Send(CMIDIOutPort* inPort, CMidiSystemCommonMsg& inMessage)
 {
     if (inPort == nullptr)

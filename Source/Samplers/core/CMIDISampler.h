@@ -15,11 +15,18 @@ class CMidiSystemCommonMsg;
 // Status codes of the MIDI protocols.
 constexpr OSStatus kSamplerNoReply = 10000;
 constexpr OSStatus kSamplerCancelled = 10002;
+// No device is chosen for a port the transfer needs: nothing would reach the
+// sampler, or nothing could come back from it.
+constexpr OSStatus kSamplerNoMidiPort = 10010;
 
 class CMIDISampler : public CSampler {
 public:
     virtual std::uint8_t IsUsingMidiHandshaking() const { return mUseHandshaking; }
     virtual void SetUseMidiHandshaking(std::uint8_t inFlag) { mUseHandshaking = inFlag; }
+
+    // 0 when the output port, and the input port when inNeedsInput, are
+    // connected to a device; kSamplerNoMidiPort otherwise.
+    static OSStatus PortsChosen(const CMIDIInPort* inIn, const CMIDIOutPort* inOut, bool inNeedsInput);
 
     static void SetTicksToWaitMidiMsg(std::uint32_t inTicks);
     static std::uint32_t GetTicksToWaitMidiMsg();

@@ -104,6 +104,8 @@ OSStatus CSDSSampler::TxDumps(CMIDIInPort* inIn, CMIDIOutPort* inOut, const std:
 {
     if (inOut == nullptr || (inIn == nullptr && mUseHandshaking != 0))
         return kStatusNilPointer;
+    if (const OSStatus ports = PortsChosen(inIn, inOut, mUseHandshaking != 0); ports != 0)
+        return ports;
     if (inDumps.empty())
         return kStatusBadArgument;
     // Every sample number sent must fit 14 bits.
@@ -282,6 +284,8 @@ OSStatus CSDSSampler::RxDump(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint16
 {
     if (inIn == nullptr || inOut == nullptr || outDump == nullptr)
         return kStatusNilPointer;
+    if (const OSStatus ports = PortsChosen(inIn, inOut, true); ports != 0)
+        return ports;
     if (inSampleNumber > CMidiSDSHeader::kMaxSampleNumber)
         return kBadSampleNumber;
     CMidiSDSHeader header;

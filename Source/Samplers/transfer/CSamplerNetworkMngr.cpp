@@ -32,6 +32,7 @@ std::int16_t CSamplerNetworkMngr::MidiMessageIndex(OSStatus inStatus)
     case kSamplerNoReply: return 1;
     case kSamplerCancelled: return 2;
     case CSDSSampler::kOutOfSequence: return 3;
+    case kSamplerNoMidiPort: return 12;
     default: return 0;
     }
 }
