@@ -7,7 +7,6 @@
 
 #include <sndfile.h>
 
-#include <cmath>
 
 #include <memory>
 #include <optional>
@@ -97,6 +96,7 @@ protected:
         mWords[1] = 32767;
         mWords[2] = 0;
         mWords[3] = -1;
+        mWords[4] = -32768;
         SF_INFO info{};
         info.samplerate = 44100;
         info.channels = 1;
@@ -197,10 +197,8 @@ TEST_F(SampleDumpFromTheMenuTest, SendReachesTheSamplerSampleBySample)
     EXPECT_EQ(header[19], 0x7F) << "no loop";
     EXPECT_EQ(mPeer->dumps[0].packets.size(), 8u) << "300 words in packets of 40";
     EXPECT_EQ(mPeer->badChecksums, 0);
-    // The Sample Dump words are the samples scaled by 32767, truncated.
-    std::vector<std::int16_t> expected;
-    for (const std::int16_t word : mWords)
-        expected.push_back(static_cast<std::int16_t>(std::trunc(word / 32768.0 * 32767.0)));
+    // The sampler receives the file's own words, the extremes included.
+    const std::vector<std::int16_t>& expected = mWords;
     std::vector<std::int16_t> words = Words16(mPeer->dumps[0].packets);
     ASSERT_GE(words.size(), expected.size());
     words.resize(expected.size());

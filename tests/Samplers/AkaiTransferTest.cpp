@@ -264,7 +264,7 @@ TEST_F(AkaiTransferTest, RecognisesTheS1100AndSendsHeaderAndLittleEndianBlocks)
         const Bytes& block = mTarget.rawBlocks[f / 8192];
         const std::size_t at = (f % 8192) * 2;
         const auto word = static_cast<std::int16_t>(block[at] | (block[at + 1] << 8));
-        EXPECT_EQ(word, static_cast<std::int16_t>(std::trunc(frames[f] * 32767.0))) << f;
+        EXPECT_EQ(word, static_cast<std::int16_t>(std::trunc(frames[f] * 32768.0))) << f;
     }
     EXPECT_EQ(mTarget.modes.back(), 0) << "back in MIDI operation";
 

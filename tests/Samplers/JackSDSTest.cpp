@@ -203,7 +203,7 @@ TEST(JackSDSTest, AnMMASamplerInPythonTakesAndServesADump)
         for (int i = 0; i < 100; ++i) {
             int word = -1;
             took >> word;
-            ASSERT_EQ(word - 32768, static_cast<int>(std::trunc(dump.samples[i] * 32767.0))) << i;
+            ASSERT_EQ(word - 32768, static_cast<int>(std::trunc(dump.samples[i] * 32768.0))) << i;
         }
 
         CSDSSampler::Dump received;

@@ -72,7 +72,7 @@ TEST_F(S760TransferTest, OpensRemoteModeThenSendsTheBlockAndSegments)
     EXPECT_EQ(last[8 + 2 * 784], 0);
     EXPECT_EQ(last[8 + 2 * 4607 + 1], 0) << "padded with zero words";
     for (std::size_t f = 0; f < 10000; f += 211) {
-        EXPECT_EQ(mTarget.TakenWord(f), static_cast<std::int16_t>(std::trunc(frames[f] * 32767.0))) << f;
+        EXPECT_EQ(mTarget.TakenWord(f), static_cast<std::int16_t>(std::trunc(frames[f] * 32768.0))) << f;
     }
 
     // Not enough room, and a rate outside the sampler's table: refused.

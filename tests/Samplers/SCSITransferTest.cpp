@@ -155,7 +155,7 @@ TEST_F(SMDITransferTest, SendsWholeFramesInNegotiatedPackets)
         const auto& packet = mTarget.packets[f / 2048];
         const std::size_t at = (f % 2048) * 2;
         const auto word = static_cast<std::int16_t>((packet[at] << 8) | packet[at + 1]);
-        EXPECT_EQ(word, static_cast<std::int16_t>(std::trunc(frames[f] * 32767.0))) << f;
+        EXPECT_EQ(word, static_cast<std::int16_t>(std::trunc(frames[f] * 32768.0))) << f;
     }
 
     // Nobody at the address: -10200 from the transport, not a silent success.

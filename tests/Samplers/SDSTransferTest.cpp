@@ -72,12 +72,13 @@ TEST(SDSMessageTest, NumbersChecksumsAndWords)
     packet.IMidiSDSPacket(127, 3);
     packet.IncRunningPacket();
     EXPECT_EQ(packet.GetRunningPacket(), 0);
-    // 0.0, -1.0, 1.0 and values beyond full scale (clamped, never wrapped).
+    // 0.0, -1.0 (the lowest word), 1.0 and values beyond full scale (clamped,
+    // never wrapped).
     const float samples[] = {0.0f, -1.0f, 1.0f, 1.5f, -7.0f};
     EXPECT_EQ(packet.SetDataPacket(samples, 5, 16), 0);
     const std::uint8_t* w = packet.Bytes() + 5;
-    EXPECT_EQ(Bytes(w, w + 15), (Bytes{0x40, 0x00, 0x00, 0x00, 0x00, 0x20, 0x7F, 0x7F, 0x60, 0x7F, 0x7F, 0x60, 0x00,
-                                       0x00, 0x20}));
+    EXPECT_EQ(Bytes(w, w + 15), (Bytes{0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0x7F, 0x60, 0x7F, 0x7F, 0x60, 0x00,
+                                       0x00, 0x00}));
     EXPECT_TRUE(packet.IsIntact());
     std::vector<float> many(50, 0.25f);
     EXPECT_EQ(packet.SetDataPacket(many.data(), 50, 16), CMidiSDSPacket::kTooManySamples);
@@ -100,7 +101,7 @@ TEST_F(SDSTransferTest, SendsTheExactHeaderAndChecksummedPackets)
     const CAudioLoop loop(10, 90, kLoopForward);
     ASSERT_EQ(file->SetAudioLoop(&loop), 0);
     CAudioSelection all(0, 0, 100);
-    // The words are trunc(x * 32767) of the samples the file gives.
+    // The words are the 16-bit words of the samples the file gives (x * 32768).
     float* buffers[1] = {frames.data()};
     unsigned long delivered = 0;
     ASSERT_EQ(file->ReadSync(buffers, 1, 100, &delivered, 0, 0, 1), 0);
@@ -118,7 +119,7 @@ TEST_F(SDSTransferTest, SendsTheExactHeaderAndChecksummedPackets)
         EXPECT_EQ(packets[p][4], p);
         for (int w = 0; w < 40; ++w) {
             const int at = p * 40 + w;
-            const int expected = at < 100 ? static_cast<int>(std::trunc(frames[at] * 32767.0)) : -0x8000;
+            const int expected = at < 100 ? static_cast<int>(std::trunc(frames[at] * 32768.0)) : -0x8000;
             if (at < 100)
                 EXPECT_EQ(Word16(packets[p], w), expected) << at;
             else
@@ -154,8 +155,8 @@ TEST_F(SDSTransferTest, StereoGoesAsTwoSamples)
     ASSERT_EQ(mPeer->dumps.size(), 2u);
     EXPECT_EQ(mPeer->dumps[0].header[4] | (mPeer->dumps[0].header[5] << 7), 16382);
     EXPECT_EQ(mPeer->dumps[1].header[4] | (mPeer->dumps[1].header[5] << 7), 16383);
-    EXPECT_EQ(Word16(mPeer->dumps[0].packets[0], 0), static_cast<int>(0.25 * 32767));
-    EXPECT_EQ(Word16(mPeer->dumps[1].packets[0], 0), static_cast<int>(-0.5 * 32767));
+    EXPECT_EQ(Word16(mPeer->dumps[0].packets[0], 0), static_cast<int>(0.25 * 32768));
+    EXPECT_EQ(Word16(mPeer->dumps[1].packets[0], 0), static_cast<int>(-0.5 * 32768));
 
     // Sample n + 1 must fit 14 bits too: refused before anything is sent.
     const std::size_t sent = mSent.size();

@@ -93,7 +93,7 @@ std::uint32_t CMidiRolandMsg::SetSamplesPacket(std::uint32_t inAddress, const fl
     std::uint8_t* bytes = Bytes();
     std::uint32_t at = 5u + AddressBytes();
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint16_t packed = PacketSample(SampleWords::FromFloatFull(inSamples[i]));
+        const std::uint16_t packed = PacketSample(SampleWords::FromFloat(inSamples[i]));
         bytes[at++] = static_cast<std::uint8_t>(packed >> 8);
         bytes[at++] = static_cast<std::uint8_t>(packed & 0xFF);
     }

@@ -26,7 +26,7 @@ public:
     void IncRunningPacket() { Bytes()[4] = static_cast<std::uint8_t>((Bytes()[4] + 1) & 0x7F); }
     // XOR of inCount bytes from inFirst, 8 bits.
     std::uint8_t SDSCheckSum(std::uint16_t inFirst, std::uint16_t inCount) const;
-    // Packs the samples (trunc(x * 32767) of x limited to -1 .. 1), zeroes the
+    // Packs the samples (their 16-bit words, see SampleWords), zeroes the
     // rest of the packet, writes checksum and F7. More samples than fit:
     // the packet is filled and 12019 returned.
     OSStatus SetDataPacket(const float* inSamples, std::uint32_t inCount, std::uint8_t inBits);

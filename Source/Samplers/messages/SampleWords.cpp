@@ -8,14 +8,6 @@ std::int16_t FromFloat(float inValue)
 {
     if (!(inValue == inValue))
         return 0;
-    const double limited = inValue > 1.0f ? 1.0 : (inValue < -1.0f ? -1.0 : static_cast<double>(inValue));
-    return static_cast<std::int16_t>(std::trunc(limited * 32767.0));
-}
-
-std::int16_t FromFloatFull(float inValue)
-{
-    if (!(inValue == inValue))
-        return 0;
     const double scaled = std::trunc(static_cast<double>(inValue) * 32768.0);
     if (scaled >= 32767.0)
         return 32767;
