@@ -148,10 +148,8 @@ void CAudioEffectBnk::ReadOldLayout(CXStream* inStream)
         name[0] = static_cast<unsigned char>(std::min<std::size_t>(name[0], CAudioEffectPrg::kMaxNameLength));
         unsigned int parameters = 0;
         *inStream >> parameters;
-        CAudioEffectPrg::RequireBytes(inStream, parameters, sizeof(float));
-        std::vector<float> values(parameters);
-        for (float& value : values)
-            *inStream >> value;
+        std::vector<float> values;
+        CAudioEffectPrg::ReadParameterValues(inStream, parameters, values);
         auto program = std::make_unique<CAudioEffectPrg>();
         program->Initialize(mEffectID, name, 0, static_cast<std::int32_t>(parameters), values.data());
         mPrograms.push_back(std::move(program));
@@ -198,10 +196,8 @@ OSStatus CAudioEffectBnk::LoadVST(CXStream* inStream)
             const std::int32_t parameters = header[6];
             unsigned char name[CAudioEffectPrg::kMaxNameLength + 1] = {0};
             CAudioEffectPrg::ReadNameField(inStream, name);
-            CAudioEffectPrg::RequireBytes(inStream, parameters, sizeof(float));
-            std::vector<float> values(static_cast<std::size_t>(parameters));
-            for (float& value : values)
-                *inStream >> value;
+            std::vector<float> values;
+            CAudioEffectPrg::ReadParameterValues(inStream, parameters, values);
             auto program = std::make_unique<CAudioEffectPrg>();
             program->Initialize(mEffectID, name, 0, parameters, values.data());
             mPrograms.push_back(std::move(program));

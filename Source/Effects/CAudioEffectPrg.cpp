@@ -1,6 +1,7 @@
 #include "CAudioEffectPrg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "CAudioEffect.h"
@@ -43,6 +44,18 @@ void CAudioEffectPrg::ReadCheckedBytes(CXStream* inStream, std::int32_t inLength
     RequireBytes(inStream, inLength, 1);
     outBytes.resize(static_cast<std::size_t>(inLength));
     inStream->ReadBlock(outBytes.data(), inLength);
+}
+
+void CAudioEffectPrg::ReadParameterValues(CXStream* inStream, std::int64_t inCount, std::vector<float>& outValues)
+{
+    RequireBytes(inStream, inCount, sizeof(float));
+    std::vector<float> values(static_cast<std::size_t>(inCount));
+    for (float& value : values) {
+        *inStream >> value;
+        if (!std::isfinite(value))
+            LException::Throw(kStatusFxBadRecord);
+    }
+    outValues = std::move(values);
 }
 
 void CAudioEffectPrg::WriteNameField(CXStream* inStream, ConstStringPtr inName)
@@ -218,12 +231,8 @@ void CAudioEffectPrg::ReadOldLayout(CXStream* inStream)
     *inStream >> count;
     if (chunk == 0) {
         mChunkFlag = 0;
-        if (count > 0) {
-            RequireBytes(inStream, count, sizeof(float));
-            mParameters.resize(static_cast<std::size_t>(count));
-            for (float& value : mParameters)
-                *inStream >> value;
-        }
+        if (count > 0)
+            ReadParameterValues(inStream, count, mParameters);
         mParameterCount = std::max(count, 0);
     } else {
         mChunkFlag = 1;
@@ -255,12 +264,8 @@ OSStatus CAudioEffectPrg::LoadVST(CXStream* inStream)
             ReadNameField(inStream, mName);
             if (count < 0)
                 return kStatusFxBadRecord;
-            if (count > 0) {
-                RequireBytes(inStream, count, sizeof(float));
-                mParameters.resize(static_cast<std::size_t>(count));
-                for (float& value : mParameters)
-                    *inStream >> value;
-            }
+            if (count > 0)
+                ReadParameterValues(inStream, count, mParameters);
             mParameterCount = count;
         } else {
             unsigned char ignored[kMaxNameLength + 1];

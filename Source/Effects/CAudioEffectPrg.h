@@ -78,6 +78,10 @@ public:
     static bool IsVSTRecordAt(CXStream* inStream);
     // inLength bytes (none for 0) into outBytes, checked against what is left.
     static void ReadCheckedBytes(CXStream* inStream, std::int32_t inLength, std::vector<std::uint8_t>& outBytes);
+    // inCount parameter values (none for 0) into outValues, checked against
+    // what is left; a value that is not a finite number throws
+    // kStatusFxBadRecord (an effect given it would spoil the audio).
+    static void ReadParameterValues(CXStream* inStream, std::int64_t inCount, std::vector<float>& outValues);
 
 private:
     void FreeData();

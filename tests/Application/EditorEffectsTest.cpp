@@ -5,14 +5,20 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
 #include <QCoreApplication>
 #include <QAbstractButton>
 #include <QDialog>
+#include <QMenu>
 
 #include "CAUPlugInManager.h"
 #include "CVSTPlugInManager.h"
@@ -29,6 +35,8 @@
 #include "CXEfxMixGUI.h"
 #include "CXEfxNormalizeToGUI.h"
 #include "CXEfxXFadeGUI.h"
+#include "CXAudioEffectPrgCntrlGUI.h"
+#include "CXMenuController.h"
 #include "CXOffLineEfxPlugDLG.h"
 #include "CXStandardSlider.h"
 #include "CXView.h"
@@ -358,6 +366,59 @@ TEST_F(EditorPlugInTest, AnLV2EffectFromItsMenuIsOneStepAndLeavesTheTimerWithIts
             ASSERT_NEAR(amplified.samples[f], mOriginal.samples[f] * gainFactor, 2 * kLSB) << f;
         }
     }
+}
+
+// A preset of the amplifier whose gain reads as infinity (1e9999), loaded
+// through the sheet's Presets and Banks menu: one alert, and the gain stays.
+TEST_F(EditorPlugInTest, AnLV2PresetWhoseValueIsNoFiniteNumberIsRefusedFromTheSheetsMenu)
+{
+    const std::uint32_t index = EffectIndex(IsAmplifier);
+    if (index == 0)
+        GTEST_SKIP() << "the LV2 example amplifier is not installed";
+    ASSERT_TRUE(mDocument->GetEditorWindow()->HandleCommand(6000 + static_cast<std::int32_t>(index) - 1));
+    CXOffLineEfxPlugDLG* sheet = OpenSheet();
+    ASSERT_NE(sheet, nullptr);
+    CXAEffxParamSliderGUI* gain = ParameterSlider(*sheet, 0);
+    ASSERT_NE(gain, nullptr);
+    gain->GetSlider()->BroadcastValue(0.75);
+    const std::string shown = gain->GetDisplayText();
+    ASSERT_NE(sheet->GetProgramControl(), nullptr);
+    CXMenuController* files = sheet->GetProgramControl()->GetFileMenu();
+    ASSERT_NE(files, nullptr);
+    ASSERT_NE(files->GetMacMenuH(), nullptr);
+    const QList<QAction*> items = files->GetMacMenuH()->actions();
+    ASSERT_GE(items.size(), 2); // Load Preset..., Save Preset...
+
+    const std::string path = Path("gain.prg");
+    mDialogs.QueuePutFile({true, path, false});
+    items[1]->trigger();
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The record: tag, three words of the plug-in, version, text length, text.
+    ASSERT_GT(bytes.size(), 24u);
+    std::string text = bytes.substr(24);
+    const std::size_t value = text.find("pset:value ");
+    ASSERT_NE(value, std::string::npos);
+    const std::size_t from = value + 11;
+    const std::size_t to = text.find_first_of(" \n\t;]", from);
+    ASSERT_NE(to, std::string::npos);
+    text.replace(from, to - from, "1e9999");
+    bytes.resize(20);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<char>((text.size() >> shift) & 0xFFu));
+    bytes += text;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    const std::size_t alerts = mAlerts.GetCount();
+    mDialogs.QueueChooseFile(path);
+    items[0]->trigger();
+    EXPECT_EQ(mAlerts.GetCount(), alerts + 1);
+    EXPECT_EQ(gain->GetDisplayText(), shown);
+    sheet->ProcessCommand(kCmdDialogCancel);
+    QCoreApplication::processEvents();
 }
 
 // The same amplifier (one input, one output) on a stereo file, chosen as its

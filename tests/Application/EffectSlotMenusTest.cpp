@@ -6,11 +6,16 @@
 #include "AppTestSupport.h"
 #include "ActiveEditorTestSupport.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QToolButton>
 
+#include "CAudioEffect.h"
 #include "CAudioEffectControl.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorManager.h"
@@ -121,6 +126,61 @@ TEST_F(EffectSlotMenusTest, TheSlotMenuSavesAndLoadsTheEffectsPresetsAndBanks)
         mDialogs.QueueChooseFile("");
         Pick(*strip, c.loadItem);
         EXPECT_EQ(ProgramName(*slot, 1), "Kept");
+    }
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
+// A preset or bank with a value that is no number (a NaN in place of the
+// first value) is refused from the slot menu with one alert: the effect keeps
+// its values and its program, so it cannot turn the audio into noise or
+// silence.
+TEST_F(EffectSlotMenusTest, APresetOrBankHoldingNoNumberIsRefusedAndTheSlotKeepsItsValues)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXSerialMixerEffCompGUI* strip = MasterStrip(1);
+    ASSERT_NE(strip, nullptr);
+    CXAudioEffectControlGUI* panel = strip->GetAEControlGUI();
+    panel->GetEffectsMenu()->ItemAction(kDelayItem)->trigger();
+    CAudioEffectControl* slot = panel->GetSlot();
+    ASSERT_TRUE(slot->IsAudioEffectLoaded());
+    CAudioEffect* effect = slot->GetAudioEffect();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_GE(effect->GetNumOfParameters(), 1u);
+
+    struct Case {
+        std::int16_t saveItem, loadItem;
+        const char* file;
+        std::size_t firstValue; // where the first program's values begin
+    };
+    const Case cases[] = {
+        {CXSerialMixerEffCompGUI::kItemSavePreset, CXSerialMixerEffCompGUI::kItemLoadPreset, "nan.prg", 56},
+        {CXSerialMixerEffCompGUI::kItemSaveBank, CXSerialMixerEffCompGUI::kItemLoadBank, "nan.bnk", 156 + 56},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = fs::path(Home()) / c.file;
+        mDialogs.QueuePutFile({true, file.string(), false});
+        Pick(*strip, c.saveItem);
+        ASSERT_TRUE(fs::exists(file));
+        std::string bytes;
+        {
+            std::ifstream in(file, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GE(bytes.size(), c.firstValue + 4);
+        const char nan[4] = {'\x7f', '\xc0', 0, 0};
+        bytes.replace(c.firstValue, 4, nan, 4);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+        const float before = effect->GetParameterValue(0);
+        const std::uint32_t program = slot->GetCurrentProgram();
+        const std::size_t alerts = mAlerts.GetCount();
+        mDialogs.QueueChooseFile(file.string());
+        Pick(*strip, c.loadItem);
+        EXPECT_EQ(mAlerts.GetCount(), alerts + 1);
+        EXPECT_EQ(effect->GetParameterValue(0), before);
+        EXPECT_EQ(slot->GetCurrentProgram(), program);
     }
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }

@@ -18,6 +18,7 @@
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
+#include "CEditParameters.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CEfxXFadeLoop.h"
@@ -32,6 +33,15 @@
 #include "EditorSheetRecords.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxInOutGainGUI.h"
+#include "CXEfx7BandsEQGUI.h"
+#include "CXEfxChorusGUI.h"
+#include "CXEfxDelayWFbkGUI.h"
+#include "CXEfxDualDelayWFbkGUI.h"
+#include "CXEfxMultiTapDelayWFbkGUI.h"
+#include "CXEfxParametricFilterGUI.h"
+#include "CXEfxReverbGUI.h"
+#include "CXEfxStereoizerGUI.h"
+#include "CXEfxSVFilterGUI.h"
 #include "CXMenuController.h"
 #include "CXEfxNormalizeToGUI.h"
 #include "CXEfxXPasteGUI.h"
@@ -207,23 +217,87 @@ TEST_F(OffLineProcessingTest, NormalizeToShowsTheMeasuredPeakAndReachesTheChosen
         ASSERT_EQ(normalised.samples[i], mOriginal.samples[i]) << i / 2;
 }
 
-TEST_F(OffLineProcessingTest, AnEffectWithoutPanelShowsOneControlPerParameter)
+// The items of the Effects and Filters menus open the sheet with the effect's
+// own panel (the one its insert window shows), bound to the effect the sheet
+// applies; Cancel leaves the file as it was.
+TEST_F(OffLineProcessingTest, TheEffectsAndFiltersItemsOpenTheEffectsOwnPanels)
 {
+    struct Case {
+        std::int32_t command;
+        OSType panel;
+    };
+    const Case cases[] = {
+        {EditorCmd::kChorus, CXEfxChorusGUI::kKind},
+        {EditorCmd::kStereoizer, CXEfxStereoizerGUI::kKind},
+        {EditorCmd::kFeedbackDelay, CXEfxDelayWFbkGUI::kKind},
+        {EditorCmd::kDualDelay, CXEfxDualDelayWFbkGUI::kKind},
+        {EditorCmd::kMultiTapDelay, CXEfxMultiTapDelayWFbkGUI::kKind},
+        {EditorCmd::kReverb, CXEfxReverbGUI::kKind},
+        {EditorCmd::kReverb2, CXEfxReverbGUI::kKind},
+        {EditorCmd::kLowPassFilter, CXEfxSVFilterGUI::kKind},
+        {EditorCmd::kHighPassFilter, CXEfxSVFilterGUI::kKind},
+        {EditorCmd::kBandPassFilter, CXEfxSVFilterGUI::kKind},
+        {EditorCmd::kBandPassFilter2, CXEfxSVFilterGUI::kKind},
+        {EditorCmd::kBandRejectFilter, CXEfxSVFilterGUI::kKind},
+        {EditorCmd::kParametricFilter, CXEfxParametricFilterGUI::kKind},
+        {EditorCmd::kGraphicEQ, CXEfx7BandsEQGUI::kKind},
+    };
     Select(1000, 5000);
-    ASSERT_TRUE(mDocument->ObeyCommand(3551, nullptr)); // the resonant low-pass
-    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
-    ASSERT_NE(sheet, nullptr);
-    auto* view = OpenPanel<CXAUPlugInNoEditorGUI>();
-    ASSERT_NE(view, nullptr);
-    ASSERT_FALSE(view->GetParameterViews().empty());
-    auto* first = dynamic_cast<CXAEffxParamSliderGUI*>(view->GetParameterViews()[0]);
-    ASSERT_NE(first, nullptr);
-    const std::string before = first->GetDisplayText();
-    Move(first->GetSlider(), first->GetSlider()->GetSliderNormValue() < 0.5 ? 1.0 : 0.0);
-    EXPECT_NE(first->GetDisplayText(), before) << "the display follows the effect";
-    sheet->ProcessCommand(kCmdDialogCancel);
-    QCoreApplication::processEvents();
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.command);
+        ASSERT_TRUE(mDocument->GetEditorWindow()->HandleCommand(item.command));
+        auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+        ASSERT_NE(sheet, nullptr);
+        CXAudioEffectGUI* panel = sheet->GetAudioEffectGUI();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetKind(), item.panel);
+        EXPECT_EQ(panel->GetEffect(), sheet->GetMessage().prms->mEffect);
+        EXPECT_TRUE(panel->isVisibleTo(sheet->GetHost()));
+        sheet->ProcessCommand(kCmdDialogCancel);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(Saved("untouched.wav").samples, mOriginal.samples);
+}
+
+// The low-pass through its panel: its cut-off chosen on the panel's slider
+// is the one applied (a 440 Hz tone loses most of its level under a 20 Hz
+// cut-off and keeps it under a 7500 Hz one), in one step that Undo takes
+// back to the very samples.
+TEST_F(OffLineProcessingTest, TheLowPassPanelsCutOffIsTheOneApplied)
+{
+    Select(20000, 60000);
+    struct Case {
+        double hertz;
+        double lowest;
+        double highest;
+    };
+    for (const Case item : {Case{20.0, 0.0, 0.1}, Case{7500.0, 0.9, 1.1}}) {
+        SCOPED_TRACE(item.hertz);
+        ASSERT_TRUE(mDocument->GetEditorWindow()->HandleCommand(EditorCmd::kLowPassFilter));
+        auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+        ASSERT_NE(sheet, nullptr);
+        auto* panel = OpenPanel<CXEfxSVFilterGUI>();
+        ASSERT_NE(panel, nullptr);
+        CXStandardSlider* cutOff = panel->GetSlider(CXEfxSVFilterGUI::kCutOff);
+        ASSERT_NE(cutOff, nullptr);
+        Move(cutOff, cutOff->ConvertTableValue(item.hertz));
+        EXPECT_NEAR(sheet->GetMessage().prms->mEffect->GetParameterValue(0), item.hertz, 0.5);
+        sheet->ProcessCommand(kCmdDialogOK);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(UndoText(), "Undo Digital Filter");
+        const SoundData filtered = Saved("filtered.wav");
+        ASSERT_EQ(filtered.samples.size(), mOriginal.samples.size());
+        // Past the filter's settling at the start of the range.
+        const double ratio = Rms(filtered, 40000, 60000) / Rms(mOriginal, 40000, 60000);
+        EXPECT_GE(ratio, item.lowest);
+        EXPECT_LE(ratio, item.highest);
+        for (std::size_t frame = 0; frame < 20000; ++frame)
+            ASSERT_EQ(filtered.samples[2 * frame], mOriginal.samples[2 * frame]) << frame;
+        ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
+        EXPECT_EQ(Saved("undone.wav").samples, mOriginal.samples);
+    }
 }
 
 TEST_F(OffLineProcessingTest, SilenceAndResamplingSheetsAnswerTheDocument)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -202,8 +203,9 @@ TEST_F(EffectPresetFilesTest, ProgramControlHoldsItsEffectAndTellsItsViews)
 
 namespace {
 
-// A preset or a bank that is cut short, or saved by another effect: the
-// effect keeps every value and its program, and the user is told once.
+// A preset or a bank that is cut short, saved by another effect or holding a
+// value that is no number: the effect keeps every value and its program, and
+// the user is told once.
 TEST_F(EffectPresetFilesTest, TruncatedOrForeignPresetsAndBanksLeaveTheEffectAsItWasWithAnAlert)
 {
     TestEffect other(TypeCode("Othr"), 2, 3);
@@ -222,12 +224,26 @@ TEST_F(EffectPresetFilesTest, TruncatedOrForeignPresetsAndBanksLeaveTheEffectAsI
     cut("own.prg", "values.prg", Bytes(PathOf("own.prg")).size() - 2);
     cut("own.bnk", "header.bnk", 10);
     cut("own.bnk", "programs.bnk", Bytes(PathOf("own.bnk")).size() - 2);
+    // A value that is no number (NaN, infinity) in place of the second one:
+    // at the values of a program, at those of a bank's first program.
+    auto spoil = [this](const char* inFrom, const char* inTo, std::size_t inValues, std::uint32_t inBits) {
+        std::vector<char> bytes = Bytes(PathOf(inFrom));
+        const std::size_t at = inValues + 4;
+        ASSERT_GE(bytes.size(), at + 4);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(inBits >> (24 - 8 * i));
+        std::ofstream(PathOf(inTo), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    spoil("own.prg", "nan.prg", 56, 0x7fc00000u);
+    spoil("own.prg", "infinite.prg", 56, 0xff800000u);
+    spoil("own.bnk", "nan.bnk", 156 + 56, 0x7fc00000u);
 
     const struct {
         const char* file;
         bool bank;
-    } cases[] = {{"other.prg", false}, {"header.prg", false}, {"values.prg", false},
-                 {"other.bnk", true},  {"header.bnk", true},  {"programs.bnk", true}};
+    } cases[] = {{"other.prg", false},    {"header.prg", false},   {"values.prg", false}, {"nan.prg", false},
+                 {"infinite.prg", false}, {"other.bnk", true},     {"header.bnk", true},  {"programs.bnk", true},
+                 {"nan.bnk", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         TestEffect effect(TypeCode("Tst1"), 2, 3);

@@ -161,6 +161,10 @@ TEST(LV2State, AFailedRestoreLeavesTheStateAsItWas)
         {"two presets",
          withText("<urn:x> a pset:Preset ; lv2:appliesTo <" + std::string(kDelay) + "> . <urn:y> a pset:Preset ."),
          kStatusBadArgument},
+        {"a value that is no finite number",
+         withText("<urn:x> a pset:Preset ; lv2:appliesTo <" + std::string(kDelay) +
+                  "> ; lv2:port [ lv2:symbol \"l_delay\" ; pset:value 1e9999 ] ."),
+         kStatusBadArgument},
         {"a name without a scheme",
          withText("<urn:x> a pset:Preset ; lv2:appliesTo <" + std::string(kDelay) + "> ; rdfs:seeAlso <x.ttl> ."),
          kStatusBadArgument},

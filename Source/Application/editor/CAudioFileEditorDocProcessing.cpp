@@ -50,6 +50,7 @@
 #include "CNumericalUtilities.h"
 #include "CXAUPlugInEditorGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
+#include "CXEffectViewClasses.h"
 #include "CXEfxFadeInGUI.h"
 #include "CXEfxFadeInOutGUI.h"
 #include "CXEfxFadeOutGUI.h"
@@ -117,6 +118,8 @@ OSStatus MakeBuiltInPlan(std::int32_t inID, CAudioSample& inSample, const CAudio
                                               "Digital Filter", "Digital Filter", "Stereoizer", "Delay",
                                               "Delay", "Delay", "Reverb"};
         outPlan.title = kTitles[inID - 6];
+        // Each of these effects has a panel of its own, as in its insert window.
+        CXEffectViewClasses::BuiltInPanel(inID, &outPlan.view);
         return CBuiltInEffectTable::Create(inID, rate, &outPlan.effect);
     }
     CEfxInOutGain* gain = nullptr;

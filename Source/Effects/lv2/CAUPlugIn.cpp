@@ -747,6 +747,30 @@ OSStatus CAUPlugIn::SetStateText(const std::string& inText)
         lilv_state_free(state);
         return kStatusBadArgument;
     }
+    // A port value that is not a finite number is refused before any port
+    // takes a value: the plug-in would turn the audio into noise or silence.
+    bool finite = true;
+    lilv_state_emit_port_values(
+        state,
+        [](const char*, void* inFinite, const void* inValue, std::uint32_t inSize, std::uint32_t inType) {
+            const CLV2World::URIDs& urids = CLV2World::Get().GetURIDs();
+            double value = 0.0;
+            if (inValue != nullptr && inType == urids.atomFloat && inSize == sizeof(float)) {
+                float single = 0.0f;
+                std::memcpy(&single, inValue, sizeof(float));
+                value = single;
+            } else if (inValue != nullptr && inType == CLV2World::Get().Map(LV2_ATOM__Double) &&
+                       inSize == sizeof(double)) {
+                std::memcpy(&value, inValue, sizeof(double));
+            }
+            if (!std::isfinite(value))
+                *static_cast<bool*>(inFinite) = false;
+        },
+        &finite);
+    if (!finite) {
+        lilv_state_free(state);
+        return kStatusBadArgument;
+    }
     {
         StLockableLocker lock(*this);
         RestoreState(state);

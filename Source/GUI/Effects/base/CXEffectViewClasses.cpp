@@ -41,6 +41,52 @@
 #include "CXViewRegistry.h"
 #include "StatusCodes.h"
 
+namespace {
+
+// The panels of the program's own effects, by effect number.
+struct BuiltInPanelRow {
+    std::int32_t effectID;
+    OSType kind;
+    std::int32_t viewID;
+    const char* window;
+};
+constexpr BuiltInPanelRow kBuiltInPanels[] = {
+    {6, CXEfxParametricFilterGUI::kKind, CXEfxParametricFilterGUI::kViewID, CXEfxParametricFilterGUI::kWindowName},
+    {7, CXEfx7BandsEQGUI::kKind, CXEfx7BandsEQGUI::kViewID, CXEfx7BandsEQGUI::kWindowName},
+    {8, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
+    {9, CXEfxChorusGUI::kKind, CXEfxChorusGUI::kViewID, CXEfxChorusGUI::kWindowName},
+    {11, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {12, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {13, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {14, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {15, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
+    {16, CXEfxStereoizerGUI::kKind, CXEfxStereoizerGUI::kViewID, CXEfxStereoizerGUI::kWindowName},
+    {17, CXEfxDelayWFbkGUI::kKind, CXEfxDelayWFbkGUI::kViewID, CXEfxDelayWFbkGUI::kWindowName},
+    {18, CXEfxDualDelayWFbkGUI::kKind, CXEfxDualDelayWFbkGUI::kViewID, CXEfxDualDelayWFbkGUI::kWindowName},
+    {19, CXEfxMultiTapDelayWFbkGUI::kKind, CXEfxMultiTapDelayWFbkGUI::kViewID, CXEfxMultiTapDelayWFbkGUI::kWindowName},
+    {20, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
+    {37, CXEfxSendGUI::kKind, CXEfxSendGUI::kViewID, CXEfxSendGUI::kWindowName},
+    {38, CXEfxSendGUI::kKind, CXEfxSendGUI::kViewID, CXEfxSendGUI::kWindowName},
+};
+
+} // namespace
+
+bool CXEffectViewClasses::BuiltInPanel(std::int32_t inEffectID, CXViewNibInfoID* outView)
+{
+    for (const BuiltInPanelRow& row : kBuiltInPanels) {
+        if (row.effectID != inEffectID)
+            continue;
+        if (outView != nullptr) {
+            outView->kind = row.kind;
+            outView->id = row.viewID;
+            outView->window = row.window;
+            outView->file = "Effx";
+        }
+        return true;
+    }
+    return false;
+}
+
 void CXEffectViewClasses::RegisterAll()
 {
     CXViewRegistry::RegisterClass<CXEfxFadeInOutGUI>();

@@ -5,16 +5,6 @@
 #include "CAudioEffect.h"
 #include "CAudioEffectControl.h"
 #include "CXEffectViewClasses.h"
-#include "CXEfx7BandsEQGUI.h"
-#include "CXEfxChorusGUI.h"
-#include "CXEfxDelayWFbkGUI.h"
-#include "CXEfxDualDelayWFbkGUI.h"
-#include "CXEfxMultiTapDelayWFbkGUI.h"
-#include "CXEfxParametricFilterGUI.h"
-#include "CXEfxReverbGUI.h"
-#include "CXEfxSendGUI.h"
-#include "CXEfxStereoizerGUI.h"
-#include "CXEfxSVFilterGUI.h"
 #include "CXViewNibInfoID.h"
 #include "CXAUPlugInNoEditorGUI.h"
 #include "CXAudioEffectGUI.h"
@@ -26,45 +16,12 @@ namespace {
 constexpr int kGenericWidth = 420;
 constexpr int kMinimumHeight = 40;
 
-// The panels of the program's own effects, by effect number.
-struct BuiltInPanel {
-    std::int32_t effectID;
-    OSType kind;
-    std::int32_t viewID;
-    const char* window;
-};
-constexpr BuiltInPanel kBuiltInPanels[] = {
-    {6, CXEfxParametricFilterGUI::kKind, CXEfxParametricFilterGUI::kViewID, CXEfxParametricFilterGUI::kWindowName},
-    {8, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
-    {7, CXEfx7BandsEQGUI::kKind, CXEfx7BandsEQGUI::kViewID, CXEfx7BandsEQGUI::kWindowName},
-    {9, CXEfxChorusGUI::kKind, CXEfxChorusGUI::kViewID, CXEfxChorusGUI::kWindowName},
-    {11, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
-    {12, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
-    {13, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
-    {14, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
-    {15, CXEfxSVFilterGUI::kKind, CXEfxSVFilterGUI::kViewID, CXEfxSVFilterGUI::kWindowName},
-    {16, CXEfxStereoizerGUI::kKind, CXEfxStereoizerGUI::kViewID, CXEfxStereoizerGUI::kWindowName},
-    {17, CXEfxDelayWFbkGUI::kKind, CXEfxDelayWFbkGUI::kViewID, CXEfxDelayWFbkGUI::kWindowName},
-    {18, CXEfxDualDelayWFbkGUI::kKind, CXEfxDualDelayWFbkGUI::kViewID, CXEfxDualDelayWFbkGUI::kWindowName},
-    {19, CXEfxMultiTapDelayWFbkGUI::kKind, CXEfxMultiTapDelayWFbkGUI::kViewID, CXEfxMultiTapDelayWFbkGUI::kWindowName},
-    {20, CXEfxReverbGUI::kKind, CXEfxReverbGUI::kViewID, CXEfxReverbGUI::kWindowName},
-    {37, CXEfxSendGUI::kKind, CXEfxSendGUI::kViewID, CXEfxSendGUI::kWindowName},
-    {38, CXEfxSendGUI::kKind, CXEfxSendGUI::kViewID, CXEfxSendGUI::kWindowName},
-};
-
 CXAudioEffectGUI* LoadBuiltInPanel(std::int32_t inEffectID, QWidget* inParent)
 {
-    for (const BuiltInPanel& panel : kBuiltInPanels) {
-        if (panel.effectID != inEffectID)
-            continue;
-        CXViewNibInfoID view;
-        view.kind = panel.kind;
-        view.id = panel.viewID;
-        view.window = panel.window;
-        view.file = "Effx";
-        return CXEffectViewClasses::LoadEffectView(view, inParent, nullptr);
-    }
-    return nullptr;
+    CXViewNibInfoID view;
+    if (!CXEffectViewClasses::BuiltInPanel(inEffectID, &view))
+        return nullptr;
+    return CXEffectViewClasses::LoadEffectView(view, inParent, nullptr);
 }
 
 } // namespace
