@@ -269,6 +269,11 @@ OSStatus CAudioRecorder::DoRec()
 {
     if (mAudioFile == nullptr)
         return kStatusNoRecordingFile;
+    // A new take goes on after the takes the file holds already, never over
+    // them (the writing position is back at 0 once a take has ended).
+    if (GetRequestedPlayingState() != kPlayStateRecording && mAudioFile->GetCurrentWritingPosition() == 0 &&
+        mAudioFile->GetNumOfFrames() > 0)
+        mAudioFile->SetCurrentWritingPosition(mAudioFile->GetNumOfFrames());
     mLostFrames.store(0);
     mLastWriteStatus.store(0);
     mReportedLost = 0;

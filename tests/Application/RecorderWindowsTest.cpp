@@ -258,6 +258,55 @@ TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
     }
 }
 
+// Rec after Stop goes on in the same file: the second take follows the first
+// (before, it was written over the first take from the file's start), the
+// display counts the whole file, and a marker of the second take points at
+// its place in the file.
+TEST_F(RecorderWindowsTest, ASecondTakeFollowsTheFirstInTheFile)
+{
+    CAudioInputRecorderDoc* document = OpenInputRecorder();
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    CAudioInputRecorder* recorder = document->GetInputRecorder();
+    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
+    CXAudioRecorderGUI* display = window->GetDisplay();
+    ASSERT_NE(transport, nullptr);
+    ASSERT_NE(display, nullptr);
+    const std::string path = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+    // The device goes on with the tone where it stopped: the two takes
+    // together are the tone from its start.
+    const std::vector<float> tone = Tone(50 * kFrames);
+    Click(transport->GetRecordButton());
+    Run(tone, 30, recorder);
+    Click(transport->GetStopButton());
+    recorder->DoTimePoll(nullptr);
+    EXPECT_EQ(display->GetTotalTimeField()->GetValue(), 300);
+
+    Click(transport->GetRecordButton());
+    Run(tone, 10, recorder);
+    Click(transport->GetMarkerButton());
+    Run(tone, 10, recorder);
+    EXPECT_EQ(display->GetTotalTimeField()->GetValue(), 500);
+    Click(transport->GetStopButton());
+    recorder->DoTimePoll(nullptr);
+    EXPECT_EQ(display->GetTotalTimeField()->GetValue(), 500);
+    EXPECT_EQ(recorder->GetAudioFile()->GetNumOfFrames(), 50 * kFrames);
+
+    Click(window->GetRootControl()->findChild<QPushButton*>("ok"));
+    QCoreApplication::processEvents();
+    AifcRead read;
+    ASSERT_TRUE(ReadWithAifc(path, mDir, read));
+    ASSERT_EQ(read.samples.size(), tone.size());
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        ASSERT_NEAR(read.samples[i], tone[i] * 32768.0, 1.0) << i;
+    CAudioFileEditorDoc* editor = Open(path);
+    ASSERT_NE(editor, nullptr);
+    CAudioSample* sample = editor->GetAudioSample();
+    ASSERT_EQ(sample->GetNumOfGenericMarkers(), 1u);
+    EXPECT_EQ(sample->GetGenericMarkerAtIndex(1)->GetPosition(), 40 * kFrames);
+}
+
 TEST_F(RecorderWindowsTest, AMissingRecordingFolderIsAlertedAndGivesNoRecorder)
 {
     fs::remove_all(mRecordings);
