@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -217,7 +218,7 @@ TEST_F(RecorderWindowsTest, ClosingTheWindowMidTakeLeavesAWholeFileAndAnEmptyTak
 
 // New File lets go of the take just recorded, stopped first or still
 // running: the take stays on disk whole, and the next one goes into the file
-// the user chose.
+// the user chose, which the display then names.
 TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
 {
     CAudioInputRecorderDoc* document = OpenInputRecorder();
@@ -247,6 +248,7 @@ TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
         mDialogs.QueuePutFile({true, next, false});
         Click(window->GetDisplay()->GetNewFileButton());
         EXPECT_EQ(recorder->GetAudioFile()->GetFullPathName().GetUTF8(), next);
+        EXPECT_EQ(window->GetDisplay()->GetPathText()->GetDescriptor(), next);
         ASSERT_TRUE(fs::exists(take));
         AifcRead read;
         ASSERT_TRUE(ReadWithAifc(take, mDir, read));
@@ -305,6 +307,50 @@ TEST_F(RecorderWindowsTest, ASecondTakeFollowsTheFirstInTheFile)
     CAudioSample* sample = editor->GetAudioSample();
     ASSERT_EQ(sample->GetNumOfGenericMarkers(), 1u);
     EXPECT_EQ(sample->GetGenericMarkerAtIndex(1)->GetPosition(), 40 * kFrames);
+}
+
+// Next File stops the take and goes on in a fresh file of the recordings
+// folder, without asking (before, it only stopped): the take stays on disk
+// whole and the next one goes into the new file.
+TEST_F(RecorderWindowsTest, NextFileKeepsTheTakeAndRecordsOnInAFreshFile)
+{
+    CAudioInputRecorderDoc* document = OpenInputRecorder();
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    CAudioInputRecorder* recorder = document->GetInputRecorder();
+    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
+    CXAudioRecorderGUI* display = window->GetDisplay();
+    ASSERT_NE(transport, nullptr);
+    ASSERT_NE(display, nullptr);
+    const std::vector<float> tone = Tone(50 * kFrames);
+    const std::string first = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+    Click(transport->GetRecordButton());
+    Run(tone, 30, recorder);
+    mDialogs.ClearAsked();
+    Click(display->GetStopToNextFileButton());
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
+    ASSERT_NE(recorder->GetAudioFile(), nullptr);
+    const std::string second = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(fs::path(second).parent_path(), fs::path(first).parent_path());
+    EXPECT_EQ(display->GetPathText()->GetDescriptor(), second);
+    EXPECT_EQ(recorder->GetAudioFile()->GetNumOfFrames(), 0u);
+    EXPECT_EQ(transport->GetRecordButton()->GetValue(), 0);
+
+    Click(transport->GetRecordButton());
+    Run(tone, 20, recorder);
+    Click(window->GetRootControl()->findChild<QPushButton*>("ok"));
+    QCoreApplication::processEvents();
+    for (const auto& [path, from, frames] : {std::tuple{first, std::size_t{0}, 30 * kFrames},
+                                             std::tuple{second, std::size_t{30 * kFrames}, 20 * kFrames}}) {
+        SCOPED_TRACE(path);
+        AifcRead read;
+        ASSERT_TRUE(ReadWithAifc(path, mDir, read));
+        ASSERT_EQ(read.samples.size(), 2u * frames);
+        for (std::size_t i = 0; i < read.samples.size(); ++i)
+            ASSERT_NEAR(read.samples[i], tone[2 * from + i] * 32768.0, 1.0) << i;
+    }
 }
 
 TEST_F(RecorderWindowsTest, AMissingRecordingFolderIsAlertedAndGivesNoRecorder)
