@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <tuple>
 
@@ -29,6 +30,7 @@
 #include "CXDialogWindow.h"
 #include "CXMultiEditNumCntrl.h"
 #include "CXTextControl.h"
+#include "CXView.h"
 #include "GeneratorDocumentTestSupport.h"
 
 namespace {
@@ -404,6 +406,80 @@ TEST_F(RecorderWindowsTest, AWindowWithoutDocumentTakesOKAndDoesNothingElse)
     // Without a recorder nothing is built.
     EXPECT_EQ(master.Initialize(nullptr), kErrNilPointer);
     EXPECT_EQ(input.Initialize(nullptr), kErrNilPointer);
+}
+
+
+// The live input and recorder windows follow the window the user resizes:
+// the content fills the window below its menu bar, the meters grow with its
+// height, the recorder display widens with it, OK keeps to the bottom-right
+// corner, and no views that stood apart come to overlap (before, the content
+// kept the size the window opened with: a larger window showed an empty band
+// beside and below it).
+TEST_F(RecorderWindowsTest, TheWindowsContentFollowsTheWindowTheUserResized)
+{
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        bool hasDisplay;
+    };
+    for (const Case& c : {Case{"live input", kAGMgrCmdOpenLiveInput, false},
+                          Case{"input recorder", kAGMgrCmdOpenInputRecorder, true},
+                          Case{"master output recorder", kAGMgrCmdOpenMasterOutRecorder, true}}) {
+        SCOPED_TRACE(c.name);
+        auto* document = OpenDocument<CAudioGeneratorDoc>(c.command);
+        ASSERT_NE(document, nullptr);
+        CXWindow* window = document->GetDocWindow();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QCoreApplication::processEvents();
+        QWidget* root = window->GetRootControl();
+        ASSERT_NE(root, nullptr);
+        const auto shown = [&] {
+            std::vector<QWidget*> views;
+            for (QWidget* view : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (view->isVisibleTo(window))
+                    views.push_back(view);
+            return views;
+        };
+        std::map<QWidget*, QRect> before;
+        for (QWidget* view : shown())
+            before[view] = view->geometry();
+        QWidget* meter = CXView::FindHIViewByID(root, {TypeCode("Vmtr"), 10150});
+        QWidget* ok = root->findChild<QPushButton*>("ok");
+        QWidget* display = c.hasDisplay ? root->findChild<QWidget*>("displayBack") : nullptr;
+        ASSERT_NE(meter, nullptr);
+        ASSERT_EQ(display != nullptr, c.hasDisplay);
+        const int meterHeight = meter->height();
+        const int displayWidth = display != nullptr ? display->width() : 0;
+        const QPoint okFromCorner = ok != nullptr ? root->rect().bottomRight() - ok->geometry().bottomRight() : QPoint();
+
+        const QSize opened = window->size();
+        window->resize(opened + QSize(240, 60));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->size(), opened + QSize(240, 60));
+        EXPECT_EQ(root->size(), window->size() - QSize(0, window->GetMenuBarHeight()));
+        EXPECT_EQ(meter->height(), meterHeight + 60);
+        if (display != nullptr) {
+            EXPECT_EQ(display->width(), displayWidth + 240);
+        }
+        if (ok != nullptr) {
+            EXPECT_EQ(root->rect().bottomRight() - ok->geometry().bottomRight(), okFromCorner);
+        }
+        const std::vector<QWidget*> views = shown();
+        for (QWidget* view : views) {
+            EXPECT_TRUE(root->rect().contains(view->geometry())) << view->objectName().toStdString();
+            for (QWidget* other : views) {
+                if (view < other && before.count(view) != 0 && before.count(other) != 0 &&
+                    !before[view].intersects(before[other])) {
+                    EXPECT_FALSE(view->geometry().intersects(other->geometry()))
+                        << view->objectName().toStdString() << " and " << other->objectName().toStdString();
+                }
+            }
+        }
+        window->resize(opened);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(meter->height(), meterHeight);
+    }
 }
 
 } // namespace
