@@ -231,6 +231,9 @@ public:
     // 0 here; the streaming subclass keeps a writing position.
     virtual unsigned long GetCurrentWritingPosition() { return 0; }
     virtual void ResetCurrentWritingPosition() {}
+    // The next asynchronous write of a file whose writing position is at 0
+    // goes to inFrame (after the frames a recording file holds already).
+    virtual void SetCurrentWritingPosition(unsigned long) {}
 
     // ---- Overview -----------------------------------------------------------------------------
     virtual bool HasGraphicOverview();

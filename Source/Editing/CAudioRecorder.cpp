@@ -269,6 +269,11 @@ OSStatus CAudioRecorder::DoRec()
 {
     if (mAudioFile == nullptr)
         return kStatusNoRecordingFile;
+    // A new take goes on after the takes the file holds already, never over
+    // them (the writing position is back at 0 once a take has ended).
+    if (GetRequestedPlayingState() != kPlayStateRecording && mAudioFile->GetCurrentWritingPosition() == 0 &&
+        mAudioFile->GetNumOfFrames() > 0)
+        mAudioFile->SetCurrentWritingPosition(mAudioFile->GetNumOfFrames());
     mLostFrames.store(0);
     mLastWriteStatus.store(0);
     mReportedLost = 0;
@@ -424,6 +429,20 @@ OSStatus CAudioRecorder::DoNewFile(void* inWindow)
                               &NewFileCallback, inWindow, this);
 }
 
+OSStatus CAudioRecorder::DoNextFile()
+{
+    DoCommand(kTransportCmdStop, nullptr);
+    if (mAudioFile == nullptr)
+        return kStatusNoRecordingFile;
+    if (mEndPending.load() == 0 && mAudioFile->GetNumOfFrames() == 0)
+        return kStatusNoErr;
+    if (const OSStatus status = ReplaceRecordingFile(); status != kStatusNoErr)
+        return Report("Error in CAudioRecorder::DoNextFile()", status);
+    DoUpdateCycleMode();
+    DoCommand(kRecorderMsgFileInfo, nullptr);
+    return kStatusNoErr;
+}
+
 OSStatus CAudioRecorder::NewFileCallback(CXFileNavigationClient* inClient, const std::string& inURL,
                                          bool inReplacing, std::int32_t*)
 {
@@ -438,6 +457,8 @@ OSStatus CAudioRecorder::DoSaveAs(const std::string& inURL, bool)
     if (const OSStatus status = ReplaceRecordingFile(&file); status != kStatusNoErr)
         return Report("Error in CAudioRecorder::DoSaveAs()", status);
     DoUpdateCycleMode();
+    // The views show the new file.
+    DoCommand(kRecorderMsgFileInfo, nullptr);
     return kStatusNoErr;
 }
 
@@ -495,6 +516,8 @@ OSStatus CAudioRecorder::DoCommandSelf(std::int32_t inMessage, void* inParam)
         return DoEndRecording();
     case kRecorderCmdNewFile:
         return DoNewFile(nullptr);
+    case kRecorderCmdNextFile:
+        return DoNextFile();
     case kRecorderCmdSetMonitor:
         if (inParam != nullptr)
             SetAudioMonitorOn(static_cast<std::uint8_t>(*static_cast<std::uint32_t*>(inParam) & 0xFF));
@@ -507,6 +530,7 @@ OSStatus CAudioRecorder::DoCommandSelf(std::int32_t inMessage, void* inParam)
         return ReleaseAudioFile(0);
     case kCmdAddPositionMarker:
         return DoAddRecMarker(static_cast<MarkerPositionParams*>(inParam));
+    case kRecorderMsgFileInfo:
     case kRecorderMsgRecording:
     case kRecorderMsgWritingPosition:
         return kStatusNoErr; // messages to the views only

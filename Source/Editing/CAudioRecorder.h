@@ -31,9 +31,11 @@ class CAudioFilePrms;
 
 constexpr std::int32_t kRecorderCmdEndRecording = 196;
 constexpr std::int32_t kRecorderCmdNewFile = 201;
+constexpr std::int32_t kRecorderCmdNextFile = 202;
 constexpr std::int32_t kRecorderCmdSetMonitor = 203;      // std::uint32_t*
 constexpr std::int32_t kRecorderCmdSetMonoStereo = 206;   // std::uint32_t*
 constexpr std::int32_t kRecorderCmdReleaseFile = 207;
+constexpr std::int32_t kRecorderMsgFileInfo = 197;        // the recording file changed
 constexpr std::int32_t kRecorderMsgRecording = 199;
 constexpr std::int32_t kRecorderMsgWritingPosition = 200; // std::uint32_t*
 constexpr OSStatus kStatusRecorderFileShared = -9370;
@@ -89,6 +91,11 @@ public:
     // not exist yet in the current file's folder. The chosen file replaces
     // the recording file (DoSaveAs); -128 when cancelled.
     virtual OSStatus DoNewFile(void* inWindow);
+    // Stops the transport and goes on in a fresh recording file under the
+    // next free name of the recordings folder, without asking; a take the
+    // current file holds stays on disk. Nothing changes while the file
+    // holds no take.
+    virtual OSStatus DoNextFile();
     // The save dialog's answer: the recording file is made at inURL.
     OSStatus DoSaveAs(const std::string& inURL, bool inReplacing) override;
     using CXFileNavigationClient::DoSaveAs;

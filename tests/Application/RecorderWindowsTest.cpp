@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -28,6 +30,7 @@
 #include "CXDialogWindow.h"
 #include "CXMultiEditNumCntrl.h"
 #include "CXTextControl.h"
+#include "CXView.h"
 #include "GeneratorDocumentTestSupport.h"
 
 namespace {
@@ -217,7 +220,7 @@ TEST_F(RecorderWindowsTest, ClosingTheWindowMidTakeLeavesAWholeFileAndAnEmptyTak
 
 // New File lets go of the take just recorded, stopped first or still
 // running: the take stays on disk whole, and the next one goes into the file
-// the user chose.
+// the user chose, which the display then names.
 TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
 {
     CAudioInputRecorderDoc* document = OpenInputRecorder();
@@ -247,6 +250,7 @@ TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
         mDialogs.QueuePutFile({true, next, false});
         Click(window->GetDisplay()->GetNewFileButton());
         EXPECT_EQ(recorder->GetAudioFile()->GetFullPathName().GetUTF8(), next);
+        EXPECT_EQ(window->GetDisplay()->GetPathText()->GetDescriptor(), next);
         ASSERT_TRUE(fs::exists(take));
         AifcRead read;
         ASSERT_TRUE(ReadWithAifc(take, mDir, read));
@@ -255,6 +259,99 @@ TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
         // is the tone from its start.
         for (std::size_t i = 0; c.stopFirst && i < tone.size(); ++i)
             ASSERT_NEAR(read.samples[i], tone[i] * 32768.0, 1.0) << i;
+    }
+}
+
+// Rec after Stop goes on in the same file: the second take follows the first
+// (before, it was written over the first take from the file's start), the
+// display counts the whole file, and a marker of the second take points at
+// its place in the file.
+TEST_F(RecorderWindowsTest, ASecondTakeFollowsTheFirstInTheFile)
+{
+    CAudioInputRecorderDoc* document = OpenInputRecorder();
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    CAudioInputRecorder* recorder = document->GetInputRecorder();
+    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
+    CXAudioRecorderGUI* display = window->GetDisplay();
+    ASSERT_NE(transport, nullptr);
+    ASSERT_NE(display, nullptr);
+    const std::string path = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+    // The device goes on with the tone where it stopped: the two takes
+    // together are the tone from its start.
+    const std::vector<float> tone = Tone(50 * kFrames);
+    Click(transport->GetRecordButton());
+    Run(tone, 30, recorder);
+    Click(transport->GetStopButton());
+    recorder->DoTimePoll(nullptr);
+    EXPECT_EQ(display->GetTotalTimeField()->GetValue(), 300);
+
+    Click(transport->GetRecordButton());
+    Run(tone, 10, recorder);
+    Click(transport->GetMarkerButton());
+    Run(tone, 10, recorder);
+    EXPECT_EQ(display->GetTotalTimeField()->GetValue(), 500);
+    Click(transport->GetStopButton());
+    recorder->DoTimePoll(nullptr);
+    EXPECT_EQ(display->GetTotalTimeField()->GetValue(), 500);
+    EXPECT_EQ(recorder->GetAudioFile()->GetNumOfFrames(), 50 * kFrames);
+
+    Click(window->GetRootControl()->findChild<QPushButton*>("ok"));
+    QCoreApplication::processEvents();
+    AifcRead read;
+    ASSERT_TRUE(ReadWithAifc(path, mDir, read));
+    ASSERT_EQ(read.samples.size(), tone.size());
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        ASSERT_NEAR(read.samples[i], tone[i] * 32768.0, 1.0) << i;
+    CAudioFileEditorDoc* editor = Open(path);
+    ASSERT_NE(editor, nullptr);
+    CAudioSample* sample = editor->GetAudioSample();
+    ASSERT_EQ(sample->GetNumOfGenericMarkers(), 1u);
+    EXPECT_EQ(sample->GetGenericMarkerAtIndex(1)->GetPosition(), 40 * kFrames);
+}
+
+// Next File stops the take and goes on in a fresh file of the recordings
+// folder, without asking (before, it only stopped): the take stays on disk
+// whole and the next one goes into the new file.
+TEST_F(RecorderWindowsTest, NextFileKeepsTheTakeAndRecordsOnInAFreshFile)
+{
+    CAudioInputRecorderDoc* document = OpenInputRecorder();
+    ASSERT_NE(document, nullptr);
+    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    CAudioInputRecorder* recorder = document->GetInputRecorder();
+    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
+    CXAudioRecorderGUI* display = window->GetDisplay();
+    ASSERT_NE(transport, nullptr);
+    ASSERT_NE(display, nullptr);
+    const std::vector<float> tone = Tone(50 * kFrames);
+    const std::string first = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+    Click(transport->GetRecordButton());
+    Run(tone, 30, recorder);
+    mDialogs.ClearAsked();
+    Click(display->GetStopToNextFileButton());
+    EXPECT_TRUE(mDialogs.GetAsked().empty());
+    ASSERT_NE(recorder->GetAudioFile(), nullptr);
+    const std::string second = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(fs::path(second).parent_path(), fs::path(first).parent_path());
+    EXPECT_EQ(display->GetPathText()->GetDescriptor(), second);
+    EXPECT_EQ(recorder->GetAudioFile()->GetNumOfFrames(), 0u);
+    EXPECT_EQ(transport->GetRecordButton()->GetValue(), 0);
+
+    Click(transport->GetRecordButton());
+    Run(tone, 20, recorder);
+    Click(window->GetRootControl()->findChild<QPushButton*>("ok"));
+    QCoreApplication::processEvents();
+    for (const auto& [path, from, frames] : {std::tuple{first, std::size_t{0}, 30 * kFrames},
+                                             std::tuple{second, std::size_t{30 * kFrames}, 20 * kFrames}}) {
+        SCOPED_TRACE(path);
+        AifcRead read;
+        ASSERT_TRUE(ReadWithAifc(path, mDir, read));
+        ASSERT_EQ(read.samples.size(), 2u * frames);
+        for (std::size_t i = 0; i < read.samples.size(); ++i)
+            ASSERT_NEAR(read.samples[i], tone[2 * from + i] * 32768.0, 1.0) << i;
     }
 }
 
@@ -309,6 +406,80 @@ TEST_F(RecorderWindowsTest, AWindowWithoutDocumentTakesOKAndDoesNothingElse)
     // Without a recorder nothing is built.
     EXPECT_EQ(master.Initialize(nullptr), kErrNilPointer);
     EXPECT_EQ(input.Initialize(nullptr), kErrNilPointer);
+}
+
+
+// The live input and recorder windows follow the window the user resizes:
+// the content fills the window below its menu bar, the meters grow with its
+// height, the recorder display widens with it, OK keeps to the bottom-right
+// corner, and no views that stood apart come to overlap (before, the content
+// kept the size the window opened with: a larger window showed an empty band
+// beside and below it).
+TEST_F(RecorderWindowsTest, TheWindowsContentFollowsTheWindowTheUserResized)
+{
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        bool hasDisplay;
+    };
+    for (const Case& c : {Case{"live input", kAGMgrCmdOpenLiveInput, false},
+                          Case{"input recorder", kAGMgrCmdOpenInputRecorder, true},
+                          Case{"master output recorder", kAGMgrCmdOpenMasterOutRecorder, true}}) {
+        SCOPED_TRACE(c.name);
+        auto* document = OpenDocument<CAudioGeneratorDoc>(c.command);
+        ASSERT_NE(document, nullptr);
+        CXWindow* window = document->GetDocWindow();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        QCoreApplication::processEvents();
+        QWidget* root = window->GetRootControl();
+        ASSERT_NE(root, nullptr);
+        const auto shown = [&] {
+            std::vector<QWidget*> views;
+            for (QWidget* view : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (view->isVisibleTo(window))
+                    views.push_back(view);
+            return views;
+        };
+        std::map<QWidget*, QRect> before;
+        for (QWidget* view : shown())
+            before[view] = view->geometry();
+        QWidget* meter = CXView::FindHIViewByID(root, {TypeCode("Vmtr"), 10150});
+        QWidget* ok = root->findChild<QPushButton*>("ok");
+        QWidget* display = c.hasDisplay ? root->findChild<QWidget*>("displayBack") : nullptr;
+        ASSERT_NE(meter, nullptr);
+        ASSERT_EQ(display != nullptr, c.hasDisplay);
+        const int meterHeight = meter->height();
+        const int displayWidth = display != nullptr ? display->width() : 0;
+        const QPoint okFromCorner = ok != nullptr ? root->rect().bottomRight() - ok->geometry().bottomRight() : QPoint();
+
+        const QSize opened = window->size();
+        window->resize(opened + QSize(240, 60));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->size(), opened + QSize(240, 60));
+        EXPECT_EQ(root->size(), window->size() - QSize(0, window->GetMenuBarHeight()));
+        EXPECT_EQ(meter->height(), meterHeight + 60);
+        if (display != nullptr) {
+            EXPECT_EQ(display->width(), displayWidth + 240);
+        }
+        if (ok != nullptr) {
+            EXPECT_EQ(root->rect().bottomRight() - ok->geometry().bottomRight(), okFromCorner);
+        }
+        const std::vector<QWidget*> views = shown();
+        for (QWidget* view : views) {
+            EXPECT_TRUE(root->rect().contains(view->geometry())) << view->objectName().toStdString();
+            for (QWidget* other : views) {
+                if (view < other && before.count(view) != 0 && before.count(other) != 0 &&
+                    !before[view].intersects(before[other])) {
+                    EXPECT_FALSE(view->geometry().intersects(other->geometry()))
+                        << view->objectName().toStdString() << " and " << other->objectName().toStdString();
+                }
+            }
+        }
+        window->resize(opened);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(meter->height(), meterHeight);
+    }
 }
 
 } // namespace

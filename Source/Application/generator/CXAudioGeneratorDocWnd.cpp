@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "CAudioGenerator.h"
 #include "CAudioGeneratorDoc.h"
@@ -94,4 +95,10 @@ void CXAudioGeneratorDocWnd::Close()
     if (document != nullptr && document->IsClosed())
         return;
     CXDocWindow::Close();
+}
+
+void CXAudioGeneratorDocWnd::resizeEvent(QResizeEvent* inEvent)
+{
+    CXDocWindow::resizeEvent(inEvent);
+    FitContentTo(inEvent->size());
 }

@@ -38,6 +38,10 @@ public:
     void DoOK();
     void Close() override;
 
+protected:
+    // The content follows the window the user resizes.
+    void resizeEvent(QResizeEvent* inEvent) override;
+
 private:
     void Send(const std::vector<std::int32_t>& inCommands);
 

@@ -1,6 +1,7 @@
 #include "CXAudioInputRecDocWnd.h"
 
 #include <QPointer>
+#include <QResizeEvent>
 
 #include "CAudioGeneratorDoc.h"
 #include "CAudioInput.h"
@@ -81,4 +82,10 @@ void CXAudioInputRecDocWnd::Close()
     if (document != nullptr && document->IsClosed())
         return;
     CXDocWindow::Close();
+}
+
+void CXAudioInputRecDocWnd::resizeEvent(QResizeEvent* inEvent)
+{
+    CXDocWindow::resizeEvent(inEvent);
+    FitContentTo(inEvent->size());
 }

@@ -44,6 +44,10 @@ public:
     CXAudioInputManagerGUI* GetRoutingView() const { return mRouting.get(); }
     CXAudioBusSetterGUI* GetBusSelector() const { return mBusSelector.get(); }
 
+protected:
+    // The content follows the window the user resizes.
+    void resizeEvent(QResizeEvent* inEvent) override;
+
 private:
     std::unique_ptr<CXAudioGeneratorRecCtrlGUI> mTransport;
     std::unique_ptr<CXAudioRecorderGUI> mDisplay;

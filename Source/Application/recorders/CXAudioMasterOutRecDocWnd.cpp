@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 
 #include "CAudioMasterOutRec.h"
 #include "CAudioMasterOutRecDoc.h"
@@ -68,4 +69,10 @@ void CXAudioMasterOutRecDocWnd::Close()
     Send(kCmdMasterOutRecNextFile);
     if (self != nullptr)
         hide();
+}
+
+void CXAudioMasterOutRecDocWnd::resizeEvent(QResizeEvent* inEvent)
+{
+    CXDocWindow::resizeEvent(inEvent);
+    FitContentTo(inEvent->size());
 }

@@ -37,6 +37,10 @@ public:
     CXAudioGeneratorRecCtrlGUI* GetTransport() const { return mTransport.get(); }
     CXAudioRecorderGUI* GetDisplay() const { return mDisplay.get(); }
 
+protected:
+    // The content follows the window the user resizes.
+    void resizeEvent(QResizeEvent* inEvent) override;
+
 private:
     void Send(std::int32_t inCommand);
 

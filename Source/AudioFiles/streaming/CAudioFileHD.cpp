@@ -1046,6 +1046,14 @@ void CAudioFileHD::ResetCurrentWritingPosition()
     mFramesInWriteBuffer.store(0, std::memory_order_relaxed);
 }
 
+void CAudioFileHD::SetCurrentWritingPosition(unsigned long inFrame)
+{
+    // Frames waiting in the write buffer belong at the current position.
+    if (mFramesInWriteBuffer.load(std::memory_order_relaxed) != 0)
+        return;
+    mWritePosition.store(inFrame, std::memory_order_relaxed);
+}
+
 OSStatus CAudioFileHD::SaveSync(float** inBuffers, unsigned short inChannels, unsigned long inFrames,
                                 unsigned long* outTaken, unsigned long inStart, unsigned char inEdit,
                                 unsigned char inDither)

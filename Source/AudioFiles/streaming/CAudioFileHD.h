@@ -99,6 +99,7 @@ public:
     OSStatus EndSaveOrigASync() override;
     unsigned long GetCurrentWritingPosition() override;
     void ResetCurrentWritingPosition() override;
+    void SetCurrentWritingPosition(unsigned long inFrame) override;
     // 0, or 11247 when asynchronous I/O is still in flight after the ticks.
     OSStatus WaitForIOASyncCompletition(unsigned long inTicks) override;
 

@@ -13,6 +13,8 @@
 #include <QMenu>
 #include <QLabel>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include "../../AudioEngine/NullAudioTestSupport.h"
 #include "CXControlWrapper.h"
@@ -134,6 +136,28 @@ TEST_F(DeviceDialogTest, DeviceMenusListEachDeviceInItsDirections)
         EXPECT_EQ(Text(view, GUI::kOutputChannelsText), "2");
         EXPECT_EQ(Text(view, GUI::kOutputFormatText), "32-Bits Linear PCM");
         EXPECT_FALSE(view.GetCheckBox(GUI::kPlayThruCheckBox)->GetControlRef()->isEnabled());
+    });
+}
+
+// Every menu of the dialog shows its choice whole (before, the stream and
+// format menus cut theirs, "2Ch-44100-32bit-lpcm" among them).
+TEST_F(DeviceDialogTest, EveryMenuShowsItsChoiceWhole)
+{
+    Run([](GUI& view) {
+        for (const std::int32_t id :
+             {GUI::kSettingsDeviceMenu, GUI::kInputDeviceMenu, GUI::kOutputDeviceMenu, GUI::kInputStreamMenu,
+              GUI::kInputFormatMenu, GUI::kInputBufferMenu, GUI::kOutputStreamMenu, GUI::kOutputFormatMenu,
+              GUI::kOutputBufferMenu}) {
+            QComboBox* box = Box(view, id);
+            ASSERT_NE(box, nullptr) << id;
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.currentText = box->currentText();
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->currentText()), field.width())
+                << id << ": " << box->currentText().toStdString();
+        }
     });
 }
 
