@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -29,6 +30,8 @@
 #include "CXTextControl.h"
 #include "CXTimeRulerView.h"
 #include "CXWaveEditorView.h"
+#include "CXWaveformMarkers.h"
+#include "CXEditorMarkerLayer.h"
 #include "EditorTestSupport.h"
 #include "../../Framework/FrameworkTestSupport.h"
 #include "KeyModifiers.h"
@@ -147,6 +150,52 @@ TEST_F(EditorWindowTest, TheTimeRulerEndsWhereTheFileEnds)
     EXPECT_TRUE(last.labelled && last.end) << "the last label is the file's end";
     EXPECT_NEAR(inWindow(ruler, last.x), waveX(6 * kRate), 1.0) << "and sits where the file ends";
     EXPECT_EQ(ruler->LabelOf(last, 3), "6000") << "reading its time in milliseconds";
+}
+
+// A marker head stands over the ruler's labels: the label under it moves
+// clear of it and still shows, wherever the play position stands (the
+// file's start, a labelled tick, the file's end).
+TEST_F(EditorWindowTest, TheRulerLabelsGiveWayToTheMarkerHeads)
+{
+    constexpr std::uint32_t kFrames = 6 * 44100;
+    Build(kFrames);
+    CXTimeRulerView* ruler = mEditor->GetTimeRuler();
+    ASSERT_NE(ruler, nullptr);
+    const QFontMetricsF metrics(ruler->font());
+    const std::vector<CXTimeRulerView::Tick> ticks = ruler->TicksBetween(0, ruler->width());
+    ASSERT_GT(ticks.size(), 30u);
+    std::vector<CXTimeRulerView::Tick> labelled;
+    for (const CXTimeRulerView::Tick& tick : ticks)
+        if (tick.labelled)
+            labelled.push_back(tick);
+    ASSERT_GE(labelled.size(), 3u);
+    const CXTimeRulerView::Tick& middle = labelled[labelled.size() / 2];
+    struct Case {
+        const char* where;
+        std::uint32_t frame;
+        CXTimeRulerView::Tick tick;  // the tick whose label the play head stands on
+    };
+    const Case cases[] = {
+        {"start", 0, labelled.front()},
+        {"a labelled tick", static_cast<std::uint32_t>(std::lround(ruler->XCoordToSampleFrame(middle.x))), middle},
+        {"end", kFrames, labelled.back()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::uint32_t frame = c.frame;
+        ASSERT_EQ(mSample->DoCommand(kTransportCmdGoTo, &frame), 0);
+        const auto spans = mEditor->GetMarkerLayer()->GetMarkers().HeadSpans();
+        ASSERT_FALSE(spans.empty());
+        const std::vector<CXTimeRulerView::Label> labels = ruler->LabelsBetween(0, ruler->width(), metrics);
+        bool shown = false;
+        for (const CXTimeRulerView::Label& label : labels) {
+            shown = shown || label.text == ruler->LabelOf(c.tick, ruler->GetDisplayMode());
+            for (const auto& [x, width] : spans)
+                EXPECT_FALSE(label.box.intersects(QRectF(static_cast<double>(x), 0.0, width, ruler->height())))
+                    << label.text << " under the head at " << x;
+        }
+        EXPECT_TRUE(shown) << "the label under the play head still shows";
+    }
 }
 
 TEST_F(EditorWindowTest, ANewWindowFitsTheScreenAndShowsTheWholeFile)

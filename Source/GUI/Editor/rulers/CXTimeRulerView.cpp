@@ -141,6 +141,60 @@ void CXTimeRulerView::Draw(QPainter& ioPainter)
     DrawSpan(ioPainter, 0, width());
 }
 
+std::vector<CXTimeRulerView::Label> CXTimeRulerView::LabelsBetween(int inLeft, int inRight,
+                                                                  const QFontMetricsF& inMetrics) const
+{
+    std::vector<Label> labels;
+    if (GetWaveformView() == nullptr || inRight < 0)
+        return labels;
+    const std::int16_t mode = GetDisplayMode();
+    const std::vector<Tick> ticks = TicksBetween(inLeft, inRight);
+    std::vector<QRectF> heads;
+    if (mHeadSpans)
+        for (const auto& [x, span] : mHeadSpans())
+            heads.emplace_back(static_cast<double>(x), 0.0, static_cast<double>(span), static_cast<double>(height()));
+    const auto underHead = [&heads](const QRectF& inBox) {
+        for (const QRectF& head : heads)
+            if (inBox.intersects(head))
+                return &head;
+        return static_cast<const QRectF*>(nullptr);
+    };
+    // A label under a head moves past its right side (the end's label, when
+    // the ruler has no room there, past its left side), as often as heads are
+    // in the way.
+    const auto clearOfHeads = [&](QRectF ioBox, bool inEnd) {
+        for (std::size_t moves = 0; moves <= heads.size(); ++moves) {
+            const QRectF* head = underHead(ioBox);
+            if (head == nullptr)
+                return std::optional<QRectF>(ioBox);
+            const QRectF right = ioBox.translated(head->right() + 2.0 - ioBox.left(), 0.0);
+            if (!inEnd || right.right() <= width())
+                ioBox = right;
+            else
+                ioBox.moveRight(head->left() - 2.0);
+        }
+        return std::optional<QRectF>();
+    };
+    // The end's label first: the others give way to it.
+    std::optional<QRectF> endBox;
+    for (const Tick& tick : ticks)
+        if (tick.end)
+            if (const std::optional<QRectF> box = clearOfHeads(LabelBox(tick, LabelOf(tick, mode), inMetrics), true))
+                endBox = box->adjusted(-4.0, 0.0, 4.0, 0.0);
+    for (const Tick& tick : ticks) {
+        if (!tick.labelled)
+            continue;
+        std::string text = LabelOf(tick, mode);
+        const std::optional<QRectF> place = clearOfHeads(LabelBox(tick, text, inMetrics), tick.end);
+        // A label that the right edge would cut is left out: it shows whole
+        // once the image scrolls it in.
+        if (place && place->right() <= width() &&
+            (tick.end || !endBox || !place->intersects(*endBox)))
+            labels.push_back(Label{std::move(text), *place});
+    }
+    return labels;
+}
+
 void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
 {
     ioPainter.setRenderHint(QPainter::Antialiasing, false);
@@ -149,28 +203,14 @@ void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
         return;
     SetupLabelFont(ioPainter);
     const int bottom = height() - 1;
+    for (const Label& label : LabelsBetween(inLeft, inRight, QFontMetricsF(ioPainter.font()))) {
+        const int left = static_cast<int>(std::floor(label.box.left()));
+        Rect box{0, static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom - kShortTick - 6),
+                 static_cast<std::int16_t>(std::min(left + 200, 32767))};
+        CGraphicUtilities::DrawText(&label.text, &box, 0, &ioPainter);
+    }
     std::vector<QLine> lines;
-    const std::int16_t mode = GetDisplayMode();
-    const QFontMetricsF metrics(ioPainter.font());
-    const std::vector<Tick> ticks = TicksBetween(inLeft, inRight);
-    // The end's label first: the others give way to it.
-    std::optional<QRectF> endBox;
-    for (const Tick& tick : ticks)
-        if (tick.end)
-            endBox = LabelBox(tick, LabelOf(tick, mode), metrics).adjusted(-4.0, 0.0, 4.0, 0.0);
-    for (const Tick& tick : ticks) {
-        if (tick.labelled) {
-            const std::string text = LabelOf(tick, mode);
-            const QRectF place = LabelBox(tick, text, metrics);
-            // A label that the right edge would cut is left out: it shows
-            // whole once the image scrolls it in.
-            const bool fits = place.right() <= width() && (tick.end || !endBox || !place.intersects(*endBox));
-            const int left = static_cast<int>(std::floor(place.left()));
-            Rect box{0, static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom - kShortTick - 6),
-                     static_cast<std::int16_t>(std::min(left + 200, 32767))};
-            if (fits)
-                CGraphicUtilities::DrawText(&text, &box, 0, &ioPainter);
-        }
+    for (const Tick& tick : TicksBetween(inLeft, inRight)) {
         if (tick.x < std::max(inLeft, 0))
             continue;
         const int length = tick.labelled ? kLongTick : kShortTick;
