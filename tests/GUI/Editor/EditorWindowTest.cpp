@@ -154,7 +154,8 @@ TEST_F(EditorWindowTest, TheTimeRulerEndsWhereTheFileEnds)
 
 // A marker head stands over the ruler's labels: the label under it moves
 // clear of it and still shows, wherever the play position stands (the
-// file's start, a labelled tick, the file's end).
+// file's start, a labelled tick, the file's end); one that would then run
+// into the next label is left out. No label lies under a head or another.
 TEST_F(EditorWindowTest, TheRulerLabelsGiveWayToTheMarkerHeads)
 {
     constexpr std::uint32_t kFrames = 6 * 44100;
@@ -170,15 +171,19 @@ TEST_F(EditorWindowTest, TheRulerLabelsGiveWayToTheMarkerHeads)
             labelled.push_back(tick);
     ASSERT_GE(labelled.size(), 3u);
     const CXTimeRulerView::Tick& middle = labelled[labelled.size() / 2];
+    const auto frameAt = [&](double inX) {
+        return static_cast<std::uint32_t>(std::lround(ruler->XCoordToSampleFrame(inX)));
+    };
     struct Case {
         const char* where;
         std::uint32_t frame;
-        CXTimeRulerView::Tick tick;  // the tick whose label the play head stands on
+        const CXTimeRulerView::Tick* shown;  // the tick whose label still shows, if any
     };
     const Case cases[] = {
-        {"start", 0, labelled.front()},
-        {"a labelled tick", static_cast<std::uint32_t>(std::lround(ruler->XCoordToSampleFrame(middle.x))), middle},
-        {"end", kFrames, labelled.back()},
+        {"start", 0, &labelled.front()},
+        {"a labelled tick", frameAt(middle.x), &middle},
+        {"the middle of a label", frameAt(middle.x + 50), nullptr},
+        {"end", kFrames, &labelled.back()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -188,13 +193,20 @@ TEST_F(EditorWindowTest, TheRulerLabelsGiveWayToTheMarkerHeads)
         ASSERT_FALSE(spans.empty());
         const std::vector<CXTimeRulerView::Label> labels = ruler->LabelsBetween(0, ruler->width(), metrics);
         bool shown = false;
-        for (const CXTimeRulerView::Label& label : labels) {
-            shown = shown || label.text == ruler->LabelOf(c.tick, ruler->GetDisplayMode());
-            for (const auto& [x, width] : spans)
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const CXTimeRulerView::Label& label = labels[i];
+            shown = shown || (c.shown != nullptr && label.text == ruler->LabelOf(*c.shown, ruler->GetDisplayMode()));
+            for (const auto& [x, width] : spans) {
                 EXPECT_FALSE(label.box.intersects(QRectF(static_cast<double>(x), 0.0, width, ruler->height())))
                     << label.text << " under the head at " << x;
+            }
+            if (i > 0) {
+                EXPECT_FALSE(label.box.intersects(labels[i - 1].box)) << label.text << " over " << labels[i - 1].text;
+            }
         }
-        EXPECT_TRUE(shown) << "the label under the play head still shows";
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(shown) << "the label under the play head still shows";
+        }
     }
 }
 

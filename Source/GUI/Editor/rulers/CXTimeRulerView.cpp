@@ -181,16 +181,35 @@ std::vector<CXTimeRulerView::Label> CXTimeRulerView::LabelsBetween(int inLeft, i
         if (tick.end)
             if (const std::optional<QRectF> box = clearOfHeads(LabelBox(tick, LabelOf(tick, mode), inMetrics), true))
                 endBox = box->adjusted(-4.0, 0.0, 4.0, 0.0);
-    for (const Tick& tick : ticks) {
-        if (!tick.labelled)
-            continue;
-        std::string text = LabelOf(tick, mode);
-        const std::optional<QRectF> place = clearOfHeads(LabelBox(tick, text, inMetrics), tick.end);
+    struct Candidate {
+        std::string text;
+        QRectF natural;
+        std::optional<QRectF> place;
+        bool end = false;
+    };
+    std::vector<Candidate> candidates;
+    for (const Tick& tick : ticks)
+        if (tick.labelled) {
+            std::string text = LabelOf(tick, mode);
+            const QRectF natural = LabelBox(tick, text, inMetrics);
+            candidates.push_back(Candidate{std::move(text), natural, clearOfHeads(natural, tick.end), tick.end});
+        }
+    // A label moved off a head that would run into another label is left out
+    // (the end's label excepted: the others give way to it).
+    const auto runsIntoAnother = [&candidates](const Candidate& inLabel) {
+        for (const Candidate& other : candidates)
+            if (&other != &inLabel &&
+                (inLabel.place->intersects(other.natural) || (other.place && inLabel.place->intersects(*other.place))))
+                return true;
+        return false;
+    };
+    for (Candidate& label : candidates) {
         // A label that the right edge would cut is left out: it shows whole
         // once the image scrolls it in.
-        if (place && place->right() <= width() &&
-            (tick.end || !endBox || !place->intersects(*endBox)))
-            labels.push_back(Label{std::move(text), *place});
+        if (label.place && label.place->right() <= width() &&
+            (label.end || !endBox || !label.place->intersects(*endBox)) &&
+            (label.end || *label.place == label.natural || !runsIntoAnother(label)))
+            labels.push_back(Label{std::move(label.text), *label.place});
     }
     return labels;
 }
