@@ -152,6 +152,31 @@ TEST_F(EditorWindowTest, TheTimeRulerEndsWhereTheFileEnds)
     EXPECT_EQ(ruler->LabelOf(last, 3), "6000") << "reading its time in milliseconds";
 }
 
+// With the file's end at the ruler's right edge its label is drawn left of
+// its tick, where the long tick of the label that gave way to it stands:
+// that tick is drawn short, so no tick line crosses a label's text.
+TEST_F(EditorWindowTest, NoLongTickCrossesARulerLabel)
+{
+    Build(6 * 44100);
+    CXTimeRulerView* ruler = mEditor->GetTimeRuler();
+    ASSERT_NE(ruler, nullptr);
+    const std::vector<CXTimeRulerView::Tick> ticks = ruler->TicksBetween(0, ruler->width());
+    ASSERT_FALSE(ticks.empty());
+    ASSERT_TRUE(ticks.back().end);
+    ruler->resize(ticks.back().x + 10, ruler->height());
+    const QFontMetricsF metrics(ruler->font());
+    const std::vector<CXTimeRulerView::Label> labels = ruler->LabelsBetween(0, ruler->width(), metrics);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_LT(labels.back().box.right(), ticks.back().x) << "the end's label is left of its tick";
+    int crossing = 0;
+    for (const QLine& line : ruler->TickLinesBetween(0, ruler->width(), labels))
+        for (const CXTimeRulerView::Label& label : labels)
+            if (line.x1() == line.x2() && label.box.left() < line.x1() && line.x1() < label.box.right() &&
+                std::abs(line.y2() - line.y1()) > CXTimeRulerView::kShortTick)
+                ++crossing;
+    EXPECT_EQ(crossing, 0);
+}
+
 // A marker head stands over the ruler's labels: the label under it moves
 // clear of it and still shows, wherever the play position stands (the
 // file's start, a labelled tick, the file's end); one that would then run

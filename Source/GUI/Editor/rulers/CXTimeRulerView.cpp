@@ -1,5 +1,6 @@
 #include "CXTimeRulerView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +215,25 @@ std::vector<CXTimeRulerView::Label> CXTimeRulerView::LabelsBetween(int inLeft, i
     return labels;
 }
 
+std::vector<QLine> CXTimeRulerView::TickLinesBetween(int inLeft, int inRight, const std::vector<Label>& inLabels) const
+{
+    std::vector<QLine> lines;
+    const int bottom = height() - 1;
+    for (const Tick& tick : TicksBetween(inLeft, inRight)) {
+        if (tick.x < std::max(inLeft, 0))
+            continue;
+        // A long tick whose label gave way to another label (the end's, drawn
+        // left of its tick) stays short rather than cross that label's text.
+        const bool underLabel = std::any_of(inLabels.begin(), inLabels.end(), [&tick](const Label& inLabel) {
+            return inLabel.box.left() < tick.x && tick.x < inLabel.box.right();
+        });
+        const int length = tick.labelled && !underLabel ? kLongTick : kShortTick;
+        lines.emplace_back(tick.x, bottom - 2, tick.x, bottom - length - 2);
+    }
+    lines.emplace_back(std::max(inLeft, 0), bottom, inRight, bottom);
+    return lines;
+}
+
 void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
 {
     ioPainter.setRenderHint(QPainter::Antialiasing, false);
@@ -222,20 +242,14 @@ void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
         return;
     SetupLabelFont(ioPainter);
     const int bottom = height() - 1;
-    for (const Label& label : LabelsBetween(inLeft, inRight, QFontMetricsF(ioPainter.font()))) {
+    const std::vector<Label> labels = LabelsBetween(inLeft, inRight, QFontMetricsF(ioPainter.font()));
+    for (const Label& label : labels) {
         const int left = static_cast<int>(std::floor(label.box.left()));
         Rect box{0, static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom - kShortTick - 6),
                  static_cast<std::int16_t>(std::min(left + 200, 32767))};
         CGraphicUtilities::DrawText(&label.text, &box, 0, &ioPainter);
     }
-    std::vector<QLine> lines;
-    for (const Tick& tick : TicksBetween(inLeft, inRight)) {
-        if (tick.x < std::max(inLeft, 0))
-            continue;
-        const int length = tick.labelled ? kLongTick : kShortTick;
-        lines.emplace_back(tick.x, bottom - 2, tick.x, bottom - length - 2);
-    }
-    lines.emplace_back(std::max(inLeft, 0), bottom, inRight, bottom);
+    const std::vector<QLine> lines = TickLinesBetween(inLeft, inRight, labels);
     ioPainter.setPen(InkColor());
     ioPainter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <QLine>
 #include <QRectF>
 
 #include "CTimeDisplayer.h"
@@ -71,6 +72,9 @@ public:
     // The labels drawn over ruler x from inLeft to inRight and where: each
     // clear of the marker heads and of the end's label, else left out.
     std::vector<Label> LabelsBetween(int inLeft, int inRight, const QFontMetricsF& inMetrics) const;
+    // The tick lines over ruler x from inLeft to inRight and the base line,
+    // with the labels drawn there.
+    std::vector<QLine> TickLinesBetween(int inLeft, int inRight, const std::vector<Label>& inLabels) const;
     // Where the marker heads over the ruler are; none by default.
     void SetHeadSpans(HeadSpans inSpans) { mHeadSpans = std::move(inSpans); }
 
