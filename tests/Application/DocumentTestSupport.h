@@ -22,11 +22,13 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include "AlertPresenter.h"
 #include "CAudioFileClipboard.h"
 #include "CAudioSendsMgr.h"
 #include "CAudioFileEditorDoc.h"
+#include "CXAudioFileEditorWnd.h"
 #include "CAudioFileFactory.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioSample.h"
@@ -266,6 +268,16 @@ protected:
     std::string UndoText() const { return DocumentTest::UndoText(mDocument); }
 
     std::uint32_t UndoCount() const { return mDocument->GetUndoRedoManager()->GetActionCount(); }
+
+    // The file line at the foot of the editor window ("44100 Hz, 16-bit,
+    // Stereo, 0:02.000").
+    std::string FileLine() const
+    {
+        for (QLabel* label : mDocument->GetEditorWindow()->findChildren<QLabel*>())
+            if (label->text().contains(" Hz, "))
+                return label->text().toStdString();
+        return {};
+    }
 
     std::string mPath;
     SoundData mOriginal;

@@ -94,6 +94,7 @@ TEST_F(EditorMenuCommandsTest, EachExportCommandWritesItsFiles)
         std::string name;
         int channels;
         sf_count_t frames;
+        int sourceChannel;  // the fixture's channel the file holds unchanged; -1: not compared
     };
     struct Case {
         std::int32_t command;
@@ -102,9 +103,9 @@ TEST_F(EditorMenuCommandsTest, EachExportCommandWritesItsFiles)
         std::vector<Written> files;
     };
     const Case cases[] = {
-        {EditorCmd::kExportToFile, "as-is.wav", true, {{"as-is.wav", 2, 40000}}},
-        {EditorCmd::kExportStereoToMono, "mixed.wav", true, {{"mixed.wav", 1, 40000}}},
-        {EditorCmd::kExportStereoToLR, "", false, {{"fixture - L.wav", 1, 40000}, {"fixture - R.wav", 1, 40000}}},
+        {EditorCmd::kExportToFile, "as-is.wav", true, {{"as-is.wav", 2, 40000, -1}}},
+        {EditorCmd::kExportStereoToMono, "mixed.wav", true, {{"mixed.wav", 1, 40000, -1}}},
+        {EditorCmd::kExportStereoToLR, "", false, {{"fixture - L.wav", 1, 40000, 0}, {"fixture - R.wav", 1, 40000, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -121,6 +122,15 @@ TEST_F(EditorMenuCommandsTest, EachExportCommandWritesItsFiles)
             const SoundData written = ReadSound(Path(file.name));
             EXPECT_EQ(written.channels, file.channels) << file.name;
             EXPECT_EQ(written.frames, file.frames) << file.name;
+            if (file.sourceChannel < 0 || written.frames != file.frames)
+                continue;
+            // The channel as it is, not a mix of both (the fixture's channels
+            // differ by the dither of each).
+            sf_count_t differing = 0;
+            for (sf_count_t f = 0; f < written.frames; ++f)
+                differing += written.samples[static_cast<std::size_t>(f)] !=
+                             mOriginal.samples[static_cast<std::size_t>(2 * (20000 + f) + file.sourceChannel)];
+            EXPECT_EQ(differing, 0) << file.name;
         }
     }
 

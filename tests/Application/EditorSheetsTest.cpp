@@ -86,9 +86,11 @@ TEST_F(EditorSheetsTest, SilenceGoesInAtThePlayPositionAndUndoTakesItOut)
     EXPECT_EQ(mSample->GetAudioSelectionStart(), 1000u);
     EXPECT_EQ(mSample->GetAudioSelectionEnd(), 45100u);
     EXPECT_EQ(UndoText(), "Undo Insert Silence");
+    EXPECT_EQ(FileLine(), "44100 Hz, 16-bit, Stereo, 0:03.000") << "the window's file line follows the length";
 
     ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
     EXPECT_EQ(Saved("undone.wav").samples, mOriginal.samples);
+    EXPECT_EQ(FileLine(), "44100 Hz, 16-bit, Stereo, 0:02.000");
 }
 
 TEST_F(EditorSheetsTest, LoopOfBarsSetsLoopAndTempoOrIsRefused)

@@ -404,6 +404,7 @@ TEST_F(OffLineProcessingTest, RepeatOfThePlayRangeGoesThroughItsSheet)
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 2u * 10000u) << "two more passes of the range";
     EXPECT_EQ(UndoText(), "Undo Repeat");
+    EXPECT_EQ(FileLine(), "44100 Hz, 16-bit, Stereo, 0:02.454") << "the window's file line follows the length";
 }
 
 TEST_F(OffLineProcessingTest, PitchChangeOfOneChannelAsksToTakeBoth)

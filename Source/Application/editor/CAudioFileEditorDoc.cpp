@@ -389,11 +389,13 @@ OSStatus CAudioFileEditorDoc::HandleKeyPress(std::uint8_t inChar, std::uint32_t 
 
 OSStatus CAudioFileEditorDoc::ListenToMessageFromController(std::int32_t inMessage, void* ioParam)
 {
-    if (inMessage == kEditorMsgUndoApplied) {
+    // The window's file line shows the length, which undo and most edits
+    // change, whichever way they reach the sample (silence, off-line effects).
+    if (inMessage == kEditorMsgUndoApplied || inMessage == kSampleMsgEditDone)
         if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr)
             window->DoUpdateAudioFileInfo();
+    if (inMessage == kEditorMsgUndoApplied)
         return kStatusNoErr;
-    }
     return CAudioGeneratorDoc::ListenToMessageFromController(inMessage, ioParam);
 }
 

@@ -746,7 +746,9 @@ OSStatus CAudioFileProcessor::ExportRange(CAudioFile* inSource, CAudioSelection*
     const std::uint32_t total = end > start ? end - start : 0;
     const std::uint32_t working = std::max(srcChannels, dstChannels);
     const std::uint32_t block = BlockFrames(working);
-    // A right-channel export into one channel takes the source's second channel.
+    // A one-channel export of the left or right channel takes that channel as
+    // it is (the source's second channel for the right one), never a mix.
+    const bool oneChannel = dstChannels == 1 && inSelection->GetChannel() != kChannelBoth;
     std::uint32_t firstBuffer = 0;
     if (inSelection->GetChannel() == kChannelRight && dstChannels == 1) {
         if (srcChannels < 2)
@@ -766,7 +768,7 @@ OSStatus CAudioFileProcessor::ExportRange(CAudioFile* inSource, CAudioSelection*
         const std::uint32_t frames = std::min(block, total - done);
         reader.ReadExact(static_cast<std::uint64_t>(start) + done, frames, read.Get());
         float** out = read.Get() + firstBuffer;
-        if (inMix != 0 && srcChannels != dstChannels) {
+        if (inMix != 0 && srcChannels != dstChannels && !oneChannel) {
             LException::ThrowIfError(CNumericalUtilities::MixBufferArray(
                 read.Get(), mixed.Get(), frames, srcChannels, dstChannels, CNumericalUtilities::kMixConvertChannels,
                 CNumericalUtilities::GetMixUseNormalization()));

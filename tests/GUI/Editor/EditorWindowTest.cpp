@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -29,6 +30,8 @@
 #include "CXTextControl.h"
 #include "CXTimeRulerView.h"
 #include "CXWaveEditorView.h"
+#include "CXWaveformMarkers.h"
+#include "CXEditorMarkerLayer.h"
 #include "EditorTestSupport.h"
 #include "../../Framework/FrameworkTestSupport.h"
 #include "KeyModifiers.h"
@@ -147,6 +150,89 @@ TEST_F(EditorWindowTest, TheTimeRulerEndsWhereTheFileEnds)
     EXPECT_TRUE(last.labelled && last.end) << "the last label is the file's end";
     EXPECT_NEAR(inWindow(ruler, last.x), waveX(6 * kRate), 1.0) << "and sits where the file ends";
     EXPECT_EQ(ruler->LabelOf(last, 3), "6000") << "reading its time in milliseconds";
+}
+
+// With the file's end at the ruler's right edge its label is drawn left of
+// its tick, where the long tick of the label that gave way to it stands:
+// that tick is drawn short, so no tick line crosses a label's text.
+TEST_F(EditorWindowTest, NoLongTickCrossesARulerLabel)
+{
+    Build(6 * 44100);
+    CXTimeRulerView* ruler = mEditor->GetTimeRuler();
+    ASSERT_NE(ruler, nullptr);
+    const std::vector<CXTimeRulerView::Tick> ticks = ruler->TicksBetween(0, ruler->width());
+    ASSERT_FALSE(ticks.empty());
+    ASSERT_TRUE(ticks.back().end);
+    ruler->resize(ticks.back().x + 10, ruler->height());
+    const QFontMetricsF metrics(ruler->font());
+    const std::vector<CXTimeRulerView::Label> labels = ruler->LabelsBetween(0, ruler->width(), metrics);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_LT(labels.back().box.right(), ticks.back().x) << "the end's label is left of its tick";
+    int crossing = 0;
+    for (const QLine& line : ruler->TickLinesBetween(0, ruler->width(), labels))
+        for (const CXTimeRulerView::Label& label : labels)
+            if (line.x1() == line.x2() && label.box.left() < line.x1() && line.x1() < label.box.right() &&
+                std::abs(line.y2() - line.y1()) > CXTimeRulerView::kShortTick)
+                ++crossing;
+    EXPECT_EQ(crossing, 0);
+}
+
+// A marker head stands over the ruler's labels: the label under it moves
+// clear of it and still shows, wherever the play position stands (the
+// file's start, a labelled tick, the file's end); one that would then run
+// into the next label is left out. No label lies under a head or another.
+TEST_F(EditorWindowTest, TheRulerLabelsGiveWayToTheMarkerHeads)
+{
+    constexpr std::uint32_t kFrames = 6 * 44100;
+    Build(kFrames);
+    CXTimeRulerView* ruler = mEditor->GetTimeRuler();
+    ASSERT_NE(ruler, nullptr);
+    const QFontMetricsF metrics(ruler->font());
+    const std::vector<CXTimeRulerView::Tick> ticks = ruler->TicksBetween(0, ruler->width());
+    ASSERT_GT(ticks.size(), 30u);
+    std::vector<CXTimeRulerView::Tick> labelled;
+    for (const CXTimeRulerView::Tick& tick : ticks)
+        if (tick.labelled)
+            labelled.push_back(tick);
+    ASSERT_GE(labelled.size(), 3u);
+    const CXTimeRulerView::Tick& middle = labelled[labelled.size() / 2];
+    const auto frameAt = [&](double inX) {
+        return static_cast<std::uint32_t>(std::lround(ruler->XCoordToSampleFrame(inX)));
+    };
+    struct Case {
+        const char* where;
+        std::uint32_t frame;
+        const CXTimeRulerView::Tick* shown;  // the tick whose label still shows, if any
+    };
+    const Case cases[] = {
+        {"start", 0, &labelled.front()},
+        {"a labelled tick", frameAt(middle.x), &middle},
+        {"the middle of a label", frameAt(middle.x + 50), nullptr},
+        {"end", kFrames, &labelled.back()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::uint32_t frame = c.frame;
+        ASSERT_EQ(mSample->DoCommand(kTransportCmdGoTo, &frame), 0);
+        const auto spans = mEditor->GetMarkerLayer()->GetMarkers().HeadSpans();
+        ASSERT_FALSE(spans.empty());
+        const std::vector<CXTimeRulerView::Label> labels = ruler->LabelsBetween(0, ruler->width(), metrics);
+        bool shown = false;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const CXTimeRulerView::Label& label = labels[i];
+            shown = shown || (c.shown != nullptr && label.text == ruler->LabelOf(*c.shown, ruler->GetDisplayMode()));
+            for (const auto& [x, width] : spans) {
+                EXPECT_FALSE(label.box.intersects(QRectF(static_cast<double>(x), 0.0, width, ruler->height())))
+                    << label.text << " under the head at " << x;
+            }
+            if (i > 0) {
+                EXPECT_FALSE(label.box.intersects(labels[i - 1].box)) << label.text << " over " << labels[i - 1].text;
+            }
+        }
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(shown) << "the label under the play head still shows";
+        }
+    }
 }
 
 TEST_F(EditorWindowTest, ANewWindowFitsTheScreenAndShowsTheWholeFile)

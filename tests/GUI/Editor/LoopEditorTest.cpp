@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QTest>
 
 #include "CAudioMarker.h"
@@ -16,6 +17,7 @@
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioSampleLoopGUI.h"
+#include "CXColorCaption.h"
 #include "CXPressButton.h"
 #include "CXView.h"
 #include "CXWaveLoopView.h"
@@ -152,6 +154,32 @@ TEST_F(LoopEditorTest, HalvesAreLaidOutSideBySideWithAFreeStripAtTheRight)
         EXPECT_EQ(right->x(), c.left);
         EXPECT_EQ(right->width(), c.right);
     }
+}
+
+// The caption at the window's foot shows its text whole: the descenders of
+// "Loop start" stay inside the caption's box.
+TEST_F(LoopEditorTest, TheLoopStartCaptionIsNotClipped)
+{
+    OpenRamp(20000);
+    MakeWindow();
+    CXColorCaption* caption = nullptr;
+    for (QWidget* each : mWindow->findChildren<QWidget*>())
+        if (auto* found = dynamic_cast<CXColorCaption*>(each); found != nullptr && found->GetDescriptor() == "Loop start")
+            caption = found;
+    ASSERT_NE(caption, nullptr);
+    const QImage image = caption->grab().toImage();
+    ASSERT_GT(image.height(), 2);
+    const QRgb back = image.pixel(image.width() - 1, 0);
+    int inked = 0;
+    int atBottom = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != back) {
+                ++inked;
+                atBottom += y == image.height() - 1 ? 1 : 0;
+            }
+    EXPECT_GT(inked, 0) << "the caption shows its text";
+    EXPECT_EQ(atBottom, 0) << "the text runs into the bottom edge";
 }
 
 TEST_F(LoopEditorTest, NudgesMoveTheirOwnLoopPointAsOneUndoStepPerPress)

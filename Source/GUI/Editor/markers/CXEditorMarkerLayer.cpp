@@ -11,6 +11,7 @@
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXAudioSampleWaveformGUI.h"
 #include "CXMarkerHeadPane.h"
+#include "CXTimeRulerView.h"
 #include "CXWaveformMarkers.h"
 #include "KeyModifiers.h"
 #include "StatusCodes.h"
@@ -65,6 +66,8 @@ CXEditorMarkerLayer::CXEditorMarkerLayer(CXAudioSampleWaveformGUI& inView, QWidg
         mRuler->installEventFilter(this);
         mHeadLayer->show();
         mMarkers->SetTimeRuler(mHeadLayer);
+        if (auto* timeRuler = dynamic_cast<CXTimeRulerView*>(mRuler))
+            timeRuler->SetHeadSpans([this] { return mMarkers->HeadSpans(); });
     }
     mView.installEventFilter(this);
     mView.AddListener(this);
@@ -93,13 +96,18 @@ void CXEditorMarkerLayer::UpdateHeadMask()
         return;
     // A head is hit over its whole width and the ruler's height.
     QRegion region;
-    for (const auto& [x, width] : mMarkers->HeadSpans())
+    std::vector<std::pair<std::int64_t, std::int32_t>> spans = mMarkers->HeadSpans();
+    for (const auto& [x, width] : spans)
         if (x + width > 0 && x < mHeadLayer->width())
             region += QRect(static_cast<int>(x), 0, width, mHeadLayer->height());
     if (region.isEmpty())
         region = QRect(-1, -1, 1, 1);
     mHeadLayer->setMask(region);
     mHeadLayer->update();
+    if (spans != mHeadSpans) {
+        mHeadSpans = std::move(spans);
+        mRuler->update();
+    }
 }
 
 void CXEditorMarkerLayer::ListenFromManager(std::int32_t inMessage, const void* inParam)

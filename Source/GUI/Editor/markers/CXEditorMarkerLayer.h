@@ -3,10 +3,13 @@
 // waveform view and its time ruler: it follows the sample's marker messages
 // and the view's scrolling and zooming, takes the presses on marker lines
 // before the view's own selection does, and paints the heads in a layer
-// over the ruler that takes the mouse only over a head.
+// over the ruler that takes the mouse only over a head (the ruler's labels
+// give way to them).
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QObject>
 #include <QPointF>
@@ -37,6 +40,7 @@ protected:
 
 private:
     // The heads' rectangles take the ruler's mouse; the rest goes through.
+    // The ruler redraws its labels when a head moved.
     void UpdateHeadMask();
     // A point of the head layer in the view's coordinates.
     QPointF HeadToView(const QPointF& inPoint) const;
@@ -45,4 +49,5 @@ private:
     QWidget* mRuler;
     QWidget* mHeadLayer = nullptr;
     std::unique_ptr<CXWaveformMarkers> mMarkers;
+    std::vector<std::pair<std::int64_t, std::int32_t>> mHeadSpans;
 };

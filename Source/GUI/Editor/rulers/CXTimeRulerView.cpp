@@ -1,5 +1,6 @@
 #include "CXTimeRulerView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,98 @@ void CXTimeRulerView::Draw(QPainter& ioPainter)
     DrawSpan(ioPainter, 0, width());
 }
 
+std::vector<CXTimeRulerView::Label> CXTimeRulerView::LabelsBetween(int inLeft, int inRight,
+                                                                  const QFontMetricsF& inMetrics) const
+{
+    std::vector<Label> labels;
+    if (GetWaveformView() == nullptr || inRight < 0)
+        return labels;
+    const std::int16_t mode = GetDisplayMode();
+    const std::vector<Tick> ticks = TicksBetween(inLeft, inRight);
+    std::vector<QRectF> heads;
+    if (mHeadSpans)
+        for (const auto& [x, span] : mHeadSpans())
+            heads.emplace_back(static_cast<double>(x), 0.0, static_cast<double>(span), static_cast<double>(height()));
+    const auto underHead = [&heads](const QRectF& inBox) {
+        for (const QRectF& head : heads)
+            if (inBox.intersects(head))
+                return &head;
+        return static_cast<const QRectF*>(nullptr);
+    };
+    // A label under a head moves past its right side (the end's label, when
+    // the ruler has no room there, past its left side), as often as heads are
+    // in the way.
+    const auto clearOfHeads = [&](QRectF ioBox, bool inEnd) {
+        for (std::size_t moves = 0; moves <= heads.size(); ++moves) {
+            const QRectF* head = underHead(ioBox);
+            if (head == nullptr)
+                return std::optional<QRectF>(ioBox);
+            const QRectF right = ioBox.translated(head->right() + 2.0 - ioBox.left(), 0.0);
+            if (!inEnd || right.right() <= width())
+                ioBox = right;
+            else
+                ioBox.moveRight(head->left() - 2.0);
+        }
+        return std::optional<QRectF>();
+    };
+    // The end's label first: the others give way to it.
+    std::optional<QRectF> endBox;
+    for (const Tick& tick : ticks)
+        if (tick.end)
+            if (const std::optional<QRectF> box = clearOfHeads(LabelBox(tick, LabelOf(tick, mode), inMetrics), true))
+                endBox = box->adjusted(-4.0, 0.0, 4.0, 0.0);
+    struct Candidate {
+        std::string text;
+        QRectF natural;
+        std::optional<QRectF> place;
+        bool end = false;
+    };
+    std::vector<Candidate> candidates;
+    for (const Tick& tick : ticks)
+        if (tick.labelled) {
+            std::string text = LabelOf(tick, mode);
+            const QRectF natural = LabelBox(tick, text, inMetrics);
+            candidates.push_back(Candidate{std::move(text), natural, clearOfHeads(natural, tick.end), tick.end});
+        }
+    // A label moved off a head that would run into another label is left out
+    // (the end's label excepted: the others give way to it).
+    const auto runsIntoAnother = [&candidates](const Candidate& inLabel) {
+        for (const Candidate& other : candidates)
+            if (&other != &inLabel &&
+                (inLabel.place->intersects(other.natural) || (other.place && inLabel.place->intersects(*other.place))))
+                return true;
+        return false;
+    };
+    for (Candidate& label : candidates) {
+        // A label that the right edge would cut is left out: it shows whole
+        // once the image scrolls it in.
+        if (label.place && label.place->right() <= width() &&
+            (label.end || !endBox || !label.place->intersects(*endBox)) &&
+            (label.end || *label.place == label.natural || !runsIntoAnother(label)))
+            labels.push_back(Label{std::move(label.text), *label.place});
+    }
+    return labels;
+}
+
+std::vector<QLine> CXTimeRulerView::TickLinesBetween(int inLeft, int inRight, const std::vector<Label>& inLabels) const
+{
+    std::vector<QLine> lines;
+    const int bottom = height() - 1;
+    for (const Tick& tick : TicksBetween(inLeft, inRight)) {
+        if (tick.x < std::max(inLeft, 0))
+            continue;
+        // A long tick whose label gave way to another label (the end's, drawn
+        // left of its tick) stays short rather than cross that label's text.
+        const bool underLabel = std::any_of(inLabels.begin(), inLabels.end(), [&tick](const Label& inLabel) {
+            return inLabel.box.left() < tick.x && tick.x < inLabel.box.right();
+        });
+        const int length = tick.labelled && !underLabel ? kLongTick : kShortTick;
+        lines.emplace_back(tick.x, bottom - 2, tick.x, bottom - length - 2);
+    }
+    lines.emplace_back(std::max(inLeft, 0), bottom, inRight, bottom);
+    return lines;
+}
+
 void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
 {
     ioPainter.setRenderHint(QPainter::Antialiasing, false);
@@ -149,34 +242,14 @@ void CXTimeRulerView::DrawSpan(QPainter& ioPainter, int inLeft, int inRight)
         return;
     SetupLabelFont(ioPainter);
     const int bottom = height() - 1;
-    std::vector<QLine> lines;
-    const std::int16_t mode = GetDisplayMode();
-    const QFontMetricsF metrics(ioPainter.font());
-    const std::vector<Tick> ticks = TicksBetween(inLeft, inRight);
-    // The end's label first: the others give way to it.
-    std::optional<QRectF> endBox;
-    for (const Tick& tick : ticks)
-        if (tick.end)
-            endBox = LabelBox(tick, LabelOf(tick, mode), metrics).adjusted(-4.0, 0.0, 4.0, 0.0);
-    for (const Tick& tick : ticks) {
-        if (tick.labelled) {
-            const std::string text = LabelOf(tick, mode);
-            const QRectF place = LabelBox(tick, text, metrics);
-            // A label that the right edge would cut is left out: it shows
-            // whole once the image scrolls it in.
-            const bool fits = place.right() <= width() && (tick.end || !endBox || !place.intersects(*endBox));
-            const int left = static_cast<int>(std::floor(place.left()));
-            Rect box{0, static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom - kShortTick - 6),
-                     static_cast<std::int16_t>(std::min(left + 200, 32767))};
-            if (fits)
-                CGraphicUtilities::DrawText(&text, &box, 0, &ioPainter);
-        }
-        if (tick.x < std::max(inLeft, 0))
-            continue;
-        const int length = tick.labelled ? kLongTick : kShortTick;
-        lines.emplace_back(tick.x, bottom - 2, tick.x, bottom - length - 2);
+    const std::vector<Label> labels = LabelsBetween(inLeft, inRight, QFontMetricsF(ioPainter.font()));
+    for (const Label& label : labels) {
+        const int left = static_cast<int>(std::floor(label.box.left()));
+        Rect box{0, static_cast<std::int16_t>(left), static_cast<std::int16_t>(bottom - kShortTick - 6),
+                 static_cast<std::int16_t>(std::min(left + 200, 32767))};
+        CGraphicUtilities::DrawText(&label.text, &box, 0, &ioPainter);
     }
-    lines.emplace_back(std::max(inLeft, 0), bottom, inRight, bottom);
+    const std::vector<QLine> lines = TickLinesBetween(inLeft, inRight, labels);
     ioPainter.setPen(InkColor());
     ioPainter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }

@@ -8,13 +8,17 @@
 // view's image coordinates on each draw, so the ruler follows its scrolling
 // and zoom. Dragging in the ruler drags the waveform sideways through the
 // waveform view's hooks; the marker heads it shows are painted by the editor
-// window's marker panes.
+// window's marker panes, and a label gives way to a head rather than lie
+// under it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <QLine>
 #include <QRectF>
 
 #include "CTimeDisplayer.h"
@@ -37,6 +41,12 @@ public:
         bool labelled = false;
         bool end = false;   // the end of the file
     };
+    struct Label {
+        std::string text;
+        QRectF box;
+    };
+    // The spans (ruler x, width) of the marker heads painted over the ruler.
+    using HeadSpans = std::function<std::vector<std::pair<std::int64_t, std::int32_t>>()>;
 
     using Prms = CXRulerViewPrms;
     static constexpr const char* kClassName = "CXTimeRulerView";
@@ -59,6 +69,14 @@ public:
     // Where the tick's label is drawn: right of the tick, or left of the
     // end's tick when the ruler has no room right of it.
     QRectF LabelBox(const Tick& inTick, const std::string& inText, const QFontMetricsF& inMetrics) const;
+    // The labels drawn over ruler x from inLeft to inRight and where: each
+    // clear of the marker heads and of the end's label, else left out.
+    std::vector<Label> LabelsBetween(int inLeft, int inRight, const QFontMetricsF& inMetrics) const;
+    // The tick lines over ruler x from inLeft to inRight and the base line,
+    // with the labels drawn there.
+    std::vector<QLine> TickLinesBetween(int inLeft, int inRight, const std::vector<Label>& inLabels) const;
+    // Where the marker heads over the ruler are; none by default.
+    void SetHeadSpans(HeadSpans inSpans) { mHeadSpans = std::move(inSpans); }
 
     // The drag cursor while the linked waveform scrolls, else the arrow.
     OSStatus AdjustMouse() override;
@@ -83,4 +101,5 @@ private:
 
     bool mDragging = false;
     double mLastX = 0.0;
+    HeadSpans mHeadSpans;
 };
