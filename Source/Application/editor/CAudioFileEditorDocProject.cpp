@@ -69,6 +69,18 @@ OSStatus CAudioFileEditorDoc::WriteProjectData(CXStream* inStream, std::uint32_t
     }
 }
 
+void CAudioFileEditorDoc::PlaceWindowAt(const Rect& inBounds)
+{
+    CXAudioFileEditorWnd* window = GetEditorWindow();
+    if (window == nullptr)
+        return;
+    window->KeepPlacement();
+    CWindowBounds::RestoreBounds(window, inBounds);
+    const QSize size(inBounds.right - inBounds.left, inBounds.bottom - inBounds.top);
+    if (size.width() > 0 && size.height() > 0)
+        window->PlaceInArea(QRect(window->frameGeometry().topLeft(), size));
+}
+
 OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
     if (inStream == nullptr)
