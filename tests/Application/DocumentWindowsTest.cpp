@@ -37,6 +37,7 @@
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXDrawerWindow.h"
 #include "CXWindow.h"
+#include "ScriptedFileDialogs.h"
 #include "XvfbServer.h"
 
 using namespace apptest;
@@ -283,6 +284,58 @@ TEST_F(DocumentWindowsTest, AnEditorNarrowedForItsMarkerDrawerGetsItsWidthBackWh
         EXPECT_EQ(Text(CWindowPlacement::FrameOf(window)), Text(before))
             << "the drawer closed: the editor has its width again";
     }
+}
+
+// File > Revert Audio File to Saved closes the document and opens its file
+// again: the new window comes up where the user had put and sized the old.
+TEST_F(DocumentWindowsTest, RevertToSavedKeepsTheEditorWindowWhereTheUserPutIt)
+{
+    ScriptedFileDialogs dialogs;
+    const std::unique_ptr<FileDialogs, void (*)(FileDialogs*)> installed(FileDialogs::Install(&dialogs),
+                                                                         [](FileDialogs* inPrevious) {
+                                                                             FileDialogs::Install(inPrevious);
+                                                                         });
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    CXWindow* window = editor->GetDocWindow();
+    const QRect area = CWindowPlacement::AvailableArea(window);
+    const QRect cascaded = CWindowPlacement::FrameOf(window);
+    // Away from the cascade place, smaller, and still whole on the screen.
+    const QRect placed(area.topLeft() + QPoint(area.width() / 5, area.height() / 6),
+                       QSize(cascaded.width() * 3 / 4, cascaded.height() * 3 / 4));
+    ASSERT_TRUE(area.contains(placed));
+    CWindowBounds::RestoreBounds(window, Rect{static_cast<std::int16_t>(placed.top()),
+                                              static_cast<std::int16_t>(placed.left()),
+                                              static_cast<std::int16_t>(placed.bottom() + 1),
+                                              static_cast<std::int16_t>(placed.right() + 1)});
+    QCoreApplication::processEvents();
+    const QRect before = CWindowPlacement::FrameOf(window);
+    ASSERT_NE(before.topLeft(), cascaded.topLeft());
+    ASSERT_NE(before.size(), cascaded.size());
+
+    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("sall")), nullptr));
+    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kInvert, nullptr));
+    ASSERT_TRUE(editor->IsModified());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 10000));
+    QAction* revert = ItemIn(*window->GetMenuBar(), FrameworkCmd::kRevert);
+    ASSERT_NE(revert, nullptr);
+    ASSERT_TRUE(revert->isEnabled());
+    dialogs.QueueDiscardChanges(true);
+    revert->trigger();
+    CAudioFileEditorDoc* reopened = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            reopened = nullptr;
+            for (CAudioGeneratorDoc* each : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+                if (auto* found = dynamic_cast<CAudioFileEditorDoc*>(each); found != nullptr && !found->IsClosed())
+                    reopened = found;
+            // (The new document may take the old one's address.)
+            return reopened != nullptr && !reopened->IsModified() &&
+                   reopened->GetDocWindow() != nullptr && reopened->GetDocWindow()->isVisible();
+        },
+        10000));
+    EXPECT_EQ(Text(CWindowPlacement::FrameOf(reopened->GetDocWindow())), Text(before));
 }
 
 // The main window stands at the top of the screen; the PlayList the

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include <QLabel>
+
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CXAudioFileEditorWnd.h"
@@ -151,4 +153,42 @@ TEST_F(AppFixture, AFileTheUserMayNotWriteSaysWhyOnItsFileLine)
     }
     app.DoQuit(TypeCode("ask "));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The file moved or deleted behind the program's back (or the folder that
+// held it): the line the next edit refreshes says so, not only "read-only".
+TEST_F(AppDialogsFixture, AFileGoneFromItsFolderSaysWhyOnItsFileLine)
+{
+    struct Case {
+        const char* name;
+        bool wholeFolder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"file deleted", false, "read-only (the file was moved or deleted): Save As writes a copy"},
+        {"folder deleted", true, "read-only (its folder was moved or deleted): Save As writes a copy"},
+    };
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    for (const Case& c : cases) {
+        const fs::path folder = fs::path(Home()) / c.name;
+        const fs::path path = folder / "take.wav";
+        WriteAll(path, Wave8(44100, 441));
+        ASSERT_EQ(app.OpenDocument(path.string()), 0) << c.name;
+        CXAudioFileEditorWnd* window = EditorOf(path);
+        ASSERT_NE(window, nullptr) << c.name;
+        auto* editor = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList().back());
+        ASSERT_NE(editor, nullptr);
+        std::error_code ignored;
+        fs::remove_all(c.wholeFolder ? folder : path, ignored);
+        ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("sall")), nullptr));
+        ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kInvert, nullptr));
+        QCoreApplication::processEvents();
+        QString shown;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("44100 Hz")))
+                shown = label->text();
+        EXPECT_NE(shown.toStdString().find(c.reason), std::string::npos) << c.name << ": " << shown.toStdString();
+    }
+    QuitWithoutSaving(app, mDialogs);
 }

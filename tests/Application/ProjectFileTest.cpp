@@ -278,6 +278,38 @@ TEST_F(ProjectFileTest, ADamagedProjectIsRefusedBeforeTheQuestionAndClosesNothin
     Quit(app);
 }
 
+// A project whose record names its sound by a path with a NUL byte in it
+// (which, read as a C string, names the folder above the sound) is a
+// damaged project: the load error says so, not an alert about a folder, and
+// neither the project nor the sound is changed.
+TEST_F(ProjectFileTest, AStoredPathHoldingANulByteIsADamagedProject)
+{
+    const fs::path folder = fs::path(Home()) / "nul";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f);
+    const std::string sound = ReadAll(one);
+    const std::string project = (folder / "Whole.prj").string();
+    RecordingApp app;
+    const std::string whole = StartWithProject(app, one, project);
+    const std::size_t at = whole.find(one);
+    ASSERT_NE(at, std::string::npos);
+    std::string damaged = whole;
+    damaged[at + one.size() - std::string("one.wav").size()] = '\0';
+    const std::string path = (folder / "Damaged.prj").string();
+    std::ofstream(path, std::ios::binary) << damaged;
+    mAlerts.ClearRecords();
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton); // close all the documents
+    EXPECT_NE(app.OpenDocument(path), 0);
+    EXPECT_TRUE(SawAlert(CProjectManager::kLoadErrorMessage));
+    for (const auto& record : mAlerts.GetRecords())
+        EXPECT_TRUE(record.request.message == CProjectManager::kLoadErrorMessage ||
+                    record.request.message == CProjectManager::kCloseAllWarning)
+            << "another alert: " << record.request.message;
+    EXPECT_EQ(ReadAll(path), damaged);
+    EXPECT_EQ(ReadAll(one), sound);
+    Quit(app);
+}
+
 // The project menu commands reach the project manager: save as asks for the
 // file, save writes into it, save a copy asks for another one.
 TEST_F(ProjectFileTest, TheProjectMenuCommandsSaveThroughTheProjectManager)

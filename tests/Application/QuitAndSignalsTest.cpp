@@ -87,7 +87,8 @@ protected:
 };
 
 // Two modified editors: the Quit item asks about each; answered, the
-// program ends at once; a Cancel keeps it running with both documents.
+// program ends at once; a Cancel, or a Save that fails, keeps it running
+// with both documents and their changes.
 TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
 {
     const fs::path folder = fs::path(Home()) / "sounds";
@@ -107,6 +108,8 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
         // The recorder in front (the new one, else the program's own)
         // records a take that is still running at the quit.
         bool recording = false;
+        // The editors' files deleted behind the program's back: Save fails.
+        bool filesGone = false;
     };
     const Case cases[] = {
         {"neither saved", {Choice::kDontSave, Choice::kDontSave}, true, {}},
@@ -123,6 +126,7 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
          true},
         {"a recorder from the File menu, stopped", {Choice::kDontSave, Choice::kDontSave}, true, {}, true, false},
         {"a recorder from the File menu, recording", {Choice::kDontSave, Choice::kDontSave}, true, {}, true, true},
+        {"the first answered Save, its file gone", {Choice::kSave}, false, {}, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +174,9 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
             ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kNormalize, nullptr));
             ASSERT_TRUE(editor->IsModified());
         }
+        if (c.filesGone)
+            for (const char* name : {"one.wav", "two.wav"})
+                fs::remove(folder / name);
         QAction* quit = app.GetCommandActions()->Find(TypeCode("quit"));
         ASSERT_NE(quit, nullptr);
         for (Choice answer : c.answers)
@@ -198,9 +205,9 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
         EXPECT_EQ(app.GetState(), CVelmoraApp::kQuitting);
         EXPECT_EQ(quits, c.ends ? 1 : 2) << "Quit items needed";
         if (!c.ends) {
-            EXPECT_EQ(editorsLeft, 2u) << "a Cancel keeps every document";
+            EXPECT_EQ(editorsLeft, 2u) << "the refused quit keeps every document";
         }
-        EXPECT_EQ(mDialogs.GetAsked().size(), c.ends ? 2u : 4u);
+        EXPECT_EQ(mDialogs.GetAsked().size(), c.ends ? 2u : c.answers.size() + 2);
         // Nothing is left open once the program is gone, and a take that
         // was running is on disk whole.
         app.Uninitialize();

@@ -764,14 +764,15 @@ OSStatus CVelmoraApp::DoAttemptQuit(OSType)
         return kStatusAssertion;
     // Every question first: a Cancel anywhere refuses the quit with every
     // document and the PlayList kept. A document answered with Save is saved
-    // at once.
+    // at once; a save that fails (and said why) refuses the quit as well, so
+    // the changes it could not write are still there.
     if (mPlayListDoc != nullptr && mPlayListDoc->IsModified() && mPlayListDoc->GetRegionsCount() > 0)
-        if (mPlayListDoc->AskSaveChanges(true, false) == kStatusUserCanceled)
+        if (mPlayListDoc->AskSaveChanges(true, false) != kStatusNoErr)
             return kStatusAssertion;
     const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
     for (CAudioGeneratorDoc* document : documents)
         if (!document->IsPermanent() && !document->IsClosed() && document->IsModified())
-            if (document->AskSaveChanges(true, false) == kStatusUserCanceled)
+            if (document->AskSaveChanges(true, false) != kStatusNoErr)
                 return kStatusAssertion;
     if (mPlayListDoc != nullptr)
         mPlayListDoc->DoClearPlayList(false);

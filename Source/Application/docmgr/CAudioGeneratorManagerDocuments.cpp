@@ -3,6 +3,8 @@
 // document: the document is closed without asking (the user has already
 // agreed to lose the changes) and its file is opened again once the closed
 // document is gone, so the new document reads the file as it is on disk.
+#include <optional>
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -12,6 +14,7 @@
 #include "CAUiDoc.h"
 #include "CVSTiDoc.h"
 #include "CAudioMasterOutRecDoc.h"
+#include "CXAudioFileEditorWnd.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
 #include "StatusCodes.h"
@@ -39,13 +42,25 @@ OSStatus CAudioGeneratorManager::DoRevertAudioFileEditorDoc(const CloseDocumentP
     FSRef file;
     if (const OSStatus status = document->GetFileSpecifier(&file); status != kStatusNoErr)
         return status;
+    // The file's new window comes up where the user had the old one.
+    std::optional<Rect> bounds;
+    if (const auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document); editor != nullptr)
+        if (const CXAudioFileEditorWnd* window = editor->GetEditorWindow(); window != nullptr && window->isVisible())
+            bounds = window->GetBoundsToStore();
     const CloseDocumentParams close{1, 1, document};
     if (const OSStatus status = CloseDocument(&close); status != kStatusNoErr)
         return status;
     // The closed document is deleted by a zero timer queued before this one.
-    QTimer::singleShot(0, QCoreApplication::instance(), [file] {
-        if (CAudioGeneratorManager* manager = GetAudioGeneratorManager(); manager != nullptr)
-            manager->OpenAudioFileEditorDoc(file, 0, nullptr);
+    QTimer::singleShot(0, QCoreApplication::instance(), [file, bounds] {
+        CAudioGeneratorManager* manager = GetAudioGeneratorManager();
+        if (manager == nullptr)
+            return;
+        CAudioFileEditorDoc* reopened = manager->OpenAudioFileEditorDoc(file, 0, nullptr, nullptr, false);
+        if (reopened == nullptr)
+            return;
+        if (bounds)
+            reopened->PlaceWindowAt(*bounds);
+        reopened->Show();
     });
     return kStatusNoErr;
 }

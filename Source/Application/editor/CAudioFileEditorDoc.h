@@ -447,6 +447,9 @@ public:
     // chosen file opens in its place; 5923 for another document's record.
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    // Puts the editor window, not shown yet, at bounds stored before (its
+    // frame included), in place of the cascade a new window gets.
+    void PlaceWindowAt(const Rect& inBounds);
 
 protected:
     // Runs one command of the dispatcher; false when not taken.

@@ -69,6 +69,18 @@ OSStatus CAudioFileEditorDoc::WriteProjectData(CXStream* inStream, std::uint32_t
     }
 }
 
+void CAudioFileEditorDoc::PlaceWindowAt(const Rect& inBounds)
+{
+    CXAudioFileEditorWnd* window = GetEditorWindow();
+    if (window == nullptr)
+        return;
+    window->KeepPlacement();
+    CWindowBounds::RestoreBounds(window, inBounds);
+    const QSize size(inBounds.right - inBounds.left, inBounds.bottom - inBounds.top);
+    if (size.width() > 0 && size.height() > 0)
+        window->PlaceInArea(QRect(window->frameGeometry().topLeft(), size));
+}
+
 OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
     if (inStream == nullptr)
@@ -84,9 +96,12 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
         FSRef file;
         CXString storedPath;
         const OSStatus located = CFile::LoadFSRefFromStream(inStream, &file, &storedPath);
-        // A record that ends early is damaged, not a missing file.
+        // A record that ends early, or a path no file can have, is damaged:
+        // not a missing file.
         if (located == kStatusEndOfFile)
             LException::Throw(located);
+        if (located == CFile::kStatusBadStoredPath)
+            LException::Throw(kStatusProjectDataUnusable);
         if (located != kStatusNoErr) {
             const std::string message = EditorText(
                 "ERROR: the application was not able to locate an audio file which should be included into this "

@@ -223,6 +223,10 @@ OSStatus CFile::LoadFSRefFromStream(CXStream* inStream, FSRef* outFileRef, CXStr
             outPath->AppendUTF8(DecodeToUTF8(path, kCFStringEncodingUTF8));
         if (path.empty())
             return kStatusFileNotFound;
+        // No file's path holds a NUL byte: the record is damaged (read as a
+        // C string, the path would name the folders before the NUL).
+        if (path.find('\0') != std::string::npos)
+            return kStatusBadStoredPath;
         LException::ThrowIfNot(FileSystem::Exists(path));
         if (const OSStatus status = FileSystem::ResolveAlias(path); status != kStatusNoErr)
             return status;

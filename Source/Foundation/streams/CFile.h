@@ -21,6 +21,8 @@ public:
     static constexpr std::int16_t kClosed = -1;
     // The longest stored path that LoadFSRefFromStream accepts.
     static constexpr std::uint32_t kMaxStoredPathLength = 4096;
+    // LoadFSRefFromStream: the stored path holds a NUL byte (a damaged record).
+    static constexpr OSStatus kStatusBadStoredPath = -50;
     // Positioning mode of GetBytesAt: from the start, with the cache hint.
     static constexpr std::uint16_t kFromStartCached = 17;
 
@@ -95,7 +97,8 @@ public:
     // string (so the record stays readable) and answers the failure.
     static OSStatus SaveFSRefToStream(CXStream* inStream, const FSRef* inFileRef);
     // Reads a stored reference; outPath (may be null) receives the stored path
-    // even when the file is gone, which answers 'asrt'.
+    // even when the file is gone, which answers 'asrt'; kStatusBadStoredPath
+    // for a path that no file can have.
     static OSStatus LoadFSRefFromStream(CXStream* inStream, FSRef* outFileRef, CXString* outPath);
 
 protected:

@@ -14,6 +14,8 @@
 
 #include "CAudioFile.h"
 #include "CAudioSample.h"
+#include "CFile.h"
+#include "CPhysicalFile.h"
 #include "CAudioGeneratorManagerBase.h"
 #include "CManager.h"
 #include "CXAudioBusGUI.h"
@@ -209,9 +211,18 @@ namespace {
 // for it; empty when none of these is the cause.
 std::string ReadOnlyReason(CAudioFile* inFile)
 {
+    // The path the file was opened from, whether or not it is still there.
+    const CPhysicalFile* physical = inFile != nullptr ? inFile->GetPhysicalFile() : nullptr;
+    const CFile* opened = physical != nullptr ? physical->GetOrgFile() : nullptr;
     FSRef file;
-    if (inFile == nullptr || inFile->GetSpecifier(&file) != kStatusNoErr || file.IsEmpty())
+    if (opened == nullptr || opened->GetSpecifier(&file) != kStatusNoErr || file.IsEmpty())
         return {};
+    if (std::error_code error; !std::filesystem::exists(file.path, error)) {
+        const std::filesystem::path folder = std::filesystem::path(file.path).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+            return " (its folder was moved or deleted)";
+        return " (the file was moved or deleted)";
+    }
     if (struct statvfs disk {}; ::statvfs(file.path.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0)
         return " (the disk is mounted read-only)";
     if (::access(file.path.c_str(), W_OK) != 0)
