@@ -51,6 +51,19 @@ protected:
         return window != nullptr ? window->GetRetMixerGUI()->GetSlotStrip(inSlot) : nullptr;
     }
 
+    // The first master slot with the delay chosen from its effects menu;
+    // null when the strip or the effect is missing.
+    static CAudioEffectControl* MasterSlotWithDelay(CXSerialMixerEffCompGUI*& outStrip)
+    {
+        outStrip = MasterStrip(1);
+        if (outStrip == nullptr)
+            return nullptr;
+        CXAudioEffectControlGUI* panel = outStrip->GetAEControlGUI();
+        panel->GetEffectsMenu()->ItemAction(kDelayItem)->trigger();
+        CAudioEffectControl* slot = panel->GetSlot();
+        return slot != nullptr && slot->IsAudioEffectLoaded() ? slot : nullptr;
+    }
+
     // The slot menu's item, triggered as a click does.
     static void Pick(CXSerialMixerEffCompGUI& ioStrip, std::int16_t inItem)
     {
@@ -78,12 +91,9 @@ TEST_F(EffectSlotMenusTest, TheSlotMenuSavesAndLoadsTheEffectsPresetsAndBanks)
 {
     RecordingApp app;
     ASSERT_TRUE(app.StartUp());
-    CXSerialMixerEffCompGUI* strip = MasterStrip(1);
-    ASSERT_NE(strip, nullptr);
-    CXAudioEffectControlGUI* panel = strip->GetAEControlGUI();
-    panel->GetEffectsMenu()->ItemAction(kDelayItem)->trigger();
-    CAudioEffectControl* slot = panel->GetSlot();
-    ASSERT_TRUE(slot->IsAudioEffectLoaded());
+    CXSerialMixerEffCompGUI* strip = nullptr;
+    CAudioEffectControl* slot = MasterSlotWithDelay(strip);
+    ASSERT_NE(slot, nullptr);
     ASSERT_GE(slot->GetNumOfPrograms(), 2u);
 
     struct Case {
@@ -119,7 +129,7 @@ TEST_F(EffectSlotMenusTest, TheSlotMenuSavesAndLoadsTheEffectsPresetsAndBanks)
         Pick(*strip, c.loadItem);
         EXPECT_EQ(mDialogs.GetAsked().back().kind, ScriptedFileDialogs::Kind::kChooseFile);
         EXPECT_EQ(ProgramName(*slot, 1), "Saved");
-        EXPECT_EQ(panel->GetProgramMenu()->itemText(1).toStdString(), "Saved");
+        EXPECT_EQ(strip->GetAEControlGUI()->GetProgramMenu()->itemText(1).toStdString(), "Saved");
 
         // A cancelled dialog changes nothing.
         Rename(*slot, 1, "Kept");
@@ -138,12 +148,9 @@ TEST_F(EffectSlotMenusTest, APresetOrBankHoldingNoNumberIsRefusedAndTheSlotKeeps
 {
     RecordingApp app;
     ASSERT_TRUE(app.StartUp());
-    CXSerialMixerEffCompGUI* strip = MasterStrip(1);
-    ASSERT_NE(strip, nullptr);
-    CXAudioEffectControlGUI* panel = strip->GetAEControlGUI();
-    panel->GetEffectsMenu()->ItemAction(kDelayItem)->trigger();
-    CAudioEffectControl* slot = panel->GetSlot();
-    ASSERT_TRUE(slot->IsAudioEffectLoaded());
+    CXSerialMixerEffCompGUI* strip = nullptr;
+    CAudioEffectControl* slot = MasterSlotWithDelay(strip);
+    ASSERT_NE(slot, nullptr);
     CAudioEffect* effect = slot->GetAudioEffect();
     ASSERT_NE(effect, nullptr);
     ASSERT_GE(effect->GetNumOfParameters(), 1u);

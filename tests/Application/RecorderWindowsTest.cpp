@@ -101,6 +101,33 @@ protected:
         return OpenDocument<CAudioInputRecorderDoc>(kAGMgrCmdOpenInputRecorder);
     }
 
+    // An input recorder opened from its menu command, with the parts of its
+    // window the tests press and read; every pointer set when ok.
+    struct Recorder {
+        CAudioInputRecorderDoc* document = nullptr;
+        CXAudioInputRecDocWnd* window = nullptr;
+        CAudioInputRecorder* recorder = nullptr;
+        CXAudioGeneratorRecCtrlGUI* transport = nullptr;
+        CXAudioRecorderGUI* display = nullptr;
+        bool ok = false;
+    };
+    Recorder OpenRecorderWindow()
+    {
+        Recorder opened;
+        opened.document = OpenInputRecorder();
+        if (opened.document == nullptr)
+            return opened;
+        opened.window = dynamic_cast<CXAudioInputRecDocWnd*>(opened.document->GetDocWindow());
+        opened.recorder = opened.document->GetInputRecorder();
+        if (opened.window != nullptr) {
+            opened.transport = opened.window->GetTransport();
+            opened.display = opened.window->GetDisplay();
+        }
+        opened.ok = opened.window != nullptr && opened.recorder != nullptr && opened.transport != nullptr &&
+                    opened.display != nullptr;
+        return opened;
+    }
+
     // A 440 Hz tone: sine on the left, cosine at half level on the right.
     static std::vector<float> Tone(std::size_t inFrames)
     {
@@ -127,15 +154,9 @@ protected:
 
 TEST_F(RecorderWindowsTest, ATakeOfAToneThroughTheButtonsIsInTheFileTheDisplayDescribes)
 {
-    CAudioInputRecorderDoc* document = OpenInputRecorder();
-    ASSERT_NE(document, nullptr);
-    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
-    ASSERT_NE(window, nullptr);
-    CAudioInputRecorder* recorder = document->GetInputRecorder();
-    CXAudioRecorderGUI* display = window->GetDisplay();
-    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
-    ASSERT_NE(display, nullptr);
-    ASSERT_NE(transport, nullptr);
+    const Recorder opened = OpenRecorderWindow();
+    ASSERT_TRUE(opened.ok);
+    [[maybe_unused]] auto [document, window, recorder, transport, display, ok] = opened;
     const std::string path = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
 
     // The new file is under the test's home, and the display says so.
@@ -223,14 +244,9 @@ TEST_F(RecorderWindowsTest, ClosingTheWindowMidTakeLeavesAWholeFileAndAnEmptyTak
 // the user chose, which the display then names.
 TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
 {
-    CAudioInputRecorderDoc* document = OpenInputRecorder();
-    ASSERT_NE(document, nullptr);
-    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
-    ASSERT_NE(window, nullptr);
-    CAudioInputRecorder* recorder = document->GetInputRecorder();
-    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
-    ASSERT_NE(transport, nullptr);
-    ASSERT_NE(window->GetDisplay(), nullptr);
+    const Recorder opened = OpenRecorderWindow();
+    ASSERT_TRUE(opened.ok);
+    [[maybe_unused]] auto [document, window, recorder, transport, display, ok] = opened;
     const std::vector<float> tone = Tone(20 * kFrames);
     struct Case {
         const char* what;
@@ -268,15 +284,9 @@ TEST_F(RecorderWindowsTest, NewFileKeepsTheTakeJustRecordedOnDisk)
 // its place in the file.
 TEST_F(RecorderWindowsTest, ASecondTakeFollowsTheFirstInTheFile)
 {
-    CAudioInputRecorderDoc* document = OpenInputRecorder();
-    ASSERT_NE(document, nullptr);
-    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
-    ASSERT_NE(window, nullptr);
-    CAudioInputRecorder* recorder = document->GetInputRecorder();
-    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
-    CXAudioRecorderGUI* display = window->GetDisplay();
-    ASSERT_NE(transport, nullptr);
-    ASSERT_NE(display, nullptr);
+    const Recorder opened = OpenRecorderWindow();
+    ASSERT_TRUE(opened.ok);
+    [[maybe_unused]] auto [document, window, recorder, transport, display, ok] = opened;
     const std::string path = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
     // The device goes on with the tone where it stopped: the two takes
     // together are the tone from its start.
@@ -316,15 +326,9 @@ TEST_F(RecorderWindowsTest, ASecondTakeFollowsTheFirstInTheFile)
 // whole and the next one goes into the new file.
 TEST_F(RecorderWindowsTest, NextFileKeepsTheTakeAndRecordsOnInAFreshFile)
 {
-    CAudioInputRecorderDoc* document = OpenInputRecorder();
-    ASSERT_NE(document, nullptr);
-    auto* window = dynamic_cast<CXAudioInputRecDocWnd*>(document->GetDocWindow());
-    ASSERT_NE(window, nullptr);
-    CAudioInputRecorder* recorder = document->GetInputRecorder();
-    CXAudioGeneratorRecCtrlGUI* transport = window->GetTransport();
-    CXAudioRecorderGUI* display = window->GetDisplay();
-    ASSERT_NE(transport, nullptr);
-    ASSERT_NE(display, nullptr);
+    const Recorder opened = OpenRecorderWindow();
+    ASSERT_TRUE(opened.ok);
+    [[maybe_unused]] auto [document, window, recorder, transport, display, ok] = opened;
     const std::vector<float> tone = Tone(50 * kFrames);
     const std::string first = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
     Click(transport->GetRecordButton());
