@@ -9,6 +9,7 @@
 #include "AudioEngineStatus.h"
 #include "AudioFileReadStatus.h"
 #include "CAppError.h"
+#include "CAppSpecificChunk.h"
 #include "CAudioDriverRouter.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
@@ -16,6 +17,7 @@
 #include "CXNavFileUtilities.h"
 #include "CXStream.h"
 #include "LException.h"
+#include "PlayerAppChunk.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -462,6 +464,19 @@ OSStatus CAudioRecorder::DoSaveAs(const std::string& inURL, bool)
     return kStatusNoErr;
 }
 
+void CAudioRecorder::SaveMarkersInto(CAudioFile& ioTake)
+{
+    if (GetNumOfGenericMarkers() == 0)
+        return;
+    try {
+        const std::unique_ptr<CAppSpecificChunk> chunk = MakePlayerAppChunk(*this);
+        LException::ThrowIfError(ioTake.SaveAppChunk(chunk.get()));
+    } catch (const LException& e) {
+        CAppError::DoErrorDebug("The take's markers were not saved [CAudioRecorder]",
+                                static_cast<OSStatus>(e.GetErrorCode()));
+    }
+}
+
 OSStatus CAudioRecorder::ReplaceRecordingFile(const FSRef* inFile)
 {
     // A take still being ended is finished first, so that its file is whole
@@ -471,13 +486,17 @@ OSStatus CAudioRecorder::ReplaceRecordingFile(const FSRef* inFile)
     Lock();
     if (mAudioFile != nullptr && mAudioFile->GetNumOfFrames() > 0) {
         // A finished take is the user's audio: the recorder lets go of it
-        // and it stays on disk. Only a file that holds nothing is deleted.
+        // and it stays on disk, its markers in it, where an editor finds
+        // them. Only a file that holds nothing is deleted.
         CAudioFile* take = mAudioFile;
+        SaveMarkersInto(*take);
         SetAudioFile(nullptr);
         take->Release(this);
     } else {
         DeleteAudioFile();
     }
+    // The next file starts without the markers of the last one.
+    DoCommand(kCmdRemoveAllGenericMarkers, nullptr);
     const OSStatus status = MakeRecordingFile(inFile);
     Unlock();
     return status;

@@ -136,8 +136,12 @@ protected:
     // when given, else under a new name in the recordings folder.
     OSStatus MakeRecordingFile(const FSRef* inFile = nullptr);
     // A fresh recording file made in place of the current one, under the
-    // lock; the current one is deleted only when it holds no take.
+    // lock; the current one is deleted only when it holds no take, and
+    // keeps the markers of its takes.
     OSStatus ReplaceRecordingFile(const FSRef* inFile = nullptr);
+    // The markers recorded so far into the take's file (its application
+    // chunk); a failure is logged, the audio stays.
+    void SaveMarkersInto(CAudioFile& ioTake);
 
 private:
     static OSStatus NewFileCallback(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing,

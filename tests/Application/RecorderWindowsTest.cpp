@@ -323,7 +323,7 @@ TEST_F(RecorderWindowsTest, ASecondTakeFollowsTheFirstInTheFile)
 
 // Next File stops the take and goes on in a fresh file of the recordings
 // folder, without asking (before, it only stopped): the take stays on disk
-// whole and the next one goes into the new file.
+// whole with its markers, and the next one goes into the new file.
 TEST_F(RecorderWindowsTest, NextFileKeepsTheTakeAndRecordsOnInAFreshFile)
 {
     const Recorder opened = OpenRecorderWindow();
@@ -332,7 +332,9 @@ TEST_F(RecorderWindowsTest, NextFileKeepsTheTakeAndRecordsOnInAFreshFile)
     const std::vector<float> tone = Tone(50 * kFrames);
     const std::string first = recorder->GetAudioFile()->GetFullPathName().GetUTF8();
     Click(transport->GetRecordButton());
-    Run(tone, 30, recorder);
+    Run(tone, 10, recorder);
+    Click(transport->GetMarkerButton());
+    Run(tone, 20, recorder);
     mDialogs.ClearAsked();
     Click(display->GetStopToNextFileButton());
     EXPECT_TRUE(mDialogs.GetAsked().empty());
@@ -357,6 +359,14 @@ TEST_F(RecorderWindowsTest, NextFileKeepsTheTakeAndRecordsOnInAFreshFile)
         for (std::size_t i = 0; i < read.samples.size(); ++i)
             ASSERT_NEAR(read.samples[i], tone[2 * from + i] * 32768.0, 1.0) << i;
     }
+    // The first take's marker went with its file, not into the next one.
+    CAudioFileEditorDoc* editor = Open(first);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetAudioSample()->GetNumOfGenericMarkers(), 1u);
+    EXPECT_EQ(editor->GetAudioSample()->GetGenericMarkerAtIndex(1)->GetPosition(), 10 * kFrames);
+    editor = Open(second);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetAudioSample()->GetNumOfGenericMarkers(), 0u);
 }
 
 TEST_F(RecorderWindowsTest, AMissingRecordingFolderIsAlertedAndGivesNoRecorder)
