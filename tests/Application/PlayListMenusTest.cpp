@@ -368,4 +368,58 @@ TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
     EXPECT_LT(at(2205), expected);
 }
 
+// File > Open Recent PlayList replaces a PlayList with unsaved changes only
+// once the user agrees, as Open PlayList does; Cancel keeps it as it is.
+TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingUnsavedChanges)
+{
+    AddFiles({mFiles[0], mFiles[1]});
+    const std::string file = (fs::path(Home()) / "Album.pls").string();
+    mDialogs.QueuePutFile({true, file, false});
+    Trigger(static_cast<std::int32_t>(TypeCode("svas")));
+    ASSERT_TRUE(fs::exists(file));
+    const std::string saved = ReadAll(file);
+    mDialogs.QueueChooseFile(file);
+    Trigger(CPlayListDoc::kCmdOpenPlayList);
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+
+    const auto recentItem = [this]() -> QAction* {
+        std::vector<QMenu*> menus;
+        for (QAction* top : mApp.GetAudioControlWnd()->menuBar()->actions())
+            if (top->menu() != nullptr)
+                menus.push_back(top->menu());
+        for (std::size_t index = 0; index < menus.size(); ++index) {
+            emit menus[index]->aboutToShow();
+            for (QAction* action : menus[index]->actions()) {
+                if (action->menu() != nullptr)
+                    menus.push_back(action->menu());
+                else if (CXCommandActions::CommandOf(menus[index]->menuAction()) ==
+                             CRecentDocList::ParentCommand(CRecentDocList::kPlayLists) &&
+                         action->text().contains("Album"))
+                    return action;
+            }
+        }
+        return nullptr;
+    };
+    AddFiles({mFiles[2]});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 3u);
+    ASSERT_TRUE(Doc()->IsModified());
+    QAction* recent = recentItem();
+    ASSERT_NE(recent, nullptr);
+
+    const std::size_t alerts = mAlerts.GetCount();
+    mAlerts.QueueAnswer(2); // Cancel
+    recent->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mAlerts.GetCount(), alerts + 1) << "asks before replacing the changes";
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 3u) << "Cancel keeps the PlayList";
+    EXPECT_TRUE(Doc()->IsModified());
+
+    mAlerts.QueueAnswer(1);
+    recent->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(ReadAll(file), saved);
+}
+
 } // namespace
