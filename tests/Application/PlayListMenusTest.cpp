@@ -368,6 +368,70 @@ TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
     EXPECT_LT(at(2205), expected);
 }
 
+// A second cut from the region's file in its editor, opened by Edit the
+// Region's Audio File, and saved: the PlayList's regions play the edited
+// audio, and the CD image holds it.
+TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
+{
+    doctest::SoundData ramp;
+    ramp.rate = 44100;
+    ramp.channels = 2;
+    ramp.frames = 3 * 44100;
+    for (int n = 0; n < 3 * 44100; ++n) {
+        ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
+        ramp.samples.push_back(-0.25f);
+    }
+    const std::string file = (fs::path(Home()) / "ramp.wav").string();
+    ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    AddFiles({file, mFiles[1]});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
+    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+    Trigger(CPlayListDoc::kCmdEditRegionFile);
+    CAudioGeneratorDoc* editor = EditorOf(file);
+    ASSERT_NE(editor, nullptr);
+    CAudioSelection second(kChannelBoth, 0, 44100);
+    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kSetSelection, &second));
+    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("cut ")), nullptr));
+    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("save")), nullptr));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(doctest::ReadSound(file).frames, 2 * 44100);
+
+    // The PlayList plays the edited file: its second second first, and
+    // silence where the region now runs past the file's end.
+    const auto exportImage = [this](const std::string& inName) {
+        const std::string image = (fs::path(Home()) / inName).string();
+        mAlerts.QueueAnswer(1); // AIFF
+        mDialogs.QueuePutFile({true, image, false});
+        Trigger(CPlayListDoc::kCmdExportCDImage);
+        return doctest::ReadSound(image);
+    };
+    const doctest::SoundData edited = exportImage("Edited.aif");
+    ASSERT_EQ(edited.frames, 3 * 44100 + 4410);
+    const auto left = [&](std::uint32_t inFrame) {
+        return static_cast<int>(std::lround(edited.samples[2 * inFrame] * 32768.0f));
+    };
+    EXPECT_EQ(left(0), 8192);
+    EXPECT_EQ(left(88199), 24575);
+    EXPECT_EQ(left(88200), 0);
+
+    // Saved and opened again, the PlayList is whole and sounds the same.
+    const std::string pls = (fs::path(Home()) / "Edited.pls").string();
+    ASSERT_EQ(Doc()->DoSaveAs(pls, true), 0);
+    const std::string saved = ReadAll(pls);
+    const std::size_t alerts = mAlerts.GetCount();
+    NewPlayList();
+    mDialogs.QueueChooseFile(pls);
+    Trigger(CPlayListDoc::kCmdOpenPlayList);
+    EXPECT_EQ(mAlerts.GetCount(), alerts) << "no alert";
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_EQ(PlayList()->GetRegionStart(2), 3u * 44100u);
+    ASSERT_EQ(PlayList()->GetCDTracksCount(), 2u);
+    EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackStart(), 3u * 44100u);
+    EXPECT_EQ(exportImage("Reopened.aif").samples, edited.samples);
+    EXPECT_EQ(ReadAll(pls), saved);
+}
+
 // File > Open Recent PlayList replaces a PlayList with unsaved changes only
 // once the user agrees, as Open PlayList does; Cancel keeps it as it is.
 TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingUnsavedChanges)
