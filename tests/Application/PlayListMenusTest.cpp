@@ -1,6 +1,7 @@
 // The PlayList's file and export commands as a user meets them in the
 // running program: the menu items' states and what they leave on disk.
 #include "AppTestSupport.h"
+#include "ActiveEditorTestSupport.h"
 
 #include <cmath>
 #include <string>
@@ -15,6 +16,9 @@
 #include "CAudioCDROMBurner.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioMarker.h"
+#include "CAudioSample.h"
+#include "CMarkerManager.h"
 #include "CAudioSelection.h"
 #include "CPlayList.h"
 #include "CPlayListCDTrackPrms.h"
@@ -484,6 +488,37 @@ TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingUnsavedChanges)
     EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(ReadAll(file), saved);
+}
+
+// Markers to CD Tracks, with the file's editor in front: each marker starts a
+// region and a CD track named after it, the last one running to the end.
+TEST_F(PlayListMenusTest, MarkersToCDTracksStartsATrackAtEachMarker)
+{
+    const std::string file = doctest::WriteConstantSound((fs::path(Home()) / "marked.wav").string(), 0.25f);
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, file);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(Enabled(CPlayListDoc::kCmdMarkerListToTracks)) << "no marker yet";
+    const std::pair<std::uint32_t, const char*> markers[] = {{0, "Intro"}, {10000, "Verse"}, {25000, "Coda"}};
+    for (const auto& [frame, name] : markers) {
+        const LStr255 text = CXString(name).ToStr255();
+        MarkerPositionParams record;
+        record.position = frame;
+        record.name = text.GetStringPtr();
+        ASSERT_EQ(editor->GetAudioSample()->DoCommand(kCmdAddGenericMarker, &record), 0);
+    }
+    Trigger(CPlayListDoc::kCmdMarkerListToTracks);
+
+    ASSERT_EQ(PlayList()->GetCDTracksCount(), 3u);
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 3u);
+    const std::uint32_t ends[] = {10000, 25000, 30000};
+    for (std::int32_t index = 1; index <= 3; ++index) {
+        const auto& [frame, name] = markers[index - 1];
+        const CPlayListCDTrackPrms* track = PlayList()->GetCDTrackPrmsByCDIndex(index);
+        EXPECT_EQ(track->GetCDTrackTitle().GetUTF8(), name);
+        EXPECT_EQ(track->GetCDTrackStart(), frame) << name;
+        EXPECT_EQ(track->GetCDTrackLength(), ends[index - 1] - frame) << name;
+        EXPECT_EQ(PlayList()->GetRegionPrmsByPlayOrder(index)->GetPlayListRegionRef()->GetItemStart(), frame);
+    }
 }
 
 } // namespace
