@@ -437,8 +437,9 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
 }
 
 // File > Open Recent PlayList replaces a PlayList with unsaved changes only
-// once the user agrees, as Open PlayList does; Cancel keeps it as it is.
-TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingUnsavedChanges)
+// once the user agrees, as Open PlayList does; Cancel keeps it as it is. A
+// file damaged since gives one alert and changes nothing.
+TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingChangesAndRefusesADamagedFile)
 {
     AddFiles({mFiles[0], mFiles[1]});
     const std::string file = (fs::path(Home()) / "Album.pls").string();
@@ -488,6 +489,21 @@ TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingUnsavedChanges)
     EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(ReadAll(file), saved);
+
+    // The file damaged since: one alert, the PlayList and the file as they were.
+    const std::string damages[] = {saved.substr(0, saved.size() / 2), saved.substr(0, 40),
+                                   saved.substr(0, 64) + std::string(saved.size() - 64, '\xFF')};
+    for (const std::string& damaged : damages) {
+        WriteAll(file, damaged);
+        const std::size_t before = mAlerts.GetCount();
+        ASSERT_NE(recentItem(), nullptr);
+        recentItem()->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mAlerts.GetCount(), before + 1) << damaged.size();
+        EXPECT_EQ(PlayList()->GetRegionsCount(), 2u) << damaged.size();
+        EXPECT_EQ(PlayList()->GetCDTracksCount(), 2u) << damaged.size();
+        EXPECT_EQ(ReadAll(file), damaged);
+    }
 }
 
 // Markers to CD Tracks, with the file's editor in front: each marker starts a
