@@ -353,7 +353,15 @@ OSStatus CPlayList::ApplyRegionInfo(const PlayListRegionInfo& inInfo)
     const CPlayListRegion::Fade none{0, 0.5f, 0.5f};
     region->DoSetItemFade(CPlayListRegion::kFadeIn, none);
     region->DoSetItemFade(CPlayListRegion::kFadeOut, none);
-    if (const OSStatus status = region->DoSetItemLocation(inInfo.start, inInfo.length); status != kStatusNoErr)
+    // A file made shorter after the PlayList was saved (an edit in its
+    // editor leaves the regions as they were) keeps what it still holds: the
+    // region ends at the file's end and keeps its place, so every later
+    // region and CD track stays where it was.
+    std::uint32_t length = inInfo.length;
+    if (const std::uint32_t frames = region->GetFileFrames();
+        inInfo.start < frames && static_cast<std::uint64_t>(inInfo.start) + length > frames)
+        length = frames - inInfo.start;
+    if (const OSStatus status = region->DoSetItemLocation(inInfo.start, length); status != kStatusNoErr)
         return status;
     prms->SetTrackOffset(inInfo.offset);
     prms->SetFadeInLengthManualModeOn(inInfo.fadeInManual != 0);

@@ -1,19 +1,37 @@
 // The PlayList's file and export commands as a user meets them in the
 // running program: the menu items' states and what they leave on disk.
 #include "AppTestSupport.h"
+#include "ActiveEditorTestSupport.h"
 
+#include <cmath>
 #include <string>
+#include <tuple>
 
 #include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QCoreApplication>
 
 #include "CAudioCDROMBurner.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
+#include "CAudioMarker.h"
+#include "CAudioSample.h"
+#include "CMarkerManager.h"
+#include "CAudioSelection.h"
 #include "CPlayList.h"
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListDoc.h"
+#include "CPlayListRegion.h"
+#include "CPlayListRegionPrms.h"
 #include "CVelmoraApp.h"
+#include "CXFloatEditCntrl.h"
+#include "CXMultiEditNumCntrl.h"
+#include "CXPlayListRegionPrmsDLG.h"
+#include "DocumentTestSupport.h"
+#include "CRecentDocList.h"
+#include "CXAudioControlWnd.h"
 #include "CXCommandActions.h"
 #include "FileDialogs.h"
 #include "ScriptedFileDialogs.h"
@@ -83,6 +101,24 @@ protected:
         if (Doc()->IsModified() && PlayList()->GetRegionsCount() > 0)
             mAlerts.QueueAnswer(1);
         Trigger(CPlayListDoc::kCmdNewPlayList);
+    }
+    // What the PlayList's two tables show: every region and every CD track.
+    using Table = std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t, std::uint32_t, std::string>>;
+    Table Shown()
+    {
+        Table table;
+        for (std::uint32_t order = 1; order <= PlayList()->GetRegionsCount(); ++order) {
+            const CPlayListRegionPrms* region = PlayList()->GetRegionPrmsByPlayOrder(static_cast<std::int32_t>(order));
+            table.emplace_back("region " + region->GetPlayListRegionRef()->GetItemName().GetUTF8(),
+                               region->GetTrackStart(), region->GetTrackLength(),
+                               region->GetPlayListRegionRef()->GetItemStart(), std::string());
+        }
+        for (std::uint32_t index = 1; index <= PlayList()->GetCDTracksCount(); ++index) {
+            const CPlayListCDTrackPrms* track = PlayList()->GetCDTrackPrmsByCDIndex(static_cast<std::int32_t>(index));
+            table.emplace_back("track " + track->GetCDTrackTitle().GetUTF8(), track->GetCDTrackStart(),
+                               track->GetCDTrackLength(), track->GetCDTrackPause(), track->GetCDTrackISRCCode());
+        }
+        return table;
     }
     CPlayListDoc* Doc() { return mApp.GetPlayListDoc(); }
     CPlayList* PlayList() { return Doc()->GetPlayList(); }
@@ -175,6 +211,330 @@ TEST_F(PlayListMenusTest, TheAIFFImageCarriesItsTracksBackIntoAPlayList)
     EXPECT_EQ(back->GetCDTextRecord().title.GetUTF8(), "Second");
     EXPECT_EQ(back->GetCDTextRecord().performer.GetUTF8(), "The Band");
     EXPECT_EQ(CAudioCDROMBurner::GetDiscCDTextRecord()->title.GetUTF8(), "The Album");
+}
+
+// The removals ask first: Cancel keeps everything, OK removes, and one Undo
+// gives back every region and CD track as it was.
+TEST_F(PlayListMenusTest, RemovalsAskFirstAndUndoBringsBackWhatTheyRemoved)
+{
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        bool selectSecondTrack;
+        std::size_t regionsLeft, tracksLeft;
+    };
+    const Case cases[] = {
+        {"Remove All Regions", CPlayListDoc::kCmdRemoveAllRegions, false, 0, 0},
+        {"Remove Selected CD Tracks", CPlayListDoc::kCmdRemoveSelectedCDTracks, true, 3, 2},
+        // The disc keeps one track while the PlayList holds audio.
+        {"Remove All CD Tracks", CPlayListDoc::kCmdRemoveAllCDTracks, false, 3, 1},
+    };
+    AddFiles({mFiles[0], mFiles[1], mFiles[2]});
+    CPlayList::PlayListSetAllPauseMsg pauses;
+    pauses.pause = 2205;
+    pauses.byMovingRegions = 1;
+    ASSERT_TRUE(Doc()->ObeyCommand(CPlayListDoc::kCmdSetAllPauses, &pauses));
+    ASSERT_EQ(PlayList()->DoSetCDTrackISRCCode(PlayList()->CDIndexToCDTrackID(2), CXString("FRZ039800212"), true), 0);
+    const Table before = Shown();
+    ASSERT_EQ(before.size(), 6u);
+
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (each.selectSecondTrack) {
+            ASSERT_EQ(PlayList()->DoSelectCDTrack(PlayList()->CDIndexToCDTrackID(2), true), 0);
+        }
+        const std::size_t asked = mAlerts.GetCount();
+        mAlerts.QueueAnswer(2); // Cancel
+        Trigger(each.command);
+        EXPECT_EQ(mAlerts.GetCount(), asked + 1) << "asks first";
+        EXPECT_EQ(Shown(), before) << "Cancel keeps everything";
+
+        mAlerts.QueueAnswer(1);
+        Trigger(each.command);
+        EXPECT_EQ(PlayList()->GetRegionsCount(), each.regionsLeft);
+        EXPECT_EQ(PlayList()->GetCDTracksCount(), each.tracksLeft);
+
+        Trigger(kCmdUndo);
+        EXPECT_EQ(Shown(), before) << "one Undo gives everything back";
+        if (each.selectSecondTrack)
+            PlayList()->DoSelectCDTrack(PlayList()->CDIndexToCDTrackID(2), false);
+    }
+}
+
+// Previous and Next Region move the play position from region start to
+// region start, and stop at the first and the last.
+TEST_F(PlayListMenusTest, PreviousAndNextRegionStepThroughTheRegionStarts)
+{
+    AddFiles({mFiles[0], mFiles[1], mFiles[2]});
+    std::vector<std::uint32_t> starts;
+    for (std::int32_t order = 1; order <= 3; ++order)
+        starts.push_back(PlayList()->GetRegionStart(order));
+    ASSERT_LT(starts[0], starts[1]);
+    ASSERT_LT(starts[1], starts[2]);
+    ASSERT_EQ(PlayList()->GetSamplePosition(), 0u);
+
+    const std::pair<std::int32_t, std::uint32_t> steps[] = {
+        {CPlayListDoc::kCmdNextRegion, starts[1]},     {CPlayListDoc::kCmdNextRegion, starts[2]},
+        {CPlayListDoc::kCmdNextRegion, starts[2]},     {CPlayListDoc::kCmdPreviousRegion, starts[1]},
+        {CPlayListDoc::kCmdPreviousRegion, starts[0]}, {CPlayListDoc::kCmdPreviousRegion, starts[0]},
+    };
+    int step = 0;
+    for (const auto& [command, position] : steps) {
+        Trigger(command);
+        EXPECT_EQ(PlayList()->GetSamplePosition(), position) << "step " << step++;
+    }
+    // From inside a region, Previous goes back to its own start first.
+    PlayList()->DoGoTo(starts[1] + 1000);
+    Trigger(CPlayListDoc::kCmdPreviousRegion);
+    EXPECT_EQ(PlayList()->GetSamplePosition(), starts[1]);
+}
+
+// Cut Regions at the Position splits the region under the play position in
+// two that play the same audio at the same places, with a CD track starting
+// at the cut; Undo joins them again.
+TEST_F(PlayListMenusTest, CutRegionsAtThePositionSplitsTheRegionAndItsTrack)
+{
+    AddFiles({mFiles[0], mFiles[1]});
+    const Table before = Shown();
+    const std::uint32_t secondStart = PlayList()->GetRegionStart(2);
+    const std::uint32_t secondLength = PlayList()->GetRegionPrmsByPlayOrder(2)->GetTrackLength();
+    const std::uint32_t cut = secondStart + 1000;
+    PlayList()->DoGoTo(cut);
+    Trigger(CPlayListDoc::kCmdCutRegionsHere);
+
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 3u);
+    const CPlayListRegionPrms* head = PlayList()->GetRegionPrmsByPlayOrder(2);
+    const CPlayListRegionPrms* rest = PlayList()->GetRegionPrmsByPlayOrder(3);
+    EXPECT_EQ(head->GetTrackStart(), secondStart);
+    EXPECT_EQ(head->GetTrackLength(), 1000u);
+    EXPECT_EQ(rest->GetTrackStart(), cut);
+    EXPECT_EQ(rest->GetTrackLength(), secondLength - 1000);
+    EXPECT_EQ(rest->GetPlayListRegionRef()->GetItemStart(), 1000u) << "the rest plays on where the cut was";
+    ASSERT_EQ(PlayList()->GetCDTracksCount(), 3u);
+    EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(3)->GetCDTrackStart(), cut);
+    EXPECT_EQ(PlayList()->GetTotalLength(), secondStart + secondLength);
+
+    Trigger(kCmdUndo);
+    EXPECT_EQ(Shown(), before);
+}
+
+// The gain and the fades set in the Region Parameters sheet are in the CD
+// image's samples: the gain exact to one step, the fades rising from and
+// falling to silence.
+TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
+{
+    const std::string level = doctest::WriteConstantSound((fs::path(Home()) / "level.wav").string(), 0.25f);
+    AddFiles({level});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 1u);
+    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
+    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+    Trigger(CPlayListDoc::kCmdEditRegionPrms);
+    CXPlayListRegionPrmsDLG* sheet = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if ((sheet = dynamic_cast<CXPlayListRegionPrmsDLG*>(widget)) != nullptr && widget->isVisible())
+            break;
+    ASSERT_NE(sheet, nullptr);
+    sheet->GetFloatField(CXPlayListRegionPrmsDLG::kGain)->SetValue(-6.0, true);
+    // A time typed in a field: the value set, then sent.
+    for (const auto& [field, milliseconds] : {std::pair{CXPlayListRegionPrmsDLG::kFadeInLength, 100},
+                                              std::pair{CXPlayListRegionPrmsDLG::kFadeOutLength, 200}}) {
+        CXMultiEditNumCntrl* time = sheet->GetTimeField(field);
+        time->CXEditNumCntrl::SetValue(milliseconds, false);
+        time->BroadcastValueMessage();
+    }
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
+    const CPlayListRegion* region = PlayList()->GetRegionPrmsByPlayOrder(1)->GetPlayListRegionRef();
+    ASSERT_EQ(region->GetItemFade(CPlayListRegion::kFadeIn).length, 4410u);
+    ASSERT_EQ(region->GetItemFade(CPlayListRegion::kFadeOut).length, 8820u);
+
+    const std::string image = (fs::path(Home()) / "Level.aif").string();
+    mAlerts.QueueAnswer(1); // AIFF
+    mDialogs.QueuePutFile({true, image, false});
+    Trigger(CPlayListDoc::kCmdExportCDImage);
+    const doctest::SoundData data = doctest::ReadSound(image);
+    ASSERT_EQ(data.channels, 2);
+    const std::uint32_t start = PlayList()->GetRegionStart(1);
+    ASSERT_GE(data.frames, static_cast<sf_count_t>(start + 30000));
+    const auto at = [&](std::uint32_t inFrame) {
+        return static_cast<int>(std::lround(data.samples[2 * (start + inFrame)] * 32768.0f));
+    };
+    const int expected = static_cast<int>(std::lround(8192.0 * std::pow(10.0, -6.0 / 20.0)));
+    for (std::uint32_t frame : {4410u, 10000u, 15000u, 21179u})
+        EXPECT_NEAR(at(frame), expected, 1) << frame;
+    EXPECT_LE(std::abs(at(0)), 10);
+    EXPECT_LE(std::abs(at(29999)), 10);
+    for (std::uint32_t frame = 1; frame < 4410; ++frame)
+        ASSERT_GE(at(frame), at(frame - 1)) << "the fade-in rises at " << frame;
+    for (std::uint32_t frame = 30000 - 8820 + 1; frame < 30000; ++frame)
+        ASSERT_LE(at(frame), at(frame - 1)) << "the fade-out falls at " << frame;
+    EXPECT_GT(at(2205), expected / 8);
+    EXPECT_LT(at(2205), expected);
+}
+
+// A second cut from the region's file in its editor, opened by Edit the
+// Region's Audio File, and saved: the PlayList's regions play the edited
+// audio, and the CD image holds it.
+TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
+{
+    doctest::SoundData ramp;
+    ramp.rate = 44100;
+    ramp.channels = 2;
+    ramp.frames = 3 * 44100;
+    for (int n = 0; n < 3 * 44100; ++n) {
+        ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
+        ramp.samples.push_back(-0.25f);
+    }
+    const std::string file = (fs::path(Home()) / "ramp.wav").string();
+    ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    AddFiles({file, mFiles[1]});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
+    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+    Trigger(CPlayListDoc::kCmdEditRegionFile);
+    CAudioGeneratorDoc* editor = EditorOf(file);
+    ASSERT_NE(editor, nullptr);
+    CAudioSelection second(kChannelBoth, 0, 44100);
+    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kSetSelection, &second));
+    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("cut ")), nullptr));
+    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("save")), nullptr));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(doctest::ReadSound(file).frames, 2 * 44100);
+
+    // The PlayList plays the edited file: its second second first, and
+    // silence where the region now runs past the file's end.
+    const auto exportImage = [this](const std::string& inName) {
+        const std::string image = (fs::path(Home()) / inName).string();
+        mAlerts.QueueAnswer(1); // AIFF
+        mDialogs.QueuePutFile({true, image, false});
+        Trigger(CPlayListDoc::kCmdExportCDImage);
+        return doctest::ReadSound(image);
+    };
+    const doctest::SoundData edited = exportImage("Edited.aif");
+    ASSERT_EQ(edited.frames, 3 * 44100 + 4410);
+    const auto left = [&](std::uint32_t inFrame) {
+        return static_cast<int>(std::lround(edited.samples[2 * inFrame] * 32768.0f));
+    };
+    EXPECT_EQ(left(0), 8192);
+    EXPECT_EQ(left(88199), 24575);
+    EXPECT_EQ(left(88200), 0);
+
+    // Saved and opened again, the PlayList is whole and sounds the same.
+    const std::string pls = (fs::path(Home()) / "Edited.pls").string();
+    ASSERT_EQ(Doc()->DoSaveAs(pls, true), 0);
+    const std::string saved = ReadAll(pls);
+    const std::size_t alerts = mAlerts.GetCount();
+    NewPlayList();
+    mDialogs.QueueChooseFile(pls);
+    Trigger(CPlayListDoc::kCmdOpenPlayList);
+    EXPECT_EQ(mAlerts.GetCount(), alerts) << "no alert";
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_EQ(PlayList()->GetRegionStart(2), 3u * 44100u);
+    ASSERT_EQ(PlayList()->GetCDTracksCount(), 2u);
+    EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackStart(), 3u * 44100u);
+    EXPECT_EQ(exportImage("Reopened.aif").samples, edited.samples);
+    EXPECT_EQ(ReadAll(pls), saved);
+}
+
+// File > Open Recent PlayList replaces a PlayList with unsaved changes only
+// once the user agrees, as Open PlayList does; Cancel keeps it as it is. A
+// file damaged since gives one alert and changes nothing.
+TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingChangesAndRefusesADamagedFile)
+{
+    AddFiles({mFiles[0], mFiles[1]});
+    const std::string file = (fs::path(Home()) / "Album.pls").string();
+    mDialogs.QueuePutFile({true, file, false});
+    Trigger(static_cast<std::int32_t>(TypeCode("svas")));
+    ASSERT_TRUE(fs::exists(file));
+    const std::string saved = ReadAll(file);
+    mDialogs.QueueChooseFile(file);
+    Trigger(CPlayListDoc::kCmdOpenPlayList);
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+
+    const auto recentItem = [this]() -> QAction* {
+        std::vector<QMenu*> menus;
+        for (QAction* top : mApp.GetAudioControlWnd()->menuBar()->actions())
+            if (top->menu() != nullptr)
+                menus.push_back(top->menu());
+        for (std::size_t index = 0; index < menus.size(); ++index) {
+            emit menus[index]->aboutToShow();
+            for (QAction* action : menus[index]->actions()) {
+                if (action->menu() != nullptr)
+                    menus.push_back(action->menu());
+                else if (CXCommandActions::CommandOf(menus[index]->menuAction()) ==
+                             CRecentDocList::ParentCommand(CRecentDocList::kPlayLists) &&
+                         action->text().contains("Album"))
+                    return action;
+            }
+        }
+        return nullptr;
+    };
+    AddFiles({mFiles[2]});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 3u);
+    ASSERT_TRUE(Doc()->IsModified());
+    QAction* recent = recentItem();
+    ASSERT_NE(recent, nullptr);
+
+    const std::size_t alerts = mAlerts.GetCount();
+    mAlerts.QueueAnswer(2); // Cancel
+    recent->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mAlerts.GetCount(), alerts + 1) << "asks before replacing the changes";
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 3u) << "Cancel keeps the PlayList";
+    EXPECT_TRUE(Doc()->IsModified());
+
+    mAlerts.QueueAnswer(1);
+    recent->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(ReadAll(file), saved);
+
+    // The file damaged since: one alert, the PlayList and the file as they were.
+    const std::string damages[] = {saved.substr(0, saved.size() / 2), saved.substr(0, 40),
+                                   saved.substr(0, 64) + std::string(saved.size() - 64, '\xFF')};
+    for (const std::string& damaged : damages) {
+        WriteAll(file, damaged);
+        const std::size_t before = mAlerts.GetCount();
+        ASSERT_NE(recentItem(), nullptr);
+        recentItem()->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mAlerts.GetCount(), before + 1) << damaged.size();
+        EXPECT_EQ(PlayList()->GetRegionsCount(), 2u) << damaged.size();
+        EXPECT_EQ(PlayList()->GetCDTracksCount(), 2u) << damaged.size();
+        EXPECT_EQ(ReadAll(file), damaged);
+    }
+}
+
+// Markers to CD Tracks, with the file's editor in front: each marker starts a
+// region and a CD track named after it, the last one running to the end.
+TEST_F(PlayListMenusTest, MarkersToCDTracksStartsATrackAtEachMarker)
+{
+    const std::string file = doctest::WriteConstantSound((fs::path(Home()) / "marked.wav").string(), 0.25f);
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, file);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(Enabled(CPlayListDoc::kCmdMarkerListToTracks)) << "no marker yet";
+    const std::pair<std::uint32_t, const char*> markers[] = {{0, "Intro"}, {10000, "Verse"}, {25000, "Coda"}};
+    for (const auto& [frame, name] : markers) {
+        const LStr255 text = CXString(name).ToStr255();
+        MarkerPositionParams record;
+        record.position = frame;
+        record.name = text.GetStringPtr();
+        ASSERT_EQ(editor->GetAudioSample()->DoCommand(kCmdAddGenericMarker, &record), 0);
+    }
+    Trigger(CPlayListDoc::kCmdMarkerListToTracks);
+
+    ASSERT_EQ(PlayList()->GetCDTracksCount(), 3u);
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 3u);
+    const std::uint32_t ends[] = {10000, 25000, 30000};
+    for (std::int32_t index = 1; index <= 3; ++index) {
+        const auto& [frame, name] = markers[index - 1];
+        const CPlayListCDTrackPrms* track = PlayList()->GetCDTrackPrmsByCDIndex(index);
+        EXPECT_EQ(track->GetCDTrackTitle().GetUTF8(), name);
+        EXPECT_EQ(track->GetCDTrackStart(), frame) << name;
+        EXPECT_EQ(track->GetCDTrackLength(), ends[index - 1] - frame) << name;
+        EXPECT_EQ(PlayList()->GetRegionPrmsByPlayOrder(index)->GetPlayListRegionRef()->GetItemStart(), frame);
+    }
 }
 
 } // namespace

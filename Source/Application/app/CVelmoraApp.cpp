@@ -751,7 +751,7 @@ OSStatus CVelmoraApp::OpenRecentDocument(int inKind, std::int32_t inPosition)
         return kStatusRecentFileMissing;
     }
     const OSStatus status = OpenDocument(path);
-    if (status != kStatusNoErr)
+    if (status != kStatusNoErr && status != kStatusUserCanceled)
         DoErrorDebug("CAudioGeneratorManager::DoOpenRecentDoc FAILED.", status);
     return status;
 }

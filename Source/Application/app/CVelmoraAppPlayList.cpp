@@ -168,7 +168,12 @@ bool CVelmoraApp::ObeyPlayListCommand(std::int32_t inCommand, void* ioParam)
             request->status = kStatusMissingObject;
             if (mPlayListDoc != nullptr && !request->file.IsEmpty()) {
                 mPlayListDoc->MakeCurrent();
-                request->status = mPlayListDoc->DoOpen(request->file.path);
+                // A file opened from a recent list, a drop or the command line
+                // replaces the PlayList as Open PlayList does: unsaved changes
+                // go only once the user agrees.
+                request->status = mPlayListDoc->AskToReplacePlayList();
+                if (request->status == kStatusNoErr)
+                    request->status = mPlayListDoc->DoOpen(request->file.path);
             }
         }
         return true;
