@@ -128,6 +128,35 @@ protected:
         return opened;
     }
 
+    // The recorded file is 16-bit stereo at 44100 Hz and holds inFrames
+    // frames of the tone from frame inFrom on (within one step).
+    void ExpectTakeOfTone(const std::string& inPath, const std::vector<float>& inTone, std::size_t inFrom,
+                          std::size_t inFrames)
+    {
+        AifcRead read;
+        ASSERT_TRUE(ReadWithAifc(inPath, mDir, read));
+        EXPECT_EQ(read.channels, 2);
+        EXPECT_EQ(read.width, 2);
+        EXPECT_EQ(read.rate, 44100);
+        ASSERT_EQ(read.samples.size(), 2u * inFrames);
+        for (std::size_t i = 0; i < read.samples.size(); ++i)
+            ASSERT_NEAR(read.samples[i], inTone[2 * inFrom + i] * 32768.0, 1.0) << i;
+    }
+
+    // The positions of the markers an editor opened on the file shows.
+    std::vector<std::uint32_t> MarkersInFile(const std::string& inPath)
+    {
+        std::vector<std::uint32_t> positions;
+        CAudioFileEditorDoc* editor = Open(inPath);
+        EXPECT_NE(editor, nullptr) << inPath;
+        if (editor == nullptr)
+            return positions;
+        CAudioSample* sample = editor->GetAudioSample();
+        for (std::uint32_t i = 1; i <= sample->GetNumOfGenericMarkers(); ++i)
+            positions.push_back(static_cast<std::uint32_t>(sample->GetGenericMarkerAtIndex(i)->GetPosition()));
+        return positions;
+    }
+
     // A 440 Hz tone: sine on the left, cosine at half level on the right.
     static std::vector<float> Tone(std::size_t inFrames)
     {
@@ -196,21 +225,12 @@ TEST_F(RecorderWindowsTest, ATakeOfAToneThroughTheButtonsIsInTheFileTheDisplayDe
     QCoreApplication::processEvents();
     ASSERT_TRUE(fs::exists(path));
 
-    AifcRead read;
-    ASSERT_TRUE(ReadWithAifc(path, mDir, read));
-    EXPECT_EQ(read.channels, 2);
-    EXPECT_EQ(read.width, 2);
-    EXPECT_EQ(read.rate, 44100);
-    ASSERT_EQ(read.samples.size(), tone.size());
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        ASSERT_NEAR(read.samples[i], tone[i] * 32768.0, 1.0) << i;
+    ExpectTakeOfTone(path, tone, 0, tone.size() / 2);
 
     // The record marker is in the file: an editor opened on it shows it.
-    CAudioFileEditorDoc* editor = Open(path);
-    ASSERT_NE(editor, nullptr);
-    CAudioSample* sample = editor->GetAudioSample();
-    ASSERT_EQ(sample->GetNumOfGenericMarkers(), 1u);
-    EXPECT_NEAR(static_cast<double>(sample->GetGenericMarkerAtIndex(1)->GetPosition()), 22050.0, kRate / 440.0);
+    const std::vector<std::uint32_t> markers = MarkersInFile(path);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(markers[0]), 22050.0, kRate / 440.0);
 }
 
 TEST_F(RecorderWindowsTest, ClosingTheWindowMidTakeLeavesAWholeFileAndAnEmptyTakeLeavesNone)
@@ -309,16 +329,8 @@ TEST_F(RecorderWindowsTest, ASecondTakeFollowsTheFirstInTheFile)
 
     Click(window->GetRootControl()->findChild<QPushButton*>("ok"));
     QCoreApplication::processEvents();
-    AifcRead read;
-    ASSERT_TRUE(ReadWithAifc(path, mDir, read));
-    ASSERT_EQ(read.samples.size(), tone.size());
-    for (std::size_t i = 0; i < tone.size(); ++i)
-        ASSERT_NEAR(read.samples[i], tone[i] * 32768.0, 1.0) << i;
-    CAudioFileEditorDoc* editor = Open(path);
-    ASSERT_NE(editor, nullptr);
-    CAudioSample* sample = editor->GetAudioSample();
-    ASSERT_EQ(sample->GetNumOfGenericMarkers(), 1u);
-    EXPECT_EQ(sample->GetGenericMarkerAtIndex(1)->GetPosition(), 40 * kFrames);
+    ExpectTakeOfTone(path, tone, 0, tone.size() / 2);
+    EXPECT_EQ(MarkersInFile(path), std::vector<std::uint32_t>{static_cast<std::uint32_t>(40 * kFrames)});
 }
 
 // Next File stops the take and goes on in a fresh file of the recordings
@@ -350,23 +362,11 @@ TEST_F(RecorderWindowsTest, NextFileKeepsTheTakeAndRecordsOnInAFreshFile)
     Run(tone, 20, recorder);
     Click(window->GetRootControl()->findChild<QPushButton*>("ok"));
     QCoreApplication::processEvents();
-    for (const auto& [path, from, frames] : {std::tuple{first, std::size_t{0}, 30 * kFrames},
-                                             std::tuple{second, std::size_t{30 * kFrames}, 20 * kFrames}}) {
-        SCOPED_TRACE(path);
-        AifcRead read;
-        ASSERT_TRUE(ReadWithAifc(path, mDir, read));
-        ASSERT_EQ(read.samples.size(), 2u * frames);
-        for (std::size_t i = 0; i < read.samples.size(); ++i)
-            ASSERT_NEAR(read.samples[i], tone[2 * from + i] * 32768.0, 1.0) << i;
-    }
+    ExpectTakeOfTone(first, tone, 0, 30 * kFrames);
+    ExpectTakeOfTone(second, tone, 30 * kFrames, 20 * kFrames);
     // The first take's marker went with its file, not into the next one.
-    CAudioFileEditorDoc* editor = Open(first);
-    ASSERT_NE(editor, nullptr);
-    ASSERT_EQ(editor->GetAudioSample()->GetNumOfGenericMarkers(), 1u);
-    EXPECT_EQ(editor->GetAudioSample()->GetGenericMarkerAtIndex(1)->GetPosition(), 10 * kFrames);
-    editor = Open(second);
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->GetAudioSample()->GetNumOfGenericMarkers(), 0u);
+    EXPECT_EQ(MarkersInFile(first), std::vector<std::uint32_t>{static_cast<std::uint32_t>(10 * kFrames)});
+    EXPECT_TRUE(MarkersInFile(second).empty());
 }
 
 TEST_F(RecorderWindowsTest, AMissingRecordingFolderIsAlertedAndGivesNoRecorder)
