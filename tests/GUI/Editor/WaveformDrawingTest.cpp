@@ -9,13 +9,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
+#include <QPainter>
 
 #include "CAudioFileProcessor.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
+#include "CWaveformBars.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "WaveformTestSupport.h"
 
@@ -204,3 +207,61 @@ TEST(WaveformRedraw, AnEditThatKeepsTheLengthIsDrawnAtOnce)
 }
 
 } // namespace
+
+// The bars of a lane give the same pixels as one line per column drawn
+// without anti-aliasing, the way the columns were drawn before: both ends
+// in, a bar given upside down, a bar of one row, a column without a bar and
+// a transparent colour leaving what was there, over a background and an
+// axis line already drawn, at a lane's offset in the picture.
+TEST(WaveformBars, DrawTheSamePixelsAsOneLinePerColumn)
+{
+    struct Bar {
+        int column, from, to;
+        QColor colour;
+    };
+    struct Case {
+        const char* name;
+        int left;
+        std::vector<Bar> bars;
+    };
+    const QColor wave(0, 200, 80);
+    const QColor selected(250, 250, 250);
+    const std::vector<Case> cases = {
+        {"full height", 0, {{0, 0, 39, wave}, {1, 5, 30, wave}, {2, 20, 20, wave}}},
+        {"upside down and selected", 7, {{0, 30, 10, selected}, {1, 12, 12, wave}, {3, 0, 39, selected}}},
+        {"gaps and a transparent colour", 3, {{1, 2, 9, wave}, {2, 1, 38, QColor(0, 0, 0, 0)}, {5, 17, 23, wave}}},
+        {"a column past the lane", 0, {{0, 3, 4, wave}, {8, 0, 39, wave}, {-1, 0, 39, wave}}},
+    };
+    constexpr int kColumns = 8;
+    for (const Case& c : cases) {
+        QImage lines(24, 40, QImage::Format_ARGB32_Premultiplied);
+        lines.fill(QColor(20, 20, 60));
+        QImage bars = lines;
+        CWaveformBars drawer;
+        drawer.Begin(c.left, kColumns);
+        {
+            QPainter painter(&lines);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QColor(90, 90, 90));
+            painter.drawLine(0, 20, 23, 20);
+            for (const Bar& bar : c.bars) {
+                if (bar.column < 0 || bar.column >= kColumns)
+                    continue;
+                painter.setPen(bar.colour);
+                const int x = c.left + bar.column;
+                painter.drawLine(QLineF(x, bar.from, x, bar.to));
+            }
+        }
+        {
+            QPainter painter(&bars);
+            painter.setPen(QColor(90, 90, 90));
+            painter.drawLine(0, 20, 23, 20);
+            for (const Bar& bar : c.bars)
+                drawer.Set(bar.column, bar.from, bar.to, bar.colour.rgba());
+            drawer.Draw(painter);
+        }
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(bars.pixel(x, y), lines.pixel(x, y)) << c.name << " at " << x << "," << y;
+    }
+}

@@ -790,9 +790,13 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
                 push(x, QLineF(x, cy, x, cy));
             }
         } else {
+            const QRgb wave = ToQColor(GetWaveformColor()).rgba();
+            const QRgb selected = ToQColor(GetSelectionColor()).rgba();
+            mBars.Begin(inLeft, inRight - inLeft + 1);
             std::uint32_t i = index;
             for (int x = inLeft; x <= inRight; ++x, ++i)
-                push(x, QLineF(x, y(maxima[i]), x, y(minima[i])));
+                mBars.Set(x - inLeft, y(maxima[i]), y(minima[i]), selectedAt(x, inChannel) ? selected : wave);
+            mBars.Draw(ioPainter);
         }
         if (!mLines.empty()) {
             ioPainter.setPen(ToQColor(GetWaveformColor()));

@@ -23,6 +23,7 @@
 
 #include "CXAudioSampleWaveformGUIPrms.h"
 #include "COverviewBuffer.h"
+#include "CWaveformBars.h"
 #include "CXWaveformGUI.h"
 
 class CAudioMarker;
@@ -255,6 +256,7 @@ private:
     std::vector<WaveformMarkerItem> mMarkerItems;
     double mPlaybackImageX = 0.0;
     std::vector<QLineF> mLines; // reused by every draw
+    CWaveformBars mBars;        // the columns at more than one frame a pixel
     Gesture mGesture;
     QTimer mAutoScrollTimer;
     int mClickCount = 0;

@@ -176,7 +176,25 @@ void CXPLTrackWaveformGUI::DrawColumns(QPainter& ioPainter, int inLeft, int inRi
     mOverview->SetFrom(static_cast<std::uint32_t>(first));
     const bool fetched = mRegion->GetOverviews(mOverview.get(), static_cast<std::uint32_t>(count)) == 0;
     std::int16_t** arrays = mOverview->GetBufferArray();
+    // The zero lines (and the line between the channels) first: the columns
+    // are drawn over them.
+    std::vector<Band> bands;
+    if (channels == 1)
+        bands.push_back(Band{mTop, mTop + mHeight});
+    else
+        bands = {UpperBand(), LowerBand()};
     std::vector<QLine> axes;
+    for (const Band& band : bands) {
+        const int mid = static_cast<int>((band.top + band.bottom) * 0.5);
+        axes.emplace_back(inLeft, mid, inRight - 1, mid);
+    }
+    if (channels == 2)
+        axes.emplace_back(inLeft, bands[0].bottom + 1, inRight - 1, bands[0].bottom + 1);
+    ioPainter.setPen(CXWaveformGUI::ToQColor(inXAxe));
+    ioPainter.drawLines(axes.data(), static_cast<int>(axes.size()));
+    if (!fetched)
+        return;
+    const QColor colour = CXWaveformGUI::ToQColor(inColor);
     std::vector<QLine> lines;
     lines.reserve(static_cast<std::size_t>(inRight - inLeft + 2) * channels);
     const float vzoom = mVZoomFactor;
@@ -187,9 +205,6 @@ void CXPLTrackWaveformGUI::DrawColumns(QPainter& ioPainter, int inLeft, int inRi
             const double v = std::trunc(mid - scale * inValue / 32767.0);
             return static_cast<int>(std::clamp(v, static_cast<double>(inBand.top), static_cast<double>(inBand.bottom)));
         };
-        axes.emplace_back(inLeft, static_cast<int>(mid), inRight - 1, static_cast<int>(mid));
-        if (!fetched)
-            return;
         const std::int16_t* maxima = arrays[2 * inChannel];
         const std::int16_t* minima = arrays[2 * inChannel + 1];
         std::uint32_t i = index;
@@ -204,24 +219,17 @@ void CXPLTrackWaveformGUI::DrawColumns(QPainter& ioPainter, int inLeft, int inRi
                 lines.emplace_back(inRight - 1, prevY, inRight, y(maxima[i]));
         } else {
             // Silent columns lie on the zero line and leave it showing.
+            mBars.Begin(inLeft, inRight - inLeft);
             for (int x = inLeft; x < inRight; ++x, ++i)
                 if (maxima[i] != 0 || minima[i] != 0)
-                    lines.emplace_back(x, y(maxima[i]), x, y(minima[i]));
+                    mBars.Set(x - inLeft, y(maxima[i]), y(minima[i]), colour.rgba());
+            mBars.Draw(ioPainter);
         }
     };
-    if (channels == 1) {
-        drawChannel(0, Band{mTop, mTop + mHeight});
-    } else {
-        const Band upper = UpperBand();
-        const Band lower = LowerBand();
-        drawChannel(0, upper);
-        axes.emplace_back(inLeft, upper.bottom + 1, inRight - 1, upper.bottom + 1);
-        drawChannel(1, lower);
-    }
-    ioPainter.setPen(CXWaveformGUI::ToQColor(inXAxe));
-    ioPainter.drawLines(axes.data(), static_cast<int>(axes.size()));
+    for (std::size_t channel = 0; channel < bands.size(); ++channel)
+        drawChannel(static_cast<int>(channel), bands[channel]);
     if (!lines.empty()) {
-        ioPainter.setPen(CXWaveformGUI::ToQColor(inColor));
+        ioPainter.setPen(colour);
         ioPainter.drawLines(lines.data(), static_cast<int>(lines.size()));
     }
 }

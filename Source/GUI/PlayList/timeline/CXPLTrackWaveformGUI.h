@@ -21,6 +21,7 @@
 #include <QRect>
 
 #include "CController.h"
+#include "CWaveformBars.h"
 #include "MacTypes.h"
 #include "RGBColor.h"
 
@@ -141,6 +142,7 @@ private:
 
     CPlayListRegion* mRegion = nullptr;
     std::unique_ptr<COverviewBuffer> mOverview;
+    CWaveformBars mBars; // the columns at more than one frame a pixel
     std::int32_t mRegionID = 0;
     std::int32_t mFramesPerPixel = 0;
     float mVZoomFactor = 1.0f;
