@@ -154,6 +154,17 @@ std::uint32_t Truncated(double inValue)
     return inValue <= 0.0 ? 0u : static_cast<std::uint32_t>(std::min(inValue, 4294967295.0));
 }
 
+// The length of N frames at the ratio R. A ratio made from two lengths (the
+// time-stretching sheet's new length over the old one, inverted by the
+// effect) comes back a few units in the last place off, so a product within
+// a hair of a whole frame is that frame rather than the one below it.
+std::uint32_t ResultFrames(double inRatio, std::uint32_t inFrames)
+{
+    const double exact = inRatio * static_cast<double>(inFrames);
+    const double nearest = std::round(exact);
+    return Truncated(std::fabs(exact - nearest) <= 1e-9 * std::max(1.0, nearest) ? nearest : exact);
+}
+
 void CorrectLength(CAudioFileProcessor& ioProcessor, CAudioFile* inSource, CAudioFile* inDest, std::uint32_t& ioWritten,
                    std::uint32_t inExpected, std::uint32_t inB, std::uint32_t inN, std::uint32_t inSelectionEnd,
                    std::uint8_t inIntoEdit)
@@ -250,7 +261,7 @@ OSStatus COffLineEffectRunner::DoProcessEffx(CAudioFile* inSource, CAudioFile* i
         const std::uint32_t L = effect.GetIOLatency();
         const std::uint32_t start = selection.GetStart();
         const std::uint32_t N = selection.GetSelectionLength();
-        const std::uint32_t E = Truncated(R * N);
+        const std::uint32_t E = ResultFrames(R, N);
         const std::uint32_t b = R != 1.0 ? std::max<std::uint32_t>(1, Truncated(std::round(B / R))) : B;
         const std::uint32_t frames = std::max(B, b) + 1;
         FloatBlock input(2, frames);
@@ -391,7 +402,7 @@ OSStatus COffLineEffectRunner::DoTimeStretching(CAudioFile* inSource, CAudioFile
         // until the first block.
         const double R = CheckedRatio(&effect);
         const std::uint32_t N = selection.GetSelectionLength();
-        const std::uint32_t E = Truncated(R * N);
+        const std::uint32_t E = ResultFrames(R, N);
         const std::uint32_t L = effect.GetIOLatency();
         const std::uint32_t b = std::max<std::uint32_t>(1, Truncated(std::round(B / R)));
         const std::uint32_t q = L % B;

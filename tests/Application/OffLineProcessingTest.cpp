@@ -44,6 +44,7 @@
 #include "CXEfxSVFilterGUI.h"
 #include "CXMenuController.h"
 #include "CXEfxNormalizeToGUI.h"
+#include "CXEfxRTTimeStretcherGUI.h"
 #include "CXEfxXPasteGUI.h"
 #include "CXEfxXRepeatGUI.h"
 #include "CXOffLineEfxPlugDLG.h"
@@ -422,6 +423,47 @@ TEST_F(OffLineProcessingTest, PitchChangeOfOneChannelAsksToTakeBoth)
     ASSERT_NE(sheet, nullptr);
     sheet->ProcessCommand(kCmdDialogCancel);
     QCoreApplication::processEvents();
+}
+
+// The length typed into the time-stretching sheet's New frames field is the
+// length the selection gets, to the frame; the audio around it only moves,
+// and Undo gives the file back.
+TEST_F(OffLineProcessingTest, TimeStretchingGivesTheSelectionTheLengthTypedInFrames)
+{
+    const struct {
+        std::uint32_t start;
+        std::uint32_t end;
+        std::int32_t typed;
+    } cases[] = {{0, 88200, 88215}, {0, 88200, 88222}, {0, 88200, 132300}, {20000, 40000, 20018}, {20000, 40000, 30000},
+                 {20000, 40000, 39999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CAudioSelection selection(kChannelBoth, c.start, c.end);
+        mDocument->SendSelection(&selection, 0); // (after an undo it may be the selection already)
+        ASSERT_EQ(mSample->GetAudioSelectionEnd() - mSample->GetAudioSelectionStart(), c.end - c.start);
+        ASSERT_TRUE(mDocument->ObeyCommand(2263, nullptr)); // Time Stretching...
+        auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+        ASSERT_NE(sheet, nullptr);
+        auto* panel = OpenPanel<CXEfxRTTimeStretcherGUI>();
+        ASSERT_NE(panel, nullptr);
+        CXEditNumCntrl* frames = panel->GetField(CXEfxRTTimeStretcherGUI::kNewFrames);
+        ASSERT_NE(frames, nullptr);
+        frames->SetValue(c.typed);
+        frames->BroadcastValueMessage();
+        sheet->ProcessCommand(kCmdDialogOK);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+        EXPECT_EQ(UndoText(), "Undo Time Stretching");
+        const SoundData stretched = Saved("stretched.wav");
+        const std::size_t grown = static_cast<std::size_t>(c.typed) - (c.end - c.start);
+        ASSERT_EQ(stretched.frames, static_cast<sf_count_t>(88200 + grown));
+        for (std::size_t i = 0; i < 2 * c.start; ++i)
+            ASSERT_EQ(stretched.samples[i], mOriginal.samples[i]) << i / 2;
+        for (std::size_t i = 2 * c.end; i < mOriginal.samples.size(); ++i)
+            ASSERT_EQ(stretched.samples[i + 2 * grown], mOriginal.samples[i]) << i / 2;
+        ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
+        EXPECT_EQ(Saved("undone.wav").samples, mOriginal.samples);
+    }
 }
 
 TEST_F(OffLineProcessingTest, TheTempoSheetCountsOverTheSelection)
