@@ -473,3 +473,35 @@ TEST_F(SampleDumpFromTheMenuTest, StopEndsATransferAtOnceWhileTheSamplerIsSilent
     }
 }
 
+// A port selector's menu lists the devices there are when it opens: with the
+// transfer dialog showing, a sampler plugged in is offered, and a device
+// unplugged before it in the list does not make its item choose another.
+TEST_F(SampleDumpFromTheMenuTest, PortMenusFollowDevicesThatComeAndGo)
+{
+    mEditor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(mEditor, nullptr);
+    for (const bool pluggedBefore : {true, false}) {
+        SCOPED_TRACE(pluggedBefore ? "unplugged before it" : "plugged in while the dialog shows");
+        mAlerts.ClearRecords();
+        const std::uint32_t keyboardOut = CLoopbackMidiNetwork::AddSource("Keyboard", "Out");
+        const std::uint32_t keyboardIn =
+            CLoopbackMidiNetwork::AddDestination("Keyboard", "In", [](const std::uint8_t*, std::size_t) {});
+        if (pluggedBefore)
+            PlugSampler();
+        Choose(SamplerSendCmd::kMidiSDS, [&](CXMidiSDSDLG& ioDialog) {
+            if (!pluggedBefore)
+                PlugSampler();
+            CLoopbackMidiNetwork::RemoveEndpoint(keyboardOut);
+            CLoopbackMidiNetwork::RemoveEndpoint(keyboardIn);
+            PickSampler(ioDialog.GetOutputPortGUI(), true);
+            PickSampler(ioDialog.GetInputPortGUI(), true);
+            SetHandshake(ioDialog, true);
+        });
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << (mAlerts.GetCount() != 0 ? mAlerts.GetLast().request.message : "");
+        ASSERT_NE(mPeer, nullptr);
+        EXPECT_EQ(mPeer->dumps.size(), 1u) << "the sampler got the file";
+        EXPECT_EQ(mPeer->badChecksums, 0);
+        CLoopbackMidiNetwork::RemoveEndpoint(mPeerSource);
+        CLoopbackMidiNetwork::RemoveEndpoint(mPeerDestination);
+    }
+}
