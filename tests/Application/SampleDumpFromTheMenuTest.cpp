@@ -2,18 +2,25 @@
 // sampler that plugs into the loopback MIDI network after the start: the
 // user picks its ports in the transfer dialog and sends the editor's file,
 // whose every sample must reach the sampler in its word; with no port chosen, every
-// item says so at once and claims no transfer.
+// item says so at once and claims no transfer. A sample received into a new
+// file keeps its words, loop and rate; Stop in the progress window ends a
+// transfer at once, even while the sampler has stopped answering.
 #include "AppTestSupport.h"
 
 #include <sndfile.h>
 
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -26,6 +33,8 @@
 #include "ActiveEditorTestSupport.h"
 #include "AppCommands.h"
 #include "CLoopbackMidiNetwork.h"
+#include "CMIDISampler.h"
+#include "CMidiSDSRxTxPrms.h"
 #include "CVelmoraApp.h"
 #include "CXMenuController.h"
 #include "CXCommandActions.h"
@@ -58,11 +67,14 @@ QAction* ItemIn(QMenuBar& inBar, std::int32_t inCommand)
     return nullptr;
 }
 
-// Picks the sampler's endpoint in a port selector's menu, as a user does.
-void PickSampler(CXMIDIPortGUI* ioSelector)
+// Picks the sampler's endpoint in a port selector's menu, as a user does;
+// inOpen: the menu opens first.
+void PickSampler(CXMIDIPortGUI* ioSelector, bool inOpen = false)
 {
     ASSERT_NE(ioSelector, nullptr);
     QMenu* menu = ioSelector->GetMenu()->GetMacMenuH();
+    if (inOpen)
+        emit menu->aboutToShow();
     for (QAction* action : menu->actions())
         if (action->text().contains("Sampler")) {
             action->trigger();
@@ -82,6 +94,48 @@ std::vector<std::int16_t> Words16(const std::vector<samplertest::Bytes>& inPacke
             words.push_back(static_cast<std::int16_t>(static_cast<std::int32_t>(v) - 0x8000));
         }
     return words;
+}
+
+// The sustain loop of an AIFF file as its INST and MARK chunks store it.
+struct StoredLoop {
+    int playMode = -1;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+};
+StoredLoop ReadStoredLoop(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto be = [&bytes](std::size_t inAt, int inCount) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < inCount && inAt + i < bytes.size(); ++i)
+            v = (v << 8) | static_cast<std::uint8_t>(bytes[inAt + i]);
+        return v;
+    };
+    StoredLoop loop;
+    std::map<std::uint32_t, std::uint32_t> markers;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        const std::uint32_t size = be(at + 4, 4);
+        if (id == "MARK") {
+            std::size_t m = at + 10;
+            for (std::uint32_t i = 0, count = be(at + 8, 2); i < count && m + 7 <= bytes.size(); ++i) {
+                markers[be(m, 2)] = be(m + 2, 4);
+                const std::size_t name = static_cast<std::uint8_t>(bytes[m + 6]);
+                m += 7 + name + ((name + 1) % 2);
+            }
+        } else if (id == "INST") {
+            loop.playMode = static_cast<int>(be(at + 16, 2));
+            loop.start = be(at + 18, 2);
+            loop.end = be(at + 20, 2);
+        }
+        at += 8 + size + (size % 2);
+    }
+    if (loop.playMode > 0) {
+        loop.start = markers.count(loop.start) != 0 ? markers[loop.start] : ~0u;
+        loop.end = markers.count(loop.end) != 0 ? markers[loop.end] : ~0u;
+    }
+    return loop;
 }
 
 class SampleDumpFromTheMenuTest : public AppDialogsFixture {
@@ -112,6 +166,11 @@ protected:
     }
     void TearDown() override
     {
+        // The dialogs store what they were given as the next transfer's values.
+        CMidiSDSRxTxPrms defaults;
+        defaults.mSampleNumber = 0;
+        defaults.mDeviceID = 0;
+        defaults.SaveDefaultValues();
         QuitWithoutSaving(mApp, mDialogs);
         mTicks.reset();
         CLoopbackMidiNetwork::Reset();
@@ -125,10 +184,46 @@ protected:
             CLoopbackMidiNetwork::SendFromSource(mPeerSource, inBytes.data(), inBytes.size());
         });
         mPeerSource = CLoopbackMidiNetwork::AddSource("Sampler", "Out");
-        CLoopbackMidiNetwork::AddDestination("Sampler", "In", [this](const std::uint8_t* inData, std::size_t inLength) {
+        mPeerDestination = CLoopbackMidiNetwork::AddDestination("Sampler", "In", [this](const std::uint8_t* inData,
+                                                                                      std::size_t inLength) {
             mHeard.emplace_back(inData, inData + inLength);
-            mPeer->Take(mHeard.back());
+            const samplertest::Bytes message = mHeard.back();
+            // Data packets taken, or ACKs of served packets: the sampler
+            // falls silent once it has answered mAnswers of them.
+            const bool counted = message.size() > 3 && (message[3] == 0x02 || message[3] == 0x7F);
+            if (mAnswers >= 0 && counted && mAnswered >= mAnswers) {
+                if (!mSilent && mOnSilence)
+                    mOnSilence();
+                mSilent = true;
+            }
+            if (mSilent)
+                return;
+            if (counted && message[3] == 0x02)
+                ++mAnswered;
+            else if (counted && mHeard.size() > 2)
+                ++mAnswered; // an ACK after the header's
+            mPeer->Take(message);
         });
+    }
+
+    // Presses Stop in the progress window, as the user does while it shows.
+    static void PressStop()
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == "prDG_1005" && widget->isVisible())
+                if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                    button->click();
+                    return;
+                }
+        ADD_FAILURE() << "no Stop button shows";
+    }
+
+    static bool HeardCancel(const std::vector<samplertest::Bytes>& inHeard)
+    {
+        for (const samplertest::Bytes& message : inHeard)
+            if (message.size() == 6 && message[1] == 0x7E && message[3] == 0x7D)
+                return true;
+        return false;
     }
 
     // Chooses the item in the editor window's menu bar; the dialog it opens
@@ -171,7 +266,12 @@ protected:
     std::optional<samplertest::VirtualTicks> mTicks;
     std::unique_ptr<samplertest::SimulatedSDSSampler> mPeer;
     std::uint32_t mPeerSource = 0;
+    std::uint32_t mPeerDestination = 0;
     std::vector<samplertest::Bytes> mHeard;
+    int mAnswers = -1; // -1: the sampler never falls silent
+    int mAnswered = 0;
+    bool mSilent = false;
+    std::function<void()> mOnSilence;
 };
 
 } // namespace
@@ -237,5 +337,171 @@ TEST_F(SampleDumpFromTheMenuTest, WithNoPortChosenEveryItemSaysSo)
         EXPECT_LT(samplertest::VirtualTicks::Now() - before, 60u) << "no wait for a reply";
         EXPECT_TRUE(mHeard.empty());
         EXPECT_TRUE(mDialogs.GetAsked().empty()) << "no file asked for";
+    }
+}
+
+// A sample asked for by number and device from the MIDI menu arrives in the
+// file the user names: every word in its value, the loop with its kind and
+// points, and the rate the header's sample period gives.
+TEST_F(SampleDumpFromTheMenuTest, ReceiveKeepsEveryWordTheLoopAndTheRate)
+{
+    mEditor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(mEditor, nullptr);
+    PlugSampler();
+    struct Case {
+        std::uint8_t bits;
+        std::uint32_t period; // ns
+        std::uint8_t loopCode;
+        std::uint32_t loopStart, loopEnd;
+        int rate;
+        int playMode; // the AIFF sustain loop's: 0 none, 1 forward, 2 forward and backward
+    };
+    const Case cases[] = {
+        {16, 22675, 0x00, 40, 250, 44100, 1},
+        {8, 45351, 0x01, 3, 299, 22050, 2},
+        {12, 31250, 0x7F, 0, 0, 32000, 0},
+        {14, 62500, 0x00, 0, 300, 16000, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits");
+        mAlerts.ClearRecords();
+        mPeer->serveWords.clear();
+        mPeer->serveBits = c.bits;
+        mPeer->servePeriod = c.period;
+        mPeer->serveLoopCode = c.loopCode;
+        mPeer->serveLoopStart = c.loopStart;
+        mPeer->serveLoopEnd = c.loopEnd;
+        const std::uint32_t top = 1u << c.bits;
+        for (std::uint32_t i = 0; i < 300; ++i)
+            mPeer->serveWords.push_back(i == 1 ? top - 1 : i == 2 ? 0 : (i * 2654435761u) % top);
+        mPeer->received.clear();
+        const std::string target = (fs::path(Home()) / ("received " + std::to_string(n++) + ".aif")).string();
+        mDialogs.QueuePutFile({true, target, false});
+        const int number = 300 + n;
+        const int device = 5 + n;
+        Choose(AppCmd::kReceiveMidiSDS, [&](CXMidiSDSDLG& ioDialog) {
+            PickSampler(ioDialog.GetOutputPortGUI());
+            PickSampler(ioDialog.GetInputPortGUI());
+            ioDialog.GetSampleNumberField()->SetValue(number, true);
+            ioDialog.GetDeviceMenu()->SetCurrentMenuItem(static_cast<std::uint16_t>(device + 1));
+        });
+        ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+        ASSERT_FALSE(mPeer->received.empty());
+        const samplertest::Bytes& request = mPeer->received.front();
+        EXPECT_EQ(request[2], device) << "the device ID";
+        EXPECT_EQ(request[4] | (request[5] << 7), number) << "the sample number";
+
+        SF_INFO info{};
+        SNDFILE* sf = sf_open(target.c_str(), SFM_READ, &info);
+        ASSERT_NE(sf, nullptr) << target;
+        EXPECT_EQ(info.samplerate, c.rate);
+        ASSERT_EQ(info.frames, 300);
+        std::vector<short> got(300);
+        sf_readf_short(sf, got.data(), 300);
+        sf_close(sf);
+        // Each word, offset binary and left-justified in 16 bits.
+        for (std::uint32_t i = 0; i < 300; ++i) {
+            const std::int32_t word = static_cast<std::int32_t>(mPeer->serveWords[i]) - static_cast<std::int32_t>(top / 2);
+            ASSERT_EQ(got[i], static_cast<short>(word * (1 << (16 - c.bits)))) << i;
+        }
+        const StoredLoop loop = ReadStoredLoop(target);
+        EXPECT_EQ(loop.playMode, c.playMode);
+        if (c.playMode != 0) {
+            EXPECT_EQ(loop.start, c.loopStart);
+            EXPECT_EQ(loop.end, c.loopEnd);
+        }
+    }
+}
+
+// Stop in the progress window ends a send or a receive at once, also while
+// the sampler has stopped answering: the sampler is told by a CANCEL, the
+// user reads that the transfer was cancelled (not a wait for a reply that
+// never came), no file is left, and the next transfer runs whole.
+TEST_F(SampleDumpFromTheMenuTest, StopEndsATransferAtOnceWhileTheSamplerIsSilent)
+{
+    mEditor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(mEditor, nullptr);
+    PlugSampler();
+    for (std::uint32_t i = 0; i < 600; ++i)
+        mPeer->serveWords.push_back((i * 131) % 16384);
+    const std::uint32_t wait = CMIDISampler::GetTicksToWaitMidiMsg();
+    for (const std::int32_t command : {SamplerSendCmd::kMidiSDS, AppCmd::kReceiveMidiSDS}) {
+        SCOPED_TRACE(command);
+        const bool receive = command == AppCmd::kReceiveMidiSDS;
+        const std::string target = (fs::path(Home()) / (receive ? "stopped.aif" : "unused.aif")).string();
+        auto run = [&](int inAnswers) {
+            mAlerts.ClearRecords();
+            mHeard.clear();
+            mAnswered = 0;
+            mSilent = false;
+            mAnswers = inAnswers;
+            if (receive)
+                mDialogs.QueuePutFile({true, target, false});
+            Choose(command, [](CXMidiSDSDLG& ioDialog) {
+                PickSampler(ioDialog.GetOutputPortGUI());
+                PickSampler(ioDialog.GetInputPortGUI());
+                if (auto* transmit = dynamic_cast<CXMidiSDSTxDLG*>(&ioDialog)) {
+                    auto* box = qobject_cast<QCheckBox*>(transmit->GetHandshakeBox()->GetControlRef());
+                    if (box != nullptr && !box->isChecked())
+                        box->click();
+                }
+            });
+        };
+        bool pressed = false;
+        mOnSilence = [&pressed] {
+            pressed = true;
+            PressStop();
+        };
+        const std::uint32_t before = samplertest::VirtualTicks::Now();
+        run(3);
+        EXPECT_TRUE(pressed) << "the sampler fell silent";
+        EXPECT_LT(samplertest::VirtualTicks::Now() - before, wait) << "the silent sampler was not waited out";
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_NE(mAlerts.GetLast().request.message.find("The transfer was cancelled."), std::string::npos)
+            << mAlerts.GetLast().request.message;
+        EXPECT_TRUE(HeardCancel(mHeard)) << "the sampler is told";
+        EXPECT_FALSE(fs::exists(target)) << "no file of the stopped receive";
+
+        mOnSilence = nullptr;
+        run(-1);
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << (mAlerts.GetCount() != 0 ? mAlerts.GetLast().request.message : "");
+        EXPECT_FALSE(HeardCancel(mHeard));
+        if (receive) {
+            EXPECT_EQ(samplertest::AudioFixture::Read(target).size(), 600u);
+        }
+    }
+}
+
+// A port selector's menu lists the devices there are when it opens: with the
+// transfer dialog showing, a sampler plugged in is offered, and a device
+// unplugged before it in the list does not make its item choose another.
+TEST_F(SampleDumpFromTheMenuTest, PortMenusFollowDevicesThatComeAndGo)
+{
+    mEditor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(mEditor, nullptr);
+    for (const bool pluggedBefore : {true, false}) {
+        SCOPED_TRACE(pluggedBefore ? "unplugged before it" : "plugged in while the dialog shows");
+        mAlerts.ClearRecords();
+        const std::uint32_t keyboardOut = CLoopbackMidiNetwork::AddSource("Keyboard", "Out");
+        const std::uint32_t keyboardIn =
+            CLoopbackMidiNetwork::AddDestination("Keyboard", "In", [](const std::uint8_t*, std::size_t) {});
+        if (pluggedBefore)
+            PlugSampler();
+        Choose(SamplerSendCmd::kMidiSDS, [&](CXMidiSDSDLG& ioDialog) {
+            if (!pluggedBefore)
+                PlugSampler();
+            CLoopbackMidiNetwork::RemoveEndpoint(keyboardOut);
+            CLoopbackMidiNetwork::RemoveEndpoint(keyboardIn);
+            PickSampler(ioDialog.GetOutputPortGUI(), true);
+            PickSampler(ioDialog.GetInputPortGUI(), true);
+            SetHandshake(ioDialog, true);
+        });
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << (mAlerts.GetCount() != 0 ? mAlerts.GetLast().request.message : "");
+        ASSERT_NE(mPeer, nullptr);
+        EXPECT_EQ(mPeer->dumps.size(), 1u) << "the sampler got the file";
+        EXPECT_EQ(mPeer->badChecksums, 0);
+        CLoopbackMidiNetwork::RemoveEndpoint(mPeerSource);
+        CLoopbackMidiNetwork::RemoveEndpoint(mPeerDestination);
     }
 }

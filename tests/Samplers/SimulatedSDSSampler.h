@@ -36,6 +36,11 @@ public:
     std::uint8_t serveBits = 14;
     std::vector<std::uint32_t> serveWords;
     std::uint32_t servePeriod = 22675;
+    // The served loop: start and end in words, and its code (7F: none, which
+    // sends 0 and the length).
+    std::uint32_t serveLoopStart = 0;
+    std::uint32_t serveLoopEnd = 0;
+    std::uint8_t serveLoopCode = 0x7F;
     // Faults of the served packets: sent twice, sent damaged first, a WAIT
     // before it with the packet itself only after inWaitTicks.
     std::set<int> repeat, corruptOnce, waitBefore;
@@ -76,6 +81,8 @@ public:
         case 0x03:
             received.push_back(inBytes);
             mDevice = cc;
+            mRequested[0] = inBytes[4];
+            mRequested[1] = inBytes.size() > 5 ? inBytes[5] : 0;
             mServing = true;
             mStarted = false;
             mNextIndex = 0;
@@ -112,9 +119,11 @@ private:
     {
         const std::uint32_t n = static_cast<std::uint32_t>(serveWords.size());
         auto seven = [](std::uint32_t v, int i) { return static_cast<std::uint8_t>((v >> (7 * i)) & 0x7F); };
-        return {0xF0, 0x7E, mDevice, 0x01, 0x05, 0x00, serveBits, seven(servePeriod, 0), seven(servePeriod, 1),
-                seven(servePeriod, 2), seven(n, 0), seven(n, 1), seven(n, 2), 0, 0, 0, seven(n, 0), seven(n, 1),
-                seven(n, 2), 0x7F, 0xF7};
+        const std::uint32_t start = serveLoopCode == 0x7F ? 0 : serveLoopStart;
+        const std::uint32_t end = serveLoopCode == 0x7F ? n : serveLoopEnd;
+        return {0xF0, 0x7E, mDevice, 0x01, mRequested[0], mRequested[1], serveBits, seven(servePeriod, 0),
+                seven(servePeriod, 1), seven(servePeriod, 2), seven(n, 0), seven(n, 1), seven(n, 2), seven(start, 0),
+                seven(start, 1), seven(start, 2), seven(end, 0), seven(end, 1), seven(end, 2), serveLoopCode, 0xF7};
     }
     Bytes Packet(std::uint32_t inIndex, bool inDamaged) const
     {
@@ -182,6 +191,7 @@ private:
 
     Send mSend;
     std::uint8_t mDevice = 0;
+    std::uint8_t mRequested[2] = {0x05, 0x00};
     bool mServing = false;
     bool mStarted = false;
     std::uint32_t mNextIndex = 0;

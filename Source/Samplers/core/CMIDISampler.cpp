@@ -1,5 +1,6 @@
 #include "CMIDISampler.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "CMIDIInPort.h"
@@ -51,10 +52,12 @@ bool CMIDISampler::NextSysEx(CMIDIInPort* inPort, CMidiSystemCommonMsg& ioMessag
         *outTimedOut = true;
         return false;
     }
-    // Nothing reads Cancel inside a reply's wait, so with the real clock the
-    // wait sleeps on the queue until a message arrives or the deadline; the
-    // virtual clock passes 2 ticks at a time to let simulated peers answer.
-    const std::uint32_t left = inDeadline - now + 1;
+    // With the real clock the wait sleeps on the queue until a message
+    // arrives, at most a few ticks at a time so that the caller can keep its
+    // progress display (and its Stop button) alive; the virtual clock passes
+    // 2 ticks at a time to let simulated peers answer.
+    constexpr std::uint32_t kWaitSlice = 6;
+    const std::uint32_t left = std::min(inDeadline - now + 1, kWaitSlice);
     if (inPort != nullptr && !TickClock::IsVirtual())
         inPort->PassTicksUntilMessage(1, left);
     else

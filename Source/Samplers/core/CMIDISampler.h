@@ -1,8 +1,9 @@
 #pragma once
 // CMIDISampler: the base of the samplers reached over MIDI. It holds the
 // handshaking flag and the wait for replies: the system-exclusive queue of
-// the input port is read, sleeping on it while it is empty (2 ticks at a
-// time with a virtual tick clock), until GetTicksToWaitMidiMsg ticks (600 when made) have passed.
+// the input port is read, sleeping on it while it is empty (at most 6 ticks
+// at a time, 2 with a virtual tick clock), until GetTicksToWaitMidiMsg ticks
+// (600 when made) have passed.
 
 #include <cstdint>
 

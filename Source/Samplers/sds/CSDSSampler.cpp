@@ -26,6 +26,8 @@ OSStatus CSDSSampler::GetSDSMidiMessage(CMIDIInPort* inIn, CMidiSDSMessage& ioMe
         if (!NextSysEx(inIn, ioMessage, deadline, &timedOut)) {
             if (timedOut)
                 return kSamplerNoReply;
+            if (mWaitProgress >= 0 && ProgressUpdate(mWaitProgress) != 0)
+                return kSamplerCancelled;
             continue;
         }
         if (!ioMessage.IsMidiSampleDumpStandard())
@@ -175,6 +177,7 @@ OSStatus CSDSSampler::TxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, const Dum
     ProgressStart(1);
     OSStatus status = 0;
     for (std::uint32_t i = 0; i < packets && status == 0; ++i) {
+        mWaitProgress = static_cast<std::int32_t>(i);
         const std::uint32_t first = i * words;
         const std::uint32_t count = std::min(words, length - first);
         packet.SetDataPacket(inDump.samples.data() + first, count, inDump.bits);
@@ -210,6 +213,7 @@ OSStatus CSDSSampler::TxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, const Dum
         }
         packet.IncRunningPacket();
     }
+    mWaitProgress = -1;
     ProgressEnd();
     return status;
 }
@@ -342,7 +346,14 @@ OSStatus CSDSSampler::RxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint
     std::uint32_t taken = 0;
     while (taken < packets) {
         const std::uint8_t expected = static_cast<std::uint8_t>(taken & 0x7F);
+        mWaitProgress = static_cast<std::int32_t>(taken);
         status = GetSDSMidiMessage(inIn, packet, kSDSPacket, nullptr);
+        if (status == kSamplerCancelled) {
+            // Stopped while waiting: the sampler is told, as after a packet.
+            cancel.SetPacketNumber(expected);
+            Send(inOut, cancel);
+            break;
+        }
         if (status != 0) {
             if (status == kUnexpectedMessage)
                 DoErrorDebug("ERROR into CSDSSampler::SDSMidiRx", status);
@@ -375,6 +386,7 @@ OSStatus CSDSSampler::RxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint
             break;
         }
     }
+    mWaitProgress = -1;
     ProgressEnd();
     if (status != 0)
         outSamples->clear();

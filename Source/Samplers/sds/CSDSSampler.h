@@ -67,7 +67,8 @@ public:
 
     // Waits for a Sample Dump Standard message: 0 when its command is
     // inExpected, 10006 for another known command, 10007 for an unknown one,
-    // 10000 past the wait time. A WAIT restarts the wait unless awaited.
+    // 10000 past the wait time, 10002 when the user stops the transfer
+    // during the wait. A WAIT restarts the wait unless awaited.
     OSStatus GetSDSMidiMessage(CMIDIInPort* inIn, CMidiSDSMessage& ioMessage, std::uint8_t inExpected,
                                std::uint8_t* outReceived);
 
@@ -79,4 +80,10 @@ private:
                       std::uint8_t inDeviceID, std::vector<float>* outSamples);
     // The reply to a data packet with handshaking: 0 on ACK, 1 on NAK, or a status.
     OSStatus AwaitPacketReply(CMIDIInPort* inIn);
+
+    // While the packets travel, the progress display's count: a wait for a
+    // reply keeps updating the display with it, so its Stop button is live
+    // and the window answers while a silent sampler is waited out. Negative
+    // while no display is open.
+    std::int32_t mWaitProgress = -1;
 };

@@ -50,6 +50,11 @@ OSStatus CXMIDIPortGUI::FinishCreate(QWidget* inRoot, std::int32_t inMenuID, std
         mMenu->SetMacMenuH(new QMenu(button));
     mMenu->SetControlCommandID(kMenuMessage);
     mMenu->AddListener(this);
+    // Devices come and go while a window shows the selector: the menu lists
+    // the ones there are now each time it opens, so that an item chosen is
+    // the device of that name.
+    mMenuContext = std::make_unique<QObject>();
+    QObject::connect(mMenu->GetMacMenuH(), &QMenu::aboutToShow, mMenuContext.get(), [this] { DoUpdateMenuList(); });
     if (inNameID > 0)
         mNameText = CXViewCreator::FindOrCreate<CXTextControl>(inRoot, inNameID);
     if (inChannelID > 0) {

@@ -20,6 +20,7 @@ class CMIDIPort;
 class CXBevelController;
 class CXMidiChannelEditCntrl;
 class CXTextControl;
+class QObject;
 class QWidget;
 
 class CXMIDIPortGUI : public CManagerGUI {
@@ -58,10 +59,13 @@ protected:
 
 private:
     CMIDIPort* Port() const;
+
     OSStatus SendToPort(std::int32_t inCommand, std::int32_t inValue);
 
     std::unique_ptr<CXBevelController> mMenu;
     CXTextControl* mNameText = nullptr;
     CXMidiChannelEditCntrl* mChannelField = nullptr;
     std::int16_t mPortType = 0;
+    // The context of the menu's connection: it ends with the selector.
+    std::unique_ptr<QObject> mMenuContext;
 };
