@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QScrollArea>
 
 #include "AppCommands.h"
 #include "CAudioFileEditorDoc.h"
@@ -21,6 +22,7 @@
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CProjectManager.h"
+#include "CWindowPlacement.h"
 #include "CXAudioRetMixerGUI.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXBatchProcessorDocWnd.h"
@@ -302,6 +304,55 @@ TEST_F(BatchDocumentLifeTest, AddFilesAddsEveryChosenFileAndOpensNoEditorWindow)
         if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document); editor != nullptr && editor->IsDocWndVisible())
             ++shown;
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
+// On a screen narrower than the window (the window is opened narrower than
+// its panel), every control of the panel can still be brought into the
+// window and shown whole (before, the controls on the right were cut off at
+// the window's edge with no way to reach them).
+TEST_F(BatchDocumentLifeTest, ANarrowWindowKeepsEveryControlOfThePanelWithinReach)
+{
+    CVelmoraApp app;
+    ASSERT_TRUE(app.StartUp());
+    QAction* show = app.GetCommandActions()->Find(AppCmd::kBatchWindow);
+    ASSERT_NE(show, nullptr);
+    CXCommandActions::UpdateStatus(show);
+    show->trigger();
+    QCoreApplication::processEvents();
+    CXBatchProcessorDocWnd* window = app.GetBatchProcessorDoc()->GetBatchWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    QWidget* panel = window->FindControlByID(TypeCode("bpcG"), 1001);
+    ASSERT_NE(panel, nullptr);
+    for (const int width : {640, 760}) {
+        SCOPED_TRACE(width);
+        const QMargins frame = CWindowPlacement::FrameMargins(window);
+        CWindowPlacement::SetFrame(window, QRect(0, 0, width + frame.left() + frame.right(),
+                                                 520 + frame.top() + frame.bottom()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->width(), width);
+        ASSERT_LT(window->width(), panel->width());
+        int checked = 0;
+        for (QWidget* control : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isVisibleTo(window))
+                continue;
+            QWidget* clip = window;
+            for (QWidget* up = control->parentWidget(); up != nullptr && up != window; up = up->parentWidget())
+                if (auto* scroller = qobject_cast<QScrollArea*>(up)) {
+                    scroller->ensureWidgetVisible(control, 0, 0);
+                    clip = scroller->viewport();
+                    break;
+                }
+            QCoreApplication::processEvents();
+            const QRect place(control->mapTo(window, QPoint()), control->size());
+            const QRect room(clip->mapTo(window, QPoint()), clip->size());
+            EXPECT_TRUE(room.contains(place) && window->rect().contains(place))
+                << control->objectName().toStdString() << " cannot be brought into the window";
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
+    }
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
 

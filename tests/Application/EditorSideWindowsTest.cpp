@@ -12,10 +12,12 @@
 #include "CXMarkerMgrWnd.h"
 #include "CXAudioSampleLoopGUI.h"
 #include "CXUndoRedoMgrWnd.h"
+#include "CXView.h"
 #include "CXWaveLoopView.h"
 #include "CXWaveLoopWnd.h"
 #include "CXWindow.h"
 #include "DocumentTestSupport.h"
+#include "Qt/ViewTextFit.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -143,6 +145,23 @@ TEST_F(EditorSideWindowsTest, WithoutAMakerTheEditorsOwnLoopWindowAndDrawerComeB
     EXPECT_EQ(drawer->GetTable()->GetPlayer(), mDocument->GetAudioSample());
     EXPECT_TRUE(mDocument->IsMarkerManagerWndVisible());
     EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
+// The drawer's four buttons show their names whole (before, "+ Marker" and
+// "+ Region" ran into the buttons' edges).
+TEST_F(EditorSideWindowsTest, TheDrawersButtonsShowTheirNamesWhole)
+{
+    CAudioFileEditorDoc::SetMarkerManagerWindowMaker({});
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
+    auto* drawer = dynamic_cast<CXMarkerMgrWnd*>(mDocument->GetMarkerManagerWindow());
+    ASSERT_NE(drawer, nullptr);
+    QCoreApplication::processEvents();
+    for (const std::int32_t id : {1251, 1252, 1253, 1254}) {
+        auto* button = dynamic_cast<CXView*>(CXView::FindHIViewByID(drawer, {TypeCode("cBtn"), id}));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_FALSE(button->GetDescriptor().empty()) << id;
+        EXPECT_TRUE(ShowsTextWhole(*button, button->GetDescriptor())) << id;
+    }
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "CXAudioSampleLoopGUI.h"
 #include "CXAudioSampleOverviewGUI.h"
 #include "CXAudioSampleScrollingGUI.h"
+#include "CXButton.h"
 #include "CXCommandActions.h"
 #include "CXEditorMarkerLayer.h"
 #include "CXMultiEditNumCntrl.h"
@@ -45,6 +46,7 @@
 #include "CXWaveLoopWnd.h"
 #include "CXWaveformMarkers.h"
 #include "DocumentTestSupport.h"
+#include "Qt/ViewTextFit.h"
 #include "XvfbServer.h"
 
 using namespace apptest;
@@ -370,6 +372,21 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
         }
         marker += 5000;
     }
+}
+
+// Every drawn button of the editor window shows its name whole (before,
+// "Scrub" ran into its button's edges).
+TEST_F(EditorWindowInputTest, EveryButtonShowsItsNameWhole)
+{
+    int named = 0;
+    for (QWidget* each : mWindow->findChildren<QWidget*>()) {
+        auto* button = dynamic_cast<CXButton*>(each);
+        if (button == nullptr || button->GetDescriptor().empty() || !button->isVisibleTo(mWindow))
+            continue;
+        ++named;
+        EXPECT_TRUE(ShowsTextWhole(*button, button->GetDescriptor()));
+    }
+    EXPECT_GT(named, 0);
 }
 
 // The views follow the window the user resizes, in the editor window and in

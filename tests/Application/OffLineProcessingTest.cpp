@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -260,6 +261,26 @@ TEST_F(OffLineProcessingTest, TheEffectsAndFiltersItemsOpenTheEffectsOwnPanels)
     }
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(Saved("untouched.wav").samples, mOriginal.samples);
+}
+
+// The sheet's "Presets and Banks" button shows its name whole beside the
+// arrow of its menu (before, the name ran into the arrow).
+TEST_F(OffLineProcessingTest, ThePresetsButtonShowsItsNameBesideItsArrow)
+{
+    Select(1000, 5000);
+    ASSERT_TRUE(mDocument->GetEditorWindow()->HandleCommand(EditorCmd::kFeedbackDelay));
+    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    ASSERT_NE(sheet, nullptr);
+    QCoreApplication::processEvents();
+    auto* button = sheet->GetHost()->findChild<QPushButton*>("presets");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisibleTo(sheet->GetHost()));
+    ASSERT_NE(button->menu(), nullptr) << "the button opens the presets menu";
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    EXPECT_TRUE(sheet->GetHost()->rect().contains(
+        QRect(button->mapTo(sheet->GetHost(), QPoint(0, 0)), button->size())));
+    sheet->ProcessCommand(kCmdDialogCancel);
+    QCoreApplication::processEvents();
 }
 
 // The low-pass through its panel: its cut-off chosen on the panel's slider

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -32,6 +33,7 @@
 #include "CXTextControl.h"
 #include "CXView.h"
 #include "GeneratorDocumentTestSupport.h"
+#include "Qt/ViewTextFit.h"
 
 namespace {
 
@@ -493,6 +495,40 @@ TEST_F(RecorderWindowsTest, TheWindowsContentFollowsTheWindowTheUserResized)
         window->resize(opened);
         QCoreApplication::processEvents();
         EXPECT_EQ(meter->height(), meterHeight);
+    }
+}
+
+// The recorders' time fields show the longest time a field can hold whole
+// (596 hours): a large disk holds more than 99 hours of CD audio, and before,
+// the "Disk holds" field cut the first digit of such a time.
+TEST_F(RecorderWindowsTest, TheTimeFieldsShowTheirLongestTimesWhole)
+{
+    struct Case {
+        const char* name;
+        std::int32_t command;
+    };
+    for (const Case& c : {Case{"input recorder", kAGMgrCmdOpenInputRecorder},
+                          Case{"master output recorder", kAGMgrCmdOpenMasterOutRecorder}}) {
+        SCOPED_TRACE(c.name);
+        auto* document = OpenDocument<CAudioGeneratorDoc>(c.command);
+        ASSERT_NE(document, nullptr);
+        CXWindow* window = document->GetDocWindow();
+        CXAudioRecorderGUI* display = nullptr;
+        if (auto* input = dynamic_cast<CXAudioInputRecDocWnd*>(window))
+            display = input->GetDisplay();
+        else if (auto* master = dynamic_cast<CXAudioMasterOutRecDocWnd*>(window))
+            display = master->GetDisplay();
+        ASSERT_NE(display, nullptr);
+        window->show();
+        QCoreApplication::processEvents();
+        for (CXMultiEditNumCntrl* field :
+             {display->GetTotalTimeField(), display->GetPartialTimeField(), display->GetDiskTimeField()}) {
+            ASSERT_NE(field, nullptr);
+            for (const std::int32_t value : {359999999, std::numeric_limits<std::int32_t>::max()}) {
+                field->SetValue(value, false);
+                EXPECT_TRUE(ShowsTextWhole(*field, field->GetDescriptor())) << field->objectName().toStdString();
+            }
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "CXBatchProcessorDocWnd.h"
 
+#include <algorithm>
+
 #include <QLayout>
 #include <QResizeEvent>
+#include <QScrollArea>
 
 #include "CBatchProcessor.h"
 #include "CCommandHandler.h"
@@ -28,8 +31,10 @@ CXBatchProcessorDocWnd::~CXBatchProcessorDocWnd()
 OSStatus CXBatchProcessorDocWnd::Initialize(CBatchProcessor* inProcessor)
 {
     setAcceptDrops(true);
-    if (FindControlByID(TypeCode("bpcG"), 1001) == nullptr)
+    QWidget* panel = FindControlByID(TypeCode("bpcG"), 1001);
+    if (panel == nullptr)
         return kStatusNilPointer;
+    PutPanelInScroller(panel);
     mPanel = new CXBatchProcessorCntrlGUI(this);
     if (const OSStatus status = mPanel->SetManager(inProcessor); status != kStatusNoErr)
         return status;
@@ -47,6 +52,31 @@ OSStatus CXBatchProcessorDocWnd::Initialize(CBatchProcessor* inProcessor)
     placeholder->hide();
     mTable->show();
     return mTable->SetManager(inProcessor);
+}
+
+// A window narrower than the panel (a small screen gives one) scrolls the
+// panel sideways: its right-hand controls stay within reach instead of being
+// cut off at the window's edge. The scroller is as tall as the panel and the
+// gap below it, room for its scroll bar under the panel's last row.
+void CXBatchProcessorDocWnd::PutPanelInScroller(QWidget* inPanel)
+{
+    QWidget* parent = inPanel->parentWidget();
+    if (parent == nullptr)
+        return;
+    const QRect place = inPanel->geometry();
+    auto* scroller = new QScrollArea(parent);
+    scroller->setObjectName("bpcG_scroller");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidgetResizable(false);
+    int below = parent->height() - place.bottom() - 1;
+    if (const QWidget* table = FindControlByID(TypeCode("bprG"), 1000); table != nullptr)
+        below = table->geometry().top() - place.bottom() - 1;
+    scroller->setGeometry(place.adjusted(0, 0, 0, std::max(0, below)));
+    scroller->setWidget(inPanel);
+    LayoutBindings::Set(scroller, ViewBindings{1, 1, 0, 1});
+    scroller->show();
 }
 
 void CXBatchProcessorDocWnd::resizeEvent(QResizeEvent* inEvent)

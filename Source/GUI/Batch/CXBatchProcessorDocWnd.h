@@ -3,7 +3,8 @@
 // interface file "BatchProcessor", with the control panel over its controls
 // and the file table in place of its placeholder. Closing it hides it: the
 // window lives as long as the application. The content follows the window
-// the user resizes: the panel keeps its place, the table takes the rest.
+// the user resizes: the panel keeps its place (scrolled sideways in a window
+// narrower than it), the table takes the rest.
 
 #include <cstdint>
 
@@ -38,6 +39,8 @@ protected:
     void resizeEvent(QResizeEvent* inEvent) override;
 
 private:
+    void PutPanelInScroller(QWidget* inPanel);
+
     CXBatchProcessorCntrlGUI* mPanel = nullptr;
     CXBatchProcessorGUI* mTable = nullptr;
 };

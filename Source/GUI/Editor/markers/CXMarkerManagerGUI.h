@@ -32,7 +32,7 @@ public:
     static constexpr const char* kClassName = "CXMarkerManagerGUI";
     static constexpr OSType kKind = TypeCode("mkmG");
     static constexpr std::uint16_t kRowHeight = 16;
-    static constexpr std::uint16_t kColumnWidths[4] = {24, 140, 80, 16};
+    static constexpr std::uint16_t kColumnWidths[4] = {24, 164, 80, 16};
     // Fixed rows (wide-open indices).
     enum : std::uint32_t {
         kRowMain = 1,
