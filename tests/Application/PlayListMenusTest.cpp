@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QCoreApplication>
 
+#include "AppCommands.h"
 #include "CAudioCDROMBurner.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
@@ -32,8 +33,11 @@
 #include "DocumentTestSupport.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
+#include "CXAudioOpenArea.h"
 #include "CXCommandActions.h"
 #include "FileDialogs.h"
+#include "AppleDouble.h"
+#include "Qt/ScriptedModalRunner.h"
 #include "ScriptedFileDialogs.h"
 
 using namespace apptest;
@@ -434,6 +438,74 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
     EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackStart(), 3u * 44100u);
     EXPECT_EQ(exportImage("Reopened.aif").samples, edited.samples);
     EXPECT_EQ(ReadAll(pls), saved);
+}
+
+// A PlayList file chosen in File > Open or named on the command line is
+// opened as the PlayList, never as sample data; one whose bytes are no
+// PlayList but whose name or Finder type says it is one is refused with one
+// alert, without the raw-format dialog, and nothing changes on disk.
+TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamagedOneIsRefused)
+{
+    AddFiles({mFiles[0], mFiles[1]});
+    const std::string file = (fs::path(Home()) / "Set.pls").string();
+    mDialogs.QueuePutFile({true, file, false});
+    Trigger(static_cast<std::int32_t>(TypeCode("svas")));
+    ASSERT_TRUE(fs::exists(file));
+    NewPlayList();
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 0u);
+
+    ScriptedModalRunner rawDialog;
+    rawDialog.mAction = [](QDialog& ioHost) { ioHost.reject(); };
+    // File > Open: the file named in the dialog and Open Now clicked (the
+    // panel's filter hides it, but a name typed in is taken as it is).
+    const auto openFromFileMenu = [this](const std::string& inPath) {
+        mDialogs.QueueChooseFiles({});
+        mDialogs.QueueAreaScript([inPath](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+            ioHost.Select(ioArea, {inPath});
+            ioArea.UserClicks(ioHost, CXAudioOpenArea::kOpenNowButton);
+        });
+        Trigger(AppCmd::kOpenAudioFile);
+    };
+    openFromFileMenu(file);
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_EQ(EditorOf(file), nullptr);
+    EXPECT_EQ(rawDialog.mRuns, 0);
+
+    const std::string noExtension = (fs::path(Home()) / "Set copy").string();
+    struct Case {
+        std::string path;
+        std::string bytes;
+        bool typed;
+        bool fromMenu;
+    };
+    const Case cases[] = {
+        {file, std::string(200, '\xFF'), false, true},
+        {file, std::string(200, '\xFF'), false, false},
+        {(fs::path(Home()) / "SET2.PLS").string(), std::string(3, '\0'), false, true},
+        {noExtension, std::string(64, '\xFF'), true, true},
+        {noExtension, std::string(64, '\xFF'), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.fromMenu ? " from File > Open" : " from the command line"));
+        WriteAll(c.path, c.bytes);
+        if (c.typed) {
+            FileInfo info;
+            info.fileType = CPlayListDoc::kFileType;
+            ASSERT_EQ(AppleDouble::CreateWithResourceFork(c.path, info), 0);
+        }
+        const std::size_t before = mAlerts.GetCount();
+        if (c.fromMenu) {
+            openFromFileMenu(c.path);
+        } else {
+            mApp.OpenDocuments({c.path});
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(rawDialog.mRuns, 0) << "offered as raw sample data";
+        EXPECT_EQ(mAlerts.GetCount(), before + 1);
+        EXPECT_EQ(EditorOf(c.path), nullptr);
+        EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
+        EXPECT_EQ(ReadAll(c.path), c.bytes);
+    }
 }
 
 // File > Open Recent PlayList replaces a PlayList with unsaved changes only

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
 #include <cmath>
 
+#include "AppleDouble.h"
 #include "CPlayListDoc.h"
+#include "CProjectManager.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
 
@@ -37,6 +40,38 @@ long ReadHead(const std::string& inPath, std::uint8_t* outBytes, std::size_t inS
     return static_cast<long>(total);
 }
 
+bool HasExtension(const std::string& inPath, const char* inExtension)
+{
+    const std::string name = FileSystem::GetName(inPath);
+    const std::string extension = inExtension;
+    if (name.size() <= extension.size())
+        return false;
+    for (std::size_t n = 0; n < extension.size(); ++n)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - extension.size() + n])) !=
+            std::tolower(static_cast<unsigned char>(extension[n])))
+            return false;
+    return true;
+}
+
+// The kind the file's Finder type or name claims for a file whose bytes
+// are no document the program knows: a PlayList or a project damaged or
+// cut short is told as one, never offered as sample data.
+FileKind ClaimedKind(const std::string& inPath)
+{
+    FileInfo info;
+    if (AppleDouble::HasCompanion(inPath) && AppleDouble::ReadFinderInfo(inPath, info) == FileStatus::kNoErr) {
+        if (info.fileType == CPlayListDoc::kFileType)
+            return FileKind::kPlayList;
+        if (info.fileType == CProjectManager::kDefaultProjectFileType)
+            return FileKind::kProject;
+    }
+    if (HasExtension(inPath, CPlayListDoc::kExtension))
+        return FileKind::kPlayList;
+    if (HasExtension(inPath, CProjectManager::kProjectExtension))
+        return FileKind::kProject;
+    return FileKind::kAudio;
+}
+
 } // namespace
 
 FileKind SniffFileKind(const std::uint8_t* inBytes, std::size_t inSize)
@@ -63,7 +98,10 @@ FileKind SniffFileKind(const std::string& inPath, OSStatus* outStatus)
     const long count = ReadHead(inPath, head, sizeof head, status);
     if (count < 0)
         return status == FileStatus::kFileNotFound ? FileKind::kMissing : FileKind::kUnreadable;
-    return SniffFileKind(head, static_cast<std::size_t>(count));
+    const FileKind kind = SniffFileKind(head, static_cast<std::size_t>(count));
+    if (kind != FileKind::kAudio || HasAudioFileHeader(inPath))
+        return kind;
+    return ClaimedKind(inPath);
 }
 
 bool HasAudioFileHeader(const std::string& inPath)

@@ -1,8 +1,11 @@
 #pragma once
-// What kind of document a file holds, read from its first bytes (never from
-// its name): a project starts with 'VMpj'; a PlayList with its record's ID
-// code 7 (00 00 00 07) followed by a big-endian float version from 0 to 4.1;
-// anything else is offered as audio (a raw import when no header is known).
+// What kind of document a file holds, read from its first bytes: a project
+// starts with 'VMpj'; a PlayList with its record's ID code 7 (00 00 00 07)
+// followed by a big-endian float version from 0 to 4.1; anything else is
+// offered as audio (a raw import when no header is known), except, for a
+// path, a file with no audio header whose Finder type or name (".pls",
+// ".prj") says PlayList or project: that is the document, damaged, and its
+// own reader refuses it with an alert.
 // A path is read only when it names a regular file: a named pipe, a device
 // or a folder is never opened for reading (it could block the program).
 

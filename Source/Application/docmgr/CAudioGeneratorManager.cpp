@@ -15,6 +15,7 @@
 #include "CXWindowedApplication.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXAudioFileFactoryUtilities.h"
+#include "FileKind.h"
 #include "LException.h"
 #include "StartupTrace.h"
 #include "StatusCodes.h"
@@ -177,10 +178,15 @@ CAudioFileEditorDoc* CAudioGeneratorManager::OpenAudioFileEditorDoc(const FSRef&
             open->Show();
         return open;
     }
-    // A format the program does not read itself goes to the application,
-    // which offers to convert it and reports for itself.
+    // A format the program does not read itself, a PlayList or a project
+    // goes to the application, which converts or opens it and reports for
+    // itself (a damaged PlayList is never opened as sample data).
+    const auto isDocument = [&inFile] {
+        const FileKind kind = SniffFileKind(inFile.path);
+        return kind == FileKind::kPlayList || kind == FileKind::kProject;
+    };
     if (inRaw == 0 && !CAudioFileFactory::IsAudioFileFormatSupported(&inFile) &&
-        CAudioFileFactory::IsAudioFileFormatSupportedByImport(&inFile)) {
+        (CAudioFileFactory::IsAudioFileFormatSupportedByImport(&inFile) || isDocument())) {
         if (auto* application = dynamic_cast<CXWindowedApplication*>(CXApplication::GetApplication()))
             application->OpenDocument(inFile.path);
         if (outStatus != nullptr)
