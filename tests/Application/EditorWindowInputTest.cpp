@@ -511,13 +511,37 @@ TEST_F(EditorWindowInputTest, MarkerRegionAndLoopChangesMarkTheTitleModified)
         const char* name;
         std::function<void()> change;
     };
+    // A marker dragged by its head or line, the loop's and the region's
+    // alike: the drag is one undo step and the file's markers changed.
+    const auto dragHead = [&](CXMarkerHeadPane* inHead, int inBy) {
+        ASSERT_NE(inHead, nullptr);
+        const QPoint from(static_cast<int>(inHead->GetXPosition()) + 4, 4);
+        Drag(mEditor->GetMarkerLayer()->GetHeadLayer(), from, from + QPoint(inBy, 0));
+    };
+    const auto dragLine = [&](CXMarkerPane* inLine) {
+        ASSERT_NE(inLine, nullptr);
+        QWidget* view = mEditor->GetScrollingView();
+        const QPoint from(static_cast<int>(inLine->GetLineX()), view->height() / 2);
+        Drag(view, from, from + QPoint(-30, 0));
+    };
     const Case cases[] = {
         {"M adds a marker", [&] { Type(Qt::Key_M); }},
+        {"the marker dragged by its head", [&] { dragHead(Markers().GetGenericHead(0), 40); }},
+        {"the marker dragged by its line", [&] { dragLine(Markers().GetGenericLine(0)); }},
         {"Turn Loop ON", [&] { choose(EditorCmd::kTurnLoopOnOff); }},
+        {"the loop end dragged by its head", [&] { dragHead(Markers().GetLoopEndHead(), -40); }},
         {"a region of the selection",
          [&] {
              ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
              choose(EditorCmd::kAddRegionOfSelection);
+         }},
+        {"the region's start dragged by its head",
+         [&] {
+             ASSERT_EQ(mSample->GetNumOfRegions(), 1u);
+             std::int16_t region = mSample->GetAudioRegionAtIndex(1)->GetRegionID();
+             ASSERT_EQ(mSample->DoCommand(kCmdSelectRegion, &region), 0);
+             QCoreApplication::processEvents();
+             dragHead(Markers().GetRegionStartHead(), 10);
          }},
     };
     for (const Case& c : cases) {
