@@ -489,6 +489,49 @@ TEST_F(EditorWindowInputTest, TheTimeDialogOfThePositionFieldTakesReturnEnterAnd
     }
 }
 
+// The two fields beside the position show the cycle (the selection's
+// bounds) and take no value from the user: a drag or a double click leaves
+// them showing the cycle and opens no dialog (before, a drag or a typed value
+// changed the number shown while the cycle stayed as it was).
+TEST_F(EditorWindowInputTest, TheCycleFieldsShowTheCycleWhateverTheMouseDoes)
+{
+    CXPlaybackPositionGUI* display = mWindow->GetPositionDisplay();
+    ASSERT_NE(display, nullptr);
+    CAudioSelection some(kChannelBoth, 4410, 13230);
+    SelectionCmdParams selection{&some, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* name;
+        CXMultiEditNumCntrl* field;
+    };
+    const Case cases[] = {{"start", display->GetFirstCycleField()}, {"end", display->GetSecondCycleField()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.field, nullptr);
+        const std::int32_t shown = c.field->GetValue();
+        const QPoint middle = c.field->rect().center();
+        Drag(c.field, middle, middle + QPoint(0, -40));
+        EXPECT_EQ(c.field->GetValue(), shown) << "a drag";
+        int dialogs = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                ++dialogs;
+                dialog->close();
+            }
+        });
+        closer.start(20);
+        QTest::mouseDClick(c.field, Qt::LeftButton, {}, middle);
+        QTest::qWait(100);
+        closer.stop();
+        EXPECT_EQ(dialogs, 0) << "a double click";
+        EXPECT_EQ(c.field->GetValue(), shown);
+    }
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 4410u);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 13230u);
+}
+
 // A change of the markers, regions or loop marks the window's title as
 // modified, as a cut does, whether a key or a menu item made it: M adds a
 // marker, the Markers menu turns the loop on and adds a region of the
