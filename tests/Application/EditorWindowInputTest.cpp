@@ -4,6 +4,7 @@
 // after an edit, and the views of a window the user resized.
 #include "AppTestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -530,6 +531,32 @@ TEST_F(EditorWindowInputTest, TheCycleFieldsShowTheCycleWhateverTheMouseDoes)
     }
     EXPECT_EQ(mSample->GetAudioSelectionStart(), 4410u);
     EXPECT_EQ(mSample->GetAudioSelectionEnd(), 13230u);
+}
+
+// In milliseconds the cycle fields round as the position field does: the
+// playback standing at the start of the selection shows the same time as
+// the cycle's start (before, the cycle fields cut the fraction off and showed
+// a millisecond less).
+TEST_F(EditorWindowInputTest, TheCycleFieldsRoundAsThePositionDoes)
+{
+    CXPlaybackPositionGUI* display = mWindow->GetPositionDisplay();
+    ASSERT_NE(display, nullptr);
+    const double rate = mSample->GetSamplingFreq();
+    ASSERT_GT(rate, 2000.0);
+    // 349.6 to 350 milliseconds: 350 once rounded, 349 when cut.
+    const auto start = static_cast<std::uint32_t>(std::ceil(349.6 * rate / 1000.0));
+    const auto end = static_cast<std::uint32_t>(std::ceil(549.6 * rate / 1000.0));
+    ASSERT_LT(end, mSample->GetNumOfFrames());
+    CAudioSelection some(kChannelBoth, start, end);
+    SelectionCmdParams selection{&some, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+    std::uint32_t position = start;
+    ASSERT_EQ(mSample->DoCommand(kTransportCmdGoTo, &position), 0);
+    QCoreApplication::processEvents();
+    ASSERT_NE(display->GetDisplayMode(), 1) << "milliseconds";
+    EXPECT_EQ(display->GetPositionField()->GetValue(), 350);
+    EXPECT_EQ(display->GetFirstCycleField()->GetValue(), 350);
+    EXPECT_EQ(display->GetSecondCycleField()->GetValue(), 550);
 }
 
 // A change of the markers, regions or loop marks the window's title as
