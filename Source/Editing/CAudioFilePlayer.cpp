@@ -1166,6 +1166,17 @@ OSStatus CAudioFilePlayer::DoEndOfMarkerPositioning(CAudioMarker* inMarker, std:
         }
     }
     mMrkMovementUndoRedoAction = nullptr;
+    // A marker, loop point or region end moved by the mouse is a change of
+    // what the file stores: the document is modified and its title says so.
+    if (result == kStatusNoErr && inMarker->GetPosition() != mDragStartPosition) {
+        const std::uint32_t type = inMarker->GetMarkerType();
+        if (type == 6 || type == 7)
+            CRegionManager::DoSetRegionManagerDirty(1);
+        else if (type >= kMarkerKindLoopStart && type <= kMarkerKindGeneric)
+            CMarkerManager::DoSetMarkerManagerDirty(1);
+        if (IsDirty())
+            CAudioGenerator::DoSetDirty(1);
+    }
     if (inMarker->GetPosition() != mDragStartPosition &&
         (inMarker->GetMarkerType() == 6 || inMarker->GetMarkerType() == 7)) {
         RegionMsgParams message{GetSelectedAudioRegionID(), this};

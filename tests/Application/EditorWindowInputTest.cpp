@@ -4,6 +4,7 @@
 // after an edit, and the views of a window the user resized.
 #include "AppTestSupport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -506,6 +507,75 @@ TEST_F(EditorWindowInputTest, TheTimeDialogOfThePositionFieldTakesReturnEnterAnd
     }
 }
 
+// The two fields beside the position show the cycle (the selection's
+// bounds) and take no value from the user: a drag or a double click leaves
+// them showing the cycle and opens no dialog (before, a drag or a typed value
+// changed the number shown while the cycle stayed as it was).
+TEST_F(EditorWindowInputTest, TheCycleFieldsShowTheCycleWhateverTheMouseDoes)
+{
+    CXPlaybackPositionGUI* display = mWindow->GetPositionDisplay();
+    ASSERT_NE(display, nullptr);
+    CAudioSelection some(kChannelBoth, 4410, 13230);
+    SelectionCmdParams selection{&some, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+    QCoreApplication::processEvents();
+    struct Case {
+        const char* name;
+        CXMultiEditNumCntrl* field;
+    };
+    const Case cases[] = {{"start", display->GetFirstCycleField()}, {"end", display->GetSecondCycleField()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.field, nullptr);
+        const std::int32_t shown = c.field->GetValue();
+        const QPoint middle = c.field->rect().center();
+        Drag(c.field, middle, middle + QPoint(0, -40));
+        EXPECT_EQ(c.field->GetValue(), shown) << "a drag";
+        int dialogs = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                ++dialogs;
+                dialog->close();
+            }
+        });
+        closer.start(20);
+        QTest::mouseDClick(c.field, Qt::LeftButton, {}, middle);
+        QTest::qWait(100);
+        closer.stop();
+        EXPECT_EQ(dialogs, 0) << "a double click";
+        EXPECT_EQ(c.field->GetValue(), shown);
+    }
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 4410u);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 13230u);
+}
+
+// In milliseconds the cycle fields round as the position field does: the
+// playback standing at the start of the selection shows the same time as
+// the cycle's start (before, the cycle fields cut the fraction off and showed
+// a millisecond less).
+TEST_F(EditorWindowInputTest, TheCycleFieldsRoundAsThePositionDoes)
+{
+    CXPlaybackPositionGUI* display = mWindow->GetPositionDisplay();
+    ASSERT_NE(display, nullptr);
+    const double rate = mSample->GetSamplingFreq();
+    ASSERT_GT(rate, 2000.0);
+    // 349.6 to 350 milliseconds: 350 once rounded, 349 when cut.
+    const auto start = static_cast<std::uint32_t>(std::ceil(349.6 * rate / 1000.0));
+    const auto end = static_cast<std::uint32_t>(std::ceil(549.6 * rate / 1000.0));
+    ASSERT_LT(end, mSample->GetNumOfFrames());
+    CAudioSelection some(kChannelBoth, start, end);
+    SelectionCmdParams selection{&some, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+    std::uint32_t position = start;
+    ASSERT_EQ(mSample->DoCommand(kTransportCmdGoTo, &position), 0);
+    QCoreApplication::processEvents();
+    ASSERT_NE(display->GetDisplayMode(), 1) << "milliseconds";
+    EXPECT_EQ(display->GetPositionField()->GetValue(), 350);
+    EXPECT_EQ(display->GetFirstCycleField()->GetValue(), 350);
+    EXPECT_EQ(display->GetSecondCycleField()->GetValue(), 550);
+}
+
 // A change of the markers, regions or loop marks the window's title as
 // modified, as a cut does, whether a key or a menu item made it: M adds a
 // marker, the Markers menu turns the loop on and adds a region of the
@@ -528,13 +598,37 @@ TEST_F(EditorWindowInputTest, MarkerRegionAndLoopChangesMarkTheTitleModified)
         const char* name;
         std::function<void()> change;
     };
+    // A marker dragged by its head or line, the loop's and the region's
+    // alike: the drag is one undo step and the file's markers changed.
+    const auto dragHead = [&](CXMarkerHeadPane* inHead, int inBy) {
+        ASSERT_NE(inHead, nullptr);
+        const QPoint from(static_cast<int>(inHead->GetXPosition()) + 4, 4);
+        Drag(mEditor->GetMarkerLayer()->GetHeadLayer(), from, from + QPoint(inBy, 0));
+    };
+    const auto dragLine = [&](CXMarkerPane* inLine) {
+        ASSERT_NE(inLine, nullptr);
+        QWidget* view = mEditor->GetScrollingView();
+        const QPoint from(static_cast<int>(inLine->GetLineX()), view->height() / 2);
+        Drag(view, from, from + QPoint(-30, 0));
+    };
     const Case cases[] = {
         {"M adds a marker", [&] { Type(Qt::Key_M); }},
+        {"the marker dragged by its head", [&] { dragHead(Markers().GetGenericHead(0), 40); }},
+        {"the marker dragged by its line", [&] { dragLine(Markers().GetGenericLine(0)); }},
         {"Turn Loop ON", [&] { choose(EditorCmd::kTurnLoopOnOff); }},
+        {"the loop end dragged by its head", [&] { dragHead(Markers().GetLoopEndHead(), -40); }},
         {"a region of the selection",
          [&] {
              ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
              choose(EditorCmd::kAddRegionOfSelection);
+         }},
+        {"the region's start dragged by its head",
+         [&] {
+             ASSERT_EQ(mSample->GetNumOfRegions(), 1u);
+             std::int16_t region = mSample->GetAudioRegionAtIndex(1)->GetRegionID();
+             ASSERT_EQ(mSample->DoCommand(kCmdSelectRegion, &region), 0);
+             QCoreApplication::processEvents();
+             dragHead(Markers().GetRegionStartHead(), 10);
          }},
     };
     for (const Case& c : cases) {

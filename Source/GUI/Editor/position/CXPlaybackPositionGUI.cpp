@@ -118,17 +118,9 @@ std::int64_t CXPlaybackPositionGUI::Convert(std::uint32_t inFrames, const char* 
 
 std::int64_t CXPlaybackPositionGUI::ConvertCycle(std::uint32_t inFrames) const
 {
-    if (GetDisplayMode() == 1)
-        return inFrames;
-    CAudioFilePlayer* player = GetPlayer();
-    const float rate = player != nullptr ? player->GetSamplingFreq() : 0.0f;
-    if (!(rate > 0.0f)) {
-        Log_Message(1, "%s (%d)", kRefreshWhere, static_cast<int>(kStatusBadSampleRate));
-        return inFrames;
-    }
-    // Milliseconds per frame in single precision, the product in double so
-    // that long files are not cut to float's 24 bits.
-    return static_cast<std::int64_t>(static_cast<double>(inFrames) * static_cast<double>(1000.0f / rate));
+    // Rounded as the position field rounds: a cycle that starts where the
+    // playback stands shows the same time in both fields.
+    return Convert(inFrames, kRefreshWhere);
 }
 
 void CXPlaybackPositionGUI::SetField(CXMultiEditNumCntrl* inField, std::int64_t inValue)
