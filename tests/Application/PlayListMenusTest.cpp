@@ -155,6 +155,47 @@ TEST_F(PlayListMenusTest, RevertIsOfferedOnlyForAPlayListWithAFile)
     EXPECT_FALSE(Enabled(revert));
 }
 
+// Revert to Saved on a changed PlayList asks before throwing the changes
+// away: Cancel keeps them, Discard brings back the saved file. An unchanged
+// PlayList is read again without a question.
+TEST_F(PlayListMenusTest, RevertAsksBeforeThrowingAwayChanges)
+{
+    const std::int32_t revert = static_cast<std::int32_t>(TypeCode("rvrt"));
+    AddFiles({mFiles[0], mFiles[1]});
+    const std::string file = (fs::path(Home()) / "Revert.pls").string();
+    mDialogs.QueuePutFile({true, file, false});
+    Trigger(static_cast<std::int32_t>(TypeCode("svas")));
+    ASSERT_TRUE(fs::exists(file));
+    AddFiles({mFiles[2]});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 3u);
+    ASSERT_TRUE(Doc()->IsModified());
+
+    const auto discardQuestions = [this] {
+        int count = 0;
+        for (const ScriptedFileDialogs::Asked& asked : mDialogs.GetAsked())
+            count += asked.kind == ScriptedFileDialogs::Kind::kDiscardChanges ? 1 : 0;
+        return count;
+    };
+    mDialogs.ClearAsked();
+    mDialogs.QueueDiscardChanges(false);
+    Trigger(revert);
+    EXPECT_EQ(discardQuestions(), 1);
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 3u) << "Cancel keeps the changes";
+    EXPECT_TRUE(Doc()->IsModified());
+
+    mDialogs.ClearAsked();
+    mDialogs.QueueDiscardChanges(true);
+    Trigger(revert);
+    EXPECT_EQ(discardQuestions(), 1);
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_FALSE(Doc()->IsModified());
+
+    mDialogs.ClearAsked();
+    Trigger(revert);
+    EXPECT_EQ(discardQuestions(), 0) << "nothing to lose: no question";
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
+}
+
 // The AIFF CD image exported from the menu carries its tracks: opened in an
 // editor and added to a new PlayList with its disc data (the editor's
 // command for a CD image), it gives back the tracks with their lengths,
