@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QCoreApplication>
+#include <QTest>
 
 #include "CAudioCDROMBurner.h"
 #include "CAudioFileEditorDoc.h"
@@ -35,6 +36,7 @@
 #include "CXCommandActions.h"
 #include "FileDialogs.h"
 #include "ScriptedFileDialogs.h"
+#include "Qt/ScriptedModalRunner.h"
 
 using namespace apptest;
 
@@ -411,6 +413,43 @@ TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
         ASSERT_LE(at(frame), at(frame - 1)) << "the fade-out falls at " << frame;
     EXPECT_GT(at(2205), expected / 8);
     EXPECT_LT(at(2205), expected);
+}
+
+// The Region Parameters sheet shows the region's length but cannot change
+// it: a drag on the length field or a double click there leaves the field
+// showing the length the region has.
+TEST_F(PlayListMenusTest, TheRegionSheetsLengthCannotBeEditedIntoAFalseValue)
+{
+    AddFiles({mFiles[0]});
+    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
+    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+    Trigger(CPlayListDoc::kCmdEditRegionPrms);
+    CXPlayListRegionPrmsDLG* sheet = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if ((sheet = dynamic_cast<CXPlayListRegionPrmsDLG*>(widget)) != nullptr && widget->isVisible())
+            break;
+    ASSERT_NE(sheet, nullptr);
+    CXMultiEditNumCntrl* length = sheet->GetTimeField(CXPlayListRegionPrmsDLG::kLength);
+    ASSERT_NE(length, nullptr);
+    const std::int32_t shown = length->GetValue();
+    ASSERT_EQ(shown, CXPlayListRegionPrmsDLG::FramesToFieldMs(PlayList()->GetRegionLength(1),
+                                                              PlayList()->GetCurrentSampleRate()));
+    const QPoint centre = length->rect().center();
+    QTest::mousePress(length, Qt::LeftButton, Qt::NoModifier, centre);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(length, centre - QPoint(0, 8 * step));
+    QTest::mouseRelease(length, Qt::LeftButton, Qt::NoModifier, centre - QPoint(0, 48));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(length->GetValue(), shown) << "dragged";
+    // A double click opens no time dialog to type a length in.
+    ScriptedModalRunner runner;
+    runner.mAction = [](QDialog& ioDialog) { ioDialog.reject(); };
+    QTest::mouseDClick(length, Qt::LeftButton, Qt::NoModifier, centre);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runner.mRuns, 0) << "double-clicked";
+    EXPECT_EQ(length->GetValue(), shown) << "double-clicked";
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
 }
 
 // A second cut from the region's file in its editor, opened by Edit the
