@@ -433,10 +433,52 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
     mDialogs.QueueChooseFolder(folder);
     ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
     ASSERT_EQ(mAlerts.GetCount(), 1u);
-    EXPECT_NE(mAlerts.GetLast().request.message.find("DDP image was written"), std::string::npos);
+    EXPECT_NE(mAlerts.GetLast().request.message.find("DDP image was written"), std::string::npos)
+        << mAlerts.GetLast().request.message;
     const std::map<std::string, std::string> after = FolderFiles(folder);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_NE(after.at("IMAGE.DAT"), before.at("IMAGE.DAT"));
+    EXPECT_EQ(RenderLeftovers(), 0u);
+}
+
+// A CD holds 99 tracks: a PlayList of 99 is written, one of 100 is refused
+// with an alert that says why, and the image already in the folder stays.
+TEST_F(PlayListExportTest, ADDPExportOfMoreThan99TracksIsRefusedWithAClearAlert)
+{
+    for (int file = 0; file < 3; ++file)
+        AddRamp();
+    CPlayList* playList = mDoc->GetPlayList();
+    ASSERT_EQ(playList->GetCDTracksCount(), 3u);
+    for (std::int32_t index = 2; index <= 3; ++index)
+        ASSERT_EQ(playList->DoSetCDTrackPause(playList->CDIndexToCDTrackID(index), 0, false), 0);
+    // Tracks two CD sectors apart; the third ramp starts on such a place.
+    for (std::uint32_t split = 1; split <= 97; ++split) {
+        if (split == 75)
+            continue;
+        std::uint32_t position = split * 1176;
+        ASSERT_EQ(playList->DoCommand(kPLCmdSplitCDTrack, &position), 0) << split;
+    }
+    ASSERT_EQ(playList->GetCDTracksCount(), 99u);
+    const std::string folder = Path("hundred");
+    mDialogs.QueueChooseFolder(folder);
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
+    ASSERT_EQ(mAlerts.GetCount(), 1u) << "written, with the notes about short tracks";
+    EXPECT_NE(mAlerts.GetLast().request.message.find("DDP image was written"), std::string::npos)
+        << mAlerts.GetLast().request.message;
+    const std::map<std::string, std::string> before = FolderFiles(folder);
+    ASSERT_EQ(before.count("IMAGE.DAT"), 1u);
+
+    std::uint32_t position = 98 * 1176;
+    ASSERT_EQ(playList->DoCommand(kPLCmdSplitCDTrack, &position), 0);
+    ASSERT_EQ(playList->GetCDTracksCount(), 100u);
+    mAlerts.ClearRecords();
+    mDialogs.QueueChooseFolder(folder);
+    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    const std::string message = mAlerts.GetLast().request.message;
+    EXPECT_NE(message.find("at most 99 tracks"), std::string::npos) << message;
+    EXPECT_NE(message.find("has 100"), std::string::npos) << message;
+    EXPECT_TRUE(FolderFiles(folder) == before) << "the old image stays whole";
     EXPECT_EQ(RenderLeftovers(), 0u);
 }
 

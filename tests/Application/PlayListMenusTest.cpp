@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QCoreApplication>
+#include <QTest>
 
 #include "AppCommands.h"
 #include "CAudioCDROMBurner.h"
@@ -39,6 +40,7 @@
 #include "AppleDouble.h"
 #include "Qt/ScriptedModalRunner.h"
 #include "ScriptedFileDialogs.h"
+#include "Qt/ScriptedModalRunner.h"
 
 using namespace apptest;
 
@@ -157,6 +159,47 @@ TEST_F(PlayListMenusTest, RevertIsOfferedOnlyForAPlayListWithAFile)
     // A new PlayList has no file again.
     Trigger(CPlayListDoc::kCmdNewPlayList);
     EXPECT_FALSE(Enabled(revert));
+}
+
+// Revert to Saved on a changed PlayList asks before throwing the changes
+// away: Cancel keeps them, Discard brings back the saved file. An unchanged
+// PlayList is read again without a question.
+TEST_F(PlayListMenusTest, RevertAsksBeforeThrowingAwayChanges)
+{
+    const std::int32_t revert = static_cast<std::int32_t>(TypeCode("rvrt"));
+    AddFiles({mFiles[0], mFiles[1]});
+    const std::string file = (fs::path(Home()) / "Revert.pls").string();
+    mDialogs.QueuePutFile({true, file, false});
+    Trigger(static_cast<std::int32_t>(TypeCode("svas")));
+    ASSERT_TRUE(fs::exists(file));
+    AddFiles({mFiles[2]});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 3u);
+    ASSERT_TRUE(Doc()->IsModified());
+
+    const auto discardQuestions = [this] {
+        int count = 0;
+        for (const ScriptedFileDialogs::Asked& asked : mDialogs.GetAsked())
+            count += asked.kind == ScriptedFileDialogs::Kind::kDiscardChanges ? 1 : 0;
+        return count;
+    };
+    mDialogs.ClearAsked();
+    mDialogs.QueueDiscardChanges(false);
+    Trigger(revert);
+    EXPECT_EQ(discardQuestions(), 1);
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 3u) << "Cancel keeps the changes";
+    EXPECT_TRUE(Doc()->IsModified());
+
+    mDialogs.ClearAsked();
+    mDialogs.QueueDiscardChanges(true);
+    Trigger(revert);
+    EXPECT_EQ(discardQuestions(), 1);
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_FALSE(Doc()->IsModified());
+
+    mDialogs.ClearAsked();
+    Trigger(revert);
+    EXPECT_EQ(discardQuestions(), 0) << "nothing to lose: no question";
+    EXPECT_EQ(PlayList()->GetRegionsCount(), 2u);
 }
 
 // The AIFF CD image exported from the menu carries its tracks: opened in an
@@ -374,6 +417,43 @@ TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
         ASSERT_LE(at(frame), at(frame - 1)) << "the fade-out falls at " << frame;
     EXPECT_GT(at(2205), expected / 8);
     EXPECT_LT(at(2205), expected);
+}
+
+// The Region Parameters sheet shows the region's length but cannot change
+// it: a drag on the length field or a double click there leaves the field
+// showing the length the region has.
+TEST_F(PlayListMenusTest, TheRegionSheetsLengthCannotBeEditedIntoAFalseValue)
+{
+    AddFiles({mFiles[0]});
+    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
+    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+    Trigger(CPlayListDoc::kCmdEditRegionPrms);
+    CXPlayListRegionPrmsDLG* sheet = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if ((sheet = dynamic_cast<CXPlayListRegionPrmsDLG*>(widget)) != nullptr && widget->isVisible())
+            break;
+    ASSERT_NE(sheet, nullptr);
+    CXMultiEditNumCntrl* length = sheet->GetTimeField(CXPlayListRegionPrmsDLG::kLength);
+    ASSERT_NE(length, nullptr);
+    const std::int32_t shown = length->GetValue();
+    ASSERT_EQ(shown, CXPlayListRegionPrmsDLG::FramesToFieldMs(PlayList()->GetRegionLength(1),
+                                                              PlayList()->GetCurrentSampleRate()));
+    const QPoint centre = length->rect().center();
+    QTest::mousePress(length, Qt::LeftButton, Qt::NoModifier, centre);
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(length, centre - QPoint(0, 8 * step));
+    QTest::mouseRelease(length, Qt::LeftButton, Qt::NoModifier, centre - QPoint(0, 48));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(length->GetValue(), shown) << "dragged";
+    // A double click opens no time dialog to type a length in.
+    ScriptedModalRunner runner;
+    runner.mAction = [](QDialog& ioDialog) { ioDialog.reject(); };
+    QTest::mouseDClick(length, Qt::LeftButton, Qt::NoModifier, centre);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runner.mRuns, 0) << "double-clicked";
+    EXPECT_EQ(length->GetValue(), shown) << "double-clicked";
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
 }
 
 // A second cut from the region's file in its editor, opened by Edit the

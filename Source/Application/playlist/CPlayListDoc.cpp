@@ -469,7 +469,12 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
         CAudioGeneratorDoc::DoSaveACopyAs();
         return true;
     case TypeCode("rvrt"):
-        DoRevert();
+        // Changes are thrown away only once the user agrees; an unchanged
+        // PlayList is simply read again.
+        if (IsModified())
+            AskConfirmRevert();
+        else
+            DoRevert();
         return true;
     case kCmdClearPlayList:
         if (GetRegionsCount() > 0)

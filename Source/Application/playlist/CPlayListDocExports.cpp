@@ -16,6 +16,7 @@
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
 #include "CAudioSample.h"
+#include "CDDPCDTextManager.h"
 #include "CPLNewTrack.h"
 #include "CPLNewTrackPrms.h"
 #include "CFile.h"
@@ -27,6 +28,7 @@
 #include "CPlayList.h"
 #include "CXAlert.h"
 #include "CXPLResamplingQIDDLG.h"
+#include "DDPStatus.h"
 #include "FileForks.h"
 #include "FileSystem.h"
 #include "LException.h"
@@ -284,6 +286,14 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
 {
     if (mPlayList == nullptr)
         return kStatusNilPointer;
+    // A disc holds at most 99 tracks: the user hears so before the image is
+    // rendered, and what to do about it.
+    if (const std::uint32_t tracks = mPlayList->GetCDTracksCount(); tracks > CDDPCDTextManager::kMaxTrack) {
+        const std::string text = "A CD holds at most 99 tracks and this PlayList has " + std::to_string(tracks) +
+                                 ". Please remove or join tracks: no DDP image was written.";
+        DoErrorByID(kTable, text.c_str(), kStatusDDPTooManyTracks);
+        return kStatusDDPTooManyTracks;
+    }
     if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
         return asked;
     std::vector<std::string> warnings;

@@ -87,6 +87,10 @@ OSStatus CXPlayListRegionPrmsDLG::FinishCreate()
         mTimes[index] = MakeTimeField(kTimeIDs[index], kTimeIDs[index] != kLength);
         if (mTimes[index] == nullptr)
             return fail(kErrNilPointer);
+        // Nor can it be dragged or typed into: the field would show a
+        // length the region does not have.
+        if (kTimeIDs[index] == kLength)
+            mTimes[index]->SetEditingProperties(0);
     }
     for (int index = 0; index < 5; ++index) {
         QWidget* place = CXView::FindHIViewByID(root, {kFieldSignature, kFloatIDs[index]});
