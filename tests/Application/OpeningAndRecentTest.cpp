@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <csignal>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QThread>
@@ -132,6 +135,37 @@ TEST_F(AppFixture, FilesFromThisStartAndFromLaterStartsOpenOnce)
         EXPECT_EQ(OpenDocuments(), 3u) << "a file open already comes to the front";
         EXPECT_EQ(app.GetRecentDocList().Get(CRecentDocList::kAudioFiles, 1), first.string());
         EXPECT_EQ(app.GetRecentDocList().GetList(CRecentDocList::kAudioFiles).size(), 3u);
+        EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
+        app.DoQuit(TypeCode("ask "));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(OpenDocuments(), 0u);
+}
+
+// A later start that hands its file over while this program still starts
+// (its splash lets the event loop run, and the message is taken there): the
+// file opens once the start is over. Before, it went to a documents manager
+// not yet made and was lost, though the later start was told it was taken.
+TEST_F(AppFixture, AFileHandedOverWhileTheProgramStartsOpensOnceItHasStarted)
+{
+    const fs::path file = fs::path(Home()) / "early" / "handed over early.wav";
+    WriteWave(file);
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.ListenForOtherStarts());
+        std::atomic<bool> answered{false};
+        std::thread later([&] { answered = SingleInstance::SendToRunning({file.string()}, 20000); });
+        // The message waits on the socket when the start begins.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(app.StartUp());
+        QElapsedTimer waited;
+        waited.start();
+        while ((!answered || OpenDocuments() == 0) && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        later.join();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(OpenDocuments(), 1u) << "the file handed over during the start is open";
+        EXPECT_EQ(app.GetRecentDocList().Get(CRecentDocList::kAudioFiles, 1), file.string());
         EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
         app.DoQuit(TypeCode("ask "));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

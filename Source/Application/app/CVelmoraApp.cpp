@@ -154,6 +154,11 @@ bool CVelmoraApp::StartUp()
         return false;
     }
     mStarted = true;
+    if (!mHandedOverAtStart.empty()) {
+        std::vector<std::string> paths;
+        paths.swap(mHandedOverAtStart);
+        AfterStartUp([this, paths = std::move(paths)] { OpenDocuments(paths); });
+    }
     return true;
 }
 
@@ -575,6 +580,14 @@ bool CVelmoraApp::ListenForOtherStarts()
 
 void CVelmoraApp::OpenDocuments(const std::vector<std::string>& inPaths)
 {
+    // A later start may hand its files over while this one still makes its
+    // documents manager (the splash lets the event loop run): they open once
+    // the start is over. A later start without files has nothing to wait
+    // for: the main window comes with the start.
+    if (!mStarted) {
+        mHandedOverAtStart.insert(mHandedOverAtStart.end(), inPaths.begin(), inPaths.end());
+        return;
+    }
     FinishStartUp();
     if (inPaths.empty()) {
         DoReopenApp();

@@ -289,6 +289,7 @@ private:
     bool mStarted = false;
     bool mStarting = false; // inside StartUp or the files named at start
     std::vector<std::function<void()>> mAfterStartUp; // waiting for the end of mStarting
+    std::vector<std::string> mHandedOverAtStart;      // by later starts, while this one starts
     bool mTornDown = false;
     bool mDeferRest = false;  // files named at start
     bool mRestPending = false; // made by FinishStartUp
