@@ -435,6 +435,37 @@ TEST_F(ProjectFileTest, TheCloseAllQuestionComesOnlyWhenSomethingWouldClose)
     Quit(app);
 }
 
+// File > Revert Project asks once whether to throw the changes away: Cancel
+// keeps them, Discard loads the saved project at once, without a second
+// question about closing the documents.
+TEST_F(ProjectFileTest, RevertProjectAsksOnceAndLoadsTheSavedProject)
+{
+    const fs::path folder = fs::path(Home()) / "revert";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f), two = Sound(folder / "two.wav", -0.25f);
+    const std::string project = (folder / "Saved.prj").string();
+    RecordingApp app;
+    ASSERT_FALSE(StartWithProject(app, one, project).empty());
+    ASSERT_EQ(app.OpenDocument(two), 0);
+    QAction* revert = app.GetCommandActions()->Find(CVelmoraApp::kCmdRevertProject);
+    ASSERT_NE(revert, nullptr);
+    for (const bool discard : {false, true}) {
+        SCOPED_TRACE(discard ? "Discard" : "Cancel");
+        mAlerts.ClearRecords();
+        mDialogs.ClearAsked();
+        mDialogs.QueueDiscardChanges(discard);
+        ASSERT_TRUE(revert->isEnabled());
+        revert->trigger();
+        EXPECT_EQ(mDialogs.GetAsked().size(), 1u);
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << "one question, the revert's own";
+        const std::vector<std::string> expected =
+            discard ? std::vector<std::string>{one} : std::vector<std::string>{one, two};
+        EXPECT_EQ(OpenEditorPaths(), expected);
+    }
+    EXPECT_EQ(ReadAll(project).compare(0, 4, "VMpj"), 0);
+    Quit(app);
+}
+
 } // namespace
 
 // A project saved through the menu right after a start with a file named,
