@@ -135,8 +135,8 @@ TEST_F(InstrumentProjectTest, InstrumentsComeBackFromAProject)
         RecordingApp app;
         ASSERT_TRUE(app.StartUp());
         mAlerts.ClearRecords();
-        mAlerts.QueueAnswer(kAlertStdAlertOKButton); // close all documents
         ASSERT_EQ(app.OpenDocument(project), 0);
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << "nothing was open: nothing to ask about";
         ASSERT_EQ(Open<CVSTiDoc>().size(), 1u);
         ASSERT_EQ(Open<CAUiDoc>().size(), 1u);
         CVSTiDoc* kars = Open<CVSTiDoc>()[0];
@@ -158,12 +158,11 @@ TEST_F(InstrumentProjectTest, InstrumentsComeBackFromAProject)
         RecordingApp app;
         ASSERT_TRUE(app.StartUp());
         mAlerts.ClearRecords();
-        mAlerts.QueueAnswer(kAlertStdAlertOKButton); // close all documents
         mAlerts.QueueAnswer(kAlertStdAlertOKButton); // Skip
         ASSERT_EQ(app.OpenDocument(project), 0);
         EXPECT_TRUE(Open<CVSTiDoc>().empty());
         EXPECT_EQ(Open<CAUiDoc>().size(), 1u);
-        EXPECT_EQ(mAlerts.GetCount(), 2u);
+        EXPECT_EQ(mAlerts.GetCount(), 1u);
         Quit(app);
     }
 }

@@ -101,6 +101,14 @@ protected:
         return ReadAll(inProject);
     }
 
+    // An empty workspace: every document closed and the PlayList cleared,
+    // the question (when there is one) answered by its default, OK.
+    void QuietNewProject(RecordingApp& ioApp)
+    {
+        ASSERT_EQ(CProjectManager::GetProjectManager()->DoNew(), 0);
+        ASSERT_TRUE(OpenEditorPaths().empty());
+        ASSERT_EQ(ioApp.GetPlayListDoc()->GetRegionsCount(), 0u);
+    }
 };
 
 TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart)
@@ -181,7 +189,7 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         std::string file;
         bool removeTwo;
         std::vector<std::string> editors;
-        std::size_t questions; // besides the close-all question
+        std::size_t questions;
         bool batchRead; // the batch processor's gain and delay come back
     };
     const Case cases[] = {
@@ -197,10 +205,11 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
         RecordingApp app;
         ASSERT_TRUE(app.StartUp());
         mAlerts.ClearRecords();
-        mAlerts.QueueAnswer(kAlertStdAlertOKButton); // close all documents
+        // Nothing is open yet: no close-all question comes first.
         mAlerts.QueueAnswer(kAlertStdAlertOtherButton); // the editor's own question: Skip
         ASSERT_EQ(app.OpenDocument(c.file), 0);
-        EXPECT_EQ(mAlerts.GetCount(), 1 + c.questions);
+        EXPECT_EQ(mAlerts.GetCount(), c.questions);
+        EXPECT_FALSE(SawAlert(CProjectManager::kCloseAllWarning));
         EXPECT_EQ(OpenEditorPaths(), c.editors);
         ASSERT_EQ(app.GetPlayListDoc()->GetRegionsCount(), 1u);
         CPlayList::PlayListRegionInfo info;
@@ -341,6 +350,119 @@ TEST_F(ProjectFileTest, TheProjectMenuCommandsSaveThroughTheProjectManager)
     mDialogs.QueuePutFile({true, copy, false});
     ASSERT_TRUE(app.ObeyCommand(CVelmoraApp::kCmdSaveProjectCopy, nullptr));
     EXPECT_EQ(ReadAll(copy), second);
+    Quit(app);
+}
+
+// File > New Project and File > Open Project ask "close all Documents" only
+// when something would be closed: an open editor, or a modified PlayList
+// with regions, which the new project clears. With nothing open the new
+// project comes at once; a Cancel keeps everything as it was.
+TEST_F(ProjectFileTest, TheCloseAllQuestionComesOnlyWhenSomethingWouldClose)
+{
+    const fs::path folder = fs::path(Home()) / "question";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f);
+    const std::string project = (folder / "Asked.prj").string();
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    const auto trigger = [&](std::int32_t inCommand) {
+        QAction* item = app.GetCommandActions()->Find(inCommand);
+        ASSERT_NE(item, nullptr) << inCommand;
+        ASSERT_TRUE(item->isEnabled()) << inCommand;
+        item->trigger();
+    };
+    const auto addRegion = [&] {
+        auto* sample = new CAudioSample();
+        ASSERT_EQ(sample->Initialize(FSRef{one}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+        CPLNewTrackPrms request(sample, -1, 0, 1000, 21000, 0, 1, 0);
+        sample->Release(nullptr);
+        ASSERT_EQ(app.GetPlayListDoc()->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
+        ASSERT_TRUE(app.GetPlayListDoc()->IsModified());
+    };
+    ASSERT_EQ(app.OpenDocument(one), 0);
+    ASSERT_EQ(CProjectManager::GetProjectManager()->DoSaveAs(project, false), 0);
+
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        bool editorOpen;
+        bool playListRegion;
+        std::int16_t answer; // 0: no question expected
+    };
+    const Case cases[] = {
+        {"an editor open, New Project cancelled", CVelmoraApp::kCmdNewProject, true, false, kAlertStdAlertCancelButton},
+        {"an editor open, Open Project cancelled", AppCmd::kOpenProject, true, false, kAlertStdAlertCancelButton},
+        {"a modified PlayList, New Project cancelled", CVelmoraApp::kCmdNewProject, false, true,
+         kAlertStdAlertCancelButton},
+        {"a modified PlayList, New Project", CVelmoraApp::kCmdNewProject, false, true, kAlertStdAlertOKButton},
+        {"nothing open, New Project", CVelmoraApp::kCmdNewProject, false, false, 0},
+        {"nothing open, Open Project", AppCmd::kOpenProject, false, false, 0},
+        {"an editor open, Open Project", AppCmd::kOpenProject, true, false, kAlertStdAlertOKButton},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The workspace the case starts from.
+        QuietNewProject(app);
+        if (c.editorOpen) {
+            ASSERT_EQ(app.OpenDocument(one), 0);
+        }
+        if (c.playListRegion)
+            addRegion();
+        const std::vector<std::string> editorsBefore = OpenEditorPaths();
+        const std::uint32_t regionsBefore = app.GetPlayListDoc()->GetRegionsCount();
+
+        mAlerts.ClearRecords();
+        mDialogs.ClearAsked();
+        if (c.answer != 0)
+            mAlerts.QueueAnswer(c.answer);
+        if (c.command == AppCmd::kOpenProject)
+            mDialogs.QueueChooseFile(project);
+        trigger(c.command);
+
+        EXPECT_EQ(SawAlert(CProjectManager::kCloseAllWarning), c.answer != 0);
+        EXPECT_EQ(mAlerts.GetCount(), c.answer != 0 ? 1u : 0u);
+        if (c.answer == kAlertStdAlertCancelButton) {
+            EXPECT_EQ(OpenEditorPaths(), editorsBefore) << "Cancel closes nothing";
+            EXPECT_EQ(app.GetPlayListDoc()->GetRegionsCount(), regionsBefore);
+            EXPECT_TRUE(mDialogs.GetAsked().empty()) << "Cancel asks for no project file";
+            continue;
+        }
+        const std::vector<std::string> expected =
+            c.command == AppCmd::kOpenProject ? std::vector<std::string>{one} : std::vector<std::string>{};
+        EXPECT_EQ(OpenEditorPaths(), expected);
+        EXPECT_EQ(app.GetPlayListDoc()->GetRegionsCount(), 0u);
+    }
+    Quit(app);
+}
+
+// File > Revert Project asks once whether to throw the changes away: Cancel
+// keeps them, Discard loads the saved project at once, without a second
+// question about closing the documents.
+TEST_F(ProjectFileTest, RevertProjectAsksOnceAndLoadsTheSavedProject)
+{
+    const fs::path folder = fs::path(Home()) / "revert";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f), two = Sound(folder / "two.wav", -0.25f);
+    const std::string project = (folder / "Saved.prj").string();
+    RecordingApp app;
+    ASSERT_FALSE(StartWithProject(app, one, project).empty());
+    ASSERT_EQ(app.OpenDocument(two), 0);
+    QAction* revert = app.GetCommandActions()->Find(CVelmoraApp::kCmdRevertProject);
+    ASSERT_NE(revert, nullptr);
+    for (const bool discard : {false, true}) {
+        SCOPED_TRACE(discard ? "Discard" : "Cancel");
+        mAlerts.ClearRecords();
+        mDialogs.ClearAsked();
+        mDialogs.QueueDiscardChanges(discard);
+        ASSERT_TRUE(revert->isEnabled());
+        revert->trigger();
+        EXPECT_EQ(mDialogs.GetAsked().size(), 1u);
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << "one question, the revert's own";
+        const std::vector<std::string> expected =
+            discard ? std::vector<std::string>{one} : std::vector<std::string>{one, two};
+        EXPECT_EQ(OpenEditorPaths(), expected);
+    }
+    EXPECT_EQ(ReadAll(project).compare(0, 4, "VMpj"), 0);
     Quit(app);
 }
 

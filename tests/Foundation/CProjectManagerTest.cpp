@@ -486,9 +486,9 @@ TEST_F(ProjectManagerTest, RevertReloadsTheFileWhenTheUserDiscardsTheChanges)
     EXPECT_EQ("unsaved change", mMixer.text);
 
     mDialogs.QueueDiscardChanges(true);
-    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
     EXPECT_EQ(0, mProject.DoCommand(CProjectManager::kCmdRevert, nullptr));
     EXPECT_EQ("mixer settings", mMixer.text);
+    EXPECT_EQ(0u, mAlerts.GetCount()) << "Discard was the answer: no second question";
     EXPECT_EQ("Revert.prj", mDialogs.GetAsked().back().documentName);
 }
 

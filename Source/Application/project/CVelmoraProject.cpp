@@ -124,6 +124,22 @@ CVelmoraProject::CVelmoraProject(CAppProjectClient* inAppClient) : mAppClient(in
 
 void CVelmoraProject::InstallAdopter(AdoptDocument inAdopter) { gAdopter.store(inAdopter); }
 
+bool CVelmoraProject::MustAskSaveChanges() const
+{
+    if (GetProjectClients().IsEmpty())
+        return false;
+    for (const CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList()) {
+        if (const auto* playList = dynamic_cast<const CPlayListDoc*>(document); playList != nullptr) {
+            if (playList->IsModified() && playList->GetRegionsCount() > 0)
+                return true;
+            continue;
+        }
+        if (!document->IsPermanent() && !document->IsClosed())
+            return true;
+    }
+    return false;
+}
+
 OSStatus CVelmoraProject::DoCloseAll(std::uint8_t, std::uint8_t, std::uint8_t)
 {
     NavDLGModalOnlySetter modalOnly;

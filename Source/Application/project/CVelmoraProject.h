@@ -34,7 +34,11 @@ public:
     explicit CVelmoraProject(CAppProjectClient* inAppClient);
 
     bool IsProjectDirty() const override { return true; }
-    bool MustAskSaveChanges() const override { return !GetProjectClients().IsEmpty(); }
+    // True when a new or loaded project would close something: an open
+    // document (the permanent ones stay), or a modified PlayList holding
+    // regions, which is cleared. An empty workspace is replaced without a
+    // question.
+    bool MustAskSaveChanges() const override;
     // Empties the workspace: the PlayList cleared, every document closed
     // without a question.
     OSStatus DoCloseAll(std::uint8_t inFirst, std::uint8_t inQuitting, std::uint8_t inThird) override;

@@ -299,7 +299,9 @@ OSStatus CProjectManager::CheckProjectFile(const FSRef& inFileRef)
     return status;
 }
 
-OSStatus CProjectManager::DoLoad(const FSRef* inFileRef)
+OSStatus CProjectManager::DoLoad(const FSRef* inFileRef) { return LoadProject(inFileRef, true); }
+
+OSStatus CProjectManager::LoadProject(const FSRef* inFileRef, bool inAsk)
 {
     // A file that cannot be read whole changes nothing: it is checked before
     // the question and before any document closes.
@@ -310,7 +312,7 @@ OSStatus CProjectManager::DoLoad(const FSRef* inFileRef)
             return status;
         }
     }
-    if (MustAskSaveChanges()) {
+    if (inAsk && MustAskSaveChanges()) {
         if (const OSStatus status = AskCloseAll(); status != kStatusNoErr)
             return status;
     }
@@ -363,8 +365,10 @@ OSStatus CProjectManager::DoRevert()
 {
     if (mProjectFile == nullptr)
         return kStatusNoErr;
+    // The revert question has already had the user's leave to throw the
+    // changes away: the close-all question is not asked a second time.
     const FSRef fileRef = mProjectFile->GetFileRef();
-    return DoLoad(&fileRef);
+    return LoadProject(&fileRef, false);
 }
 
 OSStatus CProjectManager::AskConfirmRevert()

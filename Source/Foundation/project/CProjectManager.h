@@ -130,7 +130,8 @@ public:
     virtual OSStatus DoLoad(const FSRef* inFileRef);
     // Closes every document after asking, when there are clients.
     virtual OSStatus DoNew();
-    // Loads the project file again; 0 without one.
+    // Loads the project file again without the close-all question (the
+    // revert question came first); 0 without one.
     OSStatus DoRevert() override;
     // inAsk: ask whether to save a dirty project with a file first;
     // inQuitting: the application quits.
@@ -148,6 +149,8 @@ public:
     virtual OSStatus DoCheckSelf(CFile& inFile);
 
 private:
+    // DoLoad, asking the close-all question first only with inAsk.
+    OSStatus LoadProject(const FSRef* inFileRef, bool inAsk);
     // Opens the file for DoCheckSelf; a file that cannot be opened fails too.
     OSStatus CheckProjectFile(const FSRef& inFileRef);
     // Writes the project into a temporary beside inTargetPath and renames it
