@@ -487,6 +487,45 @@ TEST_F(OffLineProcessingTest, TimeStretchingGivesTheSelectionTheLengthTypedInFra
     }
 }
 
+// A stretched tone starts at the tone's level: every 256 frames of the first
+// 4,096 of the result keep the selection's level within 3 dB (it used to fade
+// to silence over the first grain and jump back).
+TEST_F(OffLineProcessingTest, TimeStretchingKeepsTheLevelFromTheFirstFrame)
+{
+    const struct {
+        std::uint32_t start;
+        std::uint32_t end;
+        std::int32_t typed;
+    } cases[] = {{0, 88200, 105840}, {0, 88200, 132300}, {0, 88200, 158760},
+                 {0, 88200, 176400}, {20000, 40000, 24000}, {0, 88200, 66150}};
+    constexpr std::size_t kBlock = 256;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CAudioSelection selection(kChannelBoth, c.start, c.end);
+        mDocument->SendSelection(&selection, 0);
+        ASSERT_TRUE(mDocument->ObeyCommand(2263, nullptr)); // Time Stretching...
+        auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+        ASSERT_NE(sheet, nullptr);
+        auto* panel = OpenPanel<CXEfxRTTimeStretcherGUI>();
+        ASSERT_NE(panel, nullptr);
+        CXEditNumCntrl* frames = panel->GetField(CXEfxRTTimeStretcherGUI::kNewFrames);
+        ASSERT_NE(frames, nullptr);
+        frames->SetValue(c.typed);
+        frames->BroadcastValueMessage();
+        sheet->ProcessCommand(kCmdDialogOK);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+        const SoundData stretched = Saved("stretched.wav");
+        ASSERT_GE(stretched.frames, static_cast<sf_count_t>(c.start + 16 * kBlock));
+        const double level = Rms(mOriginal, c.start, c.start + 16 * kBlock);
+        for (std::size_t b = c.start; b < c.start + 16 * kBlock; b += kBlock) {
+            const double dB = 20.0 * std::log10(std::max(Rms(stretched, b, b + kBlock), 1e-9) / level);
+            EXPECT_NEAR(dB, 0.0, 3.0) << "frames " << b - c.start << " to " << b - c.start + kBlock;
+        }
+        ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
+    }
+}
+
 TEST_F(OffLineProcessingTest, TheTempoSheetCountsOverTheSelection)
 {
     Select(0, 44100);

@@ -108,6 +108,49 @@ TEST(CRTTimeStretcherTest, DoublingKeepsLengthWithinAGrainAndPitch)
     }
 }
 
+// After a reset the stretcher has heard nothing before its first grain: the
+// result must start at the tone's level, not fade into that silence and jump
+// back. Every 256 frames of the first two grains out keep the level within
+// 3 dB, and no step between frames is much larger than the tone's own.
+TEST(CRTTimeStretcherTest, TheFirstGrainsAfterAResetKeepTheLevel)
+{
+    constexpr float kAmplitude = 0.5f;
+    constexpr std::uint32_t kBlock = 256;
+    const double level = kAmplitude / std::sqrt(2.0);
+    const float sineStep = static_cast<float>(2.0 * kAmplitude * std::sin(3.14159265358979 * 440.0 / kRate));
+    for (const std::uint32_t units : {4u, 8u}) {
+        for (const double stretch : {1.2, 1.5, 1.8, 2.0, 0.75}) {
+            for (short method : {short{0}, short{1}, short{2}}) {
+                SCOPED_TRACE(testing::Message() << "grain " << units << " stretch " << stretch << " method " << method);
+                CRTTimeStretcher stretcher;
+                ASSERT_EQ(stretcher.Initialize(16, units, 2.0, 1, kUnit), 0);
+                ASSERT_EQ(stretcher.SetSearchMethod(method), 0);
+                ASSERT_EQ(stretcher.SetNextTStretchingRatio(1.0 / stretch), 0);
+                // A first run, so the reset has something to forget.
+                RunBlocks(stretcher, dsptest::Sine(44100, 1000.0, kRate, 0.9), kUnit);
+                stretcher.ClearHistory();
+                const auto perCall = static_cast<std::uint32_t>(std::lround(kUnit / stretch));
+                const std::vector<float> tone = dsptest::Sine(44100, 440.0, kRate, kAmplitude);
+                const std::vector<float> out = RunBlocks(stretcher, tone, perCall);
+                const std::size_t from = (units - 1) * static_cast<std::size_t>(kUnit);
+                const std::size_t to = from + 2 * static_cast<std::size_t>(units) * kUnit;
+                ASSERT_GE(out.size(), to);
+                for (std::size_t b = from; b < to; b += kBlock) {
+                    double sum = 0.0;
+                    for (std::size_t n = b; n < b + kBlock; ++n)
+                        sum += static_cast<double>(out[n]) * out[n];
+                    const double dB = 20.0 * std::log10(std::max(std::sqrt(sum / kBlock), 1e-9) / level);
+                    EXPECT_NEAR(dB, 0.0, 3.0) << "frames " << b - from << " to " << b - from + kBlock;
+                }
+                float step = 0.0f;
+                for (std::size_t n = from + 1; n < to; ++n)
+                    step = std::max(step, std::fabs(out[n] - out[n - 1]));
+                EXPECT_LE(step, 1.2f * sineStep);
+            }
+        }
+    }
+}
+
 TEST(CRTTimeStretcherTest, SettersClampOrRefuse)
 {
     CRTTimeStretcher stretcher;

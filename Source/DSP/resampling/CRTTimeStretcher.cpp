@@ -49,7 +49,9 @@ OSStatus CRTTimeStretcher::AllocateAudioBuffers(std::uint32_t inFrames, std::uin
         mInput.assign(inChannels, std::vector<float>(input, 0.0f));
         mHistory.assign(inChannels, std::vector<float>(input, 0.0f));
         mOutput.assign(inChannels, std::vector<float>(inFrames, 0.0f));
+        mScratch.assign(std::min<std::uint16_t>(inChannels, 2), std::vector<float>(inFrames, 0.0f));
         mInputFrames = static_cast<std::uint32_t>(input);
+        mHeard = 0;
         mOutputFrames = inFrames;
         mChannels = inChannels;
         return kStatusNoErr;
@@ -57,6 +59,7 @@ OSStatus CRTTimeStretcher::AllocateAudioBuffers(std::uint32_t inFrames, std::uin
         mInput.clear();
         mHistory.clear();
         mOutput.clear();
+        mScratch.clear();
         DoErrorDebug("CRTTimeStretcher::AllocateAudioBuffers FAILED!!", kStatusMemFull);
         return kStatusMemFull;
     }
@@ -68,7 +71,9 @@ void CRTTimeStretcher::DeallocateAudioBuffers()
     mInput = {};
     mHistory = {};
     mOutput = {};
+    mScratch = {};
     mInputFrames = 0;
+    mHeard = 0;
     mOutputFrames = 0;
     mChannels = 0;
 }
@@ -81,8 +86,9 @@ void CRTTimeStretcher::ClearHistory()
     mCallCount = 0;
     mCarried = 0;
     mSpliceCarry = 0;
+    mHeard = 0;
     mCurrentRatio = mNextRatio;
-    for (auto* buffers : {&mInput, &mHistory, &mOutput})
+    for (auto* buffers : {&mInput, &mHistory, &mOutput, &mScratch})
         for (auto& channel : *buffers)
             std::fill(channel.begin(), channel.end(), 0.0f);
 }
@@ -252,6 +258,10 @@ OSStatus CRTTimeStretcher::DoTimeStretching()
     const double wanted = static_cast<double>(grain) * mMaxRatio - static_cast<double>(written);
     std::uint32_t earlier = wanted >= 1.0 ? static_cast<std::uint32_t>(wanted) : 0;
     earlier = std::min(earlier, mInputFrames - written);
+    // After a reset B holds only silence before the first grain's input:
+    // that grain must not fade into it.
+    const bool first = mHeard == 0;
+    mHeard = static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(mHeard) + fresh, mInputFrames));
     float* splice[2] = {nullptr, nullptr};
     for (std::uint16_t c = 0; c < mChannels; ++c) {
         float* history = mHistory[c].data();
@@ -269,7 +279,14 @@ OSStatus CRTTimeStretcher::DoTimeStretching()
     for (std::uint16_t c = 0; c < std::min<std::uint16_t>(mChannels, 2); ++c)
         grainOut[c] = mOutput[c].data();
     mSpliceCarryMax = SpliceCarryLimit();
-    const OSStatus status = DoTimeStretching(splice, grainOut, mChannels, earlier + written, written, difference, &made);
+    OSStatus status;
+    if (first && difference > 0) {
+        float* input[2] = {splice[0] != nullptr ? splice[0] + earlier : nullptr,
+                            splice[1] != nullptr ? splice[1] + earlier : nullptr};
+        status = SpliceFirstGrain(input, grainOut, written, static_cast<std::uint32_t>(difference), &made);
+    } else {
+        status = DoTimeStretching(splice, grainOut, mChannels, earlier + written, written, difference, &made);
+    }
     const std::uint32_t carry = status == kStatusNoErr ? std::min(mSpliceCarry, written) : 0;
     mSpliceCarryMax = 0;
     mSpliceCarry = 0;
@@ -284,6 +301,85 @@ OSStatus CRTTimeStretcher::DoTimeStretching()
     mGrainUnits = mNextGrainUnits;
     mCurrentRatio = mNextRatio;
     return status;
+}
+
+OSStatus CRTTimeStretcher::SpliceFirstGrain(float** inInput, float** outOutput, std::uint32_t inNew,
+                                            std::uint32_t inLength, std::uint32_t* outFrames)
+{
+    *outFrames = 0;
+    mSpliceCarry = 0;
+    if (inLength > inNew || inNew < 2 || mScratch.empty())
+        return kStatusBadArgument;
+    if (2 * static_cast<std::uint64_t>(inLength) <= inNew) {
+        mSpliceCarry = SpliceWithoutHistory(inInput, outOutput, inNew, inLength, mSpliceCarryMax, outFrames);
+        return kStatusNoErr;
+    }
+    // Half the input first, the rest from what that made. The first splice
+    // ends with its input as it was, less the frames it leaves over; the
+    // second may leave some more of those.
+    float* scratch[2] = {nullptr, nullptr};
+    for (std::size_t c = 0; c < mScratch.size(); ++c)
+        scratch[c] = mScratch[c].data();
+    const std::uint32_t half = inNew / 2;
+    std::uint32_t made = 0;
+    const std::uint32_t carry = SpliceWithoutHistory(inInput, scratch, inNew, half, mSpliceCarryMax, &made);
+    const std::uint32_t fade = std::min(half, inNew - half - carry);
+    const std::uint32_t tail = inNew - carry - fade;
+    const std::uint32_t rest = inLength - half;
+    if (rest >= made)
+        return kStatusBadArgument;
+    const std::uint32_t limit = std::min(mSpliceCarryMax - std::min(mSpliceCarryMax, carry), tail);
+    mSpliceCarry = carry + SpliceWithoutHistory(scratch, outOutput, made, rest, limit, outFrames);
+    return kStatusNoErr;
+}
+
+std::uint32_t CRTTimeStretcher::SpliceWithoutHistory(float** inInput, float** outOutput, std::uint32_t inFrames,
+                                                     std::uint32_t inLength, std::uint32_t inCarryLimit,
+                                                     std::uint32_t* outFrames) const
+{
+    const std::uint16_t channels = std::min<std::uint16_t>(mChannels, 2);
+    const std::uint32_t room = inFrames - inLength;
+    const std::uint32_t limit = std::min(inCarryLimit, room / 2);
+    // The copy faded in starts at the input's start; the one faded out at
+    // the splice. Compare them over the first frames of the fade,
+    // normalised by the moving copy's level.
+    const std::uint32_t window = std::min<std::uint32_t>(128, room - limit);
+    std::uint32_t carry = 0;
+    float top = 0.0f;
+    for (std::uint32_t c = 0; c <= limit; ++c) {
+        float dot = 0.0f;
+        float energy = 0.0f;
+        for (std::uint32_t i = 0; i < window; ++i) {
+            float x = inInput[0][inLength + c + i];
+            float y = inInput[0][i];
+            if (channels >= 2) {
+                x += inInput[1][inLength + c + i];
+                y += inInput[1][i];
+            }
+            dot += x * y;
+            energy += x * x;
+        }
+        const float score = energy > 0.0f ? dot / std::sqrt(energy) : 0.0f;
+        if (c == 0 || score > top) {
+            top = score;
+            carry = c;
+        }
+    }
+    const std::uint32_t splice = inLength + carry;
+    const std::uint32_t fade = std::min(inLength, inFrames - splice);
+    const float fadeLength = static_cast<float>(std::max<std::uint32_t>(fade, 1));
+    for (std::uint16_t c = 0; c < channels; ++c) {
+        const float* in = inInput[c];
+        float* out = std::copy(in, in + splice, outOutput[c]);
+        for (std::uint32_t i = 0; i < fade; ++i) {
+            const float a = static_cast<float>(i) / fadeLength;
+            const float b = static_cast<float>(fade - i) / fadeLength;
+            out[i] = a * in[i] + b * in[splice + i];
+        }
+        std::copy(in + fade, in + inFrames - carry, out + fade);
+    }
+    *outFrames = inFrames + inLength;
+    return carry;
 }
 
 std::uint32_t CRTTimeStretcher::SpliceCarryLimit() const

@@ -68,11 +68,26 @@ private:
                                          std::uint32_t inLength, bool inStretching, std::uint32_t inLimit);
     std::uint32_t FindSpliceOffset(float** inInput, std::uint16_t inChannels, std::uint32_t inStart,
                                    std::uint32_t inEnd, std::uint32_t inLength, std::uint32_t inNew) const;
+    // Stretches the first grain after a reset, with nothing heard before it:
+    // one splice (two, the first into the scratch buffer, where the grain
+    // asks for more than half its input) that replays only this input.
+    OSStatus SpliceFirstGrain(float** inInput, float** outOutput, std::uint32_t inNew, std::uint32_t inLength,
+                              std::uint32_t* outFrames);
+    // One such splice: inFrames of input, inLength frames more out, by a jump
+    // back of inLength + c frames from the splice at inLength + c, c up to
+    // inCarryLimit lining the two copies up (the last c input frames are
+    // then left over); the fade fills the rest of the input, up to inLength.
+    // Answers c.
+    std::uint32_t SpliceWithoutHistory(float** inInput, float** outOutput, std::uint32_t inFrames,
+                                       std::uint32_t inLength, std::uint32_t inCarryLimit,
+                                       std::uint32_t* outFrames) const;
 
     std::vector<std::vector<float>> mInput;    // A: this grain's input
     std::vector<std::vector<float>> mHistory;  // B: the most recent input, oldest first
     std::vector<std::vector<float>> mOutput;   // C: the grain being delivered
+    std::vector<std::vector<float>> mScratch;  // the first grain's first splice when it takes two
     std::uint32_t mInputFrames = 0;            // length of A and B
+    std::uint32_t mHeard = 0;                  // input frames in B since the last reset
     std::uint32_t mOutputFrames = 0;           // length of C
     std::uint16_t mChannels = 0;
     std::uint32_t mUnitFrames = 0;
