@@ -51,8 +51,13 @@ protected:
     void SetUp() override
     {
         AppDialogsFixture::SetUp();
+        // Each test starts in an empty folder: no file another test left
+        // under the same name is found there.
+        std::error_code ignored;
+        fs::remove_all(Folder(), ignored);
+        fs::create_directories(Folder());
         for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
-            mFiles.push_back((fs::path(Home()) / name).string());
+            mFiles.push_back((Folder() / name).string());
             WriteWave(mFiles.back());
         }
         ASSERT_TRUE(mApp.StartUp());
@@ -126,6 +131,7 @@ protected:
         }
         return table;
     }
+    static fs::path Folder() { return fs::path(Home()) / "playlists"; }
     CPlayListDoc* Doc() { return mApp.GetPlayListDoc(); }
     CPlayList* PlayList() { return Doc()->GetPlayList(); }
 
@@ -143,7 +149,7 @@ TEST_F(PlayListMenusTest, RevertIsOfferedOnlyForAPlayListWithAFile)
     ASSERT_TRUE(Doc()->IsModified());
     EXPECT_FALSE(Enabled(revert));
 
-    const std::string file = (fs::path(Home()) / "Album.pls").string();
+    const std::string file = (Folder() / "Album.pls").string();
     mDialogs.QueuePutFile({true, file, false});
     Trigger(static_cast<std::int32_t>(TypeCode("svas")));
     ASSERT_TRUE(fs::exists(file));
@@ -168,7 +174,7 @@ TEST_F(PlayListMenusTest, RevertAsksBeforeThrowingAwayChanges)
 {
     const std::int32_t revert = static_cast<std::int32_t>(TypeCode("rvrt"));
     AddFiles({mFiles[0], mFiles[1]});
-    const std::string file = (fs::path(Home()) / "Revert.pls").string();
+    const std::string file = (Folder() / "Revert.pls").string();
     mDialogs.QueuePutFile({true, file, false});
     Trigger(static_cast<std::int32_t>(TypeCode("svas")));
     ASSERT_TRUE(fs::exists(file));
@@ -230,7 +236,7 @@ TEST_F(PlayListMenusTest, TheAIFFImageCarriesItsTracksBackIntoAPlayList)
         trackPauses.push_back(playList->GetCDTrackPrmsByCDIndex(index)->GetCDTrackPause());
     }
 
-    const std::string image = (fs::path(Home()) / "Album.aif").string();
+    const std::string image = (Folder() / "Album.aif").string();
     mAlerts.QueueAnswer(1); // AIFF
     mDialogs.QueuePutFile({true, image, false});
     Trigger(CPlayListDoc::kCmdExportCDImage);
@@ -370,7 +376,7 @@ TEST_F(PlayListMenusTest, CutRegionsAtThePositionSplitsTheRegionAndItsTrack)
 // falling to silence.
 TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
 {
-    const std::string level = doctest::WriteConstantSound((fs::path(Home()) / "level.wav").string(), 0.25f);
+    const std::string level = doctest::WriteConstantSound((Folder() / "level.wav").string(), 0.25f);
     AddFiles({level});
     ASSERT_EQ(PlayList()->GetRegionsCount(), 1u);
     std::int32_t id = PlayList()->PlayOrderToRegionID(1);
@@ -395,7 +401,7 @@ TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
     ASSERT_EQ(region->GetItemFade(CPlayListRegion::kFadeIn).length, 4410u);
     ASSERT_EQ(region->GetItemFade(CPlayListRegion::kFadeOut).length, 8820u);
 
-    const std::string image = (fs::path(Home()) / "Level.aif").string();
+    const std::string image = (Folder() / "Level.aif").string();
     mAlerts.QueueAnswer(1); // AIFF
     mDialogs.QueuePutFile({true, image, false});
     Trigger(CPlayListDoc::kCmdExportCDImage);
@@ -469,7 +475,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
         ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
         ramp.samples.push_back(-0.25f);
     }
-    const std::string file = (fs::path(Home()) / "ramp.wav").string();
+    const std::string file = (Folder() / "ramp.wav").string();
     ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     AddFiles({file, mFiles[1]});
     ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
@@ -488,7 +494,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
     // The PlayList plays the edited file: its second second first, and
     // silence where the region now runs past the file's end.
     const auto exportImage = [this](const std::string& inName) {
-        const std::string image = (fs::path(Home()) / inName).string();
+        const std::string image = (Folder() / inName).string();
         mAlerts.QueueAnswer(1); // AIFF
         mDialogs.QueuePutFile({true, image, false});
         Trigger(CPlayListDoc::kCmdExportCDImage);
@@ -504,7 +510,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
     EXPECT_EQ(left(88200), 0);
 
     // Saved and opened again, the PlayList is whole and sounds the same.
-    const std::string pls = (fs::path(Home()) / "Edited.pls").string();
+    const std::string pls = (Folder() / "Edited.pls").string();
     ASSERT_EQ(Doc()->DoSaveAs(pls, true), 0);
     const std::string saved = ReadAll(pls);
     const std::size_t alerts = mAlerts.GetCount();
@@ -527,7 +533,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
 TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamagedOneIsRefused)
 {
     AddFiles({mFiles[0], mFiles[1]});
-    const std::string file = (fs::path(Home()) / "Set.pls").string();
+    const std::string file = (Folder() / "Set.pls").string();
     mDialogs.QueuePutFile({true, file, false});
     Trigger(static_cast<std::int32_t>(TypeCode("svas")));
     ASSERT_TRUE(fs::exists(file));
@@ -551,7 +557,7 @@ TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamaged
     EXPECT_EQ(EditorOf(file), nullptr);
     EXPECT_EQ(rawDialog.mRuns, 0);
 
-    const std::string noExtension = (fs::path(Home()) / "Set copy").string();
+    const std::string noExtension = (Folder() / "Set copy").string();
     struct Case {
         std::string path;
         std::string bytes;
@@ -561,7 +567,7 @@ TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamaged
     const Case cases[] = {
         {file, std::string(200, '\xFF'), false, true},
         {file, std::string(200, '\xFF'), false, false},
-        {(fs::path(Home()) / "SET2.PLS").string(), std::string(3, '\0'), false, true},
+        {(Folder() / "SET2.PLS").string(), std::string(3, '\0'), false, true},
         {noExtension, std::string(64, '\xFF'), true, true},
         {noExtension, std::string(64, '\xFF'), true, false},
     };
@@ -594,7 +600,7 @@ TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamaged
 TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingChangesAndRefusesADamagedFile)
 {
     AddFiles({mFiles[0], mFiles[1]});
-    const std::string file = (fs::path(Home()) / "Album.pls").string();
+    const std::string file = (Folder() / "Album.pls").string();
     mDialogs.QueuePutFile({true, file, false});
     Trigger(static_cast<std::int32_t>(TypeCode("svas")));
     ASSERT_TRUE(fs::exists(file));
@@ -662,7 +668,7 @@ TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingChangesAndRefuses
 // region and a CD track named after it, the last one running to the end.
 TEST_F(PlayListMenusTest, MarkersToCDTracksStartsATrackAtEachMarker)
 {
-    const std::string file = doctest::WriteConstantSound((fs::path(Home()) / "marked.wav").string(), 0.25f);
+    const std::string file = doctest::WriteConstantSound((Folder() / "marked.wav").string(), 0.25f);
     CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, file);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(Enabled(CPlayListDoc::kCmdMarkerListToTracks)) << "no marker yet";
