@@ -8,6 +8,12 @@
 #include <tuple>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,7 +46,7 @@
 #include "AppleDouble.h"
 #include "Qt/ScriptedModalRunner.h"
 #include "ScriptedFileDialogs.h"
-#include "Qt/ScriptedModalRunner.h"
+#include "QtFileDialogs.h"
 
 using namespace apptest;
 
@@ -524,6 +530,90 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
     EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackStart(), 3u * 44100u);
     EXPECT_EQ(exportImage("Reopened.aif").samples, edited.samples);
     EXPECT_EQ(ReadAll(pls), saved);
+}
+
+// Save As in the program's own dialog with a name typed without ".pls": the
+// PlayList's file is the name with the extension, and when a file of that
+// name is there already the user is asked before it is replaced. Replace
+// writes the PlayList over it; Cancel leaves the file and the PlayList as
+// they were.
+TEST_F(PlayListMenusTest, SaveAsANameWithoutTheExtensionAsksBeforeReplacingTheFileOfThatName)
+{
+    AddFiles({mFiles[0], mFiles[1]});
+    QtFileDialogs qtDialogs;
+    ScriptedModalRunner runner;
+    std::vector<std::string> dialogQuestions;
+    std::string typed;
+    const auto useDialog = [&](QFileDialog& ioDialog) {
+        auto* name = ioDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = ioDialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(buttons, nullptr);
+        ASSERT_NE(buttons->button(QDialogButtonBox::Save), nullptr);
+        name->setText(QString::fromStdString(typed));
+        buttons->button(QDialogButtonBox::Save)->click();
+    };
+    runner.mAction = [&](QDialog& ioDialog) {
+        if (auto* fileDialog = qobject_cast<QFileDialog*>(&ioDialog))
+            useDialog(*fileDialog);
+        else if (auto* box = qobject_cast<QMessageBox*>(&ioDialog))
+            dialogQuestions.push_back(box->text().toStdString());
+    };
+
+    struct Case {
+        const char* name;
+        std::int16_t answer; // 0: no question expected
+        bool replaced;
+    };
+    const Case cases[] = {{"Fresh", 0, true}, {"Album", 2, false}, {"Album", 1, true}};
+    const std::string album = (Folder() / "Album.pls").string();
+    const std::string older = "an older PlayList of the same name";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " answered " + std::to_string(c.answer));
+        if (!fs::exists(album))
+            WriteAll(album, older);
+        const std::string file = (Folder() / (std::string(c.name) + ".pls")).string();
+        const std::string before = fs::exists(file) ? ReadAll(file) : std::string();
+        AddFiles({mFiles[2]});
+        const std::uint32_t regions = PlayList()->GetRegionsCount();
+        typed = (Folder() / c.name).string();
+        const std::size_t alerts = mAlerts.GetCount();
+        if (c.answer != 0)
+            mAlerts.QueueAnswer(c.answer);
+        dialogQuestions.clear();
+        QAction* saveAs = Action(static_cast<std::int32_t>(TypeCode("svas")));
+        ASSERT_NE(saveAs, nullptr);
+        ASSERT_TRUE(saveAs->isEnabled());
+        {
+            // The program's own save dialog for this one command.
+            struct Restore {
+                FileDialogs* previous;
+                ~Restore() { FileDialogs::Install(previous); }
+            } const restore{FileDialogs::Install(&qtDialogs)};
+            saveAs->trigger();
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* sheet = qobject_cast<QFileDialog*>(widget); sheet != nullptr && sheet->isVisible())
+                    useDialog(*sheet);
+            QCoreApplication::processEvents();
+        }
+
+        EXPECT_TRUE(dialogQuestions.empty()) << "the typed name itself is free";
+        EXPECT_EQ(mAlerts.GetCount(), alerts + (c.answer != 0 ? 1 : 0)) << "asked once before replacing";
+        EXPECT_FALSE(fs::exists(typed)) << "the file has the extension";
+        EXPECT_EQ(PlayList()->GetRegionsCount(), regions);
+        if (c.replaced) {
+            EXPECT_FALSE(Doc()->IsModified());
+            EXPECT_NE(ReadAll(file), before);
+            // What was written is the PlayList: it opens again as it is.
+            mDialogs.QueueChooseFile(file);
+            Trigger(CPlayListDoc::kCmdOpenPlayList);
+            EXPECT_EQ(PlayList()->GetRegionsCount(), regions);
+            EXPECT_FALSE(Doc()->IsModified());
+        } else {
+            EXPECT_TRUE(Doc()->IsModified());
+            EXPECT_EQ(ReadAll(file), before) << "the file of that name is as it was";
+        }
+    }
 }
 
 // A PlayList file chosen in File > Open or named on the command line is
