@@ -104,8 +104,15 @@ TEST_F(PlayListDocumentTest, ASavedPlayListOpensAgainWithTheSameRegionsAndCDTrac
     FSRef saved;
     ASSERT_EQ(mDoc->GetFileSpecifier(&saved), 0);
     EXPECT_EQ(saved.path, file);
-    // An existing file is replaced only when the user agreed.
-    EXPECT_EQ(mDoc->DoSaveAs(Path("Album"), false), kStatusDuplicateFile);
+    // The name with ".pls" is an existing file the save dialog did not ask
+    // about: the user is asked, and Cancel leaves the file as it was.
+    const std::string written = ReadBytes(file);
+    ASSERT_EQ(mDoc->GetPlayList()->DoSetCDTrackPause(mDoc->GetPlayList()->CDIndexToCDTrackID(1), 88200, false), 0);
+    mAlerts.QueueAnswer(2);
+    EXPECT_EQ(mDoc->DoSaveAs(Path("Album"), false), kStatusUserCanceled);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(ReadBytes(file), written);
+    ASSERT_EQ(mDoc->GetPlayList()->DoSetCDTrackPause(mDoc->GetPlayList()->CDIndexToCDTrackID(1), 132300, false), 0);
 
     auto* fresh = new CPlayListDoc();
     ASSERT_EQ(fresh->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
@@ -116,7 +123,7 @@ TEST_F(PlayListDocumentTest, ASavedPlayListOpensAgainWithTheSameRegionsAndCDTrac
     EXPECT_EQ(fresh->GetPlayList()->GetFirstCDTrackPause(), 132300u);
     EXPECT_EQ(UndoBlockPeek::Take(fresh->GetPlayList()), before);
     EXPECT_FALSE(fresh->IsModified());
-    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(mAlerts.GetCount(), 1u);
 }
 
 // Where each insert-effects window stood when it was first shown. A window

@@ -8,6 +8,12 @@
 #include <tuple>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,7 +46,7 @@
 #include "AppleDouble.h"
 #include "Qt/ScriptedModalRunner.h"
 #include "ScriptedFileDialogs.h"
-#include "Qt/ScriptedModalRunner.h"
+#include "QtFileDialogs.h"
 
 using namespace apptest;
 
@@ -51,8 +57,13 @@ protected:
     void SetUp() override
     {
         AppDialogsFixture::SetUp();
+        // Each test starts in an empty folder: no file another test left
+        // under the same name is found there.
+        std::error_code ignored;
+        fs::remove_all(Folder(), ignored);
+        fs::create_directories(Folder());
         for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
-            mFiles.push_back((fs::path(Home()) / name).string());
+            mFiles.push_back((Folder() / name).string());
             WriteWave(mFiles.back());
         }
         ASSERT_TRUE(mApp.StartUp());
@@ -126,6 +137,7 @@ protected:
         }
         return table;
     }
+    static fs::path Folder() { return fs::path(Home()) / "playlists"; }
     CPlayListDoc* Doc() { return mApp.GetPlayListDoc(); }
     CPlayList* PlayList() { return Doc()->GetPlayList(); }
 
@@ -143,7 +155,7 @@ TEST_F(PlayListMenusTest, RevertIsOfferedOnlyForAPlayListWithAFile)
     ASSERT_TRUE(Doc()->IsModified());
     EXPECT_FALSE(Enabled(revert));
 
-    const std::string file = (fs::path(Home()) / "Album.pls").string();
+    const std::string file = (Folder() / "Album.pls").string();
     mDialogs.QueuePutFile({true, file, false});
     Trigger(static_cast<std::int32_t>(TypeCode("svas")));
     ASSERT_TRUE(fs::exists(file));
@@ -168,7 +180,7 @@ TEST_F(PlayListMenusTest, RevertAsksBeforeThrowingAwayChanges)
 {
     const std::int32_t revert = static_cast<std::int32_t>(TypeCode("rvrt"));
     AddFiles({mFiles[0], mFiles[1]});
-    const std::string file = (fs::path(Home()) / "Revert.pls").string();
+    const std::string file = (Folder() / "Revert.pls").string();
     mDialogs.QueuePutFile({true, file, false});
     Trigger(static_cast<std::int32_t>(TypeCode("svas")));
     ASSERT_TRUE(fs::exists(file));
@@ -230,7 +242,7 @@ TEST_F(PlayListMenusTest, TheAIFFImageCarriesItsTracksBackIntoAPlayList)
         trackPauses.push_back(playList->GetCDTrackPrmsByCDIndex(index)->GetCDTrackPause());
     }
 
-    const std::string image = (fs::path(Home()) / "Album.aif").string();
+    const std::string image = (Folder() / "Album.aif").string();
     mAlerts.QueueAnswer(1); // AIFF
     mDialogs.QueuePutFile({true, image, false});
     Trigger(CPlayListDoc::kCmdExportCDImage);
@@ -370,7 +382,7 @@ TEST_F(PlayListMenusTest, CutRegionsAtThePositionSplitsTheRegionAndItsTrack)
 // falling to silence.
 TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
 {
-    const std::string level = doctest::WriteConstantSound((fs::path(Home()) / "level.wav").string(), 0.25f);
+    const std::string level = doctest::WriteConstantSound((Folder() / "level.wav").string(), 0.25f);
     AddFiles({level});
     ASSERT_EQ(PlayList()->GetRegionsCount(), 1u);
     std::int32_t id = PlayList()->PlayOrderToRegionID(1);
@@ -395,7 +407,7 @@ TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
     ASSERT_EQ(region->GetItemFade(CPlayListRegion::kFadeIn).length, 4410u);
     ASSERT_EQ(region->GetItemFade(CPlayListRegion::kFadeOut).length, 8820u);
 
-    const std::string image = (fs::path(Home()) / "Level.aif").string();
+    const std::string image = (Folder() / "Level.aif").string();
     mAlerts.QueueAnswer(1); // AIFF
     mDialogs.QueuePutFile({true, image, false});
     Trigger(CPlayListDoc::kCmdExportCDImage);
@@ -469,7 +481,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
         ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
         ramp.samples.push_back(-0.25f);
     }
-    const std::string file = (fs::path(Home()) / "ramp.wav").string();
+    const std::string file = (Folder() / "ramp.wav").string();
     ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     AddFiles({file, mFiles[1]});
     ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
@@ -488,7 +500,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
     // The PlayList plays the edited file: its second second first, and
     // silence where the region now runs past the file's end.
     const auto exportImage = [this](const std::string& inName) {
-        const std::string image = (fs::path(Home()) / inName).string();
+        const std::string image = (Folder() / inName).string();
         mAlerts.QueueAnswer(1); // AIFF
         mDialogs.QueuePutFile({true, image, false});
         Trigger(CPlayListDoc::kCmdExportCDImage);
@@ -504,7 +516,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
     EXPECT_EQ(left(88200), 0);
 
     // Saved and opened again, the PlayList is whole and sounds the same.
-    const std::string pls = (fs::path(Home()) / "Edited.pls").string();
+    const std::string pls = (Folder() / "Edited.pls").string();
     ASSERT_EQ(Doc()->DoSaveAs(pls, true), 0);
     const std::string saved = ReadAll(pls);
     const std::size_t alerts = mAlerts.GetCount();
@@ -520,6 +532,90 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
     EXPECT_EQ(ReadAll(pls), saved);
 }
 
+// Save As in the program's own dialog with a name typed without ".pls": the
+// PlayList's file is the name with the extension, and when a file of that
+// name is there already the user is asked before it is replaced. Replace
+// writes the PlayList over it; Cancel leaves the file and the PlayList as
+// they were.
+TEST_F(PlayListMenusTest, SaveAsANameWithoutTheExtensionAsksBeforeReplacingTheFileOfThatName)
+{
+    AddFiles({mFiles[0], mFiles[1]});
+    QtFileDialogs qtDialogs;
+    ScriptedModalRunner runner;
+    std::vector<std::string> dialogQuestions;
+    std::string typed;
+    const auto useDialog = [&](QFileDialog& ioDialog) {
+        auto* name = ioDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = ioDialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(buttons, nullptr);
+        ASSERT_NE(buttons->button(QDialogButtonBox::Save), nullptr);
+        name->setText(QString::fromStdString(typed));
+        buttons->button(QDialogButtonBox::Save)->click();
+    };
+    runner.mAction = [&](QDialog& ioDialog) {
+        if (auto* fileDialog = qobject_cast<QFileDialog*>(&ioDialog))
+            useDialog(*fileDialog);
+        else if (auto* box = qobject_cast<QMessageBox*>(&ioDialog))
+            dialogQuestions.push_back(box->text().toStdString());
+    };
+
+    struct Case {
+        const char* name;
+        std::int16_t answer; // 0: no question expected
+        bool replaced;
+    };
+    const Case cases[] = {{"Fresh", 0, true}, {"Album", 2, false}, {"Album", 1, true}};
+    const std::string album = (Folder() / "Album.pls").string();
+    const std::string older = "an older PlayList of the same name";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " answered " + std::to_string(c.answer));
+        if (!fs::exists(album))
+            WriteAll(album, older);
+        const std::string file = (Folder() / (std::string(c.name) + ".pls")).string();
+        const std::string before = fs::exists(file) ? ReadAll(file) : std::string();
+        AddFiles({mFiles[2]});
+        const std::uint32_t regions = PlayList()->GetRegionsCount();
+        typed = (Folder() / c.name).string();
+        const std::size_t alerts = mAlerts.GetCount();
+        if (c.answer != 0)
+            mAlerts.QueueAnswer(c.answer);
+        dialogQuestions.clear();
+        QAction* saveAs = Action(static_cast<std::int32_t>(TypeCode("svas")));
+        ASSERT_NE(saveAs, nullptr);
+        ASSERT_TRUE(saveAs->isEnabled());
+        {
+            // The program's own save dialog for this one command.
+            struct Restore {
+                FileDialogs* previous;
+                ~Restore() { FileDialogs::Install(previous); }
+            } const restore{FileDialogs::Install(&qtDialogs)};
+            saveAs->trigger();
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* sheet = qobject_cast<QFileDialog*>(widget); sheet != nullptr && sheet->isVisible())
+                    useDialog(*sheet);
+            QCoreApplication::processEvents();
+        }
+
+        EXPECT_TRUE(dialogQuestions.empty()) << "the typed name itself is free";
+        EXPECT_EQ(mAlerts.GetCount(), alerts + (c.answer != 0 ? 1 : 0)) << "asked once before replacing";
+        EXPECT_FALSE(fs::exists(typed)) << "the file has the extension";
+        EXPECT_EQ(PlayList()->GetRegionsCount(), regions);
+        if (c.replaced) {
+            EXPECT_FALSE(Doc()->IsModified());
+            EXPECT_NE(ReadAll(file), before);
+            // What was written is the PlayList: it opens again as it is.
+            mDialogs.QueueChooseFile(file);
+            Trigger(CPlayListDoc::kCmdOpenPlayList);
+            EXPECT_EQ(PlayList()->GetRegionsCount(), regions);
+            EXPECT_FALSE(Doc()->IsModified());
+        } else {
+            EXPECT_TRUE(Doc()->IsModified());
+            EXPECT_EQ(ReadAll(file), before) << "the file of that name is as it was";
+        }
+    }
+}
+
 // A PlayList file chosen in File > Open or named on the command line is
 // opened as the PlayList, never as sample data; one whose bytes are no
 // PlayList but whose name or Finder type says it is one is refused with one
@@ -527,7 +623,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
 TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamagedOneIsRefused)
 {
     AddFiles({mFiles[0], mFiles[1]});
-    const std::string file = (fs::path(Home()) / "Set.pls").string();
+    const std::string file = (Folder() / "Set.pls").string();
     mDialogs.QueuePutFile({true, file, false});
     Trigger(static_cast<std::int32_t>(TypeCode("svas")));
     ASSERT_TRUE(fs::exists(file));
@@ -551,7 +647,7 @@ TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamaged
     EXPECT_EQ(EditorOf(file), nullptr);
     EXPECT_EQ(rawDialog.mRuns, 0);
 
-    const std::string noExtension = (fs::path(Home()) / "Set copy").string();
+    const std::string noExtension = (Folder() / "Set copy").string();
     struct Case {
         std::string path;
         std::string bytes;
@@ -561,7 +657,7 @@ TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamaged
     const Case cases[] = {
         {file, std::string(200, '\xFF'), false, true},
         {file, std::string(200, '\xFF'), false, false},
-        {(fs::path(Home()) / "SET2.PLS").string(), std::string(3, '\0'), false, true},
+        {(Folder() / "SET2.PLS").string(), std::string(3, '\0'), false, true},
         {noExtension, std::string(64, '\xFF'), true, true},
         {noExtension, std::string(64, '\xFF'), true, false},
     };
@@ -594,7 +690,7 @@ TEST_F(PlayListMenusTest, APlayListFileOpenedAsADocumentIsThePlayListAndADamaged
 TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingChangesAndRefusesADamagedFile)
 {
     AddFiles({mFiles[0], mFiles[1]});
-    const std::string file = (fs::path(Home()) / "Album.pls").string();
+    const std::string file = (Folder() / "Album.pls").string();
     mDialogs.QueuePutFile({true, file, false});
     Trigger(static_cast<std::int32_t>(TypeCode("svas")));
     ASSERT_TRUE(fs::exists(file));
@@ -662,7 +758,7 @@ TEST_F(PlayListMenusTest, OpenRecentPlayListAsksBeforeReplacingChangesAndRefuses
 // region and a CD track named after it, the last one running to the end.
 TEST_F(PlayListMenusTest, MarkersToCDTracksStartsATrackAtEachMarker)
 {
-    const std::string file = doctest::WriteConstantSound((fs::path(Home()) / "marked.wav").string(), 0.25f);
+    const std::string file = doctest::WriteConstantSound((Folder() / "marked.wav").string(), 0.25f);
     CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, file);
     ASSERT_NE(editor, nullptr);
     EXPECT_FALSE(Enabled(CPlayListDoc::kCmdMarkerListToTracks)) << "no marker yet";

@@ -46,6 +46,17 @@ constexpr const char* kClearQuestion = "This will clear the PlayList without sav
 // The title of the window while the PlayList has no file.
 constexpr const char* kUntitledName = "PlayList";
 
+// The save dialog asked about the name the user typed; ".pls" added to it
+// can name a file that is there already. That one is replaced only when the
+// user agrees, as the dialog asks: 0, or -128 for Cancel.
+OSStatus AgreeToReplace(const std::string& inPath)
+{
+    const std::string question = "\u201C" + FileSystem::GetName(inPath) + "\u201D already exists. Do you want to replace it?";
+    return CXAlert::DoWarning(question.c_str(), nullptr, 0, "Replace", kAlertDefaultText, nullptr) == 1
+               ? kStatusNoErr
+               : kStatusUserCanceled;
+}
+
 bool EndsWith(const std::string& inText, const std::string& inEnd)
 {
     return inText.size() >= inEnd.size() && inText.compare(inText.size() - inEnd.size(), inEnd.size(), inEnd) == 0;
@@ -307,8 +318,10 @@ OSStatus CPlayListDoc::DoSave()
 OSStatus CPlayListDoc::DoSaveAs(const std::string& inURL, bool inReplacing)
 {
     const std::string path = PlayListFilePath(inURL);
-    if (FileSystem::Exists(path) && !inReplacing)
-        return kStatusDuplicateFile;
+    if (FileSystem::Exists(path) && !(inReplacing && path == inURL)) {
+        if (const OSStatus asked = AgreeToReplace(path); asked != kStatusNoErr)
+            return asked;
+    }
     const OSStatus status = WriteFile(path);
     if (status != kStatusNoErr) {
         DoErrorByID(kTable, "Sorry, it was not possible to save the PlayList.", status);
@@ -326,8 +339,10 @@ OSStatus CPlayListDoc::DoSaveAs(const std::string& inURL, bool inReplacing)
 OSStatus CPlayListDoc::DoSaveACopyAs(const std::string& inURL, bool inReplacing)
 {
     const std::string path = PlayListFilePath(inURL);
-    if (FileSystem::Exists(path) && !inReplacing)
-        return kStatusDuplicateFile;
+    if (FileSystem::Exists(path) && !(inReplacing && path == inURL)) {
+        if (const OSStatus asked = AgreeToReplace(path); asked != kStatusNoErr)
+            return asked;
+    }
     const OSStatus status = WriteFile(path);
     if (status != kStatusNoErr)
         DoErrorByID(kTable, "Sorry, it was not possible to save the PlayList.", status);

@@ -128,7 +128,9 @@ public:
     // Writes into the PlayList file; without one asks for a file first.
     OSStatus DoSave() override;
     // The file becomes the PlayList file (".pls" appended to a new name
-    // without it); inReplacing must be set to replace an existing file.
+    // without it). An existing file is replaced without a question only when
+    // inReplacing says the user agreed to replace that very file; otherwise
+    // the user is asked first, and Cancel answers -128 with nothing written.
     OSStatus DoSaveAs(const std::string& inURL, bool inReplacing) override;
     using CAudioGeneratorDoc::DoSaveAs;
     OSStatus DoSaveACopyAs(const std::string& inURL, bool inReplacing) override;
