@@ -801,4 +801,64 @@ TEST_F(ProcessItemsTest, FadesFollowEachCurveOverTheSelectionExactly)
     }
 }
 
+// Insert with cross-fade at the edit or play position, from the file's start
+// to its very end: the clipboard goes in whole (the fades are 0 when the
+// sheet opens), the file grows by its length, the audio around it only
+// moves, and Undo gives the file back. (At the end it used to fail with a
+// general error and leave the file as it was.)
+TEST_F(ProcessItemsTest, InsertWithCrossFadeTakesTheClipboardWholeFromTheStartToTheEnd)
+{
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        SoundData data = Pattern(shape, 0.0);
+        CAudioFileEditorDoc* document = OpenShape(shape, data, std::string("paste ") + shape.name + ".wav");
+        ASSERT_NE(document, nullptr);
+        const std::size_t C = static_cast<std::size_t>(shape.channels);
+        struct Case {
+            std::int32_t command;
+            std::uint32_t clipStart;
+            std::uint32_t clipEnd;
+            std::uint32_t at;
+        };
+        const Case cases[] = {
+            {EditorCmd::kXPasteAtEditPosition, 20000, 21000, 5000},
+            {EditorCmd::kXPasteAtEditPosition, 20000, 21000, 0},
+            {EditorCmd::kXPasteAtEditPosition, 20000, 21000, kFrames},
+            {EditorCmd::kXPasteAtPlayPosition, 20000, 20001, 5000},
+            {EditorCmd::kXPasteAtPlayPosition, 20000, 21000, kFrames},
+            {EditorCmd::kXPasteAtPlayPosition, 0, kFrames, kFrames},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.command << " clipboard " << c.clipStart << "-" << c.clipEnd << " at "
+                                            << c.at);
+            CAudioSelection clip(kChannelBoth, c.clipStart, c.clipEnd);
+            document->SendSelection(&clip, 0);
+            ASSERT_TRUE(document->ObeyCommand(doctest::C("copy"), nullptr));
+            CAudioSelection none(kChannelBoth, 0, 0);
+            document->SendSelection(&none, 0);
+            std::uint32_t at = c.at;
+            document->GetAudioSample()->DoCommand(kTransportCmdGoTo, &at);
+            ASSERT_TRUE(document->ObeyCommand(EditorCmd::kMoveEditToPlay, nullptr));
+            ASSERT_EQ(document->GetAudioSample()->GetEditPosition(), c.at);
+            ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(c.command));
+            auto* sheet = OpenSheetOf<CX_XPasteDLG>(document);
+            ASSERT_NE(sheet, nullptr);
+            sheet->ProcessCommand(kCmdDialogOK);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+            EXPECT_EQ(UndoText(document), "Undo Insert with XFade");
+            std::vector<float> expected = data.samples;
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(c.at * C),
+                            data.samples.begin() + static_cast<std::ptrdiff_t>(c.clipStart * C),
+                            data.samples.begin() + static_cast<std::ptrdiff_t>(c.clipEnd * C));
+            const SoundData pasted = SavedCopy(document, "pasted.wav");
+            EXPECT_EQ(pasted.frames, static_cast<sf_count_t>(kFrames + c.clipEnd - c.clipStart));
+            EXPECT_EQ(pasted.samples, expected);
+            ASSERT_TRUE(document->ObeyCommand(kCmdUndo, nullptr));
+            ASSERT_EQ(SavedCopy(document, "undone.wav").samples, data.samples);
+        }
+        delete document;
+    }
+}
+
 } // namespace
