@@ -33,6 +33,7 @@
 #include "CXResamplingDLG.h"
 #include "EditorSheetRecords.h"
 #include "CXEfxFadeInGUI.h"
+#include "CXEfxFadeInOutGUI.h"
 #include "CXEfxInOutGainGUI.h"
 #include "CXEfx7BandsEQGUI.h"
 #include "CXEfxChorusGUI.h"
@@ -607,6 +608,295 @@ TEST_F(FadeInTest, TheMiddleFrameFollowsTheChosenCurveAndUndoRestoresTheSamples)
 
         ASSERT_TRUE(document->ObeyCommand(kCmdUndo, nullptr));
         EXPECT_EQ(SavedCopy(document, "undone.wav").samples, original.samples);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Files of whole-LSB samples (so that every value read back is exact) in the
+// sample sizes and channel counts a user opens.
+class ProcessItemsTest : public DocumentTest {
+public:
+    struct Shape {
+        const char* name;
+        int channels;
+        int subtype;
+        double lsb;
+    };
+
+protected:
+    static constexpr std::size_t kFrames = 30011;
+
+    // Pseudo-random samples on the LSB grid of the shape, around inDC.
+    static SoundData Pattern(const Shape& inShape, double inDC)
+    {
+        SoundData data;
+        data.channels = inShape.channels;
+        data.rate = 44100;
+        data.samples.resize(kFrames * static_cast<std::size_t>(inShape.channels));
+        std::uint32_t state = 1;
+        for (float& sample : data.samples) {
+            state = state * 1664525u + 1013904223u;
+            const double steps = static_cast<double>(static_cast<std::int32_t>(state >> 16) % 6000);
+            sample = static_cast<float>(inDC + (steps - 3000.0) * 4.0 * inShape.lsb);
+        }
+        data.frames = kFrames;
+        return data;
+    }
+
+    // Writes ioData in the shape's format and opens it; ioData becomes the
+    // samples as the file holds them.
+    CAudioFileEditorDoc* OpenShape(const Shape& inShape, SoundData& ioData, const std::string& inName)
+    {
+        const std::string path = Path(inName);
+        EXPECT_TRUE(WriteSound(path, ioData, SF_FORMAT_WAV | inShape.subtype));
+        ioData = ReadSound(path);
+        return Open(path);
+    }
+};
+
+constexpr ProcessItemsTest::Shape kShapes[] = {
+    {"16-bit mono", 1, SF_FORMAT_PCM_16, 1.0 / 32768.0},
+    {"16-bit stereo", 2, SF_FORMAT_PCM_16, 1.0 / 32768.0},
+    {"24-bit mono", 1, SF_FORMAT_PCM_24, 1.0 / 8388608.0},
+    {"24-bit stereo", 2, SF_FORMAT_PCM_24, 1.0 / 8388608.0},
+};
+
+// The sheet of the given kind open on the document's window, or null.
+template <class Sheet>
+Sheet* OpenSheetOf(CAudioFileEditorDoc* inDocument)
+{
+    for (QWidget* widget : inDocument->GetEditorWindow()->findChildren<QWidget*>())
+        if (auto* sheet = dynamic_cast<Sheet*>(widget);
+            sheet != nullptr && sheet->GetResult() == 0 && sheet->GetHost() != nullptr && sheet->GetHost()->isVisible())
+            return sheet;
+    return nullptr;
+}
+
+// Reverse, Swap Channels and Remove DC through the window's commands, on a
+// part of the file, on one frame and without a selection (the whole file):
+// the samples saved and read back are the exact expected ones (Remove DC to
+// the LSB), and one Undo gives back the very samples of the file.
+TEST_F(ProcessItemsTest, ReverseSwapAndRemoveDCGiveTheExpectedSamplesAndUndoGivesTheFileBack)
+{
+    struct Range {
+        std::uint32_t start;
+        std::uint32_t end;
+        std::uint16_t channel;
+    };
+    const Range ranges[] = {{1000, 21000, kChannelBoth}, {5, 6, kChannelBoth}, {0, 0, kChannelBoth},
+                            {100, 9000, kChannelLeft}, {100, 9000, kChannelRight}};
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        SoundData data = Pattern(shape, 0.25);
+        CAudioFileEditorDoc* document = OpenShape(shape, data, std::string("items ") + shape.name + ".wav");
+        ASSERT_NE(document, nullptr);
+        const std::size_t C = static_cast<std::size_t>(shape.channels);
+        for (const Range& range : ranges) {
+            if (range.channel != kChannelBoth && C == 1)
+                continue;
+            SCOPED_TRACE(testing::Message() << range.start << "-" << range.end << " channel " << range.channel);
+            CAudioSelection selection(range.channel, range.start, range.end);
+            document->SendSelection(&selection, 0);
+            const std::size_t from = range.end > range.start ? range.start : 0;
+            const std::size_t to = range.end > range.start ? range.end : kFrames;
+            const auto chosen = [&](std::size_t inChannel) {
+                return range.channel == kChannelBoth || C == 1 || inChannel == range.channel;
+            };
+            std::vector<double> means(C, 0.0);
+            for (std::size_t f = from; f < to; ++f)
+                for (std::size_t c = 0; c < C; ++c)
+                    means[c] += data.samples[f * C + c] / static_cast<double>(to - from);
+            struct Item {
+                std::int32_t command;
+                const char* undo;
+                bool oneChannel; // offered on one channel of a stereo file
+                std::function<double(std::size_t, std::size_t)> expected; // (frame, channel) inside the range
+                double tolerance;
+            };
+            const Item items[] = {
+                {EditorCmd::kReverse, "Undo Reverse", true,
+                 [&](std::size_t f, std::size_t c) { return data.samples[(to - 1 - (f - from)) * C + c]; }, 0.0},
+                {EditorCmd::kSwapChannels, "Undo Swap L&R Channels", false,
+                 [&](std::size_t f, std::size_t c) { return data.samples[f * C + (C - 1 - c)]; }, 0.0},
+                {EditorCmd::kRemoveDC, "Undo Remove DC", true,
+                 [&](std::size_t f, std::size_t c) { return data.samples[f * C + c] - means[c]; }, shape.lsb},
+            };
+            for (const Item& item : items) {
+                if ((item.command == EditorCmd::kSwapChannels && C == 1) ||
+                    (!item.oneChannel && range.channel != kChannelBoth))
+                    continue;
+                SCOPED_TRACE(item.undo);
+                ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(item.command));
+                QCoreApplication::processEvents();
+                ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+                EXPECT_EQ(UndoText(document), item.undo);
+                const SoundData done = SavedCopy(document, "done.wav");
+                ASSERT_EQ(done.samples.size(), data.samples.size());
+                for (std::size_t f = 0; f < kFrames; ++f)
+                    for (std::size_t c = 0; c < C; ++c) {
+                        const bool inside = f >= from && f < to && chosen(c);
+                        const double want = inside ? item.expected(f, c) : data.samples[f * C + c];
+                        ASSERT_NEAR(done.samples[f * C + c], want, inside ? item.tolerance : 0.0) << f << " " << c;
+                    }
+                ASSERT_TRUE(document->ObeyCommand(kCmdUndo, nullptr));
+                ASSERT_EQ(SavedCopy(document, "undone.wav").samples, data.samples);
+            }
+        }
+        delete document;
+    }
+}
+
+// Remove DC on a file holding nothing but an offset leaves silence.
+TEST_F(ProcessItemsTest, RemoveDCOfAnOffsetAloneLeavesSilence)
+{
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        SoundData offset;
+        offset.channels = shape.channels;
+        offset.rate = 44100;
+        offset.samples.assign(kFrames * static_cast<std::size_t>(shape.channels), 0.125f);
+        CAudioFileEditorDoc* document = OpenShape(shape, offset, std::string("offset ") + shape.name + ".wav");
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(EditorCmd::kRemoveDC));
+        QCoreApplication::processEvents();
+        for (const float sample : SavedCopy(document, "silent.wav").samples)
+            ASSERT_LE(std::fabs(sample), shape.lsb);
+        delete document;
+    }
+}
+
+// Fade In and Fade Out with each curve of their menu, over a part of the
+// file, the whole file (no selection) and one or two frames: the fade covers
+// the selection exactly, starts or ends at the full level and at silence,
+// never turns back, and Undo gives back the very samples.
+TEST_F(ProcessItemsTest, FadesFollowEachCurveOverTheSelectionExactly)
+{
+    struct Range {
+        std::uint32_t start;
+        std::uint32_t end;
+    };
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        SoundData level;
+        level.channels = shape.channels;
+        level.rate = 44100;
+        level.samples.assign(kFrames * static_cast<std::size_t>(shape.channels), 0.5f);
+        CAudioFileEditorDoc* document = OpenShape(shape, level, std::string("level ") + shape.name + ".wav");
+        ASSERT_NE(document, nullptr);
+        const std::size_t C = static_cast<std::size_t>(shape.channels);
+        for (const std::int32_t command : {EditorCmd::kFadeIn, EditorCmd::kFadeOut}) {
+            const bool in = command == EditorCmd::kFadeIn;
+            for (const std::uint16_t item : {1, 2, 3}) {
+                for (const Range range : {Range{1000, 21000}, Range{0, 0}, Range{50, 51}, Range{50, 52}}) {
+                    SCOPED_TRACE(testing::Message() << (in ? "in" : "out") << " curve " << item << " " << range.start
+                                                    << "-" << range.end);
+                    CAudioSelection selection(kChannelBoth, range.start, range.end);
+                    document->SendSelection(&selection, 0);
+                    const std::size_t from = range.end > range.start ? range.start : 0;
+                    const std::size_t to = range.end > range.start ? range.end : kFrames;
+                    ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(command));
+                    auto* sheet = OpenSheetOf<CXOffLineEfxPlugDLG>(document);
+                    ASSERT_NE(sheet, nullptr);
+                    auto* panel = dynamic_cast<CXEfxFadeInOutGUI*>(sheet->GetAudioEffectGUI());
+                    ASSERT_NE(panel, nullptr);
+                    CXMenuController* curve =
+                        panel->GetMenu(in ? CXEfxFadeInOutGUI::kFadeInMenu : CXEfxFadeInOutGUI::kFadeOutMenu);
+                    ASSERT_NE(curve, nullptr);
+                    curve->SetCurrentMenuItem(item);
+                    curve->SendControlCommand();
+                    sheet->ProcessCommand(kCmdDialogOK);
+                    QCoreApplication::processEvents();
+                    ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+                    EXPECT_EQ(UndoText(document), in ? "Undo Fade In" : "Undo Fade Out");
+                    const SoundData faded = SavedCopy(document, "faded.wav");
+                    ASSERT_EQ(faded.samples.size(), level.samples.size());
+                    for (std::size_t c = 0; c < C; ++c) {
+                        for (std::size_t f = 0; f < kFrames; ++f) {
+                            if (f < from || f >= to) {
+                                ASSERT_EQ(faded.samples[f * C + c], 0.5f) << f;
+                            }
+                        }
+                        // A fade in starts from silence, a fade out at the full
+                        // level; each ends within a step of the other level.
+                        EXPECT_EQ(faded.samples[from * C + c], in ? 0.0f : 0.5f);
+                        if (to - from > 2) {
+                            EXPECT_NEAR(faded.samples[(to - 1) * C + c], in ? 0.5 : 0.0, 0.005);
+                        }
+                        for (std::size_t f = from + 1; f < to; ++f) {
+                            const float before = faded.samples[(f - 1) * C + c];
+                            const float now = faded.samples[f * C + c];
+                            ASSERT_TRUE(in ? now >= before : now <= before) << f;
+                        }
+                    }
+                    ASSERT_TRUE(document->ObeyCommand(kCmdUndo, nullptr));
+                    ASSERT_EQ(SavedCopy(document, "undone.wav").samples, level.samples);
+                }
+            }
+        }
+        delete document;
+    }
+}
+
+// Insert with cross-fade at the edit or play position, from the file's start
+// to its very end: the clipboard goes in whole (the fades are 0 when the
+// sheet opens), the file grows by its length, the audio around it only
+// moves, and Undo gives the file back. (At the end it used to fail with a
+// general error and leave the file as it was.)
+TEST_F(ProcessItemsTest, InsertWithCrossFadeTakesTheClipboardWholeFromTheStartToTheEnd)
+{
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        SoundData data = Pattern(shape, 0.0);
+        CAudioFileEditorDoc* document = OpenShape(shape, data, std::string("paste ") + shape.name + ".wav");
+        ASSERT_NE(document, nullptr);
+        const std::size_t C = static_cast<std::size_t>(shape.channels);
+        struct Case {
+            std::int32_t command;
+            std::uint32_t clipStart;
+            std::uint32_t clipEnd;
+            std::uint32_t at;
+        };
+        const Case cases[] = {
+            {EditorCmd::kXPasteAtEditPosition, 20000, 21000, 5000},
+            {EditorCmd::kXPasteAtEditPosition, 20000, 21000, 0},
+            {EditorCmd::kXPasteAtEditPosition, 20000, 21000, kFrames},
+            {EditorCmd::kXPasteAtPlayPosition, 20000, 20001, 5000},
+            {EditorCmd::kXPasteAtPlayPosition, 20000, 21000, kFrames},
+            {EditorCmd::kXPasteAtPlayPosition, 0, kFrames, kFrames},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.command << " clipboard " << c.clipStart << "-" << c.clipEnd << " at "
+                                            << c.at);
+            CAudioSelection clip(kChannelBoth, c.clipStart, c.clipEnd);
+            document->SendSelection(&clip, 0);
+            ASSERT_TRUE(document->ObeyCommand(doctest::C("copy"), nullptr));
+            CAudioSelection none(kChannelBoth, 0, 0);
+            document->SendSelection(&none, 0);
+            std::uint32_t at = c.at;
+            document->GetAudioSample()->DoCommand(kTransportCmdGoTo, &at);
+            ASSERT_TRUE(document->ObeyCommand(EditorCmd::kMoveEditToPlay, nullptr));
+            ASSERT_EQ(document->GetAudioSample()->GetEditPosition(), c.at);
+            ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(c.command));
+            auto* sheet = OpenSheetOf<CX_XPasteDLG>(document);
+            ASSERT_NE(sheet, nullptr);
+            sheet->ProcessCommand(kCmdDialogOK);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+            EXPECT_EQ(UndoText(document), "Undo Insert with XFade");
+            std::vector<float> expected = data.samples;
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(c.at * C),
+                            data.samples.begin() + static_cast<std::ptrdiff_t>(c.clipStart * C),
+                            data.samples.begin() + static_cast<std::ptrdiff_t>(c.clipEnd * C));
+            const SoundData pasted = SavedCopy(document, "pasted.wav");
+            EXPECT_EQ(pasted.frames, static_cast<sf_count_t>(kFrames + c.clipEnd - c.clipStart));
+            EXPECT_EQ(pasted.samples, expected);
+            ASSERT_TRUE(document->ObeyCommand(kCmdUndo, nullptr));
+            ASSERT_EQ(SavedCopy(document, "undone.wav").samples, data.samples);
+        }
+        delete document;
     }
 }
 

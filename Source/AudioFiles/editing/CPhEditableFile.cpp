@@ -317,7 +317,12 @@ OSStatus CPhEditableFile::EndEdit(std::uint32_t inFramesWritten, std::uint32_t i
         const CAudioSectionItem section(file, Frames2Bytes(inFrom), bytes, offset);
         file->Release(this);
         file = nullptr;
-        LException::ThrowIfError(list->ReplaceWith(Frames2Bytes(inFrom), Frames2Bytes(inTo), &section));
+        // An edit that only inserts is a paste: at the very end of the file
+        // no section holds the position, and the paste appends.
+        if (inFrom == inTo)
+            LException::ThrowIfError(list->Paste(Frames2Bytes(inFrom), &section));
+        else
+            LException::ThrowIfError(list->ReplaceWith(Frames2Bytes(inFrom), Frames2Bytes(inTo), &section));
         LException::ThrowIfError(UpdateAudioFilePrms(inFramesWritten, inFrom, inTo, inScalePositions, 0));
         mSamplesDirty = 1;
 
