@@ -163,6 +163,37 @@ void CDDPImageWriter::Warn(std::string inText)
     mWarnings.push_back(std::move(inText));
 }
 
+CDDPImageWriter::OrderFault CDDPImageWriter::FindOrderFault(const TPPArray<CAudioCDTrackInfo*>& inTracks,
+                                                            std::uint32_t* outTrack)
+{
+    if (outTrack != nullptr)
+        *outTrack = 0;
+    std::uint64_t previousStart = 0;
+    for (std::uint32_t i = 1; i <= inTracks.GetCount(); ++i) {
+        const CAudioCDTrackInfo* info = inTracks[i];
+        if (info == nullptr)
+            continue;
+        // The indices as the PQ records hold them: rounded down to a sector.
+        const std::uint64_t start = info->GetStart() / CDDPFileManager::kFramesPerSector;
+        const std::uint64_t pause = info->GetPause();
+        const std::uint64_t pauseStart =
+            pause != 0 && pause <= info->GetStart() ? (info->GetStart() - pause) / CDDPFileManager::kFramesPerSector
+                                                    : start;
+        OrderFault fault = OrderFault::kNone;
+        if (i > 1 && start <= previousStart)
+            fault = OrderFault::kSameSector;
+        else if (i > 1 && pauseStart < previousStart)
+            fault = OrderFault::kPauseBeforePrevious;
+        if (fault != OrderFault::kNone) {
+            if (outTrack != nullptr)
+                *outTrack = i;
+            return fault;
+        }
+        previousStart = start;
+    }
+    return OrderFault::kNone;
+}
+
 OSStatus CDDPImageWriter::BuildRecords(CDDPFileManager& ioManager, const CAudioCDTrackInfo& inDisc,
                                        const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint64_t inAudioFrames,
                                        bool inWithCDText)
@@ -173,6 +204,8 @@ OSStatus CDDPImageWriter::BuildRecords(CDDPFileManager& ioManager, const CAudioC
     if (count < 1 || count > CDDPCDTextManager::kMaxTrack)
         return kStatusDDPTooManyTracks;
 
+    if (FindOrderFault(inTracks, nullptr) != OrderFault::kNone)
+        return kStatusDDPTimeOrder;
     // Every index rounded down to its sector once.
     std::vector<TrackLayout> tracks(count);
     for (std::uint32_t i = 1; i <= count; ++i) {
@@ -192,8 +225,7 @@ OSStatus CDDPImageWriter::BuildRecords(CDDPFileManager& ioManager, const CAudioC
             Warn("Track " + std::to_string(i) + ": the ISRC \"" + isrc + "\" is invalid and was left out.");
         track.control = static_cast<std::uint8_t>((info->GetPreEmphasis() != 0 ? CDDPFileManager::kControlPreEmphasis : 0) |
                                                   (info->GetCopyPermitted() != 0 ? CDDPFileManager::kControlCopyPermitted : 0));
-        const std::uint64_t previousStart = i > 1 ? tracks[i - 2].start : 0;
-        if (info->GetStart() > inAudioFrames || (i > 1 && (track.start <= previousStart || track.pauseStart < previousStart)))
+        if (info->GetStart() > inAudioFrames)
             return kStatusDDPTimeOrder;
     }
 

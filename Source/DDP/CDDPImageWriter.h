@@ -59,6 +59,15 @@ public:
     OSStatus WriteImage(const std::string& inFolder, CXStream* inAudio, const CAudioCDTrackInfo& inDisc,
                         const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint64_t inAudioFrames, bool inWithCDText);
 
+    // What keeps a layout off a disc: a track whose index 01 falls in the
+    // sector of the previous track's index 01 (or before it), or a track
+    // whose pause begins before the previous track starts.
+    enum class OrderFault { kNone, kSameSector, kPauseBeforePrevious };
+    // The first such fault of the layout, with its track (numbered from 1)
+    // in outTrack; kNone and 0 when every track follows the one before.
+    // BuildRecords refuses such a layout with kStatusDDPTimeOrder.
+    static OrderFault FindOrderFault(const TPPArray<CAudioCDTrackInfo*>& inTracks, std::uint32_t* outTrack);
+
     const std::vector<std::string>& GetWarnings() const { return mWarnings; }
     // Silence put in front of the audio, and the padded image, in sectors.
     std::uint64_t GetLeadInSectors() const { return mLeadInSectors; }

@@ -7,8 +7,10 @@
 #include <sys/resource.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <algorithm>
 
@@ -480,6 +482,78 @@ TEST_F(PlayListExportTest, ADDPExportOfMoreThan99TracksIsRefusedWithAClearAlert)
     EXPECT_NE(message.find("has 100"), std::string::npos) << message;
     EXPECT_TRUE(FolderFiles(folder) == before) << "the old image stays whole";
     EXPECT_EQ(RenderLeftovers(), 0u);
+}
+
+// Tracks a disc cannot hold in their order are refused before anything is
+// rendered, with an alert that names the track and what to do, and the
+// image already in the folder stays: two track starts in one CD sector (a
+// cut just after a start, a start moved onto the next one) and a pause that
+// begins before the previous track starts (as a PlayList file may hold it).
+TEST_F(PlayListExportTest, ADDPExportOfTracksOutOfOrderIsRefusedWithAClearAlert)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPlayList&, std::uint32_t)> make; // the PlayList, track 2's start
+        std::vector<const char*> says;
+    };
+    const std::vector<Case> cases = {
+        {"a cut 100 frames after a track start",
+         [](CPlayList& ioPlayList, std::uint32_t inStart) {
+             std::uint32_t position = inStart + 100;
+             ASSERT_EQ(ioPlayList.DoCommand(kPLCmdSplitCDTrack, &position), 0);
+         },
+         {"CD track 3 starts less than 1/75 of a second after CD track 2", "no DDP image was written"}},
+        {"a track start moved onto the next track's start",
+         [](CPlayList& ioPlayList, std::uint32_t) {
+             CPlayList::TrackValueParams move{ioPlayList.CDIndexToCDTrackID(2),
+                                              static_cast<double>(ioPlayList.GetCDTrackPrmsByCDIndex(3)->GetCDTrackStart()),
+                                              0.0};
+             ASSERT_EQ(ioPlayList.DoCommand(kPLCmdSetCDTrackStart, &move), 0);
+         },
+         {"CD track 3 starts less than 1/75 of a second after CD track 2", "no DDP image was written"}},
+        {"a stored pause reaching back past the previous track's start",
+         [this](CPlayList& ioPlayList, std::uint32_t inStart) {
+             std::uint32_t position = inStart + 22050;
+             ASSERT_EQ(ioPlayList.DoCommand(kPLCmdSplitCDTrack, &position), 0);
+             ioPlayList.GetCDTrackPrmsByCDIndex(3)->SetCDTrackPause(22050 + 2 * 588);
+             const std::string file = Path("Reaching.pls");
+             ASSERT_EQ(mDoc->DoSaveAs(file, false), 0);
+             ASSERT_EQ(mDoc->DoOpen(file), 0);
+             const CPlayListCDTrackPrms* third = mDoc->GetPlayList()->GetCDTrackPrmsByCDIndex(3);
+             ASSERT_LT(third->GetCDTrackStart() - third->GetCDTrackPause(), inStart);
+         },
+         {"The pause of CD track 3 begins before CD track 2 starts", "no DDP image was written"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDoc->DoClearPlayList(false);
+        for (int file = 0; file < 3; ++file)
+            AddRamp();
+        CPlayList* playList = mDoc->GetPlayList();
+        ASSERT_EQ(playList->GetCDTracksCount(), 3u);
+        for (std::int32_t index = 2; index <= 3; ++index)
+            ASSERT_EQ(playList->DoSetCDTrackPause(playList->CDIndexToCDTrackID(index), 0, false), 0);
+        const std::string folder = Path(std::string("order ") + c.name);
+        mAlerts.ClearRecords();
+        mDialogs.QueueChooseFolder(folder);
+        ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        ASSERT_NE(mAlerts.GetLast().request.message.find("DDP image was written"), std::string::npos)
+            << mAlerts.GetLast().request.message;
+        const std::map<std::string, std::string> before = FolderFiles(folder);
+        ASSERT_EQ(before.count("IMAGE.DAT"), 1u);
+
+        c.make(*playList, playList->GetCDTrackPrmsByCDIndex(2)->GetCDTrackStart());
+        mAlerts.ClearRecords();
+        mDialogs.QueueChooseFolder(folder);
+        ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const std::string message = mAlerts.GetLast().request.message;
+        for (const char* part : c.says)
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        EXPECT_TRUE(FolderFiles(folder) == before) << "the old image stays whole";
+        EXPECT_EQ(RenderLeftovers(), 0u);
+    }
 }
 
 // Exports over an existing image killed at growing delays: the folder holds

@@ -17,6 +17,7 @@
 #include "CAudioFilePrms.h"
 #include "CAudioSample.h"
 #include "CDDPCDTextManager.h"
+#include "CDDPImageWriter.h"
 #include "CPLNewTrack.h"
 #include "CPLNewTrackPrms.h"
 #include "CFile.h"
@@ -46,6 +47,36 @@ OSStatus ShowExportFailure(OSStatus inStatus)
     if (inStatus != kStatusNoErr && inStatus != kStatusUserCanceled)
         DoErrorByID(kTable, kExportError, inStatus);
     return inStatus;
+}
+
+// Tracks that a disc cannot hold in their order (two starts in one CD
+// sector, a pause that begins before the previous track starts) are refused
+// with an alert that names the track and what to do, before anything is
+// rendered; 0 when the layout can be written.
+OSStatus RefuseTracksOutOfOrder(const CPlayList& inPlayList)
+{
+    const auto lead = static_cast<std::uint32_t>(inPlayList.ToCDImageFrames(inPlayList.GetFirstCDTrackPause()));
+    TPPArray<CAudioCDTrackInfo*> tracks;
+    std::uint32_t track = 0;
+    CDDPImageWriter::OrderFault fault = CDDPImageWriter::OrderFault::kNone;
+    if (inPlayList.GetCDImageLayout(nullptr, lead, nullptr, &tracks) == kStatusNoErr)
+        fault = CDDPImageWriter::FindOrderFault(tracks, &track);
+    CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
+    if (fault == CDDPImageWriter::OrderFault::kNone)
+        return kStatusNoErr;
+    const std::string number = std::to_string(track);
+    const std::string previous = std::to_string(track - 1);
+    std::string text;
+    if (fault == CDDPImageWriter::OrderFault::kSameSector)
+        text = "CD track " + number + " starts less than 1/75 of a second after CD track " + previous +
+               ": on a CD both would start in the same sector. Please move the start of track " + number +
+               " later or remove one of the two tracks: no DDP image was written.";
+    else
+        text = "The pause of CD track " + number + " begins before CD track " + previous +
+               " starts. Please shorten that pause or move the start of track " + number +
+               " later: no DDP image was written.";
+    DoErrorByID(kTable, text.c_str(), kStatusDDPTimeOrder);
+    return kStatusDDPTimeOrder;
 }
 
 constexpr std::uint32_t kExportBlock = 8192;
@@ -294,6 +325,8 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
         DoErrorByID(kTable, text.c_str(), kStatusDDPTooManyTracks);
         return kStatusDDPTooManyTracks;
     }
+    if (const OSStatus refused = RefuseTracksOutOfOrder(*mPlayList); refused != kStatusNoErr)
+        return refused;
     if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
         return asked;
     std::vector<std::string> warnings;
