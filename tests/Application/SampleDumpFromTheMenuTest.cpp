@@ -188,6 +188,11 @@ protected:
                                                                                       std::size_t inLength) {
             mHeard.emplace_back(inData, inData + inLength);
             const samplertest::Bytes message = mHeard.back();
+            if (mDeafToRequests && message.size() > 3 && message[3] == 0x03) {
+                if (mOnSilence)
+                    mOnSilence();
+                return;
+            }
             // Data packets taken, or ACKs of served packets: the sampler
             // falls silent once it has answered mAnswers of them.
             const bool counted = message.size() > 3 && (message[3] == 0x02 || message[3] == 0x7F);
@@ -271,6 +276,7 @@ protected:
     int mAnswers = -1; // -1: the sampler never falls silent
     int mAnswered = 0;
     bool mSilent = false;
+    bool mDeafToRequests = false; // the sampler never answers a dump request
     std::function<void()> mOnSilence;
 };
 
@@ -504,4 +510,75 @@ TEST_F(SampleDumpFromTheMenuTest, PortMenusFollowDevicesThatComeAndGo)
         CLoopbackMidiNetwork::RemoveEndpoint(mPeerSource);
         CLoopbackMidiNetwork::RemoveEndpoint(mPeerDestination);
     }
+}
+
+// A sampler that never answers the dump request can be stopped during the
+// wait for its header: the progress window shows from the request on, Stop
+// ends the receive at once with the user told it was cancelled, the sampler
+// gets a CANCEL, and no file is made. Left alone, the wait ends after the
+// wait time with the alert that the sampler did not answer.
+TEST_F(SampleDumpFromTheMenuTest, StopEndsTheWaitForASamplerThatNeverAnswersTheRequest)
+{
+    mEditor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(mEditor, nullptr);
+    PlugSampler();
+    mDeafToRequests = true;
+    const std::uint32_t wait = CMIDISampler::GetTicksToWaitMidiMsg();
+    struct Case {
+        bool stop;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {true, "The transfer was cancelled."},
+        {false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop ? "stopped" : "left to time out");
+        mAlerts.ClearRecords();
+        mHeard.clear();
+        bool pressed = false;
+        mOnSilence = [&pressed, &c] {
+            if (!c.stop)
+                return;
+            pressed = true;
+            PressStop();
+        };
+        const std::string target = (fs::path(Home()) / (c.stop ? "request stopped.aif" : "request unanswered.aif")).string();
+        mDialogs.QueuePutFile({true, target, false});
+        const std::uint32_t before = samplertest::VirtualTicks::Now();
+        Choose(AppCmd::kReceiveMidiSDS, [](CXMidiSDSDLG& ioDialog) {
+            PickSampler(ioDialog.GetOutputPortGUI());
+            PickSampler(ioDialog.GetInputPortGUI());
+        });
+        const std::uint32_t waited = samplertest::VirtualTicks::Now() - before;
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const std::string& message = mAlerts.GetLast().request.message;
+        if (c.stop) {
+            EXPECT_TRUE(pressed);
+            EXPECT_LT(waited, wait) << "the silent sampler was not waited out";
+            EXPECT_NE(message.find(c.alert), std::string::npos) << message;
+            EXPECT_TRUE(HeardCancel(mHeard)) << "the sampler is told";
+        } else {
+            EXPECT_GE(waited, wait);
+            EXPECT_EQ(message.find("cancelled"), std::string::npos) << message;
+            EXPECT_FALSE(HeardCancel(mHeard));
+        }
+        EXPECT_FALSE(fs::exists(target)) << "no file of a receive that got nothing";
+        for (QWidget* widget : QApplication::allWidgets())
+            EXPECT_FALSE(widget->objectName() == "prDG_1005" && widget->isVisible()) << "the progress window closed";
+    }
+    // The next receive from a sampler that answers runs whole.
+    mDeafToRequests = false;
+    mOnSilence = nullptr;
+    mAlerts.ClearRecords();
+    for (std::uint32_t i = 0; i < 100; ++i)
+        mPeer->serveWords.push_back(i * 97 % 16384);
+    const std::string target = (fs::path(Home()) / "request answered.aif").string();
+    mDialogs.QueuePutFile({true, target, false});
+    Choose(AppCmd::kReceiveMidiSDS, [](CXMidiSDSDLG& ioDialog) {
+        PickSampler(ioDialog.GetOutputPortGUI());
+        PickSampler(ioDialog.GetInputPortGUI());
+    });
+    EXPECT_EQ(mAlerts.GetCount(), 0u) << (mAlerts.GetCount() != 0 ? mAlerts.GetLast().request.message : "");
+    EXPECT_EQ(samplertest::AudioFixture::Read(target).size(), 100u);
 }
