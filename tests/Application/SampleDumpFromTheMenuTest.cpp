@@ -188,7 +188,7 @@ protected:
                                                                                       std::size_t inLength) {
             mHeard.emplace_back(inData, inData + inLength);
             const samplertest::Bytes message = mHeard.back();
-            if (mDeafToRequests && message.size() > 3 && message[3] == 0x03) {
+            if (mDeafTo != 0 && message.size() > 3 && message[3] == mDeafTo) {
                 if (mOnSilence)
                     mOnSilence();
                 return;
@@ -276,7 +276,7 @@ protected:
     int mAnswers = -1; // -1: the sampler never falls silent
     int mAnswered = 0;
     bool mSilent = false;
-    bool mDeafToRequests = false; // the sampler never answers a dump request
+    std::uint8_t mDeafTo = 0; // the command the sampler never answers (3: a request, 1: a header); 0: none
     std::function<void()> mOnSilence;
 };
 
@@ -512,28 +512,32 @@ TEST_F(SampleDumpFromTheMenuTest, PortMenusFollowDevicesThatComeAndGo)
     }
 }
 
-// A sampler that never answers the dump request can be stopped during the
-// wait for its header: the progress window shows from the request on, Stop
-// ends the receive at once with the user told it was cancelled, the sampler
-// gets a CANCEL, and no file is made. Left alone, the wait ends after the
-// wait time with the alert that the sampler did not answer.
-TEST_F(SampleDumpFromTheMenuTest, StopEndsTheWaitForASamplerThatNeverAnswersTheRequest)
+// A sampler that never answers the first message (the dump request of a
+// receive, the header of a send with handshaking) can be stopped during the
+// wait: the progress window shows from that message on, Stop ends the
+// transfer at once with the user told it was cancelled, the sampler gets a
+// CANCEL, and no file is made. Left alone, the wait ends after the wait time
+// with the alert that the sampler did not answer.
+TEST_F(SampleDumpFromTheMenuTest, StopEndsTheWaitForASamplerThatNeverAnswersTheFirstMessage)
 {
     mEditor = OpenInActiveEditor(mApp, mFile);
     ASSERT_NE(mEditor, nullptr);
     PlugSampler();
-    mDeafToRequests = true;
     const std::uint32_t wait = CMIDISampler::GetTicksToWaitMidiMsg();
     struct Case {
+        std::int32_t command;
         bool stop;
-        const char* alert;
     };
     const Case cases[] = {
-        {true, "The transfer was cancelled."},
-        {false, nullptr},
+        {AppCmd::kReceiveMidiSDS, true},
+        {AppCmd::kReceiveMidiSDS, false},
+        {SamplerSendCmd::kMidiSDS, true},
+        {SamplerSendCmd::kMidiSDS, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stop ? "stopped" : "left to time out");
+        const bool receive = c.command == AppCmd::kReceiveMidiSDS;
+        SCOPED_TRACE(std::string(receive ? "receive " : "send ") + (c.stop ? "stopped" : "left to time out"));
+        mDeafTo = receive ? 0x03 : 0x01;
         mAlerts.ClearRecords();
         mHeard.clear();
         bool pressed = false;
@@ -544,11 +548,14 @@ TEST_F(SampleDumpFromTheMenuTest, StopEndsTheWaitForASamplerThatNeverAnswersTheR
             PressStop();
         };
         const std::string target = (fs::path(Home()) / (c.stop ? "request stopped.aif" : "request unanswered.aif")).string();
-        mDialogs.QueuePutFile({true, target, false});
+        if (receive)
+            mDialogs.QueuePutFile({true, target, false});
         const std::uint32_t before = samplertest::VirtualTicks::Now();
-        Choose(AppCmd::kReceiveMidiSDS, [](CXMidiSDSDLG& ioDialog) {
+        Choose(c.command, [receive](CXMidiSDSDLG& ioDialog) {
             PickSampler(ioDialog.GetOutputPortGUI());
             PickSampler(ioDialog.GetInputPortGUI());
+            if (!receive)
+                SetHandshake(ioDialog, true);
         });
         const std::uint32_t waited = samplertest::VirtualTicks::Now() - before;
         ASSERT_EQ(mAlerts.GetCount(), 1u);
@@ -556,7 +563,7 @@ TEST_F(SampleDumpFromTheMenuTest, StopEndsTheWaitForASamplerThatNeverAnswersTheR
         if (c.stop) {
             EXPECT_TRUE(pressed);
             EXPECT_LT(waited, wait) << "the silent sampler was not waited out";
-            EXPECT_NE(message.find(c.alert), std::string::npos) << message;
+            EXPECT_NE(message.find("The transfer was cancelled."), std::string::npos) << message;
             EXPECT_TRUE(HeardCancel(mHeard)) << "the sampler is told";
         } else {
             EXPECT_GE(waited, wait);
@@ -564,11 +571,13 @@ TEST_F(SampleDumpFromTheMenuTest, StopEndsTheWaitForASamplerThatNeverAnswersTheR
             EXPECT_FALSE(HeardCancel(mHeard));
         }
         EXPECT_FALSE(fs::exists(target)) << "no file of a receive that got nothing";
+        for (const samplertest::Bytes& heard : mHeard)
+            EXPECT_FALSE(heard.size() > 3 && heard[3] == 0x02) << "no packet sent after an unanswered header";
         for (QWidget* widget : QApplication::allWidgets())
             EXPECT_FALSE(widget->objectName() == "prDG_1005" && widget->isVisible()) << "the progress window closed";
     }
     // The next receive from a sampler that answers runs whole.
-    mDeafToRequests = false;
+    mDeafTo = 0;
     mOnSilence = nullptr;
     mAlerts.ClearRecords();
     for (std::uint32_t i = 0; i < 100; ++i)

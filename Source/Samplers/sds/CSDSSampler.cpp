@@ -130,14 +130,32 @@ OSStatus CSDSSampler::TxDumps(CMIDIInPort* inIn, CMIDIOutPort* inOut, const std:
         header.IMidiSDSHeader(static_cast<std::uint16_t>(inSampleNumber + c), dump.bits, dump.rate,
                               static_cast<std::uint32_t>(dump.samples.size()), dump.loopStart, dump.loopEnd,
                               dump.loopCode, inDeviceID);
-        status = Send(inOut, header);
-        if (status != 0)
-            break;
         if (mUseHandshaking != 0) {
-            if (GetSDSMidiMessage(inIn, reply, kSDSAck, nullptr) != 0)
+            // The header's acknowledge is awaited with the progress display
+            // open, so that a sampler that never answers can be stopped.
+            ProgressInitialize(1, 20, CXString("Transmitting Samples..."), CXString("Remaining packets:"), 1, 1);
+            ProgressStart(1);
+        }
+        status = Send(inOut, header);
+        if (status == 0 && mUseHandshaking != 0) {
+            mWaitProgress = 0;
+            const OSStatus answer = GetSDSMidiMessage(inIn, reply, kSDSAck, nullptr);
+            mWaitProgress = -1;
+            if (answer == kSamplerCancelled) {
+                CMidiSDSHandshake cancel(kSDSCancel);
+                cancel.IMidiSDSHandshake(0, inDeviceID);
+                Send(inOut, cancel);
+                status = kSamplerCancelled;
+            } else if (answer != 0) {
                 status = kSamplerNoReply;
-        } else {
+            }
+        } else if (status == 0) {
             Delay(120);
+        }
+        if (status != 0) {
+            if (mUseHandshaking != 0)
+                ProgressEnd();
+            break;
         }
         if (status == 0)
             status = TxSample(inIn, inOut, dump, inDeviceID);
