@@ -188,6 +188,11 @@ protected:
                                                                                       std::size_t inLength) {
             mHeard.emplace_back(inData, inData + inLength);
             const samplertest::Bytes message = mHeard.back();
+            if (mDeafTo != 0 && message.size() > 3 && message[3] == mDeafTo) {
+                if (mOnSilence)
+                    mOnSilence();
+                return;
+            }
             // Data packets taken, or ACKs of served packets: the sampler
             // falls silent once it has answered mAnswers of them.
             const bool counted = message.size() > 3 && (message[3] == 0x02 || message[3] == 0x7F);
@@ -271,6 +276,7 @@ protected:
     int mAnswers = -1; // -1: the sampler never falls silent
     int mAnswered = 0;
     bool mSilent = false;
+    std::uint8_t mDeafTo = 0; // the command the sampler never answers (3: a request, 1: a header); 0: none
     std::function<void()> mOnSilence;
 };
 
@@ -504,4 +510,84 @@ TEST_F(SampleDumpFromTheMenuTest, PortMenusFollowDevicesThatComeAndGo)
         CLoopbackMidiNetwork::RemoveEndpoint(mPeerSource);
         CLoopbackMidiNetwork::RemoveEndpoint(mPeerDestination);
     }
+}
+
+// A sampler that never answers the first message (the dump request of a
+// receive, the header of a send with handshaking) can be stopped during the
+// wait: the progress window shows from that message on, Stop ends the
+// transfer at once with the user told it was cancelled, the sampler gets a
+// CANCEL, and no file is made. Left alone, the wait ends after the wait time
+// with the alert that the sampler did not answer.
+TEST_F(SampleDumpFromTheMenuTest, StopEndsTheWaitForASamplerThatNeverAnswersTheFirstMessage)
+{
+    mEditor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(mEditor, nullptr);
+    PlugSampler();
+    const std::uint32_t wait = CMIDISampler::GetTicksToWaitMidiMsg();
+    struct Case {
+        std::int32_t command;
+        bool stop;
+    };
+    const Case cases[] = {
+        {AppCmd::kReceiveMidiSDS, true},
+        {AppCmd::kReceiveMidiSDS, false},
+        {SamplerSendCmd::kMidiSDS, true},
+        {SamplerSendCmd::kMidiSDS, false},
+    };
+    for (const Case& c : cases) {
+        const bool receive = c.command == AppCmd::kReceiveMidiSDS;
+        SCOPED_TRACE(std::string(receive ? "receive " : "send ") + (c.stop ? "stopped" : "left to time out"));
+        mDeafTo = receive ? 0x03 : 0x01;
+        mAlerts.ClearRecords();
+        mHeard.clear();
+        bool pressed = false;
+        mOnSilence = [&pressed, &c] {
+            if (!c.stop)
+                return;
+            pressed = true;
+            PressStop();
+        };
+        const std::string target = (fs::path(Home()) / (c.stop ? "request stopped.aif" : "request unanswered.aif")).string();
+        if (receive)
+            mDialogs.QueuePutFile({true, target, false});
+        const std::uint32_t before = samplertest::VirtualTicks::Now();
+        Choose(c.command, [receive](CXMidiSDSDLG& ioDialog) {
+            PickSampler(ioDialog.GetOutputPortGUI());
+            PickSampler(ioDialog.GetInputPortGUI());
+            if (!receive)
+                SetHandshake(ioDialog, true);
+        });
+        const std::uint32_t waited = samplertest::VirtualTicks::Now() - before;
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const std::string& message = mAlerts.GetLast().request.message;
+        if (c.stop) {
+            EXPECT_TRUE(pressed);
+            EXPECT_LT(waited, wait) << "the silent sampler was not waited out";
+            EXPECT_NE(message.find("The transfer was cancelled."), std::string::npos) << message;
+            EXPECT_TRUE(HeardCancel(mHeard)) << "the sampler is told";
+        } else {
+            EXPECT_GE(waited, wait);
+            EXPECT_EQ(message.find("cancelled"), std::string::npos) << message;
+            EXPECT_FALSE(HeardCancel(mHeard));
+        }
+        EXPECT_FALSE(fs::exists(target)) << "no file of a receive that got nothing";
+        for (const samplertest::Bytes& heard : mHeard)
+            EXPECT_FALSE(heard.size() > 3 && heard[3] == 0x02) << "no packet sent after an unanswered header";
+        for (QWidget* widget : QApplication::allWidgets())
+            EXPECT_FALSE(widget->objectName() == "prDG_1005" && widget->isVisible()) << "the progress window closed";
+    }
+    // The next receive from a sampler that answers runs whole.
+    mDeafTo = 0;
+    mOnSilence = nullptr;
+    mAlerts.ClearRecords();
+    for (std::uint32_t i = 0; i < 100; ++i)
+        mPeer->serveWords.push_back(i * 97 % 16384);
+    const std::string target = (fs::path(Home()) / "request answered.aif").string();
+    mDialogs.QueuePutFile({true, target, false});
+    Choose(AppCmd::kReceiveMidiSDS, [](CXMidiSDSDLG& ioDialog) {
+        PickSampler(ioDialog.GetOutputPortGUI());
+        PickSampler(ioDialog.GetInputPortGUI());
+    });
+    EXPECT_EQ(mAlerts.GetCount(), 0u) << (mAlerts.GetCount() != 0 ? mAlerts.GetLast().request.message : "");
+    EXPECT_EQ(samplertest::AudioFixture::Read(target).size(), 100u);
 }

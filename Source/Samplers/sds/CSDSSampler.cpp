@@ -130,14 +130,32 @@ OSStatus CSDSSampler::TxDumps(CMIDIInPort* inIn, CMIDIOutPort* inOut, const std:
         header.IMidiSDSHeader(static_cast<std::uint16_t>(inSampleNumber + c), dump.bits, dump.rate,
                               static_cast<std::uint32_t>(dump.samples.size()), dump.loopStart, dump.loopEnd,
                               dump.loopCode, inDeviceID);
-        status = Send(inOut, header);
-        if (status != 0)
-            break;
         if (mUseHandshaking != 0) {
-            if (GetSDSMidiMessage(inIn, reply, kSDSAck, nullptr) != 0)
+            // The header's acknowledge is awaited with the progress display
+            // open, so that a sampler that never answers can be stopped.
+            ProgressInitialize(1, 20, CXString("Transmitting Samples..."), CXString("Remaining packets:"), 1, 1);
+            ProgressStart(1);
+        }
+        status = Send(inOut, header);
+        if (status == 0 && mUseHandshaking != 0) {
+            mWaitProgress = 0;
+            const OSStatus answer = GetSDSMidiMessage(inIn, reply, kSDSAck, nullptr);
+            mWaitProgress = -1;
+            if (answer == kSamplerCancelled) {
+                CMidiSDSHandshake cancel(kSDSCancel);
+                cancel.IMidiSDSHandshake(0, inDeviceID);
+                Send(inOut, cancel);
+                status = kSamplerCancelled;
+            } else if (answer != 0) {
                 status = kSamplerNoReply;
-        } else {
+            }
+        } else if (status == 0) {
             Delay(120);
+        }
+        if (status != 0) {
+            if (mUseHandshaking != 0)
+                ProgressEnd();
+            break;
         }
         if (status == 0)
             status = TxSample(inIn, inOut, dump, inDeviceID);
@@ -298,25 +316,43 @@ OSStatus CSDSSampler::RxDump(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint16
     CMidiSDSHandshake request(kSDSRequest);
     request.IMidiSDSRqst(inSampleNumber, inDeviceID);
     inIn->MidiFlush();
+    // The progress display opens with the request: a sampler that never
+    // answers it can be stopped during the wait for its header, and the
+    // windows stay live. The packets' wait takes the display over.
+    ProgressInitialize(1, 20, CXString("Receiving Samples..."), CXString("Remaining packets:"), 1, 1);
+    ProgressStart(1);
     OSStatus status = Send(inOut, request);
-    if (status != 0)
-        return status;
-    status = GetSDSMidiMessage(inIn, header, kSDSHeader, nullptr);
+    if (status == 0) {
+        mWaitProgress = 0;
+        status = GetSDSMidiMessage(inIn, header, kSDSHeader, nullptr);
+        mWaitProgress = -1;
+    }
     if (status == 0 && !header.IsComplete())
         status = kUnexpectedMessage;
     if (status != 0) {
         if (status == kUnexpectedMessage)
             DoErrorDebug("ERROR into CSDSSampler::SDSMidiRx", status);
+        if (status == kSamplerCancelled) {
+            // Stopped before the header: a sampler that answers late is told.
+            CMidiSDSHandshake cancel(kSDSCancel);
+            cancel.IMidiSDSHandshake(0, inDeviceID);
+            Send(inOut, cancel);
+        }
+        ProgressEnd();
         return status;
     }
     outDump->bits = header.GetBitPerSample();
     outDump->rate = header.GetSampleFrequency();
     header.GetLoop(&outDump->loopStart, &outDump->loopEnd, &outDump->loopCode);
-    if (CMidiSDSPacket::BytesPerWord(outDump->bits) == 0)
+    if (CMidiSDSPacket::BytesPerWord(outDump->bits) == 0) {
+        ProgressEnd();
         return kBadBits;
+    }
     status = Send(inOut, ack);
     if (status == 0)
         status = RxSample(inIn, inOut, header.GetSampleLength(), outDump->bits, inDeviceID, &outDump->samples);
+    else
+        ProgressEnd();
     return status;
 }
 

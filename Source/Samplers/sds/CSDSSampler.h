@@ -81,7 +81,7 @@ private:
     // The reply to a data packet with handshaking: 0 on ACK, 1 on NAK, or a status.
     OSStatus AwaitPacketReply(CMIDIInPort* inIn);
 
-    // While the packets travel, the progress display's count: a wait for a
+    // While a receive's header or the packets are awaited, the progress display's count: a wait for a
     // reply keeps updating the display with it, so its Stop button is live
     // and the window answers while a silent sampler is waited out. Negative
     // while no display is open.
