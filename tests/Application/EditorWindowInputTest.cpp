@@ -47,6 +47,7 @@
 #include "CXWaveLoopWnd.h"
 #include "CXWaveformMarkers.h"
 #include "DocumentTestSupport.h"
+#include "Qt/MenuArrowFit.h"
 #include "Qt/ViewTextFit.h"
 #include "XvfbServer.h"
 
@@ -375,19 +376,26 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
     }
 }
 
-// Every drawn button of the editor window shows its name whole (before,
-// "Scrub" ran into its button's edges).
+// Every drawn button of the editor window shows its name whole, and a
+// button with a menu its arrow apart from its name (before, "Scrub" ran into
+// its button's edges and the Zoom menu's arrow touched its name).
 TEST_F(EditorWindowInputTest, EveryButtonShowsItsNameWhole)
 {
     int named = 0;
+    int menus = 0;
     for (QWidget* each : mWindow->findChildren<QWidget*>()) {
-        auto* button = dynamic_cast<CXButton*>(each);
-        if (button == nullptr || button->GetDescriptor().empty() || !button->isVisibleTo(mWindow))
+        if (!each->isVisibleTo(mWindow))
             continue;
-        ++named;
-        EXPECT_TRUE(ShowsTextWhole(*button, button->GetDescriptor()));
+        if (auto* button = dynamic_cast<CXButton*>(each); button != nullptr && !button->GetDescriptor().empty()) {
+            ++named;
+            EXPECT_TRUE(ShowsTextWhole(*button, button->GetDescriptor()));
+        } else if (auto* tool = qobject_cast<QToolButton*>(each); tool != nullptr && tool->menu() != nullptr) {
+            ++menus;
+            EXPECT_TRUE(ShowsArrowApartFromName(*tool)) << tool->text().toStdString();
+        }
     }
     EXPECT_GT(named, 0);
+    EXPECT_GT(menus, 0);
 }
 
 // The views follow the window the user resizes, in the editor window and in

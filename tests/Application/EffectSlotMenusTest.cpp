@@ -6,9 +6,11 @@
 #include "AppTestSupport.h"
 #include "ActiveEditorTestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QComboBox>
@@ -25,6 +27,7 @@
 #include "CXAudioEffectControlGUI.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXAudioRetMixerGUI.h"
+#include "AppCommands.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXCommandActions.h"
 #include "CXEffectsMenuTable.h"
@@ -34,6 +37,7 @@
 #include "LString.h"
 #include "PlugInMenus.h"
 #include "StLV2SearchPath.h"
+#include "Qt/MenuArrowFit.h"
 
 using namespace apptest;
 
@@ -252,4 +256,36 @@ TEST_F(EffectSlotMenusTest, MasterSlotsOfferThePlugInsInVendorFoldersAndTheMenuA
         QCoreApplication::processEvents();
         EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
     }
+}
+
+// The master's effect window, opened from Window > Show Master Effx: every
+// button with a menu ("Chain", each slot's "Slot" and effect menu) shows its
+// arrow apart from its name (before, the arrow was drawn over the end of
+// "Slot" and "Chain").
+TEST_F(EffectSlotMenusTest, TheMenuButtonsShowTheirArrowApartFromTheirNames)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    QAction* show = app.GetCommandActions()->Find(AppCmd::kMasterEffxWindow);
+    ASSERT_NE(show, nullptr);
+    CXCommandActions::UpdateStatus(show);
+    ASSERT_TRUE(show->isEnabled());
+    show->trigger();
+    QCoreApplication::processEvents();
+    CXAudioSendsMixerWnd* window = CAudioGeneratorManager::GetAudioGeneratorManager()->GetAudioBusEffxWndByBusID(0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    std::vector<QToolButton*> buttons;
+    for (QToolButton* each : window->findChildren<QToolButton*>())
+        if (each->menu() != nullptr && each->isVisibleTo(window))
+            buttons.push_back(each);
+    ASSERT_FALSE(buttons.empty());
+    std::vector<std::string> names;
+    for (QToolButton* button : buttons) {
+        names.push_back(button->text().toStdString());
+        SCOPED_TRACE(names.back());
+        EXPECT_TRUE(ShowsArrowApartFromName(*button));
+    }
+    for (const char* name : {"Chain", "Slot"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }

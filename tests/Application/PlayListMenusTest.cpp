@@ -3,7 +3,9 @@
 #include "AppTestSupport.h"
 #include "ActiveEditorTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,10 +44,14 @@
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
 #include "CXAudioOpenArea.h"
+#include "CXButton.h"
+#include "CXPlayListDocWnd.h"
 #include "CXCommandActions.h"
 #include "FileDialogs.h"
 #include "AppleDouble.h"
+#include "Qt/MenuArrowFit.h"
 #include "Qt/ScriptedModalRunner.h"
+#include "Qt/ViewTextFit.h"
 #include "ScriptedFileDialogs.h"
 #include "QtFileDialogs.h"
 
@@ -786,3 +793,47 @@ TEST_F(PlayListMenusTest, MarkersToCDTracksStartsATrackAtEachMarker)
 }
 
 } // namespace
+
+// The PlayList window, opened from Window > PlayList on a screen 1280 px
+// wide: every drawn button shows its name whole, a button with a menu shows
+// its arrow apart from its name, and every button stays inside the window
+// (before, "Del Track", "Clear CD" and both "CD Track" buttons ran their
+// names into their edges, and the Zoom menu's arrow touched its name).
+TEST_F(PlayListMenusTest, EveryButtonShowsItsNameWholeOnASmallScreen)
+{
+    constexpr int kScreenWidth = 1280;
+    constexpr int kFrameAllowance = 8; // the side frames a window manager adds
+    constexpr int kAirInsideFrame = 2 + 4; // the buttons' bevel is 2 px wide
+    auto* window = dynamic_cast<CXPlayListDocWnd*>(Doc()->GetDocWindow());
+    ASSERT_NE(window, nullptr);
+    window->hide(); // closed by the user, shown again from the menu
+    Trigger(AppCmd::kPlayListWindow);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 10000));
+    window->resize(kScreenWidth - CXPlayListDocWnd::kLeftMargin - kFrameAllowance, window->height());
+    QCoreApplication::processEvents();
+
+    struct Case {
+        std::string name;
+        QWidget* button;
+        std::function<::testing::AssertionResult()> shown;
+    };
+    std::vector<Case> cases;
+    for (QWidget* each : window->findChildren<QWidget*>()) {
+        if (!each->isVisibleTo(window))
+            continue;
+        if (auto* button = dynamic_cast<CXButton*>(each); button != nullptr && !button->GetDescriptor().empty())
+            cases.push_back({button->GetDescriptor(), button, [button] {
+                                 return ShowsTextWhole(*button, button->GetDescriptor(), kAirInsideFrame);
+                             }});
+        else if (auto* tool = qobject_cast<QToolButton*>(each); tool != nullptr && tool->menu() != nullptr)
+            cases.push_back({tool->text().toStdString() + " menu", tool, [tool] { return ShowsArrowApartFromName(*tool); }});
+    }
+    ASSERT_FALSE(cases.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.shown());
+        const QRect placed(c.button->mapTo(window, QPoint(0, 0)), c.button->size());
+        EXPECT_LE(placed.right(), window->width() - 1) << "cut off at the window's right edge";
+    }
+    EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [](const Case& c) { return c.name == "Zoom menu"; }));
+}

@@ -18,6 +18,7 @@
 #include "CDocument.h"
 #include "CTimePoller.h"
 #include "CVLMATextTraits.h"
+#include "CXMenuButtonStyle.h"
 #include "CXViewRegistry.h"
 #include "KeyModifiers.h"
 #include "ModalRunner.h"
@@ -119,6 +120,7 @@ OSStatus CXWindowedApplication::InitApplication()
         LimitPaintThreads();
         LoadImageFormatPlugInsAside();
     }
+    CXMenuButtonStyle::InstallOnApplication();
     QApplication::setFont(ThemeFonts::ApplicationFont());
     KeyModifiers::SetSource(&QtModifiers);
     CAppTextTraits::AssignCAppTextTraitsStaticInstance(new CVLMATextTraits);
