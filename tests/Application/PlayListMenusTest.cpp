@@ -36,7 +36,9 @@
 #include "CVelmoraApp.h"
 #include "CXFloatEditCntrl.h"
 #include "CXMultiEditNumCntrl.h"
+#include "CXPLSetAllPauseToDLG.h"
 #include "CXPlayListRegionPrmsDLG.h"
+#include "CXTimeControl.h"
 #include "DocumentTestSupport.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
@@ -782,6 +784,52 @@ TEST_F(PlayListMenusTest, MarkersToCDTracksStartsATrackAtEachMarker)
         EXPECT_EQ(track->GetCDTrackStart(), frame) << name;
         EXPECT_EQ(track->GetCDTrackLength(), ends[index - 1] - frame) << name;
         EXPECT_EQ(PlayList()->GetRegionPrmsByPlayOrder(index)->GetPlayListRegionRef()->GetItemStart(), frame);
+    }
+}
+
+// PlayList > Set All Pauses answers the keys of a dialog while a pause field
+// has the keyboard: Return and Enter apply the pause, Escape closes the sheet
+// leaving the pauses as they were (before, the time fields swallowed Escape
+// and the sheet stayed open).
+TEST_F(PlayListMenusTest, TheSetAllPausesSheetTakesReturnEnterAndEscapeInItsTimeFields)
+{
+    AddFiles({mFiles[0], mFiles[1]});
+    ASSERT_EQ(PlayList()->GetCDTracksCount(), 2u);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        std::int32_t milliseconds;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, 1000, true},
+        {"Enter", Qt::Key_Enter, 500, true},
+        {"Escape", Qt::Key_Escape, 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t before = PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackPause();
+        Trigger(CPlayListDoc::kCmdSetAllPausesDialog);
+        CXPLSetAllPauseToDLG* sheet = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if ((sheet = dynamic_cast<CXPLSetAllPauseToDLG*>(widget)) != nullptr && widget->isVisible())
+                break;
+        ASSERT_NE(sheet, nullptr);
+        sheet->GetPauseField()->SetValue(c.milliseconds);
+        const QList<QLineEdit*> fields = sheet->findChildren<QLineEdit*>();
+        ASSERT_FALSE(fields.isEmpty());
+        fields.front()->setFocus();
+        QTest::keyClick(fields.front(), c.key);
+        QCoreApplication::processEvents();
+        const bool open = sheet->isVisible();
+        EXPECT_FALSE(open) << "the key left the sheet open";
+        if (open)
+            sheet->ProcessCommand(kCmdDialogCancel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const std::uint32_t expected =
+            c.applied ? static_cast<std::uint32_t>(std::lround(c.milliseconds * PlayList()->GetCurrentSampleRate() / 1000.0))
+                      : before;
+        EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackPause(), expected);
     }
 }
 
