@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -831,6 +832,49 @@ TEST_F(PlayListMenusTest, TheSetAllPausesSheetTakesReturnEnterAndEscapeInItsTime
                       : before;
         EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackPause(), expected);
     }
+}
+
+// The open dialogs with the audio file panel below their list (File > Open
+// Audio File, PlayList > Add Audio Files) keep a file list a user can read:
+// ten rows of the folder at least, whatever room the panel takes (before, the
+// panel squeezed the list to three rows).
+TEST_F(PlayListMenusTest, TheOpenDialogsWithTheAudioPanelShowTenFilesAtOnce)
+{
+    for (int n = 0; n < 12; ++n)
+        WriteWave((Folder() / ("take" + std::to_string(n) + ".wav")).string());
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    struct Case {
+        const char* name;
+        std::int32_t command;
+    };
+    for (const Case& c : {Case{"File > Open Audio File", AppCmd::kOpenAudioFile},
+                          Case{"PlayList > Add Audio Files", CVelmoraApp::kCmdAddFilesToPlayListToo}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedModalRunner runner;
+        int rows = -1;
+        int rowHeight = 0;
+        runner.mAction = [&](QDialog& ioDialog) {
+            auto& dialog = static_cast<QFileDialog&>(ioDialog);
+            dialog.setDirectory(QString::fromStdString(Folder().string()));
+            QCoreApplication::processEvents();
+            // The list or the detailed list, whichever the dialog shows.
+            QAbstractItemView* list = nullptr;
+            for (const char* view : {"listView", "treeView"})
+                if (auto* shown = dialog.findChild<QAbstractItemView*>(QLatin1String(view));
+                    shown != nullptr && shown->isVisible())
+                    list = shown;
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(dialog.findChild<QWidget*>(QStringLiteral("afFu_1000")), nullptr) << "the panel";
+            rowHeight = std::max(list->fontMetrics().height(), list->sizeHintForRow(0));
+            rows = list->viewport()->height() / std::max(rowHeight, 1);
+            dialog.reject();
+        };
+        Trigger(c.command);
+        EXPECT_EQ(runner.mRuns, 1);
+        EXPECT_GE(rows, 10) << "rows of " << rowHeight << " px";
+    }
+    FileDialogs::Install(&mDialogs);
 }
 
 } // namespace
