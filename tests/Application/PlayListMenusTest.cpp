@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -39,7 +40,9 @@
 #include "CVelmoraApp.h"
 #include "CXFloatEditCntrl.h"
 #include "CXMultiEditNumCntrl.h"
+#include "CXPLSetAllPauseToDLG.h"
 #include "CXPlayListRegionPrmsDLG.h"
+#include "CXTimeControl.h"
 #include "DocumentTestSupport.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
@@ -790,6 +793,95 @@ TEST_F(PlayListMenusTest, MarkersToCDTracksStartsATrackAtEachMarker)
         EXPECT_EQ(track->GetCDTrackLength(), ends[index - 1] - frame) << name;
         EXPECT_EQ(PlayList()->GetRegionPrmsByPlayOrder(index)->GetPlayListRegionRef()->GetItemStart(), frame);
     }
+}
+
+// PlayList > Set All Pauses answers the keys of a dialog while a pause field
+// has the keyboard: Return and Enter apply the pause, Escape closes the sheet
+// leaving the pauses as they were (before, the time fields swallowed Escape
+// and the sheet stayed open).
+TEST_F(PlayListMenusTest, TheSetAllPausesSheetTakesReturnEnterAndEscapeInItsTimeFields)
+{
+    AddFiles({mFiles[0], mFiles[1]});
+    ASSERT_EQ(PlayList()->GetCDTracksCount(), 2u);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        std::int32_t milliseconds;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, 1000, true},
+        {"Enter", Qt::Key_Enter, 500, true},
+        {"Escape", Qt::Key_Escape, 3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t before = PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackPause();
+        Trigger(CPlayListDoc::kCmdSetAllPausesDialog);
+        CXPLSetAllPauseToDLG* sheet = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if ((sheet = dynamic_cast<CXPLSetAllPauseToDLG*>(widget)) != nullptr && widget->isVisible())
+                break;
+        ASSERT_NE(sheet, nullptr);
+        sheet->GetPauseField()->SetValue(c.milliseconds);
+        const QList<QLineEdit*> fields = sheet->findChildren<QLineEdit*>();
+        ASSERT_FALSE(fields.isEmpty());
+        fields.front()->setFocus();
+        QTest::keyClick(fields.front(), c.key);
+        QCoreApplication::processEvents();
+        const bool open = sheet->isVisible();
+        EXPECT_FALSE(open) << "the key left the sheet open";
+        if (open)
+            sheet->ProcessCommand(kCmdDialogCancel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const std::uint32_t expected =
+            c.applied ? static_cast<std::uint32_t>(std::lround(c.milliseconds * PlayList()->GetCurrentSampleRate() / 1000.0))
+                      : before;
+        EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackPause(), expected);
+    }
+}
+
+// The open dialogs with the audio file panel below their list (File > Open
+// Audio File, PlayList > Add Audio Files) keep a file list a user can read:
+// ten rows of the folder at least, whatever room the panel takes (before, the
+// panel squeezed the list to three rows).
+TEST_F(PlayListMenusTest, TheOpenDialogsWithTheAudioPanelShowTenFilesAtOnce)
+{
+    for (int n = 0; n < 12; ++n)
+        WriteWave((Folder() / ("take" + std::to_string(n) + ".wav")).string());
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    struct Case {
+        const char* name;
+        std::int32_t command;
+    };
+    for (const Case& c : {Case{"File > Open Audio File", AppCmd::kOpenAudioFile},
+                          Case{"PlayList > Add Audio Files", CVelmoraApp::kCmdAddFilesToPlayListToo}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedModalRunner runner;
+        int rows = -1;
+        int rowHeight = 0;
+        runner.mAction = [&](QDialog& ioDialog) {
+            auto& dialog = static_cast<QFileDialog&>(ioDialog);
+            dialog.setDirectory(QString::fromStdString(Folder().string()));
+            QCoreApplication::processEvents();
+            // The list or the detailed list, whichever the dialog shows.
+            QAbstractItemView* list = nullptr;
+            for (const char* view : {"listView", "treeView"})
+                if (auto* shown = dialog.findChild<QAbstractItemView*>(QLatin1String(view));
+                    shown != nullptr && shown->isVisible())
+                    list = shown;
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(dialog.findChild<QWidget*>(QStringLiteral("afFu_1000")), nullptr) << "the panel";
+            rowHeight = std::max(list->fontMetrics().height(), list->sizeHintForRow(0));
+            rows = list->viewport()->height() / std::max(rowHeight, 1);
+            dialog.reject();
+        };
+        Trigger(c.command);
+        EXPECT_EQ(runner.mRuns, 1);
+        EXPECT_GE(rows, 10) << "rows of " << rowHeight << " px";
+    }
+    FileDialogs::Install(&mDialogs);
 }
 
 } // namespace

@@ -170,6 +170,7 @@ bool CXTimeControl::DoKeyFilter(const QLineEdit* inField, int inKey, const QStri
     case Qt::Key_Down:
     case Qt::Key_Enter:
     case Qt::Key_Return:
+    case Qt::Key_Escape:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Backspace:

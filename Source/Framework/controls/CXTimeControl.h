@@ -45,7 +45,8 @@ public:
     OSStatus SyncValueToDisplay();
     // Whether a key (Qt key code and its text) may reach a field: digits
     // (a full field is typed over: the digit replaces what it holds), the
-    // moving and deleting keys; select all, copy, cut and undo pass as well.
+    // moving and deleting keys, and the dialog's keys (Return, Enter,
+    // Escape); select all, copy, cut and undo pass as well.
     bool DoKeyFilter(const QLineEdit* inField, int inKey, const QString& inText) const;
     // The field holds as many digits as it shows (2, or 3 for milliseconds).
     bool IsFull(const QLineEdit* inField) const;

@@ -1,5 +1,7 @@
 #include "QtFileDialogAreaPanel.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -44,10 +46,19 @@ OSStatus QtFileDialogAreaPanel::Attach()
     if (mPane == nullptr)
         mPane = top;
     top->setMinimumSize(top->size());
-    if (auto* grid = qobject_cast<QGridLayout*>(mDialog.layout()))
+    // The dialog was sized for its list alone: it grows by the pane, so that
+    // the pane takes no room from the list.
+    const QSize listOnly = mDialog.size();
+    int spacing = 0;
+    if (auto* grid = qobject_cast<QGridLayout*>(mDialog.layout())) {
         grid->addWidget(top, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter | Qt::AlignTop);
-    else if (mDialog.layout() != nullptr)
+        spacing = std::max(grid->verticalSpacing(), 0);
+    } else if (mDialog.layout() != nullptr) {
         mDialog.layout()->addWidget(top);
+        spacing = std::max(mDialog.layout()->spacing(), 0);
+    }
+    mDialog.resize(std::max(listOnly.width(), mDialog.sizeHint().width()),
+                   std::max(listOnly.height() + top->height() + spacing, mDialog.sizeHint().height()));
     Connect();
     // The list's selection (a click, or selectFile) and its current item
     // (the keyboard) both change what the dialog would answer.
