@@ -57,6 +57,17 @@ protected:
         };
     }
 
+    // File > Export DDP image into inFolder from the PlayList's menu command;
+    // the text of its one alert (empty, with a failure, when it is not one).
+    std::string ExportDDPInto(const std::string& inFolder)
+    {
+        mAlerts.ClearRecords();
+        mDialogs.QueueChooseFolder(inFolder);
+        EXPECT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
+        EXPECT_EQ(mAlerts.GetCount(), 1u);
+        return mAlerts.GetCount() == 1u ? mAlerts.GetLast().request.message : std::string();
+    }
+
     // Two seconds of a −6 dBFS 1 kHz stereo tone at 48 kHz, as a region.
     std::string AddTone()
     {
@@ -431,12 +442,8 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
     EXPECT_EQ(RenderLeftovers(), 0u);
 
     // With room again the new image replaces the old one whole.
-    mAlerts.ClearRecords();
-    mDialogs.QueueChooseFolder(folder);
-    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
-    ASSERT_EQ(mAlerts.GetCount(), 1u);
-    EXPECT_NE(mAlerts.GetLast().request.message.find("DDP image was written"), std::string::npos)
-        << mAlerts.GetLast().request.message;
+    const std::string written = ExportDDPInto(folder);
+    EXPECT_NE(written.find("DDP image was written"), std::string::npos) << written;
     const std::map<std::string, std::string> after = FolderFiles(folder);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_NE(after.at("IMAGE.DAT"), before.at("IMAGE.DAT"));
@@ -473,11 +480,7 @@ TEST_F(PlayListExportTest, ADDPExportOfMoreThan99TracksIsRefusedWithAClearAlert)
     std::uint32_t position = 98 * 1176;
     ASSERT_EQ(playList->DoCommand(kPLCmdSplitCDTrack, &position), 0);
     ASSERT_EQ(playList->GetCDTracksCount(), 100u);
-    mAlerts.ClearRecords();
-    mDialogs.QueueChooseFolder(folder);
-    ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
-    ASSERT_EQ(mAlerts.GetCount(), 1u);
-    const std::string message = mAlerts.GetLast().request.message;
+    const std::string message = ExportDDPInto(folder);
     EXPECT_NE(message.find("at most 99 tracks"), std::string::npos) << message;
     EXPECT_NE(message.find("has 100"), std::string::npos) << message;
     EXPECT_TRUE(FolderFiles(folder) == before) << "the old image stays whole";
@@ -534,21 +537,13 @@ TEST_F(PlayListExportTest, ADDPExportOfTracksOutOfOrderIsRefusedWithAClearAlert)
         for (std::int32_t index = 2; index <= 3; ++index)
             ASSERT_EQ(playList->DoSetCDTrackPause(playList->CDIndexToCDTrackID(index), 0, false), 0);
         const std::string folder = Path(std::string("order ") + c.name);
-        mAlerts.ClearRecords();
-        mDialogs.QueueChooseFolder(folder);
-        ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
-        ASSERT_EQ(mAlerts.GetCount(), 1u);
-        ASSERT_NE(mAlerts.GetLast().request.message.find("DDP image was written"), std::string::npos)
-            << mAlerts.GetLast().request.message;
+        const std::string written = ExportDDPInto(folder);
+        ASSERT_NE(written.find("DDP image was written"), std::string::npos) << written;
         const std::map<std::string, std::string> before = FolderFiles(folder);
         ASSERT_EQ(before.count("IMAGE.DAT"), 1u);
 
         c.make(*playList, playList->GetCDTrackPrmsByCDIndex(2)->GetCDTrackStart());
-        mAlerts.ClearRecords();
-        mDialogs.QueueChooseFolder(folder);
-        ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr));
-        ASSERT_EQ(mAlerts.GetCount(), 1u);
-        const std::string message = mAlerts.GetLast().request.message;
+        const std::string message = ExportDDPInto(folder);
         for (const char* part : c.says)
             EXPECT_NE(message.find(part), std::string::npos) << message;
         EXPECT_TRUE(FolderFiles(folder) == before) << "the old image stays whole";

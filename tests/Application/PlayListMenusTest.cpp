@@ -122,6 +122,19 @@ protected:
         }
         return nullptr;
     }
+    // The first region selected and its Region Parameters sheet opened from
+    // the menu item; null when no sheet shows.
+    CXPlayListRegionPrmsDLG* OpenFirstRegionsSheet()
+    {
+        std::int32_t id = PlayList()->PlayOrderToRegionID(1);
+        PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+        Trigger(CPlayListDoc::kCmdEditRegionPrms);
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* sheet = dynamic_cast<CXPlayListRegionPrmsDLG*>(widget); sheet != nullptr && widget->isVisible())
+                return sheet;
+        return nullptr;
+    }
+
     // PlayList > New PlayList, its question about unsaved changes answered OK.
     void NewPlayList()
     {
@@ -395,13 +408,7 @@ TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
     const std::string level = doctest::WriteConstantSound((Folder() / "level.wav").string(), 0.25f);
     AddFiles({level});
     ASSERT_EQ(PlayList()->GetRegionsCount(), 1u);
-    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
-    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
-    Trigger(CPlayListDoc::kCmdEditRegionPrms);
-    CXPlayListRegionPrmsDLG* sheet = nullptr;
-    for (QWidget* widget : QApplication::allWidgets())
-        if ((sheet = dynamic_cast<CXPlayListRegionPrmsDLG*>(widget)) != nullptr && widget->isVisible())
-            break;
+    CXPlayListRegionPrmsDLG* sheet = OpenFirstRegionsSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->GetFloatField(CXPlayListRegionPrmsDLG::kGain)->SetValue(-6.0, true);
     // A time typed in a field: the value set, then sent.
@@ -447,13 +454,7 @@ TEST_F(PlayListMenusTest, TheRegionSheetsGainAndFadesAreInTheCDImage)
 TEST_F(PlayListMenusTest, TheRegionSheetsLengthCannotBeEditedIntoAFalseValue)
 {
     AddFiles({mFiles[0]});
-    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
-    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
-    Trigger(CPlayListDoc::kCmdEditRegionPrms);
-    CXPlayListRegionPrmsDLG* sheet = nullptr;
-    for (QWidget* widget : QApplication::allWidgets())
-        if ((sheet = dynamic_cast<CXPlayListRegionPrmsDLG*>(widget)) != nullptr && widget->isVisible())
-            break;
+    CXPlayListRegionPrmsDLG* sheet = OpenFirstRegionsSheet();
     ASSERT_NE(sheet, nullptr);
     CXMultiEditNumCntrl* length = sheet->GetTimeField(CXPlayListRegionPrmsDLG::kLength);
     ASSERT_NE(length, nullptr);
