@@ -157,12 +157,13 @@ TEST_F(AppFixture, AFileHandedOverWhileTheProgramStartsOpensOnceItHasStarted)
         std::thread later([&] { answered = SingleInstance::SendToRunning({file.string()}, 20000); });
         // The message waits on the socket when the start begins.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(app.StartUp());
+        const bool started = app.StartUp();
         QElapsedTimer waited;
         waited.start();
-        while ((!answered || OpenDocuments() == 0) && waited.elapsed() < 20000)
+        while (started && (!answered || OpenDocuments() == 0) && waited.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        later.join();
+        later.join(); // the later start gives up after its own time-out
+        ASSERT_TRUE(started);
         EXPECT_TRUE(answered);
         EXPECT_EQ(OpenDocuments(), 1u) << "the file handed over during the start is open";
         EXPECT_EQ(app.GetRecentDocList().Get(CRecentDocList::kAudioFiles, 1), file.string());
