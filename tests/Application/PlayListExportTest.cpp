@@ -68,6 +68,21 @@ protected:
         return mAlerts.GetCount() == 1u ? mAlerts.GetLast().request.message : std::string();
     }
 
+    // Three ramps as three CD tracks, the second and third without a pause;
+    // null when the PlayList does not hold them so.
+    CPlayList* AddThreeRampsWithoutPauses()
+    {
+        for (int file = 0; file < 3; ++file)
+            AddRamp();
+        CPlayList* playList = mDoc->GetPlayList();
+        if (playList->GetCDTracksCount() != 3u)
+            return nullptr;
+        for (std::int32_t index = 2; index <= 3; ++index)
+            if (playList->DoSetCDTrackPause(playList->CDIndexToCDTrackID(index), 0, false) != 0)
+                return nullptr;
+        return playList;
+    }
+
     // Two seconds of a −6 dBFS 1 kHz stereo tone at 48 kHz, as a region.
     std::string AddTone()
     {
@@ -454,12 +469,8 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
 // with an alert that says why, and the image already in the folder stays.
 TEST_F(PlayListExportTest, ADDPExportOfMoreThan99TracksIsRefusedWithAClearAlert)
 {
-    for (int file = 0; file < 3; ++file)
-        AddRamp();
-    CPlayList* playList = mDoc->GetPlayList();
-    ASSERT_EQ(playList->GetCDTracksCount(), 3u);
-    for (std::int32_t index = 2; index <= 3; ++index)
-        ASSERT_EQ(playList->DoSetCDTrackPause(playList->CDIndexToCDTrackID(index), 0, false), 0);
+    CPlayList* playList = AddThreeRampsWithoutPauses();
+    ASSERT_NE(playList, nullptr);
     // Tracks two CD sectors apart; the third ramp starts on such a place.
     for (std::uint32_t split = 1; split <= 97; ++split) {
         if (split == 75)
@@ -530,12 +541,8 @@ TEST_F(PlayListExportTest, ADDPExportOfTracksOutOfOrderIsRefusedWithAClearAlert)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mDoc->DoClearPlayList(false);
-        for (int file = 0; file < 3; ++file)
-            AddRamp();
-        CPlayList* playList = mDoc->GetPlayList();
-        ASSERT_EQ(playList->GetCDTracksCount(), 3u);
-        for (std::int32_t index = 2; index <= 3; ++index)
-            ASSERT_EQ(playList->DoSetCDTrackPause(playList->CDIndexToCDTrackID(index), 0, false), 0);
+        CPlayList* playList = AddThreeRampsWithoutPauses();
+        ASSERT_NE(playList, nullptr);
         const std::string folder = Path(std::string("order ") + c.name);
         const std::string written = ExportDDPInto(folder);
         ASSERT_NE(written.find("DDP image was written"), std::string::npos) << written;
