@@ -16,6 +16,8 @@
 #include "CVelmoraApp.h"
 #include "CAppError.h"
 #include "CXAudioSampleWaveformGUI.h"
+#include "CXInterfacePrefetch.h"
+#include "CFontConfigWarmUp.h"
 #include "CMemoryWarmUp.h"
 #include "COverviewPrefetch.h"
 #include "FileKind.h"
@@ -61,6 +63,11 @@ constexpr int kWarmUpReleaseMilliseconds = 3000;
 int main(int argc, char** argv)
 {
     CMemoryWarmUp::Start(kStartUpHeapBytes);
+    CFontConfigWarmUp::Start();
+    // Whichever way main ends, the font reading ends first.
+    const struct EndFontReading {
+        ~EndFontReading() { CFontConfigWarmUp::Wait(); }
+    } endFontReading;
     try {
         StartupTrace::Init();
         StartupTrace::Mark("main");
@@ -77,10 +84,20 @@ int main(int argc, char** argv)
         for (const std::string& path : paths)
             if (HasAudioFileHeader(path))
                 audioPaths.push_back(path);
+        // So are the interface files of the main window and of the editors
+        // opening.
+        std::vector<std::pair<std::string, std::string>> interfaces = {{"Setup", "AudioControl"}};
+        if (!audioPaths.empty())
+            interfaces.insert(interfaces.end(), {{"AudioEditor", "AudioFileEditor"}, {"AudioEditor", "CXUndoRedoMgrWnd"}});
+        CXInterfacePrefetch::Start(std::move(interfaces));
         COverviewPrefetch::Start(std::move(audioPaths));
         // Whichever way main ends, the reading ends first.
         const struct StopReading {
-            ~StopReading() { COverviewPrefetch::Stop(); }
+            ~StopReading()
+            {
+                COverviewPrefetch::Stop();
+                CXInterfacePrefetch::Stop();
+            }
         } stopReading;
         if (SingleInstance::SendToRunning(paths))
             return 0;

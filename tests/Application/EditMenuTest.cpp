@@ -17,6 +17,8 @@
 #include "CAudioSelection.h"
 #include "CAudioSample.h"
 #include "CXCommandActions.h"
+#include "CXUndoRedoManagerGUI.h"
+#include "CXUndoRedoMgrWnd.h"
 #include "CXWindow.h"
 
 using namespace apptest;
@@ -207,6 +209,45 @@ TEST_F(AppFixture, AfterSaveTheEditMenuOffersNoUndoThatFails)
                                                         << mAlerts.GetRecords().back().request.message;
         EXPECT_EQ(document->GetAudioSample()->GetNumOfFrames(), frames);
     }
+    document->ObeyCommand(kCmdCloseByApp, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
+// The undo history drawer is made when it is first shown, after the edits:
+// the menu item is there from the start and the drawer lists every edit made
+// before it existed, the newest selected.
+TEST_F(AppFixture, TheUndoHistoryShownAfterTheEditsListsEachOfThem)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXCommandActions& actions = *app.GetCommandActions();
+    const fs::path file = fs::path(Home()) / "history.wav";
+    WriteWave(file);
+    CAudioFileEditorDoc* document = OpenInActiveEditor(app, file);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(Enabled(actions, kCmdShowHideUndoHistory)) << "before any edit";
+    // Each edit is done before the next item is offered.
+    for (const std::int32_t command :
+         {TypeCode("sall"), TypeCode("cut "), TypeCode("past"), TypeCode("sall"), TypeCode("cut ")}) {
+        for (int wait = 0; wait < 500 && !Enabled(actions, command); ++wait)
+            QTest::qWait(10);
+        ASSERT_TRUE(Enabled(actions, command)) << command;
+        actions.Find(command)->trigger();
+    }
+    ASSERT_EQ(document->GetUndoRedoWindow(), nullptr) << "not made before it is shown";
+    std::string text;
+    ASSERT_TRUE(Enabled(actions, kCmdShowHideUndoHistory, &text));
+    actions.Find(kCmdShowHideUndoHistory)->trigger();
+    ASSERT_TRUE(document->IsUndoRedoWindowVisible());
+    const CXUndoRedoManagerGUI* table = document->GetUndoRedoWindow()->GetTable();
+    ASSERT_NE(table, nullptr);
+    std::uint32_t rows = 0, columns = 0;
+    table->GetTableSize(rows, columns);
+    EXPECT_EQ(rows, 4u) << "Start, cut, paste, cut";
+    ASSERT_TRUE(Enabled(actions, kCmdShowHideUndoHistory, &text));
+    actions.Find(kCmdShowHideUndoHistory)->trigger();
+    EXPECT_FALSE(document->IsUndoRedoWindowVisible()) << "the item hides it again";
     document->ObeyCommand(kCmdCloseByApp, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);

@@ -16,6 +16,8 @@
 #include "CXAudioControlWnd.h"
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXAudioOutputMgrDLG.h"
+#include "CXInterfaceFile.h"
+#include "CXInterfaceTemplate.h"
 #include "CXCoreAudioDriverDLG.h"
 #include "StatusCodes.h"
 
@@ -55,6 +57,19 @@ OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* i
     CAppProjectClient::SetControlWindow(window);
     ioMainWindow.resize(window->sizeHint().width(), ioMainWindow.sizeHint().height());
     return window->Initialize(inDocManager, inDocManager != nullptr ? inDocManager->GetAudioOutputManager() : nullptr);
+}
+
+void ReserveAudioControlWnd(QMainWindow& ioMainWindow)
+{
+    const auto plain = CXInterfaceTemplate::Get(CXInterfaceFile::PathOf(CXAudioControlWnd::kInterfaceFile,
+                                                                        CXAudioControlWnd::kWindowName));
+    const QSize size = plain ? CXInterfaceTemplate::Geometry(plain->Root()).size() : QSize();
+    if (size.isEmpty())
+        return;
+    auto* place = new QWidget();
+    place->setMinimumSize(size);
+    ioMainWindow.setCentralWidget(place);
+    ioMainWindow.resize(size.width(), ioMainWindow.sizeHint().height());
 }
 
 OSStatus AddDocumentsDrawer(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager)

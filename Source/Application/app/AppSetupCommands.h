@@ -30,6 +30,11 @@ void Install();
 // manager's master mix and outputs, and lets the project store its record.
 // Answers the failure of its building (the window stays, partly built).
 OSStatus AddAudioControlWnd(QMainWindow& ioMainWindow, CAudioGeneratorManager* inDocManager);
+// Gives the main window the size the audio control window will give it,
+// with an empty place in its stead (the window that places itself below the
+// main window before the control window is built finds the main window as
+// it will be).
+void ReserveAudioControlWnd(QMainWindow& ioMainWindow);
 // Gives the main window its open-documents drawer over the document
 // manager, made closed when it is first wanted (shown, or its place stored
 // in a project), and lets the project store its record.

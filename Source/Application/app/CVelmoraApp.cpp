@@ -48,6 +48,7 @@
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
 #include "CCoreMIDIClient.h"
+#include "CFontConfigWarmUp.h"
 #include "CLevelDisplayerSetter.h"
 #include "CMacOSUtilities.h"
 #include "CMIDIInOutPortSysExMngr.h"
@@ -204,6 +205,8 @@ OSStatus CVelmoraApp::InitApplication()
         // The text styles, the alert and progress windows, the timer on Qt
         // and the time poller with its tick; signals quit as Quit does.
         LException::ThrowIfError(CXWindowedApplication::InitApplication());
+        // The splash's texts are the first the program measures.
+        CFontConfigWarmUp::Wait();
         LException::ThrowIfError(CXSplashDLG::CreateSplashDLGStaticInstance());
         CXSplashDLG* splash = LException::ThrowIfNil(CXSplashDLG::GetSplashDLG());
         splash->SetBuildIDText(std::string(UserFolders::kApplicationName) + GetAppVersionText());
@@ -330,6 +333,7 @@ void CVelmoraApp::FinishStartUp()
 
 void CVelmoraApp::MakeRestOfStartUp()
 {
+    FillAudioControlWnd();
     StartPlugIns();
     StartupTrace::Mark("plug-ins listed");
     SplashStep(15);
@@ -545,6 +549,15 @@ OSStatus CVelmoraApp::CreateAudioCDROMBurner()
     return kStatusNoErr;
 }
 
+void CVelmoraApp::FillAudioControlWnd()
+{
+    if (!mControlWnd || mControlWndFilled)
+        return;
+    mControlWndFilled = true;
+    AppSetupCommands::AddAudioControlWnd(*mControlWnd, mDocManager.get());
+    AppSetupCommands::AddDocumentsDrawer(*mControlWnd, mDocManager.get());
+}
+
 OSStatus CVelmoraApp::CreateAudioControlWnd()
 {
     try {
@@ -552,8 +565,12 @@ OSStatus CVelmoraApp::CreateAudioControlWnd()
         mControlWnd->setWindowTitle(QStringLiteral("Velmora"));
         mControlWnd->resize(640, 120);
         BuildMenus();
-        AppSetupCommands::AddAudioControlWnd(*mControlWnd, mDocManager.get());
-        AppSetupCommands::AddDocumentsDrawer(*mControlWnd, mDocManager.get());
+        // With files named at start, the master outputs come with the rest
+        // of the start-up, after the files' windows are painted.
+        if (mDeferRest)
+            AppSetupCommands::ReserveAudioControlWnd(*mControlWnd);
+        else
+            FillAudioControlWnd();
         CWindowPlacement::WidenForMenuBar(mControlWnd.get(), *mControlWnd->menuBar());
         // It stands at the top of the screen; new windows open below it.
         if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -194,6 +194,8 @@ protected:
     virtual OSStatus StartMIDI();
     virtual OSStatus CreateDocumentManager();
     virtual OSStatus CreateAudioControlWnd();
+    // The master outputs and the documents drawer in the main window, once.
+    void FillAudioControlWnd();
     virtual OSStatus CreateAudioCDROMBurner();
     // The PlayList document on the master mix; a failure leaves it absent.
     virtual OSStatus CreatePlayListDocument();
@@ -293,6 +295,7 @@ private:
     bool mTornDown = false;
     bool mDeferRest = false;  // files named at start
     bool mRestPending = false; // made by FinishStartUp
+    bool mControlWndFilled = false;
     std::uint32_t mProjectClientsAtStart = 0; // project clients when the rest was left for later
     QPointer<QWidget> mStartFront; // the last window of the files named at start
 };

@@ -174,7 +174,7 @@ void CAudioFileEditorDoc::Initialize(const FSRef* inFile, CAudioManager* inMix, 
 
     if (InitUndoRedoManager() == kStatusNoErr && GetUndoRedoManager() != nullptr) {
         GetUndoRedoManager()->AddUndoRedoClient(mSample);
-        CreateUndoRedoWindow();
+        OfferUndoRedoWindow();
     }
     StartupTrace::Mark("open: editor window built");
     mSample->DoCommand(kPlayerMsgRedraw, nullptr);

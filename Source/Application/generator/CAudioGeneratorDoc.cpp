@@ -209,7 +209,7 @@ bool CAudioGeneratorDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
             undo->DoCommand(kUndoRedoCmdClearHistory, nullptr);
         return true;
     case kCmdShowHideUndoHistory:
-        if (undo != nullptr && GetUndoRedoWindow() != nullptr)
+        if (undo != nullptr && HasUndoRedoWindow())
             CDocument::ShowHideUndoRedoWnd();
         return true;
     case kCmdRedrawDocument:
@@ -271,7 +271,7 @@ bool CAudioGeneratorDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEn
         outEnabled = SetOutEnableTrue() && undo != nullptr && (undo->CanUndo() || undo->CanRedo());
         return true;
     case kCmdShowHideUndoHistory:
-        if (undo != nullptr && GetUndoRedoWindow() != nullptr) {
+        if (undo != nullptr && HasUndoRedoWindow()) {
             outEnabled = SetOutEnableTrue();
             outText = MenuText(IsUndoRedoWindowVisible() ? "Hide UndoRedo History" : "Show UndoRedo History");
         }

@@ -19,6 +19,7 @@
 #include "CManager.h"
 #include "CUndoRedoManagerBase.h"
 #include "CXString.h"
+#include "DateTimeRec.h"
 #include "MacTypes.h"
 #include "TPPArray.h"
 
@@ -63,6 +64,9 @@ public:
     virtual bool CanRedo() const;
     virtual std::uint32_t GetCurrentActionIndex() const { return mCurrentIndex; }
     std::uint32_t GetActionCount() const { return mHistory.GetCount(); }
+    // When the history began (the manager was made): the time of the
+    // history's first row, "Start".
+    const DateTimeRec& GetStartDateTime() const { return mStartDateTime; }
     // The action at a 1-based index; null when there is none.
     CUndoRedoAction* GetAction(std::uint32_t inIndex) const;
     bool HasPendingRedoAction() const { return mPendingRedo != nullptr; }
@@ -121,6 +125,7 @@ private:
     void MakeMenuText(bool inRedo, StringPtr outText) const;
 
     TPPArray<CUndoRedoAction*> mHistory;  // owned
+    DateTimeRec mStartDateTime = GetDateTimeRec();
     TPPArray<CUndoRedoClient*> mClients;  // not owned
     CUndoRedoAction* mPendingRedo = nullptr;
     std::uint32_t mCurrentIndex = 0;

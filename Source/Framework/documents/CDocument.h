@@ -106,6 +106,11 @@ public:
     // short at the bottom), made once: kStatusMissingObject without window or
     // undo manager.
     virtual OSStatus CreateUndoRedoWindow();
+    // The drawer made when it is first shown (the document's window opens
+    // sooner without it).
+    void OfferUndoRedoWindow() { mUndoWindowOffered = true; }
+    // The drawer is made, or offered.
+    bool HasUndoRedoWindow() const { return mUndoWindow || mUndoWindowOffered; }
     // Showing makes the drawer when there is none.
     virtual void ShowHideUndoRedoWnd(bool inShow);
     void ShowHideUndoRedoWnd() { ShowHideUndoRedoWnd(!IsUndoRedoWindowVisible()); }
@@ -121,4 +126,5 @@ private:
     CXWindow* mWindow = nullptr;
     std::string mExtension;
     bool mClosed = false;
+    bool mUndoWindowOffered = false;
 };

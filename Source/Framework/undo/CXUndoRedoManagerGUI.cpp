@@ -71,8 +71,20 @@ OSStatus CXUndoRedoManagerGUI::SetManagerSelf()
         std::memcpy(start.undoText, text, sizeof text);
     else
         CXString("Start").GetPString(start.undoText);
-    start.dateTime = GetDateTimeRec();
+    CUndoRedoManager* manager = GetUndoManager();
+    start.dateTime = manager != nullptr ? manager->GetStartDateTime() : GetDateTimeRec();
     AppendRow(start);
+    // A table bound to a history already under way (the drawer is made when
+    // first shown) lists the actions made so far.
+    if (manager != nullptr)
+        for (std::uint32_t index = 1; index <= manager->GetActionCount(); ++index)
+            if (CUndoRedoAction* action = manager->GetAction(index)) {
+                UndoRowRecord record;
+                record.actionIndex = index;
+                action->GetUndoString(record.undoText);
+                action->GetDateTime(&record.dateTime);
+                AppendRow(record);
+            }
     return kStatusNoErr;
 }
 

@@ -41,7 +41,11 @@ public:
     // The record's size in bytes.
     static constexpr std::uint32_t kRecordSize = 32;
 
-    CXAudioControlWnd(const std::string& inWindowName = "AudioControl", const std::string& inFileName = "Setup");
+    // The interface file the window is built from.
+    static constexpr const char* kWindowName = "AudioControl";
+    static constexpr const char* kInterfaceFile = "Setup";
+
+    CXAudioControlWnd(const std::string& inWindowName = kWindowName, const std::string& inFileName = kInterfaceFile);
     ~CXAudioControlWnd() override;
 
     // Builds the views over the document manager's master mix and master

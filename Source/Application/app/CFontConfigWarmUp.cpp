@@ -1,0 +1,33 @@
+#include "CFontConfigWarmUp.h"
+
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
+
+namespace {
+
+std::mutex gMutex;
+std::thread gReader;
+
+} // namespace
+
+void CFontConfigWarmUp::Start()
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    if (gReader.joinable())
+        return;
+    try {
+        gReader = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: fontconfig loads at the first text, as usual.
+    }
+}
+
+void CFontConfigWarmUp::Wait()
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    if (gReader.joinable())
+        gReader.join();
+}

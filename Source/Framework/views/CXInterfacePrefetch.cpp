@@ -1,0 +1,74 @@
+#include "CXInterfacePrefetch.h"
+
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include <QImage>
+
+#include "CXInterfaceFile.h"
+#include "CXInterfaceTemplate.h"
+#include "CXView.h"
+
+namespace {
+
+std::mutex gMutex;
+std::thread gReader;
+
+// The picture names among a node's properties and its children's.
+void CollectPictures(const CXInterfaceTemplate::Node& inNode, std::set<std::string>& ioNames)
+{
+    for (const CXInterfaceTemplate::Property& property : inNode.properties)
+        if (property.value.typeId() == QMetaType::QString) {
+            const QString value = property.value.toString();
+            if (value.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+                ioNames.insert(value.toStdString());
+        }
+    for (const CXInterfaceTemplate::Node& child : inNode.children)
+        CollectPictures(child, ioNames);
+}
+
+// In the order the windows are built: each file, then the pictures it
+// names first.
+void Read(const std::vector<std::pair<std::string, std::string>>& inInterfaces)
+{
+    constexpr std::int32_t kPNG = 1;
+    std::set<std::string> decoded;
+    for (const auto& [folder, window] : inInterfaces) {
+        const std::string path = CXInterfaceFile::PathOf(folder, window);
+        if (path.empty() || folder.find("..") != std::string::npos || window.find('/') != std::string::npos)
+            continue;
+        const auto parsed = CXInterfaceTemplate::Get(path);
+        if (!parsed)
+            continue;
+        std::set<std::string> pictures;
+        CollectPictures(parsed->Root(), pictures);
+        for (const std::string& name : pictures)
+            if (decoded.insert(name).second) {
+                QImage image;
+                CXView::LoadCGImageFromMainBundle(name, image, kPNG);
+            }
+    }
+}
+
+} // namespace
+
+void CXInterfacePrefetch::Start(std::vector<std::pair<std::string, std::string>> inInterfaces)
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    if (gReader.joinable())
+        return;
+    try {
+        gReader = std::thread([interfaces = std::move(inInterfaces)] { Read(interfaces); });
+    } catch (const std::system_error&) {
+        // No thread to spare: each window reads its files itself.
+    }
+}
+
+void CXInterfacePrefetch::Stop()
+{
+    const std::lock_guard<std::mutex> lock(gMutex);
+    if (gReader.joinable())
+        gReader.join();
+}
