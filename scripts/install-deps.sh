@@ -27,6 +27,8 @@ packages=(
   # the windows: Qt 6 Widgets and UiTools (whose CMake package needs the
   # OpenGL widgets, a Recommends skipped here), and the application font
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev fonts-dejavu-core
+  # fontconfig, read on another core while the program starts
+  libfontconfig-dev
   # plug-in editors open in X11 windows; tests and screenshots run them under Xvfb
   # (xvfb-run needs xauth, which Debian only recommends)
   libx11-dev xvfb xauth x11-utils imagemagick
