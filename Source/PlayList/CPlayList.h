@@ -559,6 +559,9 @@ public:
                                       TPPArray<CAudioCDTrackInfo*>* ioTracks) const;
     // A PlayList frame count in frames of the 44.1 kHz image (rounded).
     std::uint64_t ToCDImageFrames(std::uint64_t inFrames) const;
+    // The silence before track 1's index 01 on a burnt disc, in image
+    // frames: the first track's pause, but never less than 2 seconds.
+    std::uint32_t BurnLeadFrames() const;
     // The DDP 2.00 image of the disc into the folder; warnings to outWarnings.
     virtual OSStatus DoExportAsDDP(const std::string& inFolder, std::vector<std::string>* outWarnings);
     // The text listing of the CD tracks and the regions at the stream's position.

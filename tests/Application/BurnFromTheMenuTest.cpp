@@ -4,6 +4,7 @@
 // none was found and nothing burnt.
 #include "AppTestSupport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "CAudioCDROMBurner.h"
 #include "CDBurnerDevice.h"
 #include "CPlayList.h"
+#include "CPlayListCDTrackPrms.h"
 #include "CPlayListDoc.h"
 #include "CRecordingBurnerDevice.h"
 #include "RecordingDrives.h"
@@ -144,6 +146,86 @@ TEST_F(BurnFromTheMenuTest, BurnPlayListRecordsTheTracksOnTheChosenDrive)
         EXPECT_NE(packs.find("Premier"), std::string::npos) << "the CD-Text";
         EXPECT_EQ(gDrives[1]->ejects, ejects + 1);
         EXPECT_TRUE(Saw(kBurnt));
+    }
+}
+
+// A PlayList that no disc can hold in its order is refused before anything
+// is rendered or any drive is asked for, with the alert that names the track
+// and what to do, as the DDP export does: more than 99 tracks, two track
+// starts in one CD sector, a pause reaching back before the previous track
+// starts (as a PlayList file may hold it).
+TEST_F(BurnFromTheMenuTest, APlayListOutOfOrderIsRefusedBeforeTheBurn)
+{
+    // Three seconds of sound: room for 100 tracks two sectors apart.
+    const std::string longFile = (fs::path(Home()) / "long.wav").string();
+    {
+        const std::uint32_t frames = 3 * 44100;
+        std::string bytes = WaveHeader16(2, 44100, frames * 4);
+        for (std::uint32_t i = 0; i < frames * 2; ++i) {
+            const auto value = static_cast<std::uint32_t>((i * 37) & 0x3FFF);
+            bytes.push_back(static_cast<char>(value & 0xFF));
+            bytes.push_back(static_cast<char>(value >> 8));
+        }
+        WriteAll(longFile, bytes);
+    }
+    const auto split = [](CPlayList& ioPlayList, std::uint32_t inFrame) {
+        ASSERT_EQ(ioPlayList.DoCommand(kPLCmdSplitCDTrack, &inFrame), 0) << inFrame;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CPlayList&)> make;
+        std::vector<const char*> says;
+    };
+    const std::vector<Case> cases = {
+        {"100 tracks",
+         [&](CPlayList& ioPlayList) {
+             for (std::uint32_t n = 1; n <= 99; ++n)
+                 split(ioPlayList, n * 1176);
+             ASSERT_EQ(ioPlayList.GetCDTracksCount(), 100u);
+         },
+         {"A CD holds at most 99 tracks and this PlayList has 100"}},
+        {"a cut 100 frames after a track start",
+         [&](CPlayList& ioPlayList) {
+             split(ioPlayList, 44100);
+             split(ioPlayList, 44200);
+         },
+         {"CD track 3 starts less than 1/75 of a second after CD track 2"}},
+        {"a stored pause reaching back past the previous track's start",
+         [&](CPlayList& ioPlayList) {
+             split(ioPlayList, 44100);
+             split(ioPlayList, 66150);
+             ioPlayList.GetCDTrackPrmsByCDIndex(3)->SetCDTrackPause(22050 + 2 * 588);
+             CPlayListDoc* doc = mApp.GetPlayListDoc();
+             const std::string file = (fs::path(Home()) / "Reaching.pls").string();
+             ASSERT_EQ(doc->DoSaveAs(file, false), 0);
+             ASSERT_EQ(doc->DoOpen(file), 0);
+             const CPlayListCDTrackPrms* third = doc->GetPlayList()->GetCDTrackPrmsByCDIndex(3);
+             ASSERT_LT(third->GetCDTrackStart() - third->GetCDTrackPause(), 44100u);
+         },
+         {"The pause of CD track 3 begins before CD track 2 starts"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mApp.GetPlayListDoc()->DoClearPlayList(false);
+        mDialogs.QueueChooseFiles({longFile});
+        Trigger(CVelmoraApp::kCmdAddFilesToPlayListToo);
+        CPlayList* playList = mApp.GetPlayListDoc()->GetPlayList();
+        ASSERT_EQ(playList->GetCDTracksCount(), 1u);
+        c.make(*playList);
+        for (std::int32_t command : {AppCmd::kBurnPlayList, CPlayListDoc::kCmdBurnCD}) {
+            SCOPED_TRACE(command);
+            mMenus.clear();
+            mAlerts.ClearRecords();
+            Trigger(command);
+            ASSERT_EQ(mAlerts.GetCount(), 1u);
+            const std::string message = mAlerts.GetLast().request.message;
+            for (const char* part : c.says)
+                EXPECT_NE(message.find(part), std::string::npos) << message;
+            EXPECT_NE(message.find("nothing was burned"), std::string::npos) << message;
+            EXPECT_TRUE(mMenus.empty()) << "no drive or speed asked";
+            for (const auto& drive : gDrives)
+                EXPECT_TRUE(drive->calls.empty()) << drive->GetName();
+        }
     }
 }
 

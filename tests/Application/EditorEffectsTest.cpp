@@ -159,6 +159,75 @@ TEST_F(EditorEffectsTest, CrossReplaceOfTheSelectionPutsTheClipboardThere)
     EXPECT_EQ(Saved("undone.wav").samples, mOriginal.samples);
 }
 
+// From the very end of the file, the menu's Replace at the edit or play
+// position puts the clipboard after the last frame (nothing is replaced), as
+// one step that Undo and Redo take back and forth; the cross-replace and the
+// mix, which work inside the file, have nothing to work on there: their
+// items are off, and chosen anyway they open no sheet and make no step.
+TEST_F(EditorEffectsTest, ReplaceAndMixFromTheEndOfTheFile)
+{
+    Select(5000, 6000);
+    ASSERT_TRUE(mDocument->ObeyCommand(C("copy"), nullptr));
+    const std::uint32_t frames = mSample->GetNumOfFrames();
+    struct Case {
+        std::int32_t command;
+        const char* name;
+        bool appends; // false: the item is off and nothing happens
+    };
+    const Case cases[] = {
+        {EditorCmd::kReplaceAtEditPosition, "Replace at Edit Position", true},
+        {EditorCmd::kReplaceAtPlayPosition, "Replace at Play Position", true},
+        {EditorCmd::kReplaceWithXFadeAtEdit, "Replace With X-Fade at Edit Position", false},
+        {EditorCmd::kReplaceWithXFadeAtPlay, "Replace With X-Fade at Play Position", false},
+        {EditorCmd::kMixAtEditPosition, "Mix at Edit Position", false},
+        {EditorCmd::kMixAtPlayPosition, "Mix at Play Position", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAudioSelection none;
+        mDocument->SendSelection(&none, 0);
+        ASSERT_FALSE(mSample->IsThereAudioSelection());
+        mSample->DoSetCycleOFF();
+        std::uint32_t end = frames;
+        mSample->DoCommand(kCmdSetEditPosition, &end);
+        ASSERT_EQ(mSample->DoGoTo(frames), 0);
+        ASSERT_EQ(mSample->GetEditPosition(), frames);
+        ASSERT_EQ(mSample->GetCurrentRelativePosition(), frames);
+        mDocument->ObeyCommand(kCmdClearUndoHistory, nullptr);
+        mAlerts.ClearRecords();
+
+        bool enabled = false;
+        bool mark = false;
+        std::string text;
+        ASSERT_TRUE(mDocument->GetEditorWindow()->UpdateCommandStatus(c.command, enabled, mark, text));
+        EXPECT_EQ(enabled, c.appends);
+        ASSERT_TRUE(mDocument->GetEditorWindow()->HandleCommand(c.command));
+        if (OpenSheet() != nullptr) {
+            ADD_FAILURE() << "a sheet opened";
+            Confirm();
+        }
+        EXPECT_EQ(mAlerts.GetCount(), 0u);
+        if (!c.appends) {
+            EXPECT_EQ(UndoCount(), 0u) << "no step that changes nothing";
+            EXPECT_EQ(mSample->GetNumOfFrames(), frames);
+            continue;
+        }
+        ASSERT_EQ(UndoCount(), 1u);
+        EXPECT_EQ(UndoText(), "Undo Replace");
+        const SoundData appended = Saved("appended.wav");
+        ASSERT_EQ(appended.frames, static_cast<sf_count_t>(frames) + 1000);
+        for (std::size_t i = 0; i < mOriginal.samples.size(); ++i)
+            ASSERT_EQ(appended.samples[i], mOriginal.samples[i]) << i;
+        for (std::size_t i = 0; i < 2000; ++i)
+            ASSERT_EQ(appended.samples[2 * frames + i], mOriginal.samples[2 * 5000 + i]) << i;
+        ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
+        EXPECT_EQ(Saved("undone.wav").samples, mOriginal.samples);
+        ASSERT_TRUE(mDocument->ObeyCommand(kCmdRedo, nullptr));
+        EXPECT_EQ(Saved("redone.wav").samples, appended.samples);
+        ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
+    }
+}
+
 TEST_F(EditorEffectsTest, NormalizeToBringsThePeakToTheLevelAndMarksItInTheSameStep)
 {
     Select(20000, 40000);

@@ -795,12 +795,19 @@ bool CAudioFileEditorDoc::ObeyEditCommand(std::int32_t inCommand, void* ioParam,
     case 2026:
     case 2027:
     case 2028: {
+        // From the end of the file there is nothing to replace: no sheet, no step.
+        if ((inCommand == 2027 && needsSample() && editPosition() >= frames) ||
+            (inCommand == 2028 && needsSample() && playPosition() >= frames))
+            return true;
         std::int32_t mode = inCommand == 2026 ? 0 : (inCommand == 2027 ? 2 : 1);
         DoProcessEfx(0, 34, &mode);
         return true;
     }
     case 20100:
     case 20101:
+        // From the end of the file there is nothing to mix into.
+        if (needsSample() && (inCommand == 20100 ? playPosition() : editPosition()) >= frames)
+            return true;
         if (needsSample() && CheckClipboardRate()) {
             std::int32_t mode = inCommand == 20100 ? 1 : 2;
             DoProcessEfx(0, 28, &mode);

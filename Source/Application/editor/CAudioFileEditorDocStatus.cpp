@@ -38,6 +38,8 @@ enum class Need {
     EditableClip,
     EditableSelClip,
     EditableSel,
+    EditableClipEditBeforeEnd,
+    EditableClipPlayBeforeEnd,
     SwapChannels,
     TwoChannels,
     DeviceRate,
@@ -112,7 +114,11 @@ constexpr std::array kRules = {
     Rule{8000, 8999, Need::Editable},
     // Editable with the clipboard.
     R(2008, Need::EditableClip), R(2021, Need::EditableClip), Rule{2023, 2024, Need::EditableClip},
-    Rule{2027, 2028, Need::EditableClip}, Rule{2031, 2032, Need::EditableClip}, Rule{20100, 20101, Need::EditableClip},
+    Rule{2031, 2032, Need::EditableClip},
+    // The cross-replace and the mix from a position work inside the file:
+    // from its end there is nothing to work on.
+    R(2027, Need::EditableClipEditBeforeEnd), R(2028, Need::EditableClipPlayBeforeEnd),
+    R(20100, Need::EditableClipPlayBeforeEnd), R(20101, Need::EditableClipEditBeforeEnd),
     R(C("past"), Need::EditableClip), R(2017, Need::EditableSelClip), R(2026, Need::EditableSelClip),
     R(C("cut "), Need::EditableSel), R(C("clea"), Need::EditableSel),
     R(2033, Need::SwapChannels), Rule{2048, 2049, Need::TwoChannels}, R(2266, Need::DeviceRate),
@@ -199,6 +205,10 @@ bool CAudioFileEditorDoc::IsCommandConditionMet(std::int32_t inCommand)
         return editable && selection && HaveClipboard();
     case Need::EditableSel:
         return editable && selection;
+    case Need::EditableClipEditBeforeEnd:
+        return editable && HaveClipboard() && sample->GetEditPosition() < frames;
+    case Need::EditableClipPlayBeforeEnd:
+        return editable && HaveClipboard() && sample->GetCurrentRelativePosition() < frames;
     case Need::SwapChannels:
         return editable && !sample->IsMono() &&
                (!selection || sample->GetAudioSelectionChannel() == kChannelBoth);

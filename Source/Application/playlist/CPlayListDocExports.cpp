@@ -49,17 +49,24 @@ OSStatus ShowExportFailure(OSStatus inStatus)
     return inStatus;
 }
 
-// Tracks that a disc cannot hold in their order (two starts in one CD
-// sector, a pause that begins before the previous track starts) are refused
-// with an alert that names the track and what to do, before anything is
-// rendered; 0 when the layout can be written.
-OSStatus RefuseTracksOutOfOrder(const CPlayList& inPlayList)
+// A layout that a disc cannot hold (more than 99 tracks, two track starts
+// in one CD sector, a pause that begins before the previous track starts)
+// is refused with an alert that names the track and what to do, before
+// anything is rendered; inLeadFrames: the silence before track 1 on the
+// image, inNothingDone: what the alert ends on. 0 when the layout can be
+// written.
+OSStatus RefuseLayoutOffADisc(const CPlayList& inPlayList, std::uint32_t inLeadFrames, const char* inNothingDone)
 {
-    const auto lead = static_cast<std::uint32_t>(inPlayList.ToCDImageFrames(inPlayList.GetFirstCDTrackPause()));
+    if (const std::uint32_t tracks = inPlayList.GetCDTracksCount(); tracks > CDDPCDTextManager::kMaxTrack) {
+        const std::string text = "A CD holds at most 99 tracks and this PlayList has " + std::to_string(tracks) +
+                                 ". Please remove or join tracks: " + inNothingDone;
+        DoErrorByID(kTable, text.c_str(), kStatusDDPTooManyTracks);
+        return kStatusDDPTooManyTracks;
+    }
     TPPArray<CAudioCDTrackInfo*> tracks;
     std::uint32_t track = 0;
     CDDPImageWriter::OrderFault fault = CDDPImageWriter::OrderFault::kNone;
-    if (inPlayList.GetCDImageLayout(nullptr, lead, nullptr, &tracks) == kStatusNoErr)
+    if (inPlayList.GetCDImageLayout(nullptr, inLeadFrames, nullptr, &tracks) == kStatusNoErr)
         fault = CDDPImageWriter::FindOrderFault(tracks, &track);
     CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
     if (fault == CDDPImageWriter::OrderFault::kNone)
@@ -70,11 +77,11 @@ OSStatus RefuseTracksOutOfOrder(const CPlayList& inPlayList)
     if (fault == CDDPImageWriter::OrderFault::kSameSector)
         text = "CD track " + number + " starts less than 1/75 of a second after CD track " + previous +
                ": on a CD both would start in the same sector. Please move the start of track " + number +
-               " later or remove one of the two tracks: no DDP image was written.";
+               " later or remove one of the two tracks: " + inNothingDone;
     else
         text = "The pause of CD track " + number + " begins before CD track " + previous +
-               " starts. Please shorten that pause or move the start of track " + number +
-               " later: no DDP image was written.";
+               " starts. Please shorten that pause or move the start of track " + number + " later: " +
+               inNothingDone;
     DoErrorByID(kTable, text.c_str(), kStatusDDPTimeOrder);
     return kStatusDDPTimeOrder;
 }
@@ -317,15 +324,9 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
 {
     if (mPlayList == nullptr)
         return kStatusNilPointer;
-    // A disc holds at most 99 tracks: the user hears so before the image is
-    // rendered, and what to do about it.
-    if (const std::uint32_t tracks = mPlayList->GetCDTracksCount(); tracks > CDDPCDTextManager::kMaxTrack) {
-        const std::string text = "A CD holds at most 99 tracks and this PlayList has " + std::to_string(tracks) +
-                                 ". Please remove or join tracks: no DDP image was written.";
-        DoErrorByID(kTable, text.c_str(), kStatusDDPTooManyTracks);
-        return kStatusDDPTooManyTracks;
-    }
-    if (const OSStatus refused = RefuseTracksOutOfOrder(*mPlayList); refused != kStatusNoErr)
+    const auto lead = static_cast<std::uint32_t>(mPlayList->ToCDImageFrames(mPlayList->GetFirstCDTrackPause()));
+    if (const OSStatus refused = RefuseLayoutOffADisc(*mPlayList, lead, "no DDP image was written.");
+        refused != kStatusNoErr)
         return refused;
     if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
         return asked;
@@ -354,6 +355,9 @@ OSStatus CPlayListDoc::DoBurnAudioCDROM(const std::string& inImagePath)
 {
     if (mPlayList == nullptr)
         return kStatusNilPointer;
+    if (const OSStatus refused = RefuseLayoutOffADisc(*mPlayList, mPlayList->BurnLeadFrames(), "nothing was burned.");
+        refused != kStatusNoErr)
+        return refused;
     // Without a drive the user hears so before the image is made.
     if (mBurner != nullptr)
         if (const OSStatus status = mBurner->CheckForDevices(); status != kStatusNoErr)

@@ -331,15 +331,21 @@ OSStatus CPlayList::DoExportAsDDP(const std::string& inFolder, std::vector<std::
     return status;
 }
 
+std::uint32_t CPlayList::BurnLeadFrames() const
+{
+    // Track 1's index 01 never before 00:02:00: a shorter first pause is lengthened.
+    const auto firstPause = static_cast<std::uint32_t>(ToCDImageFrames(mFirstTrackPause));
+    return std::max<std::uint32_t>(firstPause, 150 * kFramesPerSector);
+}
+
 OSStatus CPlayList::DoBurnAudioCDROM(const std::string& inImagePath)
 {
     if (mBurner == nullptr)
         return kStatusNilPointer;
     if (mCDTracks.empty())
         return kStatusAssertion;
-    // Track 1's index 01 never before 00:02:00: a shorter first pause is lengthened.
     const auto firstPause = static_cast<std::uint32_t>(ToCDImageFrames(mFirstTrackPause));
-    const std::uint32_t lead = std::max<std::uint32_t>(firstPause, 150 * kFramesPerSector);
+    const std::uint32_t lead = BurnLeadFrames();
     mBurner->ClearWarnings();
     if (lead != firstPause)
         mBurner->Warn("WARNING: The first track's pause is shorter than 2 seconds: it was lengthened to 2 seconds.");

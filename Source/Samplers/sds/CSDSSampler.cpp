@@ -348,6 +348,15 @@ OSStatus CSDSSampler::RxDump(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint16
         ProgressEnd();
         return kBadBits;
     }
+    if (header.GetSamplePeriod() == 0) {
+        // A damaged header: no file can be given a rate from it. The
+        // sampler is told instead of acknowledged, and nothing is taken.
+        CMidiSDSHandshake cancel(kSDSCancel);
+        cancel.IMidiSDSHandshake(0, inDeviceID);
+        Send(inOut, cancel);
+        ProgressEnd();
+        return kNoSampleRate;
+    }
     status = Send(inOut, ack);
     if (status == 0)
         status = RxSample(inIn, inOut, header.GetSampleLength(), outDump->bits, inDeviceID, &outDump->samples);

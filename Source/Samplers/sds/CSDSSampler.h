@@ -35,6 +35,8 @@ public:
     static constexpr OSStatus kNotMono = 10005;
     static constexpr OSStatus kUnexpectedMessage = 10006;
     static constexpr OSStatus kUnknownMessage = 10007;
+    // A received header whose sample period is 0: it gives no rate.
+    static constexpr OSStatus kNoSampleRate = 10011;
     // A NAKed packet is sent again at most this many times.
     static constexpr int kMaxResends = 8;
 

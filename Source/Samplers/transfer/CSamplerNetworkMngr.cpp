@@ -33,6 +33,7 @@ std::int16_t CSamplerNetworkMngr::MidiMessageIndex(OSStatus inStatus)
     case kSamplerCancelled: return 2;
     case CSDSSampler::kOutOfSequence: return 3;
     case kSamplerNoMidiPort: return 12;
+    case CSDSSampler::kNoSampleRate: return 13;
     default: return 0;
     }
 }
