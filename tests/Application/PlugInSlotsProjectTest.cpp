@@ -1,7 +1,7 @@
-// An audio file's insert chain with a VST and an LV2 effect, saved in a
-// project and opened at a later start: the parameters come back; a plug-in
-// that is gone by then leaves its slot empty with a message, and the file and
-// the other effect still open.
+// Effect chains with a VST and an LV2 effect, stored (an audio file's in a
+// project, the batch processor's in its preset) and read at a later start:
+// the parameters come back; a plug-in that is gone by then leaves its slot
+// empty with one message, and the rest still opens.
 #include "AppTestSupport.h"
 
 #include <QCoreApplication>
@@ -13,6 +13,8 @@
 #include "CAudioGeneratorDoc.h"
 #include "CAudioSample.h"
 #include "CAudioSendsMgr.h"
+#include "CBatchProcessor.h"
+#include "CBatchProcessorDoc.h"
 #include "CLV2World.h"
 #include "CProjectManager.h"
 #include "CVSTPlugInManager.h"
@@ -59,6 +61,7 @@ protected:
             GTEST_SKIP() << "MaBitcrush (VST) or the LV2 example amplifier is not installed";
         mPreviousDialogs = FileDialogs::Install(&mDialogs);
         const fs::path root = fs::path(Home()) / "plug-ins";
+        fs::remove_all(root); // a test before left its own
         fs::create_directories(root / "vst");
         fs::create_directories(root / "lv2");
         mVST = root / "vst" / "MaBitcrush-vst.so";
@@ -92,6 +95,20 @@ protected:
         AppFixture::TearDown();
     }
 
+    // The VST effect in one slot and the LV2 one in the next, each with its
+    // first parameter set.
+    static void FillChain(CAudioSendsMgr* ioChain)
+    {
+        ASSERT_NE(ioChain, nullptr);
+        // The first entry of each list (the VST list counts from 1, the LV2 one from 0).
+        const CAudioEffectControl::NewEffectMsg vst{CAudioEffectControl::kKindVSTEffect, 1};
+        const CAudioEffectControl::NewEffectMsg lv2{CAudioEffectControl::kKindUnitEffect, 0};
+        ASSERT_EQ(ioChain->GetEffectControl(kVSTSlot)->DoNewEffect(&vst), 0);
+        ASSERT_EQ(ioChain->GetEffectControl(kLV2Slot)->DoNewEffect(&lv2), 0);
+        SetParameter(ioChain->GetEffectControl(kVSTSlot), kVSTValue);
+        SetParameter(ioChain->GetEffectControl(kLV2Slot), kLV2Value);
+    }
+
     // The file opened, the VST effect in one slot and the LV2 one in the
     // next, each with its first parameter set, saved as the project.
     void SaveProject()
@@ -99,15 +116,9 @@ protected:
         RecordingApp app;
         ASSERT_TRUE(app.StartUp());
         ASSERT_EQ(app.OpenDocument(mWave.string()), 0);
-        CAudioSendsMgr* chain = ChainOf(OpenEditor());
-        ASSERT_NE(chain, nullptr);
-        // The first entry of each list (the VST list counts from 1, the LV2 one from 0).
-        const CAudioEffectControl::NewEffectMsg vst{CAudioEffectControl::kKindVSTEffect, 1};
-        const CAudioEffectControl::NewEffectMsg lv2{CAudioEffectControl::kKindUnitEffect, 0};
-        ASSERT_EQ(chain->GetEffectControl(kVSTSlot)->DoNewEffect(&vst), 0);
-        ASSERT_EQ(chain->GetEffectControl(kLV2Slot)->DoNewEffect(&lv2), 0);
-        SetParameter(chain->GetEffectControl(kVSTSlot), kVSTValue);
-        SetParameter(chain->GetEffectControl(kLV2Slot), kLV2Value);
+        FillChain(ChainOf(OpenEditor()));
+        if (HasFatalFailure())
+            return;
         mAlerts.ClearRecords(); // the question about scanning the new VST folder
         ASSERT_EQ(CProjectManager::GetProjectManager()->DoSaveAs(mProject, false), 0);
         EXPECT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
@@ -180,6 +191,39 @@ TEST_F(PlugInSlotsProjectTest, APlugInGoneAtTheNextStartLeavesItsSlotEmptyAndThe
         QuitWithoutSaving(app, mDialogs);
         EXPECT_EQ(ReadAll(mProject), saved) << "the project file is left as it was";
     }
+}
+
+// The batch processor checks a preset on a chain apart before it takes it:
+// the message about the missing plug-in comes once, from the real read.
+TEST_F(PlugInSlotsProjectTest, ABatchPresetWhosePlugInIsGoneLoadsWithOneMessage)
+{
+    const std::string preset = (fs::path(Home()) / "Crush.bpc").string();
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        ASSERT_NE(app.GetBatchProcessorDoc(), nullptr);
+        CBatchProcessor* batch = app.GetBatchProcessorDoc()->GetProcessor();
+        FillChain(dynamic_cast<CAudioSendsMgr*>(batch->GetAudioSendsManager()));
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(batch->DoSavePreset(preset, true), 0);
+        QuitWithoutSaving(app, mDialogs);
+    }
+    fs::remove(mVST);
+
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    mAlerts.ClearRecords();
+    CBatchProcessor* batch = app.GetBatchProcessorDoc()->GetProcessor();
+    ASSERT_EQ(batch->DoCommand(kBPCmdLoadPreset, const_cast<std::string*>(&preset)), 0);
+    auto* chain = dynamic_cast<CAudioSendsMgr*>(batch->GetAudioSendsManager());
+    ASSERT_NE(chain, nullptr);
+    EXPECT_FALSE(chain->GetEffectControl(kVSTSlot)->IsAudioEffectLoaded());
+    ASSERT_TRUE(chain->GetEffectControl(kLV2Slot)->IsAudioEffectLoaded());
+    EXPECT_NEAR(chain->GetEffectControl(kLV2Slot)->GetAudioEffect()->GetParameterValue(0), kLV2Value, 1e-4);
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mAlerts.GetLast().request.message, "The plug-in of effect slot 1 is not installed on this computer.");
+    QuitWithoutSaving(app, mDialogs);
 }
 
 } // namespace
