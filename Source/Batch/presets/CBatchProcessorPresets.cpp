@@ -9,6 +9,7 @@
 #include "AudioEngineStatus.h"
 #include "BatchPresetCodec.h"
 #include "CAppError.h"
+#include "CAudioExtSendsMgr.h"
 #include "CAudioInsertChain.h"
 #include "CBatchProcessor.h"
 #include "CFile.h"
@@ -65,6 +66,8 @@ OSStatus CBatchProcessor::DoReadPresetData(CXStream* inStream, std::uint32_t* ou
     if (status == kStatusNoErr) {
         const auto scratch = std::make_unique<ScratchGenerator>(mSlots);
         scratch->DisableUndoRedo();
+        // The real read below tells the user about plug-ins that are not installed.
+        const CAudioExtSendsMgr::StQuietRead quiet;
         status = scratch->ReadProjectData(inStream, nullptr);
     }
     if (status == kStatusNoErr)

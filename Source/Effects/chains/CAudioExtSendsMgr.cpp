@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "AtomicReplace.h"
 #include "CAESendsMgrClipboard.h"
@@ -35,6 +37,17 @@ constexpr const char* kPasteAlert = "Sorry, it was not possible to paste the eff
 
 // Bytes a slot record needs at least: its length field.
 constexpr std::int64_t kSlotRecordMinimum = 4;
+
+thread_local int gQuietReads = 0;
+
+// The slots (1-based) whose plug-in is not installed, as "1" or "1, 3".
+std::string SlotNumbers(const std::vector<std::uint32_t>& inSlots)
+{
+    std::string text;
+    for (const std::uint32_t slot : inSlots)
+        text += (text.empty() ? "" : ", ") + std::to_string(slot);
+    return text;
+}
 
 OSStatus Short(std::int32_t inCode)
 {
@@ -592,6 +605,10 @@ OSStatus CAudioExtSendsMgr::WriteProjectData(CXStream* inStream, std::uint32_t* 
     }
 }
 
+CAudioExtSendsMgr::StQuietRead::StQuietRead() { ++gQuietReads; }
+
+CAudioExtSendsMgr::StQuietRead::~StQuietRead() { --gQuietReads; }
+
 OSStatus CAudioExtSendsMgr::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
     if (inStream == nullptr)
@@ -609,6 +626,8 @@ OSStatus CAudioExtSendsMgr::ReadChain(CXStream* inStream, std::uint32_t* outLeng
 {
     const std::int64_t start = inStream->GetMarker();
     std::vector<std::unique_ptr<CAudioEffectControl>> read;
+    std::vector<std::uint32_t> missing;
+    OSStatus missingStatus = kStatusNoErr;
     int dry = 1;
     std::uint32_t stored = 0;
     const std::uint32_t current = GetNumOfAudioEffectControls();
@@ -645,7 +664,16 @@ OSStatus CAudioExtSendsMgr::ReadChain(CXStream* inStream, std::uint32_t* outLeng
                 return kStatusEndOfFile;
             if (i < toRead) {
                 std::unique_ptr<CAudioEffectControl> slot = MakeSlot();
-                LException::ThrowIfError(slot->ReadRecordInPlace(inStream));
+                const OSStatus status = slot->ReadRecordInPlace(inStream);
+                if (status == CAudioEffectControl::kStatusVSTNotInstalled ||
+                    status == CAudioEffectControl::kStatusUnitNotInstalled) {
+                    // The plug-in is gone from this machine: an empty slot in its place.
+                    slot = MakeSlot();
+                    missing.push_back(i + 1);
+                    missingStatus = status;
+                } else {
+                    LException::ThrowIfError(status);
+                }
                 read.push_back(std::move(slot));
             }
             LException::ThrowIfError(inStream->SetMarker(at + 4 + length, CXStream::kFromStart));
@@ -698,6 +726,15 @@ OSStatus CAudioExtSendsMgr::ReadChain(CXStream* inStream, std::uint32_t* outLeng
         BroadcastMessageToGUI(kChainCmdSetVMeterMon, &flag, 0, 0);
     }
     BroadcastMessageToGUI(kChainMsgChanged, nullptr, 0, 0);
+    if (!missing.empty() && gQuietReads == 0) {
+        const bool one = missing.size() == 1;
+        const std::string message = std::string(one ? "The plug-in of effect slot " : "The plug-ins of effect slots ") +
+                                    SlotNumbers(missing) + (one ? " is" : " are") + " not installed on this computer.";
+        CXAlert::DoError(message.c_str(),
+                         one ? "The slot is left empty; the other effects are loaded."
+                             : "The slots are left empty; the other effects are loaded.",
+                         missingStatus);
+    }
     if (outLength != nullptr)
         *outLength = static_cast<std::uint32_t>(end - start);
     return kStatusNoErr;

@@ -120,7 +120,20 @@ public:
     // slot's chain when the slot gets an effect.
     void BringBuffersIn();
 
+    // While one lives on this thread, a chain read that leaves the slot of a
+    // plug-in that is not installed empty does not tell the user (a read that
+    // only checks the data before the real one).
+    class StQuietRead {
+    public:
+        StQuietRead();
+        ~StQuietRead();
+        StQuietRead(const StQuietRead&) = delete;
+        StQuietRead& operator=(const StQuietRead&) = delete;
+    };
+
     // ---- Overrides ----------------------------------------------------------
+    // A slot whose plug-in is not installed is left empty, the user is told
+    // which, and the rest of the chain is read.
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus DoTurnOn(std::uint8_t inOn) override;
