@@ -383,7 +383,8 @@ TEST_F(DocumentWindowsTest, WindowsOpenedFromTheMenusCascadeOnTheScreenBelowTheM
 
 // Ctrl+W puts away the window the user is in, whatever kind it is, and
 // leaves the editor that was in front before it alone: the master effects
-// mixer (a window of its own) sent Close to that editor.
+// mixer (a window of its own) sent Close to that editor, and the master
+// output recorder took Close and did nothing.
 TEST_F(DocumentWindowsTest, CtrlWClosesTheWindowInFrontAndNoOther)
 {
     for (const auto doc : {CVelmoraApp::kBatchProcessor, CVelmoraApp::kPlayList, CVelmoraApp::kMasterRecorder})
@@ -399,6 +400,7 @@ TEST_F(DocumentWindowsTest, CtrlWClosesTheWindowInFrontAndNoOther)
     };
     for (const Case& c :
          {Case{"master effects", AppCmd::kMasterEffxWindow, nullptr},
+          Case{"master output recorder", AppCmd::kMasterRecorderWindow, mApp.mWindows[CVelmoraApp::kMasterRecorder]},
           Case{"PlayList", AppCmd::kPlayListWindow, mApp.mWindows[CVelmoraApp::kPlayList]},
           Case{"batch processor", AppCmd::kBatchWindow, mApp.mWindows[CVelmoraApp::kBatchProcessor]}}) {
         SCOPED_TRACE(c.name);
