@@ -241,8 +241,16 @@ bool CXCommandActions::eventFilter(QObject* inObject, QEvent* inEvent)
     }
     if (inEvent->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(inEvent);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {
             UpdateStatus();
+        } else {
+            // A plain key of an item (Del for Clear) is asked too: its status
+            // from the last time may be that of another selection.
+            const QKeySequence pressed(key->keyCombination());
+            for (QAction* action : mActions)
+                if (action->shortcut() == pressed)
+                    UpdateStatus(action);
+        }
     }
     return false;
 }
