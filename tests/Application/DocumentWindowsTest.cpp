@@ -387,6 +387,12 @@ TEST_F(DocumentWindowsTest, WindowsOpenedFromTheMenusCascadeOnTheScreenBelowTheM
 // output recorder took Close and did nothing.
 TEST_F(DocumentWindowsTest, CtrlWClosesTheWindowInFrontAndNoOther)
 {
+    // The recorder's next file may ask for a name: the question is answered.
+    ScriptedFileDialogs dialogs;
+    const std::unique_ptr<FileDialogs, void (*)(FileDialogs*)> installed(FileDialogs::Install(&dialogs),
+                                                                         [](FileDialogs* inPrevious) {
+                                                                             FileDialogs::Install(inPrevious);
+                                                                         });
     for (const auto doc : {CVelmoraApp::kBatchProcessor, CVelmoraApp::kPlayList, CVelmoraApp::kMasterRecorder})
         mApp.mWindows[doc] = mApp.OwnPermanentDocWindow(doc);
     CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ActiveEditorTestSupport.h"
@@ -377,9 +378,14 @@ TEST_F(FileMenuTest, TheSaveQuestionOfCtrlWIsAnsweredByKey)
                 answer(*box);
         };
         QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
-        // A sheet on the window waits for the user.
+        // A sheet on the window waits for the user (answering it may take
+        // other windows away).
+        std::vector<QPointer<QMessageBox>> sheets;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+                sheets.emplace_back(box);
+        for (const QPointer<QMessageBox>& box : sheets)
+            if (box != nullptr && box->isVisible())
                 answer(*box);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
