@@ -381,6 +381,60 @@ TEST_F(DocumentWindowsTest, WindowsOpenedFromTheMenusCascadeOnTheScreenBelowTheM
     }
 }
 
+// Ctrl+W puts away the window the user is in, whatever kind it is, and
+// leaves the editor that was in front before it alone: the master effects
+// mixer (a window of its own) sent Close to that editor, and the master
+// output recorder took Close and did nothing.
+TEST_F(DocumentWindowsTest, CtrlWClosesTheWindowInFrontAndNoOther)
+{
+    // The recorder's next file may ask for a name: the question is answered.
+    ScriptedFileDialogs dialogs;
+    const std::unique_ptr<FileDialogs, void (*)(FileDialogs*)> installed(FileDialogs::Install(&dialogs),
+                                                                         [](FileDialogs* inPrevious) {
+                                                                             FileDialogs::Install(inPrevious);
+                                                                         });
+    for (const auto doc : {CVelmoraApp::kBatchProcessor, CVelmoraApp::kPlayList, CVelmoraApp::kMasterRecorder})
+        mApp.mWindows[doc] = mApp.OwnPermanentDocWindow(doc);
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    CXWindow* editorWindow = editor->GetDocWindow();
+    QMainWindow* main = mApp.GetAudioControlWnd();
+    struct Case {
+        const char* name;
+        std::int32_t command; // the Window menu's item that shows it
+        QWidget* window;      // null: the one the item shows
+    };
+    for (const Case& c :
+         {Case{"master effects", AppCmd::kMasterEffxWindow, nullptr},
+          Case{"master output recorder", AppCmd::kMasterRecorderWindow, mApp.mWindows[CVelmoraApp::kMasterRecorder]},
+          Case{"PlayList", AppCmd::kPlayListWindow, mApp.mWindows[CVelmoraApp::kPlayList]},
+          Case{"batch processor", AppCmd::kBatchWindow, mApp.mWindows[CVelmoraApp::kBatchProcessor]}}) {
+        SCOPED_TRACE(c.name);
+        editorWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editorWindow, 10000));
+        const std::set<QWidget*> before = ShownWindows();
+        QAction* item = ItemIn(*main->menuBar(), c.command);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        QWidget* opened = c.window;
+        for (QWidget* each : ShownWindows())
+            if (opened == nullptr && before.count(each) == 0)
+                opened = each;
+        ASSERT_NE(opened, nullptr);
+        ASSERT_TRUE(opened->isVisible()) << "the menu item showed the window";
+        opened->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(opened, 10000));
+        QTest::keyClick(opened, Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(opened->isVisible()) << "Ctrl+W put the window away";
+        const auto& documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+        ASSERT_NE(std::find(documents.begin(), documents.end(), editor), documents.end()) << "the editor stays open";
+        EXPECT_TRUE(editorWindow->isVisible()) << "the editor stays on the screen";
+    }
+}
+
 // Every window that carries the menu bar shows each menu's title, however
 // narrow its contents (a short file, a small recorder) or the user makes it,
 // and stays whole on the screen.

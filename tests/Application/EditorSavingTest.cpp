@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ActiveEditorTestSupport.h"
@@ -324,3 +325,83 @@ TEST_F(FileMenuTest, AMarkerOrRegionAddedMarksTheTitleUntilSaved)
 }
 
 } // namespace
+
+// Ctrl+W on a changed editor asks to save, and the question is answered by
+// key: Return saves and closes, Escape keeps the document, Ctrl+D closes
+// without saving (before, Don't Save could be reached only by Tab).
+TEST_F(FileMenuTest, TheSaveQuestionOfCtrlWIsAnsweredByKey)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool closed;
+        bool written;
+    };
+    const Case cases[] = {{"Return", Qt::Key_Return, Qt::NoModifier, true, true},
+                          {"Escape", Qt::Key_Escape, Qt::NoModifier, false, false},
+                          {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, true, false}};
+    apptest::RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    QtFileDialogs qtDialogs;
+    struct Restore {
+        FileDialogs* previous;
+        ~Restore() { FileDialogs::Install(previous); }
+    } const restore{FileDialogs::Install(&qtDialogs)};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path wave = fs::path(apptest::Home()) / ("keys " + std::to_string(n++) + ".wav");
+        apptest::WriteWave(wave);
+        const std::string before = apptest::ReadAll(wave);
+        CAudioFileEditorDoc* document = apptest::OpenInActiveEditor(app, wave);
+        ASSERT_NE(document, nullptr);
+        QWidget* window = document->GetDocWindow();
+        // Select All, then Clear: the file changes.
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(document->IsModified());
+
+        std::string asked;
+        Qt::Key key = c.key;
+        Qt::KeyboardModifiers modifiers = c.modifiers;
+        const auto answer = [&](QMessageBox& ioBox) {
+            asked = ioBox.text().toStdString();
+            ioBox.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &ioBox; }, 10000));
+            QTest::keyClick(&ioBox, key, modifiers);
+        };
+        ScriptedModalRunner runner;
+        runner.mAction = [&](QDialog& ioDialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&ioDialog))
+                answer(*box);
+        };
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        // A sheet on the window waits for the user (answering it may take
+        // other windows away).
+        std::vector<QPointer<QMessageBox>> sheets;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+                sheets.emplace_back(box);
+        for (const QPointer<QMessageBox>& box : sheets)
+            if (box != nullptr && box->isVisible())
+                answer(*box);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NE(asked.find("save the changes"), std::string::npos) << asked;
+
+        const auto& documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+        const bool open = std::find(documents.begin(), documents.end(), document) != documents.end();
+        EXPECT_EQ(open, !c.closed);
+        EXPECT_EQ(apptest::ReadAll(wave) != before, c.written);
+        if (open) {
+            ASSERT_TRUE(document->IsModified()) << "the change is still there";
+            key = Qt::Key_D; // Don't Save, to close it for the next case
+            modifiers = Qt::ControlModifier;
+            document->ObeyCommand(kCmdCloseByApp, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}

@@ -254,8 +254,8 @@ TEST_F(EditorWindowInputTest, TheLoopWindowsRulersMoveTheirLoopPoints)
 // editor gives the focus to no button, no button takes it, and with the
 // focus held by the zoom menu's button or the scroll bar the space bar still
 // plays and stops (before, it opened the zoom menu), Return goes to the
-// start, Shift-Right to the next marker, Backspace clears the selection and
-// M adds a marker.
+// start, Shift-Right to the next marker, Backspace and Del clear the
+// selection and M adds a marker.
 TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -353,6 +353,20 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
              ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
          },
          [&] { EXPECT_EQ(mSample->GetNumOfFrames(), frames - 1000); }},
+        // Edit > Clear's key, the menus last looked at with no selection:
+        // the item's state from then must not hold the key back.
+        {"Del clears the selection", Qt::Key_Delete, {},
+         [&] {
+             frames = mSample->GetNumOfFrames();
+             CAudioSelection none;
+             SelectionCmdParams nothing{&none, 0};
+             ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &nothing), 0);
+             CXCommandActions::GetCurrent()->UpdateStatus();
+             CAudioSelection some(kChannelBoth, 1000, 1500);
+             SelectionCmdParams selection{&some, 0};
+             ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+         },
+         [&] { EXPECT_EQ(mSample->GetNumOfFrames(), frames - 500); }},
         {"M adds a marker", Qt::Key_M, {}, [&] { markers = mSample->GetNumOfGenericMarkers(); },
          [&] { EXPECT_EQ(mSample->GetNumOfGenericMarkers(), markers + 1); }},
     };

@@ -107,6 +107,12 @@ bool CAudioMasterOutRecDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
         if (GetRecorder() != nullptr)
             GetRecorder()->DoCommand(kRecorderCmdNewFile, nullptr);
         return true;
+    case static_cast<std::int32_t>(TypeCode("clos")):
+        // The document stays for the whole run: File > Close does what the
+        // window's close box does (the next file, then the window away).
+        if (CXWindow* window = GetDocWindow(); window != nullptr)
+            window->Close();
+        return true;
     default:
         return CAudioRecorderDoc::ObeyCommand(inCommand, ioParam);
     }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 
@@ -48,6 +49,21 @@ CXWindow* TargetWindow()
     if (active != nullptr && sLastDocWindow != nullptr && sLastDocWindow->isVisible())
         return sLastDocWindow.data();
     return nullptr;
+}
+
+constexpr std::int32_t kCloseCommand = C("clos");
+
+// A window of its own that is none of the framework's (an effects mixer, a
+// plug-in's editor): Close is meant for it, not for the document window
+// behind it. The main window with the menu bar is not one.
+QWidget* LooseActiveWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr || dynamic_cast<CXWindow*>(active) != nullptr || qobject_cast<QMainWindow*>(active) != nullptr)
+        return nullptr;
+    if (active->parentWidget() != nullptr && dynamic_cast<CXWindow*>(active->parentWidget()->window()) != nullptr)
+        return nullptr;
+    return active;
 }
 
 } // namespace
@@ -154,6 +170,9 @@ QMenu* CXCommandActions::BuildFileMenu(QMenuBar* inMenuBar)
 
 bool CXCommandActions::Route(std::int32_t inCommand)
 {
+    if (inCommand == kCloseCommand)
+        if (QWidget* loose = LooseActiveWindow(); loose != nullptr)
+            return loose->close();
     CXWindow* window = TargetWindow();
     if (window != nullptr && window->HasOpenSheet())
         return false;
@@ -172,6 +191,10 @@ void CXCommandActions::UpdateStatus(QAction* ioAction)
     std::string text;
     bool answered = false;
     CXWindow* window = TargetWindow();
+    if (command == kCloseCommand && LooseActiveWindow() != nullptr) {
+        ioAction->setEnabled(true);
+        return;
+    }
     if (window != nullptr && window->HasOpenSheet()) {
         answered = true; // everything off behind a sheet
     } else if (window != nullptr) {
@@ -218,8 +241,16 @@ bool CXCommandActions::eventFilter(QObject* inObject, QEvent* inEvent)
     }
     if (inEvent->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(inEvent);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+        if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {
             UpdateStatus();
+        } else {
+            // A plain key of an item (Del for Clear) is asked too: its status
+            // from the last time may be that of another selection.
+            const QKeySequence pressed(key->keyCombination());
+            for (QAction* action : mActions)
+                if (action->shortcut() == pressed)
+                    UpdateStatus(action);
+        }
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 
 #include "CAppError.h"
@@ -225,7 +226,11 @@ void QtFileDialogs::AskSaveChanges(const SaveChangesQuestion& inQuestion,
     if (!inQuestion.texts.empty())
         box->setInformativeText(QString::fromStdString(inQuestion.texts.front()));
     QPushButton* save = box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-    QPushButton* dontSave = box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+    // Don't Save has its keys too: Alt+D by its underlined letter and Ctrl+D,
+    // the key the question has always had; Return saves, Escape cancels.
+    QPushButton* dontSave = box->addButton(QStringLiteral("&Don't Save"), QMessageBox::DestructiveRole);
+    auto* dontSaveKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), box);
+    QObject::connect(dontSaveKey, &QShortcut::activated, dontSave, &QPushButton::click);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(save);
     auto answer = [box, save, dontSave, onAnswer = std::move(inOnAnswer)]() {
