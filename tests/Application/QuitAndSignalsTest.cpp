@@ -284,6 +284,58 @@ TEST_F(QuitTest, CloseAndQuitWaitForTheProcessRunningOnTheDocument)
     }
 }
 
+// SIGTERM while an off-line process works on a modified document: the quit
+// waits for the process to end, then asks about the changes as Quit does
+// and ends the program (before, the quit ran inside the process: it asked
+// with the process stopped half-way, and closing the document under the
+// process crashed the program).
+TEST_F(QuitTest, ASignalDuringAProcessQuitsOnceTheProcessHasEnded)
+{
+    const fs::path folder = fs::path(Home()) / "sounds";
+    fs::create_directories(folder);
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    std::uint32_t ticks = 0;
+    CProgressBarUser::AssignProgressBarImp(
+        new CXProgressDLG(std::make_unique<QtProgressWindow>(), [&ticks] { return ticks += 1000; }));
+    ASSERT_EQ(app.OpenDocument(doctest::WriteConstantSound((folder / "busy.wav").string(), 0.25f)), 0);
+    ASSERT_EQ(OpenEditors().size(), 1u);
+    CAudioFileEditorDoc* editor = OpenEditors().front();
+    CXAudioFileEditorWnd* window = editor->GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QAction* normalize = app.GetCommandActions()->Find(EditorCmd::kNormalize);
+    ASSERT_NE(normalize, nullptr);
+    mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+    mDialogs.ClearAsked();
+
+    bool signalled = false;
+    std::size_t askedDuringProcess = 0;
+    bool processedWhole = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        QTimer::singleShot(0, &context, [&] {
+            signalled = true;
+            ::kill(::getpid(), SIGTERM);
+        });
+        CXCommandActions::UpdateStatus(normalize);
+        ASSERT_TRUE(normalize->isEnabled());
+        normalize->trigger();
+        askedDuringProcess = mDialogs.GetAsked().size();
+        processedWhole = OpenEditors().size() == 1 && editor->IsModified();
+    });
+    EXPECT_EQ(RunUntilEnded(app), 0);
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(askedDuringProcess, 0u) << "no question while the process ran";
+    EXPECT_TRUE(processedWhole) << "the process ended on the open document";
+    EXPECT_EQ(app.GetState(), CVelmoraApp::kQuitting);
+    EXPECT_EQ(mDialogs.GetAsked().size(), 1u) << "the quit asked about the changes";
+    app.Uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // SIGTERM or SIGINT while the open-error alert is up, before the event loop
 // runs (as during the start): the alert goes as Cancel, the document that
 // was being made is deleted once, and the quit runs as soon as the event

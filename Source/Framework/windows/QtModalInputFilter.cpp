@@ -5,16 +5,25 @@
 #include <QWidget>
 #include <QWindow>
 
+int QtModalInputFilter::sInstalled = 0;
+
 QtModalInputFilter::QtModalInputFilter(QWidget* inOpen) : mOpen(inOpen)
 {
+    ++sInstalled;
     if (QCoreApplication* application = QCoreApplication::instance(); application != nullptr)
         application->installEventFilter(this);
 }
 
 QtModalInputFilter::~QtModalInputFilter()
 {
+    --sInstalled;
     if (QCoreApplication* application = QCoreApplication::instance(); application != nullptr)
         application->removeEventFilter(this);
+}
+
+bool QtModalInputFilter::IsAnyInstalled()
+{
+    return sInstalled > 0;
 }
 
 bool QtModalInputFilter::IsInOpenWindow(QObject* inObject) const

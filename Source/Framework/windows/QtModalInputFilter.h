@@ -20,8 +20,13 @@ public:
 
     bool eventFilter(QObject* inWatched, QEvent* inEvent) override;
 
+    // Whether a filter is installed: an operation is running that the
+    // program must not be ended or changed under.
+    static bool IsAnyInstalled();
+
 private:
     bool IsInOpenWindow(QObject* inObject) const;
 
     QPointer<QWidget> mOpen;
+    static int sInstalled;
 };
