@@ -175,6 +175,67 @@ TEST_F(EditorSavingTest, SaveWritesInPlaceAndClearsTheMark)
     EXPECT_NE(saved.samples, mOriginal.samples);
 }
 
+// A file deleted behind the program's back while its editor holds changes:
+// Save As and Save a Copy As from the File menu still put up the dialog
+// (in the file's old folder, which is still there) and write the edited
+// sound whole, read through the program's open handle of the deleted file
+// (before, both items did nothing at all, so the changes could be saved
+// nowhere).
+class DeletedFileSavingTest : public apptest::AppDialogsFixture {};
+
+TEST_F(DeletedFileSavingTest, SaveAsAndSaveACopyWriteTheEditedSoundOfADeletedFile)
+{
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        bool continuesOnTheNewFile;
+    };
+    const Case cases[] = {{"Save As", C("svas"), true}, {"Save a Copy As", EditorCmd::kSaveACopyAs, false}};
+    apptest::RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fs::path(apptest::Home()) / ("deleted " + std::to_string(n++));
+        const fs::path wave = folder / "Take.wav";
+        apptest::WriteWave(wave);
+        const SoundData original = ReadSound(wave.string());
+        CAudioFileEditorDoc* document = apptest::OpenInActiveEditor(app, wave);
+        ASSERT_NE(document, nullptr);
+        CAudioSelection cut(kChannelBoth, 1000, 3000);
+        ASSERT_EQ(document->SendSelection(&cut, 0), 0);
+        ASSERT_TRUE(document->ObeyCommand(C("clea"), nullptr));
+        ASSERT_TRUE(document->IsModified());
+        fs::remove(wave);
+        // Back in the editor once the edit's progress window is gone.
+        document->GetDocWindow()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(document->GetDocWindow(), 10000));
+
+        const fs::path saved = folder / "Rescued.wav";
+        mDialogs.ClearAsked();
+        mDialogs.QueuePutFile({true, saved.string(), false});
+        mDialogs.QueueAreaScript(
+            [](FileDialogArea&, ScriptedFileDialogs::Host& ioHost) { ioHost.saveName = "Rescued.wav"; });
+        QAction* item = app.GetCommandActions()->Find(c.command);
+        ASSERT_NE(item, nullptr);
+        CXCommandActions::UpdateStatus(item);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u) << "the save dialog was put up";
+        EXPECT_EQ(mDialogs.GetAsked()[0].startFolder, folder.string());
+        EXPECT_EQ(mAlerts.GetCount(), 0u);
+
+        const SoundData rescued = ReadSound(saved.string());
+        ASSERT_EQ(rescued.frames, original.frames - 2000);
+        std::vector<float> expected(original.samples.begin(), original.samples.begin() + 2 * 1000);
+        expected.insert(expected.end(), original.samples.begin() + 2 * 3000, original.samples.end());
+        EXPECT_EQ(rescued.samples, expected);
+        EXPECT_EQ(document->IsModified(), !c.continuesOnTheNewFile);
+        document->ObeyCommand(kCmdCloseByApp, nullptr);
+    }
+    apptest::QuitWithoutSaving(app, mDialogs);
+}
+
 // The program's own save dialog, from the File menu's Save As: the user
 // picks another file format, the name field follows with the format's
 // extension, and Save writes that name. The file the dialog proposed (the

@@ -22,11 +22,14 @@
 #include "CAudioMasterOutRecDoc.h"
 #include "CAudioRecorder.h"
 #include "CAudioSelection.h"
+#include "CXAudioFileEditorWnd.h"
 #include "CXCommandActions.h"
+#include "CXProgressDLG.h"
 #include "DocumentTestSupport.h"
 #include "FileDialogs.h"
 #include "ModalRunner.h"
 #include "QtAlertPresenter.h"
+#include "QtProgressWindow.h"
 #include "ScriptedFileDialogs.h"
 #include "SingleInstance.h"
 
@@ -220,6 +223,117 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
             EXPECT_EQ(kept.samples.size(), static_cast<std::size_t>(kept.frames * kept.channels));
         }
     }
+}
+
+// Close and Quit asked of the editor's window with the keyboard and the
+// mouse while an off-line process works on its document: the progress
+// window keeps them off until the process ends, so the document and its
+// window stay and the processed sound is there to save (before, the window
+// closed under the running process and the program crashed).
+TEST_F(QuitTest, CloseAndQuitWaitForTheProcessRunningOnTheDocument)
+{
+    const fs::path folder = fs::path(Home()) / "sounds";
+    fs::create_directories(folder);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+    };
+    const Case cases[] = {{"Ctrl+W", Qt::Key_W}, {"Ctrl+Q", Qt::Key_Q}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        // The program's progress window on a clock that has always waited
+        // long enough: every block of the process shows it and takes the
+        // events waiting.
+        std::uint32_t ticks = 0;
+        CProgressBarUser::AssignProgressBarImp(
+            new CXProgressDLG(std::make_unique<QtProgressWindow>(), [&ticks] { return ticks += 1000; }));
+        ASSERT_EQ(app.OpenDocument(doctest::WriteConstantSound((folder / "busy.wav").string(), 0.25f)), 0);
+        ASSERT_EQ(OpenEditors().size(), 1u);
+        CAudioFileEditorDoc* editor = OpenEditors().front();
+        CXAudioFileEditorWnd* window = editor->GetEditorWindow();
+        ASSERT_NE(window, nullptr);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+
+        // The user clicks the editor and types the key while the process runs.
+        bool pressed = false;
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            if (pressed || editor->IsClosed())
+                return;
+            pressed = true;
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(300, 300));
+            window->activateWindow();
+            QTest::keyClick(window->windowHandle(), c.key, Qt::ControlModifier);
+        });
+        QAction* normalize = app.GetCommandActions()->Find(EditorCmd::kNormalize);
+        ASSERT_NE(normalize, nullptr);
+        CXCommandActions::UpdateStatus(normalize);
+        ASSERT_TRUE(normalize->isEnabled());
+        normalize->trigger();
+        ASSERT_TRUE(pressed) << "the key came while the process ran";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenEditors().size(), 1u) << "the document is still open";
+        EXPECT_TRUE(editor->IsModified()) << "the process ended on the document";
+        EXPECT_NE(app.GetState(), CVelmoraApp::kQuitting);
+        QuitWithoutSaving(app, mDialogs);
+    }
+}
+
+// SIGTERM while an off-line process works on a modified document: the quit
+// waits for the process to end, then asks about the changes as Quit does
+// and ends the program (before, the quit ran inside the process: it asked
+// with the process stopped half-way, and closing the document under the
+// process crashed the program).
+TEST_F(QuitTest, ASignalDuringAProcessQuitsOnceTheProcessHasEnded)
+{
+    const fs::path folder = fs::path(Home()) / "sounds";
+    fs::create_directories(folder);
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    std::uint32_t ticks = 0;
+    CProgressBarUser::AssignProgressBarImp(
+        new CXProgressDLG(std::make_unique<QtProgressWindow>(), [&ticks] { return ticks += 1000; }));
+    ASSERT_EQ(app.OpenDocument(doctest::WriteConstantSound((folder / "busy.wav").string(), 0.25f)), 0);
+    ASSERT_EQ(OpenEditors().size(), 1u);
+    CAudioFileEditorDoc* editor = OpenEditors().front();
+    CXAudioFileEditorWnd* window = editor->GetEditorWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QAction* normalize = app.GetCommandActions()->Find(EditorCmd::kNormalize);
+    ASSERT_NE(normalize, nullptr);
+    mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+    mDialogs.ClearAsked();
+
+    bool signalled = false;
+    std::size_t askedDuringProcess = 0;
+    bool processedWhole = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        QTimer::singleShot(0, &context, [&] {
+            signalled = true;
+            ::kill(::getpid(), SIGTERM);
+        });
+        CXCommandActions::UpdateStatus(normalize);
+        ASSERT_TRUE(normalize->isEnabled());
+        normalize->trigger();
+        askedDuringProcess = mDialogs.GetAsked().size();
+        processedWhole = OpenEditors().size() == 1 && editor->IsModified();
+    });
+    EXPECT_EQ(RunUntilEnded(app), 0);
+    EXPECT_TRUE(signalled);
+    EXPECT_EQ(askedDuringProcess, 0u) << "no question while the process ran";
+    EXPECT_TRUE(processedWhole) << "the process ended on the open document";
+    EXPECT_EQ(app.GetState(), CVelmoraApp::kQuitting);
+    EXPECT_EQ(mDialogs.GetAsked().size(), 1u) << "the quit asked about the changes";
+    app.Uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // SIGTERM or SIGINT while the open-error alert is up, before the event loop

@@ -22,7 +22,9 @@
 #include "CEditParameters.h"
 #include "CEditorProcessing.h"
 #include "CEfxNormalizeTo.h"
+#include "CFile.h"
 #include "CNumericalUtilities.h"
+#include "CPhysicalFile.h"
 #include "CTestGenerator.h"
 #include "CTimePoller.h"
 #include "CUndoRedoManager.h"
@@ -1128,13 +1130,24 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(AudioSaveAsCallback inCallback)
         MakeCurrent();
         LException::ThrowIfNil(mSample);
         StReleaser<CAudioFilePrms> prms(LException::ThrowIfNil(mSample->GetAudioFilePrms()));
+        // A file deleted or moved away since it was opened is still read
+        // through the program's open handle: the dialog is where its sound
+        // is saved elsewhere, starting in its old folder while that exists.
         FSRef file;
-        LException::ThrowIfError(GetFileSpecifier(&file));
-        const FSRef folder{std::filesystem::path(file.path).parent_path().string()};
+        std::string path;
+        if (GetFileSpecifier(&file) == kStatusNoErr)
+            path = file.path;
+        else if (const CAudioFile* audio = mSample->GetAudioFile(); audio != nullptr &&
+                                                                    audio->GetPhysicalFile() != nullptr &&
+                                                                    audio->GetPhysicalFile()->GetOrgFile() != nullptr)
+            path = audio->GetPhysicalFile()->GetOrgFile()->GetFullPathName().GetUTF8();
+        std::error_code ignored;
+        const FSRef folder{std::filesystem::path(path).parent_path().string()};
         CXString name = GetDescriptor();
         CAudioFileFactory::AddExtension(&name, static_cast<OSType>(prms.object->GetAudioFileType()), nullptr);
         CXAudioFileFactoryUtilities dialogs;
-        dialogs.SetDefaultLocation(&folder);
+        if (!folder.path.empty() && std::filesystem::is_directory(folder.path, ignored))
+            dialogs.SetDefaultLocation(&folder);
         return dialogs.AskPutFile(CXAudioFileFactoryUtilities::kKindStandard, prms.object, name, GetFileType(),
                                   inCallback, GetDocWindow(), static_cast<CXFileNavigationClient*>(this), nullptr);
     } catch (const LException& e) {

@@ -23,6 +23,7 @@
 #include "KeyModifiers.h"
 #include "ModalRunner.h"
 #include "QtAlertPresenter.h"
+#include "QtModalInputFilter.h"
 #include "QtTimerHost.h"
 #include "StatusCodes.h"
 #include "ThemeFonts.h"
@@ -185,6 +186,12 @@ void CXWindowedApplication::RunRequestedQuit()
     if (QApplication::activeModalWidget() != nullptr) {
         // A dialog opened since: it goes first.
         ModalRunner::SetCancelAll(true);
+        PostRequestedQuit();
+        return;
+    }
+    if (QtModalInputFilter::IsAnyInstalled()) {
+        // An operation works on a document (its events run this): the quit
+        // waits for its end instead of closing the document under it.
         PostRequestedQuit();
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "CXProgressDLG.h"
 #include "CXWindow.h"
+#include "QtModalInputFilter.h"
 
 QtProgressWindow::QtProgressWindow()
     : mWindow(std::make_unique<CXWindow>(CXProgressDLG::kWindowName, CXProgressDLG::kInterfaceFile))
@@ -100,12 +101,18 @@ void QtProgressWindow::ReactivateRememberedWindow()
 
 void QtProgressWindow::BeginAppModal()
 {
-    mWindow->setWindowModality(Qt::ApplicationModal);
+    // The other windows take no input while the operation runs (the events
+    // the operation lets through would otherwise close or edit the document
+    // under it). Qt's own modality is not used: the window manager would
+    // focus the window, and a short operation hides it before the window
+    // manager has mapped it, leaving the keyboard nowhere.
+    if (mModalFilter == nullptr)
+        mModalFilter = std::make_unique<QtModalInputFilter>(mWindow.get());
 }
 
 void QtProgressWindow::EndAppModal()
 {
-    mWindow->setWindowModality(Qt::NonModal);
+    mModalFilter.reset();
 }
 
 void QtProgressWindow::DispatchOnePendingEvent()

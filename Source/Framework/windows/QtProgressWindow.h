@@ -9,6 +9,7 @@
 
 class QWidget;
 class CXWindow;
+class QtModalInputFilter;
 
 class QtProgressWindow : public ProgressWindow {
 public:
@@ -46,4 +47,5 @@ private:
     QWidget* Control(std::int32_t inControlID) const;
     std::unique_ptr<CXWindow> mWindow;
     QWidget* mRemembered = nullptr;
+    std::unique_ptr<QtModalInputFilter> mModalFilter;
 };
