@@ -1559,9 +1559,19 @@ OSStatus CAudioFilePlayer::RenderPiece(float** ioBuffers, std::uint16_t inChanne
     const std::uint32_t capacity = GetStreamingBufferFrames();
     const double ratio =
         inSpeed > 0.0f ? static_cast<double>(inSpeed) * mAudioFile->GetSamplingFreq() / inSampleRate : 0.0;
-    const double wanted = mReadFraction + ratio * inFrames;
-    auto toRead = static_cast<std::uint32_t>(std::min<double>(std::floor(wanted), capacity));
-    mReadFraction = ratio > 0.0 ? std::min(wanted - toRead, 1.0) : 0.0;
+    // Another rate than the output's is read on one clock across blocks:
+    // the resampler's step is the ratio, and it is given the file frames
+    // that its phase needs for this block.
+    CLinearResampler* resampler = GetPlaySpeedResampler();
+    const bool resampling = ratio > 0.0 && ratio != 1.0 && resampler != nullptr;
+    std::uint32_t toRead = 0;
+    if (resampling) {
+        toRead = std::min(resampler->InputFramesFor(inFrames, ratio), capacity);
+    } else {
+        const double wanted = mReadFraction + ratio * inFrames;
+        toRead = static_cast<std::uint32_t>(std::min<double>(std::floor(wanted), capacity));
+        mReadFraction = ratio > 0.0 ? std::min(wanted - toRead, 1.0) : 0.0;
+    }
     float* read[2] = {ReadBuffer(0), ReadBuffer(1)};
     float* resampled[2] = {ResampledBuffer(0), ResampledBuffer(1)};
     CStateVariableFilter* filters[2] = {GetLeftLowPassFilter(), GetRightLowPassFilter()};
@@ -1613,11 +1623,13 @@ OSStatus CAudioFilePlayer::RenderPiece(float** ioBuffers, std::uint16_t inChanne
         // yet) is silence, never a stretch of what came.
         for (std::uint16_t c = 0; c < inChannels; ++c)
             std::fill(read[c] + got, read[c] + toRead, 0.0f);
-        if (toRead == inFrames) {
+        if (!resampling && toRead == inFrames) {
             for (std::uint16_t c = 0; c < inChannels; ++c)
                 std::copy(read[c], read[c] + inFrames, resampled[c]);
-        } else if (CLinearResampler* resampler = GetPlaySpeedResampler(); resampler != nullptr) {
-            const std::uint32_t made = resampler->Process(read, inChannels, toRead, resampled, inFrames, 0);
+        } else if (resampler != nullptr) {
+            const std::uint32_t made =
+                resampling ? resampler->ProcessAtStep(read, inChannels, toRead, resampled, inFrames, ratio)
+                           : resampler->Process(read, inChannels, toRead, resampled, inFrames, 0);
             for (std::uint16_t c = 0; c < inChannels; ++c)
                 std::fill(resampled[c] + std::min(made, inFrames), resampled[c] + inFrames,
                           made > 0 ? resampled[c][std::min(made, inFrames) - 1] : 0.0f);

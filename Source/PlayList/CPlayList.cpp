@@ -1468,10 +1468,18 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
     const bool backward = GetPlaybackDirection() < 0;
     const std::uint32_t outFrames = std::min(inFrames, mBufferFrames);
     const double ratio = speed * rate / inSampleRate;
-    // The fraction of a source frame carries from block to block.
-    const double wanted = mSourceFraction + ratio * outFrames;
-    std::uint64_t n = ratio > 0.0 ? static_cast<std::uint64_t>(std::floor(wanted)) : 0;
-    mSourceFraction = ratio > 0.0 ? wanted - static_cast<double>(n) : 0.0;
+    // At the output's rate the fraction of a source frame carries from block
+    // to block; at another rate the resampler keeps one clock across blocks
+    // (its step is the ratio) and asks for the source frames its phase needs.
+    const bool resampling = ratio > 0.0 && ratio != 1.0;
+    std::uint64_t n = 0;
+    if (resampling) {
+        n = mResampler->InputFramesFor(outFrames, ratio);
+    } else {
+        const double wanted = mSourceFraction + ratio * outFrames;
+        n = ratio > 0.0 ? static_cast<std::uint64_t>(std::floor(wanted)) : 0;
+        mSourceFraction = ratio > 0.0 ? wanted - static_cast<double>(n) : 0.0;
+    }
     bool reachedEnd = false;
     if (!backward && p + n >= rangeEnd) {
         n = p < rangeEnd ? rangeEnd - p : 0;
@@ -1515,7 +1523,7 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
         float** result = mixed;
         std::uint32_t produced = frames;
         if (ratio != 1.0) {
-            produced = mResampler->Process(mixed, channels, frames, converted, outFrames, 0);
+            produced = mResampler->ProcessAtStep(mixed, channels, frames, converted, outFrames, ratio);
             result = converted;
             // The linear resampler may fall a frame short of the block: the
             // last frame is held rather than leaving a frame of silence.

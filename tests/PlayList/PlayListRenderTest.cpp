@@ -1,7 +1,11 @@
 // The PlayList's render: regions summed on one timeline through the engine,
 // the rate conversion to the output, the play range, locking.
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "../AudioEngine/NullAudioTestSupport.h"
@@ -186,3 +190,74 @@ TEST_F(PlayListRenderTest, RefusalsLeaveTheOutputAsItWas)
 }
 
 } // namespace
+
+// A PlayList with a silent pause before its second region, a gain on its
+// third and a cross-fade between them sounds, block after block, as its DDP
+// image holds it: every heard sample is the image's within the 16-bit step.
+TEST_F(PlayListRenderTest, WhatIsPlayedEqualsTheDDPImage)
+{
+    const std::uint32_t lengths[3] = {50000, 60000, 40000};
+    std::int32_t ids[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = Path("region" + std::to_string(i) + ".aif");
+        edtest::WriteFile(path, edtest::Noise(2 * lengths[i], 21 + static_cast<std::uint32_t>(i)), 2);
+        ids[i] = Add(path);
+        ASSERT_NE(ids[i], 0);
+    }
+    CPlayList::TrackValueParams pause{mPlayList->CDIndexToCDTrackID(2), 30000.0, 0.0};
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSetCDTrackPauseMove, &pause), 0);
+    ASSERT_EQ(mPlayList->GetRegionStart(2), 80000u) << "the pause moved the second region";
+    CPlayList::TrackValueParams move{ids[2], -8000.0, 0.0};
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdMoveRegionBy, &move), 0);
+    ASSERT_GT(mPlayList->GetRegionFadeLength(1, ids[1]), 0u) << "the overlap is a cross-fade";
+    ASSERT_EQ(mPlayList->DoSetRegionGain(ids[2], 0.5f), 0);
+    ExpectRules();
+    const std::uint32_t total = mPlayList->GetTotalLength();
+    ASSERT_EQ(total, 80000u + 60000u - 8000u + 40000u);
+
+    const std::string folder = Path("ddp");
+    std::vector<std::string> warnings;
+    ASSERT_EQ(mPlayList->DoExportAsDDP(folder, &warnings), 0);
+    std::ifstream in(folder + "/IMAGE.DAT", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::size_t kLead = 150 * 588;
+    ASSERT_GE(bytes.size(), 4 * (kLead + total));
+    std::vector<std::int16_t> image(bytes.size() / 2);
+    std::memcpy(image.data(), bytes.data(), image.size() * 2);
+
+    ASSERT_NE(*std::max_element(image.begin() + 2 * (kLead + 132000), image.begin() + 2 * (kLead + total)), 0);
+
+    // From the start, and from where a Stop left it in the pause and in the
+    // middle of the cross-fade.
+    const std::uint32_t crossFade = 132000 - mPlayList->GetRegionFadeLength(1, ids[1]) / 2;
+    for (const std::uint32_t from : {0u, 60000u, crossFade}) {
+        SCOPED_TRACE(from);
+        std::uint32_t at = 0;
+        mPlayList->DoCommand(kTransportCmdGoTo, &at);
+        ASSERT_EQ(mPlayList->DoCommand(kTransportCmdPlay, nullptr), 0);
+        while (mPlayList->GetCurrentRelativePosition() + kCycle <= from)
+            Block(kCycle, 44100.0f);
+        mPlayList->DoCommand(kTransportCmdStop, nullptr);
+        at = from;
+        mPlayList->DoCommand(kTransportCmdGoTo, &at);
+        ASSERT_EQ(mPlayList->GetCurrentRelativePosition(), from);
+        ASSERT_EQ(mPlayList->DoCommand(kTransportCmdPlay, nullptr), 0);
+        std::vector<float> played;
+        while (played.size() < 2u * (total - from))
+            for (float sample : Block(kCycle, 44100.0f))
+                played.push_back(sample);
+        std::size_t worstAt = 0;
+        double worst = 0.0;
+        for (std::size_t i = 0; i < 2u * (total - from); ++i) {
+            const double heard = std::clamp(static_cast<double>(played[i]) * 32768.0, -32768.0, 32767.0);
+            const double error = std::fabs(heard - image[2 * (kLead + from) + i]);
+            if (error > worst) {
+                worst = error;
+                worstAt = i;
+            }
+        }
+        EXPECT_LE(worst, 1.0) << "frame " << from + worstAt / 2 << " of " << total;
+        mPlayList->DoCommand(kTransportCmdStop, nullptr);
+        mPlayList->DoTimePoll(nullptr);
+    }
+}

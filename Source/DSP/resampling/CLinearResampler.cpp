@@ -1,10 +1,15 @@
 #include "CLinearResampler.h"
 
+#include <algorithm>
+#include <cmath>
+
 void CLinearResampler::ClearHistory()
 {
     mPhase = 0.0;
-    mLast[0] = 0.0f;
-    mLast[1] = 0.0f;
+    for (int c = 0; c < 2; ++c) {
+        mLast[c] = 0.0f;
+        mBeforeLast[c] = 0.0f;
+    }
 }
 
 OSStatus CLinearResampler::Initialize()
@@ -25,9 +30,9 @@ OSStatus CLinearResampler::Process(float** inInput, std::uint16_t inChannels, st
 
 template <int Channels, bool Add>
 std::uint32_t CLinearResampler::Interpolate(float** inInput, std::uint32_t inInputFrames, float** outOutput,
-                                            std::uint32_t inOutputFrames)
+                                            std::uint32_t inOutputFrames, double inStep)
 {
-    const float step = static_cast<float>(inInputFrames) / static_cast<float>(inOutputFrames);
+    const double step = inStep;
     const double lastIndex = static_cast<double>(inInputFrames) - 1.0;
     double p = mPhase;
     std::uint32_t k = 0;
@@ -37,10 +42,16 @@ std::uint32_t CLinearResampler::Interpolate(float** inInput, std::uint32_t inInp
         else
             outOutput[inChannel][k] = inValue;
     };
+    // Before this input: between the last two frames of the previous one,
+    // or between its last frame and this input's first.
     for (; p < 0.0 && k < inOutputFrames; ++k, p += step) {
-        const float t = static_cast<float>(p + 1.0);
-        for (int c = 0; c < Channels; ++c)
-            put(c, mLast[c] + t * (inInput[c][0] - mLast[c]));
+        const bool fromLast = p >= -1.0;
+        const float t = static_cast<float>(fromLast ? p + 1.0 : std::max(p + 2.0, 0.0));
+        for (int c = 0; c < Channels; ++c) {
+            const float a = fromLast ? mLast[c] : mBeforeLast[c];
+            const float b = fromLast ? inInput[c][0] : mLast[c];
+            put(c, a + t * (b - a));
+        }
     }
     for (; p <= lastIndex && k < inOutputFrames; ++k, p += step) {
         const std::uint32_t i = static_cast<std::uint32_t>(p);
@@ -51,8 +62,10 @@ std::uint32_t CLinearResampler::Interpolate(float** inInput, std::uint32_t inInp
             put(c, t == 0.0f ? a : a + t * (in[i + 1] - a));
         }
     }
-    for (int c = 0; c < Channels; ++c)
-        mLast[c] = inInput[c][inInputFrames - 1];
+    for (int c = 0; c < Channels; ++c) {
+        mBeforeLast[c] = inInputFrames > 1 ? inInput[c][inInputFrames - 2] : mLast[c];
+        mLast[c] = inInputFrames > 0 ? inInput[c][inInputFrames - 1] : mLast[c];
+    }
     mPhase = p - static_cast<double>(inInputFrames);
     return k;
 }
@@ -77,9 +90,32 @@ std::uint32_t CLinearResampler::Process(float** inInput, std::uint16_t inChannel
         mPhase = 0.0;
         return inInputFrames;
     }
+    const double step = static_cast<float>(inInputFrames) / static_cast<float>(inOutputFrames);
     if (channels == 2)
-        return inAdd != 0 ? Interpolate<2, true>(inInput, inInputFrames, outOutput, inOutputFrames)
-                          : Interpolate<2, false>(inInput, inInputFrames, outOutput, inOutputFrames);
-    return inAdd != 0 ? Interpolate<1, true>(inInput, inInputFrames, outOutput, inOutputFrames)
-                      : Interpolate<1, false>(inInput, inInputFrames, outOutput, inOutputFrames);
+        return inAdd != 0 ? Interpolate<2, true>(inInput, inInputFrames, outOutput, inOutputFrames, step)
+                          : Interpolate<2, false>(inInput, inInputFrames, outOutput, inOutputFrames, step);
+    return inAdd != 0 ? Interpolate<1, true>(inInput, inInputFrames, outOutput, inOutputFrames, step)
+                      : Interpolate<1, false>(inInput, inInputFrames, outOutput, inOutputFrames, step);
+}
+
+std::uint32_t CLinearResampler::ProcessAtStep(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
+                                              float** outOutput, std::uint32_t inOutputFrames, double inStep)
+{
+    if (inInputFrames == 0 || inOutputFrames == 0 || inInput == nullptr || outOutput == nullptr || inChannels == 0 ||
+        !(inStep > 0.0))
+        return 0;
+    if (inChannels >= 2)
+        return Interpolate<2, false>(inInput, inInputFrames, outOutput, inOutputFrames, inStep);
+    return Interpolate<1, false>(inInput, inInputFrames, outOutput, inOutputFrames, inStep);
+}
+
+std::uint32_t CLinearResampler::InputFramesFor(std::uint32_t inOutputFrames, double inStep) const
+{
+    // Enough for the last output frame (at phase + (n - 1) * step, with the
+    // input frame after it): the next call then starts less than two frames
+    // before its first input frame, within the two frames kept from this one.
+    if (inOutputFrames == 0)
+        return 0;
+    const double last = mPhase + inStep * static_cast<double>(inOutputFrames - 1);
+    return static_cast<std::uint32_t>(std::max(1.0, std::ceil(last + 1.0)));
 }

@@ -21,13 +21,23 @@ public:
     virtual std::uint32_t Process(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
                                   float** outOutput, std::uint32_t inOutputFrames, std::uint8_t inAdd);
 
+    // Resamples at a fixed step (input frames per output frame), going on
+    // from where the previous call left the phase, so that a stream cut
+    // into blocks keeps one clock; answers the count made, fewer than
+    // inOutputFrames only when the input runs out.
+    virtual std::uint32_t ProcessAtStep(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
+                                        float** outOutput, std::uint32_t inOutputFrames, double inStep);
+    // The input frames that ProcessAtStep needs for inOutputFrames at inStep.
+    std::uint32_t InputFramesFor(std::uint32_t inOutputFrames, double inStep) const;
+
     double GetPhase() const { return mPhase; }
 
 private:
     template <int Channels, bool Add>
     std::uint32_t Interpolate(float** inInput, std::uint32_t inInputFrames, float** outOutput,
-                              std::uint32_t inOutputFrames);
+                              std::uint32_t inOutputFrames, double inStep);
 
     double mPhase = 0.0;
     float mLast[2] = {0.0f, 0.0f};
+    float mBeforeLast[2] = {0.0f, 0.0f};
 };

@@ -1,0 +1,134 @@
+// An editor window and a PlayList window playing a 44.1 kHz file on a
+// 48 kHz output: their Play buttons on a synchronous 48 kHz Null device, the
+// output compared with the file read at the output's clock (44100/48000 of a
+// file frame per output frame) and interpolated between its frames, block
+// after block.
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "CAudioFileEditorDoc.h"
+#include "CAudioSample.h"
+#include "CPlayList.h"
+#include "CPlayListDoc.h"
+#include "CXPlayListDocWnd.h"
+#include "CXAudioFileEditorWnd.h"
+#include "CXAudioGeneratorPlayCtrlGUI.h"
+#include "CXButton.h"
+#include "DocumentTestSupport.h"
+#include "MasterMixOnNullDevice.h"
+
+namespace {
+
+using namespace doctest;
+
+class PlaybackRateTest : public DocumentTest {
+protected:
+    static constexpr std::uint32_t kCycle = 512;
+
+    // 90 cycles from the click on (within the file): every output frame is the file read at
+    // inStep file frames per output frame (the file's first channel).
+    void ExpectOnTheFilesClock(const std::vector<float>& inSource, CAudioFile* inFile, double inStep)
+    {
+        std::vector<float> played;
+        for (int cycle = 0; cycle < 90; ++cycle) {
+            inFile->WaitForIOASyncCompletition(60);
+            std::vector<float> out;
+            ASSERT_EQ(mAudio.Device().RunCycles(1, nullptr, &out), 1u);
+            played.insert(played.end(), out.begin(), out.end());
+        }
+        const std::size_t frames = played.size() / 2;
+        std::size_t worstAt = 0;
+        double worst = 0.0;
+        for (std::size_t k = 0; k < frames; ++k) {
+            const double at = static_cast<double>(k) * inStep;
+            const auto n = static_cast<std::size_t>(at);
+            const double t = at - static_cast<double>(n);
+            const double expected = inSource[2 * n] + t * (inSource[2 * n + 2] - inSource[2 * n]);
+            for (int c = 0; c < 2; ++c) {
+                const double error = std::fabs(played[2 * k + c] - expected);
+                if (error > worst) {
+                    worst = error;
+                    worstAt = k;
+                }
+            }
+        }
+        EXPECT_LT(worst, 1e-4) << "output frame " << worstAt << " (frame " << worstAt % kCycle << " of its block)";
+    }
+
+    MasterMixOnNullDevice mAudio{*mManager, kCycle, 48000.0};
+};
+
+// A 5 kHz cosine (a high tone shows any slip of the read position at once).
+// Blocks of 512 output frames need 470.4 file frames each: a block that
+// stretched the frames it read over its own length, or held its last frame,
+// would be off the file's clock by up to a frame.
+TEST_F(PlaybackRateTest, A44kFileOnA48kOutputFollowsTheFilesClockAcrossBlocks)
+{
+    constexpr double kFileRate = 44100.0;
+    constexpr double kOutputRate = 48000.0;
+    SoundData tone;
+    tone.channels = 2;
+    tone.rate = static_cast<int>(kFileRate);
+    for (int n = 0; n < 44100; ++n)
+        for (int c = 0; c < 2; ++c)
+            tone.samples.push_back(
+                static_cast<float>(0.5 * std::cos(2.0 * std::numbers::pi * 5000.0 * n / kFileRate)));
+    const std::string path = Path("tone.wav");
+    ASSERT_TRUE(WriteSound(path, tone, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    const SoundData source = ReadSound(path);
+
+    // The window's Play button and the file whose loads the cycles wait for.
+    struct Player {
+        CXButton* play = nullptr;
+        CAudioFile* file = nullptr;
+    };
+    const struct {
+        const char* window;
+        std::function<Player()> open;
+    } kWindows[] = {
+        {"editor",
+         [&] {
+             CAudioFileEditorDoc* document = Open(path);
+             if (document == nullptr)
+                 return Player{};
+             std::uint32_t off = 0;
+             document->GetAudioSample()->DoCommand(kTransportCmdSetCycle, &off);
+             return Player{document->GetEditorWindow()->GetTransportBar()->GetButton(kTransportCmdPlay),
+                           document->GetAudioSample()->GetAudioFile()};
+         }},
+        {"PlayList",
+         [&] {
+             auto* document = new CPlayListDoc();
+             if (document->Initialize(mManager->GetAudioManager(), nullptr, 0) != 0)
+                 return Player{};
+             auto* sample = new CAudioSample();
+             EXPECT_EQ(sample->Initialize(FSRef{path}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+             CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
+             sample->Release(nullptr);
+             EXPECT_EQ(document->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
+             EXPECT_EQ(document->OpenWindow(), 0);
+             auto* window = dynamic_cast<CXPlayListDocWnd*>(document->GetDocWindow());
+             if (window == nullptr || request.GetTrackRef() == nullptr)
+                 return Player{};
+             return Player{window->GetTransportBar()->GetButton(kTransportCmdPlay),
+                           request.GetTrackRef()->GetAudioFile()};
+         }},
+    };
+    for (const auto& each : kWindows) {
+        SCOPED_TRACE(each.window);
+        const Player player = each.open();
+        ASSERT_NE(player.play, nullptr);
+        ASSERT_NE(player.file, nullptr);
+        QTest::mouseClick(player.play, Qt::LeftButton);
+        ExpectOnTheFilesClock(source.samples, player.file, kFileRate / kOutputRate);
+        for (CAudioGeneratorDoc* document :
+             std::vector<CAudioGeneratorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()))
+            if (!document->IsClosed())
+                delete document;
+    }
+}
+
+} // namespace
