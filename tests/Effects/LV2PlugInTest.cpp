@@ -18,6 +18,7 @@
 #include "CAUPlugInManager.h"
 #include "CLoopbackMidiNetwork.h"
 #include "LV2TestSupport.h"
+#include "LilvLibrary.h"
 
 using namespace lv2test;
 
@@ -184,6 +185,40 @@ TEST(LV2Manager, ListsEffectsAndInstrumentsByVendorAndName)
     EXPECT_EQ(manager.GetNumOfEffects(), 0u);
     EXPECT_EQ(manager.GetNumOfSynths(), 0u);
     CAUPlugInManager::SetMacOSXSearchAUFlag(true);
+}
+
+// liblilv is loaded when the plug-ins are first listed: where it is not
+// installed, the lists are empty and nothing else fails.
+TEST(LV2Manager, ListsNoPlugInWhereLilvIsNotInstalled)
+{
+    const CLV2World::PlugInEntry* installed = World().FindPlugIn(std::string(kAmp));
+    ASSERT_NE(installed, nullptr);
+    const ComponentDescription amp = installed->description;
+    struct MissingLilv {
+        MissingLilv()
+        {
+            CLV2World::Unload();
+            LilvLibrary::LoadForTesting("liblilv-not-installed.so.0");
+        }
+        ~MissingLilv()
+        {
+            LilvLibrary::LoadForTesting(nullptr);
+            CLV2World::Unload();
+        }
+    };
+    {
+        const MissingLilv missing;
+        EXPECT_FALSE(LilvLibrary::IsAvailable());
+        CAUPlugInManager manager;
+        ASSERT_EQ(manager.Initialize(), 0);
+        EXPECT_EQ(manager.GetNumOfEffects(), 0u);
+        EXPECT_EQ(manager.GetNumOfSynths(), 0u);
+        EXPECT_EQ(World().FindPlugIn(std::string(kAmp)), nullptr);
+        const PlugInPtr plugIn(new CAUPlugIn);
+        EXPECT_NE(plugIn->Load(amp, 44100.0f, 1), 0);
+    }
+    EXPECT_TRUE(LilvLibrary::IsAvailable());
+    EXPECT_NE(World().FindPlugIn(std::string(kAmp)), nullptr);
 }
 
 TEST(LV2Manager, SplitsVendorAndPlugInNames)

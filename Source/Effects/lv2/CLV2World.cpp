@@ -74,8 +74,10 @@ CLV2World::CLV2World()
     };
     mIDToURI.emplace_back(); // URID 0 is no URI
 
+    // Without liblilv there is no world, and no LV2 plug-in.
     mWorld = lilv_world_new();
-    lilv_world_load_all(mWorld);
+    if (mWorld != nullptr)
+        lilv_world_load_all(mWorld);
 
     auto uri = [this](const char* inURI) { return lilv_new_uri(mWorld, inURI); };
     mNodes.audioPort = uri(LV2_CORE__AudioPort);
@@ -166,6 +168,8 @@ std::string CLV2World::AuthorName(const LilvPlugin* inPlugIn) const
 void CLV2World::Scan()
 {
     mPlugIns.clear();
+    if (mWorld == nullptr)
+        return;
     const LilvPlugins* plugins = lilv_world_get_all_plugins(mWorld);
     const ScanProgress& progress = ScanProgressHook();
     const std::size_t total = lilv_plugins_size(plugins);

@@ -1,0 +1,19 @@
+#pragma once
+// SharedLibraryLoader: opens a shared library by its soname and looks up the
+// functions the program calls from it, all at once. Used by the libraries
+// that are loaded the first time one of their functions is called
+// (LazyLibrary) instead of with the program.
+
+#include <cstddef>
+
+class SharedLibraryLoader {
+public:
+    // Opens inName and writes the address of each of the inCount functions
+    // named in inFunctionNames to the same place of outFunctions. True when the
+    // library and every function were found; otherwise every address is null,
+    // the library is closed again and what is missing is written to the
+    // standard error, so that the feature it serves fails as when its device
+    // is missing.
+    static bool Load(const char* inName, const char* const* inFunctionNames, void** outFunctions,
+                     std::size_t inCount);
+};
