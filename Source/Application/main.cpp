@@ -62,8 +62,10 @@ constexpr int kWarmUpReleaseMilliseconds = 3000;
 
 int main(int argc, char** argv)
 {
-    CMemoryWarmUp::Start(kStartUpHeapBytes);
+    // fontconfig's reading is the longest of the start's first steps: it
+    // begins before all else.
     CFontConfigWarmUp::Start();
+    CMemoryWarmUp::Start(kStartUpHeapBytes);
     // Whichever way main ends, the font reading ends first.
     const struct EndFontReading {
         ~EndFontReading() { CFontConfigWarmUp::Wait(); }

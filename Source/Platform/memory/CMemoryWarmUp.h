@@ -23,7 +23,7 @@
 class CMemoryWarmUp
 {
 public:
-    // Once, first thing in main. False when nothing was done (a second call
+    // Once, at the start of main. False when nothing was done (a second call
     // or a sanitizer build).
     static bool Start(std::size_t inHeapBytes);
     // Gives the heap's free pages back to the system and returns to a
