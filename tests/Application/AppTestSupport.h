@@ -24,6 +24,7 @@
 #include "CTimeDisplayerSetter.h"
 #include "CVelmoraApp.h"
 #include "LString.h"
+#include "QtFileDialogs.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
 #include "WaveHeader.h"
@@ -204,6 +205,20 @@ protected:
 
     ScriptedFileDialogs mDialogs;
     FileDialogs* mPreviousDialogs = nullptr;
+};
+
+// The program's own file dialogs, as its main installs them, for the life of
+// the object; the dialogs before given back at the end.
+class StProgramFileDialogs {
+public:
+    StProgramFileDialogs() : mPrevious(FileDialogs::Install(&mDialogs)) {}
+    ~StProgramFileDialogs() { FileDialogs::Install(mPrevious); }
+    StProgramFileDialogs(const StProgramFileDialogs&) = delete;
+    StProgramFileDialogs& operator=(const StProgramFileDialogs&) = delete;
+
+private:
+    QtFileDialogs mDialogs;
+    FileDialogs* mPrevious;
 };
 
 } // namespace apptest

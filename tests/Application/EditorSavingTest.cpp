@@ -25,7 +25,6 @@
 #include "CXCommandActions.h"
 #include "CXWindow.h"
 #include "DocumentTestSupport.h"
-#include "QtFileDialogs.h"
 #include "Qt/ScriptedModalRunner.h"
 #include "StatusCodes.h"
 
@@ -252,12 +251,7 @@ TEST_F(FileMenuTest, SaveAsInAnotherFormatWritesTheNameShownAndLeavesTheOriginal
     const Case cases[] = {{"a new name", false}, {"an existing file of the new name", true}};
     apptest::RecordingApp app;
     ASSERT_TRUE(app.StartUp());
-    // The program's own dialogs, as its main installs them.
-    QtFileDialogs qtDialogs;
-    struct Restore {
-        FileDialogs* previous;
-        ~Restore() { FileDialogs::Install(previous); }
-    } const restore{FileDialogs::Install(&qtDialogs)};
+    const apptest::StProgramFileDialogs programDialogs;
     CXCommandActions& actions = *app.GetCommandActions();
     int n = 0;
     for (const Case& c : cases) {
@@ -404,11 +398,7 @@ TEST_F(FileMenuTest, TheSaveQuestionOfCtrlWIsAnsweredByKey)
                           {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, true, false}};
     apptest::RecordingApp app;
     ASSERT_TRUE(app.StartUp());
-    QtFileDialogs qtDialogs;
-    struct Restore {
-        FileDialogs* previous;
-        ~Restore() { FileDialogs::Install(previous); }
-    } const restore{FileDialogs::Install(&qtDialogs)};
+    const apptest::StProgramFileDialogs programDialogs;
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,9 @@
 // with its window, port and channel; a project whose VST instrument is gone
 // asks and loads the rest.
 #include "AppTestSupport.h"
+#include "PlugInFoldersTestSupport.h"
+
+#include <optional>
 
 #include <QCoreApplication>
 
@@ -51,31 +54,14 @@ protected:
         // stays loaded so that the leak check knows them as its own.
         ::dlopen((std::string(kOrganBundle) + "/b_synth.so").c_str(), RTLD_NOW | RTLD_NODELETE);
         // Kars alone in the VST folder; the organ and the LV2 core in the LV2 one.
-        const fs::path root = fs::path(Home()) / "plug-ins";
-        fs::create_directories(root / "vst");
-        fs::create_directories(root / "lv2");
-        mKars = root / "vst" / "Kars-vst.so";
+        mFolders.emplace(fs::path(Home()) / "plug-ins", std::initializer_list<const char*>{
+                                                            "core.lv2", "atom.lv2", "midi.lv2", "urid.lv2", "b_synth"});
+        mKars = mFolders->VSTFolder() / "Kars-vst.so";
         fs::create_symlink(kKarsVST, mKars);
-        for (const char* bundle : {"core.lv2", "atom.lv2", "midi.lv2", "urid.lv2", "b_synth"})
-            if (fs::exists(fs::path("/usr/lib/lv2") / bundle))
-                fs::create_directory_symlink(fs::path("/usr/lib/lv2") / bundle, root / "lv2" / bundle);
-        ::setenv("VST_PATH", (root / "vst").c_str(), 1);
-        ::setenv("LV2_PATH", (root / "lv2").c_str(), 1);
-        CLV2World::Reload();
-        // VST and LV2 plug-ins on and their folders searched, whatever a test before
-        // left in the running settings that a fresh preferences file takes.
-        mUsedVST = CVSTPlugInManager::GetUseVSTFlag();
-        mSearchedUserFolder = CVSTPlugInManager::GetSearchUserFolderFlag();
-        mSearchedLV2 = CAUPlugInManager::GetMacOSXSearchAUFlag();
-        CVSTPlugInManager::SetUseVSTFlag(true);
-        CVSTPlugInManager::SetSearchUserFolderFlag(true);
-        CAUPlugInManager::SetMacOSXSearchAUFlag(true);
     }
     void TearDown() override
     {
-        CVSTPlugInManager::SetUseVSTFlag(mUsedVST);
-        CVSTPlugInManager::SetSearchUserFolderFlag(mSearchedUserFolder);
-        CAUPlugInManager::SetMacOSXSearchAUFlag(mSearchedLV2);
+        mFolders.reset();
         if (mPreviousDialogs != nullptr)
             FileDialogs::Install(mPreviousDialogs);
         AppFixture::TearDown();
@@ -90,10 +76,8 @@ protected:
 
     ScriptedFileDialogs mDialogs;
     FileDialogs* mPreviousDialogs = nullptr;
+    std::optional<StPlugInFolders> mFolders;
     fs::path mKars;
-    bool mUsedVST = true;
-    bool mSearchedUserFolder = true;
-    bool mSearchedLV2 = true;
 };
 
 TEST_F(InstrumentProjectTest, InstrumentsComeBackFromAProject)

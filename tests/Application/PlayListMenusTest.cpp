@@ -56,7 +56,6 @@
 #include "Qt/ScriptedModalRunner.h"
 #include "Qt/ViewTextFit.h"
 #include "ScriptedFileDialogs.h"
-#include "QtFileDialogs.h"
 
 using namespace apptest;
 
@@ -551,7 +550,6 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
 TEST_F(PlayListMenusTest, SaveAsANameWithoutTheExtensionAsksBeforeReplacingTheFileOfThatName)
 {
     AddFiles({mFiles[0], mFiles[1]});
-    QtFileDialogs qtDialogs;
     ScriptedModalRunner runner;
     std::vector<std::string> dialogQuestions;
     std::string typed;
@@ -597,10 +595,7 @@ TEST_F(PlayListMenusTest, SaveAsANameWithoutTheExtensionAsksBeforeReplacingTheFi
         ASSERT_TRUE(saveAs->isEnabled());
         {
             // The program's own save dialog for this one command.
-            struct Restore {
-                FileDialogs* previous;
-                ~Restore() { FileDialogs::Install(previous); }
-            } const restore{FileDialogs::Install(&qtDialogs)};
+            const StProgramFileDialogs programDialogs;
             saveAs->trigger();
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* sheet = qobject_cast<QFileDialog*>(widget); sheet != nullptr && sheet->isVisible())
@@ -850,8 +845,7 @@ TEST_F(PlayListMenusTest, TheOpenDialogsWithTheAudioPanelShowTenFilesAtOnce)
 {
     for (int n = 0; n < 12; ++n)
         WriteWave((Folder() / ("take" + std::to_string(n) + ".wav")).string());
-    QtFileDialogs qtDialogs;
-    FileDialogs::Install(&qtDialogs);
+    const StProgramFileDialogs programDialogs;
     struct Case {
         const char* name;
         std::int32_t command;

@@ -3,6 +3,9 @@
 // the parameters come back; a plug-in that is gone by then leaves its slot
 // empty with one message, and the rest still opens.
 #include "AppTestSupport.h"
+#include "PlugInFoldersTestSupport.h"
+
+#include <optional>
 
 #include <QCoreApplication>
 
@@ -60,38 +63,22 @@ protected:
         if (!fs::exists(kBitcrushVST) || !fs::exists(kAmpBundle))
             GTEST_SKIP() << "MaBitcrush (VST) or the LV2 example amplifier is not installed";
         mPreviousDialogs = FileDialogs::Install(&mDialogs);
-        const fs::path root = fs::path(Home()) / "plug-ins";
-        fs::remove_all(root); // a test before left its own
-        fs::create_directories(root / "vst");
-        fs::create_directories(root / "lv2");
-        mVST = root / "vst" / "MaBitcrush-vst.so";
+        mFolders.emplace(fs::path(Home()) / "plug-ins",
+                         std::initializer_list<const char*>{"core.lv2", "atom.lv2", "urid.lv2", "units.lv2"});
+        mVST = mFolders->VSTFolder() / "MaBitcrush-vst.so";
         fs::create_symlink(kBitcrushVST, mVST);
-        for (const char* bundle : {"core.lv2", "atom.lv2", "urid.lv2", "units.lv2"})
-            if (fs::exists(fs::path("/usr/lib/lv2") / bundle))
-                fs::create_directory_symlink(fs::path("/usr/lib/lv2") / bundle, root / "lv2" / bundle);
-        mLV2 = root / "lv2" / "eg-amp.lv2";
+        mLV2 = mFolders->LV2Folder() / "eg-amp.lv2";
         fs::create_directory_symlink(kAmpBundle, mLV2);
-        ::setenv("VST_PATH", (root / "vst").c_str(), 1);
-        ::setenv("LV2_PATH", (root / "lv2").c_str(), 1);
         CLV2World::Reload();
-        mUsedVST = CVSTPlugInManager::GetUseVSTFlag();
-        mSearchedUserFolder = CVSTPlugInManager::GetSearchUserFolderFlag();
-        mSearchedLV2 = CAUPlugInManager::GetMacOSXSearchAUFlag();
-        CVSTPlugInManager::SetUseVSTFlag(true);
-        CVSTPlugInManager::SetSearchUserFolderFlag(true);
-        CAUPlugInManager::SetMacOSXSearchAUFlag(true);
         mWave = fs::path(Home()) / "Tone.wav";
         WriteWave(mWave);
         mProject = (fs::path(Home()) / "Effects.prj").string();
     }
     void TearDown() override
     {
-        CVSTPlugInManager::SetUseVSTFlag(mUsedVST);
-        CVSTPlugInManager::SetSearchUserFolderFlag(mSearchedUserFolder);
-        CAUPlugInManager::SetMacOSXSearchAUFlag(mSearchedLV2);
+        mFolders.reset();
         if (mPreviousDialogs != nullptr)
             FileDialogs::Install(mPreviousDialogs);
-        CLV2World::Reload();
         AppFixture::TearDown();
     }
 
@@ -127,11 +114,9 @@ protected:
 
     ScriptedFileDialogs mDialogs;
     FileDialogs* mPreviousDialogs = nullptr;
+    std::optional<StPlugInFolders> mFolders;
     fs::path mVST, mLV2, mWave;
     std::string mProject;
-    bool mUsedVST = true;
-    bool mSearchedUserFolder = true;
-    bool mSearchedLV2 = true;
 };
 
 TEST_F(PlugInSlotsProjectTest, APlugInGoneAtTheNextStartLeavesItsSlotEmptyAndTheRestOpens)

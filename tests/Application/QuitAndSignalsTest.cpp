@@ -225,6 +225,25 @@ TEST_F(QuitTest, OneQuitEndsTheProgramOnceEveryQuestionIsAnswered)
     }
 }
 
+// An editor on a file named "busy.wav" in inFolder, shown, under a progress
+// window whose clock has always waited long enough: every block of an
+// off-line process shows it and takes the events waiting. Null on failure.
+CAudioFileEditorDoc* OpenBusyEditor(CVelmoraApp& ioApp, const fs::path& inFolder, std::uint32_t& ioTicks)
+{
+    CProgressBarUser::AssignProgressBarImp(
+        new CXProgressDLG(std::make_unique<QtProgressWindow>(), [&ioTicks] { return ioTicks += 1000; }));
+    if (ioApp.OpenDocument(doctest::WriteConstantSound((inFolder / "busy.wav").string(), 0.25f)) != 0 ||
+        OpenEditors().size() != 1)
+        return nullptr;
+    CAudioFileEditorDoc* editor = OpenEditors().front();
+    CXAudioFileEditorWnd* window = editor->GetEditorWindow();
+    if (window == nullptr)
+        return nullptr;
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowExposed(window) ? editor : nullptr;
+}
+
 // Close and Quit asked of the editor's window with the keyboard and the
 // mouse while an off-line process works on its document: the progress
 // window keeps them off until the process ends, so the document and its
@@ -243,20 +262,10 @@ TEST_F(QuitTest, CloseAndQuitWaitForTheProcessRunningOnTheDocument)
         SCOPED_TRACE(c.name);
         RecordingApp app;
         ASSERT_TRUE(app.StartUp());
-        // The program's progress window on a clock that has always waited
-        // long enough: every block of the process shows it and takes the
-        // events waiting.
         std::uint32_t ticks = 0;
-        CProgressBarUser::AssignProgressBarImp(
-            new CXProgressDLG(std::make_unique<QtProgressWindow>(), [&ticks] { return ticks += 1000; }));
-        ASSERT_EQ(app.OpenDocument(doctest::WriteConstantSound((folder / "busy.wav").string(), 0.25f)), 0);
-        ASSERT_EQ(OpenEditors().size(), 1u);
-        CAudioFileEditorDoc* editor = OpenEditors().front();
+        CAudioFileEditorDoc* editor = OpenBusyEditor(app, folder, ticks);
+        ASSERT_NE(editor, nullptr);
         CXAudioFileEditorWnd* window = editor->GetEditorWindow();
-        ASSERT_NE(window, nullptr);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
 
         // The user clicks the editor and types the key while the process runs.
@@ -296,16 +305,8 @@ TEST_F(QuitTest, ASignalDuringAProcessQuitsOnceTheProcessHasEnded)
     RecordingApp app;
     ASSERT_TRUE(app.StartUp());
     std::uint32_t ticks = 0;
-    CProgressBarUser::AssignProgressBarImp(
-        new CXProgressDLG(std::make_unique<QtProgressWindow>(), [&ticks] { return ticks += 1000; }));
-    ASSERT_EQ(app.OpenDocument(doctest::WriteConstantSound((folder / "busy.wav").string(), 0.25f)), 0);
-    ASSERT_EQ(OpenEditors().size(), 1u);
-    CAudioFileEditorDoc* editor = OpenEditors().front();
-    CXAudioFileEditorWnd* window = editor->GetEditorWindow();
-    ASSERT_NE(window, nullptr);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    CAudioFileEditorDoc* editor = OpenBusyEditor(app, folder, ticks);
+    ASSERT_NE(editor, nullptr);
     QAction* normalize = app.GetCommandActions()->Find(EditorCmd::kNormalize);
     ASSERT_NE(normalize, nullptr);
     mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
