@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +68,14 @@ void StartupTrace::Mark(const char* inPhase)
     if (!IsOn())
         return;
     const double elapsed = (BootClockSeconds() - sStartSeconds) * 1000.0;
-    std::fprintf(stderr, "velmora start-up %7.1f ms: %s\n", elapsed, inPhase);
+    // With the process's page faults and processor time so far: on a virtual
+    // machine a first touch of a page costs as much as thousands of
+    // instructions.
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    std::fprintf(stderr, "velmora start-up %7.1f ms: %s (%ld faults, %.1f ms processor)\n", elapsed, inPhase,
+                 usage.ru_minflt + usage.ru_majflt, cpu);
     std::fflush(stderr);
 }
