@@ -304,6 +304,45 @@ TEST_F(AppFixture, TheFirstScanOfNewPlugInsNamesEachOneWithTheCount)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// New plug-ins met by a start with a file named: the scan comes with the
+// rest of the start-up, after the file's window is painted and the start's
+// splash has gone. The splash comes back for it and names each plug-in,
+// then goes (before, the program hung without a word while it scanned).
+TEST_F(AppFixture, AScanAfterTheFilesNamedAtStartShowsItsProgress)
+{
+    const fs::path folder = fs::path(Home()) / "plug-ins new since";
+    fs::create_directories(folder);
+    fs::copy_file(VELMORA_TEST_GAIN_PLUGIN, folder / "gain.so");
+    fs::copy_file(VELMORA_TEST_GAIN_MAIN_PLUGIN, folder / "gain_main.so");
+    ::setenv("VST_PATH", folder.c_str(), 1);
+    const fs::path wave = fs::path(Home()) / "named.wav";
+    WriteWave(wave);
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton); // scan the new plug-ins now
+    RecordingApp app;
+    app.SetFilesNamedAtStart(true);
+    ASSERT_TRUE(app.StartUp());
+    app.OpenStartDocuments({wave.string()});
+    ASSERT_EQ(CXSplashDLG::GetSplashDLG(), nullptr) << "the start's splash has gone";
+    std::vector<std::string> told;
+    bool shown = true;
+    CXSplashDLG::SetStepObserver([&](std::int16_t inIndex, const std::string& inText, std::int32_t) {
+        if (inIndex != 0)
+            return;
+        told.push_back(inText);
+        shown = shown && CXSplashDLG::GetSplashDLG() != nullptr && CXSplashDLG::GetSplashDLG()->isVisible();
+    });
+    app.FinishStartUp();
+    CXSplashDLG::SetStepObserver({});
+    for (const char* name : {"\u201Cgain\u201D", "\u201Cgain_main\u201D"})
+        EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string& inText) {
+            return inText.rfind("Scanning VST plug-ins: ", 0) == 0 && inText.find(name) != std::string::npos;
+        })) << name << " in " << ::testing::PrintToString(told);
+    EXPECT_TRUE(shown) << "the splash is up while the scan runs";
+    EXPECT_EQ(CXSplashDLG::GetSplashDLG(), nullptr) << "and goes after it";
+    app.DoQuit(TypeCode("ask "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The LV2 folders are read at start-up too, each plug-in's description from
 // its files: the splash names each plug-in with the count, as for VST, and
 // the count reaches the number installed.

@@ -207,11 +207,7 @@ OSStatus CVelmoraApp::InitApplication()
         LException::ThrowIfError(CXWindowedApplication::InitApplication());
         // The splash's texts are the first the program measures.
         CFontConfigWarmUp::Wait();
-        LException::ThrowIfError(CXSplashDLG::CreateSplashDLGStaticInstance());
-        CXSplashDLG* splash = LException::ThrowIfNil(CXSplashDLG::GetSplashDLG());
-        splash->SetBuildIDText(std::string(UserFolders::kApplicationName) + GetAppVersionText());
-        splash->SetProgressBarMaxValue(kSplashMaximum);
-        splash->show();
+        LException::ThrowIfNil(ShowSplash());
         StartupTrace::Mark("splash shown");
         SplashStep(1);
 
@@ -498,16 +494,42 @@ void CVelmoraApp::DisposeDocumentManager()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+CXSplashDLG* CVelmoraApp::ShowSplash()
+{
+    if (CXSplashDLG::CreateSplashDLGStaticInstance() != kStatusNoErr)
+        return nullptr;
+    CXSplashDLG* splash = CXSplashDLG::GetSplashDLG();
+    if (splash == nullptr)
+        return nullptr;
+    splash->SetBuildIDText(std::string(UserFolders::kApplicationName) + GetAppVersionText());
+    splash->SetProgressBarMaxValue(kSplashMaximum);
+    splash->show();
+    return splash;
+}
+
 OSStatus CVelmoraApp::StartPlugIns()
 {
     // Describing plug-ins can take a while: the splash names each one with
-    // the count and stays drawn.
-    const auto showScan = [](const char* inKind) {
-        return [inKind](const std::string& inName, std::size_t inDone, std::size_t inTotal) {
-            if (CXSplashDLG* splash = CXSplashDLG::GetSplashDLG())
+    // the count and stays drawn. After the start's splash has gone (the
+    // files named at start are painted first) it comes back for a scan.
+    bool splashMade = false;
+    const auto showScan = [this, &splashMade](const char* inKind) {
+        return [this, &splashMade, inKind](const std::string& inName, std::size_t inDone, std::size_t inTotal) {
+            CXSplashDLG* splash = CXSplashDLG::GetSplashDLG();
+            if (splash == nullptr && (splash = ShowSplash()) != nullptr)
+                splashMade = true;
+            if (splash != nullptr)
                 splash->ShowPlugInScan(inKind, inName, inDone, inTotal);
         };
     };
+    struct DisposeMade {
+        const bool& made;
+        ~DisposeMade()
+        {
+            if (made)
+                CXSplashDLG::DisposeSplashDLGStaticInstance();
+        }
+    } const disposeMade{splashMade};
     // A kind whose manager cannot start shows "None" in its menus.
     if (CAUPlugInManager::CreateAUPlugInManagerStaticInstance() == kStatusNoErr)
         if (CAUPlugInManager* lv2 = CAUPlugInManager::GetAUPlugInManager()) {

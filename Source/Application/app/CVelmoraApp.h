@@ -38,6 +38,8 @@ class QMenu;
 class QWidget;
 class SingleInstance;
 
+class CXSplashDLG;
+
 class CVelmoraApp : public CXWindowedApplication {
 public:
     // Splash steps run from 1 to 21; the bar's maximum is 4845.
@@ -196,6 +198,9 @@ protected:
     virtual OSStatus CreateAudioControlWnd();
     // The master outputs and the documents drawer in the main window, once.
     void FillAudioControlWnd();
+    // The splash made and shown with the program's name and version; null
+    // when it cannot be made.
+    CXSplashDLG* ShowSplash();
     virtual OSStatus CreateAudioCDROMBurner();
     // The PlayList document on the master mix; a failure leaves it absent.
     virtual OSStatus CreatePlayListDocument();
