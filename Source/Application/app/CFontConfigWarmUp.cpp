@@ -6,6 +6,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "StSignalsHeld.h"
+
 namespace {
 
 std::mutex gMutex;
@@ -18,6 +20,8 @@ void CFontConfigWarmUp::Start()
     const std::lock_guard<std::mutex> lock(gMutex);
     if (gReader.joinable())
         return;
+    // The reading thread takes no signal.
+    const StSignalsHeld held;
     try {
         gReader = std::thread([] { FcInit(); });
     } catch (const std::system_error&) {

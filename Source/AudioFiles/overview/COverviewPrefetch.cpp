@@ -4,19 +4,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 #include "CAudioFileHD.h"
 #include "CPhDirectFile.h"
 #include "FSRef.h"
+#include "StSignalsHeld.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -132,13 +131,8 @@ void COverviewPrefetch::Start(std::vector<std::string> inPaths)
     state.stop.store(false);
     if (state.entries.empty())
         return;
-    // The reading thread takes no signal: made before the program blocks
-    // its quit signals, it would otherwise take one (and end the program
-    // at once) instead of the thread that waits for them.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    // The reading thread takes no signal.
+    const StSignalsHeld held;
     try {
         state.thread = std::thread([&state] {
             std::size_t count = 0;
@@ -153,7 +147,6 @@ void COverviewPrefetch::Start(std::vector<std::string> inPaths)
         const std::lock_guard<std::mutex> lock(state.mutex);
         state.entries.clear();
     }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 CAudioFileOverviewHD::ScanPtr COverviewPrefetch::Take(const std::string& inPath)

@@ -10,6 +10,7 @@
 #include "CXInterfaceFile.h"
 #include "CXInterfaceTemplate.h"
 #include "CXView.h"
+#include "StSignalsHeld.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ void CXInterfacePrefetch::Start(std::vector<std::pair<std::string, std::string>>
     const std::lock_guard<std::mutex> lock(gMutex);
     if (gReader.joinable())
         return;
+    // The reading thread takes no signal.
+    const StSignalsHeld held;
     try {
         gReader = std::thread([interfaces = std::move(inInterfaces)] { Read(interfaces); });
     } catch (const std::system_error&) {
