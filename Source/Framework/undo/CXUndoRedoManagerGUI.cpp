@@ -78,13 +78,8 @@ OSStatus CXUndoRedoManagerGUI::SetManagerSelf()
     // first shown) lists the actions made so far.
     if (manager != nullptr)
         for (std::uint32_t index = 1; index <= manager->GetActionCount(); ++index)
-            if (CUndoRedoAction* action = manager->GetAction(index)) {
-                UndoRowRecord record;
-                record.actionIndex = index;
-                action->GetUndoString(record.undoText);
-                action->GetDateTime(&record.dateTime);
-                AppendRow(record);
-            }
+            if (CUndoRedoAction* action = manager->GetAction(index))
+                AppendActionRow(*action, index);
     return kStatusNoErr;
 }
 
@@ -100,10 +95,15 @@ void CXUndoRedoManagerGUI::AddActionRow(CUndoRedoAction* inAction)
     CUndoRedoManager* manager = GetUndoManager();
     if (inAction == nullptr || manager == nullptr)
         return;
+    AppendActionRow(*inAction, manager->GetCurrentActionIndex());
+}
+
+void CXUndoRedoManagerGUI::AppendActionRow(CUndoRedoAction& inAction, std::uint32_t inIndex)
+{
     UndoRowRecord record;
-    record.actionIndex = manager->GetCurrentActionIndex();
-    inAction->GetUndoString(record.undoText);
-    inAction->GetDateTime(&record.dateTime);
+    record.actionIndex = inIndex;
+    inAction.GetUndoString(record.undoText);
+    inAction.GetDateTime(&record.dateTime);
     AppendRow(record);
 }
 

@@ -68,6 +68,8 @@ protected:
 
 private:
     void AppendRow(const UndoRowRecord& inRecord);
+    // The row of the action at inIndex of the history.
+    void AppendActionRow(CUndoRedoAction& inAction, std::uint32_t inIndex);
     // Runs a manager command; a failure shows the alert of the entry.
     OSStatus SendCommand(std::int32_t inCommand, void* inParam, std::int16_t inAlertEntry);
 
