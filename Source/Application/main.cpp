@@ -58,6 +58,14 @@ constexpr std::size_t kStartUpHeapBytes = 8 << 20;
 // Start-up is over by then, files named at start opened.
 constexpr int kWarmUpReleaseMilliseconds = 3000;
 
+// Waits for the font reading as it goes.
+struct FontReadingEnds {
+    FontReadingEnds() = default;
+    FontReadingEnds(const FontReadingEnds&) = delete;
+    FontReadingEnds& operator=(const FontReadingEnds&) = delete;
+    ~FontReadingEnds() { CFontConfigWarmUp::Wait(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,14 +74,18 @@ int main(int argc, char** argv)
     // begins before all else.
     CFontConfigWarmUp::Start();
     CMemoryWarmUp::Start(kStartUpHeapBytes);
-    // Whichever way main ends, the font reading ends first.
-    const struct EndFontReading {
-        ~EndFontReading() { CFontConfigWarmUp::Wait(); }
-    } endFontReading;
+    // Whichever way main ends (Qt's application not made among them), the
+    // font reading ends first.
+    const FontReadingEnds fontReadingEnds;
     try {
         StartupTrace::Init();
         StartupTrace::Mark("main");
         QApplication qtApp(argc, argv);
+        // Qt's font database frees fontconfig's configuration as the
+        // application goes: the font reading must be over by then, or the
+        // two build and free one configuration at once (a later start that
+        // hands its files over ends that soon).
+        const FontReadingEnds fontReadingEndsBeforeQt;
         StartupTrace::Mark("Qt application made");
         std::vector<std::string> paths;
         for (const QString& argument : QApplication::arguments().mid(1))

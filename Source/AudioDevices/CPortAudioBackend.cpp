@@ -199,6 +199,9 @@ bool CPortAudioBackend::Poll()
     if (!(now == mWatched)) {
         if (mWatched.jackServer && !now.jackServer) {
             // The server went: its devices are gone now, whatever runs.
+            for (const auto& device : mDevices)
+                if (device->IsJack())
+                    device->ServerWentAway();
             const auto removed = std::remove_if(mDevices.begin(), mDevices.end(),
                                                 [](const auto& d) { return d->IsJack(); });
             changed = removed != mDevices.end();

@@ -240,9 +240,10 @@ void CPortAudioDevice::CloseStream()
 {
     if (mStream == nullptr)
         return;
-    if (mDescription.isJack && mStarted.load() && Pa_IsStreamActive(mStream) != 1) {
+    if (mDescription.isJack && (mServerGone.load() || (mStarted.load() && Pa_IsStreamActive(mStream) != 1))) {
         // The server went away under the stream: PortAudio would wait for it
-        // forever when stopping or closing it. The stream is abandoned.
+        // forever when stopping it, and aborts the program when its ports
+        // cannot be unregistered on closing. The stream is abandoned.
         sAbandonedStreams.fetch_add(1);
         mStream = nullptr;
         return;

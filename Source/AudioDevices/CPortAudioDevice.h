@@ -65,6 +65,10 @@ public:
     // True when the stream was started and PortAudio no longer runs it (the
     // server or the card went away).
     bool HasStreamDied() const;
+    // The JACK server's socket is gone: the stream is never closed through
+    // PortAudio (its JACK client may not know yet, and would abort the
+    // program on the server's absence).
+    void ServerWentAway() { mServerGone.store(true); }
 
     // Streams left open because their JACK server went away: PortAudio can
     // neither close them nor be terminated while they exist.

@@ -41,6 +41,7 @@ int RunProgram(const QStringList& inArguments, const QProcessEnvironment& inEnvi
 {
     QProcess process;
     process.setProcessEnvironment(inEnvironment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QString::fromStdString(ProgramPath().string()), inArguments);
     if (!process.waitForStarted(10000))
         return -1;
@@ -48,12 +49,18 @@ int RunProgram(const QStringList& inArguments, const QProcessEnvironment& inEnvi
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
-    if (process.state() != QProcess::NotRunning) {
+    const bool ended = process.state() == QProcess::NotRunning;
+    if (!ended) {
         process.kill();
         process.waitForFinished();
-        return -1;
     }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const int code = ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    // What went wrong, for the log.
+    if (code != 0)
+        std::fprintf(stderr, "the program %s (exit code %d); it printed:\n%s\n",
+                     !ended ? "did not end" : process.exitStatus() == QProcess::CrashExit ? "crashed" : "failed",
+                     process.exitCode(), process.readAll().constData());
+    return code;
 }
 
 QProcessEnvironment ProgramEnvironment()
