@@ -186,25 +186,29 @@ TEST(OverviewPrefetch, TheReadingThreadsTakeNoSignal)
     sigset_t previous;
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
-    ::pthread_sigmask(SIG_UNBLOCK, &term, &previous);
-    const std::set<std::string> before = Threads();
-    COverviewPrefetch::Start({path.string()});
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     // A thread being made blocks every signal until it starts: each is
-    // looked at again and again while the file is read.
+    // looked at again and again while the file is read. On a loaded machine
+    // the reading may be over before it is seen: it is started again then.
     std::set<std::string> made;
     std::set<std::string> taking;
-    for (int look = 0; look < 50; ++look) {
-        for (const std::string& thread : Threads()) {
-            if (before.count(thread) != 0)
-                continue;
-            made.insert(thread);
-            if (TakesTerm(thread))
-                taking.insert(thread);
+    for (int attempt = 0; attempt < 20 && made.empty(); ++attempt) {
+        ::pthread_sigmask(SIG_UNBLOCK, &term, &previous);
+        const std::set<std::string> before = Threads();
+        COverviewPrefetch::Start({path.string()});
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (int look = 0; look < 50 || (made.empty() && std::chrono::steady_clock::now() < until); ++look) {
+            for (const std::string& thread : Threads()) {
+                if (before.count(thread) != 0)
+                    continue;
+                made.insert(thread);
+                if (TakesTerm(thread))
+                    taking.insert(thread);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        COverviewPrefetch::Stop();
     }
     EXPECT_FALSE(made.empty());
     EXPECT_TRUE(taking.empty()) << taking.size() << " reading threads take SIGTERM";
-    COverviewPrefetch::Stop();
 }
