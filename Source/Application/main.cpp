@@ -63,7 +63,7 @@ struct FontReadingEnds {
     FontReadingEnds() = default;
     FontReadingEnds(const FontReadingEnds&) = delete;
     FontReadingEnds& operator=(const FontReadingEnds&) = delete;
-    ~FontReadingEnds() { CFontConfigWarmUp::Wait(); }
+    ~FontReadingEnds() { CFontConfigWarmUp::End(); }
 };
 
 } // namespace
@@ -115,6 +115,7 @@ int main(int argc, char** argv)
         } stopReading;
         if (SingleInstance::SendToRunning(paths))
             return 0;
+        CFontConfigWarmUp::QtApplicationMade();
         // Without a display nobody could answer a question: each is
         // answered at once as cancelled.
         const QString platform = QGuiApplication::platformName();

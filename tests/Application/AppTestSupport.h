@@ -16,8 +16,12 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
 
 #include "AlertPresenter.h"
+#include "CAudioGeneratorDoc.h"
+#include "CXWindow.h"
 #include "CLevelDisplayerSetter.h"
 #include "CResourceUtilities.h"
 #include "FileDialogs.h"
@@ -100,6 +104,20 @@ inline void QuitWithoutSaving(CVelmoraApp& ioApp, ScriptedFileDialogs& ioDialogs
     ioApp.Uninitialize();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The first editor window open (the window in front after a start with a
+// file), or null.
+inline QWidget* FirstEditorWindow()
+{
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (auto* window = dynamic_cast<QWidget*>(document->GetDocWindow()); window != nullptr && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// The user's first input to a window: Shift pressed alone, which no command
+// takes.
+inline void PressShiftIn(QWidget& ioWindow) { QTest::keyClick(&ioWindow, Qt::Key_Shift); }
 
 class RecordingApp : public CVelmoraApp {
 public:

@@ -431,12 +431,29 @@ TEST_F(AppDialogsFixture, AFileNamedAtStartIsShownBeforeTheRestIsMade)
                  QCoreApplication::processEvents();
          }},
         {"the Show PlayList menu item",
-         [](CVelmoraApp& ioApp) { ioApp.GetCommandActions()->Find(AppCmd::kPlayListWindow)->trigger(); }},
-        {"a menu opened",
          [](CVelmoraApp& ioApp) {
-             QMenu* file = ioApp.GetAudioControlWnd()->menuBar()->findChildren<QMenu*>().value(0);
+             // The menus' items come before the user's first input, the
+             // rest with the command.
+             QWidget* editor = FirstEditorWindow();
+             ASSERT_NE(editor, nullptr);
+             PressShiftIn(*editor);
+             EXPECT_FALSE(RestMade(ioApp));
+             ioApp.GetCommandActions()->Find(AppCmd::kPlayListWindow)->trigger();
+         }},
+        {"a menu opened",
+         [](CVelmoraApp&) {
+             // A click on the editor's first menu title opens that menu.
+             QWidget* editor = FirstEditorWindow();
+             ASSERT_NE(editor, nullptr);
+             auto* bar = editor->findChild<QMenuBar*>();
+             ASSERT_NE(bar, nullptr);
+             ASSERT_FALSE(bar->actions().isEmpty());
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().value(0)).center());
+             QMenu* file = bar->actions().value(0)->menu();
              ASSERT_NE(file, nullptr);
-             emit file->aboutToShow();
+             EXPECT_TRUE(file->isVisible());
+             EXPECT_FALSE(file->actions().isEmpty()) << "the menu opens with its items";
+             file->close();
          }},
         {"files from a later start", [&](CVelmoraApp& ioApp) { ioApp.OpenDocuments({other.string()}); }},
         {"a quit", [](CVelmoraApp& ioApp) { EXPECT_EQ(ioApp.DoQuit(TypeCode("ask ")), 0); }},

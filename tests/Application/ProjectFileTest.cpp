@@ -490,6 +490,13 @@ TEST_F(ProjectFileTest, AProjectSavedBeforeTheRestOfStartUpHoldsEverything)
             ASSERT_EQ(app.OpenDocument(sound), 0);
         EXPECT_EQ(app.GetPlayListDoc() != nullptr, !named);
         mDialogs.QueuePutFile({true, project, false});
+        // The user's first input makes the menus' items, not the rest.
+        if (named) {
+            QWidget* editor = FirstEditorWindow();
+            ASSERT_NE(editor, nullptr);
+            PressShiftIn(*editor);
+            EXPECT_EQ(app.GetPlayListDoc(), nullptr);
+        }
         app.GetCommandActions()->Find(CVelmoraApp::kCmdSaveProjectAs)->trigger();
         saved[named ? 1 : 0] = ReadAll(project);
         Quit(app);

@@ -1,17 +1,38 @@
 #include "CFontConfigWarmUp.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
 
+#include <QFontDatabase>
+
 #include "StSignalsHeld.h"
 
 namespace {
 
 std::mutex gMutex;
+std::condition_variable gChanged;
 std::thread gReader;
+bool gFontConfigRead = false;
+enum class QtState { kNotYet, kMade, kGoing } gQt = QtState::kNotYet;
+
+void Read()
+{
+    FcInit();
+    std::unique_lock<std::mutex> lock(gMutex);
+    gFontConfigRead = true;
+    gChanged.notify_all();
+    gChanged.wait(lock, [] { return gQt != QtState::kNotYet; });
+    if (gQt != QtState::kMade)
+        return;
+    lock.unlock();
+    // Qt's list of the fonts: the process's, read once under Qt's lock,
+    // which the first text on the main thread would otherwise read.
+    QFontDatabase::families();
+}
 
 } // namespace
 
@@ -23,15 +44,35 @@ void CFontConfigWarmUp::Start()
     // The reading thread takes no signal.
     const StSignalsHeld held;
     try {
-        gReader = std::thread([] { FcInit(); });
+        gReader = std::thread(&Read);
     } catch (const std::system_error&) {
         // No thread to spare: fontconfig loads at the first text, as usual.
     }
 }
 
-void CFontConfigWarmUp::Wait()
+void CFontConfigWarmUp::QtApplicationMade()
 {
     const std::lock_guard<std::mutex> lock(gMutex);
+    if (gQt == QtState::kNotYet)
+        gQt = QtState::kMade;
+    gChanged.notify_all();
+}
+
+void CFontConfigWarmUp::Wait()
+{
+    std::unique_lock<std::mutex> lock(gMutex);
     if (gReader.joinable())
-        gReader.join();
+        gChanged.wait(lock, [] { return gFontConfigRead; });
+}
+
+void CFontConfigWarmUp::End()
+{
+    std::unique_lock<std::mutex> lock(gMutex);
+    if (!gReader.joinable())
+        return;
+    if (gQt == QtState::kNotYet)
+        gQt = QtState::kGoing;
+    gChanged.notify_all();
+    lock.unlock();
+    gReader.join();
 }

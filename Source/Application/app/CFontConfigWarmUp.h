@@ -17,7 +17,12 @@ class CFontConfigWarmUp
 public:
     // Once, first thing in main.
     static void Start();
-    // Joins the reading thread; again, does nothing. Before main ends on
-    // every path.
+    // Once Qt's application is made: the thread goes on with Qt's font list
+    // and a first text.
+    static void QtApplicationMade();
+    // Waits until fontconfig's configuration is read.
     static void Wait();
+    // Joins the thread; again, does nothing. Before main ends on every path,
+    // before Qt's application goes.
+    static void End();
 };

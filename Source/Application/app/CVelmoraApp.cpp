@@ -329,6 +329,7 @@ void CVelmoraApp::FinishStartUp()
 
 void CVelmoraApp::MakeRestOfStartUp()
 {
+    FillMenus();
     FillAudioControlWnd();
     StartPlugIns();
     StartupTrace::Mark("plug-ins listed");

@@ -17,6 +17,8 @@
 #include <QPointer>
 
 #include "AppCommands.h"
+#include "CXBeforeFirstInput.h"
+#include "CXMenuBarResource.h"
 #include "CXWindowedApplication.h"
 #include "FSRef.h"
 
@@ -249,7 +251,10 @@ private:
     // The file's editor document (opened or found) for an addition.
     CAudioFileEditorDoc* OpenForPlayList(const FSRef& inFile, std::uint8_t inShow, OSStatus* outStatus);
     // The menu bar from the "MainMenu" resource.
+    // The bar's titles; its items too unless files were named at start
+    // (FillMenus makes them with the rest of the start-up then).
     void BuildMenus();
+    void FillMenus();
     // The parts of the command table: documents and files, windows, settings.
     bool ObeyDocumentCommand(std::int32_t inCommand, void* ioParam, DMRequest& ioRequest);
     bool ObeyWindowCommand(std::int32_t inCommand, void* ioParam);
@@ -274,6 +279,8 @@ private:
     OSStatus DoRenderMasterEffxIntoFile();
     bool CanRenderMasterEffxIntoFile() const;
     static std::string MenuText(const char* inKey);
+    // A menu's or item's text as the menus show it.
+    static std::string MenuTitleText(const std::string& inKey);
     // The project manager, with the application as its first client.
     void StartProject();
     void ThreeWayToggle(PermanentDoc inDoc);
@@ -301,6 +308,9 @@ private:
     bool mDeferRest = false;  // files named at start
     bool mRestPending = false; // made by FinishStartUp
     bool mControlWndFilled = false;
+    std::vector<CXMenuBarResource::Menu> mMenus;
+    bool mMenusFilled = false;
+    std::unique_ptr<CXBeforeFirstInput> mMenusBeforeInput;
     std::uint32_t mProjectClientsAtStart = 0; // project clients when the rest was left for later
     QPointer<QWidget> mStartFront; // the last window of the files named at start
 };

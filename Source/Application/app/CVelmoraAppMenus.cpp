@@ -20,6 +20,7 @@
 #include "CAudioGeneratorDoc.h"
 #include "CRecentDocList.h"
 #include "CResourceUtilities.h"
+#include "CXBeforeFirstInput.h"
 #include "CXCommandActions.h"
 #include "CXDocWindow.h"
 #include "CXMenuBarResource.h"
@@ -33,36 +34,22 @@ constexpr const char* kMenuBarFile = "/Menus/MainMenu.txt";
 
 } // namespace
 
+std::string CVelmoraApp::MenuTitleText(const std::string& inKey)
+{
+    return CheckMenuName(MenuText(inKey.c_str())).toStdString();
+}
+
 void CVelmoraApp::BuildMenus()
 {
     mActions = std::make_unique<CXCommandActions>();
-    std::vector<CXMenuBarResource::Menu> menus;
+    mMenus.clear();
     std::string error;
-    if (!CXMenuBarResource::Load(AppResources::GetResourcesFolder() + kMenuBarFile, menus, error))
+    if (!CXMenuBarResource::Load(AppResources::GetResourcesFolder() + kMenuBarFile, mMenus, error))
         DoErrorDebug(("The menu bar cannot be read: " + error).c_str(), kStatusGeneralFailure);
-    const auto lookup = [](const std::string& inName) { return MenuCommandNames::Find(inName); };
-    const auto texts = [](const std::string& inKey) { return CheckMenuName(MenuText(inKey.c_str())).toStdString(); };
-    const auto asListItems = [](const std::vector<DocumentItem>& inItems) {
-        std::vector<CXMenuBarResource::ListItem> items;
-        for (const DocumentItem& item : inItems)
-            items.push_back({item.command, CheckMenuName(item.name).toStdString()});
-        return items;
-    };
-    const std::map<std::string, CXMenuBarResource::ListFiller> lists = {
-        {"Documents", [this, asListItems] { return asListItems(GetWindowMenuDocuments()); }},
-        {"AudioDrivers", [this, asListItems] { return asListItems(GetDriverMenuItems()); }},
-    };
     QMenuBar* bar = mControlWnd->menuBar();
-    for (const std::string& unknown : CXMenuBarResource::Build(menus, *bar, *mActions, lookup, texts, lists))
-        DoErrorDebug(("The menu bar names an unknown command: " + unknown).c_str(), kStatusBadArgument);
-    // The plug-in submenus hold "None" until the plug-ins are known.
-    for (std::int32_t parent : {PlugInMenus::kLV2EffectsItem, PlugInMenus::kLV2InstrumentsItem,
-                                PlugInMenus::kVSTEffectsItem, PlugInMenus::kVSTInstrumentsItem})
-        if (QMenu* submenu = FindSubmenu(parent))
-            submenu->addAction(CheckMenuName(CResourceUtilities::GetStringByID("Localizable", "None").GetUTF8()))
-                ->setProperty("command", 0);
-    for (QAction* action : mActions->Actions())
-        mControlWnd->addAction(action);
+    // The titles first: with files named at start, their windows show the
+    // bar before the rest of the start-up fills it.
+    CXMenuBarResource::BuildTitles(mMenus, *bar, &MenuTitleText);
     // Every document window carries the same menus (the very menus of this
     // bar, so that what the program puts in them later is there too): the
     // menus stay at hand when the main window is hidden or behind.
@@ -74,6 +61,46 @@ void CVelmoraApp::BuildMenus()
             windowBar->addActions(shared->actions());
         return windowBar;
     });
+    // The items come with the rest of the start-up, or before the user's
+    // first key or click if that comes first.
+    if (mDeferRest)
+        mMenusBeforeInput = std::make_unique<CXBeforeFirstInput>([this] { FillMenus(); });
+    else
+        FillMenus();
+}
+
+void CVelmoraApp::FillMenus()
+{
+    if (!mControlWnd || mMenusFilled)
+        return;
+    mMenusFilled = true;
+    // This may run from the hook's own filter.
+    if (mMenusBeforeInput)
+        mMenusBeforeInput.release()->deleteLater();
+    const auto lookup = [](const std::string& inName) { return MenuCommandNames::Find(inName); };
+    const auto asListItems = [](const std::vector<DocumentItem>& inItems) {
+        std::vector<CXMenuBarResource::ListItem> items;
+        for (const DocumentItem& item : inItems)
+            items.push_back({item.command, CheckMenuName(item.name).toStdString()});
+        return items;
+    };
+    const std::map<std::string, CXMenuBarResource::ListFiller> lists = {
+        {"Documents", [this, asListItems] { return asListItems(GetWindowMenuDocuments()); }},
+        {"AudioDrivers", [this, asListItems] { return asListItems(GetDriverMenuItems()); }},
+    };
+    QMenuBar* bar = mControlWnd->menuBar();
+    for (const std::string& unknown : CXMenuBarResource::Build(mMenus, *bar, *mActions, lookup, &MenuTitleText, lists))
+        DoErrorDebug(("The menu bar names an unknown command: " + unknown).c_str(), kStatusBadArgument);
+    // The plug-in submenus hold "None" until the plug-ins are known.
+    for (std::int32_t parent : {PlugInMenus::kLV2EffectsItem, PlugInMenus::kLV2InstrumentsItem,
+                                PlugInMenus::kVSTEffectsItem, PlugInMenus::kVSTInstrumentsItem})
+        if (QMenu* submenu = FindSubmenu(parent))
+            submenu->addAction(CheckMenuName(CResourceUtilities::GetStringByID("Localizable", "None").GetUTF8()))
+                ->setProperty("command", 0);
+    for (QAction* action : mActions->Actions())
+        mControlWnd->addAction(action);
+    // The files opened before the items were made are in the recent lists.
+    UpdateRecentDocMenus();
 }
 
 QMenu* CVelmoraApp::FindSubmenu(std::int32_t inParentCommand) const

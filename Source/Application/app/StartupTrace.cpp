@@ -73,9 +73,16 @@ void StartupTrace::Mark(const char* inPhase)
     // instructions.
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-    std::fprintf(stderr, "velmora start-up %7.1f ms: %s (%ld faults, %.1f ms processor)\n", elapsed, inPhase,
-                 usage.ru_minflt + usage.ru_majflt, cpu);
+    rusage thread{};
+    ::getrusage(RUSAGE_THREAD, &thread);
+    const auto milliseconds = [](const rusage& inUsage) {
+        return static_cast<double>(inUsage.ru_utime.tv_sec + inUsage.ru_stime.tv_sec) * 1000.0 +
+               static_cast<double>(inUsage.ru_utime.tv_usec + inUsage.ru_stime.tv_usec) / 1000.0;
+    };
+    std::fprintf(stderr,
+                 "velmora start-up %7.1f ms: %s (%ld faults, %ld on this thread; %.1f ms processor, %.1f on this "
+                 "thread)\n",
+                 elapsed, inPhase, usage.ru_minflt + usage.ru_majflt, thread.ru_minflt + thread.ru_majflt,
+                 milliseconds(usage), milliseconds(thread));
     std::fflush(stderr);
 }

@@ -293,10 +293,22 @@ std::vector<std::string> CXMenuBarResource::Build(const std::vector<Menu>& inMen
     // The builder lives as long as the menus that call back into it.
     auto* builder = new Builder{ioBar, ioActions, inLookup, inTexts, inLists, {}};
     QObject::connect(&ioBar, &QObject::destroyed, [builder] { delete builder; });
-    for (const Menu& menu : inMenus)
-        builder->AddEntries(ioBar.addMenu(MarkMnemonic(QString::fromStdString(inTexts(menu.title)), menu.mnemonic)),
-                            menu.entries);
+    const QList<QAction*> titled = ioBar.actions();
+    for (std::size_t index = 0; index < inMenus.size(); ++index) {
+        const Menu& menu = inMenus[index];
+        QMenu* made = index < static_cast<std::size_t>(titled.size()) ? titled[static_cast<qsizetype>(index)]->menu()
+                                                                      : nullptr;
+        if (made == nullptr)
+            made = ioBar.addMenu(MarkMnemonic(QString::fromStdString(inTexts(menu.title)), menu.mnemonic));
+        builder->AddEntries(made, menu.entries);
+    }
     return builder->unknown;
+}
+
+void CXMenuBarResource::BuildTitles(const std::vector<Menu>& inMenus, QMenuBar& ioBar, const TextLookup& inTexts)
+{
+    for (const Menu& menu : inMenus)
+        ioBar.addMenu(MarkMnemonic(QString::fromStdString(inTexts(menu.title)), menu.mnemonic));
 }
 
 QString CXMenuBarResource::MarkMnemonic(const QString& inText, char inMnemonic)

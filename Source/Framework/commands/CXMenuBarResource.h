@@ -60,9 +60,14 @@ public:
     // Reads and parses the file; false with the reason when it cannot.
     static bool Load(const std::string& inPath, std::vector<Menu>& outMenus, std::string& outError);
 
-    // Builds the menus into the bar: each item's command gets one action of
-    // the set (made here when the set has none), shared with every window's
-    // keys. The names the lookup does not know are returned.
+    // The menus' titles alone, into an empty bar: Build fills these very
+    // menus later (a window can show the bar before its items are made).
+    static void BuildTitles(const std::vector<Menu>& inMenus, QMenuBar& ioBar, const TextLookup& inTexts);
+
+    // Builds the menus into the bar (into the menus BuildTitles made, where
+    // it did): each item's command gets one action of the set (made here
+    // when the set has none), shared with every window's keys. The names
+    // the lookup does not know are returned.
     static std::vector<std::string> Build(const std::vector<Menu>& inMenus, QMenuBar& ioBar,
                                           CXCommandActions& ioActions, const CommandLookup& inLookup,
                                           const TextLookup& inTexts,
