@@ -260,13 +260,20 @@ OSStatus CAEPreviewer::FillAudioBuffers(std::uint32_t, float** ioBuffers, std::u
 
     // File frames for this request: the output rate converted to the file's,
     // and for an effect that changes the length, its ratio.
-    double ratio = static_cast<double>(fileRate) / inSampleRate;
+    const double rateStep = static_cast<double>(fileRate) / inSampleRate;
+    double ratio = rateStep;
     if (!sampleAccurate) {
         const double io = effect->GetIORatio();
         if (io > 0.0)
             ratio /= io;
     }
-    const std::uint32_t toRead = FileFramesFor(inFrames, ratio, mNumOfFrames);
+    // A file at another rate than the output's is heard on one clock across
+    // requests, as the editor plays it: the effect's output, at the file's
+    // rate, is resampled at a fixed step from where the previous request left
+    // the phase, and the file gives the frames that phase needs.
+    const bool atStep = rateStep != 1.0 && ratio == rateStep;
+    const std::uint32_t toRead = atStep ? std::min(resampler->InputFramesFor(inFrames, rateStep), mNumOfFrames)
+                                        : FileFramesFor(inFrames, ratio, mNumOfFrames);
 
     // One channel of a stereo file: the player puts it in the first buffer,
     // the effect runs on it alone and both outputs carry its result.
@@ -317,7 +324,9 @@ OSStatus CAEPreviewer::FillAudioBuffers(std::uint32_t, float** ioBuffers, std::u
     if (made == 0)
         return status;
     float* results[2] = {mOut[0].data(), mOut[channels > 1 ? 1 : 0].data()};
-    const std::uint32_t out = resampler->Process(results, channels, made, ioBuffers, inFrames, inAdd);
+    const std::uint32_t out = atStep
+                                  ? resampler->ProcessAtStep(results, channels, made, ioBuffers, inFrames, rateStep, inAdd)
+                                  : resampler->Process(results, channels, made, ioBuffers, inFrames, inAdd);
     if (outProduced != nullptr)
         *outProduced = out;
     return status;

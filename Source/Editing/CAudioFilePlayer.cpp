@@ -18,6 +18,7 @@
 #include "CAudioSelection.h"
 #include "CFileUtilities.h"
 #include "CLinearResampler.h"
+#include "CPhysicalFile.h"
 #include "CStateVariableFilter.h"
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManagerBase.h"
@@ -1357,7 +1358,36 @@ OSStatus CAudioFilePlayer::PrepareFullDataUndoSelf(CUndoRedoAction* inAction, CX
     for (CAudioMarker* marker : {GetPlaybackMarker(), GetEditMarker(), GetLoopStartMarker(), GetLoopEndMarker()})
         LException::ThrowIfError(LException::ThrowIfNil(marker)->WriteToStream(inStream));
     WriteLists(inStream);
+    *inStream << GetDirtyFlags();
     return kStatusNoErr;
+}
+
+std::uint8_t CAudioFilePlayer::GetDirtyFlags() const
+{
+    const CPhysicalFile* file = mAudioFile != nullptr ? mAudioFile->GetPhysicalFile() : nullptr;
+    std::uint8_t flags = 0;
+    if (file != nullptr && file->AreAudioFilePrmsDirty())
+        flags |= kDirtyFilePrms;
+    if (file != nullptr && file->AreAudioFileSamplesDirty())
+        flags |= kDirtyFileSamples;
+    if (IsMarkerManagerDirty())
+        flags |= kDirtyMarkers;
+    if (IsRegionManagerDirty())
+        flags |= kDirtyRegions;
+    return flags;
+}
+
+void CAudioFilePlayer::RestoreDirtyFlags(std::uint8_t inFlags)
+{
+    if (CPhysicalFile* file = mAudioFile != nullptr ? mAudioFile->GetPhysicalFile() : nullptr; file != nullptr) {
+        file->DoSetAudioFilePrmsDirty((inFlags & kDirtyFilePrms) != 0);
+        file->DoSetAudioFileSamplesDirty((inFlags & kDirtyFileSamples) != 0);
+    }
+    CMarkerManager::DoSetMarkerManagerDirty(inFlags & kDirtyMarkers);
+    CRegionManager::DoSetRegionManagerDirty(inFlags & kDirtyRegions);
+    // The document's title follows: an undo back to the saved state takes
+    // its change mark away, the redo after it brings the mark back.
+    CAudioGenerator::DoSetDirty(IsDirty() ? 1 : 0);
 }
 
 OSStatus CAudioFilePlayer::DoUndoSelf(CUndoRedoAction* inAction)
@@ -1404,8 +1434,13 @@ OSStatus CAudioFilePlayer::DoFullDataUndoSelf(CUndoRedoAction* inAction, CXStrea
         LException::ThrowIfError(LException::ThrowIfNil(marker)->ReadFromStream(inStream));
     ReadLists lists;
     ReadListsFromStream(inStream, lists);
+    // The step holds whether the file was changed before it: undone, the
+    // document is changed exactly as it was then.
+    std::uint8_t dirty = 0;
+    *inStream >> dirty;
     LException::ThrowIfError(mAudioFile->DoUndo(inAction));
     ReplaceLists(lists.markers, lists.regions, static_cast<std::uint32_t>(counter), lists.regionNameCounter);
+    RestoreDirtyFlags(dirty);
     BroadcastMessageToGUI(kAGMsgAfterUndo, inAction, 0, 0);
     return kStatusNoErr;
 }

@@ -247,6 +247,14 @@ protected:
     CAudioSelection* mPrevSelection = nullptr;
 
 private:
+    // Which parts of the file are changed since it was opened or saved, as
+    // an undo step keeps them.
+    static constexpr std::uint8_t kDirtyFilePrms = 1;
+    static constexpr std::uint8_t kDirtyFileSamples = 2;
+    static constexpr std::uint8_t kDirtyMarkers = 4;
+    static constexpr std::uint8_t kDirtyRegions = 8;
+    std::uint8_t GetDirtyFlags() const;
+    void RestoreDirtyFlags(std::uint8_t inFlags);
     // The generic markers and regions of the undo block and the project record.
     void WriteLists(CXStream* inStream);
     void ReplaceLists(const std::vector<CAudioMarker*>& inMarkers, const std::vector<CAudioRegion*>& inRegions,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -454,5 +455,85 @@ TEST_F(FileMenuTest, TheSaveQuestionOfCtrlWIsAnsweredByKey)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
+// Undo back to the state the file was opened in takes the title's mark away:
+// nothing is left to save, and closing asks nothing and leaves the file as it
+// was; Redo brings the mark back. Steps by the Edit menu and by keys, over
+// an edit of the samples and a marker added by M.
+TEST_F(FileMenuTest, UndoBackToTheSavedStateTakesTheMarkAway)
+{
+    apptest::RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    CXCommandActions& actions = *app.GetCommandActions();
+    const fs::path wave = fs::path(apptest::Home()) / "undone.wav";
+    apptest::WriteWave(wave);
+    const std::string before = apptest::ReadAll(wave);
+    CAudioFileEditorDoc* document = apptest::OpenInActiveEditor(app, wave);
+    ASSERT_NE(document, nullptr);
+    QWidget* window = document->GetDocWindow();
+    const std::string name = wave.filename().string();
+    auto choose = [&actions](std::int32_t inCommand) {
+        QAction* action = actions.Find(inCommand);
+        ASSERT_NE(action, nullptr) << inCommand;
+        CXCommandActions::UpdateStatus(action);
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+    };
+    auto key = [window](Qt::Key inKey, Qt::KeyboardModifiers inModifiers) {
+        return [=] { QTest::keyClick(window, inKey, inModifiers); };
+    };
+    auto menu = [&choose](std::int32_t inCommand) { return [=] { choose(inCommand); }; };
+    auto cut = [&] {
+        CAudioSelection some(kChannelBoth, 100, 300);
+        document->SendSelection(&some, 0);
+        QTest::keyClick(window, Qt::Key_Delete);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"an edit", cut, true},
+        {"Edit > Undo", menu(kCmdUndo), false},
+        {"Edit > Redo", menu(kCmdRedo), true},
+        {"Ctrl+Z", key(Qt::Key_Z, Qt::ControlModifier), false},
+        {"Shift+Ctrl+Z", key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier), true},
+        {"a second edit", cut, true},
+        {"Ctrl+Z of the second edit", key(Qt::Key_Z, Qt::ControlModifier), true},
+        {"Ctrl+Z of the first edit", key(Qt::Key_Z, Qt::ControlModifier), false},
+        {"M adds a marker", key(Qt::Key_M, Qt::NoModifier), true},
+        {"Edit > Undo of the marker", menu(kCmdUndo), false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(document->IsModified(), step.modified);
+        EXPECT_EQ(document->GetDocWindow()->GetDescriptor(), (step.modified ? "*" : "") + name);
+    }
+    // Closing asks nothing (a question would be answered Save) and writes nothing.
+    std::vector<std::string> asked;
+    ScriptedModalRunner runner;
+    runner.mAction = [&](QDialog& ioDialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&ioDialog)) {
+            asked.push_back(box->text().toStdString());
+            box->accept();
+        }
+    };
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+            asked.push_back(box->text().toStdString());
+            box->accept();
+        }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    const auto& documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
+    EXPECT_EQ(std::find(documents.begin(), documents.end(), document), documents.end()) << "closed";
+    EXPECT_TRUE(apptest::ReadAll(wave) == before) << "the file is as it was";
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }

@@ -1,5 +1,6 @@
 // An editor window and a PlayList window playing a 44.1 kHz file on a
-// 48 kHz output: their Play buttons on a synchronous 48 kHz Null device, the
+// 48 kHz output: their Play buttons on a synchronous 48 kHz Null device (and
+// the Preview button of an effect's sheet), the
 // output compared with the file read at the output's clock (44100/48000 of a
 // file frame per output frame) and interpolated between its frames, block
 // after block.
@@ -17,6 +18,10 @@
 #include "CXAudioFileEditorWnd.h"
 #include "CXAudioGeneratorPlayCtrlGUI.h"
 #include "CXButton.h"
+#include "CXEfxInOutGainGUI.h"
+#include "CXEfxPreviewTransportGUI.h"
+#include "CXOffLineEfxPlugDLG.h"
+#include "CXStandardSlider.h"
 #include "DocumentTestSupport.h"
 #include "MasterMixOnNullDevice.h"
 
@@ -129,6 +134,49 @@ TEST_F(PlaybackRateTest, A44kFileOnA48kOutputFollowsTheFilesClockAcrossBlocks)
             if (!document->IsClosed())
                 delete document;
     }
+}
+
+// The Preview button of the Change Gain sheet at 0 dB plays the file as the
+// editor's Play button does: on the file's clock across blocks (before, each
+// block of the effect's output was stretched over the output block on its
+// own, a warble on every high tone of a file at another rate).
+TEST_F(PlaybackRateTest, TheEffectPreviewOfA44kFileOnA48kOutputFollowsTheFilesClockAcrossBlocks)
+{
+    constexpr double kFileRate = 44100.0;
+    SoundData tone;
+    tone.channels = 2;
+    tone.rate = static_cast<int>(kFileRate);
+    for (int n = 0; n < 44100; ++n)
+        for (int c = 0; c < 2; ++c)
+            tone.samples.push_back(
+                static_cast<float>(0.5 * std::cos(2.0 * std::numbers::pi * 5000.0 * n / kFileRate)));
+    const std::string path = Path("tone.wav");
+    ASSERT_TRUE(WriteSound(path, tone, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    const SoundData source = ReadSound(path);
+    CAudioFileEditorDoc* document = Open(path);
+    ASSERT_NE(document, nullptr);
+    CAudioSelection all(kChannelBoth, 0, 44100);
+    document->SendSelection(&all, 0);
+    ASSERT_TRUE(document->ObeyCommand(EditorCmd::kChangeGain, nullptr));
+    CXOffLineEfxPlugDLG* sheet = nullptr;
+    for (QWidget* widget : document->GetEditorWindow()->findChildren<QWidget*>())
+        if (auto* open = dynamic_cast<CXOffLineEfxPlugDLG*>(widget);
+            open != nullptr && open->GetResult() == 0 && open->GetHost() != nullptr && open->GetHost()->isVisible())
+            sheet = open;
+    ASSERT_NE(sheet, nullptr);
+    auto* panel = dynamic_cast<CXEfxInOutGainGUI*>(sheet->GetAudioEffectGUI());
+    ASSERT_NE(panel, nullptr);
+    CXStandardSlider* gain = panel->GetSlider(CXEfxInOutGainGUI::kGainSlider);
+    ASSERT_NE(gain, nullptr);
+    gain->BroadcastValue(gain->ConvertTableValue(0.0));
+    ASSERT_NE(sheet->GetTransport(), nullptr);
+    CXButton* preview = sheet->GetTransport()->GetPlayButton();
+    ASSERT_NE(preview, nullptr);
+    QTest::mouseClick(preview, Qt::LeftButton);
+    ExpectOnTheFilesClock(source.samples, document->GetAudioSample()->GetAudioFile(), kFileRate / 48000.0);
+    sheet->ProcessCommand(kCmdDialogCancel);
+    QCoreApplication::processEvents();
+    delete document;
 }
 
 } // namespace

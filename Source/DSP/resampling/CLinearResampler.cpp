@@ -99,14 +99,17 @@ std::uint32_t CLinearResampler::Process(float** inInput, std::uint16_t inChannel
 }
 
 std::uint32_t CLinearResampler::ProcessAtStep(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
-                                              float** outOutput, std::uint32_t inOutputFrames, double inStep)
+                                              float** outOutput, std::uint32_t inOutputFrames, double inStep,
+                                              std::uint8_t inAdd)
 {
     if (inInputFrames == 0 || inOutputFrames == 0 || inInput == nullptr || outOutput == nullptr || inChannels == 0 ||
         !(inStep > 0.0))
         return 0;
     if (inChannels >= 2)
-        return Interpolate<2, false>(inInput, inInputFrames, outOutput, inOutputFrames, inStep);
-    return Interpolate<1, false>(inInput, inInputFrames, outOutput, inOutputFrames, inStep);
+        return inAdd != 0 ? Interpolate<2, true>(inInput, inInputFrames, outOutput, inOutputFrames, inStep)
+                          : Interpolate<2, false>(inInput, inInputFrames, outOutput, inOutputFrames, inStep);
+    return inAdd != 0 ? Interpolate<1, true>(inInput, inInputFrames, outOutput, inOutputFrames, inStep)
+                      : Interpolate<1, false>(inInput, inInputFrames, outOutput, inOutputFrames, inStep);
 }
 
 std::uint32_t CLinearResampler::InputFramesFor(std::uint32_t inOutputFrames, double inStep) const

@@ -24,9 +24,11 @@ public:
     // Resamples at a fixed step (input frames per output frame), going on
     // from where the previous call left the phase, so that a stream cut
     // into blocks keeps one clock; answers the count made, fewer than
-    // inOutputFrames only when the input runs out.
+    // inOutputFrames only when the input runs out. With inAdd the frames are
+    // added to the output's.
     virtual std::uint32_t ProcessAtStep(float** inInput, std::uint16_t inChannels, std::uint32_t inInputFrames,
-                                        float** outOutput, std::uint32_t inOutputFrames, double inStep);
+                                        float** outOutput, std::uint32_t inOutputFrames, double inStep,
+                                        std::uint8_t inAdd = 0);
     // The input frames that ProcessAtStep needs for inOutputFrames at inStep.
     std::uint32_t InputFramesFor(std::uint32_t inOutputFrames, double inStep) const;
 
