@@ -29,6 +29,7 @@
 #include "CAudioSendsMgr.h"
 #include "CAudioFileEditorDoc.h"
 #include "CXAudioFileEditorWnd.h"
+#include "CXOffLineEfxPlugDLG.h"
 #include "CAudioFileFactory.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioSample.h"
@@ -143,6 +144,19 @@ inline std::string WriteConstantSound(const std::string& inPath, float inValue)
 }
 
 // The whole audio file as a region of the PlayList, with its CD track.
+// The Process sheet open over an editor's window, or null.
+inline CXOffLineEfxPlugDLG* OpenOffLineSheet(CAudioFileEditorDoc& inDocument)
+{
+    CXAudioFileEditorWnd* window = inDocument.GetEditorWindow();
+    if (window == nullptr)
+        return nullptr;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (auto* sheet = dynamic_cast<CXOffLineEfxPlugDLG*>(widget);
+            sheet != nullptr && sheet->GetResult() == 0 && sheet->GetHost() != nullptr && sheet->GetHost()->isVisible())
+            return sheet;
+    return nullptr;
+}
+
 inline void AddFileRegion(CPlayList* inPlayList, const std::string& inPath)
 {
     auto* sample = new CAudioSample();

@@ -52,18 +52,7 @@ constexpr float kLSB = 1.0f / 32768.0f;
 
 class EditorEffectsTest : public EditorFixtureTest {
 protected:
-    CXOffLineEfxPlugDLG* OpenSheet() const
-    {
-        CXAudioFileEditorWnd* window = mDocument->GetEditorWindow();
-        if (window == nullptr)
-            return nullptr;
-        for (QWidget* widget : window->findChildren<QWidget*>())
-            if (auto* sheet = dynamic_cast<CXOffLineEfxPlugDLG*>(widget);
-                sheet != nullptr && sheet->GetResult() == 0 && sheet->GetHost() != nullptr &&
-                sheet->GetHost()->isVisible())
-                return sheet;
-        return nullptr;
-    }
+    CXOffLineEfxPlugDLG* OpenSheet() const { return OpenOffLineSheet(*mDocument); }
 
     // Sets the open sheet up through inSet and confirms it.
     void Confirm(const std::function<void(CXOffLineEfxPlugDLG&)>& inSet = {})

@@ -584,11 +584,7 @@ TEST_F(FadeInTest, TheMiddleFrameFollowsTheChosenCurveAndUndoRestoresTheSamples)
         document->SendSelection(&all, 0); // (the same selection again changes nothing)
         ASSERT_EQ(SelectionLength(document), 44100u);
         ASSERT_EQ(document->DoProcessEfx(0, 26, nullptr), 0);
-        CXOffLineEfxPlugDLG* sheet = nullptr;
-        for (QWidget* widget : document->GetEditorWindow()->findChildren<QWidget*>())
-            if (auto* open = dynamic_cast<CXOffLineEfxPlugDLG*>(widget);
-                open != nullptr && open->GetResult() == 0 && open->GetHost() != nullptr && open->GetHost()->isVisible())
-                sheet = open;
+        CXOffLineEfxPlugDLG* sheet = OpenOffLineSheet(*document);
         ASSERT_NE(sheet, nullptr);
         auto* panel = dynamic_cast<CXEfxFadeInGUI*>(sheet->GetAudioEffectGUI());
         ASSERT_NE(panel, nullptr);

@@ -66,23 +66,28 @@ protected:
     MasterMixOnNullDevice mAudio{*mManager, kCycle, 48000.0};
 };
 
-// A 5 kHz cosine (a high tone shows any slip of the read position at once).
-// Blocks of 512 output frames need 470.4 file frames each: a block that
+// One second of a 5 kHz cosine at 44.1 kHz, stereo, 24-bit: a high tone
+// shows any slip of the read position at once.
+bool WriteTone(const std::string& inPath)
+{
+    SoundData tone;
+    tone.channels = 2;
+    tone.rate = 44100;
+    for (int n = 0; n < 44100; ++n)
+        for (int c = 0; c < 2; ++c)
+            tone.samples.push_back(static_cast<float>(0.5 * std::cos(2.0 * std::numbers::pi * 5000.0 * n / 44100.0)));
+    return WriteSound(inPath, tone, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+}
+
+// The tone played from the editor and from the PlayList. Blocks of 512 output frames need 470.4 file frames each: a block that
 // stretched the frames it read over its own length, or held its last frame,
 // would be off the file's clock by up to a frame.
 TEST_F(PlaybackRateTest, A44kFileOnA48kOutputFollowsTheFilesClockAcrossBlocks)
 {
     constexpr double kFileRate = 44100.0;
     constexpr double kOutputRate = 48000.0;
-    SoundData tone;
-    tone.channels = 2;
-    tone.rate = static_cast<int>(kFileRate);
-    for (int n = 0; n < 44100; ++n)
-        for (int c = 0; c < 2; ++c)
-            tone.samples.push_back(
-                static_cast<float>(0.5 * std::cos(2.0 * std::numbers::pi * 5000.0 * n / kFileRate)));
     const std::string path = Path("tone.wav");
-    ASSERT_TRUE(WriteSound(path, tone, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    ASSERT_TRUE(WriteTone(path));
     const SoundData source = ReadSound(path);
 
     // The window's Play button and the file whose loads the cycles wait for.
@@ -143,26 +148,15 @@ TEST_F(PlaybackRateTest, A44kFileOnA48kOutputFollowsTheFilesClockAcrossBlocks)
 TEST_F(PlaybackRateTest, TheEffectPreviewOfA44kFileOnA48kOutputFollowsTheFilesClockAcrossBlocks)
 {
     constexpr double kFileRate = 44100.0;
-    SoundData tone;
-    tone.channels = 2;
-    tone.rate = static_cast<int>(kFileRate);
-    for (int n = 0; n < 44100; ++n)
-        for (int c = 0; c < 2; ++c)
-            tone.samples.push_back(
-                static_cast<float>(0.5 * std::cos(2.0 * std::numbers::pi * 5000.0 * n / kFileRate)));
     const std::string path = Path("tone.wav");
-    ASSERT_TRUE(WriteSound(path, tone, SF_FORMAT_WAV | SF_FORMAT_PCM_24));
+    ASSERT_TRUE(WriteTone(path));
     const SoundData source = ReadSound(path);
     CAudioFileEditorDoc* document = Open(path);
     ASSERT_NE(document, nullptr);
     CAudioSelection all(kChannelBoth, 0, 44100);
     document->SendSelection(&all, 0);
     ASSERT_TRUE(document->ObeyCommand(EditorCmd::kChangeGain, nullptr));
-    CXOffLineEfxPlugDLG* sheet = nullptr;
-    for (QWidget* widget : document->GetEditorWindow()->findChildren<QWidget*>())
-        if (auto* open = dynamic_cast<CXOffLineEfxPlugDLG*>(widget);
-            open != nullptr && open->GetResult() == 0 && open->GetHost() != nullptr && open->GetHost()->isVisible())
-            sheet = open;
+    CXOffLineEfxPlugDLG* sheet = OpenOffLineSheet(*document);
     ASSERT_NE(sheet, nullptr);
     auto* panel = dynamic_cast<CXEfxInOutGainGUI*>(sheet->GetAudioEffectGUI());
     ASSERT_NE(panel, nullptr);
