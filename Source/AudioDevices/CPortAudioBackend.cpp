@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "AlsaLibrary.h"
+#include "JackLibrary.h"
+
 namespace {
 
 constexpr double kProbedRates[] = {22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
@@ -129,6 +132,12 @@ void CPortAudioBackend::Enumerate()
         if (api == nullptr || (api->type != paALSA && api->type != paJACK))
             continue;
         const bool isJack = api->type == paJACK;
+        // The program's own client of a JACK device (its period, the
+        // server's going away) needs libjack, and an ALSA device's identity
+        // its card's through libasound: without them, the device is not
+        // offered.
+        if (!(isJack ? JackLibrary::IsAvailable() : AlsaLibrary::IsAvailable()))
+            continue;
         const std::string uid = isJack ? "JACK:" + server + ":" + info->name : AlsaUID(info->name);
         if (std::any_of(present.begin(), present.end(), [&](const auto& d) { return d->GetUID() == uid; }))
             continue;

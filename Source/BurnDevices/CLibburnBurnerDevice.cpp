@@ -8,6 +8,8 @@ using namespace burn;
 #include <cstring>
 #include <thread>
 
+#include "LibburnLibrary.h"
+
 namespace {
 
 // One single-speed unit of libburn in kB/s (audio CD: 75 sectors of 2352 bytes).
@@ -16,7 +18,9 @@ constexpr int kCDSpeedKB = 176;
 std::vector<std::shared_ptr<CDBurnerDevice>> ScanDrives()
 {
     std::vector<std::shared_ptr<CDBurnerDevice>> devices;
-    if (!CLibburnDisc::InitializeLibrary())
+    // Without the library every call answers 0, which the scan below takes
+    // for "not done yet": it would ask for ever.
+    if (!LibburnLibrary::IsAvailable() || !CLibburnDisc::InitializeLibrary())
         return devices;
     burn_drive_info* infos = nullptr;
     unsigned int count = 0;
@@ -31,6 +35,14 @@ std::vector<std::shared_ptr<CDBurnerDevice>> ScanDrives()
         if (infos[i].write_cdr != 0 || infos[i].write_cdrw != 0)
             devices.push_back(std::make_shared<CLibburnBurnerDevice>(&infos[i]));
     return devices;
+}
+
+std::string WhatIsMissing()
+{
+    return LibburnLibrary::IsAvailable()
+               ? std::string()
+               : "Audio CDs are burnt through the libburn library (libburn.so.4), which is not installed on this "
+                 "computer. Install it (the libburn4 package) to burn discs.";
 }
 
 } // namespace
@@ -50,7 +62,7 @@ CLibburnBurnerDevice::~CLibburnBurnerDevice()
 
 void CLibburnBurnerDevice::InstallScanner()
 {
-    CDBurnerDeviceList::InstallScanner(&ScanDrives);
+    CDBurnerDeviceList::InstallScanner(&ScanDrives, &WhatIsMissing);
 }
 
 CDBurnerDevice::Media CLibburnBurnerDevice::GetMedia()

@@ -5,7 +5,9 @@
 #include "AppTestSupport.h"
 #include "PlugInFoldersTestSupport.h"
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include <QCoreApplication>
 
@@ -83,8 +85,8 @@ protected:
     }
 
     // The VST effect in one slot and the LV2 one in the next, each with its
-    // first parameter set.
-    static void FillChain(CAudioSendsMgr* ioChain)
+    // first parameter set; their names as the slots show them are kept.
+    void FillChain(CAudioSendsMgr* ioChain)
     {
         ASSERT_NE(ioChain, nullptr);
         // The first entry of each list (the VST list counts from 1, the LV2 one from 0).
@@ -94,6 +96,12 @@ protected:
         ASSERT_EQ(ioChain->GetEffectControl(kLV2Slot)->DoNewEffect(&lv2), 0);
         SetParameter(ioChain->GetEffectControl(kVSTSlot), kVSTValue);
         SetParameter(ioChain->GetEffectControl(kLV2Slot), kLV2Value);
+        for (const std::uint32_t slot : {kVSTSlot, kLV2Slot}) {
+            Str255 name{};
+            ASSERT_EQ(ioChain->GetEffectControl(slot)->GetAudioEffectName(name), 0);
+            mNames[slot] = std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+            ASSERT_GT(mNames[slot].size(), 2u) << "slot " << slot;
+        }
     }
 
     // The file opened, the VST effect in one slot and the LV2 one in the
@@ -117,6 +125,7 @@ protected:
     std::optional<StPlugInFolders> mFolders;
     fs::path mVST, mLV2, mWave;
     std::string mProject;
+    std::map<std::uint32_t, std::string> mNames; // by slot
 };
 
 TEST_F(PlugInSlotsProjectTest, APlugInGoneAtTheNextStartLeavesItsSlotEmptyAndTheRestOpens)
@@ -171,7 +180,10 @@ TEST_F(PlugInSlotsProjectTest, APlugInGoneAtTheNextStartLeavesItsSlotEmptyAndThe
         } else {
             ASSERT_EQ(mAlerts.GetCount(), 1u);
             EXPECT_EQ(mAlerts.GetLast().request.message,
-                      "The plug-in of effect slot " + std::to_string(c.emptySlot) + " is not installed on this computer.");
+                      "The plug-in \u201C" + mNames[c.emptySlot] + "\u201D of effect slot " +
+                          std::to_string(c.emptySlot) +
+                          " of \u201CTone.wav\u201D in the project \u201CEffects.prj\u201D is not installed on this "
+                          "computer.");
         }
         QuitWithoutSaving(app, mDialogs);
         EXPECT_EQ(ReadAll(mProject), saved) << "the project file is left as it was";
@@ -207,7 +219,9 @@ TEST_F(PlugInSlotsProjectTest, ABatchPresetWhosePlugInIsGoneLoadsWithOneMessage)
     ASSERT_TRUE(chain->GetEffectControl(kLV2Slot)->IsAudioEffectLoaded());
     EXPECT_NEAR(chain->GetEffectControl(kLV2Slot)->GetAudioEffect()->GetParameterValue(0), kLV2Value, 1e-4);
     ASSERT_EQ(mAlerts.GetCount(), 1u);
-    EXPECT_EQ(mAlerts.GetLast().request.message, "The plug-in of effect slot 1 is not installed on this computer.");
+    EXPECT_EQ(mAlerts.GetLast().request.message,
+              "The plug-in \u201C" + mNames[kVSTSlot] +
+                  "\u201D of effect slot 1 in the batch preset \u201CCrush.bpc\u201D is not installed on this computer.");
     QuitWithoutSaving(app, mDialogs);
 }
 

@@ -420,42 +420,63 @@ TEST_F(SampleDumpFromTheMenuTest, ReceiveKeepsEveryWordTheLoopAndTheRate)
     }
 }
 
-// A dump header whose sample period is 0 (a damaged or hostile dump) gives no
-// rate: the receive is refused with an alert that says so, the sampler gets a
-// CANCEL instead of an ACK, and no file is written, nor is a file the user
-// chose to replace touched.
-TEST_F(SampleDumpFromTheMenuTest, ReceiveRefusesAHeaderWithoutASampleRate)
+// A dump header the receive cannot take (a damaged or hostile dump: no
+// sample period, so no rate; a word size outside 1 to 28 bits; a header cut
+// short) is refused with an alert that says why, the sampler gets a CANCEL
+// instead of an ACK, and no file is written, nor is a file the user chose to
+// replace touched.
+TEST_F(SampleDumpFromTheMenuTest, ReceiveRefusesAHeaderItCannotTake)
 {
     mEditor = OpenInActiveEditor(mApp, mFile);
     ASSERT_NE(mEditor, nullptr);
     PlugSampler();
     for (std::uint32_t i = 0; i < 100; ++i)
         mPeer->serveWords.push_back((i * 97) % 16384);
-    mPeer->servePeriod = 0;
-    for (const bool replacing : {false, true}) {
-        SCOPED_TRACE(replacing ? "replacing a file" : "a new name");
-        mAlerts.ClearRecords();
-        mHeard.clear();
-        const std::string target = (fs::path(Home()) / (replacing ? "kept.aif" : "no rate.aif")).string();
-        if (replacing)
-            std::ofstream(target, std::ios::binary) << "old contents";
-        mDialogs.QueuePutFile({true, target, replacing});
-        Choose(AppCmd::kReceiveMidiSDS, [](CXMidiSDSDLG& ioDialog) {
-            PickSampler(ioDialog.GetOutputPortGUI());
-            PickSampler(ioDialog.GetInputPortGUI());
-        });
-        ASSERT_EQ(mAlerts.GetCount(), 1u);
-        EXPECT_NE(mAlerts.GetLast().request.message.find("no sample rate"), std::string::npos)
-            << mAlerts.GetLast().request.message;
-        EXPECT_TRUE(HeardCancel(mHeard)) << "the sampler is told";
-        for (const samplertest::Bytes& message : mHeard)
-            EXPECT_FALSE(message.size() == 6 && message[3] == 0x7F) << "the header is not acknowledged";
-        if (replacing) {
-            std::ifstream in(target, std::ios::binary);
-            const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(kept, "old contents");
-        } else {
-            EXPECT_FALSE(fs::exists(target));
+    struct Case {
+        const char* name;
+        std::uint8_t bits;
+        std::uint32_t period;
+        std::size_t cut;
+        const char* alert; // a part of the alert's text
+    };
+    const Case cases[] = {
+        {"no sample period", 14, 0, 0, "no sample rate"},
+        {"29 bits", 29, 22675, 0, "outside 1 to 28 bits"},
+        {"0 bits", 0, 22675, 0, "outside 1 to 28 bits"},
+        {"cut short", 14, 22675, 3, "damaged"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mPeer->serveBits = c.bits;
+        mPeer->servePeriod = c.period;
+        mPeer->serveHeaderCut = c.cut;
+        for (const bool replacing : {false, true}) {
+            SCOPED_TRACE(replacing ? "replacing a file" : "a new name");
+            mAlerts.ClearRecords();
+            mHeard.clear();
+            const std::string target =
+                (fs::path(Home()) / ((replacing ? "kept " : "refused ") + std::to_string(n++) + ".aif")).string();
+            if (replacing)
+                std::ofstream(target, std::ios::binary) << "old contents";
+            mDialogs.QueuePutFile({true, target, replacing});
+            Choose(AppCmd::kReceiveMidiSDS, [](CXMidiSDSDLG& ioDialog) {
+                PickSampler(ioDialog.GetOutputPortGUI());
+                PickSampler(ioDialog.GetInputPortGUI());
+            });
+            ASSERT_EQ(mAlerts.GetCount(), 1u);
+            EXPECT_NE(mAlerts.GetLast().request.message.find(c.alert), std::string::npos)
+                << mAlerts.GetLast().request.message;
+            EXPECT_TRUE(HeardCancel(mHeard)) << "the sampler is told";
+            for (const samplertest::Bytes& message : mHeard)
+                EXPECT_FALSE(message.size() == 6 && message[3] == 0x7F) << "the header is not acknowledged";
+            if (replacing) {
+                std::ifstream in(target, std::ios::binary);
+                const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(kept, "old contents");
+            } else {
+                EXPECT_FALSE(fs::exists(target));
+            }
         }
     }
 }

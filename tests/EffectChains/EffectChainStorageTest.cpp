@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "CAudioManager.h"
 #include "CEfx7BandsEQ.h"
@@ -163,16 +164,25 @@ TEST_F(ChainStorage, TheBytesFollowTheStoredLayout)
         EXPECT_EQ(reader.I32(), 0); // no window: hidden
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(reader.I16(), 0); // and zero bounds
-        // The record ends with the on flag, then the pad byte of an odd record.
-        Reader tail(bytes, start + length - 4);
-        const std::uint32_t last = tail.U32();
-        if (last == 1u) {
-            SUCCEED();
-        } else {
-            Reader padded(bytes, start + length - 5);
-            EXPECT_EQ(padded.U32(), 1u);
-            EXPECT_EQ(bytes[start + length - 1], 0);
+        // The record ends with the on flag, then (a plug-in's) the name the
+        // slot shows, its length in a byte and 'slNm', then the pad byte of
+        // an odd record.
+        std::size_t end = start + length;
+        if (Reader(bytes, end - 4).U32() != (kind == 2 ? TypeCode("slNm") : 1u)) {
+            EXPECT_EQ(bytes[end - 1], 0) << "the pad byte";
+            --end;
         }
+        if (kind == 2) {
+            EXPECT_EQ(Reader(bytes, end - 4).U32(), TypeCode("slNm"));
+            const std::size_t count = bytes[end - 5];
+            Str255 shown{};
+            ASSERT_EQ(chain->GetEffectControl(2)->GetAudioEffectName(shown), 0);
+            EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(end - 5 - count),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(end - 5)),
+                      std::string(reinterpret_cast<const char*>(shown + 1), shown[0]));
+            end -= 5 + count;
+        }
+        EXPECT_EQ(Reader(bytes, end - 4).U32(), 1u) << "the on flag";
         reader.Seek(start + length);
     }
     EXPECT_EQ(reader.At(), bytes.size());

@@ -6,6 +6,8 @@
 // then packets, each sent on the ACK of the one before; a NAK asks for a
 // packet again). Faults can be scripted on the served packets.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,6 +43,8 @@ public:
     std::uint32_t serveLoopStart = 0;
     std::uint32_t serveLoopEnd = 0;
     std::uint8_t serveLoopCode = 0x7F;
+    // A fault of the served header: this many of its bytes before the F7 left out.
+    std::size_t serveHeaderCut = 0;
     // Faults of the served packets: sent twice, sent damaged first, a WAIT
     // before it with the packet itself only after inWaitTicks.
     std::set<int> repeat, corruptOnce, waitBefore;
@@ -121,9 +125,13 @@ private:
         auto seven = [](std::uint32_t v, int i) { return static_cast<std::uint8_t>((v >> (7 * i)) & 0x7F); };
         const std::uint32_t start = serveLoopCode == 0x7F ? 0 : serveLoopStart;
         const std::uint32_t end = serveLoopCode == 0x7F ? n : serveLoopEnd;
-        return {0xF0, 0x7E, mDevice, 0x01, mRequested[0], mRequested[1], serveBits, seven(servePeriod, 0),
-                seven(servePeriod, 1), seven(servePeriod, 2), seven(n, 0), seven(n, 1), seven(n, 2), seven(start, 0),
-                seven(start, 1), seven(start, 2), seven(end, 0), seven(end, 1), seven(end, 2), serveLoopCode, 0xF7};
+        Bytes header{0xF0, 0x7E, mDevice, 0x01, mRequested[0], mRequested[1], serveBits, seven(servePeriod, 0),
+                     seven(servePeriod, 1), seven(servePeriod, 2), seven(n, 0), seven(n, 1), seven(n, 2),
+                     seven(start, 0), seven(start, 1), seven(start, 2), seven(end, 0), seven(end, 1), seven(end, 2),
+                     serveLoopCode, 0xF7};
+        header.erase(header.end() - 1 - static_cast<std::ptrdiff_t>(std::min(serveHeaderCut, header.size() - 5)),
+                     header.end() - 1);
+        return header;
     }
     Bytes Packet(std::uint32_t inIndex, bool inDamaged) const
     {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "AppResources.h"
+#include "CAudioExtSendsMgr.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioFileFactory.h"
 #include "CAudioSample.h"
@@ -20,6 +21,7 @@
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXStream.h"
 #include "CXWaveEditorView.h"
+#include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -133,7 +135,10 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
             CWindowBounds::RestoreBounds(window, bounds);
         }
         LException::ThrowIfNil(mSample);
-        LException::ThrowIfError(mSample->ReadProjectData(inStream, nullptr));
+        {
+            const CAudioExtSendsMgr::StReadOrigin origin("of \u201C" + FileSystem::GetName(file.path) + "\u201D");
+            LException::ThrowIfError(mSample->ReadProjectData(inStream, nullptr));
+        }
         mSample->DoCommand(kGeneratorCmdRefreshViews, nullptr);
 
         CGeneratorDocRecord::ReadMixer(*inStream, *this);

@@ -10,6 +10,7 @@
 #include "CAppError.h"
 #include "CAppProjectClient.h"
 #include "CAudioDriverRouter.h"
+#include "CAudioExtSendsMgr.h"
 #include "CAUiDoc.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
@@ -258,6 +259,9 @@ OSStatus CVelmoraProject::DoCheckSelf(CFile& inFile)
 OSStatus CVelmoraProject::LoadRecords()
 {
     CFile* file = GetProjectFile();
+    // A plug-in that is gone is named with the project it was in.
+    const CAudioExtSendsMgr::StReadOrigin origin("in the project \u201C" +
+                                                 FileSystem::GetName(file->GetFileRef().path) + "\u201D");
     LException::ThrowIfError(file->SetMarker(0, CXStream::kFromStart));
     CXStream::ChunkHeader header;
     LException::ThrowIfError(file->GetCurrentChunkHeader(&header));

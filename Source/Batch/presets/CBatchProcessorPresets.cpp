@@ -14,6 +14,7 @@
 #include "CBatchProcessor.h"
 #include "CFile.h"
 #include "FileForks.h"
+#include "FileSystem.h"
 #include "CXFileUtilities.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -134,6 +135,7 @@ OSStatus CBatchProcessor::DoLoadPreset(const std::string* inPath)
     OSStatus status = file.OpenDataFork(FileForks::kReadPermission);
     if (status != kStatusNoErr)
         return status;
+    const CAudioExtSendsMgr::StReadOrigin origin("in the batch preset \u201C" + FileSystem::GetName(*inPath) + "\u201D");
     status = DoReadPresetData(&file, nullptr);
     file.CloseDataFork();
     return status;

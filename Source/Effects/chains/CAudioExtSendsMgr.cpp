@@ -20,6 +20,7 @@
 #include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -39,14 +40,85 @@ constexpr const char* kPasteAlert = "Sorry, it was not possible to paste the eff
 constexpr std::int64_t kSlotRecordMinimum = 4;
 
 thread_local int gQuietReads = 0;
+// Where the chain being read comes from, the outermost first.
+thread_local std::vector<std::string> gReadOrigins;
 
-// The slots (1-based) whose plug-in is not installed, as "1" or "1, 3".
-std::string SlotNumbers(const std::vector<std::uint32_t>& inSlots)
+// After a plug-in slot's record the chain writes the plug-in's name, so that
+// a later read can name a plug-in that is no longer installed: the name's
+// bytes (Mac Roman, as the slot answers it), their count in one byte, then
+// this tag (and the chain's pad byte when the record is odd). A record
+// without it (an older file) ends with the slot's on flag, 0 or 1, never the
+// tag.
+constexpr OSType kSlotNameTag = TypeCode("slNm");
+constexpr std::int64_t kSlotNameTrailer = 5;
+
+// A slot whose plug-in is not installed: its 1-based place and the name
+// stored with it, in UTF-8 (empty when the record has none).
+struct MissingPlugIn {
+    std::uint32_t slot = 0;
+    std::string name;
+};
+
+// The plug-in name at the end of the slot record that ends at inEnd (its
+// first byte at inBegin; the chain pads an odd record with a zero byte), or
+// "" when there is none. Moves the marker.
+std::string ReadSlotName(CXStream* inStream, std::int64_t inBegin, std::int64_t inEnd)
 {
-    std::string text;
-    for (const std::uint32_t slot : inSlots)
-        text += (text.empty() ? "" : ", ") + std::to_string(slot);
-    return text;
+    for (const std::int64_t pad : {0, 1}) {
+        const std::int64_t end = inEnd - pad;
+        if (end - inBegin < kSlotNameTrailer ||
+            inStream->SetMarker(end - kSlotNameTrailer, CXStream::kFromStart) != kStatusNoErr)
+            return {};
+        int tag = 0;
+        std::uint8_t count = 0;
+        *inStream >> count >> tag;
+        if (static_cast<OSType>(tag) != kSlotNameTag)
+            continue;
+        if (end - kSlotNameTrailer - count < inBegin ||
+            inStream->SetMarker(end - kSlotNameTrailer - count, CXStream::kFromStart) != kStatusNoErr)
+            return {};
+        std::string name(count, '\0');
+        inStream->ReadBlock(name.data(), count);
+        return MacRomanToUTF8(name);
+    }
+    return {};
+}
+
+// The name trailer after the record of a slot that holds a plug-in.
+void WriteSlotName(CXStream* inStream, const CAudioEffectControl& inSlot)
+{
+    const std::int32_t kind = inSlot.GetAudioEffectType();
+    if (kind != CAudioEffectControl::kKindVSTEffect && kind != CAudioEffectControl::kKindVSTInstrument &&
+        kind != CAudioEffectControl::kKindUnitEffect && kind != CAudioEffectControl::kKindUnitInstrument)
+        return;
+    Str255 name{};
+    if (inSlot.GetAudioEffectName(name) != kStatusNoErr)
+        name[0] = 0;
+    inStream->WriteBlock(name + 1, name[0]);
+    *inStream << static_cast<unsigned char>(name[0]) << static_cast<int>(kSlotNameTag);
+}
+
+// The message for the slots left empty: which plug-ins, in which slots, of
+// which file, project or preset.
+std::string MissingPlugInMessage(const std::vector<MissingPlugIn>& inMissing)
+{
+    std::string where;
+    for (auto origin = gReadOrigins.rbegin(); origin != gReadOrigins.rend(); ++origin)
+        where += " " + *origin;
+    if (inMissing.size() == 1) {
+        const MissingPlugIn& missing = inMissing.front();
+        return "The plug-in " + (missing.name.empty() ? "" : "\u201C" + missing.name + "\u201D ") + "of effect slot " +
+               std::to_string(missing.slot) + where + " is not installed on this computer.";
+    }
+    std::string slots;
+    for (std::size_t i = 0; i < inMissing.size(); ++i) {
+        if (i > 0)
+            slots += i + 1 == inMissing.size() ? " and " : ", ";
+        slots += std::to_string(inMissing[i].slot);
+        if (!inMissing[i].name.empty())
+            slots += " (\u201C" + inMissing[i].name + "\u201D)";
+    }
+    return "The plug-ins of effect slots " + slots + where + " are not installed on this computer.";
 }
 
 OSStatus Short(std::int32_t inCode)
@@ -592,6 +664,7 @@ OSStatus CAudioExtSendsMgr::WriteProjectData(CXStream* inStream, std::uint32_t* 
             const std::int64_t lengthAt = inStream->GetMarker();
             *inStream << static_cast<unsigned int>(0);
             LException::ThrowIfError(slot->WriteProjectData(inStream, nullptr));
+            WriteSlotName(inStream, *slot);
             LException::ThrowIfError(inStream->UpdateChunkLength(lengthAt, 1));
         }
         if (outLength != nullptr)
@@ -608,6 +681,10 @@ OSStatus CAudioExtSendsMgr::WriteProjectData(CXStream* inStream, std::uint32_t* 
 CAudioExtSendsMgr::StQuietRead::StQuietRead() { ++gQuietReads; }
 
 CAudioExtSendsMgr::StQuietRead::~StQuietRead() { --gQuietReads; }
+
+CAudioExtSendsMgr::StReadOrigin::StReadOrigin(std::string inWhere) { gReadOrigins.push_back(std::move(inWhere)); }
+
+CAudioExtSendsMgr::StReadOrigin::~StReadOrigin() { gReadOrigins.pop_back(); }
 
 OSStatus CAudioExtSendsMgr::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
@@ -626,7 +703,7 @@ OSStatus CAudioExtSendsMgr::ReadChain(CXStream* inStream, std::uint32_t* outLeng
 {
     const std::int64_t start = inStream->GetMarker();
     std::vector<std::unique_ptr<CAudioEffectControl>> read;
-    std::vector<std::uint32_t> missing;
+    std::vector<MissingPlugIn> missing;
     OSStatus missingStatus = kStatusNoErr;
     int dry = 1;
     std::uint32_t stored = 0;
@@ -669,7 +746,7 @@ OSStatus CAudioExtSendsMgr::ReadChain(CXStream* inStream, std::uint32_t* outLeng
                     status == CAudioEffectControl::kStatusUnitNotInstalled) {
                     // The plug-in is gone from this machine: an empty slot in its place.
                     slot = MakeSlot();
-                    missing.push_back(i + 1);
+                    missing.push_back({i + 1, ReadSlotName(inStream, at + 4, at + 4 + length)});
                     missingStatus = status;
                 } else {
                     LException::ThrowIfError(status);
@@ -728,8 +805,7 @@ OSStatus CAudioExtSendsMgr::ReadChain(CXStream* inStream, std::uint32_t* outLeng
     BroadcastMessageToGUI(kChainMsgChanged, nullptr, 0, 0);
     if (!missing.empty() && gQuietReads == 0) {
         const bool one = missing.size() == 1;
-        const std::string message = std::string(one ? "The plug-in of effect slot " : "The plug-ins of effect slots ") +
-                                    SlotNumbers(missing) + (one ? " is" : " are") + " not installed on this computer.";
+        const std::string message = MissingPlugInMessage(missing);
         CXAlert::DoError(message.c_str(),
                          one ? "The slot is left empty; the other effects are loaded."
                              : "The slots are left empty; the other effects are loaded.",
@@ -789,6 +865,7 @@ OSStatus CAudioExtSendsMgr::DoLoadPreset(const std::string& inPath)
         status = file->OpenDataFork(1);
         if (status == kStatusNoErr) {
             file->SetMarker(0, CXStream::kFromStart);
+            const StReadOrigin origin("in the preset \u201C" + FileSystem::GetName(inPath) + "\u201D");
             status = ReadProjectData(file, nullptr);
             file->CloseDataFork();
         }

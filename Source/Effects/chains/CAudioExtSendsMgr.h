@@ -130,6 +130,17 @@ public:
         StQuietRead(const StQuietRead&) = delete;
         StQuietRead& operator=(const StQuietRead&) = delete;
     };
+    // While one lives on this thread, the message about a plug-in that is
+    // not installed says where the chain was read from: each names one
+    // level, the innermost first in the message (e.g. "of “Tone.wav”"
+    // inside "in the project “Effects.prj”").
+    class StReadOrigin {
+    public:
+        explicit StReadOrigin(std::string inWhere);
+        ~StReadOrigin();
+        StReadOrigin(const StReadOrigin&) = delete;
+        StReadOrigin& operator=(const StReadOrigin&) = delete;
+    };
 
     // ---- Overrides ----------------------------------------------------------
     // A slot whose plug-in is not installed is left empty, the user is told

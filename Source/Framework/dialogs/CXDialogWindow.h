@@ -4,7 +4,8 @@
 // window-modal on its parent window as a sheet. The host's close box and
 // Escape come to the window as the commands 'clos' and 'not!'; Return and
 // Enter press its default button, OK unless the interface marks another,
-// whichever button has the focus. Destroying the window destroys its host;
+// whichever button has the focus; Tab goes through the controls row by row.
+// Destroying the window destroys its host;
 // a host destroyed with its parent window takes the window with it.
 
 #include <cstdint>
@@ -43,6 +44,10 @@ private:
     // Return and Enter press the default button (OK unless another is
     // marked), whichever button has the focus.
     void SetUpReturnKey();
+    // Tab goes through the controls by their place: row by row from the
+    // top, left to right within a row (the interface files and the panels
+    // put in later give no order of their own).
+    void SetUpTabOrder();
 
     QDialog* mHost = nullptr;
 };

@@ -78,6 +78,11 @@ public:
 class CDBurnerDeviceList {
 public:
     using Scanner = std::vector<std::shared_ptr<CDBurnerDevice>> (*)();
-    static void InstallScanner(Scanner inScanner);
+    // What the scanner needs to find any drive and is missing (a library
+    // that is not installed) as a sentence for the user, or "" when it
+    // lacks nothing.
+    using Lack = std::string (*)();
+    static void InstallScanner(Scanner inScanner, Lack inLack = nullptr);
     static std::vector<std::shared_ptr<CDBurnerDevice>> Scan();
+    static std::string WhatIsMissing();
 };

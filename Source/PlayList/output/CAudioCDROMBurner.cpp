@@ -340,10 +340,13 @@ OSStatus CAudioCDROMBurner::CheckForDevices()
         Initialize();
     if (!mDevices.empty())
         return kStatusNoErr;
-    if (mDialogs != nullptr)
-        mDialogs->Alert("Sorry, the application was unable to find devices to burn Audio CDROMs on this "
-                        "configuration.",
+    if (mDialogs != nullptr) {
+        const std::string missing = CDBurnerDeviceList::WhatIsMissing();
+        mDialogs->Alert(!missing.empty() ? missing
+                                         : "Sorry, the application was unable to find devices to burn Audio CDROMs "
+                                           "on this configuration.",
                         kStatusBurnNoDevice);
+    }
     return kStatusBurnNoDevice;
 }
 

@@ -327,8 +327,18 @@ OSStatus CSDSSampler::RxDump(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint16
         status = GetSDSMidiMessage(inIn, header, kSDSHeader, nullptr);
         mWaitProgress = -1;
     }
+    // A header that cannot be taken (cut short, a word size outside 1 to 28
+    // bits, no rate): the sampler is told by a CANCEL instead of an ACK, and
+    // nothing is taken.
+    auto refuse = [&](OSStatus inStatus) {
+        CMidiSDSHandshake cancel(kSDSCancel);
+        cancel.IMidiSDSHandshake(0, inDeviceID);
+        Send(inOut, cancel);
+        ProgressEnd();
+        return inStatus;
+    };
     if (status == 0 && !header.IsComplete())
-        status = kUnexpectedMessage;
+        return refuse(kDamagedHeader);
     if (status != 0) {
         if (status == kUnexpectedMessage)
             DoErrorDebug("ERROR into CSDSSampler::SDSMidiRx", status);
@@ -344,19 +354,10 @@ OSStatus CSDSSampler::RxDump(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint16
     outDump->bits = header.GetBitPerSample();
     outDump->rate = header.GetSampleFrequency();
     header.GetLoop(&outDump->loopStart, &outDump->loopEnd, &outDump->loopCode);
-    if (CMidiSDSPacket::BytesPerWord(outDump->bits) == 0) {
-        ProgressEnd();
-        return kBadBits;
-    }
-    if (header.GetSamplePeriod() == 0) {
-        // A damaged header: no file can be given a rate from it. The
-        // sampler is told instead of acknowledged, and nothing is taken.
-        CMidiSDSHandshake cancel(kSDSCancel);
-        cancel.IMidiSDSHandshake(0, inDeviceID);
-        Send(inOut, cancel);
-        ProgressEnd();
-        return kNoSampleRate;
-    }
+    if (CMidiSDSPacket::BytesPerWord(outDump->bits) == 0)
+        return refuse(kHeaderBitsOutOfRange);
+    if (header.GetSamplePeriod() == 0)
+        return refuse(kNoSampleRate);
     status = Send(inOut, ack);
     if (status == 0)
         status = RxSample(inIn, inOut, header.GetSampleLength(), outDump->bits, inDeviceID, &outDump->samples);

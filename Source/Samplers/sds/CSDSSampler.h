@@ -37,6 +37,10 @@ public:
     static constexpr OSStatus kUnknownMessage = 10007;
     // A received header whose sample period is 0: it gives no rate.
     static constexpr OSStatus kNoSampleRate = 10011;
+    // A received header that is cut short or longer than a header.
+    static constexpr OSStatus kDamagedHeader = 10012;
+    // A received header whose word size is 0 or more than 28 bits.
+    static constexpr OSStatus kHeaderBitsOutOfRange = 10013;
     // A NAKed packet is sent again at most this many times.
     static constexpr int kMaxResends = 8;
 

@@ -34,6 +34,8 @@ std::int16_t CSamplerNetworkMngr::MidiMessageIndex(OSStatus inStatus)
     case CSDSSampler::kOutOfSequence: return 3;
     case kSamplerNoMidiPort: return 12;
     case CSDSSampler::kNoSampleRate: return 13;
+    case CSDSSampler::kHeaderBitsOutOfRange: return 14;
+    case CSDSSampler::kDamagedHeader: return 15;
     default: return 0;
     }
 }
