@@ -10,17 +10,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QMenuBar>
+#include <QMenu>
+#include <QMainWindow>
+#include <QAction>
 #include <QTest>
 #include <QWidget>
 
 #include "AlertPresenter.h"
 #include "CAudioGeneratorDoc.h"
+#include "CPortAudioBackend.h"
+#include "CNullAudioBackend.h"
+#include "CAudioHardware.h"
+#include "CXMenuBarResource.h"
 #include "CXWindow.h"
 #include "CLevelDisplayerSetter.h"
 #include "CResourceUtilities.h"
@@ -31,6 +40,7 @@
 #include "QtFileDialogs.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
+#include "StEnvironmentVariable.h"
 #include "WaveHeader.h"
 
 namespace apptest {
@@ -103,6 +113,52 @@ inline void QuitWithoutSaving(CVelmoraApp& ioApp, ScriptedFileDialogs& ioDialogs
         ioApp.DoQuit(TypeCode("ask "));
     ioApp.Uninitialize();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The test's own JACK server as the default one while it lives.
+struct StJackServerChoice {
+    explicit StJackServerChoice(const char* inName)
+        : server("JACK_DEFAULT_SERVER", inName), reservation("JACK_NO_AUDIO_RESERVATION", "1")
+    {
+    }
+    StEnvironmentVariable server;
+    StEnvironmentVariable reservation;
+};
+
+// The program's devices as it finds them at start: the Null device first, so
+// that it starts on it whatever the machine's sound cards are, then
+// PortAudio's. False when PortAudio does not start.
+inline bool InstallNullAndPortAudioDevices()
+{
+    CAudioHardware::RemoveAllBackends();
+    auto null = std::make_shared<CNullAudioBackend>();
+    null->AddDevice(NullAudioDeviceConfig{});
+    CAudioHardware::AddBackend(null);
+    auto portAudio = std::make_shared<CPortAudioBackend>();
+    if (portAudio->Initialize() != 0)
+        return false;
+    CAudioHardware::AddBackend(portAudio);
+    return true;
+}
+
+// The menu that holds the named list of items the program makes.
+inline QMenu* MenuHoldingList(QMainWindow& inWindow, const char* inList)
+{
+    std::vector<QMenu*> pending;
+    for (QAction* action : inWindow.menuBar()->actions())
+        if (action->menu() != nullptr)
+            pending.push_back(action->menu());
+    while (!pending.empty()) {
+        QMenu* menu = pending.back();
+        pending.pop_back();
+        for (QAction* action : menu->actions()) {
+            if (action->property(CXMenuBarResource::kListMarkerProperty).toString() == QLatin1String(inList))
+                return menu;
+            if (action->menu() != nullptr)
+                pending.push_back(action->menu());
+        }
+    }
+    return nullptr;
 }
 
 // The first editor window open (the window in front after a start with a

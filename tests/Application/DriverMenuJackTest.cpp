@@ -37,26 +37,6 @@ namespace {
 constexpr const char* kJackDriver = "PortAudio/JACK";
 constexpr const char* kNullDriver = "Null";
 
-// The menu that holds the named list of items the program makes.
-QMenu* MenuOfList(QMainWindow& inWindow, const char* inList)
-{
-    std::vector<QMenu*> pending;
-    for (QAction* action : inWindow.menuBar()->actions())
-        if (action->menu() != nullptr)
-            pending.push_back(action->menu());
-    while (!pending.empty()) {
-        QMenu* menu = pending.back();
-        pending.pop_back();
-        for (QAction* action : menu->actions()) {
-            if (action->property(CXMenuBarResource::kListMarkerProperty).toString() == QLatin1String(inList))
-                return menu;
-            if (action->menu() != nullptr)
-                pending.push_back(action->menu());
-        }
-    }
-    return nullptr;
-}
-
 class DriverMenuJackTest : public AppFixture {
 protected:
     void SetUp() override
@@ -64,23 +44,10 @@ protected:
         AppFixture::SetUp();
         if (::access("/usr/bin/jackd", X_OK) != 0)
             GTEST_SKIP() << "jackd is not installed";
-        for (const char* name : {"JACK_DEFAULT_SERVER", "JACK_NO_AUDIO_RESERVATION"}) {
-            const char* value = std::getenv(name);
-            mJackVariables[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-        }
-        ::setenv("JACK_DEFAULT_SERVER", JackTestServer::kName, 1);
-        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        mJackChoice.emplace(JackTestServer::kName);
         if (!mJackd.Start(JackTestServer::kName))
             GTEST_SKIP() << "jackd could not start";
-        // The program's own devices, the Null device first so that the
-        // program starts on it whatever the machine's sound cards are.
-        CAudioHardware::RemoveAllBackends();
-        auto null = std::make_shared<CNullAudioBackend>();
-        null->AddDevice(NullAudioDeviceConfig{});
-        CAudioHardware::AddBackend(null);
-        auto portAudio = std::make_shared<CPortAudioBackend>();
-        ASSERT_EQ(portAudio->Initialize(), 0);
-        CAudioHardware::AddBackend(portAudio);
+        ASSERT_TRUE(InstallNullAndPortAudioDevices());
         ASSERT_TRUE(mApp.StartUp());
         mStarted = true;
         QCoreApplication::processEvents();
@@ -92,12 +59,6 @@ protected:
         // The next tests install their own devices.
         CAudioHardware::RemoveAllBackends();
         mJackd.Stop(SIGTERM);
-        for (const auto& [name, value] : mJackVariables) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
         AppFixture::TearDown();
     }
 
@@ -105,7 +66,7 @@ protected:
     std::map<std::string, QAction*> DriverItems()
     {
         std::map<std::string, QAction*> items;
-        QMenu* menu = MenuOfList(*mApp.GetAudioControlWnd(), "AudioDrivers");
+        QMenu* menu = MenuHoldingList(*mApp.GetAudioControlWnd(), "AudioDrivers");
         if (menu == nullptr)
             return items;
         emit menu->aboutToShow();
@@ -120,7 +81,7 @@ protected:
     }
 
     JackTestServer mJackd;
-    std::map<std::string, std::optional<std::string>> mJackVariables;
+    std::optional<StJackServerChoice> mJackChoice;
     CVelmoraApp mApp;
     bool mStarted = false;
 };

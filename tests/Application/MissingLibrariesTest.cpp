@@ -41,26 +41,6 @@ using namespace apptest;
 
 namespace {
 
-// The menu that holds the named list of items the program makes.
-QMenu* MenuHoldingList(QMainWindow& inWindow, const char* inList)
-{
-    std::vector<QMenu*> pending;
-    for (QAction* action : inWindow.menuBar()->actions())
-        if (action->menu() != nullptr)
-            pending.push_back(action->menu());
-    while (!pending.empty()) {
-        QMenu* menu = pending.back();
-        pending.pop_back();
-        for (QAction* action : menu->actions()) {
-            if (action->property(CXMenuBarResource::kListMarkerProperty).toString() == QLatin1String(inList))
-                return menu;
-            if (action->menu() != nullptr)
-                pending.push_back(action->menu());
-        }
-    }
-    return nullptr;
-}
-
 // The items of Settings > Audio Driver, as the menu shows them when it opens.
 std::vector<std::string> DriverMenuTexts(CVelmoraApp& inApp)
 {
@@ -87,10 +67,6 @@ protected:
     void SetUp() override
     {
         AppDialogsFixture::SetUp();
-        for (const char* name : {"JACK_DEFAULT_SERVER", "JACK_NO_AUDIO_RESERVATION"}) {
-            const char* value = std::getenv(name);
-            mJackVariables[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-        }
         mFile = (fs::path(Home()) / "one.wav").string();
         WriteWave(mFile);
     }
@@ -102,12 +78,6 @@ protected:
         CDBurnerDeviceList::InstallScanner(nullptr);
         CAudioHardware::RemoveAllBackends();
         mJackd.reset();
-        for (const auto& [name, value] : mJackVariables) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
         AppDialogsFixture::TearDown();
     }
 
@@ -117,8 +87,7 @@ protected:
     {
         if (::access("/usr/bin/jackd", X_OK) != 0)
             return false;
-        ::setenv("JACK_DEFAULT_SERVER", JackTestServer::kName, 1);
-        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        mJackChoice.emplace(JackTestServer::kName);
         mJackd.emplace();
         return mJackd->Start(JackTestServer::kName);
     }
@@ -126,16 +95,7 @@ protected:
     // The program's devices as it finds them at start: the Null device
     // first, so that it starts on it whatever the machine's sound cards,
     // and PortAudio's.
-    static void InstallDevices()
-    {
-        CAudioHardware::RemoveAllBackends();
-        auto null = std::make_shared<CNullAudioBackend>();
-        null->AddDevice(NullAudioDeviceConfig{});
-        CAudioHardware::AddBackend(null);
-        auto portAudio = std::make_shared<CPortAudioBackend>();
-        ASSERT_EQ(portAudio->Initialize(), 0);
-        CAudioHardware::AddBackend(portAudio);
-    }
+    static void InstallDevices() { ASSERT_TRUE(InstallNullAndPortAudioDevices()); }
 
     void Trigger(CVelmoraApp& ioApp, std::int32_t inCommand)
     {
@@ -149,7 +109,7 @@ protected:
 
     std::string mFile;
     std::optional<JackTestServer> mJackd;
-    std::map<std::string, std::optional<std::string>> mJackVariables;
+    std::optional<StJackServerChoice> mJackChoice;
 };
 
 TEST_F(MissingLibrariesTest, TheProgramGoesOnWithoutTheFeatureOfAMissingLibrary)
