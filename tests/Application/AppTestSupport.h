@@ -29,6 +29,7 @@
 #include "CPortAudioBackend.h"
 #include "CNullAudioBackend.h"
 #include "CAudioHardware.h"
+#include "CXCommandActions.h"
 #include "CXMenuBarResource.h"
 #include "CXWindow.h"
 #include "CLevelDisplayerSetter.h"
@@ -139,6 +140,26 @@ inline bool InstallNullAndPortAudioDevices()
         return false;
     CAudioHardware::AddBackend(portAudio);
     return true;
+}
+
+// The item of the command in the bar's menus (their submenus too), as the
+// menu shows it when it opens.
+inline QAction* ItemIn(QMenuBar& inBar, std::int32_t inCommand)
+{
+    std::vector<QMenu*> menus;
+    for (QAction* top : inBar.actions())
+        if (top->menu() != nullptr)
+            menus.push_back(top->menu());
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+        emit menus[i]->aboutToShow();
+        for (QAction* action : menus[i]->actions()) {
+            if (action->menu() != nullptr)
+                menus.push_back(action->menu());
+            else if (CXCommandActions::CommandOf(action) == inCommand)
+                return action;
+        }
+    }
+    return nullptr;
 }
 
 // The menu that holds the named list of items the program makes.

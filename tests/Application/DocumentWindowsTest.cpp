@@ -44,25 +44,6 @@ using namespace apptest;
 
 namespace {
 
-// The item of the command in the bar's menus, as the menu shows it when it opens.
-QAction* ItemIn(QMenuBar& inBar, std::int32_t inCommand)
-{
-    std::vector<QMenu*> menus;
-    for (QAction* top : inBar.actions())
-        if (top->menu() != nullptr)
-            menus.push_back(top->menu());
-    for (std::size_t i = 0; i < menus.size(); ++i) {
-        emit menus[i]->aboutToShow();
-        for (QAction* action : menus[i]->actions()) {
-            if (action->menu() != nullptr)
-                menus.push_back(action->menu());
-            else if (CXCommandActions::CommandOf(action) == inCommand)
-                return action;
-        }
-    }
-    return nullptr;
-}
-
 // The windows on the screen, menus aside.
 std::set<QWidget*> ShownWindows()
 {

@@ -25,27 +25,6 @@ using namespace apptest;
 
 namespace {
 
-// The command's item in the bar's menus, as the menu shows it when it opens.
-QAction* ProcessItem(QMenuBar& inBar, std::int32_t inCommand)
-{
-    std::vector<QMenu*> pending;
-    for (QAction* top : inBar.actions())
-        if (top->menu() != nullptr)
-            pending.push_back(top->menu());
-    while (!pending.empty()) {
-        QMenu* menu = pending.back();
-        pending.pop_back();
-        emit menu->aboutToShow();
-        for (QAction* action : menu->actions()) {
-            if (CXCommandActions::CommandOf(action) == inCommand)
-                return action;
-            if (action->menu() != nullptr)
-                pending.push_back(action->menu());
-        }
-    }
-    return nullptr;
-}
-
 // The open off-line effect sheet on the window.
 CXOffLineEfxPlugDLG* OpenSheet(QWidget* inWindow)
 {
@@ -81,7 +60,7 @@ protected:
 TEST_F(ProcessSheetTabOrderTest, TabGoesThroughTheChangeGainSheetRowByRow)
 {
     CXWindow* window = mEditor->GetDocWindow();
-    QAction* item = ProcessItem(*window->GetMenuBar(), EditorCmd::kChangeGain);
+    QAction* item = ItemIn(*window->GetMenuBar(), EditorCmd::kChangeGain);
     ASSERT_NE(item, nullptr);
     CXCommandActions::UpdateStatus(item);
     ASSERT_TRUE(item->isEnabled());

@@ -52,21 +52,6 @@ namespace {
 
 constexpr const char* kNoPort = "No MIDI port is chosen for the sampler";
 
-// The item of the command in the bar's menus, as the menu shows it when it opens.
-QAction* ItemIn(QMenuBar& inBar, std::int32_t inCommand)
-{
-    for (QAction* top : inBar.actions()) {
-        QMenu* menu = top->menu();
-        if (menu == nullptr)
-            continue;
-        emit menu->aboutToShow();
-        for (QAction* action : menu->actions())
-            if (CXCommandActions::CommandOf(action) == inCommand)
-                return action;
-    }
-    return nullptr;
-}
-
 // Picks the sampler's endpoint in a port selector's menu, as a user does;
 // inOpen: the menu opens first.
 void PickSampler(CXMIDIPortGUI* ioSelector, bool inOpen = false)
