@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <sys/mman.h>
@@ -34,6 +38,37 @@ bool KernelPopulates()
     return populates;
 }
 
+// Whether the kernel gives transparent huge pages to the ranges that ask.
+bool KernelGivesHugePages()
+{
+    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(file, modes);
+    return modes.find("[madvise]") != std::string::npos || modes.find("[always]") != std::string::npos;
+}
+
+// Whether a mapping asked for huge pages ("hg") covers inAddress, or, with
+// inHeap, any part of the heap.
+bool AskedForHugePages(std::uintptr_t inAddress, bool inHeap = false)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> from >> dash >> to && dash == '-') {
+            inside = inHeap ? line.find("[heap]") != std::string::npos : from <= inAddress && inAddress < to;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" hg ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(MemoryWarmUp, StartUpsBlocksComeFromPagesAlreadyThere)
@@ -43,6 +78,9 @@ TEST(MemoryWarmUp, StartUpsBlocksComeFromPagesAlreadyThere)
     if (!CMemoryWarmUp::Start(16 << 20))
         GTEST_SKIP() << "no warm-up in sanitizer builds";
     EXPECT_FALSE(CMemoryWarmUp::Start(16 << 20)) << "once only";
+    if (KernelGivesHugePages()) {
+        EXPECT_TRUE(AskedForHugePages(0, true)) << "the heap's start-up part comes in huge pages";
+    }
 
     // 8 MB in blocks of the sizes start-up makes (buffers, a backing
     // store), each written through: 2,048 pages, each a fault when cold.
@@ -65,4 +103,23 @@ TEST(MemoryWarmUp, StartUpsBlocksComeFromPagesAlreadyThere)
     std::memset(after, 2, 1 << 20);
     EXPECT_EQ(after[(1 << 20) - 1], 2);
     std::free(after);
+}
+
+TEST(MemoryWarmUp, ARangeHoldingWholeHugePagesAsksForThem)
+{
+    if (!KernelPopulates())
+        GTEST_SKIP() << "the kernel does not populate pages on request";
+    // 6 MB at any alignment hold two whole huge pages; 1 MB holds none.
+    for (const std::size_t bytes : {std::size_t{6} << 20, std::size_t{1} << 20}) {
+        void* range = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(range, MAP_FAILED);
+        const auto at = reinterpret_cast<std::uintptr_t>(range);
+        ASSERT_TRUE(CMemoryWarmUp::BringIn(range, bytes));
+        const std::uintptr_t middle = ((at + (std::uintptr_t{2} << 20) - 1) & ~((std::uintptr_t{2} << 20) - 1));
+        if (KernelGivesHugePages()) {
+            EXPECT_EQ(AskedForHugePages(middle < at + bytes ? middle : at), bytes > (std::size_t{4} << 20)) << bytes;
+        }
+        EXPECT_EQ(static_cast<char*>(range)[bytes - 1], 0) << "brought in, not written";
+        ::munmap(range, bytes);
+    }
 }

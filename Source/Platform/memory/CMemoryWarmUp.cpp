@@ -26,6 +26,8 @@ constexpr int kKeepFree = 256 << 20;
 constexpr int kTrimThreshold = 128 << 10;
 // The heap grows by pieces well below the limit.
 constexpr std::size_t kPieceBytes = 4 << 20;
+// A transparent huge page (x86-64, and arm64 with 4 KB pages).
+constexpr std::uintptr_t kHugePageBytes = 2 << 20;
 
 std::atomic<bool> gStarted{false};
 
@@ -33,6 +35,17 @@ std::uintptr_t PageSize()
 {
     static const long sPageSize = ::sysconf(_SC_PAGESIZE);
     return sPageSize > 0 ? static_cast<std::uintptr_t>(sPageSize) : 4096;
+}
+
+// Asks for the whole huge pages within [inFrom, inTo): where the kernel has
+// transparent huge pages for the ranges that ask ("madvise" or "always"),
+// each comes zeroed at one fault instead of 512. Elsewhere nothing changes.
+void AskForHugePages(std::uintptr_t inFrom, std::uintptr_t inTo)
+{
+    const std::uintptr_t from = (inFrom + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const std::uintptr_t to = inTo & ~(kHugePageBytes - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -52,7 +65,9 @@ bool CMemoryWarmUp::Start(std::size_t inHeapBytes)
     std::vector<void*> pieces;
     std::uintptr_t from = 0;
     std::uintptr_t to = 0;
-    for (std::size_t made = 0; made < std::min(inHeapBytes, std::size_t{kKeepFree}); made += kPieceBytes) {
+    // One huge page more than asked: the heap's start is not aligned to one.
+    const std::size_t wanted = std::min(inHeapBytes + kHugePageBytes, std::size_t{kKeepFree});
+    for (std::size_t made = 0; made < wanted; made += kPieceBytes) {
         void* piece = std::malloc(kPieceBytes);
         if (piece == nullptr)
             break;
@@ -89,5 +104,6 @@ bool CMemoryWarmUp::BringIn(void* inBytes, std::size_t inCount)
     const std::uintptr_t to = (at + inCount) & ~(page - 1);
     if (inBytes == nullptr || to <= from)
         return true;
+    AskForHugePages(from, to);
     return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
 }
