@@ -98,9 +98,10 @@ int main(int argc, char** argv)
         for (const std::string& path : paths)
             if (HasAudioFileHeader(path))
                 audioPaths.push_back(path);
-        // So are the interface files of the main window and of the editors
-        // opening.
-        std::vector<std::pair<std::string, std::string>> interfaces = {{"Setup", "AudioControl"}};
+        // So are the interface files of the splash, of the main window and
+        // of the editors opening, in the order they are built.
+        std::vector<std::pair<std::string, std::string>> interfaces = {{"ApplicationDLGs", "Splash DLG"},
+                                                                       {"Setup", "AudioControl"}};
         if (!audioPaths.empty())
             interfaces.insert(interfaces.end(), {{"AudioEditor", "AudioFileEditor"}, {"AudioEditor", "CXUndoRedoMgrWnd"}});
         CXInterfacePrefetch::Start(std::move(interfaces));

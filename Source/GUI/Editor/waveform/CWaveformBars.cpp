@@ -5,6 +5,34 @@
 
 #include <QPainter>
 
+namespace {
+
+// One pixel of row inY: the column's colour where its bar covers the row,
+// else transparent. Without a branch, so that a row is filled several
+// pixels at a time.
+inline QRgb BarPixel(int inY, int inTop, int inBottom, QRgb inColour)
+{
+    const auto y = static_cast<unsigned>(inY);
+    const auto top = static_cast<unsigned>(inTop);
+    const QRgb inside = y - top <= static_cast<unsigned>(inBottom) - top;
+    return inColour & (0u - inside);
+}
+
+// Row inY of the picture, eight columns at a time, then the rest.
+void FillRow(QRgb* __restrict outPixels, const int* __restrict inTops, const int* __restrict inBottoms,
+             const QRgb* __restrict inColours, int inColumns, int inY)
+{
+    constexpr int kGroup = 8;
+    int x = 0;
+    for (; x + kGroup <= inColumns; x += kGroup)
+        for (int k = 0; k < kGroup; ++k)
+            outPixels[x + k] = BarPixel(inY, inTops[x + k], inBottoms[x + k], inColours[x + k]);
+    for (; x < inColumns; ++x)
+        outPixels[x] = BarPixel(inY, inTops[x], inBottoms[x], inColours[x]);
+}
+
+} // namespace
+
 void CWaveformBars::Begin(int inLeft, int inColumns)
 {
     mLeft = inLeft;
@@ -47,11 +75,7 @@ void CWaveformBars::Draw(QPainter& ioPainter)
     const int* tops = mTops.data();
     const int* bottoms = mBottoms.data();
     const QRgb* colours = mColours.data();
-    for (int row = 0; row < rows; ++row) {
-        const int y = top + row;
-        auto* pixels = reinterpret_cast<QRgb*>(mPicture.scanLine(row));
-        for (int x = 0; x < columns; ++x)
-            pixels[x] = tops[x] <= y && y <= bottoms[x] ? colours[x] : 0u;
-    }
+    for (int row = 0; row < rows; ++row)
+        FillRow(reinterpret_cast<QRgb*>(mPicture.scanLine(row)), tops, bottoms, colours, columns, top + row);
     ioPainter.drawImage(QPoint(mLeft, top), mPicture, QRect(0, 0, columns, rows));
 }
