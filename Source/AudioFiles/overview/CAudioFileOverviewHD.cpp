@@ -28,6 +28,7 @@
 #include "CPhysicalFile.h"
 #include "CUndoRedoAction.h"
 #include "CUtilities.h"
+#include "CWorkTeam.h"
 #include "CXDataUtilities.h"
 #include "CXFileUtilities.h"
 #include "FileSystem.h"
@@ -1114,7 +1115,9 @@ OSStatus ScanChunks(CAudioFile& inFile, const ReduceFormat& inFormat, std::uint6
         {
             ThreadsJoiner joiner(readers);
             if (shared.load(std::memory_order_relaxed) && inChunkCount > 2) {
-                const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+                // The cores this process may run on (a container or taskset
+                // narrows the machine), not the machine's.
+                const unsigned hardware = CWorkTeam::Cores();
                 const auto count = static_cast<unsigned>(
                     std::min<std::uint64_t>({kMaxReaders, hardware, inChunkCount - 1}) - 1);
                 try {
