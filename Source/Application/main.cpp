@@ -80,6 +80,21 @@ int main(int argc, char** argv)
     try {
         StartupTrace::Init();
         StartupTrace::Mark("main");
+        // The audio files named are read on other cores while the program
+        // starts Qt and its windows (only read: a program that runs already
+        // and takes the files meanwhile loses nothing). They are taken from
+        // the command line as it comes: none of Qt's own options names an
+        // audio file.
+        std::vector<std::string> audioPaths;
+        for (int index = 1; index < argc; ++index)
+            if (argv[index][0] != '-' && HasAudioFileHeader(argv[index]))
+                audioPaths.push_back(argv[index]);
+        const bool audioNamed = !audioPaths.empty();
+        COverviewPrefetch::Start(std::move(audioPaths));
+        // Whichever way main ends, that reading ends first.
+        const struct StopOverviewReading {
+            ~StopOverviewReading() { COverviewPrefetch::Stop(); }
+        } stopOverviewReading;
         QApplication qtApp(argc, argv);
         // Qt's font database frees fontconfig's configuration as the
         // application goes: the font reading must be over by then, or the
@@ -91,22 +106,16 @@ int main(int argc, char** argv)
         for (const QString& argument : QApplication::arguments().mid(1))
             if (!argument.startsWith(QLatin1Char('-')))
                 paths.push_back(argument.toStdString());
-        // The audio files named are read on other cores while the program
-        // starts its windows (only read: a program that runs already and
-        // takes the files meanwhile loses nothing).
-        std::vector<std::string> audioPaths;
-        for (const std::string& path : paths)
-            if (HasAudioFileHeader(path))
-                audioPaths.push_back(path);
         // So are the interface files of the splash, of the main window and
-        // of the editors opening, in the order they are built.
+        // of the editors opening, in the order they are built, and the menu
+        // bar's.
         std::vector<std::pair<std::string, std::string>> interfaces = {{"ApplicationDLGs", "Splash DLG"},
                                                                        {"Setup", "AudioControl"}};
-        if (!audioPaths.empty())
+        if (audioNamed)
             interfaces.insert(interfaces.end(), {{"AudioEditor", "AudioFileEditor"}, {"AudioEditor", "CXUndoRedoMgrWnd"}});
-        CXInterfacePrefetch::Start(std::move(interfaces));
-        COverviewPrefetch::Start(std::move(audioPaths));
-        // Whichever way main ends, the reading ends first.
+        CXInterfacePrefetch::Start(std::move(interfaces), CVelmoraApp::MenuBarFile());
+        // Whichever way main ends, the reading ends first, before Qt's
+        // application goes.
         const struct StopReading {
             ~StopReading()
             {
