@@ -3,6 +3,12 @@
 // with the lists made each time a menu opens.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -76,6 +82,32 @@ TEST(MenuBarResourceTest, ADamagedTextIsRefusedWithItsLine)
     std::string error;
     EXPECT_FALSE(CXMenuBarResource::Load("/nonexistent/MainMenu.txt", menus, error));
     EXPECT_FALSE(error.empty());
+}
+
+// A file is read as it is now: loaded again after it was written again (or
+// damaged), it gives its new menus, not the ones read before.
+TEST(MenuBarResourceTest, AFileWrittenAgainIsReadAgain)
+{
+    const std::string path = ::testing::TempDir() + "MenuBarResourceTest-" + std::to_string(::getpid()) + ".txt";
+    const auto write = [&path](const char* inText) {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << inText;
+    };
+    std::vector<CXMenuBarResource::Menu> menus;
+    std::string error;
+    write("menu First\nitem A | a\n");
+    ASSERT_TRUE(CXMenuBarResource::Load(path, menus, error)) << error;
+    ASSERT_TRUE(CXMenuBarResource::Load(path, menus, error)) << error;
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].title, "First");
+    write("menu First\nitem A | a\nmenu Second\nitem B | b\n");
+    ASSERT_TRUE(CXMenuBarResource::Load(path, menus, error)) << error;
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1].title, "Second");
+    write("item A | a\n");
+    EXPECT_FALSE(CXMenuBarResource::Load(path, menus, error));
+    EXPECT_EQ(error, "line 1: an entry before the first menu");
+    std::remove(path.c_str());
 }
 
 // The title's key is read without the mark; the bar shows the translated

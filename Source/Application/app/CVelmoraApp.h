@@ -66,6 +66,8 @@ public:
     ~CVelmoraApp() override;
 
     static CVelmoraApp* GetVelmoraApp();
+    // The file the menu bar is read from.
+    static std::string MenuBarFile();
 
     // With files named at start (called before StartUp), the parts of
     // start-up that their windows do not need (the plug-in lists and menus,

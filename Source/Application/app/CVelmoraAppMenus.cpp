@@ -39,12 +39,14 @@ std::string CVelmoraApp::MenuTitleText(const std::string& inKey)
     return CheckMenuName(MenuText(inKey.c_str())).toStdString();
 }
 
+std::string CVelmoraApp::MenuBarFile() { return AppResources::GetResourcesFolder() + kMenuBarFile; }
+
 void CVelmoraApp::BuildMenus()
 {
     mActions = std::make_unique<CXCommandActions>();
     mMenus.clear();
     std::string error;
-    if (!CXMenuBarResource::Load(AppResources::GetResourcesFolder() + kMenuBarFile, mMenus, error))
+    if (!CXMenuBarResource::Load(MenuBarFile(), mMenus, error))
         DoErrorDebug(("The menu bar cannot be read: " + error).c_str(), kStatusGeneralFailure);
     QMenuBar* bar = mControlWnd->menuBar();
     // The titles first: with files named at start, their windows show the

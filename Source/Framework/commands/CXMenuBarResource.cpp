@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -280,9 +281,34 @@ bool CXMenuBarResource::Load(const std::string& inPath, std::vector<Menu>& outMe
         outError = "cannot read " + inPath;
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), outMenus, outError);
+    std::ostringstream read;
+    read << file.rdbuf();
+    std::string text = read.str();
+    // Each file is parsed once a text (a reader on another core may have
+    // done it already, or be doing it: it is waited for); a file written
+    // again is parsed again.
+    struct Parsed {
+        std::string text;
+        bool ok = false;
+        std::vector<Menu> menus;
+        std::string error;
+    };
+    static std::mutex sMutex;
+    static std::map<std::string, Parsed> sParsed;
+    const std::lock_guard<std::mutex> lock(sMutex);
+    auto known = sParsed.find(inPath);
+    if (known == sParsed.end() || known->second.text != text) {
+        Parsed parsed;
+        parsed.ok = Parse(text, parsed.menus, parsed.error);
+        parsed.text = std::move(text);
+        known = sParsed.insert_or_assign(inPath, std::move(parsed)).first;
+    }
+    if (!known->second.ok) {
+        outError = known->second.error;
+        return false;
+    }
+    outMenus = known->second.menus;
+    return true;
 }
 
 std::vector<std::string> CXMenuBarResource::Build(const std::vector<Menu>& inMenus, QMenuBar& ioBar,

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include "CXInterfaceFile.h"
+#include "CXMenuBarResource.h"
 #include "CXInterfaceTemplate.h"
 #include "CXView.h"
 #include "StSignalsHeld.h"
@@ -31,8 +32,8 @@ void CollectPictures(const CXInterfaceTemplate::Node& inNode, std::set<std::stri
 }
 
 // In the order the windows are built: each file, then the pictures it
-// names first.
-void Read(const std::vector<std::pair<std::string, std::string>>& inInterfaces)
+// names first; the menu bar's file last.
+void Read(const std::vector<std::pair<std::string, std::string>>& inInterfaces, const std::string& inMenuBarFile)
 {
     constexpr std::int32_t kPNG = 1;
     std::set<std::string> decoded;
@@ -51,11 +52,17 @@ void Read(const std::vector<std::pair<std::string, std::string>>& inInterfaces)
                 CXView::LoadCGImageFromMainBundle(name, image, kPNG);
             }
     }
+    if (!inMenuBarFile.empty()) {
+        std::vector<CXMenuBarResource::Menu> menus;
+        std::string error;
+        CXMenuBarResource::Load(inMenuBarFile, menus, error);
+    }
 }
 
 } // namespace
 
-void CXInterfacePrefetch::Start(std::vector<std::pair<std::string, std::string>> inInterfaces)
+void CXInterfacePrefetch::Start(std::vector<std::pair<std::string, std::string>> inInterfaces,
+                                std::string inMenuBarFile)
 {
     const std::lock_guard<std::mutex> lock(gMutex);
     if (gReader.joinable())
@@ -63,7 +70,9 @@ void CXInterfacePrefetch::Start(std::vector<std::pair<std::string, std::string>>
     // The reading thread takes no signal.
     const StSignalsHeld held;
     try {
-        gReader = std::thread([interfaces = std::move(inInterfaces)] { Read(interfaces); });
+        gReader = std::thread([interfaces = std::move(inInterfaces), menuBarFile = std::move(inMenuBarFile)] {
+            Read(interfaces, menuBarFile);
+        });
     } catch (const std::system_error&) {
         // No thread to spare: each window reads its files itself.
     }
