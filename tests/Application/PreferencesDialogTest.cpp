@@ -8,7 +8,10 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include "AppCommands.h"
 #include "CAudioFileFactory.h"
+#include "CAudioGenerator.h"
+#include "CXCommandActions.h"
 #include "CAudioGeneratorGUI.h"
 #include "CGeneralVELMOPref.h"
 #include "CVELMOPrefManager.h"
@@ -443,3 +446,70 @@ TEST(PreferencesDialog, MissingGroupsAnswerZero)
 }
 
 } // namespace
+
+// File > Preferences... in the started program: the general pane's boxes
+// show the settings in force each time the dialog opens.
+class PreferencesFromTheMenuTest : public AppDialogsFixture {
+protected:
+    void SetUp() override
+    {
+        AppDialogsFixture::SetUp();
+        ASSERT_TRUE(mApp.StartUp());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        QuitWithoutSaving(mApp, mDialogs);
+        CAudioGenerator::SetVMPeakDetectionCodeID(mPeakCode);
+        AppDialogsFixture::TearDown();
+    }
+
+    // Opens the dialog from its menu item; inAction acts on the general
+    // pane's box of inID, then the dialog ends with inCommand.
+    void Open(std::int32_t inID, const std::function<void(QCheckBox&)>& inAction, std::int32_t inCommand)
+    {
+        ScriptedModalRunner runner;
+        runner.mAction = [&](QDialog& ioDialog) {
+            auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(CXDialogWindow::FromWidget(&ioDialog));
+            ASSERT_NE(dialog, nullptr);
+            auto* box = qobject_cast<QCheckBox*>(dialog->GetGeneralPane()->GetControl(inID)->GetControlRef());
+            ASSERT_NE(box, nullptr);
+            inAction(*box);
+            dialog->ProcessCommand(inCommand);
+        };
+        QAction* item = mApp.GetCommandActions()->Find(FrameworkCmd::kPreferences);
+        ASSERT_NE(item, nullptr);
+        CXCommandActions::UpdateStatus(item);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runner.mRuns, 1);
+    }
+
+    CVelmoraApp mApp;
+    const std::int16_t mPeakCode = CAudioGenerator::GetVMPeakDetectionCodeID();
+};
+
+TEST_F(PreferencesFromTheMenuTest, PeakDetectionBoxShowsTheMethodInForce)
+{
+    const std::int32_t id = CXGeneralVELMOPrefGUI::kPeakDetection;
+    ASSERT_EQ(CAudioGenerator::GetVMPeakDetectionCodeID(), 1);
+    // Each step: what the box shows on opening, then the click (or none) and
+    // the button that ends the dialog, then the method the meters use.
+    struct Step {
+        bool shown;
+        bool click;
+        std::int32_t end;
+        std::int16_t code;
+    };
+    for (const Step& step : {Step{true, true, kCmdDialogOK, 0}, Step{false, false, kCmdDialogOK, 0},
+                             Step{false, true, kCmdDialogCancel, 0}, Step{false, true, kCmdDialogOK, 1},
+                             Step{true, false, kCmdDialogCancel, 1}}) {
+        Open(id, [&](QCheckBox& ioBox) {
+            EXPECT_EQ(ioBox.isChecked(), step.shown);
+            if (step.click)
+                ioBox.click();
+        }, step.end);
+        EXPECT_EQ(CAudioGenerator::GetVMPeakDetectionCodeID(), step.code);
+    }
+}
