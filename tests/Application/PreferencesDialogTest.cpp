@@ -447,8 +447,7 @@ TEST(PreferencesDialog, MissingGroupsAnswerZero)
 
 } // namespace
 
-// File > Preferences... in the started program: the general pane's boxes
-// show the settings in force each time the dialog opens.
+// File > Preferences... in the started program.
 class PreferencesFromTheMenuTest : public AppDialogsFixture {
 protected:
     void SetUp() override
@@ -464,17 +463,15 @@ protected:
         AppDialogsFixture::TearDown();
     }
 
-    // Opens the dialog from its menu item; inAction acts on the general
-    // pane's box of inID, then the dialog ends with inCommand.
-    void Open(std::int32_t inID, const std::function<void(QCheckBox&)>& inAction, std::int32_t inCommand)
+    // Opens the dialog from its menu item; inAction acts on it, then the
+    // dialog ends with inCommand.
+    void Open(const std::function<void(CXVelmoraPrefDLG&)>& inAction, std::int32_t inCommand)
     {
         ScriptedModalRunner runner;
         runner.mAction = [&](QDialog& ioDialog) {
             auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(CXDialogWindow::FromWidget(&ioDialog));
             ASSERT_NE(dialog, nullptr);
-            auto* box = qobject_cast<QCheckBox*>(dialog->GetGeneralPane()->GetControl(inID)->GetControlRef());
-            ASSERT_NE(box, nullptr);
-            inAction(*box);
+            inAction(*dialog);
             dialog->ProcessCommand(inCommand);
         };
         QAction* item = mApp.GetCommandActions()->Find(FrameworkCmd::kPreferences);
@@ -486,13 +483,19 @@ protected:
         EXPECT_EQ(runner.mRuns, 1);
     }
 
+    static QCheckBox* GeneralBox(CXVelmoraPrefDLG& inDialog, std::int32_t inID)
+    {
+        return qobject_cast<QCheckBox*>(inDialog.GetGeneralPane()->GetControl(inID)->GetControlRef());
+    }
+
     CVelmoraApp mApp;
     const std::int16_t mPeakCode = CAudioGenerator::GetVMPeakDetectionCodeID();
 };
 
+// The general pane's peak detection box shows the method in force each time
+// the dialog opens.
 TEST_F(PreferencesFromTheMenuTest, PeakDetectionBoxShowsTheMethodInForce)
 {
-    const std::int32_t id = CXGeneralVELMOPrefGUI::kPeakDetection;
     ASSERT_EQ(CAudioGenerator::GetVMPeakDetectionCodeID(), 1);
     // Each step: what the box shows on opening, then the click (or none) and
     // the button that ends the dialog, then the method the meters use.
@@ -505,11 +508,33 @@ TEST_F(PreferencesFromTheMenuTest, PeakDetectionBoxShowsTheMethodInForce)
     for (const Step& step : {Step{true, true, kCmdDialogOK, 0}, Step{false, false, kCmdDialogOK, 0},
                              Step{false, true, kCmdDialogCancel, 0}, Step{false, true, kCmdDialogOK, 1},
                              Step{true, false, kCmdDialogCancel, 1}}) {
-        Open(id, [&](QCheckBox& ioBox) {
-            EXPECT_EQ(ioBox.isChecked(), step.shown);
+        Open([&](CXVelmoraPrefDLG& ioDialog) {
+            QCheckBox* box = GeneralBox(ioDialog, CXGeneralVELMOPrefGUI::kPeakDetection);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->isChecked(), step.shown);
             if (step.click)
-                ioBox.click();
+                box->click();
         }, step.end);
         EXPECT_EQ(CAudioGenerator::GetVMPeakDetectionCodeID(), step.code);
     }
+}
+
+// The panes are laid out at one size: the window cannot be pulled larger
+// than they are (leaving empty space beside them) nor smaller (cutting them).
+TEST_F(PreferencesFromTheMenuTest, WindowKeepsTheSizeOfItsPanes)
+{
+    Open([](CXVelmoraPrefDLG& ioDialog) {
+        QDialog* host = ioDialog.GetHost();
+        ASSERT_NE(host, nullptr);
+        const QSize made = host->size();
+        const QRect tabs = ioDialog.GetTabs()->geometry();
+        EXPECT_LE(tabs.right(), made.width());
+        EXPECT_LE(tabs.bottom(), made.height());
+        for (const QSize asked : {made + QSize(400, 300), made - QSize(200, 150)}) {
+            host->resize(asked);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(host->size(), made) << asked.width() << "x" << asked.height();
+        }
+        EXPECT_EQ(host->minimumSize(), host->maximumSize());
+    }, kCmdDialogCancel);
 }
