@@ -35,6 +35,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -460,6 +461,8 @@ protected:
     {
         QuitWithoutSaving(mApp, mDialogs);
         CAudioGenerator::SetVMPeakDetectionCodeID(mPeakCode);
+        CAudioFileEditorDoc::SetOffsetBeforeTrim(mTrimBefore);
+        CAudioFileEditorDoc::SetOffsetAfterTrim(mTrimAfter);
         AppDialogsFixture::TearDown();
     }
 
@@ -468,9 +471,16 @@ protected:
     void Open(const std::function<void(CXVelmoraPrefDLG&)>& inAction, std::int32_t inCommand)
     {
         ScriptedModalRunner runner;
+        int opened = 0;
         runner.mAction = [&](QDialog& ioDialog) {
             auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(CXDialogWindow::FromWidget(&ioDialog));
-            ASSERT_NE(dialog, nullptr);
+            if (dialog == nullptr) {
+                // A dialog the preferences opened in turn.
+                ASSERT_TRUE(mInner) << "an unexpected dialog";
+                mInner(ioDialog);
+                return;
+            }
+            ++opened;
             inAction(*dialog);
             dialog->ProcessCommand(inCommand);
         };
@@ -480,7 +490,7 @@ protected:
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
         QCoreApplication::processEvents();
-        EXPECT_EQ(runner.mRuns, 1);
+        EXPECT_EQ(opened, 1);
     }
 
     static QCheckBox* GeneralBox(CXVelmoraPrefDLG& inDialog, std::int32_t inID)
@@ -489,7 +499,10 @@ protected:
     }
 
     CVelmoraApp mApp;
+    std::function<void(QDialog&)> mInner; // acts on a dialog the preferences open
     const std::int16_t mPeakCode = CAudioGenerator::GetVMPeakDetectionCodeID();
+    const std::uint32_t mTrimBefore = CAudioFileEditorDoc::GetOffsetBeforeTrim();
+    const std::uint32_t mTrimAfter = CAudioFileEditorDoc::GetOffsetAfterTrim();
 };
 
 // The general pane's peak detection box shows the method in force each time
@@ -537,4 +550,40 @@ TEST_F(PreferencesFromTheMenuTest, WindowKeepsTheSizeOfItsPanes)
         }
         EXPECT_EQ(host->minimumSize(), host->maximumSize());
     }, kCmdDialogCancel);
+}
+
+// The editor pane's trim fields take a typed number: a double click opens
+// the field's text box, as it does for the other numeric fields of the
+// dialog, and the number reaches the editor after OK.
+TEST_F(PreferencesFromTheMenuTest, TrimFieldsTakeATypedNumber)
+{
+    using Pane = CXVELMOEditorPrefGUI;
+    struct Case {
+        std::int32_t id;
+        const char* typed;
+        std::uint32_t (*live)();
+        std::uint32_t expected;
+    };
+    const Case cases[] = {{Pane::kTrimBefore, "250", &CAudioFileEditorDoc::GetOffsetBeforeTrim, 250},
+                          {Pane::kTrimAfter, "1000", &CAudioFileEditorDoc::GetOffsetAfterTrim, 1000}};
+    for (const Case& c : cases) {
+        int boxes = 0;
+        mInner = [&](QDialog& ioBox) {
+            auto* line = ioBox.findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            ++boxes;
+            line->clear();
+            QTest::keyClicks(line, QString::fromLatin1(c.typed));
+            QTest::keyClick(line, Qt::Key_Return);
+        };
+        Open([&](CXVelmoraPrefDLG& ioDialog) {
+            ioDialog.GetTabs()->setCurrentIndex(1);
+            CXEditNumCntrl* field = ioDialog.GetEditorPane()->GetTrimField(c.id);
+            ASSERT_NE(field, nullptr);
+            QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
+            EXPECT_EQ(field->GetValue(), static_cast<std::int32_t>(c.expected)) << c.id;
+        }, kCmdDialogOK);
+        EXPECT_EQ(boxes, 1) << c.id;
+        EXPECT_EQ(c.live(), c.expected) << c.id;
+    }
 }
