@@ -8,7 +8,10 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include "AppCommands.h"
 #include "CAudioFileFactory.h"
+#include "CAudioGenerator.h"
+#include "CXCommandActions.h"
 #include "CAudioGeneratorGUI.h"
 #include "CGeneralVELMOPref.h"
 #include "CVELMOPrefManager.h"
@@ -32,6 +35,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -443,3 +447,143 @@ TEST(PreferencesDialog, MissingGroupsAnswerZero)
 }
 
 } // namespace
+
+// File > Preferences... in the started program.
+class PreferencesFromTheMenuTest : public AppDialogsFixture {
+protected:
+    void SetUp() override
+    {
+        AppDialogsFixture::SetUp();
+        ASSERT_TRUE(mApp.StartUp());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        QuitWithoutSaving(mApp, mDialogs);
+        CAudioGenerator::SetVMPeakDetectionCodeID(mPeakCode);
+        CAudioFileEditorDoc::SetOffsetBeforeTrim(mTrimBefore);
+        CAudioFileEditorDoc::SetOffsetAfterTrim(mTrimAfter);
+        AppDialogsFixture::TearDown();
+    }
+
+    // Opens the dialog from its menu item; inAction acts on it, then the
+    // dialog ends with inCommand.
+    void Open(const std::function<void(CXVelmoraPrefDLG&)>& inAction, std::int32_t inCommand)
+    {
+        ScriptedModalRunner runner;
+        int opened = 0;
+        runner.mAction = [&](QDialog& ioDialog) {
+            auto* dialog = dynamic_cast<CXVelmoraPrefDLG*>(CXDialogWindow::FromWidget(&ioDialog));
+            if (dialog == nullptr) {
+                // A dialog the preferences opened in turn.
+                ASSERT_TRUE(mInner) << "an unexpected dialog";
+                mInner(ioDialog);
+                return;
+            }
+            ++opened;
+            inAction(*dialog);
+            dialog->ProcessCommand(inCommand);
+        };
+        QAction* item = mApp.GetCommandActions()->Find(FrameworkCmd::kPreferences);
+        ASSERT_NE(item, nullptr);
+        CXCommandActions::UpdateStatus(item);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, 1);
+    }
+
+    static QCheckBox* GeneralBox(CXVelmoraPrefDLG& inDialog, std::int32_t inID)
+    {
+        return qobject_cast<QCheckBox*>(inDialog.GetGeneralPane()->GetControl(inID)->GetControlRef());
+    }
+
+    CVelmoraApp mApp;
+    std::function<void(QDialog&)> mInner; // acts on a dialog the preferences open
+    const std::int16_t mPeakCode = CAudioGenerator::GetVMPeakDetectionCodeID();
+    const std::uint32_t mTrimBefore = CAudioFileEditorDoc::GetOffsetBeforeTrim();
+    const std::uint32_t mTrimAfter = CAudioFileEditorDoc::GetOffsetAfterTrim();
+};
+
+// The general pane's peak detection box shows the method in force each time
+// the dialog opens.
+TEST_F(PreferencesFromTheMenuTest, PeakDetectionBoxShowsTheMethodInForce)
+{
+    ASSERT_EQ(CAudioGenerator::GetVMPeakDetectionCodeID(), 1);
+    // Each step: what the box shows on opening, then the click (or none) and
+    // the button that ends the dialog, then the method the meters use.
+    struct Step {
+        bool shown;
+        bool click;
+        std::int32_t end;
+        std::int16_t code;
+    };
+    for (const Step& step : {Step{true, true, kCmdDialogOK, 0}, Step{false, false, kCmdDialogOK, 0},
+                             Step{false, true, kCmdDialogCancel, 0}, Step{false, true, kCmdDialogOK, 1},
+                             Step{true, false, kCmdDialogCancel, 1}}) {
+        Open([&](CXVelmoraPrefDLG& ioDialog) {
+            QCheckBox* box = GeneralBox(ioDialog, CXGeneralVELMOPrefGUI::kPeakDetection);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->isChecked(), step.shown);
+            if (step.click)
+                box->click();
+        }, step.end);
+        EXPECT_EQ(CAudioGenerator::GetVMPeakDetectionCodeID(), step.code);
+    }
+}
+
+// The panes are laid out at one size: the window cannot be pulled larger
+// than they are (leaving empty space beside them) nor smaller (cutting them).
+TEST_F(PreferencesFromTheMenuTest, WindowKeepsTheSizeOfItsPanes)
+{
+    Open([](CXVelmoraPrefDLG& ioDialog) {
+        QDialog* host = ioDialog.GetHost();
+        ASSERT_NE(host, nullptr);
+        const QSize made = host->size();
+        const QRect tabs = ioDialog.GetTabs()->geometry();
+        EXPECT_LE(tabs.right(), made.width());
+        EXPECT_LE(tabs.bottom(), made.height());
+        for (const QSize asked : {made + QSize(400, 300), made - QSize(200, 150)}) {
+            host->resize(asked);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(host->size(), made) << asked.width() << "x" << asked.height();
+        }
+        EXPECT_EQ(host->minimumSize(), host->maximumSize());
+    }, kCmdDialogCancel);
+}
+
+// The editor pane's trim fields take a typed number: a double click opens
+// the field's text box, as it does for the other numeric fields of the
+// dialog, and the number reaches the editor after OK.
+TEST_F(PreferencesFromTheMenuTest, TrimFieldsTakeATypedNumber)
+{
+    using Pane = CXVELMOEditorPrefGUI;
+    struct Case {
+        std::int32_t id;
+        const char* typed;
+        std::uint32_t (*live)();
+        std::uint32_t expected;
+    };
+    const Case cases[] = {{Pane::kTrimBefore, "250", &CAudioFileEditorDoc::GetOffsetBeforeTrim, 250},
+                          {Pane::kTrimAfter, "1000", &CAudioFileEditorDoc::GetOffsetAfterTrim, 1000}};
+    for (const Case& c : cases) {
+        int boxes = 0;
+        mInner = [&](QDialog& ioBox) {
+            auto* line = ioBox.findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            ++boxes;
+            line->clear();
+            QTest::keyClicks(line, QString::fromLatin1(c.typed));
+            QTest::keyClick(line, Qt::Key_Return);
+        };
+        Open([&](CXVelmoraPrefDLG& ioDialog) {
+            ioDialog.GetTabs()->setCurrentIndex(1);
+            CXEditNumCntrl* field = ioDialog.GetEditorPane()->GetTrimField(c.id);
+            ASSERT_NE(field, nullptr);
+            QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
+            EXPECT_EQ(field->GetValue(), static_cast<std::int32_t>(c.expected)) << c.id;
+        }, kCmdDialogOK);
+        EXPECT_EQ(boxes, 1) << c.id;
+        EXPECT_EQ(c.live(), c.expected) << c.id;
+    }
+}

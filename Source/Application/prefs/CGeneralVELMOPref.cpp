@@ -146,6 +146,11 @@ std::int16_t CGeneralVELMOPref::GetFastRebuildField() const
     return static_cast<std::int16_t>(Get16(kFastRebuild));
 }
 
+std::int16_t CGeneralVELMOPref::GetPeakDetectionCode() const
+{
+    return static_cast<std::int16_t>(Get16(kPeakDetection));
+}
+
 OSStatus CGeneralVELMOPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
 {
     if (inMessage >= 4021 && inMessage <= 4032 && inParam == nullptr)

@@ -27,6 +27,7 @@ public:
     std::uint16_t GetLinkLRSlidersCntrlsFlag() const;
     std::uint16_t GetKeepValueForPeakLevelFlag() const;
     std::int16_t GetFastRebuildField() const;
+    std::int16_t GetPeakDetectionCode() const;
 
     std::string GetFolderPath(Folder inFolder) const;
     void SetFolderPath(Folder inFolder, const std::string& inPath);

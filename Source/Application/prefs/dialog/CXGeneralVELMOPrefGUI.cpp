@@ -100,7 +100,8 @@ void CXGeneralVELMOPrefGUI::ShowFlags()
     for (const Shown& shown : {Shown{kCloseKeepsDocument, group->GetDisposeDocOnCloseFlag() == 0 ? 1 : 0},
                                Shown{kLinkSliders, group->GetLinkLRSlidersCntrlsFlag() != 0 ? 1 : 0},
                                Shown{kKeepPeak, group->GetKeepValueForPeakLevelFlag() != 0 ? 1 : 0},
-                               Shown{kFastRebuild, group->GetFastRebuildField() > 0 ? 1 : 0}})
+                               Shown{kFastRebuild, group->GetFastRebuildField() > 0 ? 1 : 0},
+                               Shown{kPeakDetection, group->GetPeakDetectionCode() == 1 ? 1 : 0}})
         ShowValue(shown.id, shown.value);
 }
 

@@ -1,5 +1,6 @@
 #include "CXVelmoraPrefDLG.h"
 
+#include <QDialog>
 #include <QTabWidget>
 
 #include "CAppError.h"
@@ -52,6 +53,10 @@ OSStatus CXVelmoraPrefDLG::FinishCreate()
     }
     if (gDefaultPanelID >= 1 && gDefaultPanelID <= mTabs->count())
         mTabs->setCurrentIndex(gDefaultPanelID - 1);
+    // The panes are laid out at one size: a larger window would only show
+    // empty space beside them, so the window keeps the size they are made for.
+    if (QDialog* host = GetHost())
+        host->setFixedSize(host->sizeHint());
     return kStatusNoErr;
 }
 
