@@ -139,6 +139,24 @@ TEST_F(PreferencesTest, DamagedOrForeignFilesAreRebuiltWhole)
     }
 }
 
+// A folder where the file should be can be neither read nor replaced: the
+// user is told once that the settings are not kept (not that the file was
+// made again), and the folder is left as it is.
+TEST_F(PreferencesTest, AFolderInPlaceOfTheFileIsToldOfOnceAndLeftAsItIs)
+{
+    mAlerts.ClearRecords();
+    fs::remove_all(PrefsFile());
+    fs::create_directories(PrefsFile());
+    WriteAll(fs::path(PrefsFile()) / "kept", "mine");
+    CVELMOPrefManager manager;
+    ASSERT_EQ(manager.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+    EXPECT_TRUE(SawAlert(ListEntry(12008, 4)));
+    EXPECT_FALSE(SawAlert(ListEntry(12008, 3))) << "nothing was made again";
+    EXPECT_FALSE(SawAlert(ListEntry(12008, 1))) << "one message";
+    EXPECT_EQ(ReadAll(fs::path(PrefsFile()) / "kept"), "mine");
+    fs::remove_all(PrefsFile());
+}
+
 TEST_F(PreferencesTest, OlderGroupLayoutsTakeWhatTheyLackFromTheProgram)
 {
     // General 2.5: the stored switches stay, the folders are the factory's and

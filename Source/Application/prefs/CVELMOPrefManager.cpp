@@ -55,12 +55,13 @@ OSStatus CVELMOPrefManager::Initialize(const char* inFileName)
         return status;
     MakeGroups();
     bool isNew = GetPreferencesFile()->IsItNewFile() != 0;
+    OSStatus unreadable = kStatusNoErr;
     if (!isNew) {
         status = LoadDataFromFile();
         if (status == kStatusNoErr) {
             BroadcastData();
         } else {
-            CAppError::DoErrorByID(12008, 3, status, 0);
+            unreadable = status;
             // Groups that loaded part of a damaged file start again from the
             // values they are made with.
             MakeGroups();
@@ -73,7 +74,12 @@ OSStatus CVELMOPrefManager::Initialize(const char* inFileName)
     if (isNew) {
         CollectData();
         status = SaveDataToFile();
-        if (status != kStatusNoErr)
+        // A file that could not be read is told of once: made again, or
+        // not kept at all when it cannot be written either.
+        if (unreadable != kStatusNoErr)
+            CAppError::DoErrorByID(12008, status == kStatusNoErr ? 3 : 4, status == kStatusNoErr ? unreadable : status,
+                                   0);
+        else if (status != kStatusNoErr)
             CAppError::DoErrorByID(12008, 1, status, 0);
     }
     return kStatusNoErr;
