@@ -1,10 +1,15 @@
 // The splash window's steps: the bar and the text change at once, the
 // window is drawn with the next pass of the event loop, once for all the
-// steps before it, not once for each.
+// steps before it, not once for each. Its title is the program's name, drawn
+// from a picture in the window's text colour.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
 #include <QProgressBar>
 
 #include "CXSplashDLG.h"
@@ -52,6 +57,33 @@ TEST(SplashWindow, StepsChangeTheBarAtOnceAndDrawItOnceAPass)
     EXPECT_EQ(splash->GetProgressBarValue(), 250);
     EXPECT_EQ(bar->value(), 100);
     bar->removeEventFilter(&counter);
+    CXSplashDLG::DisposeSplashDLGStaticInstance();
+}
+
+TEST(SplashWindow, TheTitleIsTheProgramsNameInTheWindowsTextColour)
+{
+    ASSERT_EQ(CXSplashDLG::CreateSplashDLGStaticInstance(), 0);
+    CXSplashDLG* splash = CXSplashDLG::GetSplashDLG();
+    ASSERT_NE(splash, nullptr);
+    auto* title = splash->findChild<QLabel*>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->accessibleName(), QStringLiteral("Velmora")) << "read out as the name";
+    const QPixmap picture = title->pixmap();
+    ASSERT_FALSE(picture.isNull()) << "the title comes from its picture";
+    EXPECT_EQ(picture.deviceIndependentSize().toSize(), title->size());
+    // Every pixel drawn is the text colour; the rest is clear.
+    const QRgb ink = title->palette().color(QPalette::WindowText).rgb();
+    const QImage pixels = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int inked = 0;
+    int other = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb pixel = pixels.pixel(x, y);
+            if (qAlpha(pixel) == 255)
+                (qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel)) == ink ? inked : other) += 1;
+        }
+    EXPECT_GT(inked, 200);
+    EXPECT_EQ(other, 0);
     CXSplashDLG::DisposeSplashDLGStaticInstance();
 }
 

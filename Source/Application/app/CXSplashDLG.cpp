@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 
 #include "CAppError.h"
 #include "CResourceUtilities.h"
+#include "CXView.h"
 #include "LString.h"
 #include "StatusCodes.h"
 
@@ -16,6 +19,7 @@ namespace {
 CXSplashDLG* sSplash = nullptr;
 CXSplashDLG::StepObserver sObserver;
 constexpr int kTitlePoints = 28;
+constexpr std::int32_t kPNGPicture = 1;
 } // namespace
 
 CXSplashDLG::CXSplashDLG() : CXWindow("Splash DLG", "ApplicationDLGs")
@@ -63,15 +67,39 @@ OSStatus CXSplashDLG::FinishCreateSelf()
     mProgressBar = qobject_cast<QProgressBar*>(FindControlByID(kSignature, kProgressBarID));
     if (mStatusText == nullptr || mBuildText == nullptr || mProgressBar == nullptr)
         return kStatusNilPointer;
-    // The program's name in large type, as plain text: a rich-text label
-    // would build a text document and lay it out while the program starts.
-    if (auto* title = findChild<QLabel*>(QStringLiteral("title"))) {
-        QFont font = title->font();
-        font.setPointSize(kTitlePoints);
-        font.setWeight(QFont::DemiBold);
-        title->setFont(font);
-    }
+    if (auto* title = findChild<QLabel*>(QStringLiteral("title")))
+        ShowTitle(*title);
     return kStatusNoErr;
+}
+
+void CXSplashDLG::ShowTitle(QLabel& ioTitle)
+{
+    // The program's name in large type, from its picture: drawn as text it
+    // would load a font of its own and lay it out while the program starts.
+    // Tinted with the window's text colour; as text where the picture is
+    // missing.
+    const bool twice = devicePixelRatioF() > 1.0;
+    const QVariant named = ioTitle.property(twice ? "titlePicture2x" : "titlePicture");
+    QImage picture;
+    if (named.isValid() &&
+        CXView::LoadCGImageFromMainBundle(named.toString().toStdString(), picture, kPNGPicture) == kStatusNoErr &&
+        picture.hasAlphaChannel()) {
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&picture);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(picture.rect(), ioTitle.palette().color(QPalette::WindowText));
+        tint.end();
+        picture.setDevicePixelRatio(twice ? 2.0 : 1.0);
+        ioTitle.setAccessibleName(ioTitle.text());
+        ioTitle.setPixmap(QPixmap::fromImage(std::move(picture)));
+        return;
+    }
+    // As plain text: a rich-text label would build a text document and lay
+    // it out while the program starts.
+    QFont font = ioTitle.font();
+    font.setPointSize(kTitlePoints);
+    font.setWeight(QFont::DemiBold);
+    ioTitle.setFont(font);
 }
 
 void CXSplashDLG::SetText(const std::string& inText)

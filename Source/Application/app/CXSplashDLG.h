@@ -63,6 +63,10 @@ public:
     std::int32_t GetProgressBarMaxValue() const { return mMaximum; }
 
 private:
+    // The program's name over the window, from its picture where there is
+    // one.
+    void ShowTitle(QLabel& ioTitle);
+
     QLabel* mStatusText = nullptr;
     QLabel* mBuildText = nullptr;
     QProgressBar* mProgressBar = nullptr;
