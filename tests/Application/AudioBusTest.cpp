@@ -12,6 +12,7 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include "../AudioEngine/EngineTestDoubles.h"
@@ -23,6 +24,11 @@
 #include "CXAudioBusGUI.h"
 #include "CXAudioRetMixerGUI.h"
 #include "CXAudioSendsMixerWnd.h"
+#include "CAudioSendsMgr.h"
+#include "CXAudioEffectControlGUI.h"
+#include "CXAGVMetersGUI.h"
+#include "CXMessageSlider.h"
+#include "CXSerialMixerEffCompGUI.h"
 #include "CXButton.h"
 #include "DocumentTestSupport.h"
 
@@ -288,6 +294,48 @@ TEST_F(AudioBusTest, WindowOnFirstUseRecordsAsAMadeHiddenWindow)
     ASSERT_NE(mManager->GetAudioBusEffxWndByBusID(0), nullptr);
     EXPECT_TRUE(mManager->IsAudioBusEffxWndVisible(0));
     EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(0)->windowTitle().toStdString(), "L&R Main Outputs - Effx");
+}
+
+// The master strip of a bus effects window is the gain of the bus's chain
+// as a whole: it is heard, with or without an effect in a slot, its meters
+// follow the chain's output, and the chain's bypass takes it out again.
+TEST_F(AudioBusTest, TheMasterStripGainOfABusWindowIsHeardAndMetered)
+{
+    Feed(0, 0.5f, 0.5f);
+    ASSERT_EQ(Command(kAGMgrCmdBusShowHideEffx, 0), 0);
+    CXAudioSendsMixerWnd* window = mManager->GetAudioBusEffxWndByBusID(0);
+    ASSERT_NE(window, nullptr);
+    CXSerialMixerEffCompGUI* strip = window->GetRetMixerGUI()->GetMasterStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->GetGainOnButton()->isChecked());
+    CXMessageSlider* slider = strip->GetVMetersGUI()->GetLeftSlider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FLOAT_EQ(Heard(), 0.5f);
+
+    // The user moves the strip's gain (linked: both sides) to -6 dB.
+    ASSERT_EQ(slider->MoveSlider(slider->TableValue2Norm(-6.0)), 0);
+    const float quieter = 0.5f * std::pow(10.0f, -6.0f / 20.0f);
+    EXPECT_NEAR(Heard(), quieter, 1e-4f) << "with every slot empty";
+
+    CAudioSendsMgr* chain = window->GetRetMixerGUI()->GetChain();
+    ASSERT_NE(chain, nullptr);
+    chain->DoTimePoll(nullptr);
+    const VMeterLevelsMsg levels = chain->GetPublishedVMeterLevels();
+    EXPECT_NEAR(levels.peakLeft, quieter, 1e-3f);
+    EXPECT_NEAR(levels.peakRight, quieter, 1e-3f);
+
+    // An effect in slot 1 (a flat EQ) keeps the strip's gain.
+    CXAudioEffectControlGUI* panel = window->GetRetMixerGUI()->GetSlotStrip(1)->GetAEControlGUI();
+    ASSERT_EQ(panel->DoUserSelectedEffectCntrl(4, 0), 0);
+    for (int cycle = 0; cycle < 8; ++cycle)
+        Cycle();
+    const std::vector<float> out = Cycle();
+    ASSERT_FALSE(out.empty());
+    EXPECT_NEAR(out.back(), quieter, 1e-3f);
+
+    // The chain's bypass gives the dry signal back.
+    strip->GetBypassButton()->click();
+    EXPECT_FLOAT_EQ(Heard(), 0.5f);
 }
 
 TEST_F(AudioBusTest, ProjectRecordRestoresEveryBusAndItsWindow)
