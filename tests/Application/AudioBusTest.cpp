@@ -19,6 +19,7 @@
 #include "../AudioEngine/NullAudioTestSupport.h"
 #include "AudioEngineStatus.h"
 #include "BigEndian.h"
+#include "BuiltInEffectsInSlots.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CAudioOutputManager.h"
 #include "CXAudioBusGUI.h"
@@ -301,6 +302,7 @@ TEST_F(AudioBusTest, WindowOnFirstUseRecordsAsAMadeHiddenWindow)
 // follow the chain's output, and the chain's bypass takes it out again.
 TEST_F(AudioBusTest, TheMasterStripGainOfABusWindowIsHeardAndMetered)
 {
+    InstallBuiltInEffectsInSlots();
     Feed(0, 0.5f, 0.5f);
     ASSERT_EQ(Command(kAGMgrCmdBusShowHideEffx, 0), 0);
     CXAudioSendsMixerWnd* window = mManager->GetAudioBusEffxWndByBusID(0);
@@ -336,6 +338,27 @@ TEST_F(AudioBusTest, TheMasterStripGainOfABusWindowIsHeardAndMetered)
     // The chain's bypass gives the dry signal back.
     strip->GetBypassButton()->click();
     EXPECT_FLOAT_EQ(Heard(), 0.5f);
+    strip->GetBypassButton()->click();
+
+    // A project keeps the gain: the next manager that reads it plays at the
+    // same level, and the strip of its window shows the gain.
+    MemoryStream written;
+    ASSERT_EQ(mManager->WriteProjectData(&written, nullptr), 0);
+    mGenerators.clear();
+    mManager.reset();
+    mManager = std::make_unique<CAudioGeneratorManager>();
+    MemoryStream read(written.Bytes());
+    ASSERT_EQ(mManager->ReadProjectData(&read, nullptr), 0);
+    Feed(0, 0.5f, 0.5f);
+    for (int cycle = 0; cycle < 8; ++cycle)
+        Cycle();
+    const std::vector<float> again = Cycle();
+    ASSERT_FALSE(again.empty());
+    EXPECT_NEAR(again.back(), quieter, 1e-3f);
+    window = mManager->GetAudioBusEffxWndByBusID(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->GetRetMixerGUI()->GetMasterStrip()->GetVMetersGUI()->GetLeftSlider()->GetSliderTableValue(),
+                -6.0, 0.01);
 }
 
 TEST_F(AudioBusTest, ProjectRecordRestoresEveryBusAndItsWindow)
