@@ -30,6 +30,7 @@
 #include "CXAGVMetersGUI.h"
 #include "CXMessageSlider.h"
 #include "CXSerialMixerEffCompGUI.h"
+#include "CTimePoller.h"
 #include "CXButton.h"
 #include "DocumentTestSupport.h"
 
@@ -303,6 +304,13 @@ TEST_F(AudioBusTest, WindowOnFirstUseRecordsAsAMadeHiddenWindow)
 TEST_F(AudioBusTest, TheMasterStripGainOfABusWindowIsHeardAndMetered)
 {
     InstallBuiltInEffectsInSlots();
+    // The program's ticks, and a manager made with them as the program makes it.
+    ASSERT_EQ(CTimePoller::CreateTimePollerStaticInstance(), 0);
+    struct DisposePoller {
+        ~DisposePoller() { CTimePoller::DisposeTimePollerStaticInstance(); }
+    } disposePoller;
+    mManager.reset();
+    mManager = std::make_unique<CAudioGeneratorManager>();
     Feed(0, 0.5f, 0.5f);
     ASSERT_EQ(Command(kAGMgrCmdBusShowHideEffx, 0), 0);
     CXAudioSendsMixerWnd* window = mManager->GetAudioBusEffxWndByBusID(0);
@@ -321,7 +329,7 @@ TEST_F(AudioBusTest, TheMasterStripGainOfABusWindowIsHeardAndMetered)
 
     CAudioSendsMgr* chain = window->GetRetMixerGUI()->GetChain();
     ASSERT_NE(chain, nullptr);
-    chain->DoTimePoll(nullptr);
+    CTimePoller::GetTimePoller()->SpendTime(EventRecord{});
     const VMeterLevelsMsg levels = chain->GetPublishedVMeterLevels();
     EXPECT_NEAR(levels.peakLeft, quieter, 1e-3f);
     EXPECT_NEAR(levels.peakRight, quieter, 1e-3f);
