@@ -12,17 +12,25 @@
 
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "../AudioEngine/NullAudioTestSupport.h"
 #include "AudioEngineStatus.h"
 #include "BigEndian.h"
+#include "BuiltInEffectsInSlots.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CAudioOutputManager.h"
 #include "CXAudioBusGUI.h"
 #include "CXAudioRetMixerGUI.h"
 #include "CXAudioSendsMixerWnd.h"
+#include "CAudioSendsMgr.h"
+#include "CXAudioEffectControlGUI.h"
+#include "CXAGVMetersGUI.h"
+#include "CXMessageSlider.h"
+#include "CXSerialMixerEffCompGUI.h"
+#include "CTimePoller.h"
 #include "CXButton.h"
 #include "DocumentTestSupport.h"
 
@@ -288,6 +296,77 @@ TEST_F(AudioBusTest, WindowOnFirstUseRecordsAsAMadeHiddenWindow)
     ASSERT_NE(mManager->GetAudioBusEffxWndByBusID(0), nullptr);
     EXPECT_TRUE(mManager->IsAudioBusEffxWndVisible(0));
     EXPECT_EQ(mManager->GetAudioBusEffxWndByBusID(0)->windowTitle().toStdString(), "L&R Main Outputs - Effx");
+}
+
+// The master strip of a bus effects window is the gain of the bus's chain
+// as a whole: it is heard, with or without an effect in a slot, its meters
+// follow the chain's output, and the chain's bypass takes it out again.
+TEST_F(AudioBusTest, TheMasterStripGainOfABusWindowIsHeardAndMetered)
+{
+    InstallBuiltInEffectsInSlots();
+    // The program's ticks, and a manager made with them as the program makes it.
+    ASSERT_EQ(CTimePoller::CreateTimePollerStaticInstance(), 0);
+    struct DisposePoller {
+        ~DisposePoller() { CTimePoller::DisposeTimePollerStaticInstance(); }
+    } disposePoller;
+    mManager.reset();
+    mManager = std::make_unique<CAudioGeneratorManager>();
+    Feed(0, 0.5f, 0.5f);
+    ASSERT_EQ(Command(kAGMgrCmdBusShowHideEffx, 0), 0);
+    CXAudioSendsMixerWnd* window = mManager->GetAudioBusEffxWndByBusID(0);
+    ASSERT_NE(window, nullptr);
+    CXSerialMixerEffCompGUI* strip = window->GetRetMixerGUI()->GetMasterStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->GetGainOnButton()->isChecked());
+    CXMessageSlider* slider = strip->GetVMetersGUI()->GetLeftSlider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FLOAT_EQ(Heard(), 0.5f);
+
+    // The user moves the strip's gain (linked: both sides) to -6 dB.
+    ASSERT_EQ(slider->MoveSlider(slider->TableValue2Norm(-6.0)), 0);
+    const float quieter = 0.5f * std::pow(10.0f, -6.0f / 20.0f);
+    EXPECT_NEAR(Heard(), quieter, 1e-4f) << "with every slot empty";
+
+    CAudioSendsMgr* chain = window->GetRetMixerGUI()->GetChain();
+    ASSERT_NE(chain, nullptr);
+    CTimePoller::GetTimePoller()->SpendTime(EventRecord{});
+    const VMeterLevelsMsg levels = chain->GetPublishedVMeterLevels();
+    EXPECT_NEAR(levels.peakLeft, quieter, 1e-3f);
+    EXPECT_NEAR(levels.peakRight, quieter, 1e-3f);
+
+    // An effect in slot 1 (a flat EQ) keeps the strip's gain.
+    CXAudioEffectControlGUI* panel = window->GetRetMixerGUI()->GetSlotStrip(1)->GetAEControlGUI();
+    ASSERT_EQ(panel->DoUserSelectedEffectCntrl(4, 0), 0);
+    for (int cycle = 0; cycle < 8; ++cycle)
+        Cycle();
+    const std::vector<float> out = Cycle();
+    ASSERT_FALSE(out.empty());
+    EXPECT_NEAR(out.back(), quieter, 1e-3f);
+
+    // The chain's bypass gives the dry signal back.
+    strip->GetBypassButton()->click();
+    EXPECT_FLOAT_EQ(Heard(), 0.5f);
+    strip->GetBypassButton()->click();
+
+    // A project keeps the gain: the next manager that reads it plays at the
+    // same level, and the strip of its window shows the gain.
+    MemoryStream written;
+    ASSERT_EQ(mManager->WriteProjectData(&written, nullptr), 0);
+    mGenerators.clear();
+    mManager.reset();
+    mManager = std::make_unique<CAudioGeneratorManager>();
+    MemoryStream read(written.Bytes());
+    ASSERT_EQ(mManager->ReadProjectData(&read, nullptr), 0);
+    Feed(0, 0.5f, 0.5f);
+    for (int cycle = 0; cycle < 8; ++cycle)
+        Cycle();
+    const std::vector<float> again = Cycle();
+    ASSERT_FALSE(again.empty());
+    EXPECT_NEAR(again.back(), quieter, 1e-3f);
+    window = mManager->GetAudioBusEffxWndByBusID(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->GetRetMixerGUI()->GetMasterStrip()->GetVMetersGUI()->GetLeftSlider()->GetSliderTableValue(),
+                -6.0, 0.01);
 }
 
 TEST_F(AudioBusTest, ProjectRecordRestoresEveryBusAndItsWindow)

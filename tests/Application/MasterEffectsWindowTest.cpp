@@ -3,6 +3,7 @@
 // the application's window factory, and the bypass of the whole chain.
 #include "AppTestSupport.h"
 
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,6 +17,8 @@
 #include "CXMenu.h"
 #include "CXAudioSendsMixerWnd.h"
 #include "CXSerialMixerEffCompGUI.h"
+#include "CVelmoraApp.h"
+#include "CWindowPlacement.h"
 
 using namespace apptest;
 
@@ -54,6 +57,44 @@ TEST_F(AppFixture, TheMasterEffectsWindowEditsTheMasterChain)
         show = 0;
         app.ObeyCommand(4009, &show);
         EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+    }
+}
+
+// A project saved before the master effects window was ever opened: once it
+// is loaded in a new start, the window comes where its first opening puts it
+// (clear of the main window), not where a window stands before it is placed.
+TEST_F(AppDialogsFixture, TheMasterEffectsWindowOfALoadedProjectOpensWhereItsFirstOpeningPutsIt)
+{
+    const std::string project = (fs::path(Home()) / "Untouched.prj").string();
+    auto showMasterEffx = [](RecordingApp& ioApp) -> QWidget* {
+        std::uint32_t show = 1;
+        if (!ioApp.ObeyCommand(4009, &show))
+            return nullptr;
+        return CAudioGeneratorManager::GetAudioGeneratorManager()->GetAudioBusEffxWndByBusID(0);
+    };
+    QRect first;
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        mDialogs.QueuePutFile({true, project, false});
+        ASSERT_TRUE(app.ObeyCommand(CVelmoraApp::kCmdSaveProjectAs, nullptr));
+        ASSERT_TRUE(fs::exists(project));
+        QWidget* window = showMasterEffx(app);
+        ASSERT_NE(window, nullptr);
+        first = CWindowPlacement::FrameOf(window);
+        EXPECT_FALSE(first.intersects(CWindowPlacement::FrameOf(app.GetAudioControlWnd())));
+        EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+    }
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        ASSERT_EQ(app.OpenDocument(project), 0);
+        QWidget* window = showMasterEffx(app);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(CWindowPlacement::FrameOf(window), first);
+        EXPECT_FALSE(CWindowPlacement::FrameOf(window).intersects(CWindowPlacement::FrameOf(app.GetAudioControlWnd())));
         EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
     }
 }

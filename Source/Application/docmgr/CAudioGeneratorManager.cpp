@@ -11,6 +11,7 @@
 #include "CAudioDriverRouter.h"
 #include "CAudioManager.h"
 #include "CAudioOutputManager.h"
+#include "CAudioInsertChain.h"
 #include "CTimePoller.h"
 #include "CXWindowedApplication.h"
 #include "CXAudioSendsMixerWnd.h"
@@ -72,7 +73,11 @@ CAudioGeneratorManager::CAudioGeneratorManager()
     if (mMainOutput->SignToAudioDriverRouter() == kStatusNoErr)
         if (CAudioDriver* driver = CAudioDriverRouter::sGetAudioDriver())
             mMainOutput->DoCommand(kIOMgrCmdDriverChanged, driver);
+    // The mix's meters and those of its chain (the master strip of its
+    // effects window) follow the ticks.
     CTimePoller::AddReceiverToTimePoller(mMasterMix);
+    if (auto* chain = dynamic_cast<CTimePollReceiver*>(mMasterMix->GetAudioSendsManager()))
+        CTimePoller::AddReceiverToTimePoller(chain);
     if (gManager == nullptr) {
         gManager = this;
         mPreviousManager = CAudioGeneratorManagerBase::SetAudioGeneratorManager(this);
@@ -91,6 +96,8 @@ CAudioGeneratorManager::~CAudioGeneratorManager()
     mBusWindows.clear();
     mMainOutput.reset();
     RemoveAuxBusses();
+    if (auto* chain = dynamic_cast<CTimePollReceiver*>(mMasterMix->GetAudioSendsManager()))
+        CTimePoller::RemoveReceiverToTimePoller(chain);
     CTimePoller::RemoveReceiverToTimePoller(mMasterMix);
     mMasterMix->Release(nullptr);
 }

@@ -83,8 +83,11 @@ void CAudioGeneratorManager::RemoveAuxBusses()
         mBusWindows.resize(1);
     mBusWindowsOnFirstUse.resize(mBusWindows.size());
     for (auto& output : mAuxOutputs) {
-        if (CAudioManager* mix = output->GetAudioManager())
+        if (CAudioManager* mix = output->GetAudioManager()) {
+            if (auto* chain = dynamic_cast<CTimePollReceiver*>(mix->GetAudioSendsManager()))
+                CTimePoller::RemoveReceiverToTimePoller(chain);
             CTimePoller::RemoveReceiverToTimePoller(mix);
+        }
         output.reset(); // leaves the router, then releases its mix
     }
     mAuxOutputs.clear();
@@ -110,6 +113,8 @@ OSStatus CAudioGeneratorManager::InitializeAuxBusses(std::uint32_t inCount)
             mix->Release(nullptr); // the output manager keeps it
             SendFlag(*mix, kAGCmdTurnOn, 1);
             CTimePoller::AddReceiverToTimePoller(mix);
+            if (auto* chain = dynamic_cast<CTimePollReceiver*>(mix->GetAudioSendsManager()))
+                CTimePoller::AddReceiverToTimePoller(chain);
             LException::ThrowIfError(output.SignToAudioDriverRouter());
             if (CAudioDriver* driver = CAudioDriverRouter::sGetAudioDriver())
                 output.DoCommand(kIOMgrCmdDriverChanged, driver);

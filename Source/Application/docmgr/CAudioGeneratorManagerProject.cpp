@@ -37,10 +37,13 @@ OSStatus CAudioGeneratorManager::WriteProjectData(CXStream* inStream, std::uint3
             const AudioBusStatus flags = bus < mBusFlags.size() ? mBusFlags[bus] : AudioBusStatus{};
             *inStream << flags.mute << flags.solo;
             // A window still waiting for its first use is recorded as it
-            // would stand: made now, hidden, at its first place.
+            // would stand: made now, hidden, at its first place (where its
+            // first show would put it: the project brings it back there).
             if (HasAudioBusEffxWnd(bus) && GetAudioBusEffxWndByBusID(bus) == nullptr)
                 LException::ThrowIfError(CreateAudioBusEffxWnd(bus));
-            const CXAudioSendsMixerWnd* window = GetAudioBusEffxWndByBusID(bus);
+            CXAudioSendsMixerWnd* window = GetAudioBusEffxWndByBusID(bus);
+            if (window != nullptr)
+                window->PlaceAsOnFirstShow();
             *inStream << static_cast<int>(window != nullptr ? 1 : 0);
             if (window != nullptr) {
                 *inStream << static_cast<int>(window->isVisible() ? 1 : 0);

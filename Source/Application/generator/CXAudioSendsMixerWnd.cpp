@@ -88,11 +88,17 @@ void CXAudioSendsMixerWnd::FitToColumn(bool inOpening)
 
 void CXAudioSendsMixerWnd::setVisible(bool inVisible)
 {
-    if (inVisible && !mShownOnce && !isVisible()) {
+    if (inVisible)
+        PlaceAsOnFirstShow();
+    QWidget::setVisible(inVisible);
+}
+
+void CXAudioSendsMixerWnd::PlaceAsOnFirstShow()
+{
+    if (!mShownOnce && !isVisible()) {
         mShownOnce = true;
         CWindowPlacement::PlaceNew(this);
     }
-    QWidget::setVisible(inVisible);
 }
 
 void CXAudioSendsMixerWnd::UpdateSlots()

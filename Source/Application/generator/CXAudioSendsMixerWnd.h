@@ -32,6 +32,9 @@ public:
     // place (a stored one), before it is made on the screen: the window
     // manager then puts its frame where asked.
     void setVisible(bool inVisible) override;
+    // Gives a window not shown yet the place its first show would give it,
+    // so that the place recorded for it now is where it will come.
+    void PlaceAsOnFirstShow();
 
 private:
     // The window's height limit follows the column.

@@ -381,7 +381,19 @@ bool CAudioExtSendsMgr::WillProcessAudioBuffers()
     for (CAudioEffectControl* slot : mSlots.Read())
         if (slot != nullptr && slot->IsAudioGeneratorOn())
             return true;
-    return false;
+    // A chain without an owner (a mix's) carries its own output gain, which
+    // is heard even while no slot is on.
+    return HasOwnGain();
+}
+
+bool CAudioExtSendsMgr::HasOwnGain()
+{
+    if (GetComponentZero() != this || mSlots.Read().empty())
+        return false;
+    float left = 1.0f;
+    float right = 1.0f;
+    GetChannelGain(&left, &right);
+    return left != 1.0f || right != 1.0f;
 }
 
 void* CAudioExtSendsMgr::GetMIDIInPort(std::uint32_t inPosition) const
@@ -640,6 +652,20 @@ OSStatus CAudioExtSendsMgr::ProcessAudioBuffers(std::uint32_t inPosition, float*
         }
         if (slot->GetVMeterMonitorFlag() == 1)
             slot->SetLastVMeterLevels(work, channels, produced);
+    }
+    // Component 0 of a chain without an owner is the chain itself: its gain
+    // and meters (the master strip's) act on the chain's output.
+    if (GetComponentZero() == this) {
+        float g0 = 1.0f;
+        float g1 = 1.0f;
+        GetChannelGain(&g0, &g1);
+        if (channels == 2) {
+            if (g0 != 1.0f || g1 != 1.0f)
+                CNumericalUtilities::ApplyGainToStereoBuffer(work[0], work[1], frames, g0, g1);
+        } else if (g0 != 1.0f) {
+            CNumericalUtilities::ApplyGainToMonoBuffer(work[0], frames, g0);
+        }
+        SetLastVMeterLevels(work, channels, frames);
     }
     CNumericalUtilities::CopyBufferArray(work, outOutput, channels, frames, inAdd);
     *outProduced = frames;

@@ -88,7 +88,8 @@ public:
                                                 std::uint16_t inChannel) const;
     virtual OSStatus GetMixerComponentRetGain(std::int32_t inComponent, float* outGain0, float* outGain1) const;
     virtual OSStatus GetMixerComponentVMeterMon(std::int32_t inComponent, std::int16_t* outFlag) const;
-    // Audio thread: 0 while locked, else whether a slot is on.
+    // Audio thread: 0 while locked, else whether a slot is on or a chain
+    // without an owner has an output gain other than unity.
     virtual bool WillProcessAudioBuffers();
     using CAudioIOProcessor::GetMIDIInPort;
     virtual void* GetMIDIInPort(std::uint32_t inPosition) const;
@@ -169,6 +170,8 @@ protected:
     std::int16_t mConnections = 0;
 
 private:
+    // A chain without an owner whose own output gain is not unity.
+    bool HasOwnGain();
     using SlotList = std::vector<CAudioEffectControl*>;
 
     // A new slot for this chain (initialised, not listed).
