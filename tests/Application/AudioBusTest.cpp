@@ -321,14 +321,16 @@ TEST_F(AudioBusTest, TheMasterStripGainOfABusWindowIsHeardAndMetered)
     CXMessageSlider* slider = strip->GetVMetersGUI()->GetLeftSlider();
     ASSERT_NE(slider, nullptr);
     EXPECT_FLOAT_EQ(Heard(), 0.5f);
+    CAudioSendsMgr* chain = window->GetRetMixerGUI()->GetChain();
+    ASSERT_NE(chain, nullptr);
+    CTimePoller::GetTimePoller()->SpendTime(EventRecord{});
+    EXPECT_NEAR(chain->GetPublishedVMeterLevels().peakLeft, 0.5f, 1e-3f) << "metered at 0 dB, every slot empty";
 
     // The user moves the strip's gain (linked: both sides) to -6 dB.
     ASSERT_EQ(slider->MoveSlider(slider->TableValue2Norm(-6.0)), 0);
     const float quieter = 0.5f * std::pow(10.0f, -6.0f / 20.0f);
     EXPECT_NEAR(Heard(), quieter, 1e-4f) << "with every slot empty";
 
-    CAudioSendsMgr* chain = window->GetRetMixerGUI()->GetChain();
-    ASSERT_NE(chain, nullptr);
     CTimePoller::GetTimePoller()->SpendTime(EventRecord{});
     const VMeterLevelsMsg levels = chain->GetPublishedVMeterLevels();
     EXPECT_NEAR(levels.peakLeft, quieter, 1e-3f);

@@ -381,20 +381,13 @@ bool CAudioExtSendsMgr::WillProcessAudioBuffers()
     for (CAudioEffectControl* slot : mSlots.Read())
         if (slot != nullptr && slot->IsAudioGeneratorOn())
             return true;
-    // A chain without an owner (a mix's) carries its own output gain, which
-    // is heard even while no slot is on.
-    return HasOwnGain();
+    // A chain without an owner (a mix's) carries its own output gain and
+    // meters (its window's master strip), heard and shown even while no slot
+    // is on.
+    return IsAMixsChain();
 }
 
-bool CAudioExtSendsMgr::HasOwnGain()
-{
-    if (GetComponentZero() != this || mSlots.Read().empty())
-        return false;
-    float left = 1.0f;
-    float right = 1.0f;
-    GetChannelGain(&left, &right);
-    return left != 1.0f || right != 1.0f;
-}
+bool CAudioExtSendsMgr::IsAMixsChain() { return GetComponentZero() == this && !mSlots.Read().empty(); }
 
 void* CAudioExtSendsMgr::GetMIDIInPort(std::uint32_t inPosition) const
 {

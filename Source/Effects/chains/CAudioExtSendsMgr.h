@@ -170,8 +170,9 @@ protected:
     std::int16_t mConnections = 0;
 
 private:
-    // A chain without an owner whose own output gain is not unity.
-    bool HasOwnGain();
+    // A chain without an owner (a mix's, with its slots): its output carries
+    // the chain's own gain and meters, also while no slot is on.
+    bool IsAMixsChain();
     using SlotList = std::vector<CAudioEffectControl*>;
 
     // A new slot for this chain (initialised, not listed).
