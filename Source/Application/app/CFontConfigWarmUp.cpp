@@ -9,6 +9,7 @@
 
 #include <QFontDatabase>
 
+#include "CAppTextTraits.h"
 #include "StSignalsHeld.h"
 
 namespace {
@@ -32,6 +33,8 @@ void Read()
     // Qt's list of the fonts: the process's, read once under Qt's lock,
     // which the first text on the main thread would otherwise read.
     QFontDatabase::families();
+    // And the program's text styles, with whether their fonts are installed.
+    CAppTextTraits::PrepareTable();
 }
 
 } // namespace

@@ -69,7 +69,9 @@ StyleTable ReadTable()
                 while (std::getline(names, name, '|'))
                     row.fonts.push_back(name);
             }
-            const QFont theme = ThemeFonts::FontForThemeID(static_cast<std::uint16_t>(std::max(0, row.themeFont)));
+            // Made here, not taken from the views' cache: the table may be
+            // read on another thread.
+            const QFont theme = ThemeFonts::MakeThemeFont(static_cast<std::uint16_t>(std::max(0, row.themeFont)));
             row.size = cells[3] == "theme" ? static_cast<float>(theme.pixelSize()) : std::stof(cells[3]);
             row.spacing = cells[4] == "theme" ? 0.0f : std::stof(cells[4]);
             std::stringstream colour(cells[5]);
@@ -135,6 +137,13 @@ bool FontFamilyInstalled(const std::string& inName)
 }
 
 } // namespace
+
+void CAppTextTraits::PrepareTable()
+{
+    for (const auto& [key, row] : Table())
+        for (const std::string& family : row.fonts)
+            FontFamilyInstalled(family);
+}
 
 OSStatus CAppTextTraits::CheckFontName(std::string& ioName)
 {

@@ -52,6 +52,10 @@ public:
     // font's and the answer is -66.
     static OSStatus CheckFontName(std::string& ioName);
     static const char* SystemFontName();
+    // Reads the style table and asks the font database once for each family
+    // it names, so that the first texts drawn find the answers: any thread,
+    // once the Qt application exists.
+    static void PrepareTable();
 
 protected:
     // The style of one row of the named table ("base" or "application").

@@ -15,7 +15,6 @@ public:
     static QFont FontForThemeID(std::uint16_t inThemeFontID);
     // The application's default font.
     static QFont ApplicationFont();
-
-private:
+    // The same font as FontForThemeID, made anew: any thread.
     static QFont MakeThemeFont(std::uint16_t inThemeFontID);
 };
