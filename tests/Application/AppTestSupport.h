@@ -302,6 +302,19 @@ protected:
     FileDialogs* mPreviousDialogs = nullptr;
 };
 
+// Dialogs installed for the life of the object; the dialogs before given
+// back at the end, also when there were none.
+class StInstalledFileDialogs {
+public:
+    explicit StInstalledFileDialogs(FileDialogs& inDialogs) : mPrevious(FileDialogs::Install(&inDialogs)) {}
+    ~StInstalledFileDialogs() { FileDialogs::Install(mPrevious); }
+    StInstalledFileDialogs(const StInstalledFileDialogs&) = delete;
+    StInstalledFileDialogs& operator=(const StInstalledFileDialogs&) = delete;
+
+private:
+    FileDialogs* mPrevious;
+};
+
 // The program's own file dialogs, as its main installs them, for the life of
 // the object; the dialogs before given back at the end.
 class StProgramFileDialogs {
