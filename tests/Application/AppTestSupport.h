@@ -33,6 +33,7 @@
 #include "CXMenuBarResource.h"
 #include "CXWindow.h"
 #include "CLevelDisplayerSetter.h"
+#include "CLV2World.h"
 #include "CResourceUtilities.h"
 #include "FileDialogs.h"
 #include "CTimeDisplayerSetter.h"
@@ -247,6 +248,9 @@ protected:
         fs::create_directories(none);
         ::setenv("VST_PATH", none.c_str(), 1);
         ::setenv("LV2_PATH", none.c_str(), 1);
+        // The LV2 catalogue is read once a process: one a test before read
+        // from its own folders is dropped, and the next use reads this one.
+        CLV2World::Unload();
         mPrevious = AlertPresenter::SetCurrent(&mAlerts);
         mTimeMode = CTimeDisplayerSetter::GetDefaultTimeDisplayMode();
         mLevelMode = CLevelDisplayerSetter::GetDefaultLevelDisplayMode();
@@ -300,6 +304,19 @@ protected:
 
     ScriptedFileDialogs mDialogs;
     FileDialogs* mPreviousDialogs = nullptr;
+};
+
+// Dialogs installed for the life of the object; the dialogs before given
+// back at the end, also when there were none.
+class StInstalledFileDialogs {
+public:
+    explicit StInstalledFileDialogs(FileDialogs& inDialogs) : mPrevious(FileDialogs::Install(&inDialogs)) {}
+    ~StInstalledFileDialogs() { FileDialogs::Install(mPrevious); }
+    StInstalledFileDialogs(const StInstalledFileDialogs&) = delete;
+    StInstalledFileDialogs& operator=(const StInstalledFileDialogs&) = delete;
+
+private:
+    FileDialogs* mPrevious;
 };
 
 // The program's own file dialogs, as its main installs them, for the life of

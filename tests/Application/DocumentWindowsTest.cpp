@@ -272,10 +272,7 @@ TEST_F(DocumentWindowsTest, AnEditorNarrowedForItsMarkerDrawerGetsItsWidthBackWh
 TEST_F(DocumentWindowsTest, RevertToSavedKeepsTheEditorWindowWhereTheUserPutIt)
 {
     ScriptedFileDialogs dialogs;
-    const std::unique_ptr<FileDialogs, void (*)(FileDialogs*)> installed(FileDialogs::Install(&dialogs),
-                                                                         [](FileDialogs* inPrevious) {
-                                                                             FileDialogs::Install(inPrevious);
-                                                                         });
+    const StInstalledFileDialogs installed(dialogs);
     CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
     ASSERT_NE(editor, nullptr);
     CXWindow* window = editor->GetDocWindow();
@@ -370,10 +367,7 @@ TEST_F(DocumentWindowsTest, CtrlWClosesTheWindowInFrontAndNoOther)
 {
     // The recorder's next file may ask for a name: the question is answered.
     ScriptedFileDialogs dialogs;
-    const std::unique_ptr<FileDialogs, void (*)(FileDialogs*)> installed(FileDialogs::Install(&dialogs),
-                                                                         [](FileDialogs* inPrevious) {
-                                                                             FileDialogs::Install(inPrevious);
-                                                                         });
+    const StInstalledFileDialogs installed(dialogs);
     for (const auto doc : {CVelmoraApp::kBatchProcessor, CVelmoraApp::kPlayList, CVelmoraApp::kMasterRecorder})
         mApp.mWindows[doc] = mApp.OwnPermanentDocWindow(doc);
     CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);

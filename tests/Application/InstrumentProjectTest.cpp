@@ -49,7 +49,7 @@ protected:
         AppFixture::SetUp();
         if (!fs::exists(kKarsVST) || !fs::exists(kOrganBundle))
             GTEST_SKIP() << "Kars (VST) or setBfree is not installed";
-        mPreviousDialogs = FileDialogs::Install(&mDialogs);
+        mInstalledDialogs.emplace(mDialogs);
         // The organ keeps a few allocations past its cleanup: its library
         // stays loaded so that the leak check knows them as its own.
         ::dlopen((std::string(kOrganBundle) + "/b_synth.so").c_str(), RTLD_NOW | RTLD_NODELETE);
@@ -62,8 +62,7 @@ protected:
     void TearDown() override
     {
         mFolders.reset();
-        if (mPreviousDialogs != nullptr)
-            FileDialogs::Install(mPreviousDialogs);
+        mInstalledDialogs.reset();
         AppFixture::TearDown();
     }
     void Quit(RecordingApp& ioApp)
@@ -75,7 +74,7 @@ protected:
     }
 
     ScriptedFileDialogs mDialogs;
-    FileDialogs* mPreviousDialogs = nullptr;
+    std::optional<StInstalledFileDialogs> mInstalledDialogs;
     std::optional<StPlugInFolders> mFolders;
     fs::path mKars;
 };

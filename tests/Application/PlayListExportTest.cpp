@@ -594,6 +594,16 @@ TEST_F(PlayListExportTest, ADDPExportKilledAtAnyMomentLeavesTheOldOrTheNewImage)
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        // A child killed between making its render file and unlinking it
+        // leaves the file: it goes, as the tests after this one count them.
+        std::string temporary;
+        if (UserFolders::FindFolder(UserFolders::kTemporaryFolderType, false, temporary) == 0) {
+            const std::string prefix = "DDP render " + std::to_string(child) + "-";
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator(temporary, ignored))
+                if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                    fs::remove(entry.path(), ignored);
+        }
         // Stopped while moving a whole new fileset in, the export left it
         // ready beside the old files; the next export or import finishes it.
         ASSERT_EQ(CDDPImageWriter::FinishInterruptedExport(folder), 0) << "round " << round;

@@ -64,7 +64,7 @@ protected:
         AppFixture::SetUp();
         if (!fs::exists(kBitcrushVST) || !fs::exists(kAmpBundle))
             GTEST_SKIP() << "MaBitcrush (VST) or the LV2 example amplifier is not installed";
-        mPreviousDialogs = FileDialogs::Install(&mDialogs);
+        mInstalledDialogs.emplace(mDialogs);
         mFolders.emplace(fs::path(Home()) / "plug-ins",
                          std::initializer_list<const char*>{"core.lv2", "atom.lv2", "urid.lv2", "units.lv2"});
         mVST = mFolders->VSTFolder() / "MaBitcrush-vst.so";
@@ -79,8 +79,7 @@ protected:
     void TearDown() override
     {
         mFolders.reset();
-        if (mPreviousDialogs != nullptr)
-            FileDialogs::Install(mPreviousDialogs);
+        mInstalledDialogs.reset();
         AppFixture::TearDown();
     }
 
@@ -121,7 +120,7 @@ protected:
     }
 
     ScriptedFileDialogs mDialogs;
-    FileDialogs* mPreviousDialogs = nullptr;
+    std::optional<StInstalledFileDialogs> mInstalledDialogs;
     std::optional<StPlugInFolders> mFolders;
     fs::path mVST, mLV2, mWave;
     std::string mProject;

@@ -85,17 +85,26 @@ protected:
     {
         AppFixture::SetUp();
         ASSERT_EQ(CAudioFileFactory::InitializeFolderFSSpecFromApp(), 0);
-        mRunningEditor.CollectData();
-        mRunningAudio.CollectData();
+        for (CAppPreference* group : Running())
+            group->CollectData();
     }
-    // The files read here set the running program's values: they go back.
+    // The files read here set the running program's values (a file of zeros
+    // turns the plug-in searches off and the MIDI wait to nothing): every
+    // group's values go back for the tests after this one.
     void TearDown() override
     {
-        mRunningEditor.BroadcastData();
-        mRunningAudio.BroadcastData();
+        for (CAppPreference* group : Running())
+            group->BroadcastData();
         AppFixture::TearDown();
     }
+    std::vector<CAppPreference*> Running()
+    {
+        return {&mRunningGeneral, &mRunningEditor, &mRunningNetwork, &mRunningPlugIns, &mRunningAudio};
+    }
+    CGeneralVELMOPref mRunningGeneral;
     CVELMOEditorPref mRunningEditor;
+    CVELMONetworkPref mRunningNetwork;
+    CVELMOPlugInsPref mRunningPlugIns;
     CVELMOAudioPref mRunningAudio;
     const std::vector<std::string> kAllChunks = {"main", "gnlD", "edpD", "ntpD", "plpD", "aupD"};
 };
