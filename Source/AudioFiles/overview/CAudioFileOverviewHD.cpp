@@ -1041,7 +1041,7 @@ private:
 template <typename Store, typename Progress>
 OSStatus ScanChunks(CAudioFile& inFile, const ReduceFormat& inFormat, std::uint64_t inStart, std::uint64_t inEnd,
                     std::uint64_t inChunkCount, Store&& inStore, Progress&& inProgress,
-                    const std::atomic<bool>* inStop)
+                    const std::atomic<bool>* inStop, const std::atomic<bool>* inAllReaders = nullptr)
 {
     const std::uint64_t chunkFrames = std::uint64_t{kChunkBlocks} * CAudioFileOverviewHD::kBlockFrames;
     const std::uint64_t chunkBytes = chunkFrames / CAudioFileOverviewHD::kGroupFrames * inFormat.channels * 4;
@@ -1114,23 +1114,36 @@ OSStatus ScanChunks(CAudioFile& inFile, const ReduceFormat& inFormat, std::uint6
         std::vector<std::thread> readers;
         {
             ThreadsJoiner joiner(readers);
+            unsigned count = 0;
             if (shared.load(std::memory_order_relaxed) && inChunkCount > 2) {
                 // The cores this process may run on (a container or taskset
                 // narrows the machine), not the machine's.
                 const unsigned hardware = CWorkTeam::Cores();
-                const auto count = static_cast<unsigned>(
-                    std::min<std::uint64_t>({kMaxReaders, hardware, inChunkCount - 1}) - 1);
+                count = static_cast<unsigned>(std::min<std::uint64_t>({kMaxReaders, hardware, inChunkCount - 1}) - 1);
+            }
+            bool failedToAdd = false;
+            const auto addReaders = [&](unsigned inUpTo) {
                 try {
-                    for (unsigned t = 0; t < count; ++t) {
+                    while (readers.size() < inUpTo) {
                         Chunk* chunk = newChunk();
                         readers.emplace_back([&work, chunk] { work(*chunk); });
                     }
                 } catch (const std::system_error&) {
                     // Fewer readers (or this thread alone).
+                    failedToAdd = true;
                 } catch (const std::bad_alloc&) {
+                    failedToAdd = true;
                 }
-            }
+            };
+            // Until all are asked for, one reader beside this thread: the
+            // cores are left to the work that does not wait for this scan.
+            const auto allAsked = [inAllReaders] {
+                return inAllReaders == nullptr || inAllReaders->load(std::memory_order_relaxed);
+            };
+            addReaders(allAsked() ? count : std::min(count, 1u));
             while (failure.load(std::memory_order_relaxed) == kStatusNoErr) {
+                if (readers.size() < count && !failedToAdd && allAsked())
+                    addReaders(count);
                 const std::uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
                 if (index >= inChunkCount || !doChunk(*own, index))
                     break;
@@ -1185,7 +1198,7 @@ CAudioFileOverviewHD::ScanPtr TakeEarlierScan(CAudioFile& inFile, const ReduceFo
 } // namespace
 
 OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atomic<bool>& inStop,
-                                             ScanPtr& outScan)
+                                             ScanPtr& outScan, const std::atomic<bool>* inAllReaders)
 {
     outScan.reset();
     try {
@@ -1220,7 +1233,8 @@ OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atom
         };
         const std::uint64_t chunkCount = (scan->frames + chunkFrames - 1) / chunkFrames;
         const OSStatus status =
-            ScanChunks(inFile, scan->format, 0, scan->frames, chunkCount, store, [](std::uint32_t) {}, &inStop);
+            ScanChunks(inFile, scan->format, 0, scan->frames, chunkCount, store, [](std::uint32_t) {}, &inStop,
+                       inAllReaders);
         if (status != kStatusNoErr)
             return status;
         scan->groups = groupsDone.load();

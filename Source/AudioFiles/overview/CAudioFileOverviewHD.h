@@ -81,8 +81,10 @@ public:
     };
     using ScanPtr = std::unique_ptr<Scan, ScanDeleter>;
     // Reads and reduces every frame of inFile; any thread. Stops with
-    // kStatusUserCanceled once inStop is set.
-    static OSStatus ScanWholeFile(CAudioFile& inFile, const std::atomic<bool>& inStop, ScanPtr& outScan);
+    // kStatusUserCanceled once inStop is set. With inAllReaders, one reader
+    // helps the calling thread until it is set, then one a core.
+    static OSStatus ScanWholeFile(CAudioFile& inFile, const std::atomic<bool>& inStop, ScanPtr& outScan,
+                                  const std::atomic<bool>* inAllReaders = nullptr);
 
     using CAudioFileOverview::Initialize;
     // Sets the overview up on the audio file: with a cache file it is taken

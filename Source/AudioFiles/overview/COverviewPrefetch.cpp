@@ -58,6 +58,8 @@ struct Prefetch {
     std::condition_variable scanned;
     std::vector<Entry> entries;
     std::atomic<bool> stop{false};
+    // Set once an open waits for a scan: the reading then takes every core.
+    std::atomic<bool> hurry{false};
     std::thread thread;
 
     ~Prefetch() { Join(); }
@@ -102,7 +104,8 @@ void ScanOne(Prefetch& ioState, std::size_t inIndex)
         if (physical->Prepare(&ref, false, &permission, false, nullptr) == kStatusNoErr &&
             physical->Initialize(false, false, nullptr, false) == kStatusNoErr &&
             physical->GetOwnAudioFile() != nullptr &&
-            CAudioFileOverviewHD::ScanWholeFile(*physical->GetOwnAudioFile(), ioState.stop, scan) != kStatusNoErr)
+            CAudioFileOverviewHD::ScanWholeFile(*physical->GetOwnAudioFile(), ioState.stop, scan, &ioState.hurry) !=
+                kStatusNoErr)
             scan.reset();
         physical->Release(nullptr);
     }
@@ -129,6 +132,7 @@ void COverviewPrefetch::Start(std::vector<std::string> inPaths)
             state.entries.push_back({std::move(path), {}, false, nullptr});
     }
     state.stop.store(false);
+    state.hurry.store(false);
     if (state.entries.empty())
         return;
     // The reading thread takes no signal.
@@ -161,7 +165,9 @@ CAudioFileOverviewHD::ScanPtr COverviewPrefetch::Take(const std::string& inPath)
         const auto found = std::find_if(state.entries.begin(), state.entries.end(), same);
         if (found == state.entries.end())
             return nullptr;
-        // A read nearly done (as a warm file's is) is worth its wait.
+        // A read nearly done (as a warm file's is) is worth its wait; the
+        // program starts its windows beside the reading until then.
+        state.hurry.store(true);
         if (state.scanned.wait_for(lock, kLongestWait, [&found] { return found->done; }))
             return std::move(found->scan);
     }

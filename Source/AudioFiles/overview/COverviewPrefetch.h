@@ -3,7 +3,9 @@
 // the program starts. The program starts its windows on one core; a file
 // named at start is meanwhile read and reduced here, on other cores, so
 // that the editor's overview is ready when the editor opens it: the whole
-// file's rebuild takes the scan instead of reading the samples.
+// file's rebuild takes the scan instead of reading the samples. Until an
+// open waits for a scan, one reader helps this thread, leaving the other
+// cores to the start-up; then the reading takes one a core.
 //
 // A scan is taken only for the file as it was read: the same file (device
 // and inode), size and modification time when it is taken as when the
