@@ -8,8 +8,8 @@
 #include <QImage>
 
 #include "CXInterfaceFile.h"
-#include "CXMenuBarResource.h"
 #include "CXInterfaceTemplate.h"
+#include "CXMenuBarResource.h"
 #include "CXView.h"
 #include "StSignalsHeld.h"
 
