@@ -161,7 +161,7 @@ void CXSplashDLG::UpdateSplashByID(std::int16_t, std::int16_t inIndex, std::int3
     if (sObserver)
         sObserver(inIndex, text, inValue);
     // The window is drawn at most once a frame: a start whose steps come
-    // faster than the screen shows them does not wait for each paint.
+    // faster than that does not wait for each paint.
     if (!mPainted.isValid() || mPainted.elapsed() >= kFrameMilliseconds) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         mPainted.start();

@@ -74,5 +74,7 @@ private:
     std::int32_t mMaximum = 0;
     // Since the window was last drawn by a step.
     QElapsedTimer mPainted;
-    static constexpr qint64 kFrameMilliseconds = 16;
+    // Twenty times a second: enough for a bar and a line of text, and each
+    // drawing of the bar costs as much as a small window's.
+    static constexpr qint64 kFrameMilliseconds = 50;
 };
