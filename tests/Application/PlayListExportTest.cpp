@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CPlayListRegion.h"
+#include "CTempFileNames.h"
 #include "CXDialogWindow.h"
 #include "CXPLResamplingQIDDLG.h"
 #include "CXSheetChoices.h"
@@ -395,17 +397,18 @@ std::map<std::string, std::string> FolderFiles(const std::string& inFolder)
     return files;
 }
 
-// The renders of DDP exports left in the program's temporary folder.
-std::size_t RenderLeftovers()
+// The names in the program's temporary folder: an export leaves none of
+// its own there.
+std::set<std::string> TemporaryNames()
 {
+    std::set<std::string> names;
     std::string temporary;
     if (UserFolders::FindFolder(UserFolders::kTemporaryFolderType, false, temporary) != 0 ||
         !fs::is_directory(temporary))
-        return 0;
-    std::size_t count = 0;
+        return names;
     for (const auto& entry : fs::directory_iterator(temporary))
-        count += entry.path().filename().string().find("DDP") != std::string::npos ? 1 : 0;
-    return count;
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 // A DDP export over an image that is there already, chosen in the folder
@@ -445,6 +448,7 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
     const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     mDialogs.QueueChooseFolder(folder);
+    const std::set<std::string> temporaries = TemporaryNames();
     const bool obeyed = mDoc->ObeyCommand(CPlayListDoc::kCmdExportDDP, nullptr);
     ::setrlimit(RLIMIT_FSIZE, &previous);
     ::signal(SIGXFSZ, oldHandler);
@@ -454,7 +458,7 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
     EXPECT_NE(mAlerts.GetLast().request.message.find("not possible to export the PlayList"), std::string::npos)
         << mAlerts.GetLast().request.message;
     EXPECT_TRUE(FolderFiles(folder) == before) << "the old image, and nothing beside it";
-    EXPECT_EQ(RenderLeftovers(), 0u);
+    EXPECT_EQ(TemporaryNames(), temporaries);
 
     // With room again the new image replaces the old one whole.
     const std::string written = ExportDDPInto(folder);
@@ -462,7 +466,7 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
     const std::map<std::string, std::string> after = FolderFiles(folder);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_NE(after.at("IMAGE.DAT"), before.at("IMAGE.DAT"));
-    EXPECT_EQ(RenderLeftovers(), 0u);
+    EXPECT_EQ(TemporaryNames(), temporaries);
 }
 
 // A CD holds 99 tracks: a PlayList of 99 is written, one of 100 is refused
@@ -491,11 +495,12 @@ TEST_F(PlayListExportTest, ADDPExportOfMoreThan99TracksIsRefusedWithAClearAlert)
     std::uint32_t position = 98 * 1176;
     ASSERT_EQ(playList->DoCommand(kPLCmdSplitCDTrack, &position), 0);
     ASSERT_EQ(playList->GetCDTracksCount(), 100u);
+    const std::set<std::string> temporaries = TemporaryNames();
     const std::string message = ExportDDPInto(folder);
     EXPECT_NE(message.find("at most 99 tracks"), std::string::npos) << message;
     EXPECT_NE(message.find("has 100"), std::string::npos) << message;
     EXPECT_TRUE(FolderFiles(folder) == before) << "the old image stays whole";
-    EXPECT_EQ(RenderLeftovers(), 0u);
+    EXPECT_EQ(TemporaryNames(), temporaries);
 }
 
 // Tracks a disc cannot hold in their order are refused before anything is
@@ -550,11 +555,12 @@ TEST_F(PlayListExportTest, ADDPExportOfTracksOutOfOrderIsRefusedWithAClearAlert)
         ASSERT_EQ(before.count("IMAGE.DAT"), 1u);
 
         c.make(*playList, playList->GetCDTrackPrmsByCDIndex(2)->GetCDTrackStart());
+        const std::set<std::string> temporaries = TemporaryNames();
         const std::string message = ExportDDPInto(folder);
         for (const char* part : c.says)
             EXPECT_NE(message.find(part), std::string::npos) << message;
         EXPECT_TRUE(FolderFiles(folder) == before) << "the old image stays whole";
-        EXPECT_EQ(RenderLeftovers(), 0u);
+        EXPECT_EQ(TemporaryNames(), temporaries);
     }
 }
 
@@ -583,6 +589,7 @@ TEST_F(PlayListExportTest, ADDPExportKilledAtAnyMomentLeavesTheOldOrTheNewImage)
                 files[name] = bytes;
         return files;
     };
+    const std::set<std::string> temporaries = TemporaryNames();
     for (int round = 0; round < 20; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -595,15 +602,12 @@ TEST_F(PlayListExportTest, ADDPExportKilledAtAnyMomentLeavesTheOldOrTheNewImage)
         int status = 0;
         ::waitpid(child, &status, 0);
         // A child killed between making its render file and unlinking it
-        // leaves the file: it goes, as the tests after this one count them.
+        // leaves the file: the next start's clean-up takes it, as it takes
+        // every temporary file of a run that ended.
         std::string temporary;
-        if (UserFolders::FindFolder(UserFolders::kTemporaryFolderType, false, temporary) == 0) {
-            const std::string prefix = "DDP render " + std::to_string(child) + "-";
-            std::error_code ignored;
-            for (const auto& entry : fs::directory_iterator(temporary, ignored))
-                if (entry.path().filename().string().rfind(prefix, 0) == 0)
-                    fs::remove(entry.path(), ignored);
-        }
+        ASSERT_EQ(UserFolders::FindFolder(UserFolders::kTemporaryFolderType, false, temporary), 0);
+        CTempFileNames::RemoveLeftovers(temporary, false);
+        EXPECT_EQ(TemporaryNames(), temporaries) << "round " << round;
         // Stopped while moving a whole new fileset in, the export left it
         // ready beside the old files; the next export or import finishes it.
         ASSERT_EQ(CDDPImageWriter::FinishInterruptedExport(folder), 0) << "round " << round;

@@ -24,6 +24,7 @@
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
 #include "CSampleRateConverter.h"
+#include "CTempFileNames.h"
 #include "CXDataUtilities.h"
 #include "CXStream.h"
 #include "FileSystem.h"
@@ -296,13 +297,13 @@ OSStatus CPlayList::DoExportAsDDP(const std::string& inFolder, std::vector<std::
     // The rendered audio goes to the program's temporary folder, never into
     // the delivery folder, and its name goes as soon as it is open: the
     // file lives only while this export holds it, also when it is killed.
+    // Named as the program's temporary files, so that one left by a program
+    // killed before the name went is removed at the next start.
     std::string temporary;
     if (const OSStatus status = UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, temporary);
         status != kStatusNoErr)
         return status;
-    static std::atomic<std::uint32_t> sExportCount{0};
-    const std::string imagePath = FileSystem::Join(
-        temporary, "DDP render " + std::to_string(::getpid()) + "-" + std::to_string(sExportCount.fetch_add(1)) + ".tmp");
+    const std::string imagePath = FileSystem::Join(temporary, CTempFileNames::NewName());
     const auto lead = static_cast<std::uint32_t>(ToCDImageFrames(mFirstTrackPause));
     std::unique_ptr<CFile> image;
     OSStatus status = OpenNewFile(imagePath, image);
