@@ -2,7 +2,6 @@
 // image, the DDP 2.00 image, the track listing and the burnt CD.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -11,15 +10,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "CAudioCDROMBurner.h"
 #include "CDDPImageWriter.h"
 #include "CDither.h"
 #include "CFile.h"
 #include "CPlayList.h"
-
-#include <atomic>
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
