@@ -19,7 +19,6 @@ namespace {
 CXSplashDLG* sSplash = nullptr;
 CXSplashDLG::StepObserver sObserver;
 constexpr int kTitlePoints = 28;
-constexpr std::int32_t kPNGPicture = 1;
 } // namespace
 
 CXSplashDLG::CXSplashDLG() : CXWindow("Splash DLG", "ApplicationDLGs")
@@ -82,7 +81,7 @@ void CXSplashDLG::ShowTitle(QLabel& ioTitle)
     const QVariant named = ioTitle.property(twice ? "titlePicture2x" : "titlePicture");
     QImage picture;
     if (named.isValid() &&
-        CXView::LoadCGImageFromMainBundle(named.toString().toStdString(), picture, kPNGPicture) == kStatusNoErr &&
+        CXView::LoadCGImageFromMainBundle(named.toString().toStdString(), picture, CXView::kPNGImage) == kStatusNoErr &&
         picture.hasAlphaChannel()) {
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter tint(&picture);

@@ -73,14 +73,24 @@ CAudioGeneratorManager::CAudioGeneratorManager()
     if (mMainOutput->SignToAudioDriverRouter() == kStatusNoErr)
         if (CAudioDriver* driver = CAudioDriverRouter::sGetAudioDriver())
             mMainOutput->DoCommand(kIOMgrCmdDriverChanged, driver);
-    // The mix's meters and those of its chain (the master strip of its
-    // effects window) follow the ticks.
-    CTimePoller::AddReceiverToTimePoller(mMasterMix);
-    if (auto* chain = dynamic_cast<CTimePollReceiver*>(mMasterMix->GetAudioSendsManager()))
-        CTimePoller::AddReceiverToTimePoller(chain);
+    PollMix(mMasterMix, true);
     if (gManager == nullptr) {
         gManager = this;
         mPreviousManager = CAudioGeneratorManagerBase::SetAudioGeneratorManager(this);
+    }
+}
+
+void CAudioGeneratorManager::PollMix(CAudioManager* inMix, bool inPolled)
+{
+    auto* chain = dynamic_cast<CTimePollReceiver*>(inMix->GetAudioSendsManager());
+    if (inPolled) {
+        CTimePoller::AddReceiverToTimePoller(inMix);
+        if (chain != nullptr)
+            CTimePoller::AddReceiverToTimePoller(chain);
+    } else {
+        if (chain != nullptr)
+            CTimePoller::RemoveReceiverToTimePoller(chain);
+        CTimePoller::RemoveReceiverToTimePoller(inMix);
     }
 }
 
@@ -96,9 +106,7 @@ CAudioGeneratorManager::~CAudioGeneratorManager()
     mBusWindows.clear();
     mMainOutput.reset();
     RemoveAuxBusses();
-    if (auto* chain = dynamic_cast<CTimePollReceiver*>(mMasterMix->GetAudioSendsManager()))
-        CTimePoller::RemoveReceiverToTimePoller(chain);
-    CTimePoller::RemoveReceiverToTimePoller(mMasterMix);
+    PollMix(mMasterMix, false);
     mMasterMix->Release(nullptr);
 }
 

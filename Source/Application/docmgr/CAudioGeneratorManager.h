@@ -231,6 +231,10 @@ public:
     OSStatus OpenInstrumentDocument(std::int32_t inCommand, OpenInstrumentParams* ioParams);
 
 private:
+    // A mix on the time poller, or off it, with its chain: the meters of
+    // both (the mix's and its effects window's master strip) follow the
+    // ticks.
+    static void PollMix(CAudioManager* inMix, bool inPolled);
     class OpenClient;
 
     void RemoveAuxBusses();

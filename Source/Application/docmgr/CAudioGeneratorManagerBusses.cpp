@@ -83,11 +83,8 @@ void CAudioGeneratorManager::RemoveAuxBusses()
         mBusWindows.resize(1);
     mBusWindowsOnFirstUse.resize(mBusWindows.size());
     for (auto& output : mAuxOutputs) {
-        if (CAudioManager* mix = output->GetAudioManager()) {
-            if (auto* chain = dynamic_cast<CTimePollReceiver*>(mix->GetAudioSendsManager()))
-                CTimePoller::RemoveReceiverToTimePoller(chain);
-            CTimePoller::RemoveReceiverToTimePoller(mix);
-        }
+        if (CAudioManager* mix = output->GetAudioManager())
+            PollMix(mix, false);
         output.reset(); // leaves the router, then releases its mix
     }
     mAuxOutputs.clear();
@@ -112,9 +109,7 @@ OSStatus CAudioGeneratorManager::InitializeAuxBusses(std::uint32_t inCount)
             output.SetAudioManager(mix);
             mix->Release(nullptr); // the output manager keeps it
             SendFlag(*mix, kAGCmdTurnOn, 1);
-            CTimePoller::AddReceiverToTimePoller(mix);
-            if (auto* chain = dynamic_cast<CTimePollReceiver*>(mix->GetAudioSendsManager()))
-                CTimePoller::AddReceiverToTimePoller(chain);
+            PollMix(mix, true);
             LException::ThrowIfError(output.SignToAudioDriverRouter());
             if (CAudioDriver* driver = CAudioDriverRouter::sGetAudioDriver())
                 output.DoCommand(kIOMgrCmdDriverChanged, driver);

@@ -35,7 +35,6 @@ void CollectPictures(const CXInterfaceTemplate::Node& inNode, std::set<std::stri
 // names first; the menu bar's file last.
 void Read(const std::vector<std::pair<std::string, std::string>>& inInterfaces, const std::string& inMenuBarFile)
 {
-    constexpr std::int32_t kPNG = 1;
     std::set<std::string> decoded;
     for (const auto& [folder, window] : inInterfaces) {
         const std::string path = CXInterfaceFile::PathOf(folder, window);
@@ -49,7 +48,7 @@ void Read(const std::vector<std::pair<std::string, std::string>>& inInterfaces, 
         for (const std::string& name : pictures)
             if (decoded.insert(name).second) {
                 QImage image;
-                CXView::LoadCGImageFromMainBundle(name, image, kPNG);
+                CXView::LoadCGImageFromMainBundle(name, image, CXView::kPNGImage);
             }
     }
     if (!inMenuBarFile.empty()) {

@@ -141,6 +141,9 @@ public:
     OSStatus SetBindingsKind(std::uint16_t inTop, std::uint16_t inBottom, std::uint16_t inLeft, std::uint16_t inRight);
     OSStatus CopyBindingsKind(const QWidget* inOther);
 
+    // The kinds of image LoadCGImageFromMainBundle reads.
+    static constexpr std::int32_t kJPEGImage = 0;
+    static constexpr std::int32_t kPNGImage = 1;
     // An image of Resources/Images: kind 0 JPEG, 1 PNG, other any format
     // Qt reads. 0 with the image; kStatusParamErr (-50) when the name is not
     // there or does not decode (kind 0, 1); kStatusMemFull for other kinds
