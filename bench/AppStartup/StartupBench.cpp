@@ -267,7 +267,7 @@ BENCHMARK(BM_OpenFileToFirstWaveform)
     ->Arg(10)
     ->Arg(60)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 void BM_WarmStartUp(benchmark::State& ioState)

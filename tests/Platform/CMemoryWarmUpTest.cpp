@@ -80,6 +80,14 @@ TEST(MemoryWarmUp, StartUpsBlocksComeFromPagesAlreadyThere)
     EXPECT_FALSE(CMemoryWarmUp::Start(16 << 20)) << "once only";
     if (KernelGivesHugePages()) {
         EXPECT_TRUE(AskedForHugePages(0, true)) << "the heap's start-up part comes in huge pages";
+        // The first block made after the warm-up is carved where the heap's
+        // free part begins: that must be past the low end that only 4 KB
+        // pages can hold, or start-up's first megabytes each fault.
+        void* first = std::malloc(256 << 10);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(AskedForHugePages(reinterpret_cast<std::uintptr_t>(first)))
+            << "the blocks made first come from the huge pages";
+        std::free(first);
     }
 
     // 8 MB in blocks of the sizes start-up makes (buffers, a backing

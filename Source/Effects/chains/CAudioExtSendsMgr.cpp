@@ -156,9 +156,10 @@ OSStatus CAudioExtSendsMgr::Initialize(std::uint32_t inFrames, std::uint32_t inS
     StLockableLocker locker(*this);
     FreeBuffers();
     if (inFrames != 0) {
+        const auto make = mBuffersInUseAtOnce ? MakeZeroedFloatsInUse : MakeZeroedFloats;
         for (int c = 0; c < 2; ++c) {
-            mWork[c] = MakeZeroedFloats(inFrames);
-            mScratch[c] = MakeZeroedFloats(inFrames);
+            mWork[c] = make(inFrames);
+            mScratch[c] = make(inFrames);
             if (!mWork[c] || !mScratch[c]) {
                 FreeBuffers();
                 return kStatusMemFull;
@@ -166,7 +167,7 @@ OSStatus CAudioExtSendsMgr::Initialize(std::uint32_t inFrames, std::uint32_t inS
         }
         mBufferFrames = inFrames;
     }
-    mBuffersIn = false;
+    mBuffersIn = mBuffersInUseAtOnce;
     const OSStatus status = SetNumOfAudioEffectControls(inSlots, 0);
     if (status != kStatusNoErr)
         return status;

@@ -117,8 +117,8 @@ public:
     // Writes the work buffers once (main thread), before the audio thread
     // first runs the chain: their pages come from the system untouched, and
     // a page fault on the audio thread could wait for the address space's
-    // lock. A chain of its own (a generator's, a send's) does it when made; a
-    // slot's chain when the slot gets an effect.
+    // lock. A slot's chain does it when the slot gets an effect; a chain of
+    // its own (a generator's, a send's) takes buffers in use from the start.
     void BringBuffersIn();
 
     // While one lives on this thread, a chain read that leaves the slot of a
@@ -168,6 +168,10 @@ protected:
     virtual const CAudioGenerator* GetComponentZero() const;
 
     std::int16_t mConnections = 0;
+
+    // Set before Initialize by a chain that runs from the start: its buffers
+    // come from the heap, written, instead of untouched pages.
+    bool mBuffersInUseAtOnce = false;
 
 private:
     // A chain without an owner (a mix's, with its slots): its output carries

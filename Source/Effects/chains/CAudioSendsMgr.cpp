@@ -14,12 +14,11 @@ CAudioSendsMgr::~CAudioSendsMgr() = default;
 OSStatus CAudioSendsMgr::Initialize(std::uint32_t inFrames, std::uint32_t inSlots, CAudioGenerator* inOwner,
                                     std::uint8_t inMayAddRemove)
 {
-    const OSStatus status = CAudioExtSendsMgr::Initialize(inFrames, inSlots, inMayAddRemove);
-    mOwner = inOwner;
     // A slot's chain runs only while the slot holds an effect, which brings
     // its buffers in; any other chain runs whenever its owner sounds.
-    if (status == kStatusNoErr && inOwner == nullptr)
-        BringBuffersIn();
+    mBuffersInUseAtOnce = inOwner == nullptr;
+    const OSStatus status = CAudioExtSendsMgr::Initialize(inFrames, inSlots, inMayAddRemove);
+    mOwner = inOwner;
     return status;
 }
 

@@ -509,10 +509,12 @@ OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& ou
         }
     }
     QImageReader reader(path);
-    if (inKind == 0)
-        reader.setFormat("jpeg");
-    else if (inKind == 1)
-        reader.setFormat("png");
+    // A named format is read by its own reader alone: Qt otherwise loads
+    // every image-format plug-in to ask each whether it reads the file.
+    if (inKind == 0 || inKind == 1) {
+        reader.setFormat(inKind == 0 ? "jpeg" : "png");
+        reader.setAutoDetectImageFormat(false);
+    }
     QImage image = reader.read();
     if (image.isNull())
         return (inKind == 0 || inKind == 1) ? kStatusParamErr : kStatusMemFull;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -24,12 +25,19 @@ constexpr int kHeapBlockLimit = 32 << 20;
 constexpr int kKeepFree = 256 << 20;
 // glibc's own default, in force again after Release.
 constexpr int kTrimThreshold = 128 << 10;
-// The heap grows by pieces well below the limit.
-constexpr std::size_t kPieceBytes = 4 << 20;
 // A transparent huge page (x86-64, and arm64 with 4 KB pages).
 constexpr std::uintptr_t kHugePageBytes = 2 << 20;
 
+// The room glibc's allocator keeps before each block for its size words; a
+// block asked for that many bytes short of a boundary ends where the next
+// one's room begins.
+constexpr std::uintptr_t kChunkHeaderBytes = 2 * sizeof(std::size_t);
+// The smallest low end worth a block of its own.
+constexpr std::uintptr_t kLowEndBytes = 64 << 10;
+
 std::atomic<bool> gStarted{false};
+// The block that holds the heap's low end until Release.
+void* gLowEnd = nullptr;
 
 std::uintptr_t PageSize()
 {
@@ -60,28 +68,28 @@ bool CMemoryWarmUp::Start(std::size_t inHeapBytes)
         return false;
     ::mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
     ::mallopt(M_TRIM_THRESHOLD, kKeepFree);
-    // Grown in pieces held at once and given back at once: the heap's top
-    // keeps the pages.
-    std::vector<void*> pieces;
-    std::uintptr_t from = 0;
-    std::uintptr_t to = 0;
-    // One huge page more than asked: the heap's start is not aligned to one.
-    const std::size_t wanted = std::min(inHeapBytes + kHugePageBytes, std::size_t{kKeepFree});
-    for (std::size_t made = 0; made < wanted; made += kPieceBytes) {
-        void* piece = std::malloc(kPieceBytes);
-        if (piece == nullptr)
-            break;
-        pieces.push_back(piece);
-        const auto at = reinterpret_cast<std::uintptr_t>(piece);
-        from = from == 0 ? at : std::min(from, at);
-        to = std::max(to, at + kPieceBytes);
-    }
-    for (void* piece : pieces)
-        std::free(piece);
-    // Pieces that did not come one after the other are no range of the
-    // heap: their pages come as they are touched.
-    if (to > from && to - from <= pieces.size() * kPieceBytes + 2 * PageSize())
-        BringIn(reinterpret_cast<void*>(from), to - from);
+    // The heap grows by one block, given back at once: its top keeps the
+    // pages, and the blocks that follow are carved from its low end up.
+    const std::size_t wanted = std::min(inHeapBytes + 2 * kHugePageBytes, std::size_t{kKeepFree});
+    void* block = std::malloc(wanted);
+    if (block == nullptr)
+        return true;
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    // The low end up to the first huge page boundary can only come in 4 KB
+    // pages, and it would be used first: a block that stays until Release
+    // takes it (its pages are never touched), so that the blocks made next
+    // begin on the boundary, in huge pages (the next block's size words lie
+    // just below it, in the low end).
+    const std::uintptr_t boundary = (at + kLowEndBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    BringIn(reinterpret_cast<void*>(boundary), (at + wanted - boundary) & ~(kHugePageBytes - 1));
+    std::free(block);
+    void* lowEnd = std::malloc(boundary - at - kChunkHeaderBytes);
+    if (reinterpret_cast<std::uintptr_t>(lowEnd) == at)
+        gLowEnd = lowEnd;
+    else
+        // Not carved where the block was (an allocator that lays its blocks
+        // out otherwise): the low end comes as it is touched.
+        std::free(lowEnd);
     return true;
 #endif
 }
@@ -91,6 +99,7 @@ void CMemoryWarmUp::Release()
 #ifndef VELMORA_SANITIZED
     if (!gStarted.load())
         return;
+    std::free(std::exchange(gLowEnd, nullptr));
     ::mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     ::malloc_trim(0);
 #endif
