@@ -605,3 +605,42 @@ TEST(DocumentWindowsUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)
         GTEST_SKIP() << "no private X server with a window manager";
     EXPECT_EQ(*status, 0);
 }
+
+// A project opened at start puts its windows back before the window manager
+// has framed any window of the program: the frame is guessed, and the
+// window's inside is sized by the guess. Once the window is framed, its
+// frame has the stored size (the next save stores what was read, instead
+// of a window a few pixels smaller at every start).
+TEST(WindowBoundsUnderAWindowManager, AFrameStoredBeforeAnyWindowIsFramedKeepsItsSize)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by WindowBoundsUnderAWindowManager.RunsUnderOpenbox";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        ASSERT_FALSE(other->isVisible()) << "no window of the program is framed yet";
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Stored"));
+    const Rect stored{120, 140, 120 + 300, 140 + 410};
+    CWindowBounds::RestoreBounds(&window, stored);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(&window); }, 30000));
+    const QSize frameSize(stored.right - stored.left, stored.bottom - stored.top);
+    (void)QTest::qWaitFor([&] { return window.frameGeometry().size() == frameSize; }, 5000);
+    EXPECT_EQ(Text(window.frameGeometry()), Text(QRect(window.frameGeometry().topLeft(), frameSize)));
+
+    // Read back from what it stores now: the same frame again.
+    const Rect again = CWindowBounds::GetGlobalBounds(&window);
+    EXPECT_EQ(again.right - again.left, stored.right - stored.left);
+    EXPECT_EQ(again.bottom - again.top, stored.bottom - stored.top);
+}
+
+TEST(WindowBoundsUnderAWindowManager, RunsUnderOpenbox)
+{
+    if (std::getenv("VELMORA_X11_CHILD") != nullptr)
+        GTEST_SKIP();
+    const std::optional<int> status =
+        XvfbServer::RunChildTests("WindowBoundsUnderAWindowManager.AFrameStoredBeforeAnyWindowIsFramedKeepsItsSize", true);
+    if (!status)
+        GTEST_SKIP() << "no private X server with a window manager";
+    EXPECT_EQ(*status, 0);
+}

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -60,7 +61,68 @@ std::optional<QMargins> FrameOfAnother(const QWidget* inWindow)
     return std::nullopt;
 }
 
+// The name of the object that keeps a window's frame size.
+constexpr const char* kFrameSizeKeeperName = "velmoraFrameSizeKeeper";
+
+// Waits on a window for its frame and sizes its inside for the frame size it
+// was given; then goes.
+class FrameSizeKeeper : public QObject {
+public:
+    FrameSizeKeeper(QWidget* ioWindow, const QSize& inFrameSize)
+        : QObject(ioWindow), mWindow(ioWindow), mFrameSize(inFrameSize), mInside(ioWindow->size())
+    {
+        setObjectName(QLatin1String(kFrameSizeKeeperName));
+        ioWindow->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* inWatched, QEvent* inEvent) override
+    {
+        if (inWatched != mWindow)
+            return false;
+        switch (inEvent->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return false;
+        }
+        if (!HasKnownFrame(mWindow))
+            return false;
+        // Sized by the user or the program meanwhile: that size holds.
+        if (mWindow->size() == mInside) {
+            const QSize inside = mFrameSize.shrunkBy(MarginsOf(mWindow)).expandedTo(QSize(1, 1));
+            if (inside != mInside) {
+                mWindow->setMinimumSize(mWindow->minimumSize().boundedTo(inside));
+                mWindow->resize(inside);
+            }
+        }
+        mWindow->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* mWindow;
+    QSize mFrameSize;
+    QSize mInside;
+};
+
 } // namespace
+
+void CWindowPlacement::KeepFrameSizeOnceFramed(QWidget* ioWindow, const QSize& inFrameSize)
+{
+    if (ioWindow == nullptr || HasKnownFrame(ioWindow) || ioWindow->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    // One a window: a later size given before the frame is known replaces it.
+    for (QObject* child : ioWindow->findChildren<QObject*>(QLatin1String(kFrameSizeKeeperName), Qt::FindDirectChildrenOnly))
+        if (auto* earlier = dynamic_cast<FrameSizeKeeper*>(child)) {
+            ioWindow->removeEventFilter(earlier);
+            delete earlier;
+        }
+    new FrameSizeKeeper(ioWindow, inFrameSize);
+}
 
 QMargins CWindowPlacement::FrameMargins(const QWidget* inWindow)
 {

@@ -47,6 +47,13 @@ public:
     static void MoveFrameTo(QWidget* ioWindow, const QPoint& inPoint);
     // Moves and sizes the window so that its frame is inFrame.
     static void SetFrame(QWidget* ioWindow, const QRect& inFrame);
+    // A window sized by a frame it does not have yet (its inside made from
+    // the frame the program's other windows have, or a usual one) gets the
+    // frame size inFrameSize once the window manager has framed it: with a
+    // frame thicker or thinner than guessed, the inside is sized again, as
+    // long as nothing else sized it meanwhile. Nothing for a window whose
+    // frame is known.
+    static void KeepFrameSizeOnceFramed(QWidget* ioWindow, const QSize& inFrameSize);
     // Moves the window, shrinking it where it must, until its frame is whole
     // inside the available area.
     static void KeepOnScreen(QWidget* ioWindow);
