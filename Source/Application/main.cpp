@@ -16,7 +16,6 @@
 #include "CVelmoraApp.h"
 #include "CAppError.h"
 #include "CXAudioSampleWaveformGUI.h"
-#include "CXInterfacePrefetch.h"
 #include "CFontConfigWarmUp.h"
 #include "CMemoryWarmUp.h"
 #include "COverviewPrefetch.h"
@@ -89,7 +88,6 @@ int main(int argc, char** argv)
         for (int index = 1; index < argc; ++index)
             if (argv[index][0] != '-' && HasAudioFileHeader(argv[index]))
                 audioPaths.push_back(argv[index]);
-        const bool audioNamed = !audioPaths.empty();
         COverviewPrefetch::Start(std::move(audioPaths));
         // Whichever way main ends, that reading ends first.
         const struct StopOverviewReading {
@@ -106,22 +104,10 @@ int main(int argc, char** argv)
         for (const QString& argument : QApplication::arguments().mid(1))
             if (!argument.startsWith(QLatin1Char('-')))
                 paths.push_back(argument.toStdString());
-        // So are the interface files of the splash, of the main window and
-        // of the editors opening, in the order they are built, and the menu
-        // bar's.
-        std::vector<std::pair<std::string, std::string>> interfaces = {{"ApplicationDLGs", "Splash DLG"},
-                                                                       {"Setup", "AudioControl"}};
-        if (audioNamed)
-            interfaces.insert(interfaces.end(), {{"AudioEditor", "AudioFileEditor"}, {"AudioEditor", "CXUndoRedoMgrWnd"}});
-        CXInterfacePrefetch::Start(std::move(interfaces), CVelmoraApp::MenuBarFile());
         // Whichever way main ends, the reading ends first, before Qt's
         // application goes.
         const struct StopReading {
-            ~StopReading()
-            {
-                COverviewPrefetch::Stop();
-                CXInterfacePrefetch::Stop();
-            }
+            ~StopReading() { COverviewPrefetch::Stop(); }
         } stopReading;
         if (SingleInstance::SendToRunning(paths))
             return 0;
