@@ -608,30 +608,39 @@ TEST(DocumentWindowsUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)
 
 // A project opened at start puts its windows back before the window manager
 // has framed any window of the program: the frame is guessed, and the
-// window's inside is sized by the guess. Once the window is framed, its
-// frame has the stored size (the next save stores what was read, instead
-// of a window a few pixels smaller at every start).
-TEST(WindowBoundsUnderAWindowManager, AFrameStoredBeforeAnyWindowIsFramedKeepsItsSize)
+// window's inside is placed and sized by the guess. Once the window is
+// framed, its frame has the stored place and size (the next save stores what
+// was read, instead of a window a few pixels smaller at every start, or one
+// a title bar higher). Both a window made on the screen already (the main
+// window, made with its menus) and one made as it is shown.
+TEST(WindowBoundsUnderAWindowManager, AFrameStoredBeforeAnyWindowIsFramedIsTheFrameItGets)
 {
     if (std::getenv("VELMORA_X11_WM") == nullptr)
         GTEST_SKIP() << "runs in the child process started by WindowBoundsUnderAWindowManager.RunsUnderOpenbox";
     ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
     for (const QWidget* other : QApplication::topLevelWidgets())
         ASSERT_FALSE(other->isVisible()) << "no window of the program is framed yet";
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Stored"));
-    const Rect stored{120, 140, 120 + 300, 140 + 410};
-    CWindowBounds::RestoreBounds(&window, stored);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(&window); }, 30000));
-    const QSize frameSize(stored.right - stored.left, stored.bottom - stored.top);
-    (void)QTest::qWaitFor([&] { return window.frameGeometry().size() == frameSize; }, 5000);
-    EXPECT_EQ(Text(window.frameGeometry()), Text(QRect(window.frameGeometry().topLeft(), frameSize)));
+    for (const bool madeBefore : {true, false}) {
+        SCOPED_TRACE(madeBefore ? "made on the screen before" : "made as it is shown");
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Stored"));
+        if (madeBefore)
+            (void)window.winId();
+        const QRect stored(140, 120, 410, 300);
+        CWindowBounds::RestoreBounds(&window, Rect{static_cast<std::int16_t>(stored.top()),
+                                                   static_cast<std::int16_t>(stored.left()),
+                                                   static_cast<std::int16_t>(stored.top() + stored.height()),
+                                                   static_cast<std::int16_t>(stored.left() + stored.width())});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(&window); }, 30000));
+        (void)QTest::qWaitFor([&] { return window.frameGeometry() == stored; }, 5000);
+        EXPECT_EQ(Text(window.frameGeometry()), Text(stored));
 
-    // Read back from what it stores now: the same frame again.
-    const Rect again = CWindowBounds::GetGlobalBounds(&window);
-    EXPECT_EQ(again.right - again.left, stored.right - stored.left);
-    EXPECT_EQ(again.bottom - again.top, stored.bottom - stored.top);
+        // Read back from what it stores now: the same frame again.
+        const Rect again = CWindowBounds::GetGlobalBounds(&window);
+        EXPECT_EQ(Text(QRect(QPoint(again.left, again.top), QPoint(again.right - 1, again.bottom - 1))),
+                  Text(stored));
+    }
 }
 
 TEST(WindowBoundsUnderAWindowManager, RunsUnderOpenbox)
@@ -639,7 +648,7 @@ TEST(WindowBoundsUnderAWindowManager, RunsUnderOpenbox)
     if (std::getenv("VELMORA_X11_CHILD") != nullptr)
         GTEST_SKIP();
     const std::optional<int> status =
-        XvfbServer::RunChildTests("WindowBoundsUnderAWindowManager.AFrameStoredBeforeAnyWindowIsFramedKeepsItsSize", true);
+        XvfbServer::RunChildTests("WindowBoundsUnderAWindowManager.AFrameStoredBeforeAnyWindowIsFramedIsTheFrameItGets", true);
     if (!status)
         GTEST_SKIP() << "no private X server with a window manager";
     EXPECT_EQ(*status, 0);

@@ -44,10 +44,6 @@ void CWindowBounds::RestoreBounds(QWidget* inWindow, const Rect& inBounds)
         const QSize stored(width - extraWidth, height - extraHeight);
         inWindow->setMinimumSize(inWindow->minimumSize().boundedTo(stored));
         inWindow->resize(stored);
-        // Sized by a frame it does not have yet (a project opened at start,
-        // before the window manager framed any window): the stored size is
-        // the frame's, and stays so, not the guess's.
-        CWindowPlacement::KeepFrameSizeOnceFramed(inWindow, QSize(width, height));
     }
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
         CWindowPlacement::MoveFrameTo(inWindow, QPoint(inBounds.left, inBounds.top + kMenuBarHeight));
@@ -56,6 +52,10 @@ void CWindowBounds::RestoreBounds(QWidget* inWindow, const Rect& inBounds)
         if (dynamic_cast<CXDrawerWindow*>(inWindow) == nullptr)
             CWindowPlacement::KeepOnScreen(inWindow);
     }
+    // Placed and sized by a frame it does not have yet (a project opened at
+    // start, before the window manager framed any window): the frame meant
+    // is the one it gets, not one off by the guess.
+    CWindowPlacement::KeepFrameOnceFramed(inWindow, CWindowPlacement::FrameOf(inWindow));
 }
 
 void CWindowBounds::Write(CXStream& inStream, const Rect& inBounds)

@@ -61,17 +61,17 @@ std::optional<QMargins> FrameOfAnother(const QWidget* inWindow)
     return std::nullopt;
 }
 
-// The name of the object that keeps a window's frame size.
-constexpr const char* kFrameSizeKeeperName = "velmoraFrameSizeKeeper";
+// The name of the object that keeps a window's frame.
+constexpr const char* kFrameKeeperName = "velmoraFrameKeeper";
 
-// Waits on a window for its frame and sizes its inside for the frame size it
-// was given; then goes.
-class FrameSizeKeeper : public QObject {
+// Waits on a window for its frame and puts the frame where it was meant to
+// be, at the size it was meant to have; then goes.
+class FrameKeeper : public QObject {
 public:
-    FrameSizeKeeper(QWidget* ioWindow, const QSize& inFrameSize)
-        : QObject(ioWindow), mWindow(ioWindow), mFrameSize(inFrameSize), mInside(ioWindow->size())
+    FrameKeeper(QWidget* ioWindow, const QRect& inFrame)
+        : QObject(ioWindow), mWindow(ioWindow), mFrame(inFrame), mInside(ioWindow->geometry())
     {
-        setObjectName(QLatin1String(kFrameSizeKeeperName));
+        setObjectName(QLatin1String(kFrameKeeperName));
         ioWindow->installEventFilter(this);
     }
 
@@ -91,13 +91,16 @@ public:
         if (!HasKnownFrame(mWindow))
             return false;
         // Sized by the user or the program meanwhile: that size holds.
-        if (mWindow->size() == mInside) {
-            const QSize inside = mFrameSize.shrunkBy(MarginsOf(mWindow)).expandedTo(QSize(1, 1));
-            if (inside != mInside) {
+        if (mWindow->size() == mInside.size()) {
+            const QSize inside = mFrame.size().shrunkBy(MarginsOf(mWindow)).expandedTo(QSize(1, 1));
+            if (inside != mInside.size()) {
                 mWindow->setMinimumSize(mWindow->minimumSize().boundedTo(inside));
                 mWindow->resize(inside);
             }
         }
+        if (QGuiApplication::platformName() != QLatin1String("wayland") &&
+            mWindow->frameGeometry().topLeft() != mFrame.topLeft())
+            mWindow->move(mFrame.topLeft());
         mWindow->removeEventFilter(this);
         deleteLater();
         return false;
@@ -105,23 +108,24 @@ public:
 
 private:
     QWidget* mWindow;
-    QSize mFrameSize;
-    QSize mInside;
+    QRect mFrame;
+    QRect mInside;
 };
 
 } // namespace
 
-void CWindowPlacement::KeepFrameSizeOnceFramed(QWidget* ioWindow, const QSize& inFrameSize)
+void CWindowPlacement::KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame)
 {
     if (ioWindow == nullptr || HasKnownFrame(ioWindow) || ioWindow->windowFlags().testFlag(Qt::FramelessWindowHint))
         return;
-    // One a window: a later size given before the frame is known replaces it.
-    for (QObject* child : ioWindow->findChildren<QObject*>(QLatin1String(kFrameSizeKeeperName), Qt::FindDirectChildrenOnly))
-        if (auto* earlier = dynamic_cast<FrameSizeKeeper*>(child)) {
+    // One a window: a later frame given before the frame is known replaces
+    // it.
+    for (QObject* child : ioWindow->findChildren<QObject*>(QLatin1String(kFrameKeeperName), Qt::FindDirectChildrenOnly))
+        if (auto* earlier = dynamic_cast<FrameKeeper*>(child)) {
             ioWindow->removeEventFilter(earlier);
             delete earlier;
         }
-    new FrameSizeKeeper(ioWindow, inFrameSize);
+    new FrameKeeper(ioWindow, inFrame);
 }
 
 QMargins CWindowPlacement::FrameMargins(const QWidget* inWindow)

@@ -47,13 +47,14 @@ public:
     static void MoveFrameTo(QWidget* ioWindow, const QPoint& inPoint);
     // Moves and sizes the window so that its frame is inFrame.
     static void SetFrame(QWidget* ioWindow, const QRect& inFrame);
-    // A window sized by a frame it does not have yet (its inside made from
-    // the frame the program's other windows have, or a usual one) gets the
-    // frame size inFrameSize once the window manager has framed it: with a
-    // frame thicker or thinner than guessed, the inside is sized again, as
-    // long as nothing else sized it meanwhile. Nothing for a window whose
+    // A window placed and sized by a frame it does not have yet (made from
+    // the frame the program's other windows have, or a usual one, or none)
+    // gets the frame inFrame once the window manager has framed it: with a
+    // frame thicker or thinner than guessed, the inside is sized and moved
+    // again, as long as nothing else moved or sized it meanwhile (only sized
+    // where the platform places windows itself). Nothing for a window whose
     // frame is known.
-    static void KeepFrameSizeOnceFramed(QWidget* ioWindow, const QSize& inFrameSize);
+    static void KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame);
     // Moves the window, shrinking it where it must, until its frame is whole
     // inside the available area.
     static void KeepOnScreen(QWidget* ioWindow);
