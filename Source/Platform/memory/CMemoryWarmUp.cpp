@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include <malloc.h>
 #include <sys/mman.h>
