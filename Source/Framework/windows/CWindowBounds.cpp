@@ -38,24 +38,32 @@ void CWindowBounds::RestoreBounds(QWidget* inWindow, const Rect& inBounds)
     const QMargins frame = CWindowPlacement::FrameMargins(inWindow);
     const int extraWidth = frame.left() + frame.right();
     const int extraHeight = frame.top() + frame.bottom();
-    if (width > extraWidth && height > extraHeight) {
+    const bool sized = width > extraWidth && height > extraHeight;
+    if (sized) {
         // The size the window had when it was stored, even below the least
         // size a new window of its kind gets.
         const QSize stored(width - extraWidth, height - extraHeight);
         inWindow->setMinimumSize(inWindow->minimumSize().boundedTo(stored));
         inWindow->resize(stored);
     }
+    // The frame meant: the stored one, moved in where it does not fit.
+    QRect meant(QPoint(inBounds.left, inBounds.top + kMenuBarHeight), QSize(std::max(width, 1), std::max(height, 1)));
+    bool placed = false;
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
-        CWindowPlacement::MoveFrameTo(inWindow, QPoint(inBounds.left, inBounds.top + kMenuBarHeight));
+        CWindowPlacement::MoveFrameTo(inWindow, meant.topLeft());
         // A place stored on a larger or another screen is moved in; a
         // drawer's place is its parent's.
-        if (dynamic_cast<CXDrawerWindow*>(inWindow) == nullptr)
+        if (dynamic_cast<CXDrawerWindow*>(inWindow) == nullptr) {
             CWindowPlacement::KeepOnScreen(inWindow);
+            meant = CWindowPlacement::FitInto(meant, CWindowPlacement::AvailableArea(inWindow));
+            placed = true;
+        }
     }
     // Placed and sized by a frame it does not have yet (a project opened at
     // start, before the window manager framed any window): the frame meant
     // is the one it gets, not one off by the guess.
-    CWindowPlacement::KeepFrameOnceFramed(inWindow, CWindowPlacement::FrameOf(inWindow));
+    if (sized || placed)
+        CWindowPlacement::KeepFrameOnceFramed(inWindow, meant, sized, placed);
 }
 
 void CWindowBounds::Write(CXStream& inStream, const Rect& inBounds)

@@ -68,8 +68,9 @@ constexpr const char* kFrameKeeperName = "velmoraFrameKeeper";
 // be, at the size it was meant to have; then goes.
 class FrameKeeper : public QObject {
 public:
-    FrameKeeper(QWidget* ioWindow, const QRect& inFrame)
-        : QObject(ioWindow), mWindow(ioWindow), mFrame(inFrame), mInside(ioWindow->geometry())
+    FrameKeeper(QWidget* ioWindow, const QRect& inFrame, bool inSize, bool inPlace)
+        : QObject(ioWindow), mWindow(ioWindow), mFrame(inFrame), mInside(ioWindow->geometry()), mSize(inSize),
+          mPlace(inPlace)
     {
         setObjectName(QLatin1String(kFrameKeeperName));
         ioWindow->installEventFilter(this);
@@ -91,15 +92,14 @@ public:
         if (!HasKnownFrame(mWindow))
             return false;
         // Sized by the user or the program meanwhile: that size holds.
-        if (mWindow->size() == mInside.size()) {
+        if (mSize && mWindow->size() == mInside.size()) {
             const QSize inside = mFrame.size().shrunkBy(MarginsOf(mWindow)).expandedTo(QSize(1, 1));
             if (inside != mInside.size()) {
                 mWindow->setMinimumSize(mWindow->minimumSize().boundedTo(inside));
                 mWindow->resize(inside);
             }
         }
-        if (QGuiApplication::platformName() != QLatin1String("wayland") &&
-            mWindow->frameGeometry().topLeft() != mFrame.topLeft())
+        if (mPlace && mWindow->frameGeometry().topLeft() != mFrame.topLeft())
             mWindow->move(mFrame.topLeft());
         mWindow->removeEventFilter(this);
         deleteLater();
@@ -110,11 +110,13 @@ private:
     QWidget* mWindow;
     QRect mFrame;
     QRect mInside;
+    bool mSize;
+    bool mPlace;
 };
 
 } // namespace
 
-void CWindowPlacement::KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame)
+void CWindowPlacement::KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame, bool inSize, bool inPlace)
 {
     if (ioWindow == nullptr || HasKnownFrame(ioWindow) || ioWindow->windowFlags().testFlag(Qt::FramelessWindowHint))
         return;
@@ -125,7 +127,7 @@ void CWindowPlacement::KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFra
             ioWindow->removeEventFilter(earlier);
             delete earlier;
         }
-    new FrameKeeper(ioWindow, inFrame);
+    new FrameKeeper(ioWindow, inFrame, inSize, inPlace);
 }
 
 QMargins CWindowPlacement::FrameMargins(const QWidget* inWindow)

@@ -47,14 +47,12 @@ public:
     static void MoveFrameTo(QWidget* ioWindow, const QPoint& inPoint);
     // Moves and sizes the window so that its frame is inFrame.
     static void SetFrame(QWidget* ioWindow, const QRect& inFrame);
-    // A window placed and sized by a frame it does not have yet (made from
+    // A window placed or sized by a frame it does not have yet (made from
     // the frame the program's other windows have, or a usual one, or none)
-    // gets the frame inFrame once the window manager has framed it: with a
-    // frame thicker or thinner than guessed, the inside is sized and moved
-    // again, as long as nothing else moved or sized it meanwhile (only sized
-    // where the platform places windows itself). Nothing for a window whose
-    // frame is known.
-    static void KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame);
+    // gets the frame inFrame once the window manager has framed it: its
+    // size with inSize (when nothing else sized it meanwhile), its place
+    // with inPlace. Nothing for a window whose frame is known.
+    static void KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame, bool inSize, bool inPlace);
     // Moves the window, shrinking it where it must, until its frame is whole
     // inside the available area.
     static void KeepOnScreen(QWidget* ioWindow);
