@@ -35,8 +35,10 @@ constexpr std::uintptr_t kChunkHeaderBytes = 2 * sizeof(std::size_t);
 constexpr std::uintptr_t kLowEndBytes = 64 << 10;
 
 std::atomic<bool> gStarted{false};
+#ifndef VELMORA_SANITIZED
 // The block that holds the heap's low end until Release.
 void* gLowEnd = nullptr;
+#endif
 
 std::uintptr_t PageSize()
 {
