@@ -69,7 +69,7 @@ constexpr const char* kFrameKeeperName = "velmoraFrameKeeper";
 class FrameKeeper : public QObject {
 public:
     FrameKeeper(QWidget* ioWindow, const QRect& inFrame, bool inSize, bool inPlace)
-        : QObject(ioWindow), mWindow(ioWindow), mFrame(inFrame), mInside(ioWindow->geometry()), mSize(inSize),
+        : QObject(ioWindow), mWindow(ioWindow), mFrame(inFrame), mInside(ioWindow->size()), mSize(inSize),
           mPlace(inPlace)
     {
         setObjectName(QLatin1String(kFrameKeeperName));
@@ -92,9 +92,9 @@ public:
         if (!HasKnownFrame(mWindow))
             return false;
         // Sized by the user or the program meanwhile: that size holds.
-        if (mSize && mWindow->size() == mInside.size()) {
+        if (mSize && mWindow->size() == mInside) {
             const QSize inside = mFrame.size().shrunkBy(MarginsOf(mWindow)).expandedTo(QSize(1, 1));
-            if (inside != mInside.size()) {
+            if (inside != mInside) {
                 mWindow->setMinimumSize(mWindow->minimumSize().boundedTo(inside));
                 mWindow->resize(inside);
             }
@@ -109,7 +109,7 @@ public:
 private:
     QWidget* mWindow;
     QRect mFrame;
-    QRect mInside;
+    QSize mInside;
     bool mSize;
     bool mPlace;
 };
