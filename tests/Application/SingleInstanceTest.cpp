@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,13 +32,20 @@ protected:
     {
         const char* home = std::getenv("VELMORA_HOME");
         mSavedHome = home != nullptr ? home : "";
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        mSavedRuntime = runtime != nullptr ? runtime : "";
         mHome = fs::temp_directory_path() / ("velmora-single-" + std::to_string(::getpid()));
-        fs::create_directories(mHome);
+        fs::create_directories(mHome / "runtime");
         ::setenv("VELMORA_HOME", mHome.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (mHome / "runtime").c_str(), 1);
     }
     void TearDown() override
     {
         ::setenv("VELMORA_HOME", mSavedHome.c_str(), 1);
+        if (mSavedRuntime.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", mSavedRuntime.c_str(), 1);
         std::error_code ignored;
         fs::remove_all(mHome, ignored);
     }
@@ -56,12 +65,16 @@ protected:
     }
 
     std::string mSavedHome;
+    std::string mSavedRuntime;
     fs::path mHome;
 };
 
 TEST_F(SingleInstanceTest, TheSocketIsThisUsersAloneAndLeavesWithTheProgram)
 {
     const std::string path = SingleInstance::ServerName();
+    const fs::path folder = fs::path(path).parent_path();
+    EXPECT_EQ(folder, mHome / "runtime" / ("velmora-" + std::to_string(::getuid())));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     {
         // A dead program's socket file is taken over.
         const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -81,6 +94,52 @@ TEST_F(SingleInstanceTest, TheSocketIsThisUsersAloneAndLeavesWithTheProgram)
         EXPECT_FALSE(second.Listen([](const std::vector<std::string>&) {})) << "one program listens";
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_FALSE(SingleInstance::IsRunning());
+    // Nothing is left beside it: the folder holds no socket of a start.
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// The sockets' folder is made private; one others may enter, or a link to
+// elsewhere, is never used: no socket is made in it and no start sends its
+// paths through it.
+TEST_F(SingleInstanceTest, ASocketsFolderOthersMayEnterIsNotUsed)
+{
+    const fs::path folder = fs::path(SingleInstance::ServerName()).parent_path();
+    {
+        SingleInstance made;
+        ASSERT_TRUE(made.Listen([](const std::vector<std::string>&) {}));
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    fs::remove_all(folder);
+
+    const fs::path elsewhere = mHome / "elsewhere";
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    const struct Case {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"open to others", [&] { ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0); }},
+        {"a link to a private folder", [&] { fs::create_directory_symlink(elsewhere, folder); }},
+        {"a file", [&] { std::ofstream(folder.string()) << "x"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        SingleInstance refused;
+        EXPECT_FALSE(refused.Listen([](const std::vector<std::string>&) {}));
+        EXPECT_FALSE(SingleInstance::SendToRunning({"/a.wav"}, 200));
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        fs::remove(folder);
+    }
+    // A program listening in a private folder that is then opened to others
+    // is not sent to.
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    SingleInstance running;
+    ASSERT_TRUE(running.Listen([](const std::vector<std::string>&) {}));
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
     EXPECT_FALSE(SingleInstance::IsRunning());
 }
 

@@ -1,6 +1,8 @@
 #include "SingleInstance.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -51,6 +53,27 @@ SingleInstance::~SingleInstance()
     }
 }
 
+namespace {
+
+// The folder of this user's sockets, in the user's runtime folder (or /tmp).
+std::string SocketsFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime != nullptr && *runtime == '/' ? runtime : "/tmp";
+    return folder + "/velmora-" + std::to_string(::getuid());
+}
+
+// True when inFolder is a folder of this user's that nobody else may enter
+// (not a link, not another user's).
+bool IsPrivateFolder(const std::string& inFolder)
+{
+    struct stat info {};
+    return ::lstat(inFolder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+} // namespace
+
 std::string SingleInstance::ServerName()
 {
     const char* home = std::getenv("VELMORA_HOME");
@@ -58,11 +81,7 @@ std::string SingleInstance::ServerName()
     const std::size_t hash = std::hash<std::string>{}(root);
     char hex[17] = {};
     std::snprintf(hex, sizeof hex, "%016zx", hash);
-    // An absolute path: the socket lives in the user's runtime folder, else
-    // in /tmp (the name carries the user id either way).
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = runtime != nullptr && *runtime == '/' ? runtime : "/tmp";
-    return folder + "/velmora-" + std::to_string(::getuid()) + "-" + hex;
+    return SocketsFolder() + "/" + hex;
 }
 
 namespace {
@@ -72,7 +91,8 @@ int ConnectToRunning()
 {
     const std::string path = SingleInstance::ServerName();
     sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path)
+    // A socket in a folder others can write to may be anybody's.
+    if (path.size() >= sizeof address.sun_path || !IsPrivateFolder(SocketsFolder()))
         return -1;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -128,16 +148,21 @@ bool SingleInstance::IsRunning(int)
 
 namespace {
 
-// A socket listening at inPath, open to this user only from the moment it
-// can be reached: bound in a private folder beside the path, then moved to
-// it. -1 on failure.
+// A socket listening at inPath, in this user's private folder (made the
+// first time): bound beside the path and moved to it once it listens, so
+// that a later start finds either no socket or one that answers. -1 on
+// failure. (The folder stays: a folder made and removed at each start costs
+// a disk write, and on a disk that discards freed blocks a wait for it.)
 int ListenAt(const std::string& inPath)
 {
     const std::string folder = std::filesystem::path(inPath).parent_path().string();
-    std::string privateFolder = folder + "/velmora-XXXXXX";
-    if (::mkdtemp(privateFolder.data()) == nullptr)
+    if ((::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) || !IsPrivateFolder(folder))
         return -1;
-    const std::string bound = privateFolder + "/s";
+    ::unlink(inPath.c_str()); // a dead program's socket
+    // Only this user's programs enter the folder, and no two running
+    // programs share a process id.
+    const std::string bound = folder + "/.listening-" + std::to_string(::getpid());
+    ::unlink(bound.c_str()); // a dead program's, whose id this one got
     sockaddr_un address{};
     int fd = -1;
     if (bound.size() < sizeof address.sun_path) {
@@ -154,7 +179,6 @@ int ListenAt(const std::string& inPath)
         fd = -1;
         ::unlink(bound.c_str());
     }
-    ::rmdir(privateFolder.c_str());
     return fd;
 }
 
@@ -169,7 +193,6 @@ bool SingleInstance::Listen(PathsHandler inHandler)
     sockaddr_un address{};
     if (path.size() >= sizeof address.sun_path || IsRunning(500))
         return false;
-    ::unlink(path.c_str()); // a dead program's socket
     mListener = ListenAt(path);
     if (mListener < 0)
         return false;
