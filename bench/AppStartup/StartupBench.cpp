@@ -20,10 +20,13 @@
 // descriptor VELMORA_FIRST_WAVEFORM_FD names), beside the library's open of
 // the same file with its overview (in this process) and the bare window's
 // program, in the same iteration. The aim: the program within 1.5 times the
-// library's open plus the bare window ("x_budget" at most 1).
+// library's open plus the bare window ("x_budget" at most 1, from the
+// iterations' sums; "x_budget_median", the median of the iterations' own
+// ratios).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -242,6 +245,7 @@ void BM_OpenFileToFirstWaveform(benchmark::State& ioState)
     double library = 0.0;
     double bare = 0.0;
     double total = 0.0;
+    std::vector<double> ratios;
     for (auto _ : ioState) {
         WarmUp(path);
         const double libraryOne = LibraryOpenSeconds(path);
@@ -254,12 +258,22 @@ void BM_OpenFileToFirstWaveform(benchmark::State& ioState)
         library += libraryOne;
         bare += bareOne;
         total += seconds;
+        ratios.push_back(seconds / (1.5 * libraryOne + bareOne));
         ioState.SetIterationTime(seconds);
     }
     ioState.counters["library_ms"] = benchmark::Counter(library * 1000.0, benchmark::Counter::kAvgIterations);
     ioState.counters["bare_ms"] = benchmark::Counter(bare * 1000.0, benchmark::Counter::kAvgIterations);
     ioState.counters["x_library"] = library > 0 ? total / library : 0.0;
     ioState.counters["x_budget"] = library > 0 ? total / (1.5 * library + bare) : 0.0;
+    // The iterations' own ratios, each of starts made one after the other:
+    // their median leaves out an iteration that a busy moment of the
+    // machine slowed.
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        const std::size_t middle = ratios.size() / 2;
+        ioState.counters["x_budget_median"] =
+            ratios.size() % 2 != 0 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
+    }
 }
 BENCHMARK(BM_OpenFileToFirstWaveform)
     ->ArgName("minutes")

@@ -86,9 +86,13 @@ void LoadImageFormatPlugInsAside()
 // the waits short; every piece is still painted the same. Since every paint
 // waits for that worker, the program's own work (long reads, scans) never
 // goes to the shared pool: it takes a pool or a thread of its own.
+// The worker is made here, with nothing to wait for: the first fill (the
+// splash's) finds it ready instead of waiting for a new thread to start.
 void LimitPaintThreads()
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->start([] {});
 }
 
 } // namespace
