@@ -64,6 +64,15 @@ protected:
         return fd;
     }
 
+    // The file's type and permissions, without following a link (0 when
+    // there is none).
+    static mode_t ModeOf(const fs::path& inPath)
+    {
+        struct stat info {};
+        return ::lstat(inPath.c_str(), &info) == 0 ? info.st_mode : 0;
+    }
+    static void Ignore(const std::vector<std::string>&) {}
+
     std::string mSavedHome;
     std::string mSavedRuntime;
     fs::path mHome;
@@ -84,14 +93,12 @@ TEST_F(SingleInstanceTest, TheSocketIsThisUsersAloneAndLeavesWithTheProgram)
         ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ::close(stale);
         SingleInstance first;
-        ASSERT_TRUE(first.Listen([](const std::vector<std::string>&) {}));
-        struct stat made {};
-        ASSERT_EQ(::lstat(path.c_str(), &made), 0);
-        EXPECT_TRUE(S_ISSOCK(made.st_mode));
-        EXPECT_EQ(made.st_mode & 0777, 0600u);
+        ASSERT_TRUE(first.Listen(Ignore));
+        EXPECT_TRUE(S_ISSOCK(ModeOf(path)));
+        EXPECT_EQ(ModeOf(path) & 0777, 0600u);
         EXPECT_TRUE(SingleInstance::IsRunning());
         SingleInstance second;
-        EXPECT_FALSE(second.Listen([](const std::vector<std::string>&) {})) << "one program listens";
+        EXPECT_FALSE(second.Listen(Ignore)) << "one program listens";
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
     EXPECT_FALSE(SingleInstance::IsRunning());
@@ -107,11 +114,9 @@ TEST_F(SingleInstanceTest, ASocketsFolderOthersMayEnterIsNotUsed)
     const fs::path folder = fs::path(SingleInstance::ServerName()).parent_path();
     {
         SingleInstance made;
-        ASSERT_TRUE(made.Listen([](const std::vector<std::string>&) {}));
-        struct stat info {};
-        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
-        EXPECT_TRUE(S_ISDIR(info.st_mode));
-        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        ASSERT_TRUE(made.Listen(Ignore));
+        EXPECT_TRUE(S_ISDIR(ModeOf(folder)));
+        EXPECT_EQ(ModeOf(folder) & 0777, 0700u);
     }
     fs::remove_all(folder);
 
@@ -129,7 +134,7 @@ TEST_F(SingleInstanceTest, ASocketsFolderOthersMayEnterIsNotUsed)
         SCOPED_TRACE(c.name);
         c.make();
         SingleInstance refused;
-        EXPECT_FALSE(refused.Listen([](const std::vector<std::string>&) {}));
+        EXPECT_FALSE(refused.Listen(Ignore));
         EXPECT_FALSE(SingleInstance::SendToRunning({"/a.wav"}, 200));
         EXPECT_TRUE(fs::is_empty(elsewhere));
         fs::remove(folder);
@@ -138,7 +143,7 @@ TEST_F(SingleInstanceTest, ASocketsFolderOthersMayEnterIsNotUsed)
     // is not sent to.
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     SingleInstance running;
-    ASSERT_TRUE(running.Listen([](const std::vector<std::string>&) {}));
+    ASSERT_TRUE(running.Listen(Ignore));
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
     EXPECT_FALSE(SingleInstance::IsRunning());
 }
