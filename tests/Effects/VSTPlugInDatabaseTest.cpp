@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../Foundation/MemoryStream.h"
 #include "CVSTPlugInDatabase.h"
@@ -153,4 +155,44 @@ TEST_F(VSTPlugInDatabaseTest, ASaveLeavesOutRowsOfMissingFilesUnlessAskedForAll)
         EXPECT_EQ(bytes[11], c.written) << "the row count";
         EXPECT_EQ(bytes.size(), 12 + c.written * (4 + (mFolder / "kept.so").string().size() + 900));
     }
+}
+
+// A save of the rows the file holds already writes nothing (each start saves
+// the database it found); any difference, a longer file among them, is
+// written.
+TEST_F(VSTPlugInDatabaseTest, ASaveOfWhatTheFileHoldsWritesNothing)
+{
+    struct CountingStream : MemoryStream {
+        int puts = 0;
+        OSStatus PutBytes(const void* inBuffer, std::int64_t& ioCount) override
+        {
+            ++puts;
+            return MemoryStream::PutBytes(inBuffer, ioCount);
+        }
+    };
+    CVSTPlugInDatabase database;
+    database.AddPending(MakeFile("one.so"), {}, {});
+    CountingStream stream;
+    bool written = false;
+    ASSERT_EQ(database.Save(&stream, CVSTPlugInDatabase::Rows::kOfExistingFiles, &written), 0);
+    EXPECT_TRUE(written);
+    const std::vector<unsigned char> first = stream.Bytes();
+
+    const int puts = stream.puts;
+    ASSERT_EQ(database.Save(&stream, CVSTPlugInDatabase::Rows::kOfExistingFiles, &written), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(stream.puts, puts);
+    EXPECT_EQ(stream.Bytes(), first);
+
+    database.Replace(1, Described("One"));
+    ASSERT_EQ(database.Save(&stream, CVSTPlugInDatabase::Rows::kOfExistingFiles, &written), 0);
+    EXPECT_TRUE(written);
+    EXPECT_NE(stream.Bytes(), first);
+
+    // The same bytes followed by a stale tail: written again.
+    const std::vector<unsigned char> second = stream.Bytes();
+    ASSERT_EQ(stream.SetLength(stream.GetLength() + 1), 0);
+    ASSERT_EQ(database.Save(&stream, CVSTPlugInDatabase::Rows::kOfExistingFiles, &written), 0);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), stream.Bytes().begin()));
 }

@@ -49,8 +49,27 @@ OSStatus CVSTPlugInDatabase::Load(CXStream* inStream)
     return 0;
 }
 
-OSStatus CVSTPlugInDatabase::Save(CXStream* inStream, Rows inRows) const
+namespace {
+
+// True when the stream holds exactly inBytes (a stream that cannot be read
+// does not).
+bool Holds(CXStream& inStream, const std::vector<unsigned char>& inBytes)
 {
+    const auto size = static_cast<std::int64_t>(inBytes.size());
+    if (inStream.GetLength() != size)
+        return false;
+    std::vector<unsigned char> held(inBytes.size());
+    std::int64_t count = size;
+    return inStream.SetMarker(0, CXStream::kFromStart) == 0 && inStream.GetBytes(held.data(), count) == 0 &&
+           count == size && held == inBytes;
+}
+
+} // namespace
+
+OSStatus CVSTPlugInDatabase::Save(CXStream* inStream, Rows inRows, bool* outWritten) const
+{
+    if (outWritten != nullptr)
+        *outWritten = false;
     if (inStream == nullptr)
         return kStatusNilPointer;
     try {
@@ -67,7 +86,11 @@ OSStatus CVSTPlugInDatabase::Save(CXStream* inStream, Rows inRows) const
             const auto bytes = row->description.ToBytes();
             image.WriteBlock(bytes.data(), static_cast<std::int64_t>(bytes.size()));
         }
+        if (Holds(*inStream, image.Bytes()))
+            return 0;
         inStream->SetMarker(0, CXStream::kFromStart);
+        if (outWritten != nullptr)
+            *outWritten = true;
         inStream->WriteBlock(image.Bytes().data(), static_cast<std::int64_t>(image.Bytes().size()));
     } catch (const LException& e) {
         return static_cast<OSStatus>(e.GetErrorCode());

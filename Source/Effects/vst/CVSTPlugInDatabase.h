@@ -35,8 +35,10 @@ public:
     // just walked: a row of a file that is gone is dropped by the next Load
     // and by the save that ends the scan).
     enum class Rows { kOfExistingFiles, kAll };
-    // Writes the rows, from the stream's start, in one write.
-    OSStatus Save(CXStream* inStream, Rows inRows = Rows::kOfExistingFiles) const;
+    // Writes the rows, from the stream's start, in one write; when the
+    // stream holds those very bytes already (a start that found the same
+    // plug-ins) nothing is written, and *outWritten (when given) says so.
+    OSStatus Save(CXStream* inStream, Rows inRows = Rows::kOfExistingFiles, bool* outWritten = nullptr) const;
     // An empty database: magic, version and a count of 0.
     static OSStatus Clear(CXStream* inStream);
 

@@ -580,8 +580,11 @@ OSStatus CVSTPlugInManager::SaveDatabase(CVSTPlugInDatabase::Rows inRows)
         return kStatusNilPointer;
     OSStatus status = mDatabaseFile->OpenDataFork(3);
     if (status == 0) {
-        status = mDatabase.Save(mDatabaseFile.get(), inRows);
-        const OSStatus flushed = mDatabaseFile->FlushDataFork();
+        bool written = false;
+        status = mDatabase.Save(mDatabaseFile.get(), inRows, &written);
+        // An unchanged file is not flushed again: each start would wait
+        // for the disk.
+        const OSStatus flushed = written ? mDatabaseFile->FlushDataFork() : kStatusNoErr;
         mDatabaseFile->CloseDataFork();
         if (status == 0)
             status = flushed;
