@@ -126,7 +126,11 @@ TEST_F(SingleInstanceTest, ASocketsFolderOthersMayEnterIsNotUsed)
         const char* name;
         std::function<void()> make;
     } cases[] = {
-        {"open to others", [&] { ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0); }},
+        {"open to others",
+         [&] {
+             ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(::chmod(folder.c_str(), 0755), 0); // whatever the umask
+         }},
         {"a link to a private folder", [&] { fs::create_directory_symlink(elsewhere, folder); }},
         {"a file", [&] { std::ofstream(folder.string()) << "x"; }},
     };
