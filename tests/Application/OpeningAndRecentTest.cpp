@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -382,6 +383,40 @@ TEST_F(AppFixture, TheFileNamedAtStartStaysInFrontOfTheWindowsShownAfterIt)
                        << "; stacking: " << CommandOutput(x + "xprop -root _NET_CLIENT_LIST_STACKING");
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     EXPECT_TRUE(process.waitForFinished(30000));
+}
+
+// When the X server goes (a session that ends, a forwarded display that
+// drops), Qt ends the program with exit(): it ends as a program does, its
+// start-up threads joined, not aborted with a core.
+TEST_F(AppFixture, TheProgramEndsWithoutAbortingWhenItsXServerGoes)
+{
+    if (std::system("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "no xdotool";
+    auto server = std::make_unique<XvfbServer>();
+    if (!server->IsRunning())
+        GTEST_SKIP() << "no private X server";
+    const fs::path home = fs::path(Home()) / "x server home";
+    fs::create_directories(home);
+    QProcessEnvironment environment = ProgramEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", QString::fromStdString(server->GetDisplay()));
+    environment.insert("VELMORA_HOME", QString::fromStdString(home.string()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(ProgramPath().string()), {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const std::string find =
+        "DISPLAY=" + server->GetDisplay() + " xdotool search --onlyvisible --name '^PlayList$' 2>/dev/null | head -1";
+    bool shown = false;
+    for (int i = 0; i < 600 && !shown && process.state() == QProcess::Running; ++i) {
+        shown = !CommandOutput(find).empty();
+        if (!shown)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(shown) << "the program's windows come up";
+    server.reset();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << process.readAllStandardError().toStdString();
 }
 
 TEST(RecentDocListTest, DamagedFilesKeepWhatCameBefore)

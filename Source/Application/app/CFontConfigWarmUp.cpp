@@ -16,7 +16,13 @@ namespace {
 
 std::mutex gMutex;
 std::condition_variable gChanged;
-std::thread gReader;
+// The reading thread. A program that ends with exit() (as Qt ends it when
+// the X server goes) ends the reading before the thread goes, instead of
+// aborting on a thread never joined.
+struct FontReader {
+    std::thread thread;
+    ~FontReader() { CFontConfigWarmUp::End(); }
+} gReader;
 bool gFontConfigRead = false;
 enum class QtState { kNotYet, kMade, kGoing } gQt = QtState::kNotYet;
 
@@ -42,12 +48,12 @@ void Read()
 void CFontConfigWarmUp::Start()
 {
     const std::lock_guard<std::mutex> lock(gMutex);
-    if (gReader.joinable())
+    if (gReader.thread.joinable())
         return;
     // The reading thread takes no signal.
     const StSignalsHeld held;
     try {
-        gReader = std::thread(&Read);
+        gReader.thread = std::thread(&Read);
     } catch (const std::system_error&) {
         // No thread to spare: fontconfig loads at the first text, as usual.
     }
@@ -64,18 +70,18 @@ void CFontConfigWarmUp::QtApplicationMade()
 void CFontConfigWarmUp::Wait()
 {
     std::unique_lock<std::mutex> lock(gMutex);
-    if (gReader.joinable())
+    if (gReader.thread.joinable())
         gChanged.wait(lock, [] { return gFontConfigRead; });
 }
 
 void CFontConfigWarmUp::End()
 {
     std::unique_lock<std::mutex> lock(gMutex);
-    if (!gReader.joinable())
+    if (!gReader.thread.joinable())
         return;
     if (gQt == QtState::kNotYet)
         gQt = QtState::kGoing;
     gChanged.notify_all();
     lock.unlock();
-    gReader.join();
+    gReader.thread.join();
 }
