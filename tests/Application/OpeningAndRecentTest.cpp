@@ -401,6 +401,8 @@ TEST_F(AppFixture, TheProgramEndsWithoutAbortingWhenItsXServerGoes)
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("DISPLAY", QString::fromStdString(server->GetDisplay()));
     environment.insert("VELMORA_HOME", QString::fromStdString(home.string()));
+    // exit() leaves main's objects where they are: no leak to report there.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QString::fromStdString(ProgramPath().string()), {});
