@@ -21,6 +21,7 @@
 #include "FileJournal.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
+#include "ParamBlockRec.h"
 #include "SaveTemporary.h"
 #include "UserFolders.h"
 
@@ -106,6 +107,50 @@ TEST_F(FileLayer, PositioningFollowsTheFileManagerRules)
     EXPECT_EQ(mark, 3);
     FileForks::Close(fork);
     EXPECT_EQ(ReadText(Path("ten")), "012");
+}
+
+// A header written at the mark while the I/O thread moves sample data: the
+// transfer must not carry the mark to where it ended, or the header lands in
+// the samples.
+TEST_F(FileLayer, AParameterBlockTransferLeavesTheMarkToTheStream)
+{
+    struct Case {
+        const char* name;
+        bool write;
+        bool async;
+        std::int64_t at;
+    } cases[] = {
+        {"a read that finds the end", false, false, 10},
+        {"a read", false, true, 4},
+        {"a write", true, false, 6},
+        {"a write on the I/O thread", true, true, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(Path("ten"), "0123456789");
+        std::int16_t fork = -1;
+        ASSERT_EQ(FileForks::Open(Path("ten"), FileForks::kReadWritePermission, fork), 0);
+        ASSERT_EQ(FileForks::SetPosition(fork, FileForks::kFromStart, 0), 0);
+        char data[2] = {'a', 'b'};
+        ParamBlockRec block;
+        block.ioRefNum = fork;
+        block.ioBuffer = data;
+        block.ioReqCount = 2;
+        block.ioPosOffset = c.at;
+        if (c.async) {
+            ASSERT_EQ(c.write ? PBWriteAsync(&block) : PBReadAsync(&block), 0);
+            PBWaitUntilIdle(&block);
+        } else {
+            (void)(c.write ? PBWriteSync(&block) : PBReadSync(&block));
+        }
+        std::int64_t mark = -1;
+        FileForks::GetPosition(fork, mark);
+        EXPECT_EQ(mark, 0);
+        std::int64_t actual = 0;
+        EXPECT_EQ(FileForks::Write(fork, FileForks::kAtMark, 0, "HD", 2, &actual), 0);
+        EXPECT_EQ(FileForks::Close(fork), 0);
+        EXPECT_EQ(ReadText(Path("ten")).substr(0, 2), "HD");
+    }
 }
 
 TEST_F(FileLayer, OpeningFailsWithTheMappedStatus)

@@ -105,10 +105,11 @@ OSStatus ResolvePosition(const OpenFork& inFork, std::uint16_t inMode, std::int6
 // Moves inCount bytes through inTransfer (a pread or pwrite of the bytes from
 // an index, a count and a file position), again after an interruption;
 // inNoProgress is the status of a call that moves nothing. Leaves the mark
-// after the bytes moved and answers their count in outDone.
+// after the bytes moved (unless inMoveMark is false) and answers their count
+// in outDone.
 template <class Transfer>
 OSStatus TransferAll(OpenFork& ioFork, std::int64_t inPosition, std::int64_t inCount, OSStatus inNoProgress,
-                     std::int64_t& outDone, Transfer inTransfer)
+                     bool inMoveMark, std::int64_t& outDone, Transfer inTransfer)
 {
     std::int64_t done = 0;
     OSStatus status = FileStatus::kNoErr;
@@ -126,7 +127,8 @@ OSStatus TransferAll(OpenFork& ioFork, std::int64_t inPosition, std::int64_t inC
         }
         done += moved;
     }
-    ioFork.mark.store(inPosition + done, std::memory_order_relaxed);
+    if (inMoveMark)
+        ioFork.mark.store(inPosition + done, std::memory_order_relaxed);
     outDone = done;
     return status;
 }
@@ -192,8 +194,10 @@ OSStatus FileForks::Close(std::int16_t inRefNum)
     return FileStatus::kNoErr;
 }
 
-OSStatus FileForks::Read(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, void* outBuffer,
-                         std::int64_t inCount, std::int64_t* outActual)
+namespace {
+
+OSStatus ReadFork(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, void* outBuffer,
+                  std::int64_t inCount, bool inMoveMark, std::int64_t* outActual)
 {
     if (outActual != nullptr)
         *outActual = 0;
@@ -210,7 +214,7 @@ OSStatus FileForks::Read(std::int16_t inRefNum, std::uint16_t inMode, std::int64
 
     auto* bytes = static_cast<unsigned char*>(outBuffer);
     std::int64_t done = 0;
-    const OSStatus status = TransferAll(*fork, position, inCount, FileStatus::kEndOfFile, done,
+    const OSStatus status = TransferAll(*fork, position, inCount, FileStatus::kEndOfFile, inMoveMark, done,
                                         [&](std::int64_t inAt, std::size_t inBytes, std::int64_t inFrom) {
                                             return ::pread(fork->descriptor, bytes + inAt, inBytes, inFrom);
                                         });
@@ -219,15 +223,15 @@ OSStatus FileForks::Read(std::int16_t inRefNum, std::uint16_t inMode, std::int64
     return status;
 }
 
-OSStatus FileForks::Write(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, const void* inBuffer,
-                          std::int64_t inCount, std::int64_t* outActual)
+OSStatus WriteFork(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, const void* inBuffer,
+                   std::int64_t inCount, bool inMoveMark, std::int64_t* outActual)
 {
     if (outActual != nullptr)
         *outActual = 0;
     const auto fork = Find(inRefNum);
     if (!fork)
         return FileStatus::kRefNumErr;
-    if (fork->permission == kReadPermission)
+    if (fork->permission == FileForks::kReadPermission)
         return FileStatus::kWritePermErr;
     if (inCount < 0 || (inBuffer == nullptr && inCount > 0))
         return FileStatus::kParamErr;
@@ -249,7 +253,7 @@ OSStatus FileForks::Write(std::int16_t inRefNum, std::uint16_t inMode, std::int6
     const auto* bytes = static_cast<const unsigned char*>(inBuffer);
     std::int64_t done = 0;
     // A write that takes no byte would otherwise be tried for ever.
-    OSStatus status = TransferAll(*fork, position, allowed, FileStatus::kIOError, done,
+    OSStatus status = TransferAll(*fork, position, allowed, FileStatus::kIOError, inMoveMark, done,
                                   [&](std::int64_t inAt, std::size_t inBytes, std::int64_t inTo) {
                                       return ::pwrite(fork->descriptor, bytes + inAt, inBytes, inTo);
                                   });
@@ -258,6 +262,32 @@ OSStatus FileForks::Write(std::int16_t inRefNum, std::uint16_t inMode, std::int6
     if (outActual != nullptr)
         *outActual = done;
     return status;
+}
+
+} // namespace
+
+OSStatus FileForks::Read(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, void* outBuffer,
+                         std::int64_t inCount, std::int64_t* outActual)
+{
+    return ReadFork(inRefNum, inMode, inOffset, outBuffer, inCount, true, outActual);
+}
+
+OSStatus FileForks::Write(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, const void* inBuffer,
+                          std::int64_t inCount, std::int64_t* outActual)
+{
+    return WriteFork(inRefNum, inMode, inOffset, inBuffer, inCount, true, outActual);
+}
+
+OSStatus FileForks::ReadAt(std::int16_t inRefNum, std::int64_t inPosition, void* outBuffer, std::int64_t inCount,
+                           std::int64_t* outActual)
+{
+    return ReadFork(inRefNum, kFromStart, inPosition, outBuffer, inCount, false, outActual);
+}
+
+OSStatus FileForks::WriteAt(std::int16_t inRefNum, std::int64_t inPosition, const void* inBuffer, std::int64_t inCount,
+                            std::int64_t* outActual)
+{
+    return WriteFork(inRefNum, kFromStart, inPosition, inBuffer, inCount, false, outActual);
 }
 
 OSStatus FileForks::GetPosition(std::int16_t inRefNum, std::int64_t& outPosition)

@@ -46,6 +46,15 @@ OSErr PBPerformTransfer(ParamBlockRec* ioBlock)
     OSStatus status;
     if (ioBlock->ioReqCount < 0 || (ioBlock->ioBuffer == nullptr && ioBlock->ioReqCount > 0))
         status = FileStatus::kParamErr;
+    else if ((ioBlock->ioPosMode & 0x03) == ParamBlockRec::kFromStart)
+        // A transfer at a position of its own leaves the fork's mark to the
+        // stream that set it: the I/O thread may run it between another
+        // thread's positioning and its write.
+        status = ioBlock->ioIsWrite
+                     ? FileForks::WriteAt(ioBlock->ioRefNum, ioBlock->ioPosOffset, ioBlock->ioBuffer,
+                                          ioBlock->ioReqCount, &actual)
+                     : FileForks::ReadAt(ioBlock->ioRefNum, ioBlock->ioPosOffset, ioBlock->ioBuffer,
+                                         ioBlock->ioReqCount, &actual);
     else if (ioBlock->ioIsWrite)
         status = FileForks::Write(ioBlock->ioRefNum, ioBlock->ioPosMode, ioBlock->ioPosOffset, ioBlock->ioBuffer,
                                   ioBlock->ioReqCount, &actual);

@@ -5,6 +5,9 @@
 // thread (CAsyncIOThread) without blocking, so the audio thread may post
 // them, and end with the block's completion routine called on that thread.
 // Used by the audio file access layer (CFileAccessImpPrms, CMacOSFileAccessImp).
+// A transfer leaves the fork's mark where it was, so a stream on the same
+// fork (a header written at the mark) is not moved by a transfer that the
+// I/O thread runs between its positioning and its write.
 //
 // Life of an asynchronous request: posting sets the result to 1 and counts
 // the block as pending; the I/O thread moves the bytes, stores the actual
