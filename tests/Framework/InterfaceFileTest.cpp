@@ -20,6 +20,7 @@
 #include "CXViewCreator.h"
 #include "CXWindow.h"
 #include "ProgressWindow.h"
+#include "QtProgressWindow.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -123,6 +124,10 @@ TEST(InterfaceFileTest, EveryWindowAndIDTheCodeAsksForExists)
         for (const ControlID& id : need.ids)
             EXPECT_NE(window.FindControlByID(id), nullptr) << id.ToString();
     }
+    // The progress dialog takes the window with its title as it is.
+    auto* progressDialog = new CXProgressDLG(std::make_unique<QtProgressWindow>());
+    EXPECT_EQ(progressDialog->FinishCreateSelf(), 0);
+    progressDialog->Release(nullptr);
 }
 
 TEST(InterfaceFileTest, BarePlaceholderGivesTheRecordDefaults)

@@ -32,7 +32,8 @@ QWidget* QtProgressWindow::Control(std::int32_t inControlID) const
 
 bool QtProgressWindow::HasControl(std::int32_t inControlID) const
 {
-    return Control(inControlID) != nullptr;
+    // The title is the window's own (see SetControlText).
+    return inControlID == kTitleTextID || Control(inControlID) != nullptr;
 }
 
 void QtProgressWindow::SetControlText(std::int32_t inControlID, const std::string& inText)
