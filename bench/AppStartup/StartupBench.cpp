@@ -19,10 +19,12 @@
 // has painted the file's waveform (the program writes a byte to the
 // descriptor VELMORA_FIRST_WAVEFORM_FD names), beside the library's open of
 // the same file with its overview (in this process) and the bare window's
-// program, in the same iteration. The aim: the program within 1.5 times the
-// library's open plus the bare window ("x_budget" at most 1, from the
-// iterations' sums; "x_budget_median", the median of the iterations' own
-// ratios).
+// program timed to its window's first paint in the same way
+// (VELMORA_FIRST_PAINT_FD), in the same iteration. The aim: the program
+// within 1.5 times the library's open plus the bare window's first paint
+// ("x_budget" at most 1, from the iterations' sums; "x_budget_median", the
+// median of the iterations' own ratios). The bare window's run to its end
+// (it quits before it paints) is reported beside, as "bare_end_ms".
 
 #include <benchmark/benchmark.h>
 
@@ -205,12 +207,11 @@ const char* ProgramToOpen()
     return named != nullptr && *named != 0 ? named : VELMORA_PROGRAM;
 }
 
-// Starts the program on the file and answers the seconds until its first
-// painted waveform (-1 when none came within a minute); the program is then
-// asked to quit and waited for.
-double ProgramOpenSeconds(const std::string& inPath)
+// Starts inProgram (on inPath when it is not empty) with inVariable naming a
+// descriptor, and answers the seconds until a byte comes on it (-1 when none
+// came within a minute); the program is then asked to quit and waited for.
+double SecondsToFirstPaint(const char* inProgram, const std::string& inPath, const char* inVariable)
 {
-    const char* program = ProgramToOpen();
     int channel[2] = {-1, -1};
     if (::pipe2(channel, O_CLOEXEC) != 0)
         return -1.0;
@@ -218,8 +219,11 @@ double ProgramOpenSeconds(const std::string& inPath)
     const pid_t child = ::fork();
     if (child == 0) {
         const int descriptor = ::dup(channel[1]);
-        ::setenv("VELMORA_FIRST_WAVEFORM_FD", std::to_string(descriptor).c_str(), 1);
-        ::execl(program, program, inPath.c_str(), static_cast<char*>(nullptr));
+        ::setenv(inVariable, std::to_string(descriptor).c_str(), 1);
+        if (inPath.empty())
+            ::execl(inProgram, inProgram, static_cast<char*>(nullptr));
+        else
+            ::execl(inProgram, inProgram, inPath.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(channel[1]);
@@ -238,31 +242,47 @@ double ProgramOpenSeconds(const std::string& inPath)
     return seconds;
 }
 
+// The program on the file, to its first painted waveform.
+double ProgramOpenSeconds(const std::string& inPath)
+{
+    return SecondsToFirstPaint(ProgramToOpen(), inPath, "VELMORA_FIRST_WAVEFORM_FD");
+}
+
+// The bare window's program, to the end of its window's first paint.
+double BareFirstPaintSeconds()
+{
+    return SecondsToFirstPaint(VELMORA_BARE_QT_WINDOW, std::string(), "VELMORA_FIRST_PAINT_FD");
+}
+
 void BM_OpenFileToFirstWaveform(benchmark::State& ioState)
 {
     ::setenv("VST_PATH", (gHome / "none").c_str(), 1);
     const std::string path = WaveFile(ioState.range(0));
     double library = 0.0;
     double bare = 0.0;
+    double bareEnd = 0.0;
     double total = 0.0;
     std::vector<double> ratios;
     for (auto _ : ioState) {
         WarmUp(path);
         const double libraryOne = LibraryOpenSeconds(path);
-        const double bareOne = TimeOne(VELMORA_BARE_QT_WINDOW, false);
+        const double bareEndOne = TimeOne(VELMORA_BARE_QT_WINDOW, false);
+        const double bareOne = BareFirstPaintSeconds();
         const double seconds = ProgramOpenSeconds(path);
-        if (libraryOne < 0 || bareOne < 0 || seconds < 0) {
+        if (libraryOne < 0 || bareEndOne < 0 || bareOne < 0 || seconds < 0) {
             ioState.SkipWithError("an open or the bare window failed");
             break;
         }
         library += libraryOne;
         bare += bareOne;
+        bareEnd += bareEndOne;
         total += seconds;
         ratios.push_back(seconds / (1.5 * libraryOne + bareOne));
         ioState.SetIterationTime(seconds);
     }
     ioState.counters["library_ms"] = benchmark::Counter(library * 1000.0, benchmark::Counter::kAvgIterations);
     ioState.counters["bare_ms"] = benchmark::Counter(bare * 1000.0, benchmark::Counter::kAvgIterations);
+    ioState.counters["bare_end_ms"] = benchmark::Counter(bareEnd * 1000.0, benchmark::Counter::kAvgIterations);
     ioState.counters["x_library"] = library > 0 ? total / library : 0.0;
     ioState.counters["x_budget"] = library > 0 ? total / (1.5 * library + bare) : 0.0;
     // The iterations' own ratios, each of starts made one after the other:
