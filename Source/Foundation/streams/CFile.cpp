@@ -101,15 +101,10 @@ OSStatus CFile::GetBytes(void* outBuffer, std::int64_t& ioCount)
 
 OSStatus CFile::GetBytesAt(std::int64_t inPosition, void* outBuffer, std::int64_t& ioCount)
 {
-    std::int64_t marker = 0;
-    if (const OSStatus status = FileForks::GetPosition(mDataForkRefNum, marker); status != kStatusNoErr) {
-        ioCount = 0;
-        return status;
-    }
+    // The mark stays where it is, whatever another thread does with it.
     std::int64_t actual = 0;
-    const OSStatus status = FileForks::Read(mDataForkRefNum, kFromStartCached, inPosition, outBuffer, ioCount, &actual);
+    const OSStatus status = FileForks::ReadAt(mDataForkRefNum, inPosition, outBuffer, ioCount, &actual);
     ioCount = actual;
-    FileForks::SetPosition(mDataForkRefNum, FileForks::kFromStart, marker);
     return status;
 }
 

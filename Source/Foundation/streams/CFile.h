@@ -23,8 +23,6 @@ public:
     static constexpr std::uint32_t kMaxStoredPathLength = 4096;
     // LoadFSRefFromStream: the stored path holds a NUL byte (a damaged record).
     static constexpr OSStatus kStatusBadStoredPath = -50;
-    // Positioning mode of GetBytesAt: from the start, with the cache hint.
-    static constexpr std::uint16_t kFromStartCached = 17;
 
     explicit CFile(const FSRef& inFileRef);
     explicit CFile(const FSRef* inFileRef);
