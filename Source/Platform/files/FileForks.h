@@ -44,9 +44,10 @@ public:
     static OSStatus Write(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset, const void* inBuffer,
                           std::int64_t inCount, std::int64_t* outActual);
     // Read and Write at a position from the start that leave the mark where
-    // it is: the transfers of parameter blocks, which the I/O thread runs
-    // while another thread positions the mark for its own stream transfer
-    // (a header written at the mark must not land where a read just ended).
+    // it is: for transfers that carry their own position (the parameter
+    // blocks the I/O thread runs, a stream's read at a position) while
+    // another thread positions the mark for its own stream transfer (a
+    // header written at the mark must not land where a read just ended).
     static OSStatus ReadAt(std::int16_t inRefNum, std::int64_t inPosition, void* outBuffer, std::int64_t inCount,
                            std::int64_t* outActual);
     static OSStatus WriteAt(std::int16_t inRefNum, std::int64_t inPosition, const void* inBuffer, std::int64_t inCount,
