@@ -9,6 +9,7 @@
 #include "CEditParameters.h"
 #include "CMultiAudioFileManager.h"
 #include "CPhEditableFile.h"
+#include "CPhysicalFileSaver.h"
 #include "CReceiver.h"
 #include "CScriptedProgressDisplay.h"
 #include "CUndoRedoAction.h"
@@ -25,7 +26,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -334,6 +337,75 @@ TEST_F(EditableFileFixture, SaveWritesTheEditedSoundInPlaceAndContinuesOnIt)
     EXPECT_EQ(ReadFrames(*audio->GetPhysicalFile(), 0, audio->GetNumOfFrames()), expected);
     // Only the file itself is left in its folder.
     EXPECT_EQ(FolderNames(mFolder).size(), 2u);
+    audio->Release(nullptr);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+// Another program writes the file while it is open with an edit that still
+// reads from it. Rewritten in place (cut short, or as long with other
+// samples), the samples the edit refers to are gone: the save is refused
+// and leaves the file as the other program wrote it, never a mix of its
+// samples and the edit. Replaced by a rename (as many programs write), the
+// file opened is still there to read: the save writes the edited sound.
+TEST_F(EditableFileFixture, ASaveAfterAnotherProgramWroteTheFileNeverMixesItsSamplesIn)
+{
+    const std::vector<char> otherBytes = [&] {
+        WriteAiff(Path("other.aif"), MakeSamples(1000, kStereo, 31), kStereo);
+        return FileBytes(Path("other.aif"));
+    }();
+    const auto writeInPlace = [&](std::size_t inBytes) {
+        std::ofstream out(Path("file.aif"), std::ios::binary | std::ios::trunc);
+        out.write(otherBytes.data(), static_cast<std::streamsize>(std::min(inBytes, otherBytes.size())));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        bool saves;
+    } kCases[] = {
+        {"cut to its header", [&] { writeInPlace(64); }, false},
+        {"cut inside the sound", [&] { writeInPlace(otherBytes.size() / 2); }, false},
+        {"rewritten in place, as long", [&] { writeInPlace(otherBytes.size()); }, false},
+        {"replaced by a rename",
+         [&] { fs::rename(Path("other.aif"), Path("file.aif")); }, true},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.name);
+        WriteAiff(Path("file.aif"), mOriginal, kStereo);
+        WriteAiff(Path("other.aif"), MakeSamples(1000, kStereo, 31), kStereo);
+        DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
+        ASSERT_NE(audio, nullptr);
+        CAudioSelection selection(2, 100, 400);
+        auto* clear = new CEditParameters();
+        clear->mSelection = &selection;
+        ASSERT_EQ(audio->DoEdit(kOpCodeClear, clear), 0);
+        clear->Release(nullptr);
+
+        each.write();
+        const std::vector<char> written = FileBytes(Path("file.aif"));
+        const OSStatus saved = audio->DoSave(nullptr);
+        if (each.saves) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(ReadWithSndfile(Path("file.aif")),
+                      Join({Slice(mOriginal, 0, 100), Slice(mOriginal, 400, 1000)}));
+        } else {
+            EXPECT_EQ(saved, kStatusChangedByAnotherProgram);
+            EXPECT_EQ(FileBytes(Path("file.aif")), written) << "the other program's file, byte for byte";
+            EXPECT_TRUE(audio->IsDirty()) << "the edit is still unsaved";
+        }
+        audio->Release(nullptr);
+        for (const std::string& name : FolderNames(mFolder))
+            EXPECT_TRUE(name == "file.aif" || name == "other.aif" || name == "clip.aif") << name << " left behind";
+        fs::remove(Path("other.aif"));
+    }
+
+    // Nothing edited: a save writes only the header in place, which must not
+    // land in the other program's file either.
+    WriteAiff(Path("file.aif"), mOriginal, kStereo);
+    DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
+    ASSERT_NE(audio, nullptr);
+    writeInPlace(otherBytes.size());
+    EXPECT_EQ(audio->DoSave(nullptr), kStatusChangedByAnotherProgram);
+    EXPECT_EQ(FileBytes(Path("file.aif")), otherBytes);
     audio->Release(nullptr);
     EXPECT_TRUE(TempFiles().empty());
 }

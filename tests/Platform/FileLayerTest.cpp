@@ -153,6 +153,66 @@ TEST_F(FileLayer, AParameterBlockTransferLeavesTheMarkToTheStream)
     }
 }
 
+// The program's own changes, through any of its forks on the file, are never
+// taken for another program's; another program's write, in place and of the
+// same length, is.
+TEST_F(FileLayer, AChangeIsTakenForAnotherProgramsOnlyWhenItIs)
+{
+    const auto own = [](std::int16_t inFork, std::int16_t) {
+        std::int64_t actual = 0;
+        EXPECT_EQ(FileForks::Write(inFork, FileForks::kFromStart, 2, "ab", 2, &actual), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::int16_t, std::int16_t)> change;
+        bool elsewhere;
+    } cases[] = {
+        {"nothing", [](std::int16_t, std::int16_t) {}, false},
+        {"a write", own, false},
+        {"a write at a position",
+         [](std::int16_t inFork, std::int16_t) {
+             std::int64_t actual = 0;
+             EXPECT_EQ(FileForks::WriteAt(inFork, 12, "xyz", 3, &actual), 0);
+         },
+         false},
+        {"a new length",
+         [](std::int16_t inFork, std::int16_t) {
+             EXPECT_EQ(FileForks::SetSize(inFork, FileForks::kFromStart, 4), 0);
+         },
+         false},
+        {"a journaled change",
+         [](std::int16_t inFork, std::int16_t) {
+             ASSERT_EQ(FileForks::BeginJournal(inFork), 0);
+             std::int64_t actual = 0;
+             EXPECT_EQ(FileForks::Write(inFork, FileForks::kFromStart, 0, "HEAD", 4, &actual), 0);
+             EXPECT_EQ(FileForks::EndJournal(inFork, true), 0);
+         },
+         false},
+        {"a write through the program's other fork", [&own](std::int16_t, std::int16_t inOther) { own(inOther, 0); },
+         false},
+        {"another program's write, as long",
+         [this](std::int16_t, std::int16_t) {
+             std::ofstream(Path("take"), std::ios::binary | std::ios::trunc) << "9876543210";
+         },
+         true},
+        {"another program's cut",
+         [this](std::int16_t, std::int16_t) { EXPECT_EQ(::truncate(Path("take").c_str(), 3), 0); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(Path("take"), "0123456789");
+        std::int16_t fork = -1;
+        std::int16_t other = -1;
+        ASSERT_EQ(FileForks::Open(Path("take"), FileForks::kReadWritePermission, fork), 0);
+        ASSERT_EQ(FileForks::Open(Path("take"), FileForks::kReadWritePermission, other), 0);
+        c.change(fork, other);
+        EXPECT_EQ(FileForks::ChangedElsewhere(fork), c.elsewhere);
+        EXPECT_EQ(FileForks::ChangedElsewhere(other), c.elsewhere);
+        EXPECT_EQ(FileForks::Close(other), 0);
+        EXPECT_EQ(FileForks::Close(fork), 0);
+    }
+}
+
 TEST_F(FileLayer, OpeningFailsWithTheMappedStatus)
 {
     std::int16_t fork = 99;

@@ -10,9 +10,11 @@
 #include "CAudioFileHeader.h"
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
+#include "CAudioSectionItem.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
 #include "CFile.h"
+#include "CMultiAudioFileManager.h"
 #include "CPhDirectFile.h"
 #include "CPhEditableFile.h"
 #include "CPhysicalFile.h"
@@ -92,6 +94,29 @@ OSStatus Failed(const char* inReport, ExceptionCode inCode)
 {
     DoErrorDebug(inReport, inCode);
     return inCode;
+}
+
+// Whether the sound still reads samples from its disk file and another
+// program has rewritten that file in place since: those samples are no
+// longer the ones the sound was made of, and whatever were written now would
+// mix the other program's samples into it. (A file replaced by a rename
+// leaves the one opened readable as it was.)
+bool ReadsAnotherProgramsChange(const CPhysicalFile& inFile)
+{
+    const std::int16_t fork = inFile.GetOrgFileDataForkRefNum();
+    if (fork <= 0 || !FileForks::ChangedElsewhere(fork))
+        return false;
+    const auto* editable = dynamic_cast<const CPhEditableFile*>(&inFile);
+    CMultiAudioFileManager* list = editable != nullptr ? editable->GetEditList() : nullptr;
+    if (list == nullptr)
+        return true;
+    for (std::uint32_t index = 1; index <= list->GetSectionCount(); ++index) {
+        CAudioSectionItem* section = nullptr;
+        if (list->GetAudioSectionItemAtIndex(index, &section) != kStatusNoErr || section == nullptr ||
+            section->GetFile() == inFile.GetOrgFile())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -204,6 +229,8 @@ OSStatus CPhysicalFileSaver::DoSaveAudioSelectionAs(CPhysicalFile& inFile, const
 {
     if (inURL.empty() || inSelection == nullptr || inPrms == nullptr)
         return kErrNilPointer;
+    if (ReadsAnotherProgramsChange(inFile))
+        return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", kStatusChangedByAnotherProgram);
     // Written beside the target and renamed over it once whole.
     AtomicReplace replacement(inURL);
     const FileInfo info = NewFileInfo(*inPrms);
@@ -252,6 +279,10 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
     if (!ioFile.AreAudioFileSamplesDirty() && !ioFile.AreAudioFilePrmsDirty() && inChunk != nullptr &&
         !chunkNeedsWriting)
         return kStatusNoErr;
+    // The header written into another program's samples, or their samples
+    // into this sound: neither is saved.
+    if (ReadsAnotherProgramsChange(ioFile))
+        return Failed("CPhysicalFile::DoSave() failed", kStatusChangedByAnotherProgram);
     // Quick path: only the header and the program's chunk, written in place
     // under a journal, so that a failure or a crash leaves the old file.
     if (!ioFile.AreAudioFileSamplesDirty() && header->IsOrgAudioFileHeaderCompatible() &&

@@ -23,6 +23,10 @@
 #include "FSRef.h"
 #include "MacTypes.h"
 
+// A save refused because another program rewrote the file in place while
+// the sound still reads from it (see FileForks::ChangedElsewhere).
+constexpr OSStatus kStatusChangedByAnotherProgram = 11420;
+
 class CAppSpecificChunk;
 class CAudioFilePrms;
 class CAudioSelection;

@@ -14,6 +14,7 @@
 #include "CPhDirectFile.h"
 #include "CPhEditableFile.h"
 #include "CPhysicalFile.h"
+#include "CPhysicalFileSaver.h"
 #include "CTempFile.h"
 #include "CXAlert.h"
 #include "CXFileUtilities.h"
@@ -53,6 +54,7 @@ std::int16_t FileErrorEntry(OSStatus inCode)
     case 11300:
     case 11301:
     case 11406: return 19;
+    case kStatusChangedByAnotherProgram: return 20;
     default: return 0;
     }
 }

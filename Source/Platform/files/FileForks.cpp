@@ -24,6 +24,13 @@ struct OpenFork {
     std::int16_t permission = 0;
     std::string path;
     std::atomic<std::int64_t> mark{0};
+    // The file as this program last left it: its identity, and its length
+    // and modification time after it was opened or after the last change
+    // made through any fork of this program on it.
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::atomic<std::int64_t> seenSize{-1};
+    std::atomic<std::int64_t> seenModified{0};
     // The journal of a change in progress (see BeginJournal); the flag spares
     // every other write the mutex.
     std::atomic<bool> journaled{false};
@@ -51,6 +58,27 @@ std::shared_ptr<OpenFork> Find(std::int16_t inRefNum)
     std::lock_guard lock(sTableMutex);
     const auto found = sTable.find(inRefNum);
     return found == sTable.end() ? nullptr : found->second;
+}
+
+std::int64_t ModifiedOf(const struct stat& inInfo)
+{
+    return std::int64_t{inInfo.st_mtim.tv_sec} * 1000000000 + inInfo.st_mtim.tv_nsec;
+}
+
+// Takes the file as it is now as this program's own state of it, for every
+// fork of this program open on it (a change through one is no other
+// program's for the others).
+void NoteOwnChange(const OpenFork& inFork)
+{
+    struct stat info {};
+    if (::fstat(inFork.descriptor, &info) != 0)
+        return;
+    std::lock_guard lock(sTableMutex);
+    for (const auto& [refNum, fork] : sTable)
+        if (fork->device == info.st_dev && fork->inode == info.st_ino) {
+            fork->seenSize.store(info.st_size, std::memory_order_relaxed);
+            fork->seenModified.store(ModifiedOf(info), std::memory_order_relaxed);
+        }
 }
 
 OSStatus CurrentSize(const OpenFork& inFork, std::int64_t& outSize)
@@ -156,6 +184,12 @@ OSStatus FileForks::Open(const std::string& inPath, std::int16_t inPermission, s
     fork->descriptor = descriptor;
     fork->permission = inPermission == kReadPermission ? kReadPermission : inPermission;
     fork->path = inPath;
+    if (struct stat info {}; ::fstat(descriptor, &info) == 0) {
+        fork->device = info.st_dev;
+        fork->inode = info.st_ino;
+        fork->seenSize.store(info.st_size, std::memory_order_relaxed);
+        fork->seenModified.store(ModifiedOf(info), std::memory_order_relaxed);
+    }
 
     std::lock_guard lock(sTableMutex);
     for (int tries = 0; tries < std::numeric_limits<std::int16_t>::max(); ++tries) {
@@ -259,6 +293,8 @@ OSStatus WriteFork(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inO
                                   });
     if (status == FileStatus::kNoErr && fault != 0)
         status = FileStatus::FromErrno(fault);
+    if (done > 0)
+        NoteOwnChange(*fork);
     if (outActual != nullptr)
         *outActual = done;
     return status;
@@ -341,8 +377,11 @@ OSStatus FileForks::SetSize(std::int16_t inRefNum, std::uint16_t inMode, std::in
     if (const OSStatus status = SaveForJournal(*fork, [&](FileJournal& inJournal) { return inJournal.SaveCut(length); });
         status != FileStatus::kNoErr)
         return status;
-    if (::ftruncate(fork->descriptor, length) != 0)
-        return FileStatus::FromErrno(errno);
+    const int truncated = ::ftruncate(fork->descriptor, length);
+    const int error = errno;
+    NoteOwnChange(*fork);
+    if (truncated != 0)
+        return FileStatus::FromErrno(error);
     if (fork->mark.load(std::memory_order_relaxed) > length)
         fork->mark.store(length, std::memory_order_relaxed);
     return FileStatus::kNoErr;
@@ -389,7 +428,19 @@ OSStatus FileForks::EndJournal(std::int16_t inRefNum, bool inCommit)
     }
     if (!journal)
         return FileStatus::kFileNotOpen;
-    return inCommit ? journal->Commit() : journal->RollBack();
+    const OSStatus status = inCommit ? journal->Commit() : journal->RollBack();
+    NoteOwnChange(*fork);
+    return status;
+}
+
+bool FileForks::ChangedElsewhere(std::int16_t inRefNum)
+{
+    const auto fork = Find(inRefNum);
+    struct stat info {};
+    if (!fork || fork->seenSize.load(std::memory_order_relaxed) < 0 || ::fstat(fork->descriptor, &info) != 0)
+        return false;
+    return info.st_size != fork->seenSize.load(std::memory_order_relaxed) ||
+           ModifiedOf(info) != fork->seenModified.load(std::memory_order_relaxed);
 }
 
 int FileForks::GetDescriptor(std::int16_t inRefNum)

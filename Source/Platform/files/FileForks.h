@@ -63,6 +63,12 @@ public:
     static OSStatus SetSize(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inOffset);
     // Writes the fork's data to the disk (fsync).
     static OSStatus Flush(std::int16_t inRefNum);
+    // Whether another program has changed the file since it was opened or
+    // since this program last changed it through any of its forks on it (its
+    // length or its modification time differ). Nothing stops another
+    // program from writing a file this one holds open; this tells it
+    // afterwards. False for an unknown fork.
+    static bool ChangedElsewhere(std::int16_t inRefNum);
 
     // A change made in place that must be all or nothing (see FileJournal):
     // from BeginJournal on, each write and cut of the fork first saves the
