@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
 #include <QAbstractButton>
@@ -173,6 +174,47 @@ TEST_F(EditorSavingTest, SaveWritesInPlaceAndClearsTheMark)
     const SoundData saved = ReadSound(mPath);
     EXPECT_EQ(saved.frames, mOriginal.frames);
     EXPECT_NE(saved.samples, mOriginal.samples);
+}
+
+// Another program rewrote the file in place (as long, other samples) while
+// the editor holds changes that still read from it: Save, Save a Copy As and
+// Export refuse, each with the message that says why and names the file; the
+// file stays as that program wrote it, nothing else is written and the
+// changes stay unsaved (before, Save wrote a mix of both sounds as a
+// success).
+TEST_F(EditorSavingTest, AFileAnotherProgramRewroteIsNeitherSavedNorExportedMixed)
+{
+    std::string other = ReadBytes(mPath);
+    for (std::size_t at = 64; at < other.size(); ++at)
+        other[at] = static_cast<char>(~other[at]);
+    std::ofstream(mPath, std::ios::binary | std::ios::trunc) << other;
+    const std::vector<std::string> before = Listing();
+
+    // inAlerts: the error comes last (an export first asks about the selection).
+    const auto refused = [&](const char* inWhat, std::size_t inAlerts, const std::function<void()>& inDo) {
+        SCOPED_TRACE(inWhat);
+        mAlerts.ClearRecords();
+        inDo();
+        ASSERT_EQ(mAlerts.GetCount(), inAlerts);
+        const std::string& message = mAlerts.GetRecords().back().request.message;
+        EXPECT_NE(message.find("Tone.wav"), std::string::npos) << message;
+        EXPECT_NE(message.find("Another program changed it"), std::string::npos) << message;
+        EXPECT_EQ(ReadBytes(mPath), other);
+        EXPECT_EQ(Listing(), before);
+        EXPECT_TRUE(mDocument->IsModified());
+    };
+    refused("Save", 1, [&] { ASSERT_TRUE(mDocument->ObeyCommand(C("save"), nullptr)); });
+    refused("Save a Copy As", 1, [&] {
+        mWatching.QueuePutFile({true, Path("Copy.wav"), false});
+        mWatching.QueueAreaScript(
+            [](FileDialogArea&, ScriptedFileDialogs::Host& ioHost) { ioHost.saveName = "Copy.wav"; });
+        ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kSaveACopyAs, nullptr));
+    });
+    refused("Export", 2, [&] {
+        mAlerts.QueueAnswer(1); // the selection
+        mWatching.QueuePutFile({true, Path("Export.wav"), false});
+        ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kExportToFile, nullptr));
+    });
 }
 
 // A file deleted behind the program's back while its editor holds changes:

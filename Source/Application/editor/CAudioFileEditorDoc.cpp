@@ -10,6 +10,7 @@
 #include "CAudioFile.h"
 #include "CAudioFileClipboard.h"
 #include "CAudioFileFactory.h"
+#include "CPhysicalFileSaver.h"
 #include "CAudioFilePrms.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioGeneratorManager.h"
@@ -1180,7 +1181,7 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacin
     const OSStatus status = DoSaveAs(inURL, inReplacing, inPrms, kEditCmdSaveAs);
     if (status != kStatusNoErr) {
         // The history and the modified mark stay as they were.
-        CAudioFileFactory::PostFileErrorMessage(status, inURL);
+        PostSaveAsFailure(status, inURL);
         return status;
     }
     // The steps before refer to the old file: the history starts again.
@@ -1199,8 +1200,18 @@ OSStatus CAudioFileEditorDoc::DoSaveACopyAs(const std::string& inURL, bool inRep
 {
     const OSStatus status = DoSaveAs(inURL, inReplacing, inPrms, kEditCmdSaveACopyAs);
     if (status != kStatusNoErr)
-        CAudioFileFactory::PostFileErrorMessage(status, inURL);
+        PostSaveAsFailure(status, inURL);
     return status;
+}
+
+void CAudioFileEditorDoc::PostSaveAsFailure(OSStatus inStatus, const std::string& inURL)
+{
+    // A file another program rewrote is the document's own, not the new one.
+    FSRef own;
+    if (inStatus == kStatusChangedByAnotherProgram && GetFileSpecifier(&own) == kStatusNoErr)
+        CAudioFileFactory::PostFileErrorMessage(inStatus, own.path);
+    else
+        CAudioFileFactory::PostFileErrorMessage(inStatus, inURL);
 }
 
 OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,

@@ -488,6 +488,9 @@ protected:
     bool mUndoWindowReopen = false;
 
 private:
+    // A failed Save As or Save a Copy As told: the file named is the new
+    // one, or the document's own when that is what failed.
+    void PostSaveAsFailure(OSStatus inStatus, const std::string& inURL);
     // A side window made once through its maker: 'nilP' without sample or maker.
     OSStatus MakeSideWindow(QPointer<CXWindow>& ioWindow, const SideWindowMaker& inMaker);
     static OSStatus SaveBeforeClosing(CXFileNavigationClient* inClient, std::int32_t* ioUnused);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CAudioFile.h"
@@ -18,6 +19,8 @@
 #include "CAudioFilePrms.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
+#include "CPhysicalFile.h"
+#include "CPhysicalFileSaver.h"
 #include "CAppError.h"
 #include "CQTUtilities.h"
 #include "CResourceUtilities.h"
@@ -131,12 +134,16 @@ OSStatus ExportMovieTo(CXFileNavigationClient*, const std::string& inURL, bool, 
     return CQTUtilities::ExportMovieToFile(gExportMovie, inURL);
 }
 
-// A failure the user should hear of: the code's own message, else the
-// editor's general one.
-void ShowExportFailure(OSStatus inStatus)
+// A failure the user should hear of: the code's own message (a file error
+// about the document's file names it), else the editor's general one.
+void ShowExportFailure(OSStatus inStatus, const std::string& inSourcePath = std::string())
 {
     if (inStatus == kStatusNoErr || inStatus == kStatusUserCanceled)
         return;
+    if (inStatus == kStatusChangedByAnotherProgram) {
+        CAudioFileFactory::PostFileErrorMessage(inStatus, inSourcePath);
+        return;
+    }
     if (!CAppError::DoErrorByCode(inStatus, 0))
         CAppError::DoErrorByID(12001, 13, inStatus, 0);
 }
@@ -169,7 +176,8 @@ bool CAudioFileEditorDoc::ObeyExportCommand(std::int32_t inCommand, const CAudio
     default:
         return false;
     }
-    ShowExportFailure(status);
+    FSRef source;
+    ShowExportFailure(status, GetFileSpecifier(&source) == kStatusNoErr ? source.path : std::string());
     return true;
 }
 
@@ -313,6 +321,12 @@ OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inRepla
         std::error_code error;
         if (!inReplacing && std::filesystem::exists(inURL, error))
             LException::Throw(kStatusFileExists);
+        // Another program's rewrite of the file mixed into the export would
+        // be a sound nobody made.
+        CAudioFile* source = LException::ThrowIfNil(mSample->GetAudioFile());
+        if (const CPhysicalFile* physical = source->GetPhysicalFile();
+            physical != nullptr && CPhysicalFileSaver::ReadsAnotherProgramsChange(*physical))
+            LException::Throw(kStatusChangedByAnotherProgram);
         const std::uint32_t frames = mSample->GetNumOfFrames();
         CAudioSelection range(kChannelBoth, 0, frames);
         if (mExportSelection != nullptr)
@@ -346,8 +360,7 @@ OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inRepla
         // Straight into the new file; the document's own file is only read.
         CAudioFileProcessor processor;
         std::uint32_t written = 0;
-        LException::ThrowIfError(processor.DoExport(LException::ThrowIfNil(mSample->GetAudioFile()), &range,
-                                                    destination, &written, 0, 1, 0));
+        LException::ThrowIfError(processor.DoExport(source, &range, destination, &written, 0, 1, 0));
         return kStatusNoErr;
     } catch (const LException& e) {
         return static_cast<OSStatus>(e.GetErrorCode());

@@ -96,12 +96,11 @@ OSStatus Failed(const char* inReport, ExceptionCode inCode)
     return inCode;
 }
 
-// Whether the sound still reads samples from its disk file and another
-// program has rewritten that file in place since: those samples are no
-// longer the ones the sound was made of, and whatever were written now would
-// mix the other program's samples into it. (A file replaced by a rename
-// leaves the one opened readable as it was.)
-bool ReadsAnotherProgramsChange(const CPhysicalFile& inFile)
+} // namespace
+
+// ---- The file as it was opened ----------------------------------------------------------------------
+
+bool CPhysicalFileSaver::ReadsAnotherProgramsChange(const CPhysicalFile& inFile)
 {
     const std::int16_t fork = inFile.GetOrgFileDataForkRefNum();
     if (fork <= 0 || !FileForks::ChangedElsewhere(fork))
@@ -118,8 +117,6 @@ bool ReadsAnotherProgramsChange(const CPhysicalFile& inFile)
     }
     return false;
 }
-
-} // namespace
 
 // ---- New files ------------------------------------------------------------------------------------------
 

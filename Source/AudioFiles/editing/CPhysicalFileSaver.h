@@ -53,6 +53,13 @@ public:
     static OSStatus DoSaveAudioSelectionAs(CPhysicalFile& inFile, const std::string& inURL, CAudioFilePrms* inPrms,
                                            CAudioSelection* inSelection, std::uint8_t inMixDown,
                                            CAppSpecificChunk* inChunk);
+    // Whether the sound still reads samples from its disk file and another
+    // program has rewritten that file in place since: those samples are no
+    // longer the ones the sound was made of, and whatever were written now
+    // would mix the other program's samples into it. (A file replaced by a
+    // rename leaves the one opened readable as it was.) Every save answers
+    // kStatusChangedByAnotherProgram then, writing nothing.
+    static bool ReadsAnotherProgramsChange(const CPhysicalFile& inFile);
 
 private:
     // Writes the new file's complete content into the empty temporary at
