@@ -19,18 +19,29 @@
 
 namespace {
 
+// A file as this program last left it: its length and modification time
+// when it was first opened, then after the program's own changes. A write
+// only marks its change pending (a status call for every small write of a
+// record would double its cost); the state is taken again where a change
+// ends (a journal, a flush, a new length) or, still pending, when it is
+// next asked for.
+struct SeenFile {
+    std::atomic<bool> ownChangePending{false};
+    std::mutex mutex;
+    std::int64_t size = -1;
+    std::int64_t modified = 0;
+};
+
 struct OpenFork {
     int descriptor = -1;
     std::int16_t permission = 0;
     std::string path;
     std::atomic<std::int64_t> mark{0};
-    // The file as this program last left it: its identity, and its length
-    // and modification time after it was opened or after the last change
-    // made through any fork of this program on it.
+    // The file's identity, and the file as this program last left it
+    // (shared by every fork of this program on the file).
     dev_t device = 0;
     ino_t inode = 0;
-    std::atomic<std::int64_t> seenSize{-1};
-    std::atomic<std::int64_t> seenModified{0};
+    std::shared_ptr<SeenFile> seen;
     // The journal of a change in progress (see BeginJournal); the flag spares
     // every other write the mutex.
     std::atomic<bool> journaled{false};
@@ -65,20 +76,25 @@ std::int64_t ModifiedOf(const struct stat& inInfo)
     return std::int64_t{inInfo.st_mtim.tv_sec} * 1000000000 + inInfo.st_mtim.tv_nsec;
 }
 
-// Takes the file as it is now as this program's own state of it, for every
-// fork of this program open on it (a change through one is no other
-// program's for the others).
+// Takes the file as it is now as the state this program left it in (a write
+// of its own that comes meanwhile stays pending).
 void NoteOwnChange(const OpenFork& inFork)
 {
+    if (!inFork.seen)
+        return;
+    std::lock_guard lock(inFork.seen->mutex);
+    inFork.seen->ownChangePending.store(false, std::memory_order_relaxed);
     struct stat info {};
     if (::fstat(inFork.descriptor, &info) != 0)
         return;
-    std::lock_guard lock(sTableMutex);
-    for (const auto& [refNum, fork] : sTable)
-        if (fork->device == info.st_dev && fork->inode == info.st_ino) {
-            fork->seenSize.store(info.st_size, std::memory_order_relaxed);
-            fork->seenModified.store(ModifiedOf(info), std::memory_order_relaxed);
-        }
+    inFork.seen->size = info.st_size;
+    inFork.seen->modified = ModifiedOf(info);
+}
+
+void MarkOwnChange(const OpenFork& inFork)
+{
+    if (inFork.seen)
+        inFork.seen->ownChangePending.store(true, std::memory_order_relaxed);
 }
 
 OSStatus CurrentSize(const OpenFork& inFork, std::int64_t& outSize)
@@ -184,14 +200,24 @@ OSStatus FileForks::Open(const std::string& inPath, std::int16_t inPermission, s
     fork->descriptor = descriptor;
     fork->permission = inPermission == kReadPermission ? kReadPermission : inPermission;
     fork->path = inPath;
-    if (struct stat info {}; ::fstat(descriptor, &info) == 0) {
-        fork->device = info.st_dev;
-        fork->inode = info.st_ino;
-        fork->seenSize.store(info.st_size, std::memory_order_relaxed);
-        fork->seenModified.store(ModifiedOf(info), std::memory_order_relaxed);
-    }
+    struct stat info {};
+    const bool known = ::fstat(descriptor, &info) == 0;
 
     std::lock_guard lock(sTableMutex);
+    if (known) {
+        fork->device = info.st_dev;
+        fork->inode = info.st_ino;
+        for (const auto& [refNum, open] : sTable)
+            if (open->seen && open->device == info.st_dev && open->inode == info.st_ino) {
+                fork->seen = open->seen;
+                break;
+            }
+        if (!fork->seen) {
+            fork->seen = std::make_shared<SeenFile>();
+            fork->seen->size = info.st_size;
+            fork->seen->modified = ModifiedOf(info);
+        }
+    }
     for (int tries = 0; tries < std::numeric_limits<std::int16_t>::max(); ++tries) {
         const std::int16_t candidate = sNextRefNum;
         sNextRefNum = sNextRefNum == std::numeric_limits<std::int16_t>::max() ? 1 : static_cast<std::int16_t>(sNextRefNum + 1);
@@ -294,7 +320,7 @@ OSStatus WriteFork(std::int16_t inRefNum, std::uint16_t inMode, std::int64_t inO
     if (status == FileStatus::kNoErr && fault != 0)
         status = FileStatus::FromErrno(fault);
     if (done > 0)
-        NoteOwnChange(*fork);
+        MarkOwnChange(*fork);
     if (outActual != nullptr)
         *outActual = done;
     return status;
@@ -394,6 +420,7 @@ OSStatus FileForks::Flush(std::int16_t inRefNum)
         return FileStatus::kRefNumErr;
     if (::fsync(fork->descriptor) != 0)
         return FileStatus::FromErrno(errno);
+    NoteOwnChange(*fork);
     return FileStatus::kNoErr;
 }
 
@@ -436,11 +463,21 @@ OSStatus FileForks::EndJournal(std::int16_t inRefNum, bool inCommit)
 bool FileForks::ChangedElsewhere(std::int16_t inRefNum)
 {
     const auto fork = Find(inRefNum);
-    struct stat info {};
-    if (!fork || fork->seenSize.load(std::memory_order_relaxed) < 0 || ::fstat(fork->descriptor, &info) != 0)
+    if (!fork || !fork->seen)
         return false;
-    return info.st_size != fork->seenSize.load(std::memory_order_relaxed) ||
-           ModifiedOf(info) != fork->seenModified.load(std::memory_order_relaxed);
+    SeenFile& seen = *fork->seen;
+    std::lock_guard lock(seen.mutex);
+    const bool pending = seen.ownChangePending.exchange(false, std::memory_order_relaxed);
+    struct stat info {};
+    if (::fstat(fork->descriptor, &info) != 0)
+        return false;
+    if (pending || seen.ownChangePending.load(std::memory_order_relaxed)) {
+        // The program's own change, not yet taken: taken now.
+        seen.size = info.st_size;
+        seen.modified = ModifiedOf(info);
+        return false;
+    }
+    return info.st_size != seen.size || ModifiedOf(info) != seen.modified;
 }
 
 int FileForks::GetDescriptor(std::int16_t inRefNum)

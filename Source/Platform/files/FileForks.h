@@ -67,7 +67,9 @@ public:
     // since this program last changed it through any of its forks on it (its
     // length or its modification time differ). Nothing stops another
     // program from writing a file this one holds open; this tells it
-    // afterwards. False for an unknown fork.
+    // afterwards. The program's own state of the file is taken where its
+    // changes end (a journal ended, a flush, a new length); writes since
+    // then count as the program's own. False for an unknown fork.
     static bool ChangedElsewhere(std::int16_t inRefNum);
 
     // A change made in place that must be all or nothing (see FileJournal):
