@@ -245,8 +245,10 @@ OSStatus FileForks::Close(std::int16_t inRefNum)
     {
         // A change left unfinished goes back before the descriptor closes.
         std::lock_guard lock(fork->journalMutex);
-        if (fork->journal)
+        if (fork->journal) {
             fork->journal->RollBack();
+            NoteOwnChange(*fork);
+        }
         fork->journal.reset();
     }
     if (::close(fork->descriptor) != 0)
