@@ -30,6 +30,19 @@ struct SeenFile {
     std::mutex mutex;
     std::int64_t size = -1;
     std::int64_t modified = 0;
+
+    // Takes the file's status as the state the program left it in (under
+    // the mutex, once shared).
+    void Take(const struct stat& inInfo)
+    {
+        size = inInfo.st_size;
+        modified = Modified(inInfo);
+    }
+    bool Differs(const struct stat& inInfo) const { return inInfo.st_size != size || Modified(inInfo) != modified; }
+    static std::int64_t Modified(const struct stat& inInfo)
+    {
+        return std::int64_t{inInfo.st_mtim.tv_sec} * 1000000000 + inInfo.st_mtim.tv_nsec;
+    }
 };
 
 struct OpenFork {
@@ -71,11 +84,6 @@ std::shared_ptr<OpenFork> Find(std::int16_t inRefNum)
     return found == sTable.end() ? nullptr : found->second;
 }
 
-std::int64_t ModifiedOf(const struct stat& inInfo)
-{
-    return std::int64_t{inInfo.st_mtim.tv_sec} * 1000000000 + inInfo.st_mtim.tv_nsec;
-}
-
 // Takes the file as it is now as the state this program left it in (a write
 // of its own that comes meanwhile stays pending).
 void NoteOwnChange(const OpenFork& inFork)
@@ -85,10 +93,8 @@ void NoteOwnChange(const OpenFork& inFork)
     std::lock_guard lock(inFork.seen->mutex);
     inFork.seen->ownChangePending.store(false, std::memory_order_relaxed);
     struct stat info {};
-    if (::fstat(inFork.descriptor, &info) != 0)
-        return;
-    inFork.seen->size = info.st_size;
-    inFork.seen->modified = ModifiedOf(info);
+    if (::fstat(inFork.descriptor, &info) == 0)
+        inFork.seen->Take(info);
 }
 
 void MarkOwnChange(const OpenFork& inFork)
@@ -214,8 +220,7 @@ OSStatus FileForks::Open(const std::string& inPath, std::int16_t inPermission, s
             }
         if (!fork->seen) {
             fork->seen = std::make_shared<SeenFile>();
-            fork->seen->size = info.st_size;
-            fork->seen->modified = ModifiedOf(info);
+            fork->seen->Take(info);
         }
     }
     for (int tries = 0; tries < std::numeric_limits<std::int16_t>::max(); ++tries) {
@@ -475,11 +480,10 @@ bool FileForks::ChangedElsewhere(std::int16_t inRefNum)
         return false;
     if (pending || seen.ownChangePending.load(std::memory_order_relaxed)) {
         // The program's own change, not yet taken: taken now.
-        seen.size = info.st_size;
-        seen.modified = ModifiedOf(info);
+        seen.Take(info);
         return false;
     }
-    return info.st_size != seen.size || ModifiedOf(info) != seen.modified;
+    return seen.Differs(info);
 }
 
 int FileForks::GetDescriptor(std::int16_t inRefNum)
