@@ -404,7 +404,8 @@ OSStatus CPlayList::AdjustRegionForRedBook(std::uint32_t* ioStart, std::uint32_t
     const std::uint32_t start = *ioStart / kFramesPerSector * kFramesPerSector;
     const std::uint32_t end = *ioEnd / kFramesPerSector * kFramesPerSector;
     if (inWarn && (end < start || end - start < kRedBookMinTrackLen)) {
-        if (CAppError::DoWarningConfirmByID(12003, 5, kStatusGeneralFailure, nullptr, nullptr, nullptr) != 1)
+        if (CAppError::DoWarningConfirmByID(12003, 5, kStatusGeneralFailure, kAlertDefaultPText, kAlertDefaultPText,
+                                            nullptr) != kAlertStdAlertOKButton)
             return kStatusUserCanceled;
     }
     *ioStart = start;

@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -16,6 +20,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include "AppResources.h"
+#include "CAppError.h"
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
@@ -428,6 +434,62 @@ TEST_F(OffLineProcessingTest, RepeatOfThePlayRangeGoesThroughItsSheet)
     EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 2u * 10000u) << "two more passes of the range";
     EXPECT_EQ(UndoText(), "Undo Repeat");
     EXPECT_EQ(FileLine(), "44100 Hz, 16-bit, Stereo, 0:02.454") << "the window's file line follows the length";
+}
+
+// What the user is told when a command cannot go on or asks first: each
+// says what it is about (never the general "could not be completed"), and a
+// question offers Cancel, which leaves the file as it was.
+TEST_F(OffLineProcessingTest, QuestionsAndRefusalsSayWhatTheyAreAbout)
+{
+    const std::string general = AppResources::GetIndString(kAppErrorStringList, kAppErrorFallbackIndex);
+    ASSERT_FALSE(general.empty());
+    // The clipboard holds a part of a 48 kHz file.
+    const std::string other = Path("other rate.wav");
+    ASSERT_EQ(std::system(("sox -n -r 48000 -c 2 -b 16 '" + other + "' synth 0.5 sine 300 vol -20dB").c_str()), 0);
+    CAudioFileEditorDoc* source = Open(other);
+    ASSERT_NE(source, nullptr);
+    CAudioSelection part(kChannelBoth, 0, 4800);
+    ASSERT_EQ(source->SendSelection(&part, 0), 0);
+    ASSERT_TRUE(source->ObeyCommand(static_cast<std::int32_t>(TypeCode("copy")), nullptr));
+    // A silent stretch, which has no peak to normalize to.
+    Select(100, 900);
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kSilence, nullptr));
+    const std::uint32_t frames = mSample->GetNumOfFrames();
+    const std::uint32_t steps = UndoCount();
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool question;
+    };
+    const std::vector<Case> cases = {
+        {"paste of another rate", [&] {
+             Select(1000, 1000);
+             mDocument->ObeyCommand(static_cast<std::int32_t>(TypeCode("past")), nullptr);
+         }, true},
+        {"pitch change of one channel", [&] {
+             Select(1000, 5000, kChannelLeft);
+             EXPECT_EQ(mDocument->DoProcessEfx(0, 31, nullptr), kStatusUserCanceled);
+         }, true},
+        {"normalize to over silence", [&] {
+             Select(100, 900);
+             mDocument->ObeyCommand(EditorCmd::kNormalizeTo, nullptr);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mAlerts.ClearRecords();
+        if (c.question)
+            mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
+        c.run();
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const AlertRequest& told = mAlerts.GetLast().request;
+        EXPECT_FALSE(told.message.empty());
+        EXPECT_EQ(told.message.find(general), std::string::npos) << told.message;
+        EXPECT_EQ(told.buttons[1].IsShown(), c.question) << "a question can be refused";
+        EXPECT_EQ(OpenSheet<CXOffLineEfxPlugDLG>(), nullptr);
+        EXPECT_EQ(mSample->GetNumOfFrames(), frames);
+        EXPECT_EQ(UndoCount(), steps) << "nothing was done";
+    }
 }
 
 TEST_F(OffLineProcessingTest, PitchChangeOfOneChannelAsksToTakeBoth)

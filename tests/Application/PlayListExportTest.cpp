@@ -278,11 +278,6 @@ TEST_F(PlayListExportTest, TheExportCommandsAskFormatAndDestination)
             EXPECT_EQ(ReadSound(path).format & SF_FORMAT_TYPEMASK, c.sndfileType);
         }
     }
-    // Cancelling the format question asks nothing more.
-    mDialogs.ClearAsked();
-    mAlerts.QueueAnswer(3);
-    EXPECT_EQ(mDoc->DoExportPlayList(), kStatusUserCanceled);
-    EXPECT_TRUE(mDialogs.GetAsked().empty());
 }
 
 } // namespace

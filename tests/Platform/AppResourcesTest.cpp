@@ -82,6 +82,9 @@ TEST(ScriptedAlertPresenter, AnswersQueuedButtonsThenTheDefault)
     ScriptedAlertPresenter alerts;
     AlertRequest request;
     request.message = "m";
+    request.buttons[0] = AlertButton::DefaultText();
+    request.buttons[1] = AlertButton::Text("Cancel");
+    request.buttons[2] = AlertButton::Text("Other");
     std::int16_t pressed = 0;
     alerts.QueueAnswer(3);
     alerts.QueueAnswer(2);
@@ -99,4 +102,18 @@ TEST(ScriptedAlertPresenter, AnswersQueuedButtonsThenTheDefault)
     EXPECT_TRUE(alerts.PressSheetButton(2));
     EXPECT_EQ(sheetAnswer, 2);
     EXPECT_FALSE(alerts.PressSheetButton(1));
+
+    // A user can press only what the alert shows: with OK alone, a queued
+    // Cancel is OK.
+    AlertRequest okOnly;
+    okOnly.message = "m";
+    okOnly.buttons[0] = AlertButton::DefaultText();
+    for (std::int16_t answer : {2, 3}) {
+        alerts.QueueAnswer(answer);
+        EXPECT_EQ(alerts.RunModalAlert(okOnly, pressed), 0);
+        EXPECT_EQ(pressed, 1) << answer;
+        ASSERT_EQ(alerts.ShowSheet(okOnly, &pressed, [&](std::int16_t inButton) { sheetAnswer = inButton; }), 0);
+        EXPECT_TRUE(alerts.PressSheetButton(answer));
+        EXPECT_EQ(sheetAnswer, 1) << answer;
+    }
 }

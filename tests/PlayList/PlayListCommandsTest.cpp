@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "AppResources.h"
+#include "CAppError.h"
 #include "CAudioMarker.h"
 #include "CPLRegionClipboard.h"
 #include "CPlayListRegionView.h"
@@ -326,6 +328,32 @@ protected:
     AlertPresenter* mPrevious = nullptr;
 };
 
+// A region shorter than a CD track may last is asked about, in words of its
+// own, and Cancel leaves it as it was; a long enough one is only put on the
+// sector grid.
+TEST_F(PlayListSourceFilesTest, AShortTrackIsAskedAboutAndCancelKeepsIt)
+{
+    const std::string general = AppResources::GetIndString(kAppErrorStringList, kAppErrorFallbackIndex);
+    std::uint32_t start = 600;
+    std::uint32_t end = 600 + 44100;
+    mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
+    EXPECT_EQ(mPlayList->AdjustRegionForRedBook(&start, &end, true), kStatusUserCanceled);
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    const AlertRequest& asked = mAlerts.GetLast().request;
+    EXPECT_TRUE(asked.buttons[1].IsShown());
+    EXPECT_FALSE(asked.message.empty());
+    EXPECT_EQ(asked.message.find(general), std::string::npos) << asked.message;
+    EXPECT_EQ(start, 600u);
+    EXPECT_EQ(end, 600u + 44100u);
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+    EXPECT_EQ(mPlayList->AdjustRegionForRedBook(&start, &end, true), 0);
+    EXPECT_EQ(start, 588u);
+    EXPECT_EQ(end, 44688u / 588u * 588u);
+    end = start + 10 * 44100;
+    EXPECT_EQ(mPlayList->AdjustRegionForRedBook(&start, &end, true), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 2u);
+}
+
 TEST_F(PlayListSourceFilesTest, ClosingAFileAsksOncePerCycleAndTakesItsRegionsAway)
 {
     // Three regions of one open file, around a region of another.
@@ -347,25 +375,24 @@ TEST_F(PlayListSourceFilesTest, ClosingAFileAsksOncePerCycleAndTakesItsRegionsAw
     EXPECT_EQ(unused->AskPermissionToDispose(0), 0);
     unused->Release(nullptr);
     EXPECT_EQ(mAlerts.GetCount(), 0u);
-    // "Hide" keeps everything; any other answer cancels.
+    // "Hide" (the question's other button, and its cancel key) keeps
+    // everything.
     mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
     EXPECT_EQ(player->AskPermissionToDispose(0), 2417);
-    mAlerts.QueueAnswer(kAlertStdAlertOtherButton);
-    EXPECT_EQ(player->AskPermissionToDispose(0), kStatusUserCanceled);
     // In one cycle of several closes the question comes once.
     mPlayList->EnterRepeatedDialogCycle(CRepeatedDialogsDisplayer::kShowOncePerCycle);
     mAlerts.QueueAnswer(kAlertStdAlertOKButton);
     EXPECT_EQ(player->AskPermissionToDispose(0), 0);
     EXPECT_EQ(player->AskPermissionToDispose(0), 0);
     mPlayList->ExitRepeatedDialogCycle();
-    EXPECT_EQ(mAlerts.GetCount(), 3u);
+    EXPECT_EQ(mAlerts.GetCount(), 2u);
     // "Hide" answered once in a cycle holds for every later file of it.
     mPlayList->EnterRepeatedDialogCycle(CRepeatedDialogsDisplayer::kShowOncePerCycle);
     mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
     EXPECT_EQ(player->AskPermissionToDispose(0), 2417);
     EXPECT_EQ(PlayerOf(other)->AskPermissionToDispose(0), 2417);
     mPlayList->ExitRepeatedDialogCycle();
-    EXPECT_EQ(mAlerts.GetCount(), 4u);
+    EXPECT_EQ(mAlerts.GetCount(), 3u);
     EXPECT_EQ(mPlayList->GetRegionsCount(), 4u);
     // "Close": the three regions leave, each as its own step.
     const std::uint32_t steps = mUndo.GetActionCount();

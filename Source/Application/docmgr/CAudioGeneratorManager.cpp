@@ -216,7 +216,7 @@ CAudioFileEditorDoc* CAudioGeneratorManager::OpenAudioFileEditorDoc(const FSRef&
         const bool reported = document->WasOpenFailureReported();
         document.reset();
         if (!reported && !DoErrorByCode(status, 0))
-            DoErrorByID(12017, 2, status);
+            DoErrorByID(kAppErrorStringList, kAppErrorFallbackIndex, status);
         if (outStatus != nullptr)
             *outStatus = status;
         return nullptr;

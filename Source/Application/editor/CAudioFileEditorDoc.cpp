@@ -449,7 +449,8 @@ bool CAudioFileEditorDoc::CheckClipboardRate()
     if (clipboard == nullptr || clipboard->IsClipboardEmpty() || mSample == nullptr)
         return false;
     if (clipboard->GetSamplingFreq() != mSample->GetSamplingFreq())
-        return CAppError::DoWarningConfirmByID(kEditErrorStrings, 7, kStatusGeneralFailure, nullptr, nullptr, nullptr) == 1;
+        return CAppError::DoWarningConfirmByID(kEditErrorStrings, 7, kStatusGeneralFailure, kAlertDefaultPText,
+                                               kAlertDefaultPText, nullptr) == kAlertStdAlertOKButton;
     return true;
 }
 

@@ -193,8 +193,8 @@ OSStatus ConfirmToEditOnBothChannels(CAudioFileEditorDoc& inDocument, CAudioSamp
 {
     if (inSample.GetNumOfChannels() < 2 || ioSelection.GetChannel() == kChannelBoth)
         return kStatusNoErr;
-    if (CAppError::DoWarningConfirmByID(kEditQuestionStrings, 2, kStatusGeneralFailure, nullptr, nullptr, nullptr) !=
-        1)
+    if (CAppError::DoWarningConfirmByID(kEditQuestionStrings, 2, kStatusGeneralFailure, kAlertDefaultPText,
+                                        kAlertDefaultPText, nullptr) != kAlertStdAlertOKButton)
         return kStatusUserCanceled;
     ioSelection.SetChannel(kChannelBoth);
     const OSStatus selected = inDocument.SendSelection(&ioSelection, 0);

@@ -1,5 +1,20 @@
 #include "ScriptedAlertPresenter.h"
 
+namespace {
+
+// A user can press only the buttons the alert shows: an answer naming a
+// hidden one is taken as the default button, the one a user would have had
+// to press.
+std::int16_t PressableAnswer(const AlertRequest& inRequest, std::int16_t inAnswer)
+{
+    if (inAnswer >= 1 && inAnswer <= 3 && inAnswer != inRequest.defaultButton &&
+        !inRequest.buttons[inAnswer - 1].IsShown())
+        return inRequest.defaultButton;
+    return inAnswer;
+}
+
+} // namespace
+
 OSStatus ScriptedAlertPresenter::RunModalAlert(const AlertRequest& inRequest, std::int16_t& outButton)
 {
     if (!mFailures.empty()) {
@@ -10,7 +25,7 @@ OSStatus ScriptedAlertPresenter::RunModalAlert(const AlertRequest& inRequest, st
     mRecords.push_back({inRequest, false, nullptr});
     outButton = inRequest.defaultButton;
     if (!mAnswers.empty()) {
-        outButton = mAnswers.front();
+        outButton = PressableAnswer(inRequest, mAnswers.front());
         mAnswers.pop_front();
     }
     return 0;
@@ -25,7 +40,7 @@ OSStatus ScriptedAlertPresenter::ShowSheet(const AlertRequest& inRequest, void* 
         return failure;
     }
     mRecords.push_back({inRequest, true, inParentWindow});
-    mPendingSheets.push_back(std::move(inOnButton));
+    mPendingSheets.push_back({inRequest, std::move(inOnButton)});
     return 0;
 }
 
@@ -33,9 +48,9 @@ bool ScriptedAlertPresenter::PressSheetButton(std::int16_t inButton)
 {
     if (mPendingSheets.empty())
         return false;
-    std::function<void(std::int16_t)> onButton = std::move(mPendingSheets.front());
+    PendingSheet sheet = std::move(mPendingSheets.front());
     mPendingSheets.pop_front();
-    if (onButton)
-        onButton(inButton);
+    if (sheet.onButton)
+        sheet.onButton(PressableAnswer(sheet.request, inButton));
     return true;
 }

@@ -2,7 +2,9 @@
 // The alert implementation of tests and headless runs: records every alert
 // that was asked for (kind, texts, buttons, modal or sheet) and answers with
 // the answers a test queued, else with the default button. Sheets stay
-// pending until the test presses one of their buttons.
+// pending until the test presses one of their buttons. An answer naming a
+// button the alert does not show is taken as its default button, as a user
+// could press no other.
 
 #include <cstddef>
 #include <deque>
@@ -40,5 +42,9 @@ private:
     std::vector<Record> mRecords;
     std::deque<std::int16_t> mAnswers;
     std::deque<OSStatus> mFailures;
-    std::deque<std::function<void(std::int16_t)>> mPendingSheets;
+    struct PendingSheet {
+        AlertRequest request;
+        std::function<void(std::int16_t)> onButton;
+    };
+    std::deque<PendingSheet> mPendingSheets;
 };
