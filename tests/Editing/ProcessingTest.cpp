@@ -3,6 +3,7 @@
 // formulas, peak statistics, the windowed-sinc conversion's quality, and the
 // refusals of bad input.
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "CPhEditableFile.h"
 #include "EditingTestSupport.h"
 #include "CRegionManager.h"
+#include "CScriptedProgressDisplay.h"
 #include "ScriptedAlertPresenter.h"
 #include "StatusCodes.h"
 
@@ -462,6 +464,38 @@ TEST_F(ProcessingTest, SincConversionTo48kKeepsTheSineClean)
     EXPECT_EQ(again->DoEdit(CAudioFileProcessor::kOpCodeResample, &prms), kStatusBadArgument);
     EXPECT_EQ(again->GetSamplingFreq(), 44100.0f);
     again->Release(nullptr);
+}
+
+// The progress of a conversion counts its blocks: it moves with the work and
+// ends at the blocks announced (before, a fraction went in as a count and
+// the bar stayed at 0 for the whole conversion).
+TEST_F(ProcessingTest, SincConversionProgressCountsItsBlocksToTheTotal)
+{
+    for (const float rate : {96000.0f, 32000.0f}) {
+        SCOPED_TRACE(rate);
+        CAudioFile* file = OpenFile(Fixture("progress.aif", 2));
+        ASSERT_NE(file, nullptr);
+        auto* display = new CScriptedProgressDisplay();
+        file->GetProcessor()->SetOwnProgressBarImp(display);
+        CAudioSelection all(kChannelBoth, 0, kFrames);
+        CEPrmsResample prms;
+        prms.mSelection = &all;
+        prms.mNewSampleRate = rate;
+        ASSERT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeResample, &prms), 0);
+
+        std::vector<std::int32_t> counts;
+        for (const std::string& entry : display->GetLog())
+            if (entry.rfind("update ", 0) == 0)
+                counts.push_back(std::stoi(entry.substr(7)));
+        ASSERT_GE(display->GetTotal(), 3) << "a file of several blocks";
+        ASSERT_FALSE(counts.empty());
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+        EXPECT_LT(counts.front(), counts.back()) << "the bar moves during the conversion";
+        EXPECT_EQ(counts.back(), display->GetTotal());
+        file->GetProcessor()->SetOwnProgressBarImp(nullptr);
+        display->Release(nullptr);
+        file->Release(nullptr);
+    }
 }
 
 // ---- Bad input ----------------------------------------------------------------------------------------------

@@ -1,26 +1,34 @@
 // Dialogs and sheets: OK only when the values are accepted, Cancel always,
 // sheets lock their owner while shown and are gone after the next loop
-// turn, and the text-input dialogs' keys and values.
+// turn, and the text-input dialogs' keys and values. The progress window:
+// Esc stops its operation as Stop does, and no other window takes keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
 #include "CCommandHandler.h"
 #include "CXDialog.h"
+#include "CXProgressDLG.h"
 #include "CXSheetDLG.h"
 #include "CXTestDLG.h"
 #include "CXTextInputDLG.h"
 #include "CXView.h"
 #include "CXWindow.h"
 #include "FrameworkTestSupport.h"
+#include "QtProgressWindow.h"
 #include "StatusCodes.h"
 
 #include "Qt/ScriptedModalRunner.h"
@@ -68,6 +76,35 @@ QLineEdit* FieldOf(QDialog& inDialog)
 void Type(QDialog& ioDialog, const char* inText)
 {
     QTest::keyClicks(FieldOf(ioDialog), inText);
+}
+
+// A document's window under the progress window: the keys that reach it and
+// a key command of its own.
+class KeyRecordingWindow : public QWidget {
+public:
+    KeyRecordingWindow()
+    {
+        mClose.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+        addAction(&mClose);
+        QObject::connect(&mClose, &QAction::triggered, this, [this] { ++mCloses; });
+        resize(300, 200);
+    }
+    std::vector<int> mKeys;
+    int mCloses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* inEvent) override { mKeys.push_back(inEvent->key()); }
+
+private:
+    QAction mClose{"Close"};
+};
+
+QWidget* TopLevelTitled(const QString& inTitle)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == inTitle)
+            return widget;
+    return nullptr;
 }
 
 } // namespace
@@ -219,4 +256,91 @@ TEST(TextInputDialogTest, TestDialogMakesItsToggleButton)
     };
     EXPECT_EQ(CXTestDLG::ExecuteDialog(), 1);
     EXPECT_TRUE(found);
+}
+
+// An operation runs under the progress window, each block a due update that
+// takes one waiting event, as the off-line processes do. Esc typed into the
+// progress window stops it as a click on Stop does; Esc or a key command
+// typed into another window reaches neither that window nor the operation.
+TEST(ProgressWindowTest, EscStopsTheOperationAndOtherWindowsTakeNoKeys)
+{
+    enum class Input { kClickStop, kEscInProgress, kEscInOther, kCtrlWInOther };
+    struct Case {
+        const char* name;
+        Input input;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"Stop clicked", Input::kClickStop, true},
+        {"Esc in the progress window", Input::kEscInProgress, true},
+        {"Esc in another window", Input::kEscInOther, false},
+        {"Ctrl+W in another window", Input::kCtrlWInOther, false},
+    };
+    const QString title = "Resampling...";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyRecordingWindow other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+        std::uint32_t ticks = 0;
+        auto* dialog = new CXProgressDLG(std::make_unique<QtProgressWindow>(), [&ticks] { return ticks += 1000; });
+        dialog->ProgressInitializeByText(1000000, 20, CXString(title.toStdString()), "Blocks to process:", 1, 1);
+        dialog->ProgressStart(1);
+        QWidget* progress = TopLevelTitled(title);
+        ASSERT_NE(progress, nullptr);
+
+        // The operation runs until it is stopped, or for a while after the
+        // input (Stop's click by its key comes a moment after the key).
+        OSStatus status = kStatusNoErr;
+        bool sent = false;
+        QElapsedTimer sinceInput;
+        std::int32_t block = 0;
+        while (status == kStatusNoErr && (!sent || sinceInput.elapsed() < 500) && block < 100000) {
+            status = dialog->ProgressUpdate(++block);
+            QTest::qSleep(1);
+            if (sent || !progress->isActiveWindow())
+                continue;
+            sent = true;
+            sinceInput.start();
+            switch (c.input) {
+            case Input::kClickStop: {
+                auto* stop = dynamic_cast<CXWindow*>(progress)->FindControlByID(ProgressWindow::kControlSignature,
+                                                                              QtProgressWindow::kStopButtonID);
+                ASSERT_NE(stop, nullptr);
+                QTest::mouseClick(stop, Qt::LeftButton);
+                break;
+            }
+            case Input::kEscInProgress:
+                ASSERT_EQ(QGuiApplication::focusWindow(), progress->windowHandle());
+                QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+                break;
+            case Input::kEscInOther:
+            case Input::kCtrlWInOther:
+                other.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+                ASSERT_EQ(QGuiApplication::focusWindow(), other.windowHandle());
+                if (c.input == Input::kEscInOther)
+                    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+                else
+                    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_W, Qt::ControlModifier);
+                break;
+            }
+        }
+        EXPECT_TRUE(sent) << "the progress window became active";
+        EXPECT_EQ(status, c.stops ? kStatusUserCanceled : kStatusNoErr);
+        dialog->ProgressEnd();
+        dialog->Release(nullptr);
+
+        EXPECT_TRUE(other.mKeys.empty()) << "no key reached the other window";
+        EXPECT_EQ(other.mCloses, 0);
+        // The other window takes its keys again once the operation ended.
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        QTest::keyClick(other.windowHandle(), Qt::Key_Escape);
+        QTest::keyClick(other.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+        EXPECT_EQ(std::count(other.mKeys.begin(), other.mKeys.end(), Qt::Key_Escape), 1);
+        EXPECT_EQ(other.mCloses, 1);
+    }
 }

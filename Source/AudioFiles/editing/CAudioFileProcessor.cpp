@@ -1074,7 +1074,7 @@ OSStatus CAudioFileProcessor::DoResample(CAudioFile* inSource, CAudioFile* inDes
             writeAt += produced;
             readAt += got - (got > 0 ? converter->GetUnprocessedFrames() : 0);
             if (!eof)
-                progress.Update(static_cast<float>(static_cast<double>(readAt - selection.GetStart()) / length));
+                progress.Update(static_cast<std::uint32_t>((readAt - selection.GetStart()) / inBlock));
             if (status == kStatusEndOfFile)
                 break;
             if (status != kStatusNoErr && status != -10890)

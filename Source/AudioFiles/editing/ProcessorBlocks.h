@@ -5,6 +5,7 @@
 // thrown failure into a debug report and a signed 16-bit status.
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -157,11 +158,15 @@ public:
     ~ProgressRun() { End(); }
     ProgressRun(const ProgressRun&) = delete;
     ProgressRun& operator=(const ProgressRun&) = delete;
+    // inCount: the steps done of the total announced.
     void Update(std::uint32_t inCount)
     {
         if (const OSStatus status = mUser.ProgressUpdate(inCount); status != kStatusNoErr)
             LException::Throw(status);
     }
+    // A fraction would be truncated to step 0: pass the steps done.
+    template <std::floating_point T>
+    void Update(T) = delete;
     void End()
     {
         if (!mEnded)

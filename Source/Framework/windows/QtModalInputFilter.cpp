@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
@@ -37,12 +38,23 @@ bool QtModalInputFilter::IsInOpenWindow(QObject* inObject) const
     return false;
 }
 
+QObject* QtModalInputFilter::ShortcutOwner(QObject* inReceiver)
+{
+    // A button's key goes to the button itself; a QShortcut's to the
+    // shortcut, whose parent is the widget it belongs to. An action belongs
+    // to no one window: it stays blocked.
+    if (qobject_cast<QShortcut*>(inReceiver) != nullptr)
+        return inReceiver->parent();
+    return inReceiver;
+}
+
 bool QtModalInputFilter::eventFilter(QObject* inWatched, QEvent* inEvent)
 {
     switch (inEvent->type()) {
     case QEvent::Shortcut:
-        // A menu key: the program's commands wait for the operation.
-        return true;
+        // A menu key: the program's commands wait for the operation. The
+        // open window's own keys (its Stop button's Esc) still work.
+        return !IsInOpenWindow(ShortcutOwner(inWatched));
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

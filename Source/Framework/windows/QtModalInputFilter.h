@@ -26,6 +26,8 @@ public:
 
 private:
     bool IsInOpenWindow(QObject* inObject) const;
+    // The object a shortcut event belongs to.
+    static QObject* ShortcutOwner(QObject* inReceiver);
 
     QPointer<QWidget> mOpen;
     static int sInstalled;
