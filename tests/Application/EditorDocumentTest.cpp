@@ -60,6 +60,23 @@ TEST_F(EditorDocumentTest, OpenHoldsSampleAndWindowAndCloseDeletesOnceTheLoopIsB
     EXPECT_EQ(CAudioGeneratorDoc::GetCurrentAudioGeneratorDoc(), nullptr);
 }
 
+// A document still being made (read from a project while its file is asked
+// about) has neither window nor file: it is nameless, and other documents
+// are named beside it.
+TEST_F(EditorDocumentTest, ADocumentWithoutWindowOrFileIsNamelessAndOthersAreNamedBesideIt)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    auto* halfMade = new CAudioFileEditorDoc();
+    EXPECT_EQ(halfMade->GetDescriptor().GetUTF8(), "");
+    const std::string name = "Beside.wav";
+    EXPECT_EQ(CDocument::FindNamedDocument(&name), nullptr);
+    CAudioFileEditorDoc* document = Open(MakeFixture(name));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetDescriptor().GetUTF8(), name);
+    EXPECT_EQ(CDocument::FindNamedDocument(&name), document);
+}
+
 TEST_F(EditorDocumentTest, KeysOfTheWindowReachTheDocumentAndItsCloseBoxClosesIt)
 {
     if (!HaveSox())

@@ -1,13 +1,15 @@
 // Project files: the chunks of a saved project, a project loaded again in a
 // new start of the application (the batch processor's gain and effect included), a record
 // of an unknown client skipped, a batch record of another version skipped and a
-// document whose file is gone asked about and skipped.
+// document whose file is gone asked about, also while the documents drawer
+// paints, and skipped, replaced or the load cancelled.
 
 #include "AppTestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
 
+#include "AppSetupCommands.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioEffectControl.h"
@@ -20,6 +22,9 @@
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CProjectManager.h"
+#include "CTimePoller.h"
+#include "CXAudioGeneratorMgrGUI.h"
+#include "CXAudioGeneratorMgrWnd.h"
 #include "CXCommandActions.h"
 #include "DocumentTestSupport.h"
 #include "FileDialogs.h"
@@ -464,6 +469,100 @@ TEST_F(ProjectFileTest, RevertProjectAsksOnceAndLoadsTheSavedProject)
     }
     EXPECT_EQ(ReadAll(project).compare(0, 4, "VMpj"), 0);
     Quit(app);
+}
+
+// Alerts answered as scripted, after the program had what a modal alert's
+// event loop gives it while the alert is up: a tick of the time poller (the
+// documents drawer follows the open documents) and a paint of the documents
+// drawer. An exception out of the paint is recorded, not let through.
+class DrawerPaintingAlerts : public ScriptedAlertPresenter {
+public:
+    OSStatus RunModalAlert(const AlertRequest& inRequest, std::int16_t& outButton) override
+    {
+        if (AppSetupCommands::IsDocumentsDrawerShown()) {
+            CXAudioGeneratorMgrGUI* table = AppSetupCommands::GetDocumentsDrawer()->GetTable();
+            CTimePoller::DevoteTimeToTimePollers();
+            for (std::uint32_t row = 1; row <= table->GetRowCount(); ++row)
+                if (CAudioGeneratorDoc* document = table->GetDocumentAt(row);
+                    document != nullptr && document->GetDocWindow() == nullptr)
+                    mHalfMadeRowShown = true;
+            try {
+                table->repaint();
+                QCoreApplication::processEvents();
+            } catch (...) {
+                mPaintThrew = true;
+            }
+        }
+        return ScriptedAlertPresenter::RunModalAlert(inRequest, outButton);
+    }
+
+    bool mHalfMadeRowShown = false;
+    bool mPaintThrew = false;
+};
+
+// A project read while the documents drawer is shown: the question about an
+// editor's missing file comes while the drawer lists and paints the editor
+// being read, which has neither file nor window yet; each answer does what
+// it says.
+TEST_F(ProjectFileTest, TheMissingFileQuestionComesWhileTheDocumentsDrawerPaints)
+{
+    const fs::path folder = fs::path(Home()) / "drawer";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f), two = Sound(folder / "two.wav", -0.25f);
+    const std::string three = Sound(folder / "three.wav", 0.5f);
+    const std::string project = (folder / "Drawer.prj").string();
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        ASSERT_EQ(app.OpenDocument(one), 0);
+        ASSERT_EQ(app.OpenDocument(two), 0);
+        app.GetCommandActions()->Find(AppSetupCommands::kCmdShowHideDocumentsDrawer)->trigger();
+        ASSERT_TRUE(AppSetupCommands::IsDocumentsDrawerShown());
+        ASSERT_EQ(CProjectManager::GetProjectManager()->DoSaveAs(project, false), 0);
+        Quit(app);
+    }
+    fs::rename(two, two + ".away");
+
+    struct Case {
+        const char* name;
+        std::int16_t answer;
+        std::vector<std::string> editors;
+    };
+    const Case cases[] = {
+        {"Replace", kAlertStdAlertOKButton, {one, three}},
+        {"Cancel", kAlertStdAlertCancelButton, {}},
+        {"Skip", kAlertStdAlertOtherButton, {one}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawerPaintingAlerts alerts;
+        AlertPresenter::SetCurrent(&alerts);
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        alerts.QueueAnswer(c.answer);
+        if (c.answer == kAlertStdAlertOKButton)
+            mDialogs.QueueChooseFile(three);
+        app.OpenDocument(project);
+        ASSERT_EQ(alerts.GetCount(), 1u);
+        EXPECT_NE(alerts.GetLast().request.explanation.find(two), std::string::npos);
+        EXPECT_TRUE(alerts.mHalfMadeRowShown) << "the drawer listed the editor being read";
+        EXPECT_FALSE(alerts.mPaintThrew);
+        EXPECT_EQ(OpenEditorPaths(), c.editors);
+        // The drawer lists the editors open, the skipped one no more.
+        CXAudioGeneratorMgrGUI* table = AppSetupCommands::GetDocumentsDrawer()->GetTable();
+        table->DoTimePoll(nullptr);
+        std::vector<std::string> rows;
+        for (std::uint32_t row = 1; row <= table->GetRowCount(); ++row)
+            if (dynamic_cast<CAudioFileEditorDoc*>(table->GetDocumentAt(row)) != nullptr)
+                rows.push_back(table->GetRowText(row));
+        std::vector<std::string> names;
+        for (const std::string& path : c.editors)
+            names.push_back(fs::path(path).filename().string());
+        EXPECT_EQ(rows, names);
+        Quit(app);
+        AlertPresenter::SetCurrent(&mAlerts);
+    }
+    fs::rename(two + ".away", two);
 }
 
 } // namespace

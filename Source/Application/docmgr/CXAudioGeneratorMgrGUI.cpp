@@ -1,6 +1,7 @@
 #include "CXAudioGeneratorMgrGUI.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -149,14 +150,21 @@ std::uint32_t CXAudioGeneratorMgrGUI::FindDocumentRow(const CAudioGeneratorDoc* 
 
 std::string CXAudioGeneratorMgrGUI::GetRowText(std::uint32_t inRow) const
 {
-    if (IsTypeRow(inRow)) {
-        CAudioGeneratorDoc* first = GetDocumentAt(inRow + 1);
-        return first != nullptr ? first->GetTypeDescriptor().GetUTF8() : std::string();
-    }
-    CAudioGeneratorDoc* document = GetDocumentAt(inRow);
-    if (document == nullptr)
+    // Painted and compared on every tick, also while a modal question about
+    // a document still being made is up: a document that cannot tell its
+    // name shows none, and nothing is thrown out of a paint.
+    try {
+        if (IsTypeRow(inRow)) {
+            CAudioGeneratorDoc* first = GetDocumentAt(inRow + 1);
+            return first != nullptr ? first->GetTypeDescriptor().GetUTF8() : std::string();
+        }
+        CAudioGeneratorDoc* document = GetDocumentAt(inRow);
+        if (document == nullptr)
+            return {};
+        return (document->IsModified() ? "* " : "") + document->GetDescriptor().GetUTF8();
+    } catch (const std::exception&) {
         return {};
-    return (document->IsModified() ? "* " : "") + document->GetDescriptor().GetUTF8();
+    }
 }
 
 OSStatus CXAudioGeneratorMgrGUI::AddDocumentRow(CAudioGeneratorDoc* inDocument)

@@ -87,7 +87,8 @@ public:
     std::uint32_t FindDocumentRow(const CAudioGeneratorDoc* inDocument) const;
     bool IsTypeRow(std::uint32_t inRow) const;
     // Texts of a row as drawn: the type of a type row, "* " and the name of
-    // a modified document.
+    // a modified document. Never throws: a document that cannot tell its
+    // name (one still being made) shows none.
     std::string GetRowText(std::uint32_t inRow) const;
     OSStatus AddDocumentRow(CAudioGeneratorDoc* inDocument);
     OSStatus RemoveDocumentRow(const CAudioGeneratorDoc* inDocument);

@@ -240,8 +240,13 @@ CXString CAudioFileEditorDoc::GetDescriptor()
 {
     if (GetDocWindow() != nullptr)
         return CDocument::GetDescriptor();
+    // Without a window the file names the document; one still being made
+    // (no file yet, or none it could open) is nameless, as any document
+    // without a window. The documents drawer paints the name of every open
+    // document, also while a question about this one is up.
     FSRef file;
-    LException::ThrowIfError(GetFileSpecifier(&file));
+    if (GetFileSpecifier(&file) != kStatusNoErr)
+        return CXString(std::string());
     return CXString(std::filesystem::path(file.path).filename().string());
 }
 
