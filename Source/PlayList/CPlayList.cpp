@@ -182,6 +182,8 @@ void CPlayList::Lock()
 
 OSStatus CPlayList::DoSetDirty(std::uint8_t inDirty)
 {
+    if (inDirty != 0)
+        ++mEdits;
     mDirty = inDirty;
     return CTransportUser::DoSetDirty(inDirty);
 }
@@ -1127,6 +1129,10 @@ OSStatus CPlayList::DoSetRegionName(std::int32_t inID, const CXString& inName)
     CPlayListRegionPrms* prms = GetRegionPrmsByID(inID);
     if (prms == nullptr)
         return kStatusNilPointer;
+    // The region sheet sends its texts whether or not they changed: the same
+    // text again leaves the PlayList as saved.
+    if (prms->GetPlayListRegionRef()->GetItemName() == inName)
+        return kStatusNoErr;
     // Through the region's command, so that its views (its effects window's
     // title) follow the name.
     CXString name(inName);
@@ -1140,6 +1146,8 @@ OSStatus CPlayList::DoSetRegionComment(std::int32_t inID, const CXString& inComm
     CPlayListRegionPrms* prms = GetRegionPrmsByID(inID);
     if (prms == nullptr)
         return kStatusNilPointer;
+    if (prms->GetPlayListRegionRef()->GetItemComment() == inComment)
+        return kStatusNoErr;
     prms->GetPlayListRegionRef()->SetItemComment(inComment);
     DoSetDirty(1);
     return kStatusNoErr;

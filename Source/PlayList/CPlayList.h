@@ -632,7 +632,8 @@ private:
     std::uint32_t MillisecondsToFrames(std::uint32_t inMilliseconds) const;
     OSStatus ShiftCDTracksAfterRegionEdit(std::uint32_t inPosition, std::int64_t inDelta);
     std::int32_t FindCDTrackIndexByID(std::int32_t inID) const;
-    // One property edit of a track: 'asrt' for an ID not in the list, else dirty.
+    // One property edit of a track: 'asrt' for an ID not in the list, else
+    // dirty when a property changed.
     OSStatus EditCDTrack(std::int32_t inID, const std::function<void(CPlayListCDTrackPrms&)>& inEdit);
     // The cycle over [inStart, inEnd), grown by the current range with inExtend.
     OSStatus SetCycleOn(std::uint32_t inStart, std::uint32_t inEnd, bool inExtend);
@@ -662,6 +663,10 @@ private:
     // The pending drag step and the region sheet's step.
     CUndoRedoAction* mDragAction = nullptr;
     CUndoRedoAction* mSheetAction = nullptr;
+    // The edits that marked the PlayList dirty, and their count when the open
+    // sheet's step began: a sheet that changed nothing leaves no step.
+    std::uint32_t mEdits = 0;
+    std::uint32_t mEditsAtSheetBegin = 0;
     // Audio thread only: the fraction of a source frame still owed.
     double mSourceFraction = 0.0;
     std::uint8_t mReadOldLayout = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
@@ -20,6 +21,15 @@ namespace {
 std::uint32_t Clamp32(std::int64_t inValue)
 {
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(inValue, 0, UINT32_MAX));
+}
+
+// What a property edit can change of a track, to compare before and after.
+auto PropertiesOf(const CPlayListCDTrackPrms& inTrack)
+{
+    const CDTextRecord text = inTrack.GetCDTextRecord();
+    return std::make_tuple(inTrack.GetCDTrackTitle(), inTrack.GetCDTrackComment(), inTrack.GetCDTrackISRCCode(),
+                           inTrack.IsCDTrackCopyProtected(), inTrack.HasCDTrackEmphasis(), text.performer,
+                           text.songwriter, text.composer, text.arranger, text.message);
 }
 
 } // namespace
@@ -451,8 +461,12 @@ OSStatus CPlayList::EditCDTrack(std::int32_t inID, const std::function<void(CPla
     CPlayListCDTrackPrms* track = GetCDTrackPrmsByID(inID);
     if (track == nullptr)
         return kStatusAssertion;
+    // The sheets send their texts whether or not the user changed them: the
+    // same value again leaves the PlayList as saved.
+    const auto before = PropertiesOf(*track);
     inEdit(*track);
-    DoSetDirty(1);
+    if (PropertiesOf(*track) != before)
+        DoSetDirty(1);
     return kStatusNoErr;
 }
 

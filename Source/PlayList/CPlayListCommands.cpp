@@ -2,9 +2,10 @@
 // makes arrives here as a command, and each edit becomes one named undo step
 // of the PlayList (kept only when the edit answers 0). A drag is one step
 // from its begin command to its end command; the region sheet is one step
-// from 217 to 218, with the PlayList's own recording off meanwhile so that
-// the sheet's single edits record nothing. A null parameter is answered with
-// 0 and nothing done.
+// from 217 to 218 (the CD-track sheet from 219 to 220), with the PlayList's
+// own recording off meanwhile so that the sheet's single edits record
+// nothing; an opening that changed nothing leaves no step. A null parameter
+// is answered with 0 and nothing done.
 
 #include "CPlayList.h"
 
@@ -333,14 +334,17 @@ OSStatus CPlayList::DoRegionCommand(std::int32_t inMessage, void* inParam, bool*
         mSheetAction = nullptr;
         if (SetupUndoRedoAction(&mSheetAction, CXString(step.name), step.id) != kStatusNoErr)
             mSheetAction = nullptr;
+        mEditsAtSheetBegin = mEdits;
         DisableUndoRedo();
         return kStatusNoErr;
     }
     case kPLCmdEndRegionSheet:
     case kPLCmdEndCDTrackSheet:
         EnableUndoRedo();
+        // Kept only when an edit of the sheet marked the PlayList dirty;
+        // otherwise discarded, as a failed edit's step is.
         if (mSheetAction != nullptr)
-            ReleaseUndoRedoAction(0, &mSheetAction);
+            ReleaseUndoRedoAction(mEdits != mEditsAtSheetBegin ? 0 : 1, &mSheetAction);
         mSheetAction = nullptr;
         return kStatusNoErr;
     case kPLCmdSetMouseClickMode:

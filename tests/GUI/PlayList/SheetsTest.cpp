@@ -22,6 +22,7 @@
 #include "CXMultiEditNumCntrl.h"
 #include "CXPlayListCDTrackPrmsDLG.h"
 #include "CXPlayListRegionPrmsDLG.h"
+#include "CXSheetDLG.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
 #include "PlayListGUITestSupport.h"
@@ -226,6 +227,56 @@ TEST_F(SheetsTest, CDTrackSheetChecksTheISRCCodeAndIsOneUndoStep)
     EXPECT_EQ(LastStep(), "Edit CD-Track Prms");
     ASSERT_EQ(mUndo.DoUndo(), 0);
     EXPECT_EQ(Stored(), before) << "one Undo takes the whole opening back";
+}
+
+// Stepping to the next item takes the sheet's texts. Texts taken as they
+// were change nothing: the PlayList stays unmodified and the opening leaves
+// no undo step; a text typed before stepping marks it and is one step.
+TEST_F(SheetsTest, SteppingMarksThePlayListModifiedOnlyWhenATextChanged)
+{
+    AddThree();
+    struct Case {
+        const char* name;
+        bool cdTrack;
+        const char* typed; // null: the text is left as shown
+    };
+    const Case cases[] = {
+        {"CD track, nothing typed", true, nullptr},
+        {"region, nothing typed", false, nullptr},
+        {"CD track, a new title", true, "New title"},
+        {"region, a new name", false, "New name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mPlayList->ClearDirty(), 0); // as saved
+        const std::uint32_t steps = mUndo.GetActionCount();
+        CXSheetDLG* sheet = nullptr;
+        QLineEdit* text = nullptr;
+        CXControlWrapper* next = nullptr;
+        if (c.cdTrack) {
+            CXPlayListCDTrackPrmsDLG* cdSheet = nullptr;
+            ASSERT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, 2, &cdSheet), 0);
+            sheet = cdSheet;
+            text = qobject_cast<QLineEdit*>(cdSheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kTitle)->GetControlRef());
+            next = cdSheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kNext);
+        } else {
+            CXPlayListRegionPrmsDLG* regionSheet = OpenRegionSheet(2);
+            ASSERT_NE(regionSheet, nullptr);
+            sheet = regionSheet;
+            text = regionSheet->GetNameEdit();
+            next = regionSheet->GetWrapper(CXPlayListRegionPrmsDLG::kNext);
+        }
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(next, nullptr);
+        if (c.typed != nullptr)
+            text->setText(QString::fromLatin1(c.typed));
+        qobject_cast<QPushButton*>(next->GetControlRef())->click();
+        sheet->ProcessCommand(kCmdDialogCancel);
+        Settle();
+        const bool changed = c.typed != nullptr;
+        EXPECT_EQ(mPlayList->IsDirty(), changed);
+        EXPECT_EQ(mUndo.GetActionCount(), steps + (changed ? 1u : 0u));
+    }
 }
 
 TEST_F(SheetsTest, CDTrackSheetKeepsAnInvalidCodeOnlyWhenAskedAndLocksTheFirstTrack)
