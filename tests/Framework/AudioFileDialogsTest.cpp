@@ -18,12 +18,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
@@ -865,6 +867,245 @@ TEST_F(AudioDialogsTest, TheQtSaveDialogAsksBeforeReplacingAFile)
     }
     FileDialogs::Install(&dialogs);
     EXPECT_EQ(fs::file_size(existing), before);
+}
+
+// ---- Names with double quotes in the Qt dialogs -----------------------------------
+// Qt reads a name field holding a double quote as its list form of several
+// names ("a.wav" "b.wav") and would answer "x" for dq "x" name.wav.
+
+QLineEdit* NameFieldOf(QDialog& inDialog)
+{
+    return inDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// Types into the name field of the active dialog as a user does (Qt's
+// dialog puts the names of the rows it selects into a field without focus).
+void TypeName(QDialog& ioDialog, const std::string& inText)
+{
+    ioDialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ioDialog));
+    QLineEdit* name = NameFieldOf(ioDialog);
+    name->setFocus();
+    name->clear();
+    for (const QChar letter : QString::fromStdString(inText)) {
+        if (letter.unicode() < 0x80)
+            QTest::keyClick(name, static_cast<char>(letter.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    }
+    ASSERT_EQ(name->text().toStdString(), inText);
+}
+
+QPushButton* AcceptButtonOf(QFileDialog& inDialog)
+{
+    auto* buttons = inDialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return buttons->button(inDialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                            : QDialogButtonBox::Open);
+}
+
+// Qt's own warnings run a nested event loop outside the modal runner: they
+// are recorded and closed, so that a dialog that shows one fails its test
+// rather than waiting.
+class StrayBoxCloser {
+public:
+    explicit StrayBoxCloser(std::vector<std::string>& outTexts)
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, [&outTexts]() {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                outTexts.push_back(box->text().toStdString());
+                box->reject();
+            }
+        });
+        mTimer.start(20);
+    }
+
+private:
+    QTimer mTimer;
+};
+
+TEST_F(AudioDialogsTest, TheQtSaveDialogSavesANameWithQuotesWhole)
+{
+    fs::create_directories(PathOf("sub"));
+    WriteWave(PathOf("x"), 1, 8000, 10);
+    WriteWave(PathOf("Take.wav"), 1, 8000, 10);
+    WriteWave(PathOf("q \"x\".wav"), 1, 8000, 10);
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::string saved;
+        bool asked; // the replace question, answered Replace
+    };
+    const Case cases[] = {
+        {"quotes inside", "dq \"x\" name.wav", PathOf("dq \"x\" name.wav"), false},
+        {"a typed path", PathOf("sub") + "/dq \"x\" \u00FC.wav", PathOf("sub/dq \"x\" \u00FC.wav"), false},
+        {"the whole name quoted", "\"Take.wav\"", PathOf("\"Take.wav\""), false},
+        {"a leading dash and a lone quote", "-ab\"", PathOf("-ab\""), false},
+        {"an existing name is asked about", "q \"x\".wav", PathOf("q \"x\".wav"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtFileDialogs qtDialogs;
+        std::vector<std::string> questions;
+        bool saveEnabled = false;
+        ScriptRunner typing([&](QDialog& ioDialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&ioDialog)) {
+                questions.push_back(box->text().toStdString());
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QStringLiteral("Replace"))
+                        button->click();
+                return 0;
+            }
+            auto& dialog = static_cast<QFileDialog&>(ioDialog);
+            dialog.setDirectory(QString::fromStdString(folder));
+            dialog.show();
+            TypeName(dialog, c.typed);
+            saveEnabled = AcceptButtonOf(dialog)->isEnabled();
+            QTest::keyClick(NameFieldOf(dialog), Qt::Key_Return);
+            if (dialog.result() != QDialog::Accepted)
+                dialog.reject();
+            return dialog.result();
+        });
+        PutFileQuestion plain;
+        plain.defaultName = "Take.wav";
+        PutFileAnswer answer;
+        qtDialogs.PutFile(plain, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+        EXPECT_TRUE(saveEnabled);
+        EXPECT_TRUE(answer.chosen);
+        EXPECT_EQ(answer.path, c.saved);
+        EXPECT_EQ(answer.replacing, c.asked);
+        if (c.asked) {
+            EXPECT_EQ(questions,
+                      std::vector<std::string>{"\"q \"x\".wav\" already exists. Do you want to replace it?"});
+        } else {
+            EXPECT_TRUE(questions.empty()) << questions.front();
+        }
+    }
+}
+
+TEST_F(AudioDialogsTest, TheQtOpenAndFolderDialogsChooseNamesWithQuotesWhole)
+{
+    // Qt would take the typed name for "dq", which exists.
+    const std::string quoted = "name with spaces \u00E9 'q' \"dq\".wav";
+    const std::string picked = "-b \"2\".wav";
+    for (const std::string& name : {quoted, picked, std::string("a.wav"), std::string("dq")})
+        WriteWave(PathOf(name), 1, 8000, 10);
+    fs::create_directories(PathOf("my \"x\" folder"));
+    fs::create_directories(PathOf("x"));
+    struct Case {
+        const char* name;
+        bool folders;                    // the folder dialog, else the open dialog for several files
+        std::string typed;               // typed and entered with Return
+        std::vector<std::string> picked; // else clicked in the list, then Open
+        std::vector<std::string> chosen;
+        std::string told;                // the start of the message shown, if any
+    };
+    const Case cases[] = {
+        {"typed", false, quoted, {}, {PathOf(quoted)}, ""},
+        {"typed as a path", false, PathOf(quoted), {}, {PathOf(quoted)}, ""},
+        {"picked in the list", false, "", {picked}, {PathOf(picked)}, ""},
+        {"two typed in the list form", false, "\"a.wav\" \"" + quoted + "\"", {}, {PathOf("a.wav"), PathOf(quoted)},
+         ""},
+        {"two picked together", false, "", {picked, "a.wav"}, {PathOf(picked), PathOf("a.wav")}, ""},
+        {"a missing name is told", false, "no \"such\".wav", {}, {}, "no \"such\".wav\nFile not found."},
+        {"a folder typed", true, "my \"x\" folder", {}, {PathOf("my \"x\" folder")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtFileDialogs qtDialogs;
+        std::vector<std::string> told;
+        StrayBoxCloser closer(told);
+        bool openEnabled = false;
+        std::string field;
+        ScriptRunner running([&](QDialog& ioDialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&ioDialog)) {
+                told.push_back(box->text().toStdString());
+                return int(QMessageBox::Ok);
+            }
+            auto& dialog = static_cast<QFileDialog&>(ioDialog);
+            dialog.show();
+            // The list shown: the names' list or the details' tree.
+            auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (!list->isVisible())
+                list = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+            // The folder's listing arrives from the file system model's thread.
+            const int listed = c.folders ? 2 : 6;
+            for (int round = 0; round < 2000 && list->model()->rowCount(list->rootIndex()) < listed; ++round)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (c.picked.empty()) {
+                TypeName(dialog, c.typed);
+                openEnabled = AcceptButtonOf(dialog)->isEnabled();
+                QTest::keyClick(NameFieldOf(dialog), Qt::Key_Return);
+            } else {
+                const QAbstractItemModel* model = list->model();
+                // A click gives the list the focus (a test's click does not):
+                // the dialog then shows the rows picked in the name field.
+                list->setFocus(Qt::MouseFocusReason);
+                for (const std::string& name : c.picked) {
+                    for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                        const QModelIndex index = model->index(row, 0, list->rootIndex());
+                        if (index.data().toString().toStdString() != name)
+                            continue;
+                        list->scrollTo(index);
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                                          name == c.picked.front() ? Qt::NoModifier : Qt::ControlModifier,
+                                          list->visualRect(index).center());
+                    }
+                }
+                field = NameFieldOf(dialog)->text().toStdString();
+                openEnabled = AcceptButtonOf(dialog)->isEnabled();
+                QTest::mouseClick(AcceptButtonOf(dialog), Qt::LeftButton);
+            }
+            if (dialog.result() != QDialog::Accepted)
+                dialog.reject();
+            return dialog.result();
+        });
+        ChooseQuestion question;
+        question.startFolder = folder;
+        question.multiple = true;
+        const ChooseAnswer answer = c.folders ? qtDialogs.ChooseFolder(question) : qtDialogs.ChooseFile(question);
+        EXPECT_EQ(answer.paths, c.chosen);
+        EXPECT_EQ(answer.chosen, !c.chosen.empty());
+        EXPECT_EQ(openEnabled, c.told.empty()) << "Open follows whether the names can be chosen";
+        if (c.picked.size() > 1) {
+            EXPECT_EQ(field, "\"" + picked + "\" \"a.wav\"") << "the rows picked are shown as Qt writes them";
+        }
+        if (c.told.empty()) {
+            EXPECT_TRUE(told.empty()) << told.front();
+        } else {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0].rfind(c.told, 0), 0u) << told[0];
+        }
+    }
+}
+
+TEST_F(AudioDialogsTest, TheQtOpenPanelShowsANameWithQuotesAsItIsTyped)
+{
+    MasterMix master;
+    const std::string quoted = PathOf("take \"one\".wav");
+    WriteWave(quoted, 2, 44100, 44100);
+    std::ofstream(PathOf("one")) << "Qt would take the typed name for this file";
+    QtFileDialogs qtDialogs;
+    FileDialogs::Install(&qtDialogs);
+    std::string format;
+    ScriptRunner runner([&](QDialog& ioDialog) {
+        auto& dialog = static_cast<QFileDialog&>(ioDialog);
+        dialog.setDirectory(QString::fromStdString(folder));
+        dialog.show();
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        TypeName(dialog, "take \"one\".wav");
+        format = Find<QLabel>(dialog, CXAudioOpenArea::kFormatText)->text().toStdString();
+        QTest::keyClick(NameFieldOf(dialog), Qt::Key_Return);
+        if (dialog.result() != QDialog::Accepted)
+            dialog.reject();
+        return dialog.result();
+    });
+    CXAudioFileFactoryUtilities utilities;
+    FSRef file;
+    const OSStatus status = utilities.ModalAskChooseOneFile(0, nullptr, &file, nullptr, nullptr, &client, nullptr);
+    FileDialogs::Install(&dialogs);
+    EXPECT_EQ(status, kStatusNoErr);
+    EXPECT_EQ(file.path, quoted);
+    EXPECT_EQ(format, "WAVE Audio File");
 }
 
 TEST_F(AudioDialogsTest, TheQtSaveSheetKeepsTheCommandsLockedUntilItIsAnswered)

@@ -15,6 +15,7 @@
 #include <QRegularExpressionValidator>
 
 #include "CXInterfaceFile.h"
+#include "QtFileDialogs.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -70,6 +71,13 @@ OSStatus QtFileDialogAreaPanel::Attach()
     if (auto* list = mDialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
         list != nullptr && list->selectionModel() != nullptr)
         QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, selectionChanged);
+    // Qt selects the rows of the names typed, but cuts a name that holds a
+    // double quote: such a name is followed as it is typed.
+    if (auto* name = mDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(name, &QLineEdit::textChanged, this, [selectionChanged](const QString& inText) {
+            if (inText.contains(u'"'))
+                selectionChanged();
+        });
     Refresh();
     return kStatusNoErr;
 }
@@ -172,8 +180,12 @@ void QtFileDialogAreaPanel::SetSaveFileName(const std::string& inName)
 
 std::vector<std::string> QtFileDialogAreaPanel::GetSelection() const
 {
+    // Qt cuts a typed name that holds a double quote.
+    QStringList files = QtFileDialogs::QuotedFieldFiles(mDialog);
+    if (files.isEmpty())
+        files = mDialog.selectedFiles();
     std::vector<std::string> paths;
-    for (const QString& path : mDialog.selectedFiles())
+    for (const QString& path : files)
         paths.push_back(path.toStdString());
     return paths;
 }

@@ -1,8 +1,12 @@
 #include "QtFileDialogs.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,12 +49,145 @@ private:
     FileDialogFilter mFilter;
 };
 
+QLineEdit* NameField(const QFileDialog& inDialog)
+{
+    return inDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+void ClearListSelection(const QFileDialog& inDialog)
+{
+    for (QAbstractItemView* list : inDialog.findChildren<QAbstractItemView*>())
+        if (list->selectionModel() != nullptr)
+            list->selectionModel()->clearSelection();
+}
+
+// Tells why the dialog stays, through the modal runner.
+void TellInDialog(QFileDialog& ioDialog, const QString& inText)
+{
+    QMessageBox box(QMessageBox::Warning, ioDialog.windowTitle(), inText, QMessageBox::Ok, &ioDialog);
+    ModalRunner::Get().RunAppModal(box);
+}
+
+// Accepts the dialog with files it read itself, as Qt accepts with its own.
+void AcceptWithFiles(QFileDialog& ioDialog, const QStringList& inFiles)
+{
+    emit ioDialog.filesSelected(inFiles);
+    if (inFiles.size() == 1)
+        emit ioDialog.fileSelected(inFiles.front());
+    ioDialog.QDialog::accept();
+}
+
+// Qt enables Open or Save by its own reading of the name field, which cuts
+// a name holding a double quote: for such a field inUsable decides, after
+// Qt (its slots were connected first).
+void JudgeQuotedNames(QFileDialog& ioDialog, std::function<bool()> inUsable)
+{
+    QLineEdit* name = NameField(ioDialog);
+    auto* buttons = ioDialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (name == nullptr || buttons == nullptr)
+        return;
+    QFileDialog* dialog = &ioDialog;
+    auto judge = [dialog, name, buttons, usable = std::move(inUsable)]() {
+        QPushButton* button = buttons->button(
+            dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+        if (button != nullptr && name->text().contains(u'"'))
+            button->setEnabled(usable());
+    };
+    QObject::connect(name, &QLineEdit::textChanged, dialog, judge);
+    for (QAbstractItemView* list : ioDialog.findChildren<QAbstractItemView*>())
+        if (list->selectionModel() != nullptr)
+            QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, dialog, judge);
+}
+
+// Where a typed name leads: a relative name starts at the shown folder,
+// "~" and "~/" at the home folder; an absolute one is where it says.
+QString TypedNamePath(const QFileDialog& inDialog, const QString& inTyped)
+{
+    if (inTyped == QStringLiteral("~") || inTyped.startsWith(QStringLiteral("~/")))
+        return QDir::cleanPath(QDir::homePath() + inTyped.mid(1));
+    return QDir::cleanPath(inDialog.directory().absoluteFilePath(inTyped));
+}
+
+// The rows picked in the list, when the name field shows them as Qt writes
+// them there: one name bare, several in the list form.
+QStringList PickedRowsShown(const QFileDialog& inDialog, const QString& inText)
+{
+    QStringList paths;
+    QStringList names;
+    auto* list = inDialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (list == nullptr || list->selectionModel() == nullptr)
+        return paths;
+    for (const QModelIndex& row : list->selectionModel()->selectedRows()) {
+        const QString path = row.data(QFileSystemModel::FilePathRole).toString();
+        if (inDialog.fileMode() != QFileDialog::Directory && QFileInfo(path).isDir())
+            continue;
+        paths.push_back(path);
+        names.push_back(row.data().toString());
+    }
+    if (names.size() > 1)
+        for (QString& name : names)
+            name = u'"' + name + u'"';
+    return names.join(u' ') == inText ? paths : QStringList();
+}
+
+// The names of Qt's list form, "a.wav" "b.wav": each name between quotes,
+// blanks between the names. A name may hold quotes itself, so a quote
+// closes a name only where blanks and the next name's quote, or the end,
+// follow it; of the readings this leaves, the first whose names all exist
+// is taken, else the first. Empty when the text is no such list.
+QStringList ListFormNames(const QString& inText, const std::function<bool(const QString&)>& inExists)
+{
+    // Past this many quotes a reading is not searched for files that exist.
+    constexpr qsizetype kMaxQuotesSearched = 64;
+    const qsizetype size = inText.size();
+    std::vector<qsizetype> quotes;
+    for (qsizetype at = 0; at < size; ++at)
+        if (inText[at] == u'"')
+            quotes.push_back(at);
+    auto skipBlanks = [&inText, size](qsizetype inAt) {
+        while (inAt < size && inText[inAt].isSpace())
+            ++inAt;
+        return inAt;
+    };
+    auto read = [&](bool inAllExist) {
+        // closing[at]: the quote closing the name opened at at, in the
+        // reading of the text from there on; -1 when none reads it.
+        std::vector<qsizetype> closing(static_cast<std::size_t>(size) + 1, -1);
+        for (auto open = quotes.rbegin(); open != quotes.rend(); ++open) {
+            for (auto close = open.base(); close != quotes.end(); ++close) {
+                const qsizetype next = skipBlanks(*close + 1);
+                if (*close == *open + 1 || (next < size && (inText[next] != u'"' || closing[next] < 0)))
+                    continue;
+                if (inAllExist && !inExists(inText.mid(*open + 1, *close - *open - 1)))
+                    continue;
+                closing[*open] = *close;
+                break;
+            }
+        }
+        QStringList names;
+        qsizetype at = skipBlanks(0);
+        if (at == size || closing[at] < 0)
+            return names;
+        while (at < size) {
+            names.push_back(inText.mid(at + 1, closing[at] - at - 1));
+            at = skipBlanks(closing[at] + 1);
+        }
+        return names;
+    };
+    QStringList names;
+    if (static_cast<qsizetype>(quotes.size()) <= kMaxQuotesSearched)
+        names = read(true);
+    return names.isEmpty() ? read(false) : names;
+}
+
 // The save dialog: a typed name may be a path, absolute, relative to the
 // shown folder or starting with "~/": the file goes where it says, and a
 // folder's path opens that folder. A name that cannot be used (a missing
-// folder, a name too long) is told and the dialog stays. Asks before
-// replacing a file through the modal runner (so that tests answer it as
-// well) and remembers that the user agreed.
+// folder, a name too long) is told and the dialog stays. The name is used
+// whole, whatever it holds (Qt would read a name with a double quote as
+// its list form of several names). Asks before replacing a file through
+// the modal runner (so that tests answer it as well) and remembers that
+// the user agreed.
 class SaveFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -59,67 +196,83 @@ public:
     static constexpr int kMaxNameBytes = 253;
 
     bool IsReplacing() const { return mReplacing; }
+    // The file chosen, once accepted.
+    const QString& ChosenPath() const { return mChosenPath; }
 
     void accept() override
     {
         mReplacing = false;
-        if (!TakeTypedPath())
+        QString path;
+        if (!TakeTypedPath(path))
             return;
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty()) {
-            const std::string path = files.front().toStdString();
-            if (FileSystem::Exists(path) && !FileSystem::IsFolder(path)) {
-                QMessageBox box(QMessageBox::Warning, windowTitle(),
-                                QStringLiteral("\"%1\" already exists. Do you want to replace it?")
-                                    .arg(QString::fromStdString(FileSystem::GetName(path))),
-                                QMessageBox::NoButton, this);
-                QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
-                box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-                ModalRunner::Get().RunAppModal(box);
-                if (box.clickedButton() != replace)
-                    return;
-                mReplacing = true;
-            }
+        const bool typed = !path.isEmpty();
+        if (!typed) {
+            // Nothing typed: the row picked in the list, or the shown folder
+            // (which Qt opens).
+            const QStringList files = selectedFiles();
+            if (!files.isEmpty())
+                path = files.front();
         }
-        QFileDialog::accept();
+        if (!path.isEmpty() && !MayWrite(path))
+            return;
+        mChosenPath = path;
+        if (typed)
+            AcceptWithFiles(*this, QStringList(path));
+        else
+            QFileDialog::accept();
     }
 
 private:
-    // Turns the typed text into the shown folder and a plain name: false
-    // when the dialog stays (a folder opened, or a name that was refused).
-    bool TakeTypedPath()
+    // Asks before replacing a file; true when the file may be written.
+    bool MayWrite(const QString& inPath)
     {
-        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const std::string path = inPath.toStdString();
+        if (!FileSystem::Exists(path) || FileSystem::IsFolder(path))
+            return true;
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("\"%1\" already exists. Do you want to replace it?")
+                            .arg(QString::fromStdString(FileSystem::GetName(path))),
+                        QMessageBox::NoButton, this);
+        QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        ModalRunner::Get().RunAppModal(box);
+        if (box.clickedButton() != replace)
+            return false;
+        mReplacing = true;
+        return true;
+    }
+
+    // Turns the typed text into the shown folder and a plain name, and
+    // outPath into the file's path (empty when nothing was typed): false
+    // when the dialog stays (a folder opened, or a name that was refused).
+    bool TakeTypedPath(QString& outPath)
+    {
+        QLineEdit* name = NameField(*this);
         if (name == nullptr || name->text().isEmpty())
             return true;
-        QString typed = name->text();
-        if (typed == QStringLiteral("~") || typed.startsWith(QStringLiteral("~/")))
-            typed = QDir::homePath() + typed.mid(1);
-        const QString full =
-            QDir::cleanPath(QDir::isAbsolutePath(typed) ? typed : directory().absoluteFilePath(typed));
+        const QString full = TypedNamePath(*this, name->text());
         if (FileSystem::IsFolder(full.toStdString())) {
             setDirectory(full);
             name->clear();
             // The folder's row stays selected in the lists of the folder
             // left: the next name typed would save under the folder's name.
-            for (QAbstractItemView* list : findChildren<QAbstractItemView*>())
-                if (list->selectionModel() != nullptr)
-                    list->selectionModel()->clearSelection();
+            ClearListSelection(*this);
             return false;
         }
         const QFileInfo info(full);
         const QString folder = info.path();
         const QString leaf = info.fileName();
         if (!FileSystem::IsFolder(folder.toStdString())) {
-            Tell(QStringLiteral("The folder \u201C%1\u201D does not exist. Type the path of an existing folder.")
-                     .arg(folder));
+            TellInDialog(*this, QStringLiteral("The folder \u201C%1\u201D does not exist. Type the path of an "
+                                               "existing folder.")
+                                    .arg(folder));
             return false;
         }
         if (!FileSystem::IsValidName(leaf.toStdString()) || leaf.toUtf8().size() > kMaxNameBytes) {
-            Tell(QStringLiteral("\u201C%1\u201D cannot be used as a file name: a name has 1 to %2 bytes and no "
-                                "\u201C/\u201D.")
-                     .arg(leaf)
-                     .arg(kMaxNameBytes));
+            TellInDialog(*this, QStringLiteral("\u201C%1\u201D cannot be used as a file name: a name has 1 to %2 "
+                                               "bytes and no \u201C/\u201D.")
+                                    .arg(leaf)
+                                    .arg(kMaxNameBytes));
             return false;
         }
         if (QDir(folder) != directory())
@@ -127,44 +280,87 @@ private:
         // The name field is what is saved: a row left selected in the list
         // (the file the dialog proposed, before the format popup changed
         // the name's extension) would otherwise be answered in its place.
-        for (QAbstractItemView* list : findChildren<QAbstractItemView*>())
-            if (list->selectionModel() != nullptr)
-                list->selectionModel()->clearSelection();
+        ClearListSelection(*this);
         if (name->text() != leaf)
             name->setText(leaf);
+        outPath = full;
         return true;
     }
 
-    void Tell(const QString& inText)
-    {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), inText, QMessageBox::Ok, this);
-        ModalRunner::Get().RunAppModal(box);
-    }
-
     bool mReplacing = false;
+    QString mChosenPath;
 };
 
-// The open dialog: the names in the name field are what it opens, every one
-// of them ("a.wav" "b.wav" "c.wav" opens three). A row left selected in the
-// list (the folder the dialog came from, a file clicked before typing) is
-// not added to them.
-class OpenFileDialog : public QFileDialog {
+// The open and folder dialogs: the names in the name field are what they
+// choose, every one of them ("a.wav" "b.wav" "c.wav" opens three), and a
+// name may hold double quotes. A row left selected in the list (the folder
+// the dialog came from, a file clicked before typing) is not added to them.
+class ChooseDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
+    // The files chosen, once accepted.
+    const QStringList& ChosenFiles() const { return mChosen; }
+
+    // Whether the names in the field can be chosen, when Qt cannot read them.
+    bool QuotedNamesUsable() const
+    {
+        const QStringList files = QtFileDialogs::QuotedFieldFiles(*this);
+        if (files.isEmpty())
+            return false;
+        if (fileMode() == QFileDialog::Directory)
+            return QFileInfo(files.front()).isDir();
+        return std::all_of(files.begin(), files.end(), [](const QString& inFile) { return QFileInfo::exists(inFile); });
+    }
+
     void accept() override
     {
-        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (const QStringList named = QtFileDialogs::QuotedFieldFiles(*this); !named.isEmpty()) {
+            AcceptQuotedNames(named);
+            return;
+        }
+        QLineEdit* name = NameField(*this);
         if (name != nullptr && !name->text().isEmpty()) {
             const QString typed = name->text();
-            for (QAbstractItemView* list : findChildren<QAbstractItemView*>())
-                if (list->selectionModel() != nullptr)
-                    list->selectionModel()->clearSelection();
+            ClearListSelection(*this);
             if (name->text() != typed)
                 name->setText(typed);
         }
+        mChosen = selectedFiles();
         QFileDialog::accept();
     }
+
+private:
+    // Qt's rules for the names it reads: a missing one is told, a folder
+    // opens (a folder dialog chooses it), the rest are chosen.
+    void AcceptQuotedNames(const QStringList& inFiles)
+    {
+        const bool folders = fileMode() == QFileDialog::Directory;
+        const QStringList files = folders ? QStringList(inFiles.front()) : inFiles;
+        for (const QString& file : files) {
+            const QFileInfo info(file);
+            if (!info.exists()) {
+                TellInDialog(*this, (folders ? QStringLiteral("%1\nDirectory not found.\nPlease verify the correct "
+                                                              "directory name was given.")
+                                             : QStringLiteral("%1\nFile not found.\nPlease verify the correct file "
+                                                              "name was given."))
+                                        .arg(info.fileName()));
+                return;
+            }
+            if (folders && !info.isDir())
+                return;
+            if (!folders && info.isDir()) {
+                setDirectory(file);
+                if (QLineEdit* name = NameField(*this))
+                    name->clear();
+                return;
+            }
+        }
+        mChosen = files;
+        AcceptWithFiles(*this, files);
+    }
+
+    QStringList mChosen;
 };
 
 QWidget* ParentWidget(DialogWindowRef inParent)
@@ -173,7 +369,7 @@ QWidget* ParentWidget(DialogWindowRef inParent)
     return parent != nullptr ? parent->window() : nullptr;
 }
 
-template <typename Dialog = QFileDialog>
+template <typename Dialog>
 Dialog* MakeFileDialog(QWidget* inParent, const std::string& inTitle, const std::string& inStartFolder)
 {
     auto* dialog = new Dialog(inParent, QString::fromStdString(inTitle));
@@ -260,16 +456,17 @@ void QtFileDialogs::AskDiscardChanges(const DiscardChangesQuestion& inQuestion, 
 
 ChooseAnswer QtFileDialogs::ChooseFile(const ChooseQuestion& inQuestion)
 {
-    std::unique_ptr<QFileDialog> dialog(
-        MakeFileDialog<OpenFileDialog>(nullptr, FirstText(inQuestion.texts, inQuestion.message), inQuestion.startFolder));
+    std::unique_ptr<ChooseDialog> dialog(
+        MakeFileDialog<ChooseDialog>(nullptr, FirstText(inQuestion.texts, inQuestion.message), inQuestion.startFolder));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(inQuestion.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setProxyModel(new FilterProxy(inQuestion.filter, dialog.get()));
+    JudgeQuotedNames(*dialog, [chooser = dialog.get()]() { return chooser->QuotedNamesUsable(); });
     auto* panel = new QtFileDialogAreaPanel(*dialog, inQuestion.area);
     AttachPanel(*panel);
     ChooseAnswer answer;
     if (ModalRunner::Get().RunAppModal(*dialog) == QDialog::Accepted) {
-        for (const QString& path : dialog->selectedFiles())
+        for (const QString& path : dialog->ChosenFiles())
             answer.paths.push_back(path.toStdString());
         answer.chosen = !answer.paths.empty();
         if (answer.chosen) {
@@ -283,14 +480,15 @@ ChooseAnswer QtFileDialogs::ChooseFile(const ChooseQuestion& inQuestion)
 
 ChooseAnswer QtFileDialogs::ChooseFolder(const ChooseQuestion& inQuestion)
 {
-    std::unique_ptr<QFileDialog> dialog(
-        MakeFileDialog(nullptr, FirstText(inQuestion.texts, inQuestion.message), inQuestion.startFolder));
+    std::unique_ptr<ChooseDialog> dialog(
+        MakeFileDialog<ChooseDialog>(nullptr, FirstText(inQuestion.texts, inQuestion.message), inQuestion.startFolder));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    JudgeQuotedNames(*dialog, [chooser = dialog.get()]() { return chooser->QuotedNamesUsable(); });
     ChooseAnswer answer;
-    if (ModalRunner::Get().RunAppModal(*dialog) == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+    if (ModalRunner::Get().RunAppModal(*dialog) == QDialog::Accepted && !dialog->ChosenFiles().isEmpty()) {
         answer.chosen = true;
-        answer.path = dialog->selectedFiles().front().toStdString();
+        answer.path = dialog->ChosenFiles().front().toStdString();
         answer.paths.push_back(answer.path);
     }
     return answer;
@@ -304,13 +502,15 @@ void QtFileDialogs::PutFile(const PutFileQuestion& inQuestion, std::function<voi
     dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(QString::fromStdString(inQuestion.defaultName));
+    // Any name with a quote may be tried: the dialog tells what is wrong with it.
+    JudgeQuotedNames(*dialog, []() { return true; });
     auto* panel = new QtFileDialogAreaPanel(*dialog, inQuestion.area);
     AttachPanel(*panel);
     auto answer = [dialog, panel, onAnswer = std::move(inOnAnswer)](int inResult) {
         PutFileAnswer chosen;
-        if (inResult == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+        if (inResult == QDialog::Accepted && !dialog->ChosenPath().isEmpty()) {
             chosen.chosen = true;
-            chosen.path = dialog->selectedFiles().front().toStdString();
+            chosen.path = dialog->ChosenPath().toStdString();
             chosen.replacing = dialog->IsReplacing();
             panel->Accepting();
         }
@@ -319,6 +519,28 @@ void QtFileDialogs::PutFile(const PutFileQuestion& inQuestion, std::function<voi
             onAnswer(chosen);
     };
     Present(dialog, parent != nullptr, answer);
+}
+
+QStringList QtFileDialogs::QuotedFieldFiles(const QFileDialog& inDialog)
+{
+    const QLineEdit* name = NameField(inDialog);
+    if (name == nullptr || !name->text().contains(u'"'))
+        return QStringList();
+    const QString text = name->text();
+    const QString whole = TypedNamePath(inDialog, text);
+    if (inDialog.acceptMode() == QFileDialog::AcceptSave)
+        return QStringList(whole);
+    if (QStringList rows = PickedRowsShown(inDialog, text); !rows.isEmpty())
+        return rows;
+    if (QFileInfo::exists(whole))
+        return QStringList(whole);
+    QStringList names = ListFormNames(
+        text, [&inDialog](const QString& inName) { return QFileInfo::exists(TypedNamePath(inDialog, inName)); });
+    if (names.isEmpty())
+        return QStringList(whole);
+    for (QString& listed : names)
+        listed = TypedNamePath(inDialog, listed);
+    return names;
 }
 
 ReviewDocumentsChoice QtFileDialogs::AskReviewDocuments(std::uint32_t inDocumentCount)

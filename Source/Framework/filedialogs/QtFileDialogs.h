@@ -8,6 +8,8 @@
 // the modal runner, or as a sheet on the parent window. The application
 // installs one with FileDialogs::Install.
 
+#include <QStringList>
+
 #include "FileDialogs.h"
 
 class QFileDialog;
@@ -21,4 +23,13 @@ public:
     ChooseAnswer ChooseFolder(const ChooseQuestion& inQuestion) override;
     void PutFile(const PutFileQuestion& inQuestion, std::function<void(const PutFileAnswer&)> inOnAnswer) override;
     ReviewDocumentsChoice AskReviewDocuments(std::uint32_t inDocumentCount) override;
+
+    // The files the name field of a file dialog names when it holds a
+    // double quote; Qt reads such a field as its list form ("a" "b") and
+    // cuts a name that holds a quote. A save dialog names the text whole;
+    // an open or folder dialog names the rows picked in its list when the
+    // field shows them, else the text whole when that file exists, else
+    // the names of the list form. Relative names start at the shown
+    // folder. Empty when the field holds no quote: Qt reads it right.
+    static QStringList QuotedFieldFiles(const QFileDialog& inDialog);
 };
