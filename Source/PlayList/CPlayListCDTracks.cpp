@@ -340,12 +340,16 @@ OSStatus CPlayList::DoUpdatePlayListCDTracksByRegionShift(std::int32_t inID, std
                 holder->GetCDTrackStart() == next->GetTrackStart())
                 holder->SetCDTrackPause(gapBefore(p + 1));
         }
+    // Besides the region's own tracks, the shift carries the tracks behind it.
+    // A track that starts before the region never follows it, however far the
+    // region moves right: otherwise a pause opened before a short region would
+    // carry the previous track past the region's old end, onto the region.
     std::vector<bool> moving(mCDTracks.size(), false);
     for (std::size_t i = 1; i < mCDTracks.size(); ++i) {
         const CPlayListCDTrackPrms* track = mCDTracks[i];
         const std::int64_t start = track->GetCDTrackStart();
         moving[i] = track->GetOwnerID() == inID ||
-                    (inShiftFollowing && (inDelta < 0 ? start : start + inDelta) >= oldEnd);
+                    (inShiftFollowing && start >= inOldStart && (inDelta < 0 ? start : start + inDelta) >= oldEnd);
     }
     const std::uint32_t newStart = region->GetTrackStart();
     const auto handle = [&](std::size_t i, std::uint32_t inLower, std::uint32_t inUpper) {

@@ -80,6 +80,67 @@ TEST_F(PlayListTimelineTest, TheDefaultPauseOpensSilenceBeforeALaterTrack)
     ExpectRules();
 }
 
+// Whole files added one after the other with the default pause, as the editor's
+// add-file-to-PlayList command asks: every track starts at its region, however
+// many regions the later pauses move, and stays there when all pauses go to 0.
+struct DefaultPauseCase {
+    std::size_t files;
+    std::uint32_t pauseMs;
+};
+
+class PlayListDefaultPauseTest : public PlayListTimelineTest, public ::testing::WithParamInterface<DefaultPauseCase> {
+protected:
+    ~PlayListDefaultPauseTest() override { CPlayList::SetPLDefaultPauseValue(mSavedPause); }
+
+    const std::uint32_t mSavedPause = CPlayList::GetPLDefaultPauseValue();
+};
+
+TEST_P(PlayListDefaultPauseTest, FilesAddedWithTheDefaultPauseKeepATrackOnEachRegion)
+{
+    const DefaultPauseCase k = GetParam();
+    const std::uint32_t lengths[] = {44100, 33075, 22050};
+    CPlayList::SetPLDefaultPauseValue(k.pauseMs);
+    std::vector<std::int32_t> ids;
+    for (std::size_t n = 0; n < k.files; ++n) {
+        CAudioSample* sample = Open(File("f" + std::to_string(n) + ".aif", lengths[n]));
+        ASSERT_NE(sample, nullptr);
+        CPLNewTrackPrms request(sample, CPLNewTrack::kAfterLast, 1, 0, sample->GetNumOfFrames(), -1, 1, 0);
+        sample->Release(nullptr);
+        ASSERT_EQ(mPlayList->DoCommand(kPLCmdAddRegion, &request), 0);
+        ids.push_back(request.GetTrackRef()->GetItemID());
+    }
+    const auto expectTracksOnRegions = [&](std::uint32_t inPause) {
+        SCOPED_TRACE(Describe());
+        ASSERT_EQ(mPlayList->GetCDTracksCount(), k.files);
+        EXPECT_EQ(mPlayList->GetFirstCDTrackPause(), inPause);
+        std::uint32_t start = 0;
+        for (std::size_t n = 0; n < k.files; ++n) {
+            const auto order = static_cast<std::int32_t>(n + 1);
+            const CPlayListCDTrackPrms* track = mPlayList->GetCDTrackPrmsByCDIndex(order);
+            EXPECT_EQ(mPlayList->GetRegionStart(order), start) << "region " << order;
+            EXPECT_EQ(track->GetCDTrackStart(), start) << "track " << order;
+            EXPECT_EQ(track->GetCDTrackPause(), n == 0 ? 0 : inPause) << "track " << order;
+            EXPECT_EQ(track->GetCDTrackLength(), lengths[n]) << "track " << order;
+            EXPECT_EQ(track->GetOwnerID(), ids[n]) << "track " << order;
+            start += lengths[n] + inPause;
+        }
+        ExpectRules();
+    };
+    expectTracksOnRegions(k.pauseMs * 441 / 10);
+    // Set all pauses to 0 by moving the regions.
+    CPlayList::PlayListSetAllPauseMsg none{0, 1, 1};
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSetAllPauses, &none), 0);
+    expectTracksOnRegions(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndPauses, PlayListDefaultPauseTest,
+                         ::testing::Values(DefaultPauseCase{2, 0}, DefaultPauseCase{2, 2000}, DefaultPauseCase{3, 0},
+                                           DefaultPauseCase{3, 2000}),
+                         [](const ::testing::TestParamInfo<DefaultPauseCase>& inInfo) {
+                             return std::to_string(inInfo.param.files) + "Files" +
+                                    std::to_string(inInfo.param.pauseMs) + "ms";
+                         });
+
 TEST_F(PlayListTimelineTest, MoveLimitsKeepTheRules)
 {
     const std::string f = File("f.aif", 1000);

@@ -8,12 +8,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "../../AudioEngine/EngineTestDoubles.h"
+#include "../../Support/Qt/ScriptedModalRunner.h"
 #include "CUndoRedoAction.h"
 #include "CXControlWrapper.h"
 #include "CXDialogWindow.h"
@@ -144,6 +147,41 @@ TEST_F(SheetsTest, TheLittleArrowsStepTheGainAndTheFadePointsAtOnce)
     EXPECT_NEAR(region->GetItemFade(0).x, 0.3, 1e-5);
     EXPECT_NEAR(region->GetItemFade(1).y, 1.0, 1e-5);
     EXPECT_NEAR(region->GetItemFade(1).x, 0.5, 1e-5) << "the other point of the fade is kept";
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
+}
+
+TEST_F(SheetsTest, ADoubleClickOnTheGainOpensItsNumberEntry)
+{
+    AddThree();
+    const std::int32_t first = mPlayList->PlayOrderToRegionID(1);
+    CXPlayListRegionPrmsDLG* sheet = OpenRegionSheet(1);
+    ASSERT_NE(sheet, nullptr);
+    CXFloatEditCntrl* gain = sheet->GetFloatField(CXPlayListRegionPrmsDLG::kGain);
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+        double shown;
+    };
+    // A typed gain goes to the region at once, within the field's limits;
+    // Escape keeps the gain.
+    const Case cases[] = {{"-3.5", Qt::Key_Return, -3.5}, {"30", Qt::Key_Enter, 24.0}, {"-9", Qt::Key_Escape, 24.0}};
+    ScriptedModalRunner runner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        runner.mAction = [&](QDialog& inDialog) {
+            QLineEdit* field = inDialog.findChild<QLineEdit*>("txtI_2000");
+            ASSERT_NE(field, nullptr);
+            field->clear();
+            QTest::keyClicks(field, c.typed);
+            QTest::keyClick(field, c.key);
+        };
+        const int runs = runner.mRuns;
+        QTest::mouseDClick(gain, Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+        EXPECT_EQ(runner.mRuns, runs + 1);
+        EXPECT_NEAR(gain->GetDoubleValue(), c.shown, 1e-5);
+        EXPECT_NEAR(mPlayList->GetRegionGain(first), std::pow(10.0, c.shown / 20.0), 1e-4);
+    }
     sheet->ProcessCommand(kCmdDialogOK);
     Settle();
 }
