@@ -241,7 +241,9 @@ OSStatus CAudioSample::DoEdit(std::int32_t inOpCode, CEditParameters* inPrms)
     if (frames != framesBefore)
         BroadcastMessageToGUI(kPlayerCmdUpdateNumOfFrames, &frames, 0, 0);
     DoCommand(kTransportCmdUpdateCycleMode, nullptr);
-    DoSetDirty(1);
+    // A copy only reads the file: the document stays as saved.
+    if (inOpCode != kOpCodeCopy || status != kStatusNoErr)
+        DoSetDirty(1);
     Unlock();
     EnableUndoRedo();
     return status;

@@ -319,9 +319,11 @@ TEST_F(SampleEditTest, PasteMovesMarkersAndOneUndoStepRestoresSamplesAndMarkers)
     CAudioSelection copyRange(kChannelBoth, 0, 1000);
     CEditParameters copy;
     copy.mSelection = &copyRange;
+    sample->DoSetDirty(0);
     ASSERT_EQ(Edit(*sample, kOpCodeCopy, &copy), 0);
     CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
     ASSERT_EQ(clipboard->GetClipboardLength(), 1000u);
+    EXPECT_FALSE(sample->IsDirty()) << "a copy leaves the file as saved";
 
     const std::uint32_t stepsBefore = undo.GetActionCount();
     CUndoRedoAction* action = nullptr;
