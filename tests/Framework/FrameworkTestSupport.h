@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QString>
 #include <QWidget>
 
 #include "CAudioGenerator.h"
@@ -91,9 +92,11 @@ class ImmediateModalRunner : public ModalRunner {
 public:
     int mResult = QDialog::Rejected;
     int mRuns = 0;
-    int RunAppModal(QDialog&) override
+    QString mLastTitle;
+    int RunAppModal(QDialog& inDialog) override
     {
         ++mRuns;
+        mLastTitle = inDialog.windowTitle();
         return mResult;
     }
     ImmediateModalRunner() { ModalRunner::Set(this); }

@@ -243,6 +243,7 @@ TEST(ViewBaseTest, DoubleClickEditsTheTitleThroughTheModalRunner)
     EXPECT_EQ(runner.mRuns, 0) << "a single click does nothing with editing kind 3";
     QTest::mouseDClick(field, Qt::LeftButton);
     EXPECT_EQ(runner.mRuns, 1);
+    EXPECT_EQ(runner.mLastTitle, "Text") << "not the program file's name";
 }
 
 TEST(ViewBaseTest, ScrollableImageOriginIs64Bit)

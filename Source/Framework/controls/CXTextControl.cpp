@@ -161,6 +161,9 @@ void CXTextControl::Track(const QPointF& inPoint, int inClickCount)
 bool CXTextControl::EditText(std::string& ioText)
 {
     QDialog dialog(window());
+    // Titled as the program's other text entries: untitled, the window
+    // manager would show the program file's name.
+    dialog.setWindowTitle(QStringLiteral("Text"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* field = new QLineEdit(QString::fromStdString(ioText), &dialog);
     field->setMaxLength(255);
