@@ -50,6 +50,17 @@
 
 namespace {
 
+// Asks the save dialog for a file with "Take.wav" proposed, and answers what
+// the user chose in it.
+PutFileAnswer PutTake(QtFileDialogs& ioDialogs)
+{
+    PutFileQuestion plain;
+    plain.defaultName = "Take.wav";
+    PutFileAnswer answer;
+    ioDialogs.PutFile(plain, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+    return answer;
+}
+
 namespace fs = std::filesystem;
 
 constexpr OSType kAIFF = TypeCode("AIFF");
@@ -807,10 +818,7 @@ TEST_F(AudioDialogsTest, ATypedPathSavesWhereItSaysAndAFolderOpens)
                 dialog.reject();
             return dialog.result();
         });
-        PutFileQuestion plain;
-        plain.defaultName = "Take.wav";
-        PutFileAnswer answer;
-        qtDialogs.PutFile(plain, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+        const PutFileAnswer answer = PutTake(qtDialogs);
         EXPECT_EQ(answer.chosen, !c.saved.empty());
         EXPECT_EQ(answer.path, c.saved);
         if (c.typed.size() > 1) {
@@ -965,10 +973,7 @@ TEST_F(AudioDialogsTest, TheQtSaveDialogSavesANameWithQuotesWhole)
                 dialog.reject();
             return dialog.result();
         });
-        PutFileQuestion plain;
-        plain.defaultName = "Take.wav";
-        PutFileAnswer answer;
-        qtDialogs.PutFile(plain, [&](const PutFileAnswer& inAnswer) { answer = inAnswer; });
+        const PutFileAnswer answer = PutTake(qtDialogs);
         EXPECT_TRUE(saveEnabled);
         EXPECT_TRUE(answer.chosen);
         EXPECT_EQ(answer.path, c.saved);
