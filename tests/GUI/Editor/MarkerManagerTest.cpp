@@ -425,6 +425,30 @@ TEST_F(MarkerManagerTest, APositionTypedInMovesTheMarkerAndUndoPutsItBack)
     EXPECT_EQ(mAlerts.GetCount(), 0u);
 }
 
+TEST_F(MarkerManagerTest, ATimeConfirmedUntouchedLeavesThePositionOnItsFrame)
+{
+    MakeDrawerWithThreeMarkersAndTwoRegions();
+    ScriptedModalRunner runner;
+    runner.mAction = [](QDialog& d) { d.findChild<QAbstractButton*>("cxDL_1000")->click(); };
+    // Frames whose shown time lies before them: 5 frames are 0.000113378 s,
+    // 22051 frames 500.02 ms.
+    struct Case {
+        std::int16_t mode;
+        std::uint32_t frame;
+    };
+    for (const Case c : {Case{2, 5}, Case{3, 22051}, Case{0, 22051}}) {
+        SCOPED_TRACE(c.mode);
+        CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(c.mode);
+        std::uint32_t position = c.frame;
+        mSample->DoCommand(kTransportCmdGoTo, &position);
+        ASSERT_EQ(mSample->GetPlaybackPosition(), c.frame);
+        const int runs = runner.mRuns;
+        Click(mTable, Table::kRowPlayback, 3, 2);
+        ASSERT_EQ(runner.mRuns, runs + 1);
+        EXPECT_EQ(mSample->GetPlaybackPosition(), c.frame);
+    }
+}
+
 TEST_F(MarkerManagerTest, MillisecondsTypedInALongFileGiveTheExactFrame)
 {
     const std::string path = Path("long.wav");

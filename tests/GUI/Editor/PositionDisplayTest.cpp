@@ -7,8 +7,11 @@
 
 #include <QTest>
 
+#include "CAudioFileClipboard.h"
 #include "CAudioMarker.h"
+#include "CAudioSample.h"
 #include "CAudioSelection.h"
+#include "CEditParameters.h"
 #include "CTimeDisplayerSetter.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXMultiEditNumCntrl.h"
@@ -88,6 +91,24 @@ TEST_F(PositionDisplayTest, TypingMillisecondsGoesToTheFrame)
     EXPECT_EQ(mSample->GetPlaybackPosition(), 24000u);
     const std::vector<std::int32_t> codes = mOther.Codes();
     EXPECT_NE(std::find(codes.begin(), codes.end(), kTransportCmdGoTo), codes.end()) << "the other views hear it";
+}
+
+TEST_F(PositionDisplayTest, TheShownTimeGivenBackLeavesThePositionOnItsFrame)
+{
+    Build();
+    for (const std::int16_t mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        SetMode(mode);
+        std::uint32_t position = 22051; // 500.02 ms
+        mSample->DoCommand(kTransportCmdGoTo, &position);
+        std::int32_t typed = Shown();
+        ASSERT_EQ(typed, 500);
+        mDisplay->GetPositionField()->BroadcastMessage(kMsgPositionField, &typed);
+        EXPECT_EQ(mSample->GetPlaybackPosition(), 22051u);
+        typed = 501;
+        mDisplay->GetPositionField()->BroadcastMessage(kMsgPositionField, &typed);
+        EXPECT_EQ(mSample->GetPlaybackPosition(), 22094u) << "a new time still moves it";
+    }
 }
 
 TEST_F(PositionDisplayTest, SelectionDragShowsLengthAndBoundsThenReturns)
@@ -184,6 +205,37 @@ TEST_F(PositionDisplayTest, ALongerFileRaisesTheMaximum)
     SetMode(3);
     mDisplay->ListenFromManager(kPlayerCmdUpdateNumOfFrames, &frames);
     EXPECT_EQ(mDisplay->GetPositionField()->GetMaximum(), 4535);
+}
+
+TEST_F(PositionDisplayTest, BoundsPastTheOldEndShowAfterTheFileGrows)
+{
+    Build(44100, 100000);
+    SetMode(3); // the fields' maximum is now the length in milliseconds: 2268
+    const auto edit = [this](std::int32_t inCode, CEditParameters* inPrms) {
+        CAudioSample::EditCmdStruct command{inCode, inPrms};
+        return mSample->DoCommand(kSampleCmdEdit, &command);
+    };
+    CAudioSelection whole(kChannelBoth, 0, 100000);
+    CEditParameters copy;
+    copy.mSelection = &whole;
+    ASSERT_EQ(edit(kOpCodeCopy, &copy), 0);
+    CAudioSelection end(kChannelBoth, 100000, 100000);
+    CEPrmsPaste paste;
+    paste.mSelection = &end;
+    paste.mSourcePhFile = CAudioFileClipboard::GetAudioFileClipboard()->GetPhysicalFile();
+    paste.mPastePosition = 100000;
+    ASSERT_EQ(edit(kOpCodePaste, &paste), 0);
+    ASSERT_EQ(mSample->GetNumOfFrames(), 200000u);
+
+    // A selection dragged over the added part: its bounds, not the old end.
+    mSample->DoCommand(182, nullptr);
+    CAudioSelection selection(kChannelBoth, 150000, 190000);
+    SelectionCmdParams select{&selection, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+    mSample->DoCommand(kTransportCmdUpdateCycleMode, nullptr);
+    EXPECT_EQ(mDisplay->GetFirstCycleField()->GetValue(), 3401);
+    EXPECT_EQ(mDisplay->GetSecondCycleField()->GetValue(), 4308);
+    mSample->DoCommand(183, nullptr);
 }
 
 TEST(PositionDisplayFinish, EveryFieldMustExist)

@@ -49,6 +49,16 @@ QColor ColorOf(const RGBColor& inColor)
     return QColor::fromRgbF(inColor.red / 65535.0f, inColor.green / 65535.0f, inColor.blue / 65535.0f);
 }
 
+// Whether two numbers read the same in the number dialog, which writes six decimals.
+bool SameDialogText(double inA, double inB)
+{
+    char a[384];
+    char b[384];
+    std::snprintf(a, sizeof a, "%f", inA);
+    std::snprintf(b, sizeof b, "%f", inB);
+    return std::strcmp(a, b) == 0;
+}
+
 // Text of a fixed row: the string list's entry when present, else the English default.
 std::string ListText(std::int16_t inList, std::int16_t inEntry, const char* inDefault)
 {
@@ -1067,12 +1077,17 @@ std::uint8_t CXMarkerManagerGUI::HandleMarkerPositionDLG(std::uint32_t& ioFrames
                                         0, frames);
     };
     // The field starts at the time the list shows: the nearest millisecond.
+    // A time or number given back as it was shown leaves the frame where it
+    // was: milliseconds and six decimals of a second are coarser than a frame,
+    // and turning them back would move the marker on an untouched OK.
     const std::int64_t ms = std::llround(static_cast<double>(ioFrames) * 1000.0 / rate);
     switch (GetDisplayMode()) {
     case 0: {
-        std::int32_t value = static_cast<std::int32_t>(std::min(ms, kMaxInt));
+        const auto opened = static_cast<std::int32_t>(std::min(ms, kMaxInt));
+        std::int32_t value = opened;
         confirmed = CXTimeTextInputDLG::ExecuteDialog(value, inWhere);
-        ioFrames = static_cast<std::uint32_t>(framesOfMs(value));
+        if (value != opened)
+            ioFrames = static_cast<std::uint32_t>(framesOfMs(value));
         break;
     }
     case 1: {
@@ -1082,8 +1097,11 @@ std::uint8_t CXMarkerManagerGUI::HandleMarkerPositionDLG(std::uint32_t& ioFrames
         break;
     }
     case 2: {
-        double seconds = static_cast<double>(ioFrames) / rate;
+        const double opened = static_cast<double>(ioFrames) / rate;
+        double seconds = opened;
         confirmed = CXFloatingNumericalTextInputDLG::ExecuteDialog(seconds, inWhere);
+        if (SameDialogText(seconds, opened))
+            break;
         const double duration = static_cast<double>(frames) / rate;
         seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration) : 0.0;
         ioFrames = static_cast<std::uint32_t>(
@@ -1091,9 +1109,11 @@ std::uint8_t CXMarkerManagerGUI::HandleMarkerPositionDLG(std::uint32_t& ioFrames
         break;
     }
     case 3: {
-        std::int32_t value = static_cast<std::int32_t>(std::min(ms, kMaxInt));
+        const auto opened = static_cast<std::int32_t>(std::min(ms, kMaxInt));
+        std::int32_t value = opened;
         confirmed = CXIntegerNumericalTextInputDLG::ExecuteDialog(value, inWhere);
-        ioFrames = static_cast<std::uint32_t>(framesOfMs(value));
+        if (value != opened)
+            ioFrames = static_cast<std::uint32_t>(framesOfMs(value));
         break;
     }
     default:

@@ -328,6 +328,10 @@ OSStatus CXPlaybackPositionGUI::ListenToMessageFromController(std::int32_t inMes
     const std::int32_t value = std::max(0, *static_cast<const std::int32_t*>(inParam));
     double frames = value;
     if (GetDisplayMode() != 1) {
+        // The time shown, given back untouched, leaves the position on its
+        // frame: a millisecond is coarser than a frame.
+        if (value == Convert(player->GetPlaybackPosition(), kRefreshWhere))
+            return kStatusNoErr;
         const double rate = player->GetSamplingFreq();
         frames = rate > 0.0 ? std::trunc(CNumericalUtilities::MSecToFrames(value, rate)) : value;
     }
@@ -364,8 +368,15 @@ void CXPlaybackPositionGUI::ListenFromManager(std::int32_t inMessage, const void
         if (inParam == nullptr || mPositionField == nullptr)
             break;
         const std::uint32_t frames = *static_cast<const std::uint32_t*>(inParam);
-        const std::int64_t length = Convert(frames, kListenWhere);
-        mPositionField->SetMaximum(static_cast<std::int32_t>(std::min<std::int64_t>(length, kFieldMaximum)));
+        const auto length =
+            static_cast<std::int32_t>(std::min<std::int64_t>(Convert(frames, kListenWhere), kFieldMaximum));
+        // The cycle fields show selection and region bounds as well: they take
+        // the new length too, or a bound past the old end would show the old end.
+        for (CXMultiEditNumCntrl* field : {mPositionField, mFirstCycleField, mSecondCycleField})
+            if (field != nullptr)
+                field->SetMaximum(length);
+        RefreshTimeDisplay();
+        RefreshCyclePoints();
         break;
     }
     case kPlayerCmdStartMarkerDrag: {
