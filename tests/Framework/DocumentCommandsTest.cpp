@@ -24,6 +24,9 @@ constexpr std::int32_t C(const char (&inCode)[5])
     return static_cast<std::int32_t>(TypeCode(inCode));
 }
 
+// A command of the tests' own, with no meaning to the application.
+constexpr std::int32_t kToolWindowItemCommand = 5151;
+
 class TestApplication : public CXWindowedApplication {
 public:
     std::vector<std::int32_t> mCommands;
@@ -210,6 +213,57 @@ TEST_F(DocumentCommandsTest, CloseAsksPermissionAndDeletesLater)
     EXPECT_EQ(receiver.mMessages[0].first, kMsgDocumentClosing);
     EXPECT_EQ(CDocument::GetDocumentList().size(), 1u);
     QCoreApplication::processEvents(); // deletes the closed document
+}
+
+TEST_F(DocumentCommandsTest, AnItemShowsItsOwnTextAgainWhenNoAnswerNamesOne)
+{
+    // A document that names two items after its own state, as the PlayList
+    // names Close "Hide PlayList" and an editor its tool window's item.
+    class NamingDocument : public TestDocument {
+    public:
+        NamingDocument() : TestDocument("Naming") {}
+        bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark,
+                                 std::string& outText) override
+        {
+            if (inCommand == C("clos")) {
+                outEnabled = true;
+                outText = "Hide Naming";
+                return true;
+            }
+            if (inCommand == kToolWindowItemCommand) {
+                outEnabled = true;
+                outText = "Hide Tool";
+                return true;
+            }
+            return TestDocument::AskForCommandStatus(inCommand, outEnabled, outMark, outText);
+        }
+    };
+    QAction* tool = mActions.Add(kToolWindowItemCommand, "Show Tool", QKeySequence());
+    QAction* close = mActions.Find(C("clos"));
+    const auto state = [](QAction* inAction) {
+        CXCommandActions::UpdateStatus(inAction);
+        return (inAction->isEnabled() ? "on " : "off ") + inAction->text().toStdString();
+    };
+
+    auto* naming = new NamingDocument;
+    Front(naming);
+    EXPECT_EQ(state(close), "on Hide Naming");
+    EXPECT_EQ(state(tool), "on Hide Tool");
+    // Another document in front that does not take the tool's command, and
+    // names Close its own way.
+    Front(mDocument);
+    EXPECT_EQ(state(tool), "off Show Tool");
+    EXPECT_EQ(state(close), "on Close");
+    // No document window at all: the application answers for neither.
+    Front(naming);
+    EXPECT_EQ(state(close), "on Hide Naming");
+    EXPECT_EQ(state(tool), "on Hide Tool");
+    naming->GetDocWindow()->hide();
+    mDocument->GetDocWindow()->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state(close), "off Close");
+    EXPECT_EQ(state(tool), "off Show Tool");
+    delete naming;
 }
 
 TEST_F(DocumentCommandsTest, WindowWithoutHandlerLeavesTheMenuAndClosesItself)

@@ -53,6 +53,23 @@ CXWindow* TargetWindow()
 
 constexpr std::int32_t kCloseCommand = C("clos");
 
+// The text an item was made with: shown again whenever the status answer
+// names none, so that a text one document gave its item ("Hide PlayList",
+// "Undo Cut") does not stay once another window, or none, answers for it.
+constexpr const char* kItemTextProperty = "itemText";
+
+void ShowStatusText(QAction* ioAction, const std::string& inText)
+{
+    if (!inText.empty()) {
+        // A status text is plain text: its '&' is shown, not taken as a mnemonic.
+        ioAction->setText(QString::fromStdString(inText).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        return;
+    }
+    const QVariant itemText = ioAction->property(kItemTextProperty);
+    if (itemText.isValid())
+        ioAction->setText(itemText.toString());
+}
+
 // A window of its own that is none of the framework's (an effects mixer, a
 // plug-in's editor): Close is meant for it, not for the document window
 // behind it. The main window with the menu bar is not one.
@@ -138,6 +155,7 @@ QAction* CXCommandActions::Find(std::int32_t inCommand) const
 QAction* CXCommandActions::Add(std::int32_t inCommand, const std::string& inText, const QKeySequence& inShortcut)
 {
     auto* action = new QAction(QString::fromStdString(inText));
+    action->setProperty(kItemTextProperty, action->text());
     const std::string code = ControlID::SignatureText(static_cast<OSType>(inCommand));
     const bool printable = std::all_of(code.begin(), code.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     if (inCommand > 0xFFFFFF && printable)
@@ -193,6 +211,7 @@ void CXCommandActions::UpdateStatus(QAction* ioAction)
     CXWindow* window = TargetWindow();
     if (command == kCloseCommand && LooseActiveWindow() != nullptr) {
         ioAction->setEnabled(true);
+        ShowStatusText(ioAction, std::string());
         return;
     }
     if (window != nullptr && window->HasOpenSheet()) {
@@ -221,9 +240,7 @@ void CXCommandActions::UpdateStatus(QAction* ioAction)
     ioAction->setEnabled(enabled);
     ioAction->setCheckable(mark || ioAction->isCheckable());
     ioAction->setChecked(mark);
-    // A status text is plain text: its '&' is shown, not taken as a mnemonic.
-    if (!text.empty())
-        ioAction->setText(QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    ShowStatusText(ioAction, text);
 }
 
 void CXCommandActions::UpdateStatus()
