@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -472,4 +473,46 @@ TEST(CAudioFileAIFFHeaderTest, HostileApplicationChunkLengthReadsWhatIsThere)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetMarkersCount(), 1u);
     EXPECT_EQ(loaded.stream.Bytes(), file) << "nothing is written on loading";
+}
+
+TEST(CAudioFileAIFFHeaderTest, SavingInPlaceKeepsChunksBehindTheSamplesInsideTheForm)
+{
+    // A file in our layout (odd sample data) into whose form another program
+    // put a chunk behind the samples; the header is then saved in place.
+    struct Case {
+        const char* name;
+        bool appChunkFirst;  // our chunk was already behind the samples
+        bool tagIsChunk;
+    };
+    const Case cases[] = {
+        {"a tag chunk", false, true},
+        {"a tag chunk, our chunk appended behind it", true, true},
+        {"bytes that are no chunk", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteVector file = WrittenFile(1, 8, 5);
+        file.push_back(0);
+        ChunkBuilder tail(false);
+        if (c.tagIsChunk)
+            tail.Begin("ID3 ").Text("tag").End();
+        else
+            tail.Text("xyz");
+        const ByteVector tag = tail.Result();
+        file.insert(file.end(), tag.begin(), tag.end());
+        LoadedHeader loaded(file);
+        ASSERT_EQ(loaded.Load(), 0);
+        if (c.appChunkFirst) {
+            ASSERT_EQ(loaded.header.SaveAppChunk(RecordWithMarkers(2).get()), 0);
+        }
+        ASSERT_EQ(loaded.header.Save(), 0);
+        const ByteVector& bytes = loaded.stream.Bytes();
+        EXPECT_TRUE(std::equal(tag.begin(), tag.end(), bytes.begin() + 130)) << "the added bytes stay";
+        // The tag's body ends at 130 + 8 + 3; its pad byte, like the
+        // samples', is not counted.
+        EXPECT_EQ(BE32(bytes, 4), c.tagIsChunk ? 130u + 8 + 3 - 8 : 5u + 116);
+        if (c.appChunkFirst) {
+            EXPECT_EQ(TextAt(bytes, 130 + 12, 4), "APPL") << "our chunk stays outside the form";
+        }
+    }
 }

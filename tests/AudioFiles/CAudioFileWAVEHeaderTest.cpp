@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -417,4 +418,39 @@ TEST(CAudioFileWAVEHeaderTest, HostileCueAndListBodiesStopAtTheirEnds)
     EXPECT_EQ(CAudioFileWAVEHeader::ReadCueChunk(nullptr, 0, read.get()), 27728);
     const std::uint8_t empty[2] = {};
     EXPECT_EQ(CAudioFileWAVEHeader::ReadCueChunk(empty, sizeof empty, read.get()), -108);
+}
+
+TEST(CAudioFileWAVEHeaderTest, SavingInPlaceKeepsChunksBehindTheDataInsideTheForm)
+{
+    // A file in our layout to which another program appended bytes behind
+    // the samples; the header and the markers are then saved in place.
+    struct Case {
+        const char* name;
+        ByteVector tail;
+        bool withMarkers;
+        bool tailIsChunks;
+    };
+    const ByteVector tag = {'i', 'd', '3', ' ', 3, 0, 0, 0, 'I', 'D', '3', 0};
+    const ByteVector junk = {'x', 'x', 'x', 'x', 'x'};
+    const Case cases[] = {
+        {"a tag chunk, markers appended behind it", tag, true, true},
+        {"a tag chunk, header only", tag, false, true},
+        {"bytes that are no chunk", junk, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrmsHolder prms(MakePrms(1, 16, 3, kByteOrderLittleEndian));
+        ByteVector file = SavedWAVE(prms.get(), 6);
+        file.insert(file.end(), c.tail.begin(), c.tail.end());
+        LoadedWAVE loaded(file);
+        ASSERT_EQ(loaded.Load(), 0);
+        if (c.withMarkers) {
+            ASSERT_EQ(loaded.header.SaveAppChunk(MarkersAndRegion().get()), 0);
+        }
+        ASSERT_EQ(loaded.header.Save(), 0);
+        const ByteVector& bytes = loaded.stream.Bytes();
+        EXPECT_TRUE(std::equal(c.tail.begin(), c.tail.end(), bytes.begin() + 134)) << "the appended bytes stay";
+        const std::uint32_t ours = 120 + 6 + loaded.header.GetExtraLength();
+        EXPECT_EQ(LE32(bytes, 4), c.tailIsChunks ? bytes.size() - 8 : ours);
+    }
 }

@@ -58,6 +58,28 @@ std::uint32_t Clamp32(std::uint64_t inValue)
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(inValue, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// The end of the body of the last chunk that another program added behind
+// the sample data (a tag, say), before our application chunk, which stays
+// outside the form; 0 when there is none or the bytes there are no chunks.
+std::int64_t EndOfChunksFrom(CXStream& inStream, std::int64_t inFrom)
+{
+    const std::int64_t length = inStream.GetLength();
+    std::int64_t position = inFrom;
+    std::int64_t end = 0;
+    while (position < length) {
+        std::uint32_t id = 0;
+        std::uint32_t chunkLength = 0;
+        if (Walker().ReadHeader(inStream, position, id, chunkLength) != kStatusNoErr)
+            return 0;
+        if (id == kAPPL)
+            break;
+        end = std::min(CAudioChunkWalker::BodyEnd(position, chunkLength), length);
+        if (Walker().NextChunk(inStream, position, position) != kStatusNoErr)
+            return 0;
+    }
+    return position <= length + 1 ? end : 0;
+}
+
 std::uint16_t LoopTypeToPlayMode(std::int32_t inLoopType)
 {
     switch (inLoopType) {
@@ -165,14 +187,18 @@ OSStatus CAudioFileAIFFHeader::InitializeAudioFilePrms(CAudioFilePrms* inPrms)
     return kStatusNoErr;
 }
 
-std::vector<std::uint8_t> CAudioFileAIFFHeader::HeaderBytes() const
+std::vector<std::uint8_t> CAudioFileAIFFHeader::HeaderBytes(std::int64_t inChunksEnd) const
 {
     const bool aifc = mFormType == kAIFC;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(kAIFCHeaderLength);
     CByteWriter writer(bytes);
     writer.ID(kFORM);
-    writer.BE32(Clamp32(mSampleBytes + (aifc ? kAIFCHeaderLength - 8 : kAIFFHeaderLength - 8)));
+    std::uint64_t formLength = mSampleBytes + (aifc ? kAIFCHeaderLength - 8 : kAIFFHeaderLength - 8);
+    // Chunks that the file holds behind the samples stay inside the form.
+    if (inChunksEnd > 8)
+        formLength = std::max<std::uint64_t>(formLength, static_cast<std::uint64_t>(inChunksEnd - 8));
+    writer.BE32(Clamp32(formLength));
     writer.ID(aifc ? kAIFC : kAIFF);
     if (aifc) {
         writer.ID(kFVER);
@@ -227,12 +253,17 @@ std::vector<std::uint8_t> CAudioFileAIFFHeader::HeaderBytes() const
     return bytes;
 }
 
-OSStatus CAudioFileAIFFHeader::WriteHeader(CXStream& inStream)
+OSStatus CAudioFileAIFFHeader::WriteHeader(CXStream& inStream, bool inInPlace)
 {
     const OSStatus status = InitializeAudioFilePrms(nullptr);
     if (status != kStatusNoErr)
         return status;
-    const std::vector<std::uint8_t> bytes = HeaderBytes();
+    std::int64_t chunksEnd = 0;
+    if (inInPlace) {
+        const auto samplesEnd = static_cast<std::int64_t>(GetMyAudioFileHeaderDefLength() + mSampleBytes);
+        chunksEnd = EndOfChunksFrom(inStream, samplesEnd + (samplesEnd & 1));
+    }
+    const std::vector<std::uint8_t> bytes = HeaderBytes(chunksEnd);
     return CAudioChunkWalker::WriteAt(inStream, 0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
@@ -241,7 +272,7 @@ OSStatus CAudioFileAIFFHeader::Save()
     CXStream* stream = DataStream();
     OSStatus status = ToShortStatus(kStatusNilPointer);
     if (stream != nullptr)
-        status = WriteHeader(*stream);
+        status = WriteHeader(*stream, true);
     if (status != kStatusNoErr) {
         DoErrorDebug("ERROR in CAudioFileAIFFHeader::Save()", status);
         return ToShortStatus(status);
@@ -254,7 +285,7 @@ OSStatus CAudioFileAIFFHeader::SaveTo(CFile* inFile)
 {
     OSStatus status = ToShortStatus(kStatusNilPointer);
     if (inFile != nullptr)
-        status = WriteHeader(*inFile);
+        status = WriteHeader(*inFile, false);
     if (status != kStatusNoErr) {
         DoErrorDebug("ERROR in CAudioFileAIFFHeader::SaveTo()", status);
         return ToShortStatus(status);

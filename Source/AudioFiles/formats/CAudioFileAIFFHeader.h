@@ -91,8 +91,11 @@ private:
     };
 
     // The bytes that Save writes before the samples.
-    std::vector<std::uint8_t> HeaderBytes() const;
-    OSStatus WriteHeader(CXStream& inStream);
+    // inChunksEnd: the end of the chunks behind the samples that the FORM
+    // length must cover (0: only ours).
+    std::vector<std::uint8_t> HeaderBytes(std::int64_t inChunksEnd) const;
+    // inInPlace: the stream is the file itself, whose other chunks stay.
+    OSStatus WriteHeader(CXStream& inStream, bool inInPlace);
     OSStatus DoLoad();
 
     // The header image.

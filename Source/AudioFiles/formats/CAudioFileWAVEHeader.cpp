@@ -133,6 +133,20 @@ void ForEachSubChunk(const std::uint8_t* inBody, std::size_t inLength, Visit inV
     }
 }
 
+// The end of the stream when the bytes from inFrom on are whole chunks up to
+// it (a tagger's chunks behind the sample data, say), else 0. The last body
+// may lack its pad byte.
+std::int64_t EndOfChunksFrom(CXStream& inStream, std::int64_t inFrom)
+{
+    const std::int64_t end = inStream.GetLength();
+    std::int64_t position = inFrom;
+    while (position < end) {
+        if (Walker().NextChunk(inStream, position, position) != kStatusNoErr)
+            return 0;
+    }
+    return position <= end + 1 ? end : 0;
+}
+
 } // namespace
 
 CAudioFileWAVEHeader::CAudioFileWAVEHeader() : CChunkedAudioFileHeader(Walker())
@@ -200,11 +214,14 @@ OSStatus CAudioFileWAVEHeader::InitializeAudioFilePrms(CAudioFilePrms* inPrms)
     return kStatusNoErr;
 }
 
-std::vector<std::uint8_t> CAudioFileWAVEHeader::HeaderBytes() const
+std::vector<std::uint8_t> CAudioFileWAVEHeader::HeaderBytes(std::int64_t inChunksEnd) const
 {
     std::uint64_t riffLength = 16 + 8 + 60 + static_cast<std::uint64_t>(mDataLength) + mExtraLength + 36;
     if ((mDataLength & 1) != 0 && mExtraLength != 0)
         ++riffLength;
+    // Chunks that the file holds behind ours stay inside the RIFF form.
+    if (inChunksEnd > 8)
+        riffLength = std::max<std::uint64_t>(riffLength, static_cast<std::uint64_t>(inChunksEnd - 8));
     std::vector<std::uint8_t> bytes;
     bytes.reserve(kHeaderLength);
     CByteWriter writer(bytes);
@@ -240,12 +257,15 @@ std::vector<std::uint8_t> CAudioFileWAVEHeader::HeaderBytes() const
     return bytes;
 }
 
-OSStatus CAudioFileWAVEHeader::WriteHeader(CXStream& inStream)
+OSStatus CAudioFileWAVEHeader::WriteHeader(CXStream& inStream, bool inInPlace)
 {
     const OSStatus status = InitializeAudioFilePrms(nullptr);
     if (status != kStatusNoErr)
         return status;
-    const std::vector<std::uint8_t> bytes = HeaderBytes();
+    std::int64_t chunksEnd = 0;
+    if (inInPlace)
+        chunksEnd = EndOfChunksFrom(inStream, kHeaderLength + static_cast<std::int64_t>(mDataLength) + (mDataLength & 1));
+    const std::vector<std::uint8_t> bytes = HeaderBytes(chunksEnd);
     return CAudioChunkWalker::WriteAt(inStream, 0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
@@ -254,7 +274,7 @@ OSStatus CAudioFileWAVEHeader::Save()
     CXStream* stream = DataStream();
     OSStatus status = ToShortStatus(kStatusNilPointer);
     if (stream != nullptr && GetAudioFilePrms() != nullptr)
-        status = WriteHeader(*stream);
+        status = WriteHeader(*stream, true);
     if (status != kStatusNoErr) {
         DoErrorDebug("ERROR in CAudioFileWAVEHeader::Save()", status);
         return ToShortStatus(status);
@@ -267,7 +287,7 @@ OSStatus CAudioFileWAVEHeader::SaveTo(CFile* inFile)
 {
     OSStatus status = ToShortStatus(kStatusNilPointer);
     if (inFile != nullptr)
-        status = WriteHeader(*inFile);
+        status = WriteHeader(*inFile, false);
     if (status != kStatusNoErr) {
         DoErrorDebug("ERROR in CAudioFileWAVEHeader::SaveTo()", status);
         return ToShortStatus(status);

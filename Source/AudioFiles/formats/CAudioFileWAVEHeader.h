@@ -90,8 +90,11 @@ public:
     std::uint32_t GetExtraLength() const { return mExtraLength; }
 
 private:
-    std::vector<std::uint8_t> HeaderBytes() const;
-    OSStatus WriteHeader(CXStream& inStream);
+    // inChunksEnd: the end of the chunks behind the sample data that the
+    // RIFF length must cover (0: only ours).
+    std::vector<std::uint8_t> HeaderBytes(std::int64_t inChunksEnd) const;
+    // inInPlace: the stream is the file itself, whose other chunks stay.
+    OSStatus WriteHeader(CXStream& inStream, bool inInPlace);
     OSStatus DoLoad();
     OSStatus DoSaveAppChunk(CAppSpecificChunk* inChunk);
     // Reads a chunk (header and body, the body cut to what the file holds)
