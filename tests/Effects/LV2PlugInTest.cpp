@@ -19,6 +19,8 @@
 #include "CLoopbackMidiNetwork.h"
 #include "LV2TestSupport.h"
 #include "LilvLibrary.h"
+#include "ScriptedAlertPresenter.h"
+#include "StLV2SearchPath.h"
 
 using namespace lv2test;
 
@@ -255,6 +257,42 @@ TEST(LV2PlugIn, ADescriptionOfNoInstalledPlugInFailsToLoad)
     EXPECT_EQ(plugIn.ProcessAudioBuffers(0, io, io, 2, 16, &produced, 0, 44100.0f, 0),
               CAUPlugIn::kStatusProcessRefused);
     EXPECT_EQ(produced, 0u);
+}
+
+// A listed plug-in whose binary cannot be loaded (here: the amplifier's
+// description naming a library that is not there) tells the user once and
+// leaves the host without an instance.
+TEST(LV2PlugIn, APlugInThatCannotBeInstantiatedTellsTheUser)
+{
+    World();
+    const ScratchFolder folder("velmora-lv2-broken");
+    const std::filesystem::path bundle = folder.Path() / "broken.lv2";
+    std::filesystem::create_directories(bundle);
+    std::ofstream(bundle / "manifest.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "<urn:velmora:test:broken> a lv2:Plugin ; lv2:binary <missing.so> ; rdfs:seeAlso <broken.ttl> .\n";
+    std::ofstream(bundle / "broken.ttl")
+        << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "<urn:velmora:test:broken> a lv2:Plugin , lv2:AmplifierPlugin ; doap:name \"Broken\" ;\n"
+           "  lv2:port [ a lv2:AudioPort , lv2:InputPort ; lv2:index 0 ; lv2:symbol \"in\" ; lv2:name \"In\" ] ,\n"
+           "           [ a lv2:AudioPort , lv2:OutputPort ; lv2:index 1 ; lv2:symbol \"out\" ; lv2:name \"Out\" ] .\n";
+    const StLV2SearchPath searchPath(folder.Path().string());
+    const CLV2World::PlugInEntry* entry = CLV2World::Get().FindPlugIn(std::string("urn:velmora:test:broken"));
+    ASSERT_NE(entry, nullptr);
+
+    ScriptedAlertPresenter alerts;
+    AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
+    {
+        const PlugInPtr plugIn(new CAUPlugIn);
+        EXPECT_EQ(plugIn->Load(entry->description, 44100.0f, 1), kStatusAlreadyReported);
+        EXPECT_FALSE(plugIn->IsLoaded());
+    }
+    AlertPresenter::SetCurrent(previous);
+    ASSERT_EQ(alerts.GetCount(), 1u);
+    EXPECT_NE(alerts.GetLast().request.message.find("could not be loaded"), std::string::npos)
+        << alerts.GetLast().request.message;
 }
 
 TEST(LV2PlugIn, ChannelsFollowTheAudioPorts)

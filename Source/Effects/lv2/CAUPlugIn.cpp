@@ -13,12 +13,14 @@
 #include <new>
 
 #include "CAUPlugInManager.h"
+#include "CAppError.h"
 #include "CAudioDriverRouter.h"
 #include "CLV2Editor.h"
 #include "CLV2World.h"
 #include "CMIDIQueue.h"
 #include "CXAHostTimeBase.h"
 #include "CXStream.h"
+#include "EffectAlerts.h"
 #include "LException.h"
 #include "RoundedNumbers.h"
 #include "StatusCodes.h"
@@ -227,7 +229,7 @@ OSStatus CAUPlugIn::Load(const ComponentDescription& inDescription, float inSamp
 
         mInstance = lilv_plugin_instantiate(mPlugin, mSampleRate, mFeatureList.data());
         if (mInstance == nullptr)
-            LException::Throw(kStatusAlreadyReported);
+            LException::Throw(kStatusNoInstance); // its library or a feature it requires is missing
         mWorker.Start(lilv_instance_get_handle(mInstance),
                       static_cast<const LV2_Worker_Interface*>(
                           lilv_instance_get_extension_data(mInstance, LV2_WORKER__interface)));
@@ -256,7 +258,13 @@ OSStatus CAUPlugIn::Load(const ComponentDescription& inDescription, float inSamp
         return kStatusMemFull;
     } catch (const LException& e) {
         Unload();
-        return e.GetErrorCode() == kStatusMemFull ? kStatusMemFull : kStatusAlreadyReported;
+        const auto code = static_cast<OSStatus>(e.GetErrorCode());
+        if (code == kStatusMemFull)
+            return kStatusMemFull;
+        // The user learns here why the plug-in is not there; the answer says so.
+        if (code != kStatusAlreadyReported)
+            DoErrorByID(kEffectAlertsList, kAlertPlugInNotLoaded, code);
+        return kStatusAlreadyReported;
     }
 }
 

@@ -55,6 +55,7 @@ public:
     static constexpr OSStatus kStatusPresetRange = -9374;
     static constexpr OSStatus kStatusForeignPreset = -9377;
     static constexpr OSStatus kStatusTooManyChannels = -9379;
+    static constexpr OSStatus kStatusNoInstance = -30200; // the plug-in gave no instance
     static constexpr OSType kPresetTag = TypeCode("AuMg");
     static constexpr OSType kProgramTag = TypeCode("CcnK");
     static constexpr float kHostVersion = 2.1f;
