@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../Foundation/MemoryStream.h"
@@ -292,4 +293,52 @@ TEST_F(VSTSystemPlugInsTest, AnLSPChunkBankRestoresItsStateInAFreshInstance)
     ASSERT_EQ(target.DoLoadBank(&stream), 0);
     for (std::uint32_t i = 0; i < count; ++i)
         EXPECT_EQ(target.GetParameterValue(i), reference.GetParameterValue(i)) << "parameter " << i;
+}
+
+// LSP's plug-ins set their initial delay in their first process call only.
+// Off-line processing asks the latency right after its reset: by then the
+// limiter must report the delay its output really has, or the processed
+// selection comes out shifted by its look-ahead; and the dry part of a mix
+// is delayed as much, so that an impulse comes out once.
+TEST_F(VSTSystemPlugInsTest, AnLSPLimiterReportsTheDelayOfItsOutputAfterTheOffLineReset)
+{
+    const std::string path = SystemPlugIn("lsp-plugins/limiter-stereo.so");
+    if (path.empty())
+        GTEST_SKIP() << "no LSP limiter";
+    StForeignAllocations foreign; // LSP unloads its core library with memory still held
+    // The balance of wet signal; whether the effect is on before the reset
+    // (off-line processing switches it on only after asking the latency).
+    const std::pair<float, bool> cases[] = {{1.0f, true}, {0.5f, true}, {1.0f, false}};
+    for (const auto& [balance, onBefore] : cases) {
+        SCOPED_TRACE(testing::Message() << "balance " << balance << (onBefore ? ", on" : ", off"));
+        CVSTPlugIn limiter;
+        ASSERT_EQ(limiter.Load(path, 44100.0f), 0);
+        ASSERT_EQ(limiter.DoSetExfBalance(balance), 0);
+        if (onBefore) {
+            ASSERT_EQ(limiter.DoTurnOn(1), 0);
+        }
+        limiter.DoCommand(kAIOPCmdResetBeforeOffLine, nullptr);
+        const std::uint32_t latency = limiter.GetIOLatency();
+        EXPECT_GT(latency, 0u);
+        ASSERT_EQ(limiter.DoTurnOn(1), 0);
+
+        // An impulse well below the threshold, at the first frame.
+        std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock), heard;
+        for (std::uint32_t block = 0; block < 8; ++block) {
+            std::fill(left.begin(), left.end(), 0.0f);
+            std::fill(right.begin(), right.end(), 0.0f);
+            if (block == 0)
+                left[0] = right[0] = 0.25f;
+            float* in[2] = {left.data(), right.data()};
+            float* out[2] = {outLeft.data(), outRight.data()};
+            std::uint32_t produced = 0;
+            ASSERT_EQ(limiter.ProcessAudioBuffers(0, in, out, 2, kBlock, &produced, 0, 44100.0f, 0), 0);
+            heard.insert(heard.end(), outLeft.begin(), outLeft.begin() + produced);
+        }
+        std::vector<std::size_t> arrivals;
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            if (std::fabs(heard[i]) > 0.05f)
+                arrivals.push_back(i);
+        EXPECT_EQ(arrivals, std::vector<std::size_t>{latency});
+    }
 }

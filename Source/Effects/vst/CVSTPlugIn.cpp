@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "CAppError.h"
 #include "CAudioEffectPrg.h"
@@ -124,6 +125,7 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
     status = AllocateAudioBuffers(kMaxBlock, channels);
     if (status != 0)
         return status;
+    MatchDryDelay();
     if (IsAudioGeneratorOn())
         Dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
     return 0;
@@ -548,6 +550,53 @@ OSStatus CVSTPlugIn::DoClearProcessorHistorySelf()
     return 0;
 }
 
+OSStatus CVSTPlugIn::DoResetBeforeOffLine()
+{
+    if (mEffect != nullptr) {
+        // LSP's plug-ins, for one, settle their look-ahead delay in their
+        // first process call and only then tell the host that it changed.
+        // Off-line processing asks before it switches the effect on: a
+        // switched-off plug-in is resumed for that block only.
+        StLockableLocker lock(*this);
+        float** input = GetInputBuffers();
+        float** output = GetOutputBuffers();
+        if (input != nullptr && output != nullptr) {
+            const bool on = IsAudioGeneratorOn();
+            if (!on)
+                Dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+            constexpr std::uint32_t kSettlingFrames = 64;
+            const std::uint32_t frames = std::min(kSettlingFrames, GetFrameCapacity());
+            for (std::uint32_t c = 0; c < static_cast<std::uint32_t>(mEffect->numInputs); ++c)
+                std::fill_n(input[c], frames, 0.0f);
+            mEffect->processReplacing(mEffect, input, output, static_cast<VstInt32>(frames));
+            if (!on)
+                Dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+        }
+        MatchDryDelay();
+    }
+    return CAudioEffect::DoResetBeforeOffLine();
+}
+
+void CVSTPlugIn::MatchDryDelay()
+{
+    const std::uint32_t latency = GetIOLatency();
+    if (latency == mDryDelay)
+        return;
+    StLockableLocker lock(*this);
+    mDryDelay = 0;
+    if (latency == 0) {
+        DeallocateIOLatencyDelay();
+        return;
+    }
+    for (std::unique_ptr<float[]>& block : mDry)
+        if (block == nullptr)
+            block.reset(new (std::nothrow) float[kMaxBlock]());
+    if (mDry[0] != nullptr && mDry[1] != nullptr && AllocateIOLatencyDelay(latency) == kStatusNoErr)
+        mDryDelay = latency;
+    else
+        DeallocateIOLatencyDelay();
+}
+
 OSStatus CVSTPlugIn::DoCommandSelf(std::int32_t inMessage, void* inParam)
 {
     if (inMessage == 110)
@@ -626,8 +675,12 @@ OSStatus CVSTPlugIn::ProcessAudioBuffers(std::uint32_t, float** inInput, float**
             output[0][i] = sum * scale;
         }
     }
-    const OSStatus status =
-        FillOutBufferArray(inInput, processed, outOutput, inChannels, frames, inAdd, GetExfBalance());
+    float** dry = inInput;
+    float* delayed[2] = {mDry[0].get(), mDry[1].get()};
+    if (mDryDelay > 0 && inChannels <= 2 && delayed[0] != nullptr && delayed[1] != nullptr &&
+        ProcessIOLatencyDelay(inInput, delayed, inChannels, frames) == kStatusNoErr)
+        dry = delayed;
+    const OSStatus status = FillOutBufferArray(dry, processed, outOutput, inChannels, frames, inAdd, GetExfBalance());
     SetLastVMeterLevels(outOutput, inChannels, frames);
     *outProduced = frames;
     return status;

@@ -98,6 +98,10 @@ public:
     OSStatus DoSetParameterValue(std::int32_t inIndex, float inValue) override;
     OSStatus DoTurnOn(std::uint8_t inOn) override;
     OSStatus DoClearProcessorHistorySelf() override;
+    // Clears the history as every effect does, after one block of silence
+    // through the plug-in: a plug-in may set its initial delay only once it
+    // has processed, and off-line processing asks for it right after this.
+    OSStatus DoResetBeforeOffLine() override;
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 
     using CAudioEffect::ProcessAudioBuffers;
@@ -132,6 +136,9 @@ private:
     OSStatus EditorKeyEvent(VstInt32 inOpcode, std::uint32_t inCharacter, std::uint8_t inVirtualKey,
                             std::uint8_t inModifiers);
     OSStatus GetParameterText(VstInt32 inOpcode, std::uint32_t inIndex, StringPtr outText) const;
+    // Delays the dry signal by the plug-in's initial delay, so that a mix of
+    // dry and processed signal lines up (no delay while it reports none).
+    void MatchDryDelay();
 
     AEffect* mEffect = nullptr;
     std::string mPath;
@@ -148,4 +155,6 @@ private:
     std::atomic<float> mRequestedHeight{0.0f};
     std::uint8_t mEditorOpen = 0;
     void* mEditorWindow = nullptr;
+    std::uint32_t mDryDelay = 0;      // frames the dry signal is delayed by
+    std::unique_ptr<float[]> mDry[2]; // one block of the delayed dry signal
 };
