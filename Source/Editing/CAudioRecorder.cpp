@@ -13,6 +13,7 @@
 #include "CAudioDriverRouter.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
+#include "CPhysicalFileSaver.h"
 #include "CXFileUtilities.h"
 #include "CXNavFileUtilities.h"
 #include "CXStream.h"
@@ -32,6 +33,10 @@ constexpr std::int32_t kDriverMsgSuspend = 2804;
 constexpr std::int32_t kDriverMsgOutRate = 2805;
 constexpr std::int32_t kDriverMsgInRate = 2806;
 constexpr std::int32_t kDriverMsgRatesChanged = 2816;
+
+// The text of a recording stopped by a full file: string list 12001.
+constexpr std::int16_t kFileErrorStrings = 12001;
+constexpr std::int16_t kFileFullEntry = 22;
 
 OSStatus Report(const char* inText, OSStatus inCode)
 {
@@ -223,12 +228,17 @@ OSStatus CAudioRecorder::FillAudioBuffToWrite(float* const* inBuffers, std::uint
 
     const std::uint16_t fileChannels = file->GetNumOfChannels();
     const std::int32_t format = mMonoStereo.load(std::memory_order_relaxed);
+    // Frames beyond the most the file's format holds are not written.
+    const std::uint64_t position = file->GetCurrentWritingPosition();
+    const std::uint64_t maxFrames = mMaxFrames.load(std::memory_order_relaxed);
+    const auto room = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(inFrames, position < maxFrames ? maxFrames - position : 0));
     std::uint32_t done = 0;
     OSStatus status = kStatusNoErr;
-    while (done < inFrames && status == kStatusNoErr) {
+    while (done < room && status == kStatusNoErr) {
         float* channels[2] = {nullptr, nullptr};
         std::uint16_t count = 0;
-        std::uint32_t frames = inFrames - done;
+        std::uint32_t frames = room - done;
         if (inChannels == 1 || fileChannels == 1) {
             // One channel written: the incoming one, or the one the format picks.
             count = 1;
@@ -258,11 +268,16 @@ OSStatus CAudioRecorder::FillAudioBuffToWrite(float* const* inBuffers, std::uint
     }
     if (done < inFrames) {
         mLostFrames.fetch_add(inFrames - done, std::memory_order_relaxed);
+        if (status == kStatusNoErr && done == room) {
+            status = kStatusTooLongForFormat;
+            mFileFull.store(1, std::memory_order_relaxed);
+        }
         mLastWriteStatus.store(status, std::memory_order_relaxed);
     }
     if (outWritten != nullptr)
         *outWritten = done;
-    return status;
+    // A full file ends the recording on the next tick: not a failure of the audio.
+    return status == kStatusTooLongForFormat ? kStatusNoErr : status;
 }
 
 // ---- Transport -----------------------------------------------------------------------------------
@@ -279,6 +294,11 @@ OSStatus CAudioRecorder::DoRec()
     mLostFrames.store(0);
     mLastWriteStatus.store(0);
     mReportedLost = 0;
+    mFileFull.store(0);
+    if (CAudioFilePrms* prms = mAudioFile->GetAudioFilePrms(); prms != nullptr) {
+        mMaxFrames.store(CPhysicalFileSaver::GetMaxFrames(*prms));
+        prms->Release(nullptr);
+    }
     return EnterPlayState(kPlayStateRecording);
 }
 
@@ -304,6 +324,11 @@ void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
         mReportedLost = lost;
         CAppError::DoErrorDebug("Error: the recording file did not take every frame [CAudioRecorder]",
                                 mLastWriteStatus.load());
+    }
+    // The file holds all its format can: the take ends there, and is kept.
+    if (mFileFull.exchange(0) != 0) {
+        DoStop(0);
+        CAppError::DoErrorByID(kFileErrorStrings, kFileFullEntry, kStatusTooLongForFormat, 0);
     }
     if (GetPlayingState() == kPlayStateRecording) {
         DoCommand(kRecorderMsgRecording, nullptr);

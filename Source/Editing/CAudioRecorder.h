@@ -158,5 +158,10 @@ private:
     std::atomic<std::uint64_t> mLostFrames{0};
     std::atomic<OSStatus> mLastWriteStatus{0};
     std::uint64_t mReportedLost = 0;
+    // The most frames the recording file's format holds, set when a recording
+    // starts; the recording stops there instead of writing a file whose
+    // header cannot count its samples.
+    std::atomic<std::uint64_t> mMaxFrames{0xFFFFFFFFu};
+    std::atomic<std::uint8_t> mFileFull{0};
     bool mJoinedDrivers = false;
 };

@@ -771,3 +771,129 @@ TEST_F(EditableFileFixture, SaveOfAParameterChangeKeepsTheSamplesAndAnUnchangedF
 }
 
 } // namespace
+
+namespace {
+
+// A 16-bit stereo WAVE file of inFrames frames, sparse on the disk, with the
+// first and last frames set apart from the silence between them.
+void WriteSparseWave(const std::string& inPath, std::uint32_t inFrames)
+{
+    const std::uint64_t dataBytes = std::uint64_t{inFrames} * 4;
+    std::vector<std::uint8_t> header;
+    auto le32 = [&](std::uint32_t inValue) {
+        for (int shift = 0; shift < 32; shift += 8)
+            header.push_back(static_cast<std::uint8_t>(inValue >> shift));
+    };
+    auto le16 = [&](std::uint16_t inValue) {
+        header.push_back(static_cast<std::uint8_t>(inValue));
+        header.push_back(static_cast<std::uint8_t>(inValue >> 8));
+    };
+    auto id = [&](const char* inID) { header.insert(header.end(), inID, inID + 4); };
+    id("RIFF");
+    le32(static_cast<std::uint32_t>(36 + dataBytes));
+    id("WAVE");
+    id("fmt ");
+    le32(16);
+    le16(1);
+    le16(2);
+    le32(44100);
+    le32(44100 * 4);
+    le16(4);
+    le16(16);
+    id("data");
+    le32(static_cast<std::uint32_t>(dataBytes));
+    std::ofstream out(inPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    const char ends[4] = {0x11, 0x22, 0x33, 0x44};
+    out.write(ends, sizeof ends);
+    out.close();
+    fs::resize_file(inPath, header.size() + dataBytes);
+    std::fstream tail(inPath, std::ios::binary | std::ios::in | std::ios::out);
+    tail.seekp(static_cast<std::streamoff>(header.size() + dataBytes - sizeof ends));
+    tail.write(ends, sizeof ends);
+}
+
+// The first and the last 64 bytes of a file and its length.
+std::vector<char> FileEnds(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::vector<char> bytes(128);
+    in.read(bytes.data(), 64);
+    in.seekg(-64, std::ios::end);
+    in.read(bytes.data() + 64, 64);
+    const auto length = static_cast<std::uint64_t>(fs::file_size(inPath));
+    for (int shift = 0; shift < 64; shift += 8)
+        bytes.push_back(static_cast<char>(length >> shift));
+    return bytes;
+}
+
+// A WAVE or AIFF file counts its bytes in 32 bits and every format its frames:
+// a sound longer than that is refused, at the exact limit of each.
+TEST(SaveLimitsTest, ASoundFitsAFormatUpToTheSizesItsHeaderStores)
+{
+    struct Case {
+        OSType type;
+        std::uint16_t channels;
+        std::uint16_t bits;
+        std::uint64_t frames;
+        bool fits;
+    };
+    // WAVE: 120 header bytes inside the RIFF length; AIFC: 166.
+    const Case cases[] = {
+        {kAudioFileTypeWAVE, 2, 16, 1073741793, true},  {kAudioFileTypeWAVE, 2, 16, 1073741794, false},
+        {kAudioFileTypeWAVE, 2, 24, 715827862, true},   {kAudioFileTypeWAVE, 2, 24, 715827863, false},
+        {kAudioFileTypeWAVE, 1, 8, 4294967175, true},   {kAudioFileTypeWAVE, 1, 8, 4294967176, false},
+        {kAudioFileTypeAIFF, 2, 16, 1073741782, true},  {kAudioFileTypeAIFF, 2, 16, 1073741783, false},
+        {kAudioFileTypeAIFC, 1, 32, 1073741782, true},  {kAudioFileTypeAIFC, 1, 32, 1073741783, false},
+        {kAudioFileTypeSDII, 1, 16, 0xFFFFFFFFu, true}, {kAudioFileTypeSDII, 1, 16, 0x100000000u, false},
+        {kAudioFileTypeRawData, 2, 32, 0xFFFFFFFFu, true},
+        {kAudioFileTypeRawData, 2, 32, 0x100000000u, false},
+    };
+    for (const Case& c : cases) {
+        CAudioFilePrms prms;
+        prms.SetFileType(c.type);
+        prms.SetNumOfChannels(c.channels);
+        prms.SetBitPerSample(c.bits);
+        EXPECT_EQ(CPhysicalFileSaver::CheckFitsFormat(prms, c.frames) == kStatusNoErr, c.fits)
+            << "type " << c.type << ", " << c.channels << " x " << c.bits << " bits, " << c.frames << " frames";
+    }
+}
+
+// A WAVE file just under 4 GB that a paste makes longer than a WAVE file can
+// be: Save and Save As refuse before writing anything, so the file stays as it
+// was and no file appears, instead of a file whose RIFF and data sizes stop
+// at 4 GB and cut the sound short when it is opened again.
+TEST_F(EditableFileFixture, ASaveThatWouldPassTheFormatsSizeLimitIsRefusedAndWritesNothing)
+{
+    constexpr std::uint32_t kFrames = 1073741793 - 100; // 100 frames below the WAVE limit
+    WriteSparseWave(Path("long.wav"), kFrames);
+    const std::vector<char> before = FileEnds(Path("long.wav"));
+    DirectReadAudioFile* audio = OpenAudioFile(Path("long.wav"));
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->GetNumOfFrames(), kFrames);
+    WriteAiff(Path("clip.wav"), mClip, kStereo, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    CPhEditableFile* clip = OpenEditable(Path("clip.wav"), 1);
+    CAudioSelection selection(2, 0, 0);
+    auto* paste = new CEPrmsPaste();
+    paste->mSelection = &selection;
+    paste->mSourcePhFile = clip;
+    paste->mPastePosition = kFrames;
+    ASSERT_EQ(audio->DoEdit(kOpCodePaste, paste), 0);
+    paste->Release(nullptr);
+    ASSERT_EQ(audio->GetNumOfFrames(), kFrames + 300);
+
+    EXPECT_EQ(audio->DoSave(nullptr), kStatusTooLongForFormat);
+    EXPECT_EQ(FileEnds(Path("long.wav")), before);
+    CAudioFilePrms* prms = audio->GetAudioFilePrms();
+    EXPECT_EQ(audio->DoSaveACopyAs(Path("copy.wav"), prms, 0, nullptr), kStatusTooLongForFormat);
+    EXPECT_FALSE(fs::exists(Path("copy.wav")));
+    EXPECT_EQ(audio->DoSaveAs(Path("as.wav"), prms, nullptr), kStatusTooLongForFormat);
+    EXPECT_FALSE(fs::exists(Path("as.wav")));
+    prms->Release(nullptr);
+    EXPECT_TRUE(audio->IsDirty());
+    EXPECT_EQ(FolderNames(mFolder).size(), 4u);
+    clip->Release(nullptr);
+    audio->Release(nullptr);
+}
+
+} // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "CAudioFileFactory.h"
 #include "CAudioMasterOutRec.h"
 #include "CAudioMarker.h"
+#include "CAudioFilePrms.h"
+#include "CPhysicalFileSaver.h"
 #include "EditingTestSupport.h"
 
 namespace {
@@ -168,6 +172,65 @@ TEST_F(AudioRecorderTest, AFileHeldElsewhereIsNotDeleted)
     EXPECT_EQ(mRecorder->GetAudioFile(), nullptr);
     EXPECT_TRUE(std::filesystem::exists(path));
     file->Release(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// A recording that reaches the most frames its file's format holds stops
+// there: the frames up to the limit are written and counted by the header,
+// the rest is not written, instead of samples past what the header can count.
+TEST_F(AudioRecorderTest, ARecordingStopsWhenItsFileHoldsAllItsFormatCan)
+{
+    MakeRecorder(1);
+    CAudioFile* file = mRecorder->GetAudioFile();
+    CAudioFilePrms* prms = file->GetAudioFilePrms();
+    const std::uint64_t maxFrames = CPhysicalFileSaver::GetMaxFrames(*prms);
+    prms->Release(nullptr);
+    ASSERT_LT(maxFrames, 0xFFFFFFFFu);
+    // The takes before fill the file up to 100 frames below the limit.
+    file->SetCurrentWritingPosition(static_cast<unsigned long>(maxFrames - 100));
+    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    std::vector<float> left = edtest::Noise(480, 3);
+    std::vector<float> right = edtest::Noise(480, 9);
+    float* buffers[2] = {left.data(), right.data()};
+    std::uint32_t written = 0;
+    ASSERT_EQ(mRecorder->FillAudioBuffToWrite(buffers, 2, 480, &written, 48000.0f), 0);
+    EXPECT_EQ(written, 100u);
+    ASSERT_EQ(mRecorder->FillAudioBuffToWrite(buffers, 2, 480, &written, 48000.0f), 0);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(mRecorder->GetLostFrames(), 860u);
+
+    mRecorder->DoTimePoll(nullptr);
+    EXPECT_NE(mRecorder->GetPlayingState(), kPlayStateRecording);
+    EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
+    EXPECT_EQ(file->GetNumOfFrames(), maxFrames);
+
+    // The FORM length counts the file, and the last frames are the first 100 handed over.
+    const std::string path = RecordingPath();
+    const auto size = static_cast<std::uint64_t>(std::filesystem::file_size(path));
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[8] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const std::uint64_t formLength =
+        (std::uint64_t{head[4]} << 24) | (std::uint64_t{head[5]} << 16) | (std::uint64_t{head[6]} << 8) | head[7];
+    EXPECT_EQ(formLength + 8, size);
+    EXPECT_LE(size, 0xFFFFFFFFull + 8);
+    in.seekg(static_cast<std::streamoff>(size - 100 * 8));
+    std::vector<unsigned char> tail(100 * 8);
+    in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    for (std::size_t f = 0; f < 100; ++f) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            const unsigned char* b = tail.data() + f * 8 + c * 4;
+            const std::uint32_t bits = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                       (std::uint32_t{b[2]} << 8) | b[3];
+            float value = 0.0f;
+            std::memcpy(&value, &bits, sizeof value);
+            ASSERT_EQ(value, (c == 0 ? left : right)[f]) << f;
+        }
+    }
+    in.close();
+    mRecorder->Release(nullptr);
+    mRecorder = nullptr;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
 }

@@ -1,14 +1,17 @@
 #include "CPhysicalFileSaver.h"
 
+#include <algorithm>
 #include <new>
 
 #include "AtomicReplace.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioFile.h"
+#include "CAudioFileAIFFHeader.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileHeader.h"
 #include "CAudioFilePrms.h"
+#include "CAudioFileWAVEHeader.h"
 #include "CAudioLoop.h"
 #include "CAudioSectionItem.h"
 #include "CAudioSelection.h"
@@ -96,6 +99,17 @@ OSStatus Failed(const char* inReport, ExceptionCode inCode)
     return inCode;
 }
 
+// The frames a save writes: those of the edit list of an editable file,
+// which may hold more than its 32-bit frame count tells, else the count.
+std::uint64_t FramesToSave(const CPhysicalFile& inFile)
+{
+    const auto* editable = dynamic_cast<const CPhEditableFile*>(&inFile);
+    const CMultiAudioFileManager* list = editable != nullptr ? editable->GetEditList() : nullptr;
+    if (list != nullptr)
+        return inFile.Bytes2Frames(list->GetBytesLength());
+    return inFile.GetNumOfFrames();
+}
+
 } // namespace
 
 // ---- The file as it was opened ----------------------------------------------------------------------
@@ -116,6 +130,28 @@ bool CPhysicalFileSaver::ReadsAnotherProgramsChange(const CPhysicalFile& inFile)
             return true;
     }
     return false;
+}
+
+std::uint64_t CPhysicalFileSaver::GetMaxFrames(const CAudioFilePrms& inPrms)
+{
+    constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
+    // The RIFF and FORM lengths count the whole file but their own 8 bytes.
+    std::uint64_t headerBytes = 0;
+    switch (static_cast<OSType>(inPrms.GetAudioFileType())) {
+    case kAudioFileTypeWAVE: headerBytes = CAudioFileWAVEHeader::kHeaderLength; break;
+    case kAudioFileTypeAIFF:
+    case kAudioFileTypeAIFC: headerBytes = CAudioFileAIFFHeader::kAIFCHeaderLength; break;
+    default: return kMax32;
+    }
+    const std::uint64_t frameBytes = std::uint64_t{inPrms.GetNumOfChannels()} * inPrms.GetNumOfBytesPerSample();
+    if (frameBytes == 0)
+        return kMax32;
+    return std::min(kMax32, (kMax32 - (headerBytes - 8)) / frameBytes);
+}
+
+OSStatus CPhysicalFileSaver::CheckFitsFormat(const CAudioFilePrms& inPrms, std::uint64_t inFrames)
+{
+    return inFrames > GetMaxFrames(inPrms) ? kStatusTooLongForFormat : kStatusNoErr;
 }
 
 // ---- New files ------------------------------------------------------------------------------------------
@@ -228,6 +264,14 @@ OSStatus CPhysicalFileSaver::DoSaveAudioSelectionAs(CPhysicalFile& inFile, const
         return kErrNilPointer;
     if (ReadsAnotherProgramsChange(inFile))
         return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", kStatusChangedByAnotherProgram);
+    // A selection to the end of a sound longer than its 32-bit frame count
+    // holds the frames beyond that count too.
+    std::uint64_t frames = inSelection->GetSelectionLength();
+    if (const std::uint64_t all = FramesToSave(inFile);
+        inSelection->GetEnd() >= inFile.GetNumOfFrames() && all > inSelection->GetEnd())
+        frames += all - inSelection->GetEnd();
+    if (const OSStatus status = CheckFitsFormat(*inPrms, frames); status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSaveAudioSelectionAs failed", status);
     // Written beside the target and renamed over it once whole.
     AtomicReplace replacement(inURL);
     const FileInfo info = NewFileInfo(*inPrms);
@@ -311,6 +355,8 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
     StReleaser<CAudioFilePrms> prms(ioFile.GetAudioFilePrms());
     if (prms.object == nullptr)
         return Failed("CPhysicalFile::DoSave() failed", kErrNilPointer);
+    if (const OSStatus status = CheckFitsFormat(*prms.object, FramesToSave(ioFile)); status != kStatusNoErr)
+        return Failed("CPhysicalFile::DoSave() failed", status);
     const bool hadOverview = ioFile.HasGraphicOverview();
     const bool hadBuffer = ioFile.HasSampleDataBuffer();
     SaveTemporary temporary;

@@ -26,6 +26,10 @@
 // A save refused because another program rewrote the file in place while
 // the sound still reads from it (see FileForks::ChangedElsewhere).
 constexpr OSStatus kStatusChangedByAnotherProgram = 11420;
+// A save refused because the sound is longer than the destination format
+// can describe: a WAVE or AIFF file counts its bytes, and every format its
+// frames, in 32 bits.
+constexpr OSStatus kStatusTooLongForFormat = 11421;
 
 class CAppSpecificChunk;
 class CAudioFilePrms;
@@ -60,6 +64,15 @@ public:
     // rename leaves the one opened readable as it was.) Every save answers
     // kStatusChangedByAnotherProgram then, writing nothing.
     static bool ReadsAnotherProgramsChange(const CPhysicalFile& inFile);
+    // Whether inFrames frames in the format, channels and sample size of
+    // inPrms fit the sizes its header stores: kStatusNoErr, or
+    // kStatusTooLongForFormat. Every save asks before it writes anything, so
+    // a sound too long is refused instead of saved with sizes that disagree
+    // with the file (and read back cut short).
+    static OSStatus CheckFitsFormat(const CAudioFilePrms& inPrms, std::uint64_t inFrames);
+    // The most frames a file of the format, channels and sample size of
+    // inPrms holds.
+    static std::uint64_t GetMaxFrames(const CAudioFilePrms& inPrms);
 
 private:
     // Writes the new file's complete content into the empty temporary at

@@ -55,6 +55,7 @@ std::int16_t FileErrorEntry(OSStatus inCode)
     case 11301:
     case 11406: return 19;
     case kStatusChangedByAnotherProgram: return 20;
+    case kStatusTooLongForFormat: return 21;
     default: return 0;
     }
 }
