@@ -176,6 +176,51 @@ TEST_F(EditorSavingTest, SaveWritesInPlaceAndClearsTheMark)
     EXPECT_NE(saved.samples, mOriginal.samples);
 }
 
+// Save As and Save a Copy As onto a file that another editor has open, or
+// that only a PlayList region reads, are refused with the alert of a loaded
+// file even after the user agreed to replace it: that file keeps its bytes
+// and this document stays on its own file with its changes. Onto its own
+// file Save As still goes ahead.
+TEST_F(EditorSavingTest, SavingOverAFileAnotherDocumentUsesIsRefused)
+{
+    const std::string opened = MakeFixture("Opened.wav");
+    const std::string region = MakeFixture("Region.wav");
+    ASSERT_FALSE(opened.empty());
+    ASSERT_FALSE(region.empty());
+    ASSERT_NE(Open(opened), nullptr);
+    auto* regionSample = new CAudioSample();
+    ASSERT_EQ(regionSample->Initialize(FSRef{region}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+
+    struct Case {
+        const char* name;
+        std::function<OSStatus(const std::string&)> save;
+    };
+    const Case cases[] = {
+        {"Save As", [&](const std::string& inPath) { return mDocument->DoSaveAs(inPath, true); }},
+        {"Save a Copy As", [&](const std::string& inPath) { return mDocument->DoSaveACopyAs(inPath, true); }},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& target : {opened, region}) {
+            SCOPED_TRACE(std::string(c.name) + " onto " + target);
+            const std::string before = ReadBytes(target);
+            mAlerts.ClearRecords();
+            EXPECT_EQ(c.save(target), kStatusFileLoadedCannotDelete);
+            ASSERT_EQ(mAlerts.GetCount(), 1u);
+            EXPECT_NE(mAlerts.GetLast().request.message.find("already loaded"), std::string::npos);
+            EXPECT_EQ(ReadBytes(target), before);
+            EXPECT_EQ(Title(), "*Tone.wav");
+            EXPECT_TRUE(mDocument->IsModified());
+        }
+    }
+    regionSample->Release(nullptr);
+
+    mAlerts.ClearRecords();
+    EXPECT_EQ(mDocument->DoSaveAs(mPath, true), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_FALSE(mDocument->IsModified());
+    EXPECT_NE(ReadSound(mPath).samples, mOriginal.samples);
+}
+
 // Another program rewrote the file in place (as long, other samples) while
 // the editor holds changes that still read from it: Save, Save a Copy As and
 // Export refuse, each with the message that says why and names the file; the

@@ -120,6 +120,30 @@ TEST_F(NewFilesTest, ReplacingKeepsTheOldFileUntilTheNewOneIsMadeAndAFailureIsAl
     EXPECT_EQ(Documents(), 1u);
 }
 
+// A file open in an editor (reached through a symbolic link too) is not
+// replaced by a new one: the alert of a loaded file, the old bytes stay and
+// nothing more is opened.
+TEST_F(NewFilesTest, ANewFileDoesNotReplaceOneThatIsOpen)
+{
+    const std::string old = MakeConstant("Open.wav", 1, 22050, {0.25f});
+    const std::string link = Path("Link.wav");
+    fs::create_symlink(old, link);
+    ASSERT_NE(Open(old), nullptr);
+    const std::string before = ReadBytes(old);
+    CAudioFilePrms prms;
+    prms.SetFileType(TypeCode("WAVE"));
+    for (const std::string& target : {old, link}) {
+        SCOPED_TRACE(target);
+        mAlerts.ClearRecords();
+        EXPECT_EQ(mCreator.DoNewAudioFileByUser(target, true, &prms), kStatusFileLoadedCannotDelete);
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_NE(mAlerts.GetLast().request.message.find("already loaded"), std::string::npos);
+        EXPECT_EQ(ReadBytes(old), before);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(Documents(), 1u);
+    }
+}
+
 TEST_F(NewFilesTest, WithoutADocumentManagerNewAndRawImportDoNothing)
 {
     mManager.reset();

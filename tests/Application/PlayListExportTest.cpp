@@ -237,6 +237,48 @@ TEST_F(PlayListExportTest, TheSDIIImageAndAnAudioFileHoldTheAIFFImagesSamples)
     prms->Release(nullptr);
 }
 
+// Agreeing to replace in the save dialog does not let an export take the
+// place of a file the PlayList still reads: it is refused with the alert of
+// a loaded file, the source keeps every byte and the region still plays it.
+TEST_F(PlayListExportTest, AnExportOntoAFileInUseIsRefusedAndTheSourceStays)
+{
+    AddRamp();
+    const std::string source = Path("ramp.wav");
+    const std::string before = ReadBytes(source);
+    auto* prms = new CAudioFilePrms;
+    prms->SetFileType(TypeCode("WAVE"));
+    prms->SetBitPerSample(16);
+    prms->SetNumOfChannels(2);
+    prms->SetSamplingFreq(44100.0f);
+    struct Case {
+        const char* name;
+        std::function<OSStatus(const std::string&)> exportTo;
+    };
+    const Case cases[] = {
+        {"AIFF image", [&](const std::string& inPath) { return mDoc->DoExportPlayListAsAIFFAudioCDImage(inPath, true); }},
+        {"SDII image", [&](const std::string& inPath) { return mDoc->DoExportPlayListAsSDIIAudioCDImage(inPath, true); }},
+        {"audio file", [&](const std::string& inPath) { return mDoc->DoExportPlayListAsAudioFile(inPath, true, prms, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mAlerts.ClearRecords();
+        EXPECT_EQ(c.exportTo(source), kStatusFileLoadedCannotDelete);
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_NE(mAlerts.GetLast().request.message.find("already loaded"), std::string::npos);
+        EXPECT_EQ(ReadBytes(source), before);
+    }
+    EXPECT_EQ(mDoc->GetPlayList()->GetCDTracksCount(), 1u);
+
+    // A file nothing has loaded is still replaced when agreed.
+    const std::string other = Path("other.wav");
+    ASSERT_TRUE(fs::copy_file(source, other));
+    mAlerts.ClearRecords();
+    EXPECT_EQ(mDoc->DoExportPlayListAsAudioFile(other, true, prms, false), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(ReadSound(other).samples, ReadSound(source).samples);
+    prms->Release(nullptr);
+}
+
 } // namespace
 
 namespace {

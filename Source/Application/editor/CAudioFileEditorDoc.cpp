@@ -33,6 +33,7 @@
 #include "StReleaser.h"
 #include "CXAudioFileEditorWnd.h"
 #include "EditorSheetRecords.h"
+#include "CXFileUtilities.h"
 #include "CXNavFileUtilities.h"
 #include "LException.h"
 #include "PlayerAppChunk.h"
@@ -1212,6 +1213,9 @@ OSStatus CAudioFileEditorDoc::DoSaveACopyAs(const std::string& inURL, bool inRep
 
 void CAudioFileEditorDoc::PostSaveAsFailure(OSStatus inStatus, const std::string& inURL)
 {
+    // The refusal of a loaded file has shown its own alert.
+    if (inStatus == kStatusFileLoadedCannotDelete)
+        return;
     // A file another program rewrote is the document's own, not the new one.
     FSRef own;
     if (inStatus == kStatusChangedByAnotherProgram && GetFileSpecifier(&own) == kStatusNoErr)
@@ -1232,6 +1236,12 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacin
         std::error_code error;
         if (!inReplacing && std::filesystem::exists(inURL, error))
             LException::Throw(kStatusFileExists);
+        // Another document or a PlayList region still reads the file there:
+        // it keeps its audio, whatever the save dialog was told.
+        const FSRef target{inURL};
+        FSRef own;
+        if (GetFileSpecifier(&own) != kStatusNoErr || !CXFileUtilities::CompareFSRefs(own, target))
+            LException::ThrowIfError(CAudioFileFactory::RefuseReplacingLoadedFile(&target));
         const std::unique_ptr<CAppSpecificChunk> chunk = MakePlayerAppChunk(*mSample);
         if (inCommand == kEditCmdSaveAs) {
             LException::ThrowIfError(file->DoSaveAs(inURL, inPrms, chunk.get()));

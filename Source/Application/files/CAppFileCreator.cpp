@@ -62,8 +62,9 @@ OSStatus CAppFileCreator::DoNewAudioFileByUser(const std::string& inURL, bool in
         return kStatusNilPointer;
     const OSStatus status = NewAudioFile::Make(inURL, inReplacing, *inPrms);
     if (status != kStatusNoErr) {
-        // The user learns that no file was made (and that an old one stayed).
-        if (!CAppError::DoErrorByCode(status, 0))
+        // The user learns that no file was made (and that an old one stayed);
+        // a loaded file's refusal has told it already.
+        if (status != kStatusFileLoadedCannotDelete && !CAppError::DoErrorByCode(status, 0))
             DoError(LStr255("Sorry, the new audio file could not be created."), status, 0);
         return status;
     }

@@ -20,6 +20,11 @@ OSStatus Make(const std::string& inURL, bool inReplacing, const CAudioFilePrms& 
             status = inFill(inURL);
         return status;
     }
+    // The user agreed to replace a file, but not the audio that an open
+    // document or a PlayList region still reads from it.
+    const FSRef target{inURL};
+    if (const OSStatus refused = CAudioFileFactory::RefuseReplacingLoadedFile(&target); refused != kStatusNoErr)
+        return refused;
     AtomicReplace replace(inURL);
     FileInfo info;
     info.fileType = inPrms.GetAudioFileType();

@@ -242,6 +242,11 @@ OSStatus CPlayListDoc::DoExportPlayListAsAudioFile(const std::string& inURL, boo
         return kStatusNilPointer;
     if (FileSystem::Exists(inURL) && !inReplacing)
         return ShowExportFailure(kStatusDuplicateFile);
+    // Never in place of a file that is loaded: the PlayList's own regions
+    // may be reading it.
+    const FSRef target{inURL};
+    if (const OSStatus refused = CAudioFileFactory::RefuseReplacingLoadedFile(&target); refused != kStatusNoErr)
+        return refused;
     // The PlayList plays at its own rate; a file at another rate is made
     // only at 44.1 kHz, through the CD image's converter.
     const auto rate = static_cast<std::uint32_t>(inPrms->GetSamplingFreq());

@@ -296,6 +296,10 @@ public:
     // alert and 23489.
     static OSStatus DeleteFile(const FSRef* inFileRef);
     static OSStatus DeleteFile(const FSSpec* inSpec);
+    // The refusal of DeleteFile without the deletion, for the commands that
+    // put a new file in place of an existing one: 23489 and the alert when
+    // the file is loaded, else 0.
+    static OSStatus RefuseReplacingLoadedFile(const FSRef* inFileRef);
     // Shows the error alert for a file error (nothing for 0): what went
     // wrong in words, after the file's name when a path is given.
     static void PostFileErrorMessage(OSStatus inCode, const std::string& inPath = {});

@@ -553,14 +553,20 @@ OSStatus CAudioFileFactory::DeleteFile(const FSRef* inFileRef)
 {
     if (inFileRef == nullptr)
         return kErrNilPointer;
-    if (gAudioFileFactory != nullptr && gAudioFileFactory->IsAudioFileLoaded(inFileRef)) {
-        ::DoErrorByID(kStringsTable, kFileLoadedMessage, kStatusFileLoadedCannotDelete);
-        return kStatusFileLoadedCannotDelete;
-    }
+    if (const OSStatus refused = RefuseReplacingLoadedFile(inFileRef); refused != kStatusNoErr)
+        return refused;
     const OSStatus status = FileSystem::Delete(inFileRef->path);
     if (status != kStatusNoErr)
         PostFileErrorMessage(status, inFileRef->path);
     return status;
+}
+
+OSStatus CAudioFileFactory::RefuseReplacingLoadedFile(const FSRef* inFileRef)
+{
+    if (inFileRef == nullptr || gAudioFileFactory == nullptr || !gAudioFileFactory->IsAudioFileLoaded(inFileRef))
+        return kStatusNoErr;
+    ::DoErrorByID(kStringsTable, kFileLoadedMessage, kStatusFileLoadedCannotDelete);
+    return kStatusFileLoadedCannotDelete;
 }
 
 OSStatus CAudioFileFactory::DeleteFile(const FSSpec* inSpec)
