@@ -5,10 +5,12 @@
 
 #include "AudioFileReadStatus.h"
 #include "CAppError.h"
+#include "CAudioDriverRouter.h"
 #include "CAudioEditServices.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioFilePrms.h"
+#include "CAudioRecorder.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "COffLineEffectRunner.h"
@@ -45,6 +47,11 @@ void InstallEditingServices()
 {
     CAudioSample::InstallFactory();
     CAudioEditServices::Set(&gEditingServices);
+    // New files and the names of recordings take the format and resolution
+    // chosen for recordings, and the rate of the audio driver's output.
+    CAudioFileFactory::SetNewRecSettingsSources(&CAudioRecorder::GetNewRecAudioFileFormat,
+                                                &CAudioRecorder::GetNewRecSampleResolution);
+    CAudioFileFactory::SetOutSampleRateSource(&CAudioDriverRouter::sGetAudioDriverOutSampleRate);
 }
 
 CAudioFileClipboard::~CAudioFileClipboard()

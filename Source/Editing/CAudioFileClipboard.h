@@ -50,6 +50,7 @@ private:
 };
 
 // Installs what the editing model offers the layers below: the audio sample
-// factory of the preview player and the services that run effects and fill
-// the clipboard. Called once at start-up (and by tests).
+// factory of the preview player, the services that run effects and fill the
+// clipboard, and the recording settings and output rate that new files take.
+// Called once at start-up (and by tests).
 void InstallEditingServices();

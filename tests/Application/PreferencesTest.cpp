@@ -8,7 +8,9 @@
 #include <bit>
 #include <functional>
 
+#include "CAudioFileClipboard.h"
 #include "CAudioFileEditorDoc.h"
+#include "CAudioFilePrms.h"
 #include "CAudioFileFactory.h"
 #include "CAudioInputManager.h"
 #include "CAudioOutputManager.h"
@@ -352,6 +354,93 @@ TEST_F(PreferencesTest, AnOlderEditorRecordTakesTheFieldsItLacksFromTheProgram)
     RGBColor waveform;
     CXWaveformGUI::GetDefaultWaveformColor(&waveform);
     EXPECT_EQ(waveform.red, 0x1234);
+}
+
+// A damaged editor record must not leave new recordings without a file
+// format or a sample resolution, or the recorders cannot make their files and
+// the master output recorder fails at start-up: such a value gives way to the
+// program's own, while the record's other values are kept and the file is not
+// made again.
+TEST_F(PreferencesTest, ARecordingFormatOrResolutionOutOfRangeGivesWayToTheProgramsOwn)
+{
+    struct Case {
+        const char* name;
+        std::int16_t format, resolution;
+        std::int16_t wantFormat, wantResolution;
+    };
+    const Case cases[] = {
+        {"WAVE, 24-bit", 2, 3, 2, 3},
+        {"an unknown format", 55, 5, 1, 5},
+        {"no format", 0, 4, 1, 4},
+        {"a negative resolution", 3, -3, 3, 2},
+        {"a resolution past 32-bit float", 2, 20, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAudioRecorder::SetNewRecAudioFileFormat(1);
+        CAudioRecorder::SetNewRecSampleResolution(2);
+        CPlayList::SetPLDefaultPauseValue(2000);
+        std::string record(1040, 0);
+        record[CVELMOEditorPref::kRecFormat] = static_cast<char>(c.format >> 8);
+        record[CVELMOEditorPref::kRecFormat + 1] = static_cast<char>(c.format);
+        record[CVELMOEditorPref::kRecResolution] = static_cast<char>(c.resolution >> 8);
+        record[CVELMOEditorPref::kRecResolution + 1] = static_cast<char>(c.resolution);
+        record[CVELMOEditorPref::kDefaultPause] = 0x05;
+        record[CVELMOEditorPref::kDefaultPause + 1] = static_cast<char>(0xDC); // 1500 ms
+        mAlerts.ClearRecords();
+        WriteAll(PrefsFile(), kMain + Group("gnlD", 3.1f, 2184) + Chunk("edpD", Float(4.1f) + record) +
+                                  Group("ntpD", 2.54f, 1064) + Group("plpD", 4.13f, 4224) + Group("aupD", 1.0f, 1908));
+        CVELMOPrefManager manager;
+        ASSERT_EQ(manager.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+        EXPECT_FALSE(SawAlert(ListEntry(12008, 3))) << "the file is kept";
+        EXPECT_EQ(CPlayList::GetPLDefaultPauseValue(), 1500u) << "the other values are applied";
+        EXPECT_EQ(CAudioRecorder::GetNewRecAudioFileFormat(), c.wantFormat);
+        EXPECT_EQ(CAudioRecorder::GetNewRecSampleResolution(), c.wantResolution);
+    }
+}
+
+// The format and resolution chosen for new recordings in the preferences are
+// those of new files: the defaults the New Audio File dialog opens with, and
+// the extension of a recording's name.
+TEST_F(PreferencesTest, TheRecordingFormatChosenReachesNewFilesAndRecordingNames)
+{
+    InstallEditingServices(); // as the program's start-up does
+    const bool madeFactory = CAudioFileFactory::GetAudioFileFactory() == nullptr;
+    if (madeFactory) {
+        ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
+    }
+    struct Case {
+        const char* name;
+        std::int32_t format, resolution;
+        OSType type;
+        std::uint16_t bits;
+        std::uint8_t floats;
+        std::string extension;
+    };
+    const Case cases[] = {
+        {"AIFF, 16-bit", 1, 2, kAudioFileTypeAIFF, 16, 0, ".aif"},
+        {"WAVE, 24-bit", 2, 3, kAudioFileTypeWAVE, 24, 0, ".wav"},
+        {"Sound Designer II, 32-bit float", 3, 5, kAudioFileTypeSDII, 32, 1, ".sd2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVELMOEditorPref editor;
+        ASSERT_EQ(editor.DoCommand(4044, const_cast<std::int32_t*>(&c.format)), 0);
+        ASSERT_EQ(editor.DoCommand(4045, const_cast<std::int32_t*>(&c.resolution)), 0);
+        ASSERT_EQ(editor.BroadcastData(), 0);
+        CAudioFilePrms prms;
+        CXString name;
+        ASSERT_EQ(CAudioFileFactory::GetNewAudioFileDefaults(&prms, &name), 0);
+        EXPECT_EQ(prms.GetAudioFileType(), c.type);
+        EXPECT_EQ(prms.GetBitPerSample(), c.bits);
+        EXPECT_EQ(prms.GetAre32BitsFloats(), c.floats);
+        EXPECT_EQ(name.GetUTF8(), "Untitled" + c.extension);
+        const CXString take("Take");
+        const std::string recording = CAudioFileFactory::GetAudioFileFactory()->GetNewRecCFURL(&take);
+        EXPECT_TRUE(recording.ends_with(c.extension)) << recording;
+    }
+    if (madeFactory)
+        CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
 }
 
 TEST_F(PreferencesTest, EditorAndAudioCommandsStoreTheirFields)

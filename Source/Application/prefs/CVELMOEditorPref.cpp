@@ -260,7 +260,22 @@ OSStatus CVELMOEditorPref::LoadDataFromFile(CXStream* inFile)
         CollectExtensions();
     if (stored < 4.1f)
         CollectCDTrackFlags();
+    KeepRecordingFormatUsable();
     return kStatusNoErr;
+}
+
+void CVELMOEditorPref::KeepRecordingFormatUsable()
+{
+    // A damaged record must not leave new recordings without a file format
+    // (AIFF, WAVE or Sound Designer II) or a sample resolution (8-bit to
+    // 32-bit float): the recorders could not make their files. Such a value
+    // gives way to the one the program runs with.
+    const auto format = static_cast<std::int16_t>(Get16(kRecFormat));
+    if (format < 1 || format > 3)
+        Set16(kRecFormat, static_cast<std::uint16_t>(CAudioRecorder::GetNewRecAudioFileFormat()));
+    const auto resolution = static_cast<std::int16_t>(Get16(kRecResolution));
+    if (resolution < 1 || resolution > 5)
+        Set16(kRecResolution, static_cast<std::uint16_t>(CAudioRecorder::GetNewRecSampleResolution()));
 }
 
 OSStatus CVELMOEditorPref::DoCommandSelf(std::int32_t inMessage, void* inParam)

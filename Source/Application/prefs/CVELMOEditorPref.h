@@ -67,5 +67,6 @@ private:
     void CollectDefaultPause();
     void CollectExtensions();
     void CollectCDTrackFlags();
+    void KeepRecordingFormatUsable();
     void SetDefaultPause(std::int32_t inPause);
 };
