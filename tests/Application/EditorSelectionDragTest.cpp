@@ -1,9 +1,10 @@
 // The selection of an editor window dragged out by its waveform (pressed on
 // the selection, held, moved) and dropped on the PlayList window's timeline
 // or region list, or on the batch window's table: the receiver gets the
-// drag the waveform made and takes the selection itself, once. The drop is
-// delivered as the window system delivers it inside one process: enter,
-// move and drop events on the widget under the point that takes drops.
+// drag the waveform made and takes the selection itself, once; a waveform
+// refuses it. The drop is delivered as the window system delivers it inside
+// one process: enter, move and drop events on the widget under the point
+// that takes drops.
 #include "ActiveEditorTestSupport.h"
 #include "AppTestSupport.h"
 #include "DocumentTestSupport.h"
@@ -190,6 +191,22 @@ TEST_F(EditorSelectionDragTest, OnThePlayListOneRegionOfTheSelectionsLengthIsAdd
         EXPECT_EQ(mEditor->GetAudioSample()->GetAudioSelectionStart(), kSelStart) << "the selection stays";
         EXPECT_EQ(mEditor->GetAudioSample()->GetAudioSelectionEnd(), kSelEnd);
     }
+}
+
+// Back on the waveform it came from: the selection is only promised as a
+// file, so the waveform refuses it; no file is written and no editor opened.
+TEST_F(EditorSelectionDragTest, OnItsOwnWaveformItIsRefused)
+{
+    DropAt runner;
+    runner.target = mView;
+    runner.point = mView->rect().center();
+    const std::size_t documents = OpenDocuments();
+    DragSelection();
+    ASSERT_EQ(runner.runs, 1);
+    EXPECT_EQ(runner.promisedPath, "") << "no file was written from the selection";
+    EXPECT_EQ(OpenDocuments(), documents);
+    EXPECT_EQ(mEditor->GetAudioSample()->GetAudioSelectionStart(), kSelStart);
+    EXPECT_EQ(mEditor->GetAudioSample()->GetAudioSelectionEnd(), kSelEnd);
 }
 
 // On the batch window's table: one item, the selection of the editor's file.

@@ -25,6 +25,7 @@
 #include <QDrag>
 
 #include "CDragFileWriter.h"
+#include "CXDragMimeData.h"
 #include "CSelectionDragTask.h"
 #include "CXLevelRulerView.h"
 #include "CXRulerCornerView.h"
@@ -1065,9 +1066,13 @@ void CXAudioSampleWaveformGUI::EndGesture()
 // ---- Dropped files ------------------------------------------------------------------------------------
 
 namespace {
-// The first local file of a drop; empty when there is none.
+// The first local file of a drop; empty when there is none. A file that a
+// drag of this program only promises (a selection, a region, an open
+// document) is no file to open here, and asking for it would write it.
 std::string DroppedPath(const QMimeData* inData)
 {
+    if (const auto* ours = dynamic_cast<const CXDragMimeData*>(inData); ours != nullptr && ours->HasPromisedFile())
+        return {};
     if (inData == nullptr || !inData->hasUrls())
         return {};
     for (const QUrl& url : inData->urls()) {
