@@ -206,6 +206,50 @@ TEST(WaveformRedraw, AnEditThatKeepsTheLengthIsDrawnAtOnce)
     sample->Release(nullptr);
 }
 
+// A value at or beyond the edge of a lane (a full-scale sample, or a loud one
+// zoomed in vertically) is drawn on the lane's edge row, at the bottom as at
+// the top, never on a row outside the view where nothing shows.
+TEST(WaveformClipping, ValuesBeyondALaneEdgeAreDrawnOnItsEdgeRow)
+{
+    struct Case {
+        const char* name;
+        std::int16_t value;
+        float vzoom;
+        int channels;
+        int row; // where the clipped values must show; -1 for the last row
+    };
+    const Case cases[] = {
+        {"negative full scale, mono", -32768, 1.0f, 1, -1},
+        {"loud negative zoomed in, mono", -24576, 2.0f, 1, -1},
+        {"loud positive zoomed in, mono", 24576, 2.0f, 1, 0},
+        {"loud negative zoomed in, lower lane", -24576, 2.0f, 2, -1},
+        {"loud negative zoomed in, upper lane", -24576, 2.0f, 2, 200 / 2 - 2},
+    };
+    Services services;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = services.Path(std::string("clip-") + std::to_string(&c - cases) + ".aif");
+        WriteFile16(path, 40000, c.channels, [&](std::uint64_t, int) { return c.value; });
+        CAudioSample* sample = Services::Open(path);
+        ASSERT_NE(sample, nullptr);
+        {
+            CXAudioSampleScrollingGUI view;
+            view.resize(400, 200);
+            ASSERT_EQ(view.Initialize(sample), 0);
+            ASSERT_EQ(view.SetAudioFramesPerPix(128, true), 0);
+            ASSERT_EQ(view.DoSetVZoomTo(c.vzoom), 0);
+            const QImage image = view.grab().toImage();
+            const QColor wave = Colour(view.GetWaveformColor());
+            const int row = c.row < 0 ? image.height() - 1 : c.row;
+            int drawn = 0;
+            for (int x = 1; x < 300; ++x)
+                drawn += IsColour(image, x, row, wave) ? 1 : 0;
+            EXPECT_EQ(drawn, 299) << "row " << row;
+        }
+        sample->Release(nullptr);
+    }
+}
+
 } // namespace
 
 // The bars of a lane give the same pixels as one line per column drawn

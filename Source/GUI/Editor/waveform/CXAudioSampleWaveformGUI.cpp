@@ -760,9 +760,13 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
     const auto drawLane = [&](int inChannel, int inTop, int inBottom) {
         const double centre = (inTop + inBottom) * 0.5;
         const double scale = (inBottom - inTop) * 0.5 * vzoom;
+        // inBottom lies just past the lane (the view's height, or the
+        // separator row of the upper lane): values clipped at the bottom go
+        // on the lane's last row, where they show, as those at the top do.
+        const double lastRow = std::max(inTop, inBottom - 1);
         const auto y = [&](std::int16_t inValue) {
             const double v = std::trunc(centre - scale * inValue / 32767.0);
-            return static_cast<int>(std::clamp(v, static_cast<double>(inTop), static_cast<double>(inBottom)));
+            return static_cast<int>(std::clamp(v, static_cast<double>(inTop), lastRow));
         };
         ioPainter.setPen(ToQColor(GetXAxeColor()));
         const int c = static_cast<int>(centre);
