@@ -341,6 +341,77 @@ TEST_F(EditableFileFixture, SaveWritesTheEditedSoundInPlaceAndContinuesOnIt)
     EXPECT_TRUE(TempFiles().empty());
 }
 
+// A little-endian AIFC ('sowt') file that another program wrote is saved by
+// a whole rewrite (its header is not the one this program writes in place),
+// and a whole rewrite stores AIFF samples big-endian: it comes back as plain
+// AIFF with the same samples, whatever the change (a loop, a cut, a paste of
+// a big-endian clip converted first, of another 'sowt' file, of the file
+// itself), and the object goes on reading the new file as big-endian.
+TEST_F(EditableFileFixture, SaveOfAChangedSowtFileKeepsItsSamplesInABigEndianAIFF)
+{
+    ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
+    struct FactoryGone {
+        ~FactoryGone() { CAudioFileFactory::DisposeAudioFileFactoryStaticInstance(); }
+    } factoryGone;
+    constexpr int kSowt = SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE;
+    enum class Edit { kLoopOnly, kClear, kPasteBigEndianClip, kPasteSowtClip, kPasteItself };
+    struct Case {
+        const char* name;
+        Edit edit;
+    };
+    for (const Case& c : {Case{"loop only", Edit::kLoopOnly}, Case{"clear", Edit::kClear},
+                          Case{"paste big-endian clip", Edit::kPasteBigEndianClip},
+                          Case{"paste sowt clip", Edit::kPasteSowtClip}, Case{"paste itself", Edit::kPasteItself}}) {
+        SCOPED_TRACE(c.name);
+        WriteAiff(Path("le.aif"), mOriginal, kStereo, kSowt);
+        WriteAiff(Path("le-clip.aif"), mClip, kStereo, kSowt);
+        DirectReadAudioFile* audio = OpenAudioFile(Path("le.aif"));
+        ASSERT_NE(audio, nullptr);
+        ASSERT_EQ(audio->GetByteOrder(), kByteOrderLittleEndian);
+        CAudioSelection selection(2, 100, 104);
+        Samples expected = mOriginal;
+        CPhEditableFile* clip = nullptr;
+        if (c.edit == Edit::kLoopOnly) {
+            const CAudioLoop loop(10, 20, kLoopForward);
+            ASSERT_EQ(audio->SetAudioLoop(&loop), 0);
+        } else if (c.edit == Edit::kClear) {
+            auto* clear = new CEditParameters();
+            clear->mSelection = &selection;
+            ASSERT_EQ(audio->DoEdit(kOpCodeClear, clear), 0);
+            clear->Release(nullptr);
+            expected = Join({Slice(mOriginal, 0, 100), Slice(mOriginal, 104, 1000)});
+        } else {
+            const char* clipName = c.edit == Edit::kPasteBigEndianClip ? "clip.aif"
+                                   : c.edit == Edit::kPasteSowtClip    ? "le-clip.aif"
+                                                                       : "le.aif";
+            clip = OpenEditable(Path(clipName), 1);
+            ASSERT_NE(clip, nullptr);
+            auto* paste = new CEPrmsPaste();
+            paste->mSelection = &selection;
+            paste->mSourcePhFile = clip;
+            paste->mPastePosition = 500;
+            ASSERT_EQ(audio->DoEdit(kOpCodePaste, paste), 0);
+            paste->Release(nullptr);
+            const Samples& pasted = c.edit == Edit::kPasteItself ? mOriginal : mClip;
+            expected = Join({Slice(mOriginal, 0, 500), pasted, Slice(mOriginal, 500, 1000)});
+        }
+        EXPECT_EQ(audio->GetByteOrder(), kByteOrderLittleEndian) << "before the save";
+        ASSERT_EQ(audio->DoSave(nullptr), 0);
+        if (clip != nullptr)
+            clip->Release(nullptr);
+
+        const std::vector<char> bytes = FileBytes(Path("le.aif"));
+        ASSERT_GE(bytes.size(), 174u);
+        EXPECT_EQ(std::string(bytes.data() + 8, 4), "AIFF");
+        EXPECT_EQ(ReadWithSndfile(Path("le.aif")), expected);
+        EXPECT_EQ(audio->GetByteOrder(), kByteOrderBigEndian);
+        EXPECT_EQ(ReadFrames(*audio->GetPhysicalFile(), 0, audio->GetNumOfFrames()), expected);
+        EXPECT_FALSE(audio->IsDirty());
+        audio->Release(nullptr);
+    }
+    EXPECT_TRUE(TempFiles().empty());
+}
+
 // Another program writes the file while it is open with an edit that still
 // reads from it. Rewritten in place (cut short, or as long with other
 // samples), the samples the edit refers to are gone: the save is refused
