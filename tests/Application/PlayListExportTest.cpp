@@ -106,6 +106,18 @@ protected:
     // The whole file as a region with its CD track.
     void AddRegion(const std::string& inPath) { AddFileRegion(mDoc->GetPlayList(), inPath); }
 
+    // The parameters of a plain 16-bit stereo 44.1 kHz WAVE export (the
+    // caller releases them).
+    static CAudioFilePrms* NewCDWavePrms()
+    {
+        auto* prms = new CAudioFilePrms;
+        prms->SetFileType(TypeCode("WAVE"));
+        prms->SetBitPerSample(16);
+        prms->SetNumOfChannels(2);
+        prms->SetSamplingFreq(44100.0f);
+        return prms;
+    }
+
     // One second of a ramp at 44.1 kHz, as a region: no conversion, so
     // every export holds the same samples.
     void AddRamp()
@@ -209,11 +221,7 @@ TEST_F(PlayListExportTest, TheSDIIImageAndAnAudioFileHoldTheAIFFImagesSamples)
     const std::string aiff = Path("image.aif"), sd2 = Path("image.sd2"), wave = Path("plain.wav");
     ASSERT_EQ(mDoc->DoExportPlayListAsAIFFAudioCDImage(aiff, false), 0);
     ASSERT_EQ(mDoc->DoExportPlayListAsSDIIAudioCDImage(sd2, false), 0);
-    auto* prms = new CAudioFilePrms;
-    prms->SetFileType(TypeCode("WAVE"));
-    prms->SetBitPerSample(16);
-    prms->SetNumOfChannels(2);
-    prms->SetSamplingFreq(44100.0f);
+    auto* prms = NewCDWavePrms();
     ASSERT_EQ(mDoc->DoExportPlayListAsAudioFile(wave, false, prms, false), 0);
     EXPECT_EQ(mAlerts.GetCount(), 0u);
 
@@ -245,11 +253,7 @@ TEST_F(PlayListExportTest, AnExportOntoAFileInUseIsRefusedAndTheSourceStays)
     AddRamp();
     const std::string source = Path("ramp.wav");
     const std::string before = ReadBytes(source);
-    auto* prms = new CAudioFilePrms;
-    prms->SetFileType(TypeCode("WAVE"));
-    prms->SetBitPerSample(16);
-    prms->SetNumOfChannels(2);
-    prms->SetSamplingFreq(44100.0f);
+    auto* prms = NewCDWavePrms();
     struct Case {
         const char* name;
         std::function<OSStatus(const std::string&)> exportTo;
@@ -330,11 +334,7 @@ namespace {
 TEST_F(PlayListExportTest, A48kHzPlayListAsksTheQualityAndCancelWritesNothing)
 {
     AddTone();
-    auto* wave = new CAudioFilePrms;
-    wave->SetFileType(TypeCode("WAVE"));
-    wave->SetBitPerSample(16);
-    wave->SetNumOfChannels(2);
-    wave->SetSamplingFreq(44100.0f);
+    auto* wave = NewCDWavePrms();
     struct Case {
         const char* what;
         std::string path;
