@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <map>
 
 #include "AlertPresenter.h"
 #include "CAudioLoop.h"
@@ -44,6 +46,13 @@ public:
     int ends = 0;
     enum class WaveAnswer { Ack, Silent, RejectSecond, ErrorSecond };
     WaveAnswer waveAnswer = WaveAnswer::Ack;
+    // Faults of the served data sets, by their count from 0: a data byte
+    // changed (the checksum no longer fits) or the last data byte left out.
+    enum class Damage { Checksum, CutShort };
+    std::map<int, Damage> damageOnce;
+    bool damageAll = false;
+    int errorsTaken = 0;
+    int rejectionsTaken = 0;
 
     void Take(const Bytes& inBytes)
     {
@@ -96,6 +105,14 @@ public:
         }
         case 0x43: // acknowledge: the next message
             SendNext();
+            break;
+        case 0x4E: // error: the last data set again
+            ++errorsTaken;
+            Serve(mLast);
+            break;
+        case 0x4F:
+            ++rejectionsTaken;
+            mQueue.clear();
             break;
         default:
             break;
@@ -162,12 +179,36 @@ private:
     {
         if (mQueue.empty())
             return;
-        const Bytes next = mQueue.front();
+        mLast = mQueue.front();
         mQueue.pop_front();
-        mSend(next);
+        Serve(mLast);
+    }
+    void Serve(const Bytes& inMessage)
+    {
+        if (inMessage.size() < 10 || inMessage[4] != 0x42) {
+            mSend(inMessage);
+            return;
+        }
+        const int count = mServedSets++;
+        auto found = damageOnce.find(count);
+        if (found == damageOnce.end() && !damageAll) {
+            mSend(inMessage);
+            return;
+        }
+        const Damage damage = found != damageOnce.end() ? found->second : Damage::Checksum;
+        if (found != damageOnce.end())
+            damageOnce.erase(found);
+        Bytes bad = inMessage;
+        if (damage == Damage::Checksum)
+            bad[9] ^= 0x04;
+        else
+            bad.erase(bad.end() - 3);
+        mSend(bad);
     }
     std::function<void(const Bytes&)> mSend;
     std::deque<Bytes> mQueue;
+    Bytes mLast;
+    int mServedSets = 0;
     std::uint32_t mReceiveAt = 0;
     int mWaveSets = 0;
 };
@@ -290,6 +331,54 @@ TEST_F(RolandTransferTest, ReceivesTheWaveBetweenTheEntrysPoints)
 
     EXPECT_EQ(sampler.DoMidiRx(directory.data(), In(), Out(), file, 32), CRolandSampler::kBadIndex);
     EXPECT_EQ(sampler.DoMidiRx(directory.data(), In(), Out(), file, 2), CRolandSampler::kNoWaveData);
+}
+
+TEST_F(RolandTransferTest, ADamagedDataSetIsAskedForAgainAndNeverKept)
+{
+    struct Case {
+        const char* name;
+        SimulatedS550::Damage damage;
+    };
+    const Case cases[] = {{"wrong checksum", SimulatedS550::Damage::Checksum},
+                          {"cut short", SimulatedS550::Damage::CutShort}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mPeer = std::make_unique<SimulatedS550>([this](const Bytes& inBytes) { Reply(inBytes); });
+        AudioFixture files;
+        CAudioFile* file = files.Open("damaged.aif", std::vector<float>(5, 0.1f), 1);
+        ASSERT_NE(file, nullptr);
+        std::vector<RolSamplerDirPrm> directory(32);
+        // Set 1 of the directory's first entry, then set 5 of the wave.
+        mPeer->damageOnce = {{1, c.damage}, {32 * 4 + 5, c.damage}};
+        CRolandSampler sampler(0x18);
+        ASSERT_EQ(sampler.GetSampleList(In(), Out(), directory.data(), 0), 0);
+        EXPECT_EQ(std::memcmp(directory[0].bytes, mPeer->directory[0], 128), 0);
+        RolSamplerDirPrm& entry = WaveEntry(directory, 3, 0, 1);
+        entry.bytes[16] = entry.bytes[17] = entry.bytes[18] = 0;
+        entry.bytes[19] = 0x00;
+        entry.bytes[20] = 0x30;
+        entry.bytes[21] = 0x00; // end 12288
+        ASSERT_EQ(sampler.DoMidiRx(directory.data(), In(), Out(), file, 3), 0);
+        EXPECT_EQ(mPeer->errorsTaken, 2);
+        const std::vector<float> got = AudioFixture::ReadEdited(file);
+        ASSERT_EQ(got.size(), 12288u);
+        for (std::uint32_t i = 0; i < 12288; ++i)
+            ASSERT_EQ(got[i], static_cast<float>(static_cast<std::int16_t>(mPeer->wave[i] & 0xFFF0)) / 32768.0f) << i;
+    }
+
+    // A link that damages every data set: given up with a rejection, the file kept.
+    mPeer = std::make_unique<SimulatedS550>([this](const Bytes& inBytes) { Reply(inBytes); });
+    mPeer->damageAll = true;
+    AudioFixture files;
+    CAudioFile* file = files.Open("kept.aif", std::vector<float>(5, 0.1f), 1);
+    ASSERT_NE(file, nullptr);
+    std::vector<RolSamplerDirPrm> directory(32);
+    WaveEntry(directory, 0, 0, 1).bytes[20] = 0x30;
+    CRolandSampler sampler(0x18);
+    EXPECT_EQ(sampler.DoMidiRx(directory.data(), In(), Out(), file, 0), CRolandSampler::kSamplerError);
+    EXPECT_EQ(mPeer->errorsTaken, CRolandSampler::kMaxDataSetRetries);
+    EXPECT_EQ(mPeer->rejectionsTaken, 1);
+    EXPECT_EQ(file->GetNumOfFrames(), 5u);
 }
 
 TEST_F(RolandTransferTest, SendsTheEntryAndTheSelectionThenReadsThemBack)

@@ -135,6 +135,20 @@ std::uint32_t CMidiRolandMsg::GetDataBytes(const std::uint8_t** outFirst) const
     return length - first - 2;
 }
 
+bool CMidiRolandMsg::IsIntactDataSet() const
+{
+    const std::uint8_t* data = nullptr;
+    const std::uint32_t count = GetDataBytes(&data);
+    if (data == nullptr || count % 2 != 0 || count > 128)
+        return false;
+    // From the first address byte to the checksum, which follows the data.
+    const std::uint32_t last = static_cast<std::uint32_t>(data - Bytes()) + count;
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 5; i <= last; ++i)
+        sum += Bytes()[i];
+    return sum % 128 == 0;
+}
+
 std::uint32_t CMidiRolandMsg::UnNibblelizeData(std::uint8_t* outBytes, std::uint32_t inCapacity) const
 {
     const std::uint8_t* data = nullptr;

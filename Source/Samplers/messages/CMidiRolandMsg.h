@@ -53,6 +53,10 @@ public:
     // checksum): their first byte and count (0 when the message is no data
     // set or is malformed).
     std::uint32_t GetDataBytes(const std::uint8_t** outFirst) const;
+    // True for a received data set that arrived whole: an even count of
+    // data bytes, no more than 128, and a checksum that makes the sum from
+    // the address to the checksum a multiple of 128.
+    bool IsIntactDataSet() const;
 
     // Decodes the nibble pairs of a received data set into outBytes, never
     // past inCapacity bytes; answers the bytes written.

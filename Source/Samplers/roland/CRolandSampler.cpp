@@ -107,7 +107,20 @@ OSStatus CRolandSampler::NextDataSet(CMIDIInPort* inIn, CMIDIOutPort* inOut, CMi
 {
     *outEnd = false;
     std::uint8_t command = 0;
-    const OSStatus got = GetRolandMidiMessage(inIn, ioReceived, kRolDAT, &command);
+    OSStatus got = GetRolandMidiMessage(inIn, ioReceived, kRolDAT, &command);
+    for (int retries = 0; got == 0 && !ioReceived.IsIntactDataSet(); ++retries) {
+        if (retries == kMaxDataSetRetries) {
+            CMidiRolandMsg reject(mModelID, kRolRJC);
+            reject.BuildRolandMidiMessage(mDeviceID, kRolRJC, 0, 0);
+            Send(inOut, reject);
+            return kSamplerError;
+        }
+        CMidiRolandMsg error(mModelID, kRolERR);
+        error.BuildRolandMidiMessage(mDeviceID, kRolERR, 0, 0);
+        if (const OSStatus sent = Send(inOut, error); sent != 0)
+            return sent;
+        got = GetRolandMidiMessage(inIn, ioReceived, kRolDAT, &command);
+    }
     if (got == 0)
         return Send(inOut, inAck);
     if (got != kUnexpectedMessage)

@@ -38,6 +38,9 @@ public:
     static constexpr std::int16_t kBothChannelsMessage = 5;
     // Samples per wave segment.
     static constexpr std::uint32_t kSegmentSamples = 12288;
+    // Damaged data sets in a row that are asked for again before the
+    // exchange is given up.
+    static constexpr int kMaxDataSetRetries = 8;
 
     explicit CRolandSampler(std::uint8_t inModelID);
 
@@ -92,7 +95,10 @@ public:
 private:
     // Waits for the next data set of an exchange and acknowledges it: 0
     // (outEnd set at the end of data), or the failure (an error or
-    // rejection from the sampler, or the wait's status).
+    // rejection from the sampler, or the wait's status). A damaged data set
+    // (cut short or with a wrong checksum) is answered with an error so that
+    // the sampler sends it again; after too many in a row the exchange is
+    // rejected and fails with kSamplerError.
     OSStatus NextDataSet(CMIDIInPort* inIn, CMIDIOutPort* inOut, CMidiRolandMsg& ioReceived, CMidiRolandMsg& inAck,
                          bool* outEnd);
     // The base address of a wave memory area, in 7-bit groups; false when the model has no such area.
