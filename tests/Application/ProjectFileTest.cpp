@@ -9,10 +9,13 @@
 #include <QAction>
 #include <QCoreApplication>
 
+#include "AppCommands.h"
 #include "AppSetupCommands.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioEffectControl.h"
+#include "CAudioInputDoc.h"
+#include "CAudioInputRecorderDoc.h"
 #include "CAudioSample.h"
 #include "CAudioSendsMgr.h"
 #include "CBatchProcessor.h"
@@ -614,4 +617,50 @@ TEST_F(ProjectFileTest, AProjectSavedBeforeTheRestOfStartUpHoldsEverything)
             EXPECT_EQ(named[i].length, plain[i].length) << i;
         }
     }
+}
+
+// The live input and an input recorder, open when the project was saved, are
+// open again when it is read in a new start, each with its window's place
+// and visibility.
+TEST_F(ProjectFileTest, TheLiveInputAndAnInputRecorderComeBackFromAProject)
+{
+    const std::string project = (fs::path(Home()) / "Inputs.prj").string();
+    const auto openOf = [](std::uint32_t inType) {
+        std::vector<CAudioGeneratorDoc*> found;
+        for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+            if (document->GetType() == inType && !document->IsClosed())
+                found.push_back(document);
+        return found;
+    };
+    QPoint inputAt;
+    {
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        EXPECT_TRUE(app.ObeyCommand(AppCmd::kOpenLiveInput, nullptr));
+        EXPECT_TRUE(app.ObeyCommand(AppCmd::kNewRecording, nullptr));
+        ASSERT_EQ(openOf(kDocTypeLiveInput).size(), 1u);
+        ASSERT_EQ(openOf(kDocTypeInputRecorder).size(), 1u);
+        CAudioGeneratorDoc* input = openOf(kDocTypeLiveInput)[0];
+        input->GetDocWindow()->move(120, 140);
+        QCoreApplication::processEvents();
+        inputAt = input->GetDocWindow()->frameGeometry().topLeft();
+        openOf(kDocTypeInputRecorder)[0]->Hide();
+        ASSERT_EQ(CProjectManager::GetProjectManager()->DoSaveAs(project, false), 0);
+        Quit(app);
+    }
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    mAlerts.ClearRecords();
+    ASSERT_EQ(app.OpenDocument(project), 0);
+    EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
+    const std::vector<CAudioGeneratorDoc*> inputs = openOf(kDocTypeLiveInput);
+    const std::vector<CAudioGeneratorDoc*> recorders = openOf(kDocTypeInputRecorder);
+    ASSERT_EQ(inputs.size(), 1u);
+    ASSERT_EQ(recorders.size(), 1u);
+    EXPECT_NE(dynamic_cast<CAudioInputDoc*>(inputs[0]), nullptr);
+    EXPECT_NE(dynamic_cast<CAudioInputRecorderDoc*>(recorders[0]), nullptr);
+    EXPECT_TRUE(inputs[0]->GetDocWindow()->isVisible());
+    EXPECT_EQ(inputs[0]->GetDocWindow()->frameGeometry().topLeft(), inputAt);
+    EXPECT_FALSE(recorders[0]->GetDocWindow()->isVisible());
+    Quit(app);
 }

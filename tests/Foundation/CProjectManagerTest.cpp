@@ -459,6 +459,57 @@ TEST_F(ProjectManagerTest, FailedSaveKeepsTheOldProjectFileAndTheChanges)
     }
 }
 
+// A save that fails outside the clients' records (the file or its folder
+// cannot be made, the disk fills, the folder is gone) tells the user once; a
+// failure the project's own writer answered is its writer's to report.
+TEST_F(ProjectManagerTest, ASaveThatFailsTellsTheUserOnce)
+{
+    RegisterThreeClients();
+    const fs::path missing = mFolder / "not there" / "Lost.prj";
+    const fs::path moved = mFolder / "moved" / "Moved.prj";
+    struct Case {
+        const char* what;
+        std::function<OSStatus()> save;
+        std::size_t alerts;
+    } const cases[] = {
+        {"save as into a folder that is not there", [&] { return mProject.DoSaveAs(missing.string(), false); }, 1},
+        {"save a copy into a folder that is not there",
+         [&] { return mProject.DoSaveACopyAs(missing.string(), false); }, 1},
+        {"save into a folder removed since",
+         [&] {
+             EXPECT_EQ(0, mProject.DoSaveAs(moved.string(), false));
+             fs::remove_all(moved.parent_path());
+             return mProject.DoCommand(CProjectManager::kCmdSave, nullptr);
+         },
+         1},
+        {"disk full, seen after the writer",
+         [&] {
+             EXPECT_EQ(0, mProject.DoSaveAs((mFolder / "Full.prj").string(), false));
+             mDocument.diskFullInSloppyWrite = true;
+             return mProject.DoCommand(CProjectManager::kCmdSave, nullptr);
+         },
+         1},
+        {"a client's failure",
+         [&] {
+             EXPECT_EQ(0, mProject.DoSaveAs((mFolder / "Client.prj").string(), false));
+             mPorts.failNextWrite = kStatusProjectDataUnusable;
+             return mProject.DoCommand(CProjectManager::kCmdSave, nullptr);
+         },
+         0},
+    };
+    for (const Case& test : cases) {
+        fs::create_directories(moved.parent_path());
+        mAlerts.ClearRecords();
+        EXPECT_NE(0, test.save()) << test.what;
+        ASSERT_EQ(test.alerts, mAlerts.GetCount()) << test.what;
+        if (test.alerts != 0) {
+            EXPECT_EQ(kAlertStopAlert, mAlerts.GetLast().request.kind) << test.what;
+        }
+        EXPECT_FALSE(fs::exists(missing)) << test.what;
+        FileFaults::Reset();
+    }
+}
+
 TEST_F(ProjectManagerTest, SaveACopyLeavesTheProjectFileAndDirtyFlag)
 {
     RegisterThreeClients();

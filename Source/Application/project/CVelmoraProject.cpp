@@ -15,6 +15,8 @@
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
+#include "CAudioInputDoc.h"
+#include "CAudioInputRecorderDoc.h"
 #include "CFile.h"
 #include "CPlayListDoc.h"
 #include "CProjectClient.h"
@@ -64,16 +66,33 @@ std::int16_t AskAboutMissingPlugIn(OSStatus inCode)
                               "Skip opens the project without it.", inCode, "Skip", "Abort", nullptr);
 }
 
-// A plug-in instrument document made from its record; a record that cannot
-// be read leaves no document (the rest of the project loads), a plug-in that
-// is not installed asks whether to go on. Answers the load's status.
-OSStatus LoadInstrumentRecord(CXStream* inFile, std::uint32_t inType)
+// A new document of a type that is re-created from its record (other than
+// the editor); null for any other type.
+std::unique_ptr<CAudioGeneratorDoc> MakeGeneratorDocument(std::uint32_t inType)
 {
-    std::unique_ptr<CAudioGeneratorDoc> document;
-    if (inType == kDocTypeAudioUnitInstrument)
-        document = std::make_unique<CAUiDoc>();
-    else
-        document = std::make_unique<CVSTiDoc>();
+    switch (inType) {
+    case kDocTypeLiveInput:
+        return std::make_unique<CAudioInputDoc>();
+    case kDocTypeInputRecorder:
+        return std::make_unique<CAudioInputRecorderDoc>();
+    case kDocTypePlugInInstrument:
+        return std::make_unique<CVSTiDoc>();
+    case kDocTypeAudioUnitInstrument:
+        return std::make_unique<CAUiDoc>();
+    default:
+        return nullptr;
+    }
+}
+
+// A live input, input recorder or plug-in instrument document made from its
+// record; a record that cannot be read leaves no document (the rest of the
+// project loads), a plug-in that is not installed asks whether to go on.
+// Answers the load's status.
+OSStatus LoadGeneratorRecord(CXStream* inFile, std::uint32_t inType)
+{
+    std::unique_ptr<CAudioGeneratorDoc> document = MakeGeneratorDocument(inType);
+    if (document == nullptr)
+        return kStatusNoErr;
     const OSStatus status = document->ReadProjectData(inFile, nullptr);
     if (status == kStatusNoErr) {
         CAudioGeneratorDoc* adopted = document.release();
@@ -298,8 +317,9 @@ OSStatus CVelmoraProject::LoadRecords()
             } else if (status != kStatusSkipped) {
                 return static_cast<std::int16_t>(status);
             }
-        } else if (header.chunkID == kDocTypePlugInInstrument || header.chunkID == kDocTypeAudioUnitInstrument) {
-            if (const OSStatus status = LoadInstrumentRecord(file, header.chunkID); status != kStatusNoErr)
+        } else if (header.chunkID == kDocTypeLiveInput || header.chunkID == kDocTypeInputRecorder ||
+                   header.chunkID == kDocTypePlugInInstrument || header.chunkID == kDocTypeAudioUnitInstrument) {
+            if (const OSStatus status = LoadGeneratorRecord(file, header.chunkID); status != kStatusNoErr)
                 return status;
         } else if (header.chunkID == CAppProjectClient::kIDCode && mAppClient != nullptr) {
             if (const OSStatus status = mAppClient->ReadProjectData(file, nullptr); status != kStatusNoErr)

@@ -127,9 +127,10 @@ bool CProjectManager::SupportFileIdentifiedByOSType(OSType inFileType)
 
 // ---- Saving --------------------------------------------------------------------------
 
-OSStatus CProjectManager::SaveProjectInto(const std::string& inTargetPath, bool* outReplaceFailed)
+OSStatus CProjectManager::SaveProjectInto(const std::string& inTargetPath, bool* outReplaceFailed, bool* outReported)
 {
     *outReplaceFailed = false;
+    *outReported = false;
     AtomicReplace save(inTargetPath);
     if (const OSStatus status = save.Begin(); status != kStatusNoErr) {
         *outReplaceFailed = FileSystem::Exists(inTargetPath);
@@ -145,6 +146,7 @@ OSStatus CProjectManager::SaveProjectInto(const std::string& inTargetPath, bool*
         mProjectFile = file;
         try {
             status = DoSaveSelf();
+            *outReported = status != kStatusNoErr;
         } catch (const LException& inException) {
             status = inException.GetErrorCode();
         }
@@ -169,9 +171,12 @@ OSStatus CProjectManager::DoSave()
     if (mProjectFile == nullptr)
         return DoSaveAs();
     bool replaceFailed = false;
-    const OSStatus status = SaveProjectInto(mProjectFile->GetFileRef().path, &replaceFailed);
+    bool reported = false;
+    const OSStatus status = SaveProjectInto(mProjectFile->GetFileRef().path, &replaceFailed, &reported);
     if (status != kStatusNoErr) {
         DoErrorDebug("Error into CProjectManager::DoSave", status);
+        if (!reported)
+            ShowSaveFailure(status, replaceFailed);
         return status;
     }
     ClearDirtyFlag();
@@ -204,6 +209,7 @@ OSStatus CProjectManager::DoSaveACopyAs()
 
 OSStatus CProjectManager::DoSaveAs(const std::string& inURL, bool inReplacing)
 {
+    bool reported = false;
     try {
         if (inURL.empty())
             LException::Throw(kErrNilPointer);
@@ -219,7 +225,7 @@ OSStatus CProjectManager::DoSaveAs(const std::string& inURL, bool inReplacing)
         mProjectFile = LException::ThrowIfNil(new CFile(fileRef));
 
         bool replaceFailed = false;
-        if (const OSStatus status = SaveProjectInto(fileRef.path, &replaceFailed); status != kStatusNoErr) {
+        if (const OSStatus status = SaveProjectInto(fileRef.path, &replaceFailed, &reported); status != kStatusNoErr) {
             ReleaseProjectFile();
             if (created) {
                 FileSystem::Delete(fileRef.path);
@@ -232,6 +238,8 @@ OSStatus CProjectManager::DoSaveAs(const std::string& inURL, bool inReplacing)
         ClearDirtyFlag();
     } catch (const LException& inException) {
         DoErrorDebug("Error into CProjectManager::DoSaveAs", inException.GetErrorCode());
+        if (!reported)
+            ShowSaveFailure(inException.GetErrorCode(), false);
         return inException.GetErrorCode();
     }
     return kStatusNoErr;
@@ -239,6 +247,7 @@ OSStatus CProjectManager::DoSaveAs(const std::string& inURL, bool inReplacing)
 
 OSStatus CProjectManager::DoSaveACopyAs(const std::string& inURL, bool inReplacing)
 {
+    bool reported = false;
     try {
         if (inURL.empty())
             LException::Throw(kErrNilPointer);
@@ -251,7 +260,7 @@ OSStatus CProjectManager::DoSaveACopyAs(const std::string& inURL, bool inReplaci
                 CFile::CreateFileUsingCFURL(&fileRef, inURL, gProjectFileType, kProjectCreator, false));
 
         bool replaceFailed = false;
-        if (const OSStatus status = SaveProjectInto(fileRef.path, &replaceFailed); status != kStatusNoErr) {
+        if (const OSStatus status = SaveProjectInto(fileRef.path, &replaceFailed, &reported); status != kStatusNoErr) {
             if (!exists) {
                 FileSystem::Delete(fileRef.path);
             } else if (replaceFailed) {
@@ -262,6 +271,8 @@ OSStatus CProjectManager::DoSaveACopyAs(const std::string& inURL, bool inReplaci
         }
     } catch (const LException& inException) {
         DoErrorDebug("Error into CProjectManager::DoSaveACopyAs", inException.GetErrorCode());
+        if (!reported)
+            ShowSaveFailure(inException.GetErrorCode(), false);
         return inException.GetErrorCode();
     }
     return kStatusNoErr;
@@ -359,6 +370,14 @@ void CProjectManager::ShowLoadFailure(OSStatus inCode)
         DoErrorByID(kProjectTable, kVersionErrorMessage, inCode);
     else if (!CAppError::DoErrorByCode(inCode, 0))
         DoErrorByID(kProjectTable, kLoadErrorMessage, inCode);
+}
+
+void CProjectManager::ShowSaveFailure(OSStatus inCode, bool inReplaceFailed)
+{
+    if (inReplaceFailed)
+        DoErrorByID(kAppErrorsTable, kReplaceErrorMessage, inCode);
+    else if (!CAppError::DoErrorByCode(inCode, 0))
+        CAppError::DoErrorByID(kSaveErrorList, kSaveErrorIndex, inCode, 0);
 }
 
 OSStatus CProjectManager::DoRevert()

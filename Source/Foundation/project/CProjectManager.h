@@ -67,6 +67,10 @@ public:
         "Sorry, an error happened loading this Project. This file is not compatible, corrupted or uncomplete.";
     static constexpr const char* kVersionErrorMessage = "Sorry, the version of this Project file  is not compatible.";
     static constexpr const char* kReplaceErrorMessage = "Sorry, an error occurred deleting the file from the HD.";
+    // The general message of a project that could not be saved: a text of
+    // the program's project string list.
+    static constexpr std::int16_t kSaveErrorList = 12020;
+    static constexpr std::int16_t kSaveErrorIndex = 3;
 
     // No clients, no file, not dirty.
     CProjectManager();
@@ -155,12 +159,17 @@ private:
     OSStatus CheckProjectFile(const FSRef& inFileRef);
     // Writes the project into a temporary beside inTargetPath and renames it
     // over the target. outReplaceFailed tells that writing went well but the
-    // target could not be replaced.
-    OSStatus SaveProjectInto(const std::string& inTargetPath, bool* outReplaceFailed);
+    // target could not be replaced; outReported that the failure is one
+    // DoSaveSelf answered (it tells the user itself).
+    OSStatus SaveProjectInto(const std::string& inTargetPath, bool* outReplaceFailed, bool* outReported);
     // Asks the caution question of a new or loaded project; -128 for Cancel.
     OSStatus AskCloseAll();
     void ReleaseProjectFile();
     void ShowLoadFailure(OSStatus inCode);
+    // Tells the user that a save failed: the replace message when only the
+    // replacing failed, else the text of the code (the project's general save
+    // message for a code without one).
+    static void ShowSaveFailure(OSStatus inCode, bool inReplaceFailed);
 
     static OSStatus SaveAsCallback(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing,
                                    std::int32_t* ioUnused);
