@@ -520,8 +520,12 @@ OSStatus CAudioRecorder::ReplaceRecordingFile(const FSRef* inFile)
     } else {
         DeleteAudioFile();
     }
-    // The next file starts without the markers of the last one.
+    // The next file starts without the markers of the last one. This is no
+    // step the user can undo: the take they belonged to is gone from the
+    // recorder, and without a file no undo data can be kept for it.
+    DisableUndoRedo();
     DoCommand(kCmdRemoveAllGenericMarkers, nullptr);
+    EnableUndoRedo();
     const OSStatus status = MakeRecordingFile(inFile);
     Unlock();
     return status;

@@ -150,6 +150,41 @@ TEST_F(StreamingFileTest, DirectionChangeMidwayKeepsTheSamplesExact)
     }
 }
 
+// Opening a file loads its first block; playing a selection further on
+// jumps past both buffers. Once the first frames come, every cycle must be
+// whole up to the end: no cycle of silence where the reader passes from one
+// buffer to the other, although the I/O thread had all the time it needed.
+TEST_F(StreamingFileTest, PlaybackStartedPastTheBufferedBlocksStaysSeamless)
+{
+    const fs::path path = WriteRaw("jump.raw", mSamples);
+    RawAudioFile raw(path, 2, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead);
+    ASSERT_EQ(raw.status, 0);
+    ASSERT_EQ(raw.file->PreLoadASync(0, CAudioFileHD::kPlayBuffer0), 0);
+    ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
+
+    std::vector<float> left(kCycle);
+    std::vector<float> right(kCycle);
+    float* buffers[2] = {left.data(), right.data()};
+    constexpr unsigned long kStart = 25000; // past 2 x 12288, with a buffer's worth left after it
+    unsigned long position = kStart;
+    bool started = false;
+    for (int cycle = 0; cycle < 200 && position + kCycle <= kFrames; ++cycle) {
+        unsigned long delivered = 0;
+        const OSStatus status = raw.file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, 1);
+        ASSERT_TRUE(status == 0 || status == kStatusBlockNotLoaded) << status;
+        ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
+        if (started) {
+            ASSERT_EQ(delivered, kCycle) << "silence inside the play at frame " << position;
+        }
+        started = started || delivered > 0;
+        ASSERT_EQ(std::vector<float>(left.begin(), left.begin() + delivered),
+                  Channel(mSamples, 2, 0, position, delivered))
+            << "at frame " << position;
+        position += delivered;
+    }
+    EXPECT_GT(position, kStart + 12288) << "the play never crossed into the next block";
+}
+
 TEST_F(StreamingFileTest, EndOfThePlayRange)
 {
     const fs::path path = WriteRaw("range.raw", mSamples);

@@ -17,7 +17,9 @@
 #include "CAudioMarker.h"
 #include "CAudioFilePrms.h"
 #include "CPhysicalFileSaver.h"
+#include "CUndoRedoManager.h"
 #include "EditingTestSupport.h"
+#include "ScriptedAlertPresenter.h"
 
 namespace {
 
@@ -160,6 +162,48 @@ TEST_F(AudioRecorderTest, RecordMarkersBecomeGenericMarkersAtTheEnd)
     const std::vector<std::pair<std::string, std::uint32_t>> expected = {
         {"GenericMarker - 1", 1000}, {"GenericMarker - 2", 2000}, {"GenericMarker - 3", 3000}};
     EXPECT_EQ(found, expected);
+}
+
+// The recorder documents give the recorder an undo history. Turning the
+// record markers into markers at the end of a take, on the next tick or at
+// once by "stop to next file", must not ask the user about undo data, and
+// the markers must reach the take.
+TEST_F(AudioRecorderTest, RecordMarkersAtTheEndOfATakeAskNothingUnderAnUndoHistory)
+{
+    for (const bool nextFile : {false, true}) {
+        SCOPED_TRACE(nextFile ? "next file" : "stop");
+        MakeRecorder(1);
+        CUndoRedoManager undo;
+        ASSERT_EQ(undo.AddUndoRedoClient(mRecorder), 0);
+        ScriptedAlertPresenter alerts;
+        AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
+        ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+        std::vector<float> left(1000, 0.1f);
+        std::vector<float> right(1000, -0.1f);
+        float* buffers[2] = {left.data(), right.data()};
+        for (int i = 0; i < 2; ++i) {
+            std::uint32_t written = 0;
+            ASSERT_EQ(mRecorder->FillAudioBuffToWrite(buffers, 2, 1000, &written, 48000.0f), 0);
+            MarkerPositionParams params;
+            ASSERT_EQ(mRecorder->DoCommand(kCmdAddPositionMarker, &params), 0);
+        }
+        const std::string take = RecordingPath();
+        if (nextFile) {
+            EXPECT_EQ(mRecorder->DoCommand(kRecorderCmdNextFile, nullptr), 0);
+            EXPECT_NE(RecordingPath(), take);
+            EXPECT_EQ(mRecorder->GetNumOfGenericMarkers(), 0u) << "the next file starts without markers";
+        } else {
+            mRecorder->DoCommand(kTransportCmdStop, nullptr);
+            mRecorder->DoTimePoll(nullptr);
+            ASSERT_EQ(mRecorder->GetNumOfGenericMarkers(), 2u);
+            EXPECT_EQ(mRecorder->GetGenericMarkerAtIndex(2)->GetPosition(), 2000u);
+        }
+        AlertPresenter::SetCurrent(previous);
+        EXPECT_EQ(alerts.GetCount(), 0u) << (alerts.GetCount() > 0 ? alerts.GetLast().request.message : "");
+        undo.RemoveAllUndoRedoClients();
+        mRecorder->Release(nullptr);
+        mRecorder = nullptr;
+    }
 }
 
 TEST_F(AudioRecorderTest, AFileHeldElsewhereIsNotDeleted)

@@ -397,7 +397,7 @@ OSStatus CAudioFileHD::LoadNextBufferIf(CFileBuffer* inCurrent, CFileBuffer* inN
         return kStatusNoErr;
     if (inNext->GetioResult() == kStatusEndOfFile)
         inNext->ResetioResult();
-    if (inNext->IsVirgin() != 0 || inNext->GetioResult() != kStatusNoErr)
+    if (inNext->GetioResult() != kStatusNoErr)
         return kStatusNoErr;
     unsigned long position = 0;
     const unsigned long currentStart = AudioBufferMarker2Frames(inCurrent);
@@ -407,6 +407,12 @@ OSStatus CAudioFileHD::LoadNextBufferIf(CFileBuffer* inCurrent, CFileBuffer* inN
         const auto capacity = static_cast<unsigned long>(mPhysicalFile->Bytes2Frames(inNext->GetBufferLength()));
         position = currentStart <= capacity ? 0 : AdjustNextBufferFramePosition(currentStart - capacity);
     }
+    // A fresh block is kept only when it is the one that follows. After a
+    // jump (a play started past both blocks) both buffers can hold the same
+    // block; keeping it would leave the reader a cycle of silence when it
+    // passes into it.
+    if (inNext->IsVirgin() != 0 && AudioBufferMarker2Frames(inNext) == position)
+        return kStatusNoErr;
     mNextBufferToLoad.store(GetIDByBuffer(inNext), std::memory_order_relaxed);
     return LoadAudioBufferASync(position, -1);
 }
