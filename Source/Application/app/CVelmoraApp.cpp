@@ -141,13 +141,18 @@ bool CVelmoraApp::RaiseOpenFileLimit()
 
 void CVelmoraApp::SplashStep(std::int16_t inStep)
 {
-    if (CXSplashDLG* splash = CXSplashDLG::GetSplashDLG())
+    CXSplashDLG* splash = CXSplashDLG::GetSplashDLG();
+    if (splash == nullptr && mStarting && mDeferRest &&
+        std::chrono::steady_clock::now() - mStartUpBegan >= kSplashDelay)
+        splash = ShowSplash();
+    if (splash != nullptr)
         splash->UpdateSplashByID(CXSplashDLG::kStepStringList, inStep, (inStep - 1) * kSplashStepValue);
 }
 
 bool CVelmoraApp::StartUp()
 {
     mStarting = true;
+    mStartUpBegan = std::chrono::steady_clock::now();
     const bool initialised = PreInitialize() == kStatusNoErr && InitApplication() == kStatusNoErr;
     EndStarting();
     if (!initialised) {
@@ -205,10 +210,15 @@ OSStatus CVelmoraApp::InitApplication()
         // The text styles, the alert and progress windows, the timer on Qt
         // and the time poller with its tick; signals quit as Quit does.
         LException::ThrowIfError(CXWindowedApplication::InitApplication());
-        // The splash's texts are the first the program measures.
+        // The first texts the program measures (the splash's) wait for the
+        // font reading.
         CFontConfigWarmUp::Wait();
-        LException::ThrowIfNil(ShowSplash());
-        StartupTrace::Mark("splash shown");
+        // With files named at start their windows come first: the splash
+        // comes only when start-up is slow enough to be seen (SplashStep).
+        if (!mDeferRest) {
+            LException::ThrowIfNil(ShowSplash());
+            StartupTrace::Mark("splash shown");
+        }
         SplashStep(1);
 
         // The services the libraries leave to the program: editing, effect
