@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "../Editing/EditingTestSupport.h"
 #include "../Foundation/MemoryStream.h"
 #include "AlertPresenter.h"
 #include "CAudioSelection.h"
 #include "CBatchProcessor.h"
 #include "CBatchProcessorDoc.h"
+#include "CXBatchProcessorDocWnd.h"
 #include "KeyModifiers.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
@@ -108,6 +111,31 @@ TEST_F(BatchDocumentTest, KeysMoveAndExtendTheSelection)
         Select(c.before);
         EXPECT_EQ(mDoc.HandleKeyPress(c.key, 0, c.modifiers, 0), 0);
         EXPECT_EQ(Selected(), c.after) << int(c.key) << " " << c.modifiers;
+    }
+}
+
+// The arrows typed into the batch window, as the user presses them: they
+// carry no text, unlike the characters the document's key table names.
+TEST_F(BatchDocumentTest, ArrowKeysTypedIntoTheWindowMoveTheSelection)
+{
+    AddFiles(4);
+    CXBatchProcessorDocWnd* window = mDoc.GetBatchWindow();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        std::initializer_list<std::int32_t> before;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::int32_t> after;
+    };
+    const Case cases[] = {
+        {{2}, Qt::Key_Down, Qt::NoModifier, {3}},
+        {{2}, Qt::Key_Up, Qt::NoModifier, {1}},
+        {{2, 3}, Qt::Key_Down, Qt::ShiftModifier, {2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        Select(c.before);
+        QTest::keyClick(window, c.key, c.modifiers);
+        EXPECT_EQ(Selected(), c.after) << "key " << c.key << " modifiers " << c.modifiers.toInt();
     }
 }
 

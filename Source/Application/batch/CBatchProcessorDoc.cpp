@@ -330,6 +330,18 @@ OSStatus CBatchProcessorDoc::HandleKeyPress(std::uint8_t inChar, std::uint32_t i
     return kStatusNoErr;
 }
 
+OSStatus CBatchProcessorDoc::HandleKeyDown(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                                           std::uint32_t inKeyboard)
+{
+    constexpr std::uint32_t kKeyUp = 126;
+    constexpr std::uint32_t kKeyDown = 125;
+    if (inKeyCode == kKeyUp)
+        return HandleKeyPress(kUpArrow, inKeyCode, inModifiers, inKeyboard);
+    if (inKeyCode == kKeyDown)
+        return HandleKeyPress(kDownArrow, inKeyCode, inModifiers, inKeyboard);
+    return CAudioGeneratorDoc::HandleKeyDown(inChar, inKeyCode, inModifiers, inKeyboard);
+}
+
 void CBatchProcessorDoc::MoveSelection(std::int32_t inCommand)
 {
     if (!mProcessor || mProcessor->GetTracksCount() == 0)

@@ -101,6 +101,9 @@ public:
     bool AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, bool& outMark, std::string& outText) override;
     OSStatus HandleKeyPress(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
                             std::uint32_t inKeyboard) override;
+    // The arrows carry no text, so they arrive here by their key codes only.
+    OSStatus HandleKeyDown(std::uint8_t inChar, std::uint32_t inKeyCode, std::uint32_t inModifiers,
+                           std::uint32_t inKeyboard) override;
     // The window's buttons (their control IDs); 2213 shows or hides the
     // effect-slot window.
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* ioParam) override;
