@@ -530,11 +530,15 @@ TEST_F(ProjectFileTest, TheMissingFileQuestionComesWhileTheDocumentsDrawerPaints
         const char* name;
         std::int16_t answer;
         std::vector<std::string> editors;
+        std::string chosen;
     };
     const Case cases[] = {
-        {"Replace", kAlertStdAlertOKButton, {one, three}},
-        {"Cancel", kAlertStdAlertCancelButton, {}},
-        {"Skip", kAlertStdAlertOtherButton, {one}},
+        {"Replace", kAlertStdAlertOKButton, {one, three}, three},
+        // The file another editor of the project opens: no second editor
+        // on it, which would save over the first one's audio.
+        {"Replace by a file the project opens", kAlertStdAlertOKButton, {one}, one},
+        {"Cancel", kAlertStdAlertCancelButton, {}, {}},
+        {"Skip", kAlertStdAlertOtherButton, {one}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,7 +548,7 @@ TEST_F(ProjectFileTest, TheMissingFileQuestionComesWhileTheDocumentsDrawerPaints
         ASSERT_TRUE(app.StartUp());
         alerts.QueueAnswer(c.answer);
         if (c.answer == kAlertStdAlertOKButton)
-            mDialogs.QueueChooseFile(three);
+            mDialogs.QueueChooseFile(c.chosen);
         app.OpenDocument(project);
         ASSERT_EQ(alerts.GetCount(), 1u);
         EXPECT_NE(alerts.GetLast().request.explanation.find(two), std::string::npos);

@@ -126,6 +126,11 @@ OSStatus CAudioFileEditorDoc::ReadProjectData(CXStream* inStream, std::uint32_t*
             if (std::error_code ignored; file.IsEmpty() || !std::filesystem::exists(file.path, ignored))
                 LException::Throw(kAssertFailure);
         }
+        // A file another document of the project opens already stays with that
+        // one document: two editors on one file would each save over the
+        // other's audio.
+        if (FindAudioGeneratorDocByFSRef(&file) != nullptr)
+            LException::Throw(kStatusFileSkipped);
         const Rect bounds = CWindowBounds::Read(*inStream);
         std::uint32_t slotCount = 0;
         *inStream >> slotCount;
