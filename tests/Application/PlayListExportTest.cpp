@@ -17,6 +17,8 @@
 
 #include <QComboBox>
 
+#include "CAudioFileEditorDoc.h"
+#include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
 #include "CDDPImageWriter.h"
 #include "CPLNewTrackPrms.h"
@@ -288,7 +290,9 @@ TEST_F(PlayListExportTest, AnExportOntoAFileInUseIsRefusedAndTheSourceStays)
 namespace {
 
 // The menu commands reach their dialogs: the CD image format question
-// chooses the format, and the listing is proposed under the document's name.
+// chooses the format, the listing is proposed under the document's name,
+// and File > Export > Export to Other Formats writes the PlayList into an
+// audio file.
 TEST_F(PlayListExportTest, TheExportCommandsAskFormatAndDestination)
 {
     AddRamp();
@@ -301,10 +305,17 @@ TEST_F(PlayListExportTest, TheExportCommandsAskFormatAndDestination)
         std::string defaultName;
         int sndfileType;
     };
+    // The audio file is proposed in the format of new files.
+    CAudioFilePrms newFile;
+    CXString unused;
+    ASSERT_EQ(CAudioFileFactory::GetNewAudioFileDefaults(&newFile, &unused), 0);
+    CXString newName("Album");
+    CAudioFileFactory::AddExtension(&newName, newFile.GetAudioFileType(), nullptr);
     const Case cases[] = {
         {"AIFF image", CPlayListDoc::kCmdExportCDImage, 1, TypeCode("AIFF"), "Album.aif", SF_FORMAT_AIFF},
         {"SDII image", CPlayListDoc::kCmdExportCDImage, 2, TypeCode("Sd2f"), "Album.sd2", SF_FORMAT_SD2},
         {"listing", CPlayListDoc::kCmdExportTrackList, 0, TypeCode("TEXT"), "Album.txt", 0},
+        {"audio file", EditorCmd::kExportOtherFormat, 0, newFile.GetAudioFileType(), newName.GetUTF8(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,15 +324,20 @@ TEST_F(PlayListExportTest, TheExportCommandsAskFormatAndDestination)
         if (c.formatAnswer != 0)
             mAlerts.QueueAnswer(c.formatAnswer);
         const std::string path = Path(std::string("out-") + c.defaultName);
+        fs::remove(path);
+        fs::remove(Path(c.defaultName));
         mDialogs.QueuePutFile({true, path, false});
         ASSERT_TRUE(mDoc->ObeyCommand(c.command, nullptr));
         EXPECT_EQ(mAlerts.GetCount(), c.formatAnswer != 0 ? 1u : 0u);
         ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
         EXPECT_EQ(mDialogs.GetAsked()[0].defaultName, c.defaultName);
         EXPECT_EQ(mDialogs.GetAsked()[0].fileType, c.type);
-        ASSERT_TRUE(fs::exists(path));
+        // The audio-file dialog keeps the name typed into its format panel.
+        const std::string& typed = mDialogs.GetAsked()[0].finalSaveName;
+        const std::string written = typed.empty() ? path : Path(typed);
+        ASSERT_TRUE(fs::exists(written));
         if (c.sndfileType != 0) {
-            EXPECT_EQ(ReadSound(path).format & SF_FORMAT_TYPEMASK, c.sndfileType);
+            EXPECT_EQ(ReadSound(written).format & SF_FORMAT_TYPEMASK, c.sndfileType);
         }
     }
 }
@@ -500,6 +516,7 @@ TEST_F(PlayListExportTest, AFailedDDPExportLeavesTheOldImageWholeAndNoTemporary)
     // With room again the new image replaces the old one whole.
     const std::string written = ExportDDPInto(folder);
     EXPECT_NE(written.find("DDP image was written"), std::string::npos) << written;
+    EXPECT_EQ(mAlerts.GetLast().request.kind, kAlertCautionAlert) << "a written image is no failure";
     const std::map<std::string, std::string> after = FolderFiles(folder);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_NE(after.at("IMAGE.DAT"), before.at("IMAGE.DAT"));

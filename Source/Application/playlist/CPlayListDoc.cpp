@@ -9,6 +9,7 @@
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
 #include "CAudioExtSendsMgr.h"
+#include "CAudioFileEditorDoc.h"
 #include "CAudioInsertChain.h"
 #include "CAudioManager.h"
 #include "CFile.h"
@@ -540,6 +541,12 @@ bool CPlayListDoc::ObeyCommand(std::int32_t inCommand, void* ioParam)
         if (GetRegionsCount() > 0)
             DoExportTracksAsTextFile();
         return true;
+    case EditorCmd::kExportOtherFormat:
+        // File > Export > Export to Other Formats: the PlayList into an audio
+        // file of the format, rate and resolution the user chooses.
+        if (GetRegionsCount() > 0)
+            DoExportPlayList(kExportAudioFile);
+        return true;
     case kCmdImportDDP:
         DoImportPlayListAsDDP();
         return true;
@@ -618,6 +625,7 @@ bool CPlayListDoc::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled,
     case kCmdExportAIFFImage:
     case kCmdExportDDP:
     case kCmdExportTrackList:
+    case EditorCmd::kExportOtherFormat:
     case kCmdBurnCD:
         outEnabled = SetOutEnableTrue() && GetRegionsCount() > 0;
         return true;

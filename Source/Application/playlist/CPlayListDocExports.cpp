@@ -343,7 +343,8 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
         std::string text = kDDPWritten;
         for (const std::string& warning : warnings)
             text += "\n" + warning;
-        DoErrorByID(kTable, text.c_str(), 0);
+        // The image is there: a caution, not the stop alert of a failure.
+        DoWarningConfirmByID(kTable, text.c_str(), 0, nullptr, kAlertDefaultText, nullptr, nullptr);
     }
     return ShowExportFailure(status);
 }
