@@ -139,6 +139,24 @@ TEST_F(PlayListDDPImportTest, AnExportedImageImportsAsTheSameTracksAndAudio)
     EXPECT_EQ(ReadBytes(second + "/PQDESCR"), ReadBytes(first + "/PQDESCR"));
 }
 
+// The image the imported regions read is never written over: an export into
+// the folder it came from is refused, and the image stays as it was.
+TEST_F(PlayListDDPImportTest, AnExportOverTheImageItsRegionsReadIsRefused)
+{
+    BuildDisc();
+    const std::string folder = Export("imported");
+    const std::string image = ReadBytes(folder + "/IMAGE.DAT");
+    ASSERT_EQ(mDoc->DoImportDDP(folder), 0);
+    ASSERT_EQ(mPlayList->DoSetCDTrackTitle(mPlayList->CDIndexToCDTrackID(1), CXString("Changed")), 0);
+    mAlerts.ClearRecords();
+    EXPECT_EQ(mDoc->DoExportPlayListAsDDP(folder), kStatusFileLoadedCannotDelete);
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_NE(mAlerts.GetLast().request.message.find("already loaded"), std::string::npos);
+    EXPECT_EQ(ReadBytes(folder + "/IMAGE.DAT"), image);
+    // Another folder takes the image.
+    EXPECT_EQ(ReadBytes(Export("elsewhere") + "/IMAGE.DAT"), image);
+}
+
 TEST_F(PlayListDDPImportTest, AFolderThatCannotBeImportedLeavesThePlayListAsItWas)
 {
     BuildDisc();

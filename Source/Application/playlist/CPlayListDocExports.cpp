@@ -17,6 +17,7 @@
 #include "CAudioFilePrms.h"
 #include "CAudioSample.h"
 #include "CDDPCDTextManager.h"
+#include "CDDPFileManager.h"
 #include "CDDPImageWriter.h"
 #include "CPLNewTrack.h"
 #include "CPLNewTrackPrms.h"
@@ -332,6 +333,10 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
     const auto lead = static_cast<std::uint32_t>(mPlayList->ToCDImageFrames(mPlayList->GetFirstCDTrackPause()));
     if (const OSStatus refused = RefuseLayoutOffADisc(*mPlayList, lead, "no DDP image was written.");
         refused != kStatusNoErr)
+        return refused;
+    // Never over the image of an imported DDP the PlayList's regions read.
+    const FSRef image{FileSystem::Join(inFolderURL, CDDPFileManager::kImageFileName)};
+    if (const OSStatus refused = CAudioFileFactory::RefuseReplacingLoadedFile(&image); refused != kStatusNoErr)
         return refused;
     if (const OSStatus asked = AskConverterQuality(kCDRate); asked != kStatusNoErr)
         return asked;
