@@ -91,34 +91,11 @@ protected:
     int mOpened = 0;
 };
 
-TEST_F(BatchDocumentTest, KeysMoveAndExtendTheSelection)
-{
-    AddFiles(5);
-    struct Case {
-        std::initializer_list<std::int32_t> before;
-        std::uint8_t key;
-        std::uint32_t modifiers;
-        std::vector<std::int32_t> after;
-    };
-    const Case cases[] = {
-        {{1}, 30, 0, {1}},                          // Up at the top
-        {{2, 3}, 31, kModifierShift, {2, 3, 4}},    // Shift-Down
-        {{2, 3}, 30, kModifierShift, {1, 2, 3}},    // Shift-Up
-        {{2, 3}, 31, 0, {4}},                       // Down
-        {{}, 31, 0, {1}},                           // nothing selected
-    };
-    for (const Case& c : cases) {
-        Select(c.before);
-        EXPECT_EQ(mDoc.HandleKeyPress(c.key, 0, c.modifiers, 0), 0);
-        EXPECT_EQ(Selected(), c.after) << int(c.key) << " " << c.modifiers;
-    }
-}
-
 // The arrows typed into the batch window, as the user presses them: they
 // carry no text, unlike the characters the document's key table names.
-TEST_F(BatchDocumentTest, ArrowKeysTypedIntoTheWindowMoveTheSelection)
+TEST_F(BatchDocumentTest, ArrowKeysTypedIntoTheWindowMoveAndExtendTheSelection)
 {
-    AddFiles(4);
+    AddFiles(5);
     CXBatchProcessorDocWnd* window = mDoc.GetBatchWindow();
     ASSERT_NE(window, nullptr);
     struct Case {
@@ -128,9 +105,12 @@ TEST_F(BatchDocumentTest, ArrowKeysTypedIntoTheWindowMoveTheSelection)
         std::vector<std::int32_t> after;
     };
     const Case cases[] = {
-        {{2}, Qt::Key_Down, Qt::NoModifier, {3}},
-        {{2}, Qt::Key_Up, Qt::NoModifier, {1}},
-        {{2, 3}, Qt::Key_Down, Qt::ShiftModifier, {2, 3, 4}},
+        {{1}, Qt::Key_Up, Qt::NoModifier, {1}},                  // Up at the top
+        {{2, 3}, Qt::Key_Down, Qt::ShiftModifier, {2, 3, 4}},     // Shift-Down
+        {{2, 3}, Qt::Key_Up, Qt::ShiftModifier, {1, 2, 3}},       // Shift-Up
+        {{2, 3}, Qt::Key_Down, Qt::NoModifier, {4}},              // Down
+        {{2}, Qt::Key_Up, Qt::NoModifier, {1}},                   // Up
+        {{}, Qt::Key_Down, Qt::NoModifier, {1}},                  // nothing selected
     };
     for (const Case& c : cases) {
         Select(c.before);
