@@ -230,3 +230,30 @@ TEST_F(ImportByConversionTest, AFileThatCannotBeDecodedIsToldAndLeavesNothing)
     EXPECT_TRUE(Editors().empty());
     EXPECT_FALSE(fs::exists(mFolder / "notes.aif"));
 }
+
+// Converting onto a file that an editor has open, after agreeing to replace
+// it, gives the alert of a loaded file: the open file keeps its bytes, its
+// editor stays the only one and shows what it showed.
+TEST_F(ImportByConversionTest, AConversionDoesNotReplaceAFileThatIsOpen)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    const fs::path open = mFolder / "tone source.wav";
+    ASSERT_EQ(app.OpenDocument(open.string()), 0);
+    ASSERT_EQ(Editors().size(), 1u);
+    const std::string before = ReadAll(open);
+
+    mAlerts.ClearRecords();
+    mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+    mDialogs.QueuePutFile({true, open.string(), true});
+    app.OpenDocument(mMP3.string());
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(mAlerts.GetCount(), 2u);
+    EXPECT_NE(mAlerts.GetLast().request.message.find("already loaded"), std::string::npos)
+        << mAlerts.GetLast().request.message;
+    EXPECT_EQ(ReadAll(open), before);
+    const auto editors = Editors();
+    ASSERT_EQ(editors.size(), 1u);
+    EXPECT_EQ(editors[0]->GetAudioSample()->GetNumOfFrames(), 22050u);
+}

@@ -47,6 +47,13 @@ void AlertFailure(OSStatus inStatus)
 OSStatus ConvertAndOpen(CQTMovie* inMovie, const std::string& inTarget, bool inReplacing)
 {
     const bool made = !inReplacing || !FileSystem::Exists(inTarget);
+    // The user agreed to replace a file, but not the audio that an open
+    // document or a PlayList region still reads from it.
+    if (!made) {
+        const FSRef existing{inTarget};
+        if (const OSStatus refused = CAudioFileFactory::RefuseReplacingLoadedFile(&existing); refused != kStatusNoErr)
+            return refused;
+    }
     if (made) {
         FSRef created;
         if (const OSStatus status = CFile::CreateFileUsingCFURL(&created, inTarget, CQTUtilities::kAIFFType,
