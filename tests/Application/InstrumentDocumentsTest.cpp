@@ -1,8 +1,10 @@
 // The plug-in instrument documents on a synchronous duplex Null device with
 // the system's LV2 instruments and the loopback MIDI network: notes sent to
 // the document's port sound on its channel only, the gain sliders follow a
-// replaced plug-in, the project record read by hand, back, and refused when
-// damaged or when its instrument is gone.
+// replaced plug-in, the Effx button shows the insert effects, the project
+// record read by hand, back (with the chosen program shown again), and
+// refused when damaged or when its instrument is gone.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
@@ -38,6 +40,7 @@
 #include "CXMessageSlider.h"
 #include "CXMidiChannelEditCntrl.h"
 #include "CXSlider.h"
+#include "CXView.h"
 #include "DocumentTestSupport.h"
 #include "MasterMixOnNullDevice.h"
 #include "LString.h"
@@ -582,6 +585,46 @@ TEST_F(InstrumentDocumentsTest, HidingClosesTheEditorAndTheMixer)
     EXPECT_FALSE(slot->GetEditorWindow() != nullptr && slot->GetEditorWindow()->IsVisible());
     EXPECT_FALSE(document->IsMixerWndVisible());
     EXPECT_FALSE(document->GetDocWindow()->isVisible());
+}
+
+// The window's Effx button shows the instrument's insert effects.
+TEST_F(InstrumentDocumentsTest, TheEffxButtonShowsTheInsertEffects)
+{
+    CAUiDoc* document = Open(kJX10);
+    if (document == nullptr)
+        GTEST_SKIP() << "mda JX10 is not installed";
+    QWidget* placeholder = document->GetDocWindow()->FindControlByID(TypeCode("cBtn"), kMsgEffectsButton);
+    ASSERT_NE(placeholder, nullptr);
+    QWidget* button = CXView::GetXViewRef(placeholder);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    EXPECT_TRUE(document->IsMixerWndVisible());
+}
+
+// A program chosen in the window comes back with the record, in the plug-in
+// and in the window's program menu.
+TEST_F(InstrumentDocumentsTest, TheChosenProgramIsShownAgainOnceReadBack)
+{
+    CAUiDoc* document = Open(kJX10);
+    if (document == nullptr)
+        GTEST_SKIP() << "mda JX10 is not installed";
+    CXAudioEffectControlGUI* panel = document->GetInstrumentWindow()->GetSlotPanel();
+    ASSERT_GT(panel->GetProgramMenu()->count(), 3);
+    ASSERT_EQ(panel->DoUserSelectedProgramCntrl(4), 0);
+    const std::string chosen = panel->GetProgramMenu()->currentText().toStdString();
+    ASSERT_EQ(document->GetEffectControl()->GetCurrentProgram(), 3u);
+    MemoryStream stream;
+    ASSERT_EQ(document->WriteProjectData(&stream, nullptr), 0);
+    delete document;
+
+    auto* loaded = new CAUiDoc();
+    MemoryStream reader(stream.Bytes());
+    ASSERT_EQ(loaded->ReadProjectData(&reader, nullptr), 0);
+    EXPECT_EQ(loaded->GetEffectControl()->GetCurrentProgram(), 3u);
+    const QComboBox* menu = loaded->GetInstrumentWindow()->GetSlotPanel()->GetProgramMenu();
+    EXPECT_EQ(menu->currentIndex(), 3);
+    EXPECT_EQ(menu->currentText().toStdString(), chosen);
+    delete loaded;
 }
 
 TEST_F(InstrumentDocumentsTest, AnInstrumentThatCannotBeMadeLeavesNoDocument)

@@ -498,7 +498,12 @@ CXButton* CAudioGeneratorDoc::MakeEffectsButton()
     if (placeholder == nullptr)
         return nullptr;
     mEffectsButton = CXViewCreator::Create<CXButton>(placeholder);
-    if (mEffectsButton != nullptr)
+    if (mEffectsButton != nullptr) {
+        // The placeholder names the button by its ID only: a click must
+        // still tell this document.
+        if (mEffectsButton->GetValueMessage() == 0)
+            mEffectsButton->SetValueMessage(kMsgEffectsButton);
         mEffectsButton->AddReceiver(this);
+    }
     return mEffectsButton;
 }

@@ -916,6 +916,13 @@ OSStatus CAudioEffectControl::ReadProjectData(CXStream* inStream, std::uint32_t*
     TakeEffectFrom(*staging);
     CAudioIOProcessor::DoTurnOn(on ? 1 : 0);
     Unlock();
+    if (mEffect != nullptr) {
+        // The record told the slot it was read into; this slot's views still
+        // show the effect as it was before (its program, its balance).
+        BroadcastMessageToGUI(kSlotMsgRefresh, nullptr, 0, 0);
+        double balance = mEffect->GetExfBalance();
+        BroadcastMessageToGUI(kAIOPCmdSetBalance, &balance, 0, 0);
+    }
     if (outLength != nullptr)
         *outLength = static_cast<std::uint32_t>(end - start);
     return kStatusNoErr;
