@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -207,7 +205,6 @@ public:
     };
     bool mFailBurner = false;
     bool mFailMIDI = false;
-    std::chrono::milliseconds mMIDIStartTakes{0};
     bool mFailDocManager = false;
     bool mRecordOnly = false;
     std::int16_t mRunningSystem = 5;
@@ -221,11 +218,7 @@ public:
 protected:
     std::int16_t GetRunningSystem() const override { return mRunningSystem; }
     OSStatus CreateAudioCDROMBurner() override { return mFailBurner ? -8020 : CVelmoraApp::CreateAudioCDROMBurner(); }
-    OSStatus StartMIDI() override
-    {
-        std::this_thread::sleep_for(mMIDIStartTakes);
-        return mFailMIDI ? -10230 : CVelmoraApp::StartMIDI();
-    }
+    OSStatus StartMIDI() override { return mFailMIDI ? -10230 : CVelmoraApp::StartMIDI(); }
     OSStatus CreateDocumentManager() override
     {
         return mFailDocManager ? kStatusMemFull : CVelmoraApp::CreateDocumentManager();

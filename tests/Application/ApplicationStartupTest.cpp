@@ -3,7 +3,6 @@
 #include "AppTestSupport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 
 #include <QAction>
@@ -116,39 +115,6 @@ TEST_F(AppFixture, StartUpShowsTheStepsWritesThePreferencesAndQuitsClean)
     ASSERT_TRUE(fs::is_directory(TempFolder()));
     EXPECT_TRUE(fs::is_empty(TempFolder()));
     EXPECT_TRUE(fs::exists(RecentFile()));
-}
-
-// With files named at start their windows come first: a quick start-up
-// shows no splash before them; one slow enough to be seen shows it from
-// the step that finds it late, and it goes at the end.
-TEST_F(AppFixture, WithFilesNamedTheSplashComesOnlyWhenStartUpIsSlow)
-{
-    struct Case {
-        const char* name;
-        std::chrono::milliseconds midiTakes;
-        std::vector<int> shownSteps;
-    };
-    const Case cases[] = {
-        {"quick", std::chrono::milliseconds{0}, {}},
-        {"slow", CVelmoraApp::kSplashDelay + std::chrono::milliseconds{50}, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<int> steps;
-        CXSplashDLG::SetStepObserver([&](std::int16_t inIndex, const std::string&, std::int32_t) {
-            if (CXSplashDLG::GetSplashDLG() != nullptr && CXSplashDLG::GetSplashDLG()->isVisible())
-                steps.push_back(inIndex);
-        });
-        RecordingApp app;
-        app.mMIDIStartTakes = c.midiTakes;
-        app.SetFilesNamedAtStart(true);
-        const bool started = app.StartUp();
-        CXSplashDLG::SetStepObserver({});
-        ASSERT_TRUE(started);
-        EXPECT_EQ(steps, c.shownSteps);
-        EXPECT_EQ(CXSplashDLG::GetSplashDLG(), nullptr) << "no splash stays after start-up";
-        EXPECT_TRUE(mAlerts.GetRecords().empty());
-    }
 }
 
 TEST_F(AppFixture, APartThatCannotStart)

@@ -141,18 +141,13 @@ bool CVelmoraApp::RaiseOpenFileLimit()
 
 void CVelmoraApp::SplashStep(std::int16_t inStep)
 {
-    CXSplashDLG* splash = CXSplashDLG::GetSplashDLG();
-    if (splash == nullptr && mStarting && mDeferRest &&
-        std::chrono::steady_clock::now() - mStartUpBegan >= kSplashDelay)
-        splash = ShowSplash();
-    if (splash != nullptr)
+    if (CXSplashDLG* splash = CXSplashDLG::GetSplashDLG())
         splash->UpdateSplashByID(CXSplashDLG::kStepStringList, inStep, (inStep - 1) * kSplashStepValue);
 }
 
 bool CVelmoraApp::StartUp()
 {
     mStarting = true;
-    mStartUpBegan = std::chrono::steady_clock::now();
     const bool initialised = PreInitialize() == kStatusNoErr && InitApplication() == kStatusNoErr;
     EndStarting();
     if (!initialised) {
@@ -210,15 +205,10 @@ OSStatus CVelmoraApp::InitApplication()
         // The text styles, the alert and progress windows, the timer on Qt
         // and the time poller with its tick; signals quit as Quit does.
         LException::ThrowIfError(CXWindowedApplication::InitApplication());
-        // The first texts the program measures (the splash's) wait for the
-        // font reading.
+        // The splash's texts are the first the program measures.
         CFontConfigWarmUp::Wait();
-        // With files named at start their windows come first: the splash
-        // comes only when start-up is slow enough to be seen (SplashStep).
-        if (!mDeferRest) {
-            LException::ThrowIfNil(ShowSplash());
-            StartupTrace::Mark("splash shown");
-        }
+        LException::ThrowIfNil(ShowSplash());
+        StartupTrace::Mark("splash shown");
         SplashStep(1);
 
         // The services the libraries leave to the program: editing, effect

@@ -8,7 +8,6 @@
 // a second start of the program, from the open dialog and the recent
 // documents menus.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,7 +47,6 @@ public:
     // Splash steps run from 1 to 21; the bar's maximum is 4845.
     static constexpr std::int32_t kSplashMaximum = 4845;
     static constexpr std::int32_t kSplashStepValue = 255;
-    static constexpr std::chrono::milliseconds kSplashDelay{250};
     static constexpr std::int16_t kStartAlertList = 12005;
 
     // What a document-manager command carries (the fields of the open
@@ -238,9 +236,7 @@ protected:
     virtual bool HasDocumentManager() const { return mDocManagerMade; }
 
     // One splash step: entry inStep of list 6160, bar (inStep - 1) * 255.
-    // With files named at start the splash comes only once start-up has
-    // taken kSplashDelay: a quick start shows the files' windows alone.
-    void SplashStep(std::int16_t inStep);
+    static void SplashStep(std::int16_t inStep);
 
 private:
     // The PlayList's and the project's commands; false for a code that is
@@ -308,7 +304,6 @@ private:
     bool mDocManagerMade = false;
     bool mStarted = false;
     bool mStarting = false; // inside StartUp or the files named at start
-    std::chrono::steady_clock::time_point mStartUpBegan;
     std::vector<std::function<void()>> mAfterStartUp; // waiting for the end of mStarting
     std::vector<std::string> mHandedOverAtStart;      // by later starts, while this one starts
     bool mTornDown = false;
