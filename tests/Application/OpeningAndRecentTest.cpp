@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,11 +19,18 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 
+#include "AppCommands.h"
+#include "AppSetupCommands.h"
 #include "CAudioGeneratorDoc.h"
 #include "CRecentDocList.h"
+#include "CXAudioGeneratorMgrGUI.h"
+#include "CXAudioGeneratorMgrWnd.h"
+#include "CXAudioOpenArea.h"
 #include "FileKind.h"
 #include "SingleInstance.h"
 #include "XvfbServer.h"
@@ -180,6 +188,55 @@ TEST_F(AppFixture, AFileHandedOverWhileTheProgramStartsOpensOnceItHasStarted)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(OpenDocuments(), 0u);
+}
+
+// Files the user opens through File > Open Audio File (at the end or with
+// Open Now while the dialog stays) or drops on the documents drawer go to
+// the front of the recent audio files, as those named on the command line.
+TEST_F(AppDialogsFixture, FilesOpenedFromTheOpenDialogOrTheDrawerEnterTheRecentAudioFiles)
+{
+    const fs::path folder = fs::path(Home()) / "chosen";
+    const fs::path now = folder / "opened now.wav", chosen = folder / "chosen at the end.wav",
+                   dropped = folder / "dropped.wav";
+    for (const fs::path& path : {now, chosen, dropped})
+        WriteWave(path);
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    const auto openDialog = [&] {
+        mDialogs.QueueChooseFiles({chosen.string()});
+        mDialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+            ioHost.Select(ioArea, {now.string()});
+            ioArea.UserClicks(ioHost, CXAudioOpenArea::kOpenNowButton);
+            ioHost.Select(ioArea, {chosen.string()});
+        });
+        QAction* open = app.GetCommandActions()->Find(AppCmd::kOpenAudioFile);
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+    };
+    const auto dropOnDrawer = [&] {
+        CXAudioGeneratorMgrWnd* drawer = AppSetupCommands::GetDocumentsDrawer();
+        ASSERT_NE(drawer, nullptr);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped.string()))});
+        drawer->GetTable()->ReceiveDrop(&data);
+    };
+    struct Case {
+        const char* way;
+        std::function<void()> open;
+        std::vector<std::string> recent;
+    };
+    const Case cases[] = {
+        {"open dialog", openDialog, {chosen.string(), now.string()}},
+        {"drop on the drawer", dropOnDrawer, {dropped.string(), chosen.string(), now.string()}},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenDocuments(), c.recent.size()) << c.way;
+        EXPECT_EQ(app.GetRecentDocList().GetList(CRecentDocList::kAudioFiles), c.recent) << c.way;
+    }
+    EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
+    QuitWithoutSaving(app, mDialogs);
 }
 
 // Lets a reader that blocks on a named pipe go (it reads the end of the

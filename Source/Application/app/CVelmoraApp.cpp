@@ -476,6 +476,10 @@ OSStatus CVelmoraApp::CreateDocumentManager()
 {
     try {
         mDocManager = std::make_unique<CAudioGeneratorManager>();
+        mDocManager->SetUserOpenHook([this](const std::string& inPath) {
+            if (mRecent->Insert(inPath, CRecentDocList::kAudioFiles) == kStatusNoErr)
+                UpdateRecentDocMenus();
+        });
     } catch (const LException& inException) {
         return inException.GetErrorCode();
     } catch (const std::bad_alloc&) {

@@ -51,7 +51,9 @@ public:
         if (client == nullptr)
             return CXFileNavigationClient::kNoClient;
         OSStatus status = kStatusNoErr;
-        client->mManager.OpenAudioFileEditorDoc(FSRef{inURL}, 0, nullptr, &status, inShow != 0);
+        if (client->mManager.OpenAudioFileEditorDoc(FSRef{inURL}, 0, nullptr, &status, inShow != 0) != nullptr &&
+            status == kStatusNoErr)
+            client->mManager.TellUserOpened(inURL);
         return status;
     }
 
@@ -234,6 +236,12 @@ OSStatus CAudioGeneratorManager::AskOpenAudioFiles()
                                   &CXFileNavigationClient::NavNavSupportFileByOSTypeCallback,
                                   &CXFileNavigationClient::NavNavSupportFileByDotExtCallback, nullptr,
                                   mOpenClient.get());
+}
+
+void CAudioGeneratorManager::TellUserOpened(const std::string& inPath) const
+{
+    if (mUserOpenHook)
+        mUserOpenHook(inPath);
 }
 
 OSStatus CAudioGeneratorManager::CloseDocument(const CloseDocumentParams* inParams)

@@ -11,7 +11,10 @@
 
 #include <cstdint>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "CAudioGeneratorManagerBase.h"
@@ -206,6 +209,13 @@ public:
     // opens at once while the dialog stays, opens in an editor document.
     // -128 when cancelled.
     OSStatus AskOpenAudioFiles();
+    // Told of every audio file the user opens in an editor document through
+    // the open dialog or a drop on the documents drawer: the application
+    // keeps it in its recent audio files. Opens of the program's own (the
+    // batch's and the PlayList's hidden documents) are not told.
+    using UserOpenHook = std::function<void(const std::string& inPath)>;
+    void SetUserOpenHook(UserOpenHook inHook) { mUserOpenHook = std::move(inHook); }
+    void TellUserOpened(const std::string& inPath) const;
 
     // Asks the document's permission (unless the record's second flag forces
     // it) and closes it; the document is deleted once the event loop is back.
@@ -251,5 +261,6 @@ private:
     std::vector<bool> mBusWindowsOnFirstUse;                         // one per bus: made when first needed
     static inline bool sOpenAfterRx = true;
     std::unique_ptr<OpenClient> mOpenClient;
+    UserOpenHook mUserOpenHook;
     CAudioGeneratorManagerBase* mPreviousManager = nullptr;
 };

@@ -549,7 +549,8 @@ OSStatus CXAudioGeneratorMgrGUI::ReceiveDrop(const QMimeData* inData)
         if (CAudioFileFactory::IsAudioFileFormatSupported(&file)) {
             OpenAudioFileParams params;
             params.file = &file;
-            manager->DoCommand(kAGMgrCmdOpenAudioFileEditor, &params);
+            if (manager->DoCommand(kAGMgrCmdOpenAudioFileEditor, &params) == kStatusNoErr)
+                manager->TellUserOpened(path);
             if (params.document != nullptr)
                 AddDocumentRow(params.document);
         } else if (CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file)) {
