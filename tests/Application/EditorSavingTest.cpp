@@ -323,6 +323,52 @@ TEST_F(DeletedFileSavingTest, SaveAsAndSaveACopyWriteTheEditedSoundOfADeletedFil
     apptest::QuitWithoutSaving(app, mDialogs);
 }
 
+// Save answered to the quit's question for a document whose file was deleted
+// or renamed behind the program's back: the alert says the file is gone
+// (before: "could not be read or written" with a bare code), the quit stops
+// with the changes kept, and nothing is written at either name.
+TEST_F(DeletedFileSavingTest, SavingAtQuitAFileGoneFromItsPlaceSaysSoAndKeepsTheChanges)
+{
+    struct Case {
+        const char* name;
+        bool renamed;
+    };
+    const Case cases[] = {{"deleted", false}, {"renamed", true}};
+    apptest::RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = fs::path(apptest::Home()) / c.name;
+        const fs::path wave = folder / "Take.wav", moved = folder / "Moved.wav";
+        apptest::WriteWave(wave);
+        const std::string bytes = apptest::ReadAll(wave);
+        CAudioFileEditorDoc* document = apptest::OpenInActiveEditor(app, wave);
+        ASSERT_NE(document, nullptr);
+        CAudioSelection cut(kChannelBoth, 1000, 3000);
+        ASSERT_EQ(document->SendSelection(&cut, 0), 0);
+        ASSERT_TRUE(document->ObeyCommand(C("clea"), nullptr));
+        if (c.renamed)
+            fs::rename(wave, moved);
+        else
+            fs::remove(wave);
+        mAlerts.ClearRecords();
+
+        mDialogs.QueueSaveChanges(SaveChangesChoice::kSave);
+        EXPECT_NE(app.DoQuit(TypeCode("ask ")), 0) << "the quit stops";
+        EXPECT_NE(app.GetState(), CXWindowedApplication::kQuitting);
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_EQ(mAlerts.GetLast().request.message, "\u201CTake.wav\u201D: The file cannot be found.");
+        EXPECT_TRUE(document->IsModified());
+        EXPECT_FALSE(fs::exists(wave));
+        if (c.renamed) {
+            EXPECT_EQ(apptest::ReadAll(moved), bytes);
+        }
+        document->SetModified(false, false);
+        document->ObeyCommand(kCmdCloseByApp, nullptr);
+    }
+    apptest::QuitWithoutSaving(app, mDialogs);
+}
+
 // The program's own save dialog, from the File menu's Save As: the user
 // picks another file format, the name field follows with the format's
 // extension, and Save writes that name. The file the dialog proposed (the

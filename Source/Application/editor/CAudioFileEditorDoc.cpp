@@ -1115,10 +1115,22 @@ OSStatus CAudioFileEditorDoc::DoSave()
         SetModified(false, false);
         return kStatusNoErr;
     } catch (const LException& e) {
+        // A file deleted or moved away since it was opened cannot be saved
+        // where it was: the user is told it is gone, by the name it had
+        // (Save As still writes the sound elsewhere).
         FSRef file;
-        GetFileSpecifier(&file);
-        CAudioFileFactory::PostFileErrorMessage(ErrorCode(e), file.path);
-        return ErrorCode(e);
+        std::string path;
+        if (GetFileSpecifier(&file) == kStatusNoErr)
+            path = file.path;
+        else if (const CAudioFile* audio = mSample != nullptr ? mSample->GetAudioFile() : nullptr;
+                 audio != nullptr && audio->GetPhysicalFile() != nullptr &&
+                 audio->GetPhysicalFile()->GetOrgFile() != nullptr)
+            path = audio->GetPhysicalFile()->GetOrgFile()->GetFullPathName().GetUTF8();
+        std::error_code ignored;
+        const OSStatus status =
+            !path.empty() && !std::filesystem::exists(path, ignored) ? kStatusFileNotFound : ErrorCode(e);
+        CAudioFileFactory::PostFileErrorMessage(status, path);
+        return status;
     }
 }
 
