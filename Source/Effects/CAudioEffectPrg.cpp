@@ -3,17 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "CAudioEffect.h"
 #include "CXStream.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
 OSStatus StatusOf(const LException& inException)
 {
     return static_cast<OSStatus>(inException.GetErrorCode());
+}
+
+// How many bytes of a length-byte UTF-8 name fit in inMaxBytes without
+// cutting a character in two.
+std::size_t NameBytesWithin(ConstStringPtr inName, std::size_t inMaxBytes)
+{
+    return CutUTF8(std::string_view(reinterpret_cast<const char*>(inName + 1), inName[0]), inMaxBytes).size();
 }
 
 } // namespace
@@ -61,7 +70,7 @@ void CAudioEffectPrg::ReadParameterValues(CXStream* inStream, std::int64_t inCou
 void CAudioEffectPrg::WriteNameField(CXStream* inStream, ConstStringPtr inName)
 {
     char field[kFileNameField] = {0};
-    const std::size_t length = std::min<std::size_t>(inName[0], kFileNameField - 1);
+    const std::size_t length = NameBytesWithin(inName, kFileNameField - 1);
     std::memcpy(field, inName + 1, length);
     inStream->WriteBlock(field, kFileNameField);
 }
@@ -104,7 +113,9 @@ OSStatus CAudioEffectPrg::Initialize(CAudioEffect* inEffect, std::uint32_t inInd
     FreeData();
     if (inEffect == nullptr)
         return kStatusNilPointer;
-    if (inIndex >= inEffect->GetNumOfPrograms())
+    // An effect without programs (many plug-ins keep their whole state in a
+    // chunk) still has its current settings, which are its program 0.
+    if (inIndex >= std::max<std::uint32_t>(inEffect->GetNumOfPrograms(), 1))
         return kStatusFxNoSuchProgram;
     const std::uint32_t current = inEffect->GetCurrentProgram();
     const bool switched = current != inIndex;
@@ -116,7 +127,7 @@ OSStatus CAudioEffectPrg::Initialize(CAudioEffect* inEffect, std::uint32_t inInd
     Str255 name = {0};
     if (inEffect->GetProgramName(name) != 0)
         name[0] = 0;
-    mName[0] = static_cast<unsigned char>(std::min<std::size_t>(name[0], kMaxNameLength));
+    mName[0] = static_cast<unsigned char>(NameBytesWithin(name, kMaxNameLength));
     std::memcpy(mName + 1, name + 1, mName[0]);
     if (!inEffect->AcceptsProgramChunks()) {
         mParameterCount = static_cast<std::int32_t>(inEffect->GetNumOfParameters());
@@ -149,7 +160,7 @@ OSStatus CAudioEffectPrg::Initialize(OSType inEffectID, ConstStringPtr inName, s
     FreeData();
     mName[0] = 0;
     if (inName != nullptr) {
-        mName[0] = static_cast<unsigned char>(std::min<std::size_t>(inName[0], kMaxNameLength));
+        mName[0] = static_cast<unsigned char>(NameBytesWithin(inName, kMaxNameLength));
         std::memcpy(mName + 1, inName + 1, mName[0]);
     }
     if (inCount < 0)

@@ -186,12 +186,32 @@ TEST(EffectPrograms, BankProgramsTakeTheBanksEffectID)
 
 TEST(EffectPrograms, NamesAreCutToTwentySevenAndReadUpToTheTwentyEighthByte)
 {
-    TestEffect effect(kID, 1, 1);
-    effect.Names()[0] = "An extremely long program name";
-    MemoryStream stream;
-    ASSERT_EQ(effect.DoSavePreset(&stream), 0);
-    const std::string field(stream.Bytes().begin() + 28, stream.Bytes().begin() + 56);
-    EXPECT_EQ(field, std::string("An extremely long program n") + '\0');
+    // Names are UTF-8: a character that the limit would cut in two is left
+    // out whole, in the file (27 bytes) as in the program (32 bytes).
+    const std::string e = "\xC3\xA9";
+    struct Case {
+        std::string name;
+        std::string field;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"An extremely long program name", "An extremely long program n", "An extremely long program name"},
+        {"Twenty-six characters long" + e + "t", "Twenty-six characters long", "Twenty-six characters long" + e + "t"},
+        {"Thirty-one characters long name" + e, "Thirty-one characters long ", "Thirty-one characters long name"},
+    };
+    for (const Case& c : cases) {
+        TestEffect effect(kID, 1, 1);
+        effect.Names()[0] = c.name;
+        MemoryStream stream;
+        ASSERT_EQ(effect.DoSavePreset(&stream), 0);
+        const std::string field(stream.Bytes().begin() + 28, stream.Bytes().begin() + 56);
+        EXPECT_EQ(field, c.field + std::string(28 - c.field.size(), '\0')) << c.name;
+        CAudioEffectPrg filled;
+        ASSERT_EQ(filled.Initialize(&effect, 0), 0);
+        Str255 kept = {0};
+        filled.GetProgramName(kept);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(kept + 1), kept[0]), c.kept) << c.name;
+    }
 
     MemoryStream full(ProgramRecord(kID, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01", {0.5f}));
     CAudioEffectPrg program;

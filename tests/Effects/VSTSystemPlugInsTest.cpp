@@ -252,7 +252,9 @@ TEST_F(VSTSystemPlugInsTest, KarsAndNekobiAreSilentUntilANoteOn)
     }
 }
 
-TEST_F(VSTSystemPlugInsTest, AnLSPChunkBankRestoresItsStateInAFreshInstance)
+// A plug-in without programs keeps its whole state in its chunk: a bank and
+// a preset (its program 0) both carry it into a fresh instance.
+TEST_F(VSTSystemPlugInsTest, AnLSPChunkBankOrPresetRestoresItsStateInAFreshInstance)
 {
     const std::string path = SystemPlugIn("lsp-plugins/compressor-stereo.so");
     if (path.empty())
@@ -269,30 +271,35 @@ TEST_F(VSTSystemPlugInsTest, AnLSPChunkBankRestoresItsStateInAFreshInstance)
         CAudioEffect::SetParameterMsg change{static_cast<std::int32_t>(i), value};
         ASSERT_EQ(source.DoCommand(kEffCmdSetParameterValue, &change), 0);
     }
-    MemoryStream stream;
-    ASSERT_EQ(source.DoSaveBank(&stream), 0);
 
-    // What the plug-in itself makes of its chunk (stepped parameters come
-    // back on their steps).
-    void* data = nullptr;
-    std::int32_t length = 0;
-    ASSERT_EQ(source.GetChunk(&data, 0, &length), 0);
-    ASSERT_GT(length, 0);
-    const std::vector<std::uint8_t> chunk(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + length);
-    CVSTPlugIn reference;
-    ASSERT_EQ(reference.Load(path, 44100.0f), 0);
-    ASSERT_EQ(reference.SetChunk(chunk.data(), 0, length), 0);
+    for (const bool preset : {false, true}) {
+        SCOPED_TRACE(preset ? "preset" : "bank");
+        MemoryStream stream;
+        ASSERT_EQ(preset ? source.DoSavePreset(&stream) : source.DoSaveBank(&stream), 0);
 
-    CVSTPlugIn target;
-    ASSERT_EQ(target.Load(path, 44100.0f), 0);
-    std::uint32_t differing = 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-        differing += target.GetParameterValue(i) != reference.GetParameterValue(i) ? 1 : 0;
-    ASSERT_GT(differing, count / 2) << "a fresh instance starts elsewhere";
-    stream.SetMarker(0, CXStream::kFromStart);
-    ASSERT_EQ(target.DoLoadBank(&stream), 0);
-    for (std::uint32_t i = 0; i < count; ++i)
-        EXPECT_EQ(target.GetParameterValue(i), reference.GetParameterValue(i)) << "parameter " << i;
+        // What the plug-in itself makes of its chunk (stepped parameters come
+        // back on their steps).
+        void* data = nullptr;
+        std::int32_t length = 0;
+        ASSERT_EQ(source.GetChunk(&data, preset ? 1 : 0, &length), 0);
+        ASSERT_GT(length, 0);
+        const std::vector<std::uint8_t> chunk(static_cast<std::uint8_t*>(data),
+                                              static_cast<std::uint8_t*>(data) + length);
+        CVSTPlugIn reference;
+        ASSERT_EQ(reference.Load(path, 44100.0f), 0);
+        ASSERT_EQ(reference.SetChunk(chunk.data(), preset ? 1 : 0, length), 0);
+
+        CVSTPlugIn target;
+        ASSERT_EQ(target.Load(path, 44100.0f), 0);
+        std::uint32_t differing = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+            differing += target.GetParameterValue(i) != reference.GetParameterValue(i) ? 1 : 0;
+        ASSERT_GT(differing, count / 2) << "a fresh instance starts elsewhere";
+        stream.SetMarker(0, CXStream::kFromStart);
+        ASSERT_EQ(preset ? target.DoLoadPreset(&stream) : target.DoLoadBank(&stream), 0);
+        for (std::uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(target.GetParameterValue(i), reference.GetParameterValue(i)) << "parameter " << i;
+    }
 }
 
 // LSP's plug-ins set their initial delay in their first process call only.
