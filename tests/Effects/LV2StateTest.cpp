@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "../Foundation/MemoryStream.h"
+#include "CAudioEffectBnk.h"
+#include "CAudioEffectPrg.h"
 #include "LV2TestSupport.h"
 #include "RealTimeCounters.h"
 
@@ -175,6 +177,54 @@ TEST(LV2State, AFailedRestoreLeavesTheStateAsItWas)
         MemoryStream bankReader(c.bytes);
         EXPECT_EQ(target->DoLoadBank(&bankReader), c.status) << c.what;
         EXPECT_EQ(Controls(*target), before) << c.what;
+    }
+}
+
+// Programs and banks of the VST layouts ('CcnK') are read by the effect base,
+// followed by the identity of the unit they belong to.
+TEST(LV2State, VSTLayoutProgramAndBankRecordsLoad)
+{
+    PlugInPtr delay = ConfiguredDelay();
+    PlugInPtr amp = Load(kAmp);
+    ASSERT_NE(delay, nullptr);
+    ASSERT_NE(amp, nullptr);
+    auto record = [](CAUPlugIn& inPlugIn, bool inBank) {
+        MemoryStream stream;
+        if (inBank) {
+            CAudioEffectBnk bank;
+            EXPECT_EQ(bank.Initialize(&inPlugIn), 0);
+            EXPECT_EQ(bank.Save(&stream), 0);
+        } else {
+            CAudioEffectPrg program;
+            EXPECT_EQ(program.Initialize(&inPlugIn, inPlugIn.GetCurrentProgram()), 0);
+            EXPECT_EQ(program.Save(&stream), 0);
+        }
+        const ComponentDescription& id = inPlugIn.GetComponentDescription();
+        stream << static_cast<unsigned int>(id.componentType) << static_cast<unsigned int>(id.componentSubType)
+               << static_cast<unsigned int>(id.componentManufacturer);
+        return stream.Bytes();
+    };
+
+    struct Case {
+        const char* what;
+        CAUPlugIn* from;
+        OSStatus status;
+    };
+    const Case cases[] = {
+        {"the same plug-in's record", delay.get(), 0},
+        {"another plug-in's record", amp.get(), CAUPlugIn::kStatusForeignPreset},
+    };
+    for (const Case& c : cases) {
+        for (const bool bank : {false, true}) {
+            PlugInPtr target = Load(kDelay);
+            ASSERT_NE(target, nullptr);
+            const std::vector<float> before = Controls(*target);
+            MemoryStream reader(record(*c.from, bank));
+            EXPECT_EQ(bank ? target->DoLoadBank(&reader) : target->DoLoadPreset(&reader), c.status)
+                << c.what << (bank ? " as a bank" : " as a program");
+            EXPECT_EQ(Controls(*target), c.status == 0 ? Controls(*delay) : before)
+                << c.what << (bank ? " as a bank" : " as a program");
+        }
     }
 }
 

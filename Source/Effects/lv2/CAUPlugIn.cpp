@@ -832,7 +832,7 @@ OSStatus CAUPlugIn::LoadRecord(CXStream* inStream, bool inBank)
         *inStream >> tag;
         if (tag == kProgramTag) {
             // A program or bank of the VST layouts, read by the effect base.
-            inStream->SetMarker(start, 0);
+            inStream->SetMarker(start, CXStream::kFromStart);
             return inBank ? CAudioEffect::DoLoadBank(inStream) : CAudioEffect::DoLoadPreset(inStream);
         }
         if (tag == kPresetTag)

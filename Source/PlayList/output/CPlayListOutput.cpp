@@ -311,7 +311,7 @@ OSStatus CPlayList::DoExportAsDDP(const std::string& inFolder, std::vector<std::
         CAudioCDTrackInfo* disc = nullptr;
         status = GetCDImageLayout(nullptr, lead, &disc, &tracks);
         if (status == kStatusNoErr) {
-            image->SetMarker(0, 0);
+            image->SetMarker(0, CXStream::kFromStart);
             CDDPImageWriter writer;
             status = writer.WriteImage(inFolder, image.get(), *disc, tracks, frames,
                                        CAudioCDROMBurner::GetBurnCDTextOnOff() != 0);
