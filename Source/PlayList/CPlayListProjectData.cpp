@@ -16,7 +16,8 @@
 // records, M, M CD-track records, the first track's pause (4).
 //
 // Counts and lengths are checked against the bytes that remain, and the whole
-// record is read and checked, before the PlayList is cleared.
+// record is read and checked, and its missing files resolved, before the
+// PlayList is cleared.
 
 #include "CPlayList.h"
 
@@ -553,11 +554,14 @@ OSStatus CPlayList::ReadStoredRecord(CXStream* inStream, std::uint32_t* outLengt
             LException::ThrowIfError(inStream->SetMarker(end, CXStream::kFromStart));
         }
 
+        // Files that moved are found with the user first: an Abort there
+        // leaves the PlayList as it was.
+        LException::ThrowIfError(ResolveMissingFiles(table));
+
         // Now the PlayList changes.
         LException::ThrowIfError(DoClearPlayList());
         if (GetRegionsCount() != 0 || GetCDTracksCount() != 0)
             LException::Throw(kStatusAssertion);
-        LException::ThrowIfError(ResolveMissingFiles(table));
         for (const PlayListRegionInfo& entry : table)
             LException::ThrowIfError(AddStoredRegion(entry));
         DoCommand(kPLMsgRebuildViews, nullptr);

@@ -386,6 +386,7 @@ TEST_F(PlayListStoredDataTest, MissingSourceFilesAreReplacedFoundInAFolderOrAbor
         SCOPED_TRACE(c.name);
         gAnswers = c.answers;
         gAskedPositions.clear();
+        const std::vector<unsigned char> before = UndoBlockPeek::Take(mPlayList);
         EXPECT_EQ(Read(mPlayList, record), c.status);
         EXPECT_EQ(gAskedPositions, c.asked);
         if (c.status == 0) {
@@ -395,7 +396,10 @@ TEST_F(PlayListStoredDataTest, MissingSourceFilesAreReplacedFoundInAFolderOrAbor
             EXPECT_EQ(mPlayList->GetRegionPrmsByID(mC)->GetPlayListRegionRef()->GetFileRef().path,
                       Path("renamed.aif"));
         } else {
-            EXPECT_EQ(mPlayList->GetRegionsCount(), 0u);
+            // Abort keeps the PlayList the user had: a later Save must not
+            // write an emptied PlayList over its file.
+            EXPECT_EQ(mPlayList->GetRegionsCount(), 3u);
+            EXPECT_EQ(UndoBlockPeek::Take(mPlayList), before);
         }
     }
 }
