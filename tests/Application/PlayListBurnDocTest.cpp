@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -250,6 +251,55 @@ TEST_F(PlayListBurnDocTest, TheBurnersDiscInfoOpensTheDialogOfThePlayListWindow)
     EXPECT_EQ(alone->DoEditDiscInfo(), kStatusNilPointer) << "no dialogs without the PlayList window";
     alone->Release(nullptr);
     EXPECT_EQ(mRunner.mRuns, 1);
+}
+
+// The disc's code and texts are saved with the PlayList: changing them in the
+// disc information dialog leaves the PlayList to be saved; Cancel, OK on the
+// same values or the CD-Text switch alone do not.
+TEST_F(PlayListBurnDocTest, ChangingTheDiscInfoLeavesThePlayListToBeSaved)
+{
+    struct Case {
+        const char* what;
+        const char* field; // the line edit typed into, or null
+        const char* text;
+        bool toggleCDText;
+        const char* button;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"a new EAN", "cdSD_2000", "036000291452", false, "cxDL_1000", true},
+        {"a new title", "cdSD_5001", "Album", false, "cxDL_1000", true},
+        {"OK on the same values", nullptr, "", false, "cxDL_1000", false},
+        {"the CD-Text switch alone", nullptr, "", true, "cxDL_1000", false},
+        {"Cancel after typing", "cdSD_5001", "Other", false, "cxDL_1001", false},
+    };
+    AddRegion("one.wav", 44100, 1);
+    CAudioCDROMBurner::SetEAN_UPCCode(kEAN, false);
+    const CDTextRecord empty;
+    CAudioCDROMBurner::SetDiscCDTextRecord(&empty);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        mDoc->GetPlayList()->DoSetDirty(0);
+        mRunner.mAction = [&test](QDialog& ioDialog) {
+            if (test.field != nullptr) {
+                auto* field = ioDialog.findChild<QLineEdit*>(test.field);
+                ASSERT_NE(field, nullptr);
+                field->setText(test.text);
+            }
+            if (test.toggleCDText) {
+                auto* box = ioDialog.findChild<QCheckBox*>("cdSD_5000");
+                ASSERT_NE(box, nullptr);
+                box->toggle();
+            }
+            auto* button = ioDialog.findChild<QPushButton*>(test.button);
+            ASSERT_NE(button, nullptr);
+            button->click();
+        };
+        EXPECT_EQ(mBurner->DoEditDiscInfo(), 0);
+        EXPECT_EQ(mDoc->IsModified(), test.modified);
+    }
+    EXPECT_EQ(CAudioCDROMBurner::GetEAN_UPCCode(), "036000291452");
+    EXPECT_EQ(CAudioCDROMBurner::GetDiscCDTextRecord()->title, "Album");
 }
 
 } // namespace

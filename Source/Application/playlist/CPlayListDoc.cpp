@@ -1,6 +1,7 @@
 #include "CPlayListDoc.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "WriteFileBeside.h"
@@ -95,6 +96,19 @@ void WriteWindowFields(CXStream& ioStream, const QWidget* inWindow)
     }
 }
 
+// The burner's dialogs on the PlayList window. The disc's code and texts are
+// saved with the PlayList: a change to them in the disc information dialog
+// is a change of the PlayList, to be saved.
+std::unique_ptr<CXBurnDialogs> MakeBurnDialogs(const CPlayListDoc& inDocument)
+{
+    auto dialogs = std::make_unique<CXBurnDialogs>();
+    dialogs->SetDiscInfoChangedHandler([&inDocument] {
+        if (CPlayList* playList = inDocument.GetPlayList(); playList != nullptr)
+            playList->DoSetDirty(1);
+    });
+    return dialogs;
+}
+
 } // namespace
 
 CPlayListDoc::CPlayListDoc()
@@ -129,7 +143,7 @@ OSStatus CPlayListDoc::Initialize(CAudioManager* inMix, CAudioCDROMBurner* inBur
         return kStatusNilPointer;
     if (inBurner != nullptr && inBurner->AddRef(this)) {
         mBurner = inBurner;
-        mBurnDialogs = std::make_unique<CXBurnDialogs>();
+        mBurnDialogs = MakeBurnDialogs(*this);
         mBurner->SetDialogs(mBurnDialogs.get());
     }
     // Every region gets its view, which owns the region's effects window.
@@ -220,7 +234,7 @@ OSStatus CPlayListDoc::SetAudioCDROMBurner(CAudioCDROMBurner* inBurner)
     }
     mBurner = inBurner;
     if (!mBurnDialogs)
-        mBurnDialogs = std::make_unique<CXBurnDialogs>();
+        mBurnDialogs = MakeBurnDialogs(*this);
     mBurner->SetDialogs(mBurnDialogs.get());
     return mPlayList != nullptr ? mPlayList->SetAudioCDROMBurner(inBurner) : kStatusNoErr;
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "CAudioCDROMBurner.h"
+#include "CAudioCDTrackInfo.h"
 #include "CXAlert.h"
 #include "CXCDROMDiscInfoDLG.h"
 #include "ModalRunner.h"
@@ -174,5 +175,14 @@ void CXBurnDialogs::Alert(const std::string& inText, std::int32_t inCode)
 
 void CXBurnDialogs::EditDiscInfo(CAudioCDROMBurner* inBurner)
 {
+    const std::string ean = CAudioCDROMBurner::GetEAN_UPCCode();
+    const CDTextRecord texts = *CAudioCDROMBurner::GetDiscCDTextRecord();
     CXCDROMDiscInfoDLG::ExecuteDialog(inBurner);
+    const CDTextRecord& now = *CAudioCDROMBurner::GetDiscCDTextRecord();
+    const bool changed = ean != CAudioCDROMBurner::GetEAN_UPCCode() || !(texts.title == now.title) ||
+                         !(texts.performer == now.performer) || !(texts.songwriter == now.songwriter) ||
+                         !(texts.composer == now.composer) || !(texts.arranger == now.arranger) ||
+                         !(texts.message == now.message) || texts.genreCode != now.genreCode;
+    if (changed && mDiscInfoChanged)
+        mDiscInfoChanged();
 }

@@ -7,8 +7,10 @@
 // Idle between polls on the main thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -33,6 +35,10 @@ public:
     bool Idle() override;
     void Alert(const std::string& inText, std::int32_t inCode) override;
     void EditDiscInfo(CAudioCDROMBurner* inBurner) override;
+    // Called after the disc information dialog when it changed what a
+    // PlayList file keeps of the disc (the EAN/UPC code, the texts, the
+    // genre); the CD-Text switch is not kept there.
+    void SetDiscInfoChangedHandler(std::function<void()> inHandler) { mDiscInfoChanged = std::move(inHandler); }
 
     // The text of a drive in the choice: its name, or "Unknown device n".
     static std::string DeviceItemText(const std::string& inName, int inIndex);
@@ -55,4 +61,5 @@ private:
     QLabel* mProgressText = nullptr;
     QProgressBar* mBar = nullptr;
     bool mCancelled = false;
+    std::function<void()> mDiscInfoChanged;
 };
