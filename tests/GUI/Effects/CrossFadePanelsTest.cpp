@@ -126,7 +126,9 @@ TEST(XRepeatPanelTest, CyclesFieldRunsFromOneTo999AndSendsItsCount)
     loaded.panel->SetManager(nullptr);
 }
 
-TEST(XPastePanelTest, HalfTheLongestFadeAtTheEndOfTheTravelAndCurvesByItem)
+// The field beside each slider shows the length of the fade the slider sets:
+// the end of the travel is half the longest fade, 500 ms of 1000.
+TEST(XPastePanelTest, HalfTheLongestFadeAtTheEndOfTheTravelAndTheFieldShowsTheFadeMade)
 {
     Owned<CEfxXPaste> paste;
     CAudioSelection range(2, 0, 88200);
@@ -136,16 +138,21 @@ TEST(XPastePanelTest, HalfTheLongestFadeAtTheEndOfTheTravelAndCurvesByItem)
     ASSERT_EQ(loaded.panel->SetManager(paste.effect), 0);
     for (const std::int32_t id : {CXEfxXPasteGUI::kFadeInSlider, CXEfxXPasteGUI::kFadeOutSlider}) {
         SCOPED_TRACE(id);
+        const auto fade = [&] {
+            return id == CXEfxXPasteGUI::kFadeInSlider ? paste.effect->GetFadeInLength()
+                                                       : paste.effect->GetFadeOutLength();
+        };
         CXStandardSlider* slider = loaded.panel->GetSlider(id);
         ASSERT_NE(slider, nullptr);
-        EXPECT_DOUBLE_EQ(slider->GetTableMaxValue(), 1000.0);
+        EXPECT_DOUBLE_EQ(slider->GetTableMaxValue(), 500.0);
         slider->BroadcastValue(1.0);
-        EXPECT_EQ(id == CXEfxXPasteGUI::kFadeInSlider ? paste.effect->GetFadeInLength() : paste.effect->GetFadeOutLength(),
-                  22050u);
+        EXPECT_EQ(fade(), 22050u);
+        EXPECT_NEAR(slider->GetSliderTableValue(), 500.0, 1e-9);
         CEfxInOutGain::SetEfxInOutFadeMsg answer{2, 11025};
         paste.effect->DoCommand(id == CXEfxXPasteGUI::kFadeInSlider ? kEfxXPasteCmdSetFadeIn : kEfxXPasteCmdSetFadeOut,
                                 &answer);
         EXPECT_NEAR(slider->GetSliderNormValue(), 0.5, 1e-9);
+        EXPECT_NEAR(slider->GetSliderTableValue(), 250.0, 1e-9) << "11025 frames at 44100 Hz";
     }
     loaded.panel->SetManager(nullptr);
 }

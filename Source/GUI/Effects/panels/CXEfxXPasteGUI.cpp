@@ -46,10 +46,13 @@ OSStatus CXEfxXPasteGUI::SetManagerSelf()
     CEfxXPaste* paste = GetPaste();
     if (paste == nullptr)
         return kErrNilPointer;
+    // A slider's travel reaches half the longest fade (see the length sent
+    // below), so its field shows the milliseconds of the fade it sets.
     for (const std::int32_t id : {kFadeInSlider, kFadeOutSlider})
         if (CXStandardSlider* slider = GetSlider(id); slider != nullptr) {
             slider->SetTableMinValue(0.0);
-            slider->SetTableMaxValue(std::trunc(MillisecondsOf(MaximumOf(id), paste->GetSampleRate())));
+            slider->SetTableMaxValue(
+                std::trunc(MillisecondsOf(std::floor(MaximumOf(id) / 2.0), paste->GetSampleRate())));
         }
     if (GetMenu(kFadeInMenu) != nullptr && GetMenu(kFadeOutMenu) != nullptr) {
         GetMenu(kFadeInMenu)->SetCurrentMenuItem(2);
