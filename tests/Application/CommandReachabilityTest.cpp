@@ -1874,6 +1874,18 @@ TEST_F(PlayListReachTest, ExportsAndTheImportWriteAndReadWhatTheyShould)
     EXPECT_GT(fs::file_size(image), 0u);
     EXPECT_EQ(fs::file_size(image) % CDBurnerDevice::kSectorBytes, 0u) << fs::file_size(image);
 
+    // The whole PlayList into an audio file of the chosen format.
+    const std::string mix = (fs::path(Home()) / "mix.aif").string();
+    mDialogs.ClearAsked();
+    mDialogs.QueuePutFile({true, mix, false});
+    Trigger(EditorCmd::kExportOtherFormat);
+    ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
+    // The dialog keeps the name typed into its format panel.
+    const std::string& typed = mDialogs.GetAsked()[0].finalSaveName;
+    const fs::path written = typed.empty() ? fs::path(mix) : fs::path(mix).parent_path() / typed;
+    ASSERT_TRUE(fs::exists(written)) << written;
+    EXPECT_GT(fs::file_size(written), 0u);
+
     // The DDP image, read back into the PlayList.
     const std::string folder = (fs::path(Home()) / "ddp").string();
     fs::create_directories(folder);
