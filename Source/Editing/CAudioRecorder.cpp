@@ -273,6 +273,9 @@ OSStatus CAudioRecorder::FillAudioBuffToWrite(float* const* inBuffers, std::uint
             mFileFull.store(1, std::memory_order_relaxed);
         }
         mLastWriteStatus.store(status, std::memory_order_relaxed);
+        // Negative codes come from the file system: the file takes no more.
+        if (status < 0)
+            mWriteFailure.store(status, std::memory_order_relaxed);
     }
     if (outWritten != nullptr)
         *outWritten = done;
@@ -295,6 +298,7 @@ OSStatus CAudioRecorder::DoRec()
     mLastWriteStatus.store(0);
     mReportedLost = 0;
     mFileFull.store(0);
+    mWriteFailure.store(0);
     if (CAudioFilePrms* prms = mAudioFile->GetAudioFilePrms(); prms != nullptr) {
         mMaxFrames.store(CPhysicalFileSaver::GetMaxFrames(*prms));
         prms->Release(nullptr);
@@ -327,8 +331,14 @@ void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
     }
     // The file holds all its format can: the take ends there, and is kept.
     if (mFileFull.exchange(0) != 0) {
-        DoStop(0);
+        DoCommand(kTransportCmdStop, nullptr);
         CAppError::DoErrorByID(kFileErrorStrings, kFileFullEntry, kStatusTooLongForFormat, 0);
+    }
+    // The disk refused a write: the take ends there and keeps what reached the disk.
+    if (const OSStatus failure = mWriteFailure.exchange(0); failure != 0) {
+        DoCommand(kTransportCmdStop, nullptr);
+        if (!CAppError::DoErrorByCode(failure, 0))
+            CAppError::DoErrorText("The recording stopped: its file could not be written.", failure);
     }
     if (GetPlayingState() == kPlayStateRecording) {
         DoCommand(kRecorderMsgRecording, nullptr);

@@ -163,5 +163,8 @@ private:
     // header cannot count its samples.
     std::atomic<std::uint64_t> mMaxFrames{0xFFFFFFFFu};
     std::atomic<std::uint8_t> mFileFull{0};
+    // The failure of a write that the disk refused (a full disk, a vanished
+    // folder): the recording ends there on the next tick.
+    std::atomic<OSStatus> mWriteFailure{0};
     bool mJoinedDrivers = false;
 };

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../AudioEngine/EngineTestDoubles.h"
@@ -19,6 +22,7 @@
 #include "CPhysicalFileSaver.h"
 #include "CUndoRedoManager.h"
 #include "EditingTestSupport.h"
+#include "FileFaults.h"
 #include "ScriptedAlertPresenter.h"
 
 namespace {
@@ -244,7 +248,11 @@ TEST_F(AudioRecorderTest, ARecordingStopsWhenItsFileHoldsAllItsFormatCan)
     EXPECT_EQ(written, 0u);
     EXPECT_EQ(mRecorder->GetLostFrames(), 860u);
 
+    RecordingView view; // the transport buttons follow the stop
+    view.SetManager(mRecorder);
     mRecorder->DoTimePoll(nullptr);
+    view.SetManager(nullptr);
+    EXPECT_EQ(view.Count(kTransportCmdStop), 1);
     EXPECT_NE(mRecorder->GetPlayingState(), kPlayStateRecording);
     EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
     EXPECT_EQ(file->GetNumOfFrames(), maxFrames);
@@ -273,6 +281,72 @@ TEST_F(AudioRecorderTest, ARecordingStopsWhenItsFileHoldsAllItsFormatCan)
         }
     }
     in.close();
+    mRecorder->Release(nullptr);
+    mRecorder = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+// A disk that fills up while recording ends the take where the disk stopped
+// taking it: the user is told why, and the header counts the frames that are
+// on the disk, not those handed over after the failure.
+TEST_F(AudioRecorderTest, ARecordingStopsAndKeepsItsTakeWhenTheDiskFillsUp)
+{
+    MakeRecorder(1);
+    constexpr std::size_t kKept = 1000;
+    // Long enough to fill the file's write buffers several times over.
+    const std::vector<float> left = edtest::Noise(120000, 3);
+    const std::vector<float> right = edtest::Noise(120000, 9);
+    ScriptedAlertPresenter alerts;
+    AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
+    // Room for the first frames and half of the next one.
+    FileFaults::ShortNextWrite(kKept * 8 + 4, ENOSPC);
+    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    OSStatus status = 0;
+    for (std::size_t at = 0; at + 480 <= left.size() && status >= 0; at += 480) {
+        std::vector<float> l(left.begin() + static_cast<std::ptrdiff_t>(at),
+                             left.begin() + static_cast<std::ptrdiff_t>(at + 480));
+        std::vector<float> r(right.begin() + static_cast<std::ptrdiff_t>(at),
+                             right.begin() + static_cast<std::ptrdiff_t>(at + 480));
+        float* buffers[2] = {l.data(), r.data()};
+        std::uint32_t written = 0;
+        status = mRecorder->FillAudioBuffToWrite(buffers, 2, 480, &written, 48000.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FileFaults::Reset();
+    EXPECT_EQ(status, -34);
+
+    RecordingView view; // the transport buttons follow the stop
+    view.SetManager(mRecorder);
+    mRecorder->DoTimePoll(nullptr);
+    view.SetManager(nullptr);
+    AlertPresenter::SetCurrent(previous);
+    EXPECT_EQ(view.Count(kTransportCmdStop), 1);
+    EXPECT_NE(mRecorder->GetPlayingState(), kPlayStateRecording);
+    EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
+    ASSERT_EQ(alerts.GetCount(), 1u);
+    EXPECT_NE(alerts.GetLast().request.message.find("disk is full"), std::string::npos)
+        << alerts.GetLast().request.message;
+
+    EXPECT_EQ(mRecorder->GetAudioFile()->GetNumOfFrames(), kKept);
+    const std::string path = RecordingPath();
+    int channels = 0;
+    const std::vector<float> file = edtest::ReadFile(path, &channels);
+    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(file.size(), kKept * 2);
+    for (std::size_t f = 0; f < kKept; ++f) {
+        ASSERT_EQ(file[2 * f], left[f]) << f;
+        ASSERT_EQ(file[2 * f + 1], right[f]) << f;
+    }
+
+    // With room again, the next take goes on after the kept frames.
+    const std::vector<float> more(500, 0.25f);
+    Record(more, more, 100);
+    const std::vector<float> both = edtest::ReadFile(path, &channels);
+    ASSERT_EQ(both.size(), (kKept + 500) * 2);
+    EXPECT_EQ(both[2 * kKept - 2], left[kKept - 1]);
+    EXPECT_EQ(both[2 * kKept], 0.25f);
+    EXPECT_EQ(both.back(), 0.25f);
     mRecorder->Release(nullptr);
     mRecorder = nullptr;
     std::error_code ignored;

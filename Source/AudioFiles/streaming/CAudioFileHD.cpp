@@ -927,6 +927,10 @@ OSStatus CAudioFileHD::SaveASync(float** inBuffers, unsigned short inChannels, u
         return kStatusIOBufferMissing;
     if (const OSErr result = write->GetioResult(); result != kStatusNoErr)
         return result;
+    // Once a write has failed nothing more goes to the disk: a later block
+    // would land past a gap of frames that never got there.
+    if (const OSErr result = spare->GetioResult(); result != kStatusNoErr && result != kRequestInFlight)
+        return result;
 
     unsigned long taken = 0;
     // Places frames into the current write buffer and writes it once full.
@@ -1017,10 +1021,40 @@ OSStatus CAudioFileHD::FlushCurrentBuffToWriteASync(unsigned char inEdit, unsign
     return status;
 }
 
+const CFileBuffer* CAudioFileHD::FirstFailedWrite() const
+{
+    const CFileBuffer* failed = nullptr;
+    for (const short id : {kRecBuffer0, kRecBuffer1}) {
+        const CFileBuffer* buffer = GetBufferByID(id);
+        if (buffer == nullptr)
+            continue;
+        const OSErr result = buffer->GetioResult();
+        if (result == kStatusNoErr || result == kRequestInFlight)
+            continue;
+        if (failed == nullptr || buffer->GetioMarker() < failed->GetioMarker())
+            failed = buffer;
+    }
+    return failed;
+}
+
 OSStatus CAudioFileHD::EndSaveASync(unsigned char inEdit)
 {
     unsigned long end = 0;
-    OSStatus status = FlushCurrentBuffToWriteASync(inEdit, &end);
+    OSStatus status = kStatusNoErr;
+    WaitForIOASyncCompletition(kResetWaitTicks);
+    if (const CFileBuffer* failed = FirstFailedWrite(); failed != nullptr) {
+        // The take ends where the disk stopped taking it; what was handed
+        // over after that never reached the file and is not counted.
+        status = failed->GetioResult();
+        end = AudioBufferMarker2Frames(failed) + FramesHeld(failed);
+        for (const short id : {kRecBuffer0, kRecBuffer1})
+            if (CFileBuffer* buffer = GetBufferByID(id); buffer != nullptr)
+                buffer->ResetioResult();
+        mCurrentWriteBuffer.store(kRecBuffer0, std::memory_order_relaxed);
+        ResetCurrentWritingPosition();
+    } else {
+        status = FlushCurrentBuffToWriteASync(inEdit, &end);
+    }
     CAudioFilePrms* prms = GetAudioFilePrms();
     if (prms == nullptr)
         return status != kStatusNoErr ? status : ToShortStatus(kErrNilPointer);

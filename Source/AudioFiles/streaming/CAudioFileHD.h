@@ -150,6 +150,8 @@ private:
     // ending at it backwards.
     unsigned long BlockStartFor(unsigned long inFrame, bool inBackward, const CFileBuffer* inBuffer) const;
     unsigned long FramesHeld(const CFileBuffer* inBuffer) const;
+    // The recording buffer whose write failed first in the file, or null.
+    const CFileBuffer* FirstFailedWrite() const;
     std::uint64_t FileFrames() const;
     // The frame the loop buffer holds from: the loop start, or 0 without a
     // loop or when the start lies past the file.
