@@ -175,6 +175,40 @@ TEST(PlugInEditorWindowChild, TheEditorIsOneChildSizedAsThePlugInAsks)
     CSlotPlugInManager::SetVSTPlugInManager(previousManager);
 }
 
+TEST(PlugInEditorWindowChild, AWindowClosedByTheWindowManagerShowsTheEditorAgain)
+{
+    if (std::getenv("VELMORA_X11_CHILD") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
+    EditorVSTManager manager;
+    CSlotPlugInManager* previousManager = CSlotPlugInManager::SetVSTPlugInManager(&manager);
+    CEffectSlotWindow::Factory previousFactory = CXAudioEffectDLG::Install();
+    {
+        CAudioEffectControl slot;
+        ASSERT_EQ(slot.Initialize(0, 512), 0);
+        CAudioEffectControl::NewEffectMsg editor{CAudioEffectControl::kKindVSTEffect, 1};
+        ASSERT_EQ(slot.DoCommand(kSlotCmdNewEffect, &editor), 0);
+        auto* window = dynamic_cast<CXAudioEffectDLG*>(slot.GetEditorWindow());
+        ASSERT_NE(window, nullptr);
+        auto* view = dynamic_cast<CXPlugInEditorGUI*>(window->GetAudioEffectGUI());
+        ASSERT_NE(view, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(slot.DoCommand(kSlotCmdOpenEditWnd, nullptr), 0);
+            QGuiApplication::processEvents();
+            EXPECT_TRUE(slot.GetAudioEffect()->IsEditorOpen());
+            EXPECT_EQ(Inspect(view->GetEditorHost()->winId()).children, 1)
+                << "the editor sits in the window's container";
+            // The title bar's close button: the window's native windows go.
+            window->close();
+            QGuiApplication::processEvents();
+            EXPECT_FALSE(window->IsVisible());
+            EXPECT_FALSE(slot.GetAudioEffect()->IsEditorOpen()) << "the editor closes with the native window";
+        }
+    }
+    CEffectSlotWindow::SetFactory(previousFactory);
+    CSlotPlugInManager::SetVSTPlugInManager(previousManager);
+}
+
 // Waits, with a generous deadline, until inDone holds.
 template <class F> bool WaitFor(F inDone)
 {

@@ -84,6 +84,12 @@ OSStatus CXPlugInEditorGUI::OpenEditor()
     return kStatusNoErr;
 }
 
+void CXPlugInEditorGUI::CloseEditor()
+{
+    if (CAudioEffect* effect = GetEffect(); effect != nullptr && effect->IsEditorOpen())
+        effect->EditorClose();
+}
+
 void CXPlugInEditorGUI::changeEvent(QEvent* inEvent)
 {
     CXAudioEffectGUI::changeEvent(inEvent);

@@ -24,6 +24,8 @@ public:
     static bool EditorsAvailable();
     // Opens the bound plug-in's editor in the native child (once).
     OSStatus OpenEditor();
+    // Closes the bound plug-in's editor when it is open.
+    void CloseEditor();
     QWidget* GetEditorHost() const { return mHost; }
     // The size a plug-in asked for (the width and height of command 139),
     // truncated to whole pixels; invalid for a size that is not positive.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QCloseEvent>
+
 #include "CAudioEffect.h"
 #include "CAudioEffectControl.h"
 #include "CXEffectViewClasses.h"
@@ -103,6 +105,15 @@ void CXAudioEffectDLG::Show()
 void CXAudioEffectDLG::Close()
 {
     hide();
+}
+
+void CXAudioEffectDLG::closeEvent(QCloseEvent* inEvent)
+{
+    // Closing destroys the window's native windows and the editor's window
+    // inside them; an editor left open would stay blank when shown again.
+    if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mView))
+        editor->CloseEditor();
+    QWidget::closeEvent(inEvent);
 }
 
 void CXAudioEffectDLG::SetTitle(const char* inTitle)

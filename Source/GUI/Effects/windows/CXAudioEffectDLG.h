@@ -7,7 +7,10 @@
 // effects. The window is a view of the effect: programs and banks loaded
 // show every parameter again, and an editor's size request (message 139,
 // width and height as floats) resizes the window to whole pixels. Closing
-// the window hides it; the slot deletes it with its effect. Main thread only.
+// the window hides it; the slot deletes it with its effect. A window closed
+// by the window manager loses its native windows, the plug-in's editor
+// window among them: the editor closes then and opens again when the window
+// is shown. Main thread only.
 
 #include <cstdint>
 
@@ -43,6 +46,9 @@ public:
     void MoveTo(std::int16_t inLeft, std::int16_t inTop) override;
 
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
+
+protected:
+    void closeEvent(QCloseEvent* inEvent) override;
 
 private:
     void FitToView();
