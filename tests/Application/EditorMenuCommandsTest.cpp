@@ -172,6 +172,22 @@ TEST_F(EditorMenuCommandsTest, OtherFormatsExportTheSavedFile)
                     1.0f / 32768.0f)
             << f;
 
+    // Stop pressed in the progress display: nothing is written and nothing
+    // told; the display counted the file's blocks.
+    auto* display = new CScriptedProgressDisplay;
+    CProgressBarUser::AssignProgressBarImp(display);
+    display->PressStopAfterUpdates(1);
+    mAlerts.ClearRecords();
+    PutFile(Path("stopped.flac"));
+    Choose(EditorCmd::kExportOtherFormat);
+    const bool stopped = display->IsCancelRequested();
+    const std::int32_t total = display->GetTotal();
+    CProgressBarUser::ReleaseProgressBarImp();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(total, static_cast<std::int32_t>(mOriginal.frames / 4096 + 1));
+    EXPECT_FALSE(fs::exists(Path("stopped.flac")));
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+
     // A modified file is saved first only when the user agrees.
     ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kInvert, nullptr));
     mAlerts.QueueAnswer(2); // Cancel

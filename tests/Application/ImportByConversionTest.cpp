@@ -23,6 +23,8 @@
 #include "CXAudioGeneratorMgrGUI.h"
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXCommandActions.h"
+#include "CProgressBarUser.h"
+#include "CScriptedProgressDisplay.h"
 #include "FileDialogs.h"
 #include "ScriptedFileDialogs.h"
 
@@ -229,6 +231,49 @@ TEST_F(ImportByConversionTest, AFileThatCannotBeDecodedIsToldAndLeavesNothing)
     EXPECT_TRUE(mDialogs.GetAsked().empty()) << "no place is asked for";
     EXPECT_TRUE(Editors().empty());
     EXPECT_FALSE(fs::exists(mFolder / "notes.aif"));
+}
+
+// Stop in the progress display while the MP3 is converted: nothing opens,
+// no failure is told (only the question was asked), and neither the new
+// file nor anything beside it is left; a file already of that name stays.
+TEST_F(ImportByConversionTest, StoppingTheConversionOpensNothingAndLeavesNoFile)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "replacing a file" : "a new file");
+        const fs::path target = mFolder / "stopped" / "tone.aif";
+        fs::remove_all(target.parent_path());
+        fs::create_directories(target.parent_path());
+        if (existing)
+            WriteAll(target, "the earlier file");
+        mAlerts.ClearRecords();
+        mAlerts.QueueAnswer(kAlertStdAlertOKButton);
+        PutFileAnswer where;
+        where.chosen = true;
+        where.replacing = existing;
+        where.path = target.string();
+        mDialogs.QueuePutFile(where);
+        auto* display = new CScriptedProgressDisplay;
+        CProgressBarUser::AssignProgressBarImp(display);
+        display->PressStopAfterUpdates(1);
+        EXPECT_EQ(app.OpenDocument(mMP3.string()), 0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(display->IsCancelRequested()) << "the conversion shows its progress with a Stop";
+        EXPECT_FALSE(display->IsVisible());
+        CProgressBarUser::ReleaseProgressBarImp();
+
+        ASSERT_EQ(mAlerts.GetCount(), 1u) << mAlerts.GetLast().request.message;
+        EXPECT_EQ(mAlerts.GetLast().request.message, kQuestion);
+        EXPECT_TRUE(Editors().empty());
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(target.parent_path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, existing ? std::vector<std::string>{"tone.aif"} : std::vector<std::string>{});
+        if (existing) {
+            EXPECT_EQ(ReadAll(target), "the earlier file");
+        }
+    }
 }
 
 // Converting onto a file that an editor has open, after agreeing to replace

@@ -31,6 +31,8 @@
 #include "CXSheetChoices.h"
 #include "DocumentTestSupport.h"
 #include "Qt/ScriptedModalRunner.h"
+#include "CProgressBarUser.h"
+#include "CScriptedProgressDisplay.h"
 #include "StatusCodes.h"
 #include "UserFolders.h"
 
@@ -673,6 +675,86 @@ TEST_F(PlayListExportTest, ADDPExportKilledAtAnyMomentLeavesTheOldOrTheNewImage)
     // The next export clears what a killed one left and writes the new image.
     ASSERT_EQ(mDoc->DoExportPlayListAsDDP(folder), 0);
     EXPECT_TRUE(FolderFiles(folder) == newImage);
+}
+
+
+// Stop pressed in the progress window during an export, while the PlayList
+// is rendered or while the rendered image is copied into the file (or at a
+// rate converted to 44.1 kHz): the export ends at once with nothing told,
+// the file or DDP image exported before stays byte for byte, nothing new
+// is left beside it or in the temporary folder, and the window is gone.
+TEST_F(PlayListExportTest, StopDuringAnExportKeepsTheOldFileAndLeavesNothingBehind)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t rate;
+        std::uint32_t updatesBeforeStop;
+        std::function<OSStatus(const std::string&)> run;
+        const char* target;
+    };
+    const auto wave = [this](const std::string& inPath) {
+        auto* prms = NewCDWavePrms();
+        const OSStatus status = mDoc->DoExportPlayListAsAudioFile(inPath, true, prms, false);
+        prms->Release(nullptr);
+        return status;
+    };
+    const auto aiff = [this](const std::string& inPath) {
+        return mDoc->DoExportPlayListAsAIFFAudioCDImage(inPath, true);
+    };
+    const auto ddp = [this](const std::string& inFolder) {
+        return mDoc->DoExportPlayListAsDDP(inFolder);
+    };
+    // Six seconds: 33 blocks rendered, then 44 copied into an image.
+    const Case cases[] = {
+        {"audio file", 44100, 1, wave, "out/plain.wav"},
+        {"audio file converted from 48 kHz", 48000, 1, wave, "out/plain.wav"},
+        {"AIFF image while rendering", 44100, 1, aiff, "out/image.aif"},
+        {"AIFF image while copying", 44100, 40, aiff, "out/image.aif"},
+        {"DDP image", 44100, 1, ddp, "out/ddp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete mDoc;
+        mDoc = new CPlayListDoc();
+        ASSERT_EQ(mDoc->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+        const std::string folder = Path("out");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (int second = 0; second < 6; ++second) {
+            if (c.rate == 44100)
+                AddRamp();
+            else
+                AddTone();
+        }
+        const std::string target = Path(c.target);
+        c.run(target);
+        ASSERT_TRUE(fs::exists(target)) << "the first export";
+        const std::map<std::string, std::string> before = FolderFiles(folder);
+        const std::map<std::string, std::string> image =
+            fs::is_directory(target) ? FolderFiles(target) : std::map<std::string, std::string>{};
+        const std::set<std::string> temporaries = TemporaryNames();
+        mAlerts.ClearRecords();
+
+        auto* display = new CScriptedProgressDisplay;
+        CProgressBarUser::AssignProgressBarImp(display);
+        display->PressStopAfterUpdates(c.updatesBeforeStop);
+        const OSStatus status = c.run(target);
+        const bool stopped = display->IsCancelRequested();
+        const bool visible = display->IsVisible();
+        const std::uint32_t updates = display->GetUpdateCount();
+        CProgressBarUser::ReleaseProgressBarImp();
+
+        EXPECT_TRUE(stopped) << "the export shows its progress with a Stop";
+        EXPECT_FALSE(visible);
+        EXPECT_LE(updates, c.updatesBeforeStop + 1) << "it ends at the stop";
+        EXPECT_EQ(status, kStatusUserCanceled);
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+        EXPECT_TRUE(FolderFiles(folder) == before) << "the old file, and nothing beside it";
+        if (!image.empty()) {
+            EXPECT_TRUE(FolderFiles(target) == image) << "the old DDP image";
+        }
+        EXPECT_EQ(TemporaryNames(), temporaries);
+    }
 }
 
 } // namespace

@@ -18,10 +18,13 @@
 #include "CAudioFileAIFFHeader.h"
 #include "CAudioFilePrms.h"
 #include "CFile.h"
+#include "CProgressBarUser.h"
 #include "CQTUtilities.h"
+#include "CScriptedProgressDisplay.h"
 #include "FileSystem.h"
 #include "LException.h"
 #include "ScriptedFileDialogs.h"
+#include "StatusCodes.h"
 
 namespace {
 
@@ -344,6 +347,63 @@ TEST_F(QTUtilitiesTest, AResultThatCannotTakeTheTargetsPlaceKeepsTheTarget)
         std::getline(kept, text);
         EXPECT_EQ(text, "the earlier file") << name;
     }
+}
+
+// Stop pressed in the progress display while a long sound is converted
+// into an AIFF file or exported: the conversion ends at the stop, the file
+// that was there keeps its bytes, nothing is left beside it, and the
+// display is gone. A file's sound shows how many blocks are to come.
+TEST_F(QTUtilitiesTest, StopDuringAConversionOrAnExportKeepsTheTargetAndLeavesNothing)
+{
+    const std::vector<float> signal = KnownSignal(kFrames, kRate);
+    ASSERT_TRUE(WriteWithLibsndfile(Path("take.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, kRate, signal));
+    const FSSpec source = Spec("take.flac");
+    Movie file = CQTUtilities::OpenMovie(&source);
+    ASSERT_NE(file, nullptr);
+    SignalMovie generated(signal, 2, kRate);
+    struct Case {
+        const char* name;
+        CQTMovie* movie;
+        const char* target;
+        std::int32_t total; // the blocks announced
+    };
+    const std::int32_t blocks = static_cast<std::int32_t>(kFrames / 4096 + 1);
+    const Case cases[] = {
+        {"file into AIFF", file, "out.aif", blocks},
+        {"file exported", file, "out.flac", blocks},
+        {"generated sound into AIFF", &generated, "out.aif", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Path(c.target)) << "the earlier file";
+        const std::vector<std::string> before = FolderNames();
+        auto* display = new CScriptedProgressDisplay;
+        CProgressBarUser::AssignProgressBarImp(display);
+        display->PressStopAfterUpdates(3);
+        const OSStatus status = std::string(c.target) == "out.aif"
+                                    ? [&] {
+                                          const FSSpec target = Spec(c.target);
+                                          return CQTUtilities::SaveMovieToAIFF(c.movie, &target);
+                                      }()
+                                    : CQTUtilities::ExportMovieToFile(c.movie, Path(c.target));
+        const std::uint32_t updates = display->GetUpdateCount();
+        const std::int32_t total = display->GetTotal();
+        const bool visible = display->IsVisible();
+        const bool cancelAllowed = display->GetCancelAllowed() != 0;
+        CProgressBarUser::ReleaseProgressBarImp();
+
+        EXPECT_EQ(status, kStatusUserCanceled);
+        EXPECT_TRUE(cancelAllowed);
+        EXPECT_EQ(updates, 4u) << "it ends at the stop";
+        EXPECT_EQ(total, c.total);
+        EXPECT_FALSE(visible);
+        EXPECT_EQ(FolderNames(), before);
+        std::ifstream kept(Path(c.target));
+        std::string text;
+        std::getline(kept, text);
+        EXPECT_EQ(text, "the earlier file");
+    }
+    CQTUtilities::DisposeMovie(file);
 }
 
 TEST_F(QTUtilitiesTest, ExportWritesTheFormatOfTheChosenExtension)

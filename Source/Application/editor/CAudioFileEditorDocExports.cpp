@@ -89,6 +89,7 @@ public:
     explicit EditedFileMovie(CAudioFile* inFile) : mFile(inFile) {}
     std::uint32_t GetNumOfChannels() const override { return mFile->GetNumOfChannels(); }
     double GetSampleRate() const override { return mFile->GetSamplingFreq(); }
+    std::int64_t GetNumOfFrames() const override { return mFile->GetNumOfFrames(); }
     OSStatus Rewind() override
     {
         mPosition = 0;

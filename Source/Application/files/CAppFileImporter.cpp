@@ -65,10 +65,12 @@ OSStatus ConvertAndOpen(CQTMovie* inMovie, const std::string& inTarget, bool inR
         }
     }
     const FSSpec target{0, FileSystem::GetParent(inTarget), FileSystem::GetName(inTarget)};
-    if (CQTUtilities::SaveMovieToAIFF(inMovie, &target) != kStatusNoErr) {
+    if (const OSStatus converted = CQTUtilities::SaveMovieToAIFF(inMovie, &target); converted != kStatusNoErr) {
         if (made)
             CAudioFileFactory::DeleteFile(&target);
-        AlertFailure(kStatusGeneralFailure);
+        // Stopped by the user: nothing to tell.
+        if (converted != kStatusUserCanceled)
+            AlertFailure(kStatusGeneralFailure);
         return kStatusNoErr;
     }
     CAudioGeneratorManager* manager = CAudioGeneratorManager::GetAudioGeneratorManager();

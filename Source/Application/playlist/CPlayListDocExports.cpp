@@ -28,6 +28,7 @@
 #include "ProcessorBlocks.h"
 #include "WriteFileBeside.h"
 #include "CPlayList.h"
+#include "CProgressBarUser.h"
 #include "CXAlert.h"
 #include "CXPLResamplingQIDDLG.h"
 #include "DDPStatus.h"
@@ -97,20 +98,30 @@ OSStatus CopyImageInto(CFile& ioImage, std::uint64_t inFrames, Put inPut)
 {
     std::vector<char> bytes(static_cast<std::size_t>(kExportBlock) * 4);
     std::vector<float> left(kExportBlock), right(kExportBlock);
-    for (std::uint64_t done = 0; done < inFrames;) {
+    // The copy is as long as the render before it: it shows its progress
+    // too, and the user's stop ends it with kStatusUserCanceled. The display
+    // goes when the copy ends, also by the writer's exception.
+    CProgressBarUser progress;
+    afproc::ProgressRun shown(progress,
+                              static_cast<std::uint32_t>(std::min<std::uint64_t>(inFrames / kExportBlock + 1, 0x7FFFFFFF)),
+                              "Saving...", "Blocks to process:");
+    OSStatus status = kStatusNoErr;
+    for (std::uint64_t done = 0, block = 0; done < inFrames && status == kStatusNoErr;) {
         const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kExportBlock, inFrames - done));
         std::int64_t count = static_cast<std::int64_t>(frames) * 4;
-        if (const OSStatus status = ioImage.GetBytes(bytes.data(), count); status != kStatusNoErr)
-            return status;
-        if (count != static_cast<std::int64_t>(frames) * 4)
-            return kStatusIOErr;
+        status = ioImage.GetBytes(bytes.data(), count);
+        if (status == kStatusNoErr && count != static_cast<std::int64_t>(frames) * 4)
+            status = kStatusIOErr;
+        if (status != kStatusNoErr)
+            break;
         CXDataUtilities::Int16Interleaved2ToFloat(bytes.data(), frames, left.data(), right.data(),
                                                   CXDataUtilities::kLittleEndian, 0);
-        if (const OSStatus status = inPut(left.data(), right.data(), frames); status != kStatusNoErr)
-            return status;
+        status = inPut(left.data(), right.data(), frames);
+        if (status == kStatusNoErr)
+            status = progress.ProgressUpdate(static_cast<std::uint32_t>(std::min<std::uint64_t>(++block, 0x7FFFFFFF)));
         done += frames;
     }
-    return kStatusNoErr;
+    return status;
 }
 
 // The new file's header tells its length.

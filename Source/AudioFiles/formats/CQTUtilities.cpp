@@ -17,11 +17,13 @@
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
 #include "CFile.h"
+#include "CProgressBarUser.h"
 #include "FileDialogs.h"
 #include "FileForks.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
 #include "LException.h"
+#include "ProcessorBlocks.h"
 #include "SndfileLibrary.h"
 #include "StReleaser.h"
 #include "StatusCodes.h"
@@ -149,6 +151,7 @@ public:
 
     std::uint32_t GetNumOfChannels() const override { return static_cast<std::uint32_t>(std::max(mInfo.channels, 0)); }
     double GetSampleRate() const override { return mInfo.samplerate; }
+    std::int64_t GetNumOfFrames() const override { return std::max<std::int64_t>(mInfo.frames, 0); }
     OSStatus Rewind() override { return SndfileLibrary::Seek(mFile, 0, SEEK_SET) < 0 ? kFailed : kStatusNoErr; }
     std::int64_t ReadFrames(float* outInterleaved, std::int64_t inFrames) override
     {
@@ -165,21 +168,31 @@ private:
 };
 
 // Reads the whole movie block by block, handing each block's interleaved
-// frames to the writer: 0, or the first failure.
+// frames to the writer: 0, or the first failure. A long sound takes a
+// while: the progress display shows inTitle, and the user's stop ends the
+// copy with kStatusUserCanceled after the block written.
 template <typename Writer>
-OSStatus CopyFrames(CQTMovie& inMovie, Writer&& inWrite)
+OSStatus CopyFrames(CQTMovie& inMovie, const char* inTitle, Writer&& inWrite)
 {
     const std::size_t channels = inMovie.GetNumOfChannels();
     if (inMovie.Rewind() != kStatusNoErr)
         return kFailed;
     std::vector<float> block(static_cast<std::size_t>(kBlockFrames) * channels);
-    for (;;) {
+    const std::int64_t frames = inMovie.GetNumOfFrames();
+    const std::int64_t blocks = frames > 0 ? std::min<std::int64_t>(frames / kBlockFrames + 1, 0x7FFFFFFF) : 0;
+    CProgressBarUser progress;
+    afproc::ProgressRun shown(progress, static_cast<std::uint32_t>(blocks), inTitle, "Blocks to process:");
+    for (std::uint32_t done = 0;;) {
         const std::int64_t got = inMovie.ReadFrames(block.data(), kBlockFrames);
         if (got < 0 || got > kBlockFrames)
             return kFailed;
         if (got == 0)
             return kStatusNoErr;
         if (const OSStatus status = inWrite(block.data(), got); status != kStatusNoErr)
+            return status;
+        if (done < 0x7FFFFFFF)
+            ++done;
+        if (const OSStatus status = progress.ProgressUpdate(done); status != kStatusNoErr)
             return status;
     }
 }
@@ -234,6 +247,8 @@ OSStatus CQTUtilities::SaveMovieToAIFF(Movie inMovie, const FSSpec* inSpec)
     if (!HasSoundTrack(inMovie) || inSpec == nullptr)
         return kFailed;
     const OSStatus status = DoSaveMovieToAIFF(inMovie, FileSystem::Join(inSpec->parent, inSpec->name));
+    if (status == kStatusUserCanceled)
+        return status;
     if (status != kStatusNoErr) {
         DoErrorDebug("CQTUtilities::SaveMovieToAIFF FAILED", status);
         return kFailed;
@@ -287,7 +302,7 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
         std::vector<char> bytes(static_cast<std::size_t>(kBlockFrames * frameBytes));
 
         if (status == kStatusNoErr) {
-            status = CopyFrames(*inMovie, [&](const float* inBlock, std::int64_t inFrames) -> OSStatus {
+            status = CopyFrames(*inMovie, "Converting...", [&](const float* inBlock, std::int64_t inFrames) -> OSStatus {
                 const auto count = static_cast<std::uint64_t>(inFrames);
                 if (frames + count > std::numeric_limits<std::uint32_t>::max() ||
                     headerLength + (frames + count) * frameBytes > kMaxAIFFBytes)
@@ -360,7 +375,7 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
         // rate or its channels.
         return error == SF_ERR_SYSTEM ? kFailed : kStatusMediaFormatUnavailable;
     }
-    OSStatus status = CopyFrames(*inMovie, [file](const float* inBlock, std::int64_t inFrames) -> OSStatus {
+    OSStatus status = CopyFrames(*inMovie, "Exporting...", [file](const float* inBlock, std::int64_t inFrames) -> OSStatus {
         return SndfileLibrary::WriteFrames(file, inBlock, inFrames) == inFrames ? kStatusNoErr : kFailed;
     });
     if (SndfileLibrary::Close(file) != 0 && status == kStatusNoErr)

@@ -30,6 +30,9 @@ public:
     // Reads up to inFrames interleaved frames (full scale +-1.0): the frames
     // read, 0 at the end, or a negative count for a failure.
     virtual std::int64_t ReadFrames(float* outInterleaved, std::int64_t inFrames) = 0;
+    // The frames the movie holds, as far as known before it is read; 0 when
+    // it is not (the progress of a conversion then shows no count).
+    virtual std::int64_t GetNumOfFrames() const { return 0; }
 };
 using Movie = CQTMovie*;
 
@@ -61,7 +64,8 @@ public:
     // is written beside the target and put in its place only when complete
     // (an existing file of that name is replaced then). 0, or -1 on any
     // failure (no movie, no sound, a read or write failure, more frames than
-    // an AIFF file holds); nothing is left behind after a failure.
+    // an AIFF file holds), or kStatusUserCanceled when the user stopped it
+    // in the progress display; nothing is left behind after either.
     static OSStatus SaveMovieToAIFF(Movie inMovie, const FSSpec* inSpec);
     // The interactive export: the save dialog asks for the file, whose
     // extension chooses the format (".mp3", ".flac", ".ogg" for Ogg Vorbis,

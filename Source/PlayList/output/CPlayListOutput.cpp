@@ -18,6 +18,7 @@
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
+#include "CProgressBarUser.h"
 #include "CSampleRateConverter.h"
 #include "CTempFileNames.h"
 #include "CXDataUtilities.h"
@@ -25,6 +26,7 @@
 #include "FileSystem.h"
 #include "ResamplingQuality.h"
 #include "LString.h"
+#include "ProcessorBlocks.h"
 #include "StatusCodes.h"
 #include "UserFolders.h"
 
@@ -178,18 +180,35 @@ OSStatus CPlayList::RenderTimeline(const BlockWriter& inWrite, bool inTo44k)
         RenderTimelineBlock(inFrom, inFrames, outBlock);
     };
     const std::uint64_t total = GetTotalLength();
-    if (inTo44k && static_cast<std::uint32_t>(GetCurrentSampleRate()) != kCDRate)
-        return RenderResampledTimeline(render, inWrite, total);
-    std::vector<float> left(kImageBlock), right(kImageBlock);
-    float* block[2] = {left.data(), right.data()};
-    for (std::uint64_t frame = 0; frame < total;) {
-        const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, total - frame));
-        render(frame, frames, block);
-        if (const OSStatus status = inWrite(left.data(), right.data(), frames); status != kStatusNoErr)
+    const bool resampled = inTo44k && static_cast<std::uint32_t>(GetCurrentSampleRate()) != kCDRate;
+    // A whole CD takes a while: the user sees it advance and may stop it,
+    // which ends the render with kStatusUserCanceled after the block written.
+    // The display goes when the render ends, also by the writer's exception.
+    CProgressBarUser progress;
+    const std::uint64_t blocks = (resampled ? ToCDImageFrames(total) : total) / kImageBlock + 1;
+    afproc::ProgressRun shown(progress, static_cast<std::uint32_t>(std::min<std::uint64_t>(blocks, 0x7FFFFFFF)),
+                              "Rendering the PlayList...", "Blocks to process:");
+    std::uint64_t written = 0;
+    const BlockWriter write = [&](const float* inLeft, const float* inRight, std::uint64_t inFrames) -> OSStatus {
+        if (const OSStatus status = inWrite(inLeft, inRight, inFrames); status != kStatusNoErr)
             return status;
-        frame += frames;
+        written += inFrames;
+        return progress.ProgressUpdate(static_cast<std::uint32_t>(std::min<std::uint64_t>(written / kImageBlock, 0x7FFFFFFF)));
+    };
+    OSStatus status = kStatusNoErr;
+    if (resampled) {
+        status = RenderResampledTimeline(render, write, total);
+    } else {
+        std::vector<float> left(kImageBlock), right(kImageBlock);
+        float* block[2] = {left.data(), right.data()};
+        for (std::uint64_t frame = 0; frame < total && status == kStatusNoErr;) {
+            const auto frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(kImageBlock, total - frame));
+            render(frame, frames, block);
+            status = write(left.data(), right.data(), frames);
+            frame += frames;
+        }
     }
-    return kStatusNoErr;
+    return status;
 }
 
 OSStatus CPlayList::SetSampleRateConverterQualityID(std::int32_t inQualityID)
