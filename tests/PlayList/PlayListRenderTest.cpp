@@ -261,3 +261,91 @@ TEST_F(PlayListRenderTest, WhatIsPlayedEqualsTheDDPImage)
         mPlayList->DoTimePoll(nullptr);
     }
 }
+
+namespace {
+
+// The fade table of a two-point control curve through (x, y): the cubic
+// Bezier (0,0), (x,y), (x,y), (1,1) sampled at 4097 points, each entry the
+// height of the last point not beyond its abscissa.
+std::vector<double> FadeTable(double inX, double inY)
+{
+    std::vector<double> xs(4097), ys(4097);
+    for (int j = 0; j <= 4096; ++j) {
+        const double t = j / 4096.0, u = 1.0 - t;
+        const double b1 = 3 * t * u * u, b2 = 3 * t * t * u, b3 = t * t * t;
+        xs[j] = (b1 + b2) * inX + b3;
+        ys[j] = (b1 + b2) * inY + b3;
+    }
+    std::vector<double> table(4096, 1.0);
+    table[0] = 0.0;
+    std::size_t k = 1;
+    for (int i = 1; i < 4096; ++i) {
+        const double x = i / 4096.0;
+        std::size_t j = k;
+        while (j < xs.size() && xs[j] < x)
+            ++j;
+        if (j == xs.size())
+            continue;
+        k = xs[j] == x ? j : j - 1;
+        table[i] = ys[k];
+    }
+    return table;
+}
+
+double TableAt(const std::vector<double>& inTable, double inRatio)
+{
+    const double p = std::clamp(inRatio, 0.0, 1.0) * 4095.0;
+    if (p >= 4095.0)
+        return inTable[4095];
+    const std::size_t i = static_cast<std::size_t>(p);
+    return inTable[i] + (p - i) * (inTable[i + 1] - inTable[i]);
+}
+
+// A flat region with a gain of one half, a fade-in of 1000 and a fade-out
+// of 3000 frames on the default curve renders, frame by frame, the flat
+// level times the gain times the curve: rising from the region's start,
+// falling to its end, the gain alone in between.
+TEST_F(PlayListRenderTest, GainAndShapedFadesGiveTheCurveSampleBySample)
+{
+    constexpr std::uint32_t kLength = 20000, kIn = 1000, kOut = 3000;
+    const std::string path = Path("flat.aif");
+    edtest::WriteFile(path, std::vector<float>(2 * kLength, 0.5f), 2);
+    const std::int32_t id = Add(path);
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(0, id, true), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(1, id, true), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(0, id, kIn), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(1, id, kOut), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionGain(id, 0.5f), 0);
+
+    std::vector<float> left, right;
+    ASSERT_EQ(mPlayList->RenderTimeline(
+                  [&](const float* l, const float* r, std::uint64_t n) {
+                      left.insert(left.end(), l, l + n);
+                      right.insert(right.end(), r, r + n);
+                      return OSStatus{0};
+                  },
+                  false),
+              0);
+    ASSERT_EQ(left.size(), kLength);
+    const std::vector<double> in = FadeTable(0.5, 0.5), out = FadeTable(0.5, 0.5);
+    double worst = 0.0;
+    std::size_t at = 0;
+    for (std::uint32_t f = 0; f < kLength; ++f) {
+        double gain = 0.5;
+        if (f <= kIn)
+            gain = 0.5 * TableAt(in, static_cast<double>(f) / kIn);
+        else if (f >= kLength - kOut)
+            gain = 0.5 * (1.0 - TableAt(out, static_cast<double>(f - (kLength - kOut)) / kOut));
+        for (const float v : {left[f], right[f]}) {
+            const double e = std::fabs(v - 0.5 * gain);
+            if (e > worst) {
+                worst = e;
+                at = f;
+            }
+        }
+    }
+    EXPECT_LT(worst, 1e-3) << "frame " << at << " " << left[at];
+}
+
+} // namespace

@@ -460,6 +460,61 @@ TEST_F(PlayListStoredDataTest, EachEditIsOneStepAndUndoRestoresTheBlockExactly)
         {"title", [&] { return mPlayList->DoCommand(kPLCmdSetCDTrackTitle, &titleParams); }},
         {"delete cd track", [&] { return mPlayList->DoCommand(kPLCmdDeleteCDTrack, &titleParams.id); }},
         {"set all pauses", [&] { return mPlayList->DoCommand(kPLCmdSetAllPauses, &pauses); }},
+        {"fade curve point", [&] {
+             CPlayList::TrackValueParams p{mA, 0.3, 0.7};
+             return mPlayList->DoCommand(kPLCmdSetFadeOutPoint, &p);
+         }},
+        {"reset fade curve", [&] { return mPlayList->DoCommand(kPLCmdResetFadeInCurve, &mB); }},
+        {"region length", [&] {
+             CPlayList::TrackValueParams p{mB, 100000.0, 0.0};
+             return mPlayList->DoCommand(kPLCmdSetRegionLength, &p);
+         }},
+        {"trim end", [&] {
+             mPlayList->DoCommand(kPLCmdBeginTrimEnd, nullptr);
+             CPlayList::TrackValueParams p{mA, -900.0, 0.0};
+             const OSStatus s = mPlayList->DoCommand(kPLCmdTrimRegionEnd, &p);
+             mPlayList->DoCommand(kPLCmdEndTrimEnd, nullptr);
+             return s;
+         }},
+        {"duplicate", [&] {
+             CPlayList::TrackValueParams p{mA, 3.0, 0.0};
+             return mPlayList->DoCommand(kPLCmdDuplicateRegion, &p);
+         }},
+        {"copy protection", [&] {
+             CPlayList::TrackValueParams p{track2, 1.0, 0.0};
+             return mPlayList->DoCommand(kPLCmdSetCDTrackCopyProt, &p);
+         }},
+        {"emphasis", [&] {
+             CPlayList::TrackValueParams p{track2, 0.0, 0.0};
+             return mPlayList->DoCommand(kPLCmdSetCDTrackEmphasis, &p);
+         }},
+        {"pause auto", [&] {
+             CPlayList::TrackValueParams p{track2, 1.0, 0.0};
+             return mPlayList->DoCommand(kPLCmdSetCDTrackPauseAuto, &p);
+         }},
+        {"cd comment", [&] { return mPlayList->DoCommand(kPLCmdSetCDTrackComment, &titleParams); }},
+        {"split cd track", [&] {
+             std::uint32_t at = 20000;
+             return mPlayList->DoCommand(kPLCmdSplitCDTrack, &at);
+         }},
+        {"cd-track sheet", [&] {
+             mPlayList->DoCommand(kPLCmdBeginCDTrackSheet, nullptr);
+             CPlayList::TrackValueParams pause{track2, 44100.0, 0.0};
+             mPlayList->DoCommand(kPLCmdSetCDTrackPause, &pause);
+             CPlayList::TrackValueParams start{track2, 60000.0 + mPlayList->GetCDTrackPrmsByID(track2)->GetCDTrackStart(), 0.0};
+             mPlayList->DoCommand(kPLCmdSetCDTrackStart, &start);
+             CDTextRecord text;
+             text.performer = CXString("Another Band");
+             CPlayList::CDTextParams textParams{track2, &text};
+             mPlayList->DoCommand(kPLCmdSetCDTrackCDText, &textParams);
+             return mPlayList->DoCommand(kPLCmdEndCDTrackSheet, nullptr);
+         }},
+        {"pause move", [&] {
+             mPlayList->DoCommand(kPLCmdBeginCDTrackSheet, nullptr);
+             CPlayList::TrackValueParams pause{track2, 10000.0, 0.0};
+             mPlayList->DoCommand(kPLCmdSetCDTrackPauseMove, &pause);
+             return mPlayList->DoCommand(kPLCmdEndCDTrackSheet, nullptr);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
