@@ -416,6 +416,14 @@ TEST_F(PlayListStoredDataTest, EachEditIsOneStepAndUndoRestoresTheBlockExactly)
     CPlayList::TextParams titleParams{track2, &title};
     CPlayList::TrackValueParams deleteless{0, 0.0, 0.0};
     CPlayList::PlayListSetAllPauseMsg pauses{44100, 1, 1};
+    // A drag: its begin, one change and its end make one step.
+    const auto dragged = [&](std::int32_t inBegin, void* inBeginParam, std::int32_t inChange,
+                             CPlayList::TrackValueParams inParams, std::int32_t inEnd) {
+        mPlayList->DoCommand(inBegin, inBeginParam);
+        const OSStatus status = mPlayList->DoCommand(inChange, &inParams);
+        mPlayList->DoCommand(inEnd, nullptr);
+        return status;
+    };
     struct Case {
         const char* name;
         std::function<OSStatus()> edit;
@@ -428,11 +436,7 @@ TEST_F(PlayListStoredDataTest, EachEditIsOneStepAndUndoRestoresTheBlockExactly)
              return mPlayList->DoCommand(kPLCmdMoveRegionTo, &p);
          }},
         {"trim", [&] {
-             mPlayList->DoCommand(kPLCmdBeginTrimStart, nullptr);
-             CPlayList::TrackValueParams p{mB, 700.0, 0.0};
-             const OSStatus s = mPlayList->DoCommand(kPLCmdTrimRegionStart, &p);
-             mPlayList->DoCommand(kPLCmdEndTrimStart, nullptr);
-             return s;
+             return dragged(kPLCmdBeginTrimStart, nullptr, kPLCmdTrimRegionStart, {mB, 700.0, 0.0}, kPLCmdEndTrimStart);
          }},
         {"cut", [&] {
              CPlayList::TrackValueParams p{mB, 10000.0, 0.0};
@@ -443,18 +447,10 @@ TEST_F(PlayListStoredDataTest, EachEditIsOneStepAndUndoRestoresTheBlockExactly)
              return mPlayList->DoCommand(kPLCmdSetRegionPlayOrder, &p);
          }},
         {"fade", [&] {
-             mPlayList->DoCommand(kPLCmdBeginFadeOut, &deleteless);
-             CPlayList::TrackValueParams p{mA, 2500.0, 0.0};
-             const OSStatus s = mPlayList->DoCommand(kPLCmdSetFadeOutLength, &p);
-             mPlayList->DoCommand(kPLCmdEndFadeOut, nullptr);
-             return s;
+             return dragged(kPLCmdBeginFadeOut, &deleteless, kPLCmdSetFadeOutLength, {mA, 2500.0, 0.0}, kPLCmdEndFadeOut);
          }},
         {"gain", [&] {
-             mPlayList->DoCommand(kPLCmdBeginGain, &deleteless);
-             CPlayList::TrackValueParams p{mA, 0.25, 0.0};
-             const OSStatus s = mPlayList->DoCommand(kPLCmdSetRegionGain, &p);
-             mPlayList->DoCommand(kPLCmdEndGain, nullptr);
-             return s;
+             return dragged(kPLCmdBeginGain, &deleteless, kPLCmdSetRegionGain, {mA, 0.25, 0.0}, kPLCmdEndGain);
          }},
         {"isrc", [&] { return mPlayList->DoCommand(kPLCmdSetCDTrackISRC, &isrcParams); }},
         {"title", [&] { return mPlayList->DoCommand(kPLCmdSetCDTrackTitle, &titleParams); }},
@@ -470,11 +466,7 @@ TEST_F(PlayListStoredDataTest, EachEditIsOneStepAndUndoRestoresTheBlockExactly)
              return mPlayList->DoCommand(kPLCmdSetRegionLength, &p);
          }},
         {"trim end", [&] {
-             mPlayList->DoCommand(kPLCmdBeginTrimEnd, nullptr);
-             CPlayList::TrackValueParams p{mA, -900.0, 0.0};
-             const OSStatus s = mPlayList->DoCommand(kPLCmdTrimRegionEnd, &p);
-             mPlayList->DoCommand(kPLCmdEndTrimEnd, nullptr);
-             return s;
+             return dragged(kPLCmdBeginTrimEnd, nullptr, kPLCmdTrimRegionEnd, {mA, -900.0, 0.0}, kPLCmdEndTrimEnd);
          }},
         {"duplicate", [&] {
              CPlayList::TrackValueParams p{mA, 3.0, 0.0};

@@ -137,24 +137,47 @@ XWindowInfo Inspect(WId inWindow)
     return info;
 }
 
+// The test plug-in in a real slot, its window made by the program's factory;
+// the managers and the factory as they were once the slot has gone.
+struct PlugInInSlot {
+    struct Installed {
+        EditorVSTManager manager;
+        CSlotPlugInManager* previousManager = CSlotPlugInManager::SetVSTPlugInManager(&manager);
+        CEffectSlotWindow::Factory previousFactory = CXAudioEffectDLG::Install();
+        ~Installed()
+        {
+            CEffectSlotWindow::SetFactory(previousFactory);
+            CSlotPlugInManager::SetVSTPlugInManager(previousManager);
+        }
+    } installed;
+    CAudioEffectControl slot;
+    CXAudioEffectDLG* window = nullptr;
+    CXPlugInEditorGUI* view = nullptr;
+
+    // True once the slot holds the plug-in and its editor window.
+    bool Make()
+    {
+        CAudioEffectControl::NewEffectMsg editor{CAudioEffectControl::kKindVSTEffect, 1};
+        if (slot.Initialize(0, 512) != 0 || slot.DoCommand(kSlotCmdNewEffect, &editor) != 0)
+            return false;
+        window = dynamic_cast<CXAudioEffectDLG*>(slot.GetEditorWindow());
+        view = window != nullptr ? dynamic_cast<CXPlugInEditorGUI*>(window->GetAudioEffectGUI()) : nullptr;
+        return view != nullptr;
+    }
+};
+
 TEST(PlugInEditorWindowChild, TheEditorIsOneChildSizedAsThePlugInAsks)
 {
     if (std::getenv("VELMORA_X11_CHILD") == nullptr)
         GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
     ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
-    EditorVSTManager manager;
-    CSlotPlugInManager* previousManager = CSlotPlugInManager::SetVSTPlugInManager(&manager);
-    CEffectSlotWindow::Factory previousFactory = CXAudioEffectDLG::Install();
     {
-        CAudioEffectControl slot;
-        ASSERT_EQ(slot.Initialize(0, 512), 0);
-        CAudioEffectControl::NewEffectMsg editor{CAudioEffectControl::kKindVSTEffect, 1};
-        ASSERT_EQ(slot.DoCommand(kSlotCmdNewEffect, &editor), 0);
-        auto* window = dynamic_cast<CXAudioEffectDLG*>(slot.GetEditorWindow());
-        ASSERT_NE(window, nullptr);
+        PlugInInSlot made;
+        ASSERT_TRUE(made.Make());
+        CAudioEffectControl& slot = made.slot;
+        CXAudioEffectDLG* window = made.window;
+        CXPlugInEditorGUI* view = made.view;
         ASSERT_TRUE(window->HoldsEditor());
-        auto* view = dynamic_cast<CXPlugInEditorGUI*>(window->GetAudioEffectGUI());
-        ASSERT_NE(view, nullptr);
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             ASSERT_EQ(slot.DoCommand(kSlotCmdOpenEditWnd, nullptr), 0);
@@ -171,26 +194,18 @@ TEST(PlugInEditorWindowChild, TheEditorIsOneChildSizedAsThePlugInAsks)
             ASSERT_EQ(slot.DoCommand(kSlotCmdCloseEditWnd, nullptr), 0);
         }
     }
-    CEffectSlotWindow::SetFactory(previousFactory);
-    CSlotPlugInManager::SetVSTPlugInManager(previousManager);
 }
 
 TEST(PlugInEditorWindowChild, AWindowClosedByTheWindowManagerShowsTheEditorAgain)
 {
     if (std::getenv("VELMORA_X11_CHILD") == nullptr)
         GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
-    EditorVSTManager manager;
-    CSlotPlugInManager* previousManager = CSlotPlugInManager::SetVSTPlugInManager(&manager);
-    CEffectSlotWindow::Factory previousFactory = CXAudioEffectDLG::Install();
     {
-        CAudioEffectControl slot;
-        ASSERT_EQ(slot.Initialize(0, 512), 0);
-        CAudioEffectControl::NewEffectMsg editor{CAudioEffectControl::kKindVSTEffect, 1};
-        ASSERT_EQ(slot.DoCommand(kSlotCmdNewEffect, &editor), 0);
-        auto* window = dynamic_cast<CXAudioEffectDLG*>(slot.GetEditorWindow());
-        ASSERT_NE(window, nullptr);
-        auto* view = dynamic_cast<CXPlugInEditorGUI*>(window->GetAudioEffectGUI());
-        ASSERT_NE(view, nullptr);
+        PlugInInSlot made;
+        ASSERT_TRUE(made.Make());
+        CAudioEffectControl& slot = made.slot;
+        CXAudioEffectDLG* window = made.window;
+        CXPlugInEditorGUI* view = made.view;
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             ASSERT_EQ(slot.DoCommand(kSlotCmdOpenEditWnd, nullptr), 0);
@@ -205,8 +220,6 @@ TEST(PlugInEditorWindowChild, AWindowClosedByTheWindowManagerShowsTheEditorAgain
             EXPECT_FALSE(slot.GetAudioEffect()->IsEditorOpen()) << "the editor closes with the native window";
         }
     }
-    CEffectSlotWindow::SetFactory(previousFactory);
-    CSlotPlugInManager::SetVSTPlugInManager(previousManager);
 }
 
 // Waits, with a generous deadline, until inDone holds.
