@@ -320,7 +320,12 @@ TEST_F(AppFixture, AScanAfterTheFilesNamedAtStartShowsItsProgress)
     mAlerts.QueueAnswer(kAlertStdAlertOKButton); // scan the new plug-ins now
     RecordingApp app;
     app.SetFilesNamedAtStart(true);
+    // The files' windows come first: no splash before them.
+    int startSteps = 0;
+    CXSplashDLG::SetStepObserver([&](std::int16_t, const std::string&, std::int32_t) { ++startSteps; });
     ASSERT_TRUE(app.StartUp());
+    CXSplashDLG::SetStepObserver({});
+    EXPECT_EQ(startSteps, 0);
     app.OpenStartDocuments({wave.string()});
     ASSERT_EQ(CXSplashDLG::GetSplashDLG(), nullptr) << "the start's splash has gone";
     std::vector<std::string> told;

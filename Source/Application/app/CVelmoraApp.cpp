@@ -205,10 +205,15 @@ OSStatus CVelmoraApp::InitApplication()
         // The text styles, the alert and progress windows, the timer on Qt
         // and the time poller with its tick; signals quit as Quit does.
         LException::ThrowIfError(CXWindowedApplication::InitApplication());
-        // The splash's texts are the first the program measures.
-        CFontConfigWarmUp::Wait();
-        LException::ThrowIfNil(ShowSplash());
-        StartupTrace::Mark("splash shown");
+        // The splash's texts are the first the program measures. With files
+        // named at start there is none: their windows come first and would
+        // cover it at once, and the steps up to the first window, which
+        // draw no text, run while fontconfig is still being read.
+        if (!mDeferRest) {
+            CFontConfigWarmUp::Wait();
+            LException::ThrowIfNil(ShowSplash());
+            StartupTrace::Mark("splash shown");
+        }
         SplashStep(1);
 
         // The services the libraries leave to the program: editing, effect
@@ -258,6 +263,8 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(12);
         LException::ThrowIfError(CAudioFileClipboard::CreateAudioFileClipStaticInstance());
         SplashStep(13);
+        // The first windows, when no splash came before them.
+        CFontConfigWarmUp::Wait();
         CProgressBarUser::AssignProgressBarImp(new CXProgressDLG(std::make_unique<QtProgressWindow>()));
         SplashStep(14);
         CreateAudioControlWnd();
