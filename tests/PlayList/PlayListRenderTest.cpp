@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "../AudioEngine/EngineTestDoubles.h"
 #include "../AudioEngine/NullAudioTestSupport.h"
@@ -346,6 +347,97 @@ TEST_F(PlayListRenderTest, GainAndShapedFadesGiveTheCurveSampleBySample)
         }
     }
     EXPECT_LT(worst, 1e-3) << "frame " << at << " " << left[at];
+}
+
+// The whole timeline, left channel, as the export renders it.
+std::vector<float> RenderLeft(CPlayList& inPlayList)
+{
+    std::vector<float> left;
+    const OSStatus status = inPlayList.RenderTimeline(
+        [&](const float* l, const float*, std::uint64_t n) {
+            left.insert(left.end(), l, l + n);
+            return OSStatus{0};
+        },
+        false);
+    EXPECT_EQ(status, 0);
+    return left;
+}
+
+// A moved handle shapes each fade as its own curve c: the fade-in is
+// gain x c(r), the fade-out gain x (1 - c(r)), r running from 0 at the
+// fade's first frame to 1 at its end. A fade-out drawn as the fade-in
+// mirrored agrees with that only for the straight line.
+TEST_F(PlayListRenderTest, MovedFadeHandlesShapeBothFadesSampleBySample)
+{
+    constexpr std::uint32_t kLength = 12000, kIn = 1000, kOut = 3000;
+    const std::string path = Path("flat.aif");
+    edtest::WriteFile(path, std::vector<float>(2 * kLength, 0.5f), 2);
+    const std::int32_t id = Add(path);
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(0, id, true), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(1, id, true), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(0, id, kIn), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(1, id, kOut), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionGain(id, 0.5f), 0);
+    struct Handles {
+        float inX, inY, outX, outY;
+    };
+    const Handles cases[] = {
+        {0.5f, 0.5f, 0.5f, 0.5f}, {0.2f, 0.8f, 0.2f, 0.8f}, {0.8f, 0.2f, 0.2f, 0.8f},
+        {0.1f, 0.9f, 0.9f, 0.1f}, {0.3f, 0.05f, 0.7f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f},
+    };
+    for (const Handles& h : cases) {
+        SCOPED_TRACE(testing::Message() << "in (" << h.inX << ", " << h.inY << ") out (" << h.outX << ", " << h.outY
+                                        << ")");
+        ASSERT_EQ(mPlayList->DoSetRegionFadeControlPoint(0, id, h.inX, h.inY), 0);
+        ASSERT_EQ(mPlayList->DoSetRegionFadeControlPoint(1, id, h.outX, h.outY), 0);
+        const std::vector<float> left = RenderLeft(*mPlayList);
+        ASSERT_EQ(left.size(), kLength);
+        const std::vector<double> in = FadeTable(h.inX, h.inY), out = FadeTable(h.outX, h.outY);
+        double worst = 0.0;
+        std::uint32_t at = 0;
+        for (std::uint32_t f = 0; f < kLength; ++f) {
+            double gain = 0.5;
+            if (f < kIn)
+                gain = 0.5 * TableAt(in, static_cast<double>(f) / kIn);
+            else if (f >= kLength - kOut)
+                gain = 0.5 * (1.0 - TableAt(out, static_cast<double>(f - (kLength - kOut)) / kOut));
+            const double e = std::fabs(left[f] - 0.5 * gain);
+            if (e > worst)
+                worst = e, at = f;
+        }
+        EXPECT_LT(worst, 1e-6) << "frame " << at << " " << left[at];
+    }
+}
+
+// Two flat regions overlapping by 2000 frames cross-fade automatically;
+// with the same handle on both fades of the zone, whatever the handle, the
+// two gains sum to one at every frame of it.
+TEST_F(PlayListRenderTest, CrossFadeWithEqualHandlesKeepsTheLevel)
+{
+    constexpr std::uint32_t kLength = 8000, kOverlap = 2000;
+    const std::string a = Path("a.aif"), b = Path("b.aif");
+    edtest::WriteFile(a, std::vector<float>(2 * kLength, 0.5f), 2);
+    edtest::WriteFile(b, std::vector<float>(2 * kLength, 0.5f), 2);
+    const std::int32_t idA = Add(a), idB = Add(b);
+    ASSERT_NE(idA, 0);
+    ASSERT_NE(idB, 0);
+    ASSERT_EQ(mPlayList->DoMoveTrackBy(idB, -static_cast<std::int32_t>(kOverlap), true), 0);
+    ASSERT_EQ(mPlayList->GetRegionFadeLength(1, idA), kOverlap);
+    ASSERT_EQ(mPlayList->GetRegionFadeLength(0, idB), kOverlap);
+    for (const auto& [x, y] : {std::pair{0.2f, 0.8f}, std::pair{0.85f, 0.1f}, std::pair{0.5f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << "(" << x << ", " << y << ")");
+        ASSERT_EQ(mPlayList->DoSetRegionFadeControlPoint(1, idA, x, y), 0);
+        ASSERT_EQ(mPlayList->DoSetRegionFadeControlPoint(0, idB, x, y), 0);
+        const std::vector<float> left = RenderLeft(*mPlayList);
+        ASSERT_EQ(left.size(), 2 * kLength - kOverlap);
+        double worst = 0.0;
+        std::uint32_t at = 0;
+        for (std::uint32_t f = kLength - kOverlap; f < kLength; ++f)
+            if (std::fabs(left[f] - 0.5) > worst)
+                worst = std::fabs(left[f] - 0.5), at = f;
+        EXPECT_LT(worst, 1e-6) << "frame " << at << " " << left[at];
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "CAudioFileFactory.h"
 #include "CAudioIOProcessor.h"
 #include "CAudioInsertChain.h"
+#include "CEnvelopeStage.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -24,7 +25,11 @@ constexpr std::uint16_t kRegionFileProperties = CAudioFile::kPropSyncRead | CAud
 
 std::atomic<std::int32_t> CPlayListRegion::sItemIDSeed{1};
 
-CPlayListRegion::CPlayListRegion() : mItemID(sItemIDSeed.fetch_add(1)) {}
+CPlayListRegion::CPlayListRegion() : mItemID(sItemIDSeed.fetch_add(1))
+{
+    InstallFadeCurve(kFadeIn, 0.5f, 0.5f);
+    InstallFadeCurve(kFadeOut, 0.5f, 0.5f);
+}
 
 OSStatus CPlayListRegion::DoForceItemID(std::int32_t inID)
 {
@@ -70,8 +75,7 @@ OSStatus CPlayListRegion::Initialize(const FSRef& inFile, std::uint32_t inFrom, 
         mGain.store(1.0f);
         for (int side = 0; side < 2; ++side) {
             mFadeLength[side].store(0);
-            mFadeX[side].store(0.5f);
-            mFadeY[side].store(0.5f);
+            InstallFadeCurve(static_cast<std::uint32_t>(side), 0.5f, 0.5f);
         }
         mName = inName;
         if (mName.IsEmpty()) {
@@ -202,9 +206,53 @@ OSStatus CPlayListRegion::DoSetItemFadeControlPoint(std::uint32_t inSelector, fl
 {
     if (inSelector > kFadeOut)
         return kStatusBadArgument;
-    mFadeX[inSelector].store(std::clamp(inX, 0.0f, 1.0f));
-    mFadeY[inSelector].store(std::clamp(inY, 0.0f, 1.0f));
+    InstallFadeCurve(inSelector, std::clamp(inX, 0.0f, 1.0f), std::clamp(inY, 0.0f, 1.0f));
     return kStatusNoErr;
+}
+
+void CPlayListRegion::InstallFadeCurve(std::uint32_t inSide, float inX, float inY)
+{
+    // The handle is both inner points of a cubic Bezier curve, whose table
+    // the envelope stage builds; a stage of length 0 only lends its table.
+    EnvelopeFadePrms curve;
+    curve.kind = CEnvelopeStage::kKindBezier;
+    curve.points = BezierEnvCntrlPoints{};
+    curve.points.count = 2;
+    curve.points.x[0] = curve.points.x[1] = inX;
+    curve.points.y[0] = curve.points.y[1] = inY;
+    auto stage = std::make_unique<CEnvelopeStage>(0.0, 1.0, 0, 0);
+    if (stage->SetEnvelopeFadePrms(&curve) != kStatusNoErr)
+        return;
+    {
+        StLockableLocker locker(*this);
+        WaitForReadersToLeave();
+        mFadeCurve[inSide].swap(stage);
+        mFadeX[inSide].store(inX);
+        mFadeY[inSide].store(inY);
+    }
+}
+
+float CPlayListRegion::GetEnvelopeGainAt(std::uint32_t inSourceFrame) const
+{
+    const float gain = mGain.load(std::memory_order_relaxed);
+    const std::uint32_t start = mStart.load(std::memory_order_relaxed);
+    const std::uint32_t length = mLength.load(std::memory_order_relaxed);
+    const std::uint32_t fadeIn = std::min(mFadeLength[kFadeIn].load(std::memory_order_relaxed), length);
+    const std::uint32_t fadeOut = std::min(mFadeLength[kFadeOut].load(std::memory_order_relaxed), length);
+    const std::uint32_t outStart = start + length - fadeOut;
+    const auto shape = [this](std::uint32_t inSide, std::uint32_t inFrom, std::uint32_t inLength,
+                              std::uint32_t inFrame) {
+        if (inFrame <= inFrom)
+            return 0.0;
+        const double r = static_cast<double>(inFrame - inFrom) / static_cast<double>(inLength);
+        const CEnvelopeStage* curve = mFadeCurve[inSide].get();
+        return curve != nullptr ? curve->Norm2TableValue(r) : std::min(r, 1.0);
+    };
+    if (fadeIn > 0 && inSourceFrame < start + fadeIn)
+        return gain * static_cast<float>(shape(kFadeIn, start, fadeIn, inSourceFrame));
+    if (fadeOut > 0 && inSourceFrame >= outStart)
+        return gain * static_cast<float>(1.0 - shape(kFadeOut, outStart, fadeOut, inSourceFrame));
+    return gain;
 }
 
 OSStatus CPlayListRegion::DoSetItemFade(std::uint32_t inSelector, const Fade& inFade)
@@ -235,13 +283,14 @@ OSStatus CPlayListRegion::FadeFromItemPrms(const CAudioTrackItemFadePrms& inPrms
         CEnvelopeStage stage(0.0, 1.0, static_cast<std::int32_t>(kFrames), 0);
         if (const OSStatus status = stage.SetEnvelopeFadePrms(&curve); status != kStatusNoErr)
             return status;
-        // The quadratic through (x, 1 − x) passes (x/2 + 1/4, 3/4 − x/2) at
-        // its middle; the curve minus that rises with x: bisect for 0.
+        // The region's curve through (x, 1 − x) passes (3x/4 + 1/8,
+        // 7/8 − 3x/4) at its middle; the curve minus that rises with x:
+        // bisect for 0.
         double low = 0.0, high = 1.0;
         for (int i = 0; i < 40; ++i) {
             const double x = 0.5 * (low + high);
-            const double at = stage.GetEnvelopeValue(static_cast<std::uint64_t>((0.5 * x + 0.25) * kFrames));
-            (at > 0.75 - 0.5 * x ? high : low) = x;
+            const double at = stage.GetEnvelopeValue(static_cast<std::uint64_t>((0.75 * x + 0.125) * kFrames));
+            (at > 0.875 - 0.75 * x ? high : low) = x;
         }
         const double x = 0.5 * (low + high);
         fade.x = static_cast<float>(x);
@@ -266,22 +315,6 @@ CAudioTrackItemFadePrms CPlayListRegion::FadeToItemPrms(std::uint32_t inSide, co
     curve.points.y[0] = inFade.y;
     prms.SetFadeCurve(&curve);
     return prms;
-}
-
-float CPlayListRegion::FadeCurve(float inFraction, float inX, float inY)
-{
-    const float t = std::clamp(inFraction, 0.0f, 1.0f);
-    // t = 2u(1−u)x + u², solved for u in [0, 1].
-    const float a = 1.0f - 2.0f * inX;
-    float u;
-    if (std::fabs(a) < 1e-6f) {
-        u = t;
-    } else {
-        const float b = 2.0f * inX;
-        u = (-b + std::sqrt(std::max(0.0f, b * b + 4.0f * a * t))) / (2.0f * a);
-    }
-    u = std::clamp(u, 0.0f, 1.0f);
-    return 2.0f * u * (1.0f - u) * inY + u * u;
 }
 
 OSStatus CPlayListRegion::DoPrepareIOLatencyBuffers(std::int32_t inRelativePosition)
@@ -343,17 +376,8 @@ void CPlayListRegion::ApplyGainAndFades(float* const* ioBuffers, std::uint16_t i
                     ioBuffers[c][f] *= gain;
         return;
     }
-    const float inX = mFadeX[kFadeIn].load(std::memory_order_relaxed);
-    const float inY = mFadeY[kFadeIn].load(std::memory_order_relaxed);
-    const float outX = mFadeX[kFadeOut].load(std::memory_order_relaxed);
-    const float outY = mFadeY[kFadeOut].load(std::memory_order_relaxed);
     for (std::uint32_t f = 0; f < inFrames; ++f) {
-        const std::uint32_t position = inSourcePosition + f;
-        float g = gain;
-        if (position < inEnd)
-            g *= FadeCurve((static_cast<float>(position - start) + 0.5f) / static_cast<float>(fadeIn), inX, inY);
-        if (position >= outStart && fadeOut > 0)
-            g *= FadeCurve((static_cast<float>(end - position) - 0.5f) / static_cast<float>(fadeOut), outX, outY);
+        const float g = GetEnvelopeGainAt(inSourcePosition + f);
         for (std::uint16_t c = 0; c < inChannels; ++c)
             ioBuffers[c][f] *= g;
     }

@@ -2,9 +2,10 @@
 // CPlayListRegion: one region of the PlayList, a player on a range of one
 // audio file. It renders that range on request of the PlayList by positions
 // relative to its own start, through its gain and its fade-in and fade-out
-// (shaped by one control point each, the default (0.5, 0.5) being a straight
-// line) and its channel gains. It knows nothing of the PlayList timeline: the
-// PlayList's descriptor places it at an offset.
+// (each a Bezier curve from (0, 0) over its control point, taken twice, to
+// (1, 1): the default (0.5, 0.5) is a straight line) and its channel gains.
+// It knows nothing of the PlayList timeline: the PlayList's descriptor
+// places it at an offset.
 //
 // Threads: FillAudioBuffers runs on the audio thread and reads the range,
 // gain and fades as atomics; it never allocates, locks or waits. Everything
@@ -12,11 +13,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "CAudioFilePlayer.h"
 #include "CAudioTrackItemFadePrms.h"
 #include "CXString.h"
 #include "FSRef.h"
+
+class CEnvelopeStage;
 
 // Region commands (DoCommand) beside the player's.
 constexpr std::int32_t kRegionCmdSetName = 195;          // CXString*
@@ -95,9 +99,13 @@ public:
     std::uint32_t GetItemFadeMaxLength(std::uint32_t inSelector) const;
     // Fade-in: the start; fade-out: start + length − its length.
     std::uint32_t GetItemFadeStartPosition(std::uint32_t inSelector) const;
-    // The gain of a fade at a fraction of its length (0 to 1), through its
-    // control point: a quadratic curve from (0, 0) over (x, y) to (1, 1).
-    static float FadeCurve(float inFraction, float inX, float inY);
+    // The gain at a frame of the source file, as the render applies it: the
+    // region's gain times the fade-in's curve c(r), or times 1 − c(r) in the
+    // fade-out, where r runs from 0 at the fade's first frame to 1 at its
+    // end. So a fade-out over the same frames as a fade-in with the same
+    // control point sums with it to the gain. Main thread, or the audio
+    // thread inside the region's guard.
+    float GetEnvelopeGainAt(std::uint32_t inSourceFrame) const;
     // A track item's fade description as a region fade: a Bezier curve
     // gives its first control point (none: the straight line); a curve of
     // kinds 0 to 2 the symmetric control point whose curve meets it at its
@@ -127,6 +135,9 @@ private:
     static constexpr std::uint32_t kChainPrimeBlock = 512;
     // The latency of the region's chain when it is on and will process, else 0.
     std::uint32_t GetActiveChainLatency();
+    // Builds the side's curve table for the control point and puts it in
+    // place once no render is inside the region.
+    void InstallFadeCurve(std::uint32_t inSide, float inX, float inY);
     void ApplyGainAndFades(float* const* ioBuffers, std::uint16_t inChannels, std::uint32_t inFrames,
                            std::uint32_t inSourcePosition) const;
 
@@ -141,6 +152,8 @@ private:
     std::atomic<std::uint32_t> mFadeLength[2] = {0, 0};
     std::atomic<float> mFadeX[2] = {0.5f, 0.5f};
     std::atomic<float> mFadeY[2] = {0.5f, 0.5f};
+    // The curve tables of the fades (a stage from 0 to 1 per side).
+    std::unique_ptr<CEnvelopeStage> mFadeCurve[2];
 
     static std::atomic<std::int32_t> sItemIDSeed;
 };

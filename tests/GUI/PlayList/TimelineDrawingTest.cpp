@@ -129,6 +129,48 @@ TEST_F(TimelineDrawingTest, UnityGainEnvelopeLiesAtThreeQuartersOfItsBand)
     EXPECT_GT(best, lane.red() + (envelope.red() - lane.red()) / 3);
 }
 
+// The fade-out drawn with its handle moved to (0.2, 0.8) is the gain the
+// region renders: gain x (1 - c(r)), c the Bezier curve (0, 0), (0.2, 0.8)
+// twice, (1, 1), r running over the fade-out. Mirroring the fade-in's curve
+// would draw 0.85 instead of about 0.2 at 38 % of the fade.
+TEST_F(TimelineDrawingTest, MovedFadeOutHandleDrawsTheRenderedGain)
+{
+    AddThree();
+    const std::int32_t id = mPlayList->GetRegionPrmsByPlayOrder(2)->GetPlayListRegionRef()->GetItemID();
+    constexpr std::uint32_t kOut = 15050; // the silence's last 15050 of 22050 frames: from column 511
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(1, id, true), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(1, id, kOut), 0);
+    ASSERT_EQ(mPlayList->DoSetRegionFadeControlPoint(1, id, 0.2f, 0.8f), 0);
+    Build(900, 200, 100);
+    mView->SetShowEnvelopes(true);
+    const QImage image = Grab();
+    // c(r): the curve's height where its abscissa 3t(1 - t) 0.2 + t^3,
+    // rising with t, reaches r.
+    const auto curve = [](double inR) {
+        double low = 0.0, high = 1.0;
+        for (int i = 0; i < 60; ++i) {
+            const double t = 0.5 * (low + high);
+            (3 * t * (1 - t) * 0.2 + t * t * t < inR ? low : high) = t;
+        }
+        const double t = 0.5 * (low + high);
+        return 3 * t * (1 - t) * 0.8 + t * t * t;
+    };
+    // Column 511 + k draws file frame 7000 + 100 k; the handle sits at k 30.
+    for (const int k : {20, 57, 90, 120}) {
+        const double r = 100.0 * k / kOut;
+        const double gain = 1.0 - curve(r);
+        int brightest = -1, best = 0;
+        for (int row = 102; row < 200; ++row) {
+            if (row == 151)
+                continue; // the zero line
+            const int v = image.pixelColor(511 + k, row).red();
+            if (v > best)
+                best = v, brightest = row;
+        }
+        EXPECT_NEAR(brightest, 150 - 48 * 0.75 * gain, 1.5) << "r " << r << " gain " << gain;
+    }
+}
+
 TEST_F(TimelineDrawingTest, SelectedRegionTakesTheSelectionColours)
 {
     AddThree();

@@ -236,17 +236,8 @@ void CXPLTrackWaveformGUI::DrawColumns(QPainter& ioPainter, int inLeft, int inRi
 
 float CXPLTrackWaveformGUI::EnvelopeAt(std::int64_t inFileFrame) const
 {
-    const std::int64_t start = mRegion->GetItemStart();
-    const std::int64_t end = start + mRegion->GetItemLength();
-    float g = mRegion->GetPlayListItemGain();
-    const CPlayListRegion::Fade in = mRegion->GetItemFade(CPlayListRegion::kFadeIn);
-    const CPlayListRegion::Fade out = mRegion->GetItemFade(CPlayListRegion::kFadeOut);
-    if (in.length > 0 && inFileFrame < start + in.length)
-        g *= CPlayListRegion::FadeCurve(static_cast<float>(static_cast<double>(inFileFrame - start) / in.length), in.x, in.y);
-    if (out.length > 0 && inFileFrame >= end - out.length)
-        g *= CPlayListRegion::FadeCurve(static_cast<float>(static_cast<double>(end - inFileFrame) / out.length), out.x,
-                                        out.y);
-    return g;
+    // The gains the region renders, so that what is drawn is what is heard.
+    return mRegion->GetEnvelopeGainAt(static_cast<std::uint32_t>(std::clamp<std::int64_t>(inFileFrame, 0, UINT32_MAX)));
 }
 
 void CXPLTrackWaveformGUI::DrawEnvelope(QPainter& ioPainter, int inLeft, int inRight, std::int64_t inFrom)
