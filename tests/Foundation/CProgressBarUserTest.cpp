@@ -204,3 +204,43 @@ TEST(CProgressBarUser, AssigningAnotherDisplayReleasesTheFirst)
     EXPECT_EQ(gProgressBarImp, nullptr);
     CProgressBarUser::ReleaseProgressBarImp(); // nothing installed: nothing happens
 }
+
+// The application's display is made by its maker when an operation first
+// reaches for it, once; a display assigned or a release meanwhile drops it.
+TEST(CProgressBarUser, AMadeOnFirstUseDisplayComesOnceAndOnlyWhenAsked)
+{
+    int made = 0;
+    CScriptedProgressDisplay* display = nullptr;
+    const auto maker = [&] {
+        ++made;
+        return display = new CScriptedProgressDisplay;
+    };
+    CProgressBarUser::AssignProgressBarImpMaker(maker);
+    EXPECT_EQ(made, 0) << "nothing is made before an operation needs it";
+    BlockOperation first(3);
+    EXPECT_EQ(first.Run(), 0);
+    ASSERT_EQ(made, 1);
+    EXPECT_EQ(gProgressBarImp, display);
+    BlockOperation second(2);
+    EXPECT_EQ(second.Run(), 0);
+    EXPECT_EQ(made, 1) << "made once, then kept";
+    CProgressBarUser::ReleaseProgressBarImp();
+
+    for (const bool assignInstead : {true, false}) {
+        SCOPED_TRACE(assignInstead);
+        made = 0;
+        CProgressBarUser::AssignProgressBarImpMaker(maker);
+        auto* assigned = new CScriptedProgressDisplay;
+        if (assignInstead)
+            CProgressBarUser::AssignProgressBarImp(assigned);
+        else {
+            assigned->Release(nullptr);
+            CProgressBarUser::ReleaseProgressBarImp();
+        }
+        BlockOperation operation(2);
+        EXPECT_EQ(operation.Run(), 0);
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(gProgressBarImp, assignInstead ? assigned : nullptr);
+        CProgressBarUser::ReleaseProgressBarImp();
+    }
+}

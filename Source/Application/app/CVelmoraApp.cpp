@@ -265,7 +265,9 @@ OSStatus CVelmoraApp::InitApplication()
         SplashStep(13);
         // The first windows, when no splash came before them.
         CFontConfigWarmUp::Wait();
-        CProgressBarUser::AssignProgressBarImp(new CXProgressDLG(std::make_unique<QtProgressWindow>()));
+        // Its window is made when an operation first shows progress.
+        CProgressBarUser::AssignProgressBarImpMaker(
+            [] { return new CXProgressDLG(std::make_unique<QtProgressWindow>()); });
         SplashStep(14);
         CreateAudioControlWnd();
         StartupTrace::Mark("main window built");

@@ -1,8 +1,13 @@
 #include "CProgressBarUser.h"
 
+#include <new>
+#include <utility>
+
 CProgressBarImp* gProgressBarImp = nullptr;
 
 namespace {
+
+std::function<CProgressBarImp*()> gProgressBarImpMaker;
 
 OSStatus NarrowStatus(OSStatus inStatus)
 {
@@ -62,6 +67,23 @@ OSStatus CProgressBarUser::ProgressEnd()
     return display != nullptr ? display->ProgressEnd() : 0;
 }
 
+CProgressBarImp* CProgressBarUser::GetDisplay() const
+{
+    if (mOwnDisplay != nullptr)
+        return mOwnDisplay;
+    if (gProgressBarImp == nullptr && gProgressBarImpMaker) {
+        // Made once: a display that cannot be made leaves the operations
+        // without one, as before any was installed.
+        const auto make = std::exchange(gProgressBarImpMaker, nullptr);
+        try {
+            gProgressBarImp = make();
+        } catch (const std::bad_alloc&) {
+            gProgressBarImp = nullptr;
+        }
+    }
+    return gProgressBarImp;
+}
+
 void CProgressBarUser::SetOwnProgressBarImp(CProgressBarImp* inDisplay)
 {
     if (inDisplay == mOwnDisplay)
@@ -78,6 +100,7 @@ void CProgressBarUser::AssignProgressBarImp(CProgressBarImp* inDisplay)
 {
     // Installing the display that is installed already must not release (and
     // so delete) it under the global.
+    gProgressBarImpMaker = nullptr;
     if (inDisplay == gProgressBarImp)
         return;
     if (gProgressBarImp != nullptr && gProgressBarImp->IsReferenced())
@@ -85,8 +108,15 @@ void CProgressBarUser::AssignProgressBarImp(CProgressBarImp* inDisplay)
     gProgressBarImp = inDisplay;
 }
 
+void CProgressBarUser::AssignProgressBarImpMaker(std::function<CProgressBarImp*()> inMake)
+{
+    ReleaseProgressBarImp();
+    gProgressBarImpMaker = std::move(inMake);
+}
+
 void CProgressBarUser::ReleaseProgressBarImp()
 {
+    gProgressBarImpMaker = nullptr;
     CProgressBarImp* display = gProgressBarImp;
     gProgressBarImp = nullptr;
     if (display != nullptr)

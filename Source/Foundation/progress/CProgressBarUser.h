@@ -11,6 +11,7 @@
 // it while another uses it replaces the texts and the counters. Main thread.
 
 #include <cstdint>
+#include <functional>
 
 #include "CProgressBarImp.h"
 #include "CXString.h"
@@ -49,11 +50,16 @@ public:
     // Installs the application-wide display, taking over the reference the
     // caller made it with; a display installed before is released first.
     static void AssignProgressBarImp(CProgressBarImp* inDisplay);
+    // Installs what makes the application-wide display when an operation
+    // first reaches for it while none is installed (the display's window is
+    // then made only once something shows progress). A display assigned or
+    // released meanwhile drops the maker.
+    static void AssignProgressBarImpMaker(std::function<CProgressBarImp*()> inMake);
     // Releases the application-wide display and clears the global.
     static void ReleaseProgressBarImp();
 
 private:
-    CProgressBarImp* GetDisplay() const { return mOwnDisplay != nullptr ? mOwnDisplay : gProgressBarImp; }
+    CProgressBarImp* GetDisplay() const;
 
     CProgressBarImp* mOwnDisplay = nullptr;
 };
