@@ -1,6 +1,11 @@
 #include "CAudioRecorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -13,10 +18,13 @@
 #include "CAudioDriverRouter.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
+#include "CPhysicalFile.h"
 #include "CPhysicalFileSaver.h"
+#include "CXAlert.h"
 #include "CXFileUtilities.h"
 #include "CXNavFileUtilities.h"
 #include "CXStream.h"
+#include "FileForks.h"
 #include "LException.h"
 #include "PlayerAppChunk.h"
 #include "StatusCodes.h"
@@ -42,6 +50,86 @@ OSStatus Report(const char* inText, OSStatus inCode)
 {
     CAppError::DoErrorDebug(inText, inCode);
     return inCode;
+}
+
+// The data fork the file is open on; -1 when it has none.
+std::int16_t ForkOf(CAudioFile* inFile)
+{
+    const CPhysicalFile* physical = inFile != nullptr ? inFile->GetPhysicalFile() : nullptr;
+    return physical != nullptr ? physical->GetOrgFileDataForkRefNum() : std::int16_t{-1};
+}
+
+// The descriptor the file is open on; -1 when it has none.
+int DescriptorOf(CAudioFile* inFile)
+{
+    return inFile != nullptr ? FileForks::GetDescriptor(ForkOf(inFile)) : -1;
+}
+
+OSStatus StatusOfErrno(int inError)
+{
+    switch (inError) {
+    case ENOSPC:
+        return kStatusDiskFull;
+    case EACCES:
+    case EPERM:
+        return kStatusPermissionErr;
+    case EROFS:
+        return kStatusWriteProtected;
+    default:
+        return kStatusIOErr;
+    }
+}
+
+// Copies everything the open descriptor holds into a new file of the folder,
+// under the name or, when that is taken, the name with a number; the new
+// file's path in outPath.
+OSStatus CopyIntoNewFile(int inDescriptor, const std::filesystem::path& inFolder, const std::filesystem::path& inName,
+                         std::string* outPath)
+{
+    struct stat info {};
+    if (::fstat(inDescriptor, &info) != 0)
+        return StatusOfErrno(errno);
+    int target = -1;
+    std::filesystem::path path;
+    for (int n = 1; n < 1000 && target < 0; ++n) {
+        path = inFolder / (n == 1 ? inName.string()
+                                  : inName.stem().string() + " " + std::to_string(n) + inName.extension().string());
+        target = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (target < 0 && errno != EEXIST)
+            return StatusOfErrno(errno);
+    }
+    if (target < 0)
+        return kStatusIOErr;
+    std::vector<char> buffer(1 << 20);
+    OSStatus status = kStatusNoErr;
+    for (off_t at = 0; at < info.st_size && status == kStatusNoErr;) {
+        const ssize_t got = ::pread(inDescriptor, buffer.data(), buffer.size(), at);
+        if (got <= 0) {
+            status = got == 0 ? kStatusIOErr : StatusOfErrno(errno);
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(target, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                status = StatusOfErrno(errno);
+                break;
+            }
+            done += put;
+        }
+        at += got;
+    }
+    if (status == kStatusNoErr && ::fsync(target) != 0)
+        status = StatusOfErrno(errno);
+    ::close(target);
+    if (status != kStatusNoErr) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return status;
+    }
+    *outPath = path.string();
+    return kStatusNoErr;
 }
 
 } // namespace
@@ -340,6 +428,10 @@ void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
         if (!CAppError::DoErrorByCode(failure, 0))
             CAppError::DoErrorText("The recording stopped: its file could not be written.", failure);
     }
+    // The file was deleted (or its folder): what is recorded from here would
+    // go nowhere anyone can find. The take ends, and is saved again below.
+    if (GetPlayingState() == kPlayStateRecording && HasLostItsName())
+        DoCommand(kTransportCmdStop, nullptr);
     if (GetPlayingState() == kPlayStateRecording) {
         DoCommand(kRecorderMsgRecording, nullptr);
         std::uint32_t position = GetCurrentWritingPosition();
@@ -364,7 +456,66 @@ OSStatus CAudioRecorder::DoEndRecording()
     DoUpdateCycleMode();
     mEndPending.store(0);
     DoRecMrksToGenericMrkrs();
+    if (HasLostItsName())
+        RescueTakeWithoutName();
     return status;
+}
+
+bool CAudioRecorder::HasLostItsName() const
+{
+    const int descriptor = DescriptorOf(mAudioFile);
+    struct stat info {};
+    return descriptor >= 0 && ::fstat(descriptor, &info) == 0 && info.st_nlink == 0;
+}
+
+OSStatus CAudioRecorder::RescueTakeWithoutName()
+{
+    if (mAudioFile == nullptr || mAudioFile->GetNumOfFrames() == 0)
+        return kStatusNoErr;
+    // The path the file was opened at (the file's own answer needs the file there).
+    const std::filesystem::path lost(FileForks::GetPath(ForkOf(mAudioFile)));
+    // The markers go with the audio.
+    SaveMarkersInto(*mAudioFile);
+    std::vector<std::filesystem::path> folders{lost.parent_path()};
+    FSRef folder;
+    if (CAudioFileFactory::GetRecFolderFSRef(&folder) == kStatusNoErr && !folder.IsEmpty())
+        folders.emplace_back(folder.path);
+    folder.Clear();
+    if (CAudioFileFactory::GetTempFolderFSRef(&folder) == kStatusNoErr && !folder.IsEmpty())
+        folders.emplace_back(folder.path);
+    const int descriptor = DescriptorOf(mAudioFile);
+    OSStatus status = kStatusIOErr;
+    std::string saved;
+    for (std::size_t i = 0; i < folders.size() && saved.empty(); ++i) {
+        std::error_code error;
+        // The recordings folder is made again when it was deleted with the file.
+        if (i == 1)
+            std::filesystem::create_directories(folders[i], error);
+        if (folders[i].empty() || !std::filesystem::is_directory(folders[i], error))
+            continue;
+        status = CopyIntoNewFile(descriptor, folders[i], lost.filename(), &saved);
+    }
+    const std::string name = lost.filename().string();
+    if (saved.empty()) {
+        // The recorder keeps the take in its open file: it can still be
+        // played, and saved once there is room again.
+        CAppError::DoErrorText("The file of the recording \u201C" + name +
+                                   "\u201D was deleted while recording, and its take could not be saved again.",
+                               status);
+        return status;
+    }
+    mRescuedTakePath = saved;
+    // The take is safe on disk: the recorder goes on in a fresh file.
+    const OSStatus next = ReplaceRecordingFile();
+    if (next == kStatusNoErr) {
+        DoUpdateCycleMode();
+        DoCommand(kRecorderMsgFileInfo, nullptr);
+    }
+    const std::string message = "The file of the recording \u201C" + name +
+                                "\u201D was deleted while recording. The recording stopped, and its take was saved as \u201C" +
+                                saved + "\u201D.";
+    CXAlert::DoError(message.c_str(), nullptr, 0);
+    return next;
 }
 
 // ---- Record markers ------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "CAudioFilePlayer.h"
@@ -115,6 +116,9 @@ public:
     // recording.
     std::uint64_t GetLostFrames() const { return mLostFrames.load(); }
     OSStatus GetLastWriteStatus() const { return mLastWriteStatus.load(); }
+    // Where the last take whose file was deleted during the recording was
+    // saved again (empty when none was).
+    const std::string& GetRescuedTakePath() const { return mRescuedTakePath; }
 
     // ---- Transport and commands ----------------------------------------------
     using CAudioFilePlayer::DoStop;
@@ -144,6 +148,16 @@ protected:
     void SaveMarkersInto(CAudioFile& ioTake);
 
 private:
+    // Whether the recording file has lost its last name while the recorder
+    // holds it open: the file, or its folder, was deleted. Its audio stays
+    // readable through the open file until the recorder lets go of it.
+    bool HasLostItsName() const;
+    // Copies a take whose file has lost its name, from the open file, into a
+    // new file (in its folder when that is still there, else the recordings
+    // folder, else the temporary folder; nothing is overwritten), tells the
+    // user where it is, and goes on in a fresh recording file.
+    OSStatus RescueTakeWithoutName();
+
     static OSStatus NewFileCallback(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing,
                                     std::int32_t* ioUnused);
 
@@ -167,4 +181,5 @@ private:
     // folder): the recording ends there on the next tick.
     std::atomic<OSStatus> mWriteFailure{0};
     bool mJoinedDrivers = false;
+    std::string mRescuedTakePath;
 };

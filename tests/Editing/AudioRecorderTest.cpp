@@ -353,6 +353,121 @@ TEST_F(AudioRecorderTest, ARecordingStopsAndKeepsItsTakeWhenTheDiskFillsUp)
     std::filesystem::remove(path, ignored);
 }
 
+// A recording file deleted while recording, alone or with its folder: the
+// writes would go on into a file no one can find again. The take ends on the
+// next tick and is saved again from the still open file, and the user is told
+// where; a file renamed in its folder simply goes on recording.
+struct FileLossCase {
+    const char* name;
+    enum Action { kDeleteFile, kDeleteFolder, kRename } action;
+};
+
+class RecorderFileLoss : public AudioRecorderTest, public ::testing::WithParamInterface<FileLossCase> {};
+
+TEST_P(RecorderFileLoss, KeepsTheTakeWhenItsFileLosesItsName)
+{
+    namespace fs = std::filesystem;
+    const FileLossCase& test = GetParam();
+    MakeRecorder(1);
+    const fs::path folder = mDir / "Takes";
+    fs::create_directories(folder);
+    ASSERT_EQ(mRecorder->DoSaveAs((folder / "Take.aif").string(), false), 0);
+    ASSERT_EQ(RecordingPath(), (folder / "Take.aif").string());
+    MarkerPositionParams mark;
+
+    constexpr std::size_t kFrames = 4800;
+    const std::vector<float> left = edtest::Noise(kFrames, 5);
+    const std::vector<float> right = edtest::Noise(kFrames, 6);
+    const auto hand = [&](std::size_t inFrom, std::size_t inTo) {
+        for (std::size_t at = inFrom; at < inTo; at += 480) {
+            std::vector<float> l(left.begin() + static_cast<std::ptrdiff_t>(at),
+                                 left.begin() + static_cast<std::ptrdiff_t>(at + 480));
+            std::vector<float> r(right.begin() + static_cast<std::ptrdiff_t>(at),
+                                 right.begin() + static_cast<std::ptrdiff_t>(at + 480));
+            float* buffers[2] = {l.data(), r.data()};
+            std::uint32_t written = 0;
+            ASSERT_EQ(mRecorder->FillAudioBuffToWrite(buffers, 2, 480, &written, 48000.0f), 0);
+            ASSERT_EQ(written, 480u);
+        }
+    };
+    ScriptedAlertPresenter alerts;
+    AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
+    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    hand(0, kFrames / 2);
+    mRecorder->DoTimePoll(nullptr);
+    ASSERT_EQ(mRecorder->GetPlayingState(), kPlayStateRecording);
+    mRecorder->DoCommand(kCmdAddPositionMarker, &mark);
+    std::error_code error;
+    fs::path kept = folder / "Take.aif";
+    switch (test.action) {
+    case FileLossCase::kDeleteFile:
+        ASSERT_TRUE(fs::remove(kept));
+        break;
+    case FileLossCase::kDeleteFolder:
+        ASSERT_GT(fs::remove_all(folder), 0u);
+        break;
+    case FileLossCase::kRename:
+        fs::rename(kept, folder / "Renamed.aif");
+        kept = folder / "Renamed.aif";
+        break;
+    }
+    // Frames handed over before the next tick still belong to the take.
+    hand(kFrames / 2, kFrames);
+    mRecorder->DoTimePoll(nullptr);
+    const bool lost = test.action != FileLossCase::kRename;
+    EXPECT_EQ(mRecorder->GetPlayingState() == kPlayStateRecording, !lost);
+    mRecorder->DoCommand(kTransportCmdStop, nullptr);
+    mRecorder->DoTimePoll(nullptr);
+    AlertPresenter::SetCurrent(previous);
+    EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
+
+    if (lost) {
+        ASSERT_EQ(alerts.GetCount(), 1u);
+        kept = mRecorder->GetRescuedTakePath();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_NE(alerts.GetLast().request.message.find(kept.string()), std::string::npos)
+            << alerts.GetLast().request.message;
+        if (test.action == FileLossCase::kDeleteFile)
+            EXPECT_EQ(kept, folder / "Take.aif") << "the folder is still there: the take goes back into it";
+        else
+            EXPECT_FALSE(fs::exists(folder)) << "a deleted folder is not made again";
+        // The recorder goes on in a fresh file.
+        EXPECT_NE(RecordingPath(), kept.string());
+        EXPECT_EQ(mRecorder->GetAudioFile()->GetNumOfFrames(), 0u);
+    } else {
+        EXPECT_EQ(alerts.GetCount(), 0u);
+        EXPECT_TRUE(mRecorder->GetRescuedTakePath().empty());
+    }
+    int channels = 0;
+    const std::vector<float> file = edtest::ReadFile(kept.string(), &channels);
+    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(file.size(), kFrames * 2);
+    for (std::size_t f = 0; f < kFrames; ++f) {
+        ASSERT_EQ(file[2 * f], left[f]) << f;
+        ASSERT_EQ(file[2 * f + 1], right[f]) << f;
+    }
+    if (lost) {
+        // The record marker went with the saved take.
+        CAudioSample* reopened = Open(kept.string());
+        ASSERT_NE(reopened, nullptr);
+        ASSERT_EQ(reopened->GetNumOfGenericMarkers(), 1u);
+        EXPECT_EQ(reopened->GetGenericMarkerAtIndex(1)->GetPosition(), kFrames / 2);
+        reopened->Release(nullptr);
+    }
+    const std::string fresh = RecordingPath();
+    mRecorder->Release(nullptr);
+    mRecorder = nullptr;
+    if (lost && kept.parent_path() != folder)
+        fs::remove(kept, error);
+    fs::remove(fresh, error);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, RecorderFileLoss,
+                         ::testing::Values(FileLossCase{"FileDeleted", FileLossCase::kDeleteFile},
+                                           FileLossCase{"FolderDeleted", FileLossCase::kDeleteFolder},
+                                           FileLossCase{"FileRenamed", FileLossCase::kRename}),
+                         [](const ::testing::TestParamInfo<FileLossCase>& inInfo) { return inInfo.param.name; });
+
 TEST_F(AudioRecorderTest, ProjectRecordOfAnotherIDIsRefused)
 {
     MakeRecorder(1);
