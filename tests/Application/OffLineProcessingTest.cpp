@@ -26,6 +26,7 @@
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
+#include "COverviewBuffer.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CEfxXFadeLoop.h"
@@ -956,6 +957,128 @@ TEST_F(ProcessItemsTest, InsertWithCrossFadeTakesTheClipboardWholeFromTheStartTo
         }
         delete document;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A long stereo file whose level rises across it (so that every block of the
+// overview differs) and the overview the document's sample serves at each of
+// its levels, compared with the samples the document holds.
+class OverviewAfterProcessingTest : public DocumentTest {
+protected:
+    // 40 blocks of the memory level and a part of one.
+    static constexpr std::size_t kFrames = 40 * 16384 + 5000;
+
+    static SoundData Ramp()
+    {
+        SoundData data;
+        data.channels = 2;
+        data.rate = 44100;
+        data.frames = kFrames;
+        data.samples.resize(2 * kFrames);
+        for (std::size_t f = 0; f < kFrames; ++f) {
+            const double level = 0.02 + 0.2 * static_cast<double>(f) / kFrames;
+            const double wave = std::sin(static_cast<double>(f) * 0.05);
+            data.samples[2 * f] = static_cast<float>(level * wave + 0.05);
+            data.samples[2 * f + 1] = static_cast<float>(-0.5 * level * wave);
+        }
+        return data;
+    }
+
+    // The points of the overview at inFramesPerPixel from inFrom agree with
+    // the samples (whole pixels only; within the rounding of the levels).
+    static void ExpectOverviewOf(CAudioSample* inSample, const SoundData& inData, std::int32_t inFramesPerPixel,
+                                 std::uint32_t inFrom)
+    {
+        SCOPED_TRACE(testing::Message() << inFramesPerPixel << " frames a point from " << inFrom);
+        const std::size_t frames = inData.samples.size() / 2;
+        const auto count = static_cast<std::uint32_t>((frames - inFrom) / static_cast<std::size_t>(inFramesPerPixel));
+        ASSERT_GT(count, 0u);
+        COverviewBuffer buffer;
+        ASSERT_EQ(buffer.Initialize(2, count, inFrom, inFramesPerPixel), 0);
+        ASSERT_EQ(inSample->GetOverviews(&buffer, count), 0);
+        std::int16_t** arrays = buffer.GetBufferArray();
+        for (std::uint32_t p = 0; p < count; ++p)
+            for (std::size_t c = 0; c < 2; ++c) {
+                float high = -1.0f;
+                float low = 1.0f;
+                const std::size_t first = inFrom + std::size_t{p} * static_cast<std::size_t>(inFramesPerPixel);
+                for (std::size_t f = first; f < first + static_cast<std::size_t>(inFramesPerPixel); ++f) {
+                    high = std::max(high, inData.samples[2 * f + c]);
+                    low = std::min(low, inData.samples[2 * f + c]);
+                }
+                ASSERT_NEAR(arrays[2 * c][p], high * 32767.0, 3.0) << "maximum, point " << p << " channel " << c;
+                ASSERT_NEAR(arrays[2 * c + 1][p], low * 32767.0, 3.0) << "minimum, point " << p << " channel " << c;
+            }
+    }
+
+    static void ExpectOverviewsOf(CAudioSample* inSample, const SoundData& inData)
+    {
+        const std::uint32_t frames = static_cast<std::uint32_t>(inData.samples.size() / 2);
+        ASSERT_EQ(inSample->GetNumOfFrames(), frames);
+        // The memory level, the cache file's level and the samples, the
+        // last zoomed in at the end of the file.
+        ExpectOverviewOf(inSample, inData, 4 * 16384, 0);
+        ExpectOverviewOf(inSample, inData, 16384, 0);
+        ExpectOverviewOf(inSample, inData, 1024, 0);
+        ExpectOverviewOf(inSample, inData, 128, frames / 2 - frames / 2 % 128);
+        ExpectOverviewOf(inSample, inData, 1, frames - 1500);
+    }
+};
+
+// Each off-line command of the Process menu on the whole of a long file, then
+// Undo and Redo: the overview the waveform views draw from shows the samples
+// the document holds after each step, at every level and at the file's end.
+TEST_F(OverviewAfterProcessingTest, EachCommandUndoAndRedoLeaveTheOverviewOnTheSamples)
+{
+    ASSERT_TRUE(WriteSound(Path("ramp.wav"), Ramp(), SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    CAudioFileEditorDoc* document = Open(Path("ramp.wav"));
+    ASSERT_NE(document, nullptr);
+    CAudioSample* sample = document->GetAudioSample();
+    const SoundData original = SavedCopy(document, "original.wav");
+    ExpectOverviewsOf(sample, original);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"Normalize", [&] { ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(EditorCmd::kNormalize)); }},
+        {"Invert", [&] { ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(EditorCmd::kInvert)); }},
+        {"Reverse", [&] { ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(EditorCmd::kReverse)); }},
+        {"Remove DC", [&] { ASSERT_TRUE(document->GetEditorWindow()->HandleCommand(EditorCmd::kRemoveDC)); }},
+        {"Resample", [&] {
+             ResampleRecord lower{32000, 1};
+             ASSERT_TRUE(document->ObeyCommand(EditorCmd::kResample, &lower));
+         }},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        CAudioSelection none(kChannelBoth, 0, 0);
+        document->SendSelection(&none, 0);
+        command.run();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+        const SoundData done = SavedCopy(document, "done.wav");
+        ASSERT_NE(done.samples, original.samples);
+        {
+            SCOPED_TRACE("done");
+            ExpectOverviewsOf(sample, done);
+        }
+        ASSERT_TRUE(document->ObeyCommand(kCmdUndo, nullptr));
+        {
+            SCOPED_TRACE("undone");
+            ExpectOverviewsOf(sample, original);
+        }
+        ASSERT_TRUE(document->ObeyCommand(kCmdRedo, nullptr));
+        {
+            SCOPED_TRACE("redone");
+            ExpectOverviewsOf(sample, done);
+        }
+        ASSERT_TRUE(document->ObeyCommand(kCmdUndo, nullptr));
+        ASSERT_EQ(SavedCopy(document, "undone.wav").samples, original.samples);
+    }
+    delete document;
 }
 
 } // namespace
