@@ -2,6 +2,8 @@
 // back into a new document with its markers, loop, windows and bounds; a
 // missing file asks what to do; records of other documents and damaged
 // records are refused with a status.
+#include <filesystem>
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -282,6 +284,27 @@ TEST_F(EditorProjectTest, RevertClosesTheDocumentAndOpensTheSavedFile)
     mSample = reverted->GetAudioSample();
     const SoundData data = Saved("reverted.wav");
     EXPECT_EQ(data.samples, mOriginal.samples);
+}
+
+TEST_F(EditorProjectTest, RevertOfADeletedFileKeepsTheEditsAndSaysTheFileIsGone)
+{
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kInvert, nullptr));
+    const SoundData edited = Saved("edited.wav");
+    ASSERT_NE(edited.samples, mOriginal.samples);
+    ASSERT_TRUE(std::filesystem::remove(mPath));
+    mAlerts.ClearRecords();
+    mDialogs.QueueDiscardChanges(true);
+    ASSERT_TRUE(mDocument->ObeyCommand(C("rvrt"), nullptr));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mAlerts.GetCount(), 1u) << "the user learns why nothing was reverted";
+    EXPECT_NE(mAlerts.GetLast().request.message.find(std::filesystem::path(mPath).filename().string()),
+              std::string::npos)
+        << mAlerts.GetLast().request.message;
+    ASSERT_EQ(CAudioGeneratorDoc::GetAudioGeneratorDocList().size(), 1u);
+    EXPECT_EQ(CAudioGeneratorDoc::GetAudioGeneratorDocList().front(), mDocument);
+    EXPECT_TRUE(mDocument->IsModified());
+    EXPECT_EQ(Saved("kept.wav").samples, edited.samples);
 }
 
 } // namespace

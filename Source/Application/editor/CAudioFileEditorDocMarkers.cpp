@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "AppResources.h"
 #include "BatchNewItemPrms.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioCDROMBurner.h"
 #include "CAudioCDTrackInfo.h"
+#include "CAudioFile.h"
+#include "CAudioFileFactory.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioLoop.h"
@@ -20,6 +23,8 @@
 #include "CAudioSelection.h"
 #include "CMIDIInOutPortSysExMngr.h"
 #include "CMidiSDSRxTxPrms.h"
+#include "CFile.h"
+#include "CPhysicalFile.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CXAlert.h"
@@ -595,6 +600,19 @@ OSStatus CAudioFileEditorDoc::DoAddTrkToBatchProcessor(const CAudioSelection* in
 
 OSStatus CAudioFileEditorDoc::DoRevert()
 {
+    // A file deleted or moved away since it was opened leaves nothing to go
+    // back to: the document keeps its sound and the user is told the file
+    // is gone, by the name it had, instead of the command doing nothing.
+    FSRef saved;
+    if (mSample != nullptr && GetFileSpecifier(&saved) != kStatusNoErr) {
+        std::string path;
+        if (const CAudioFile* audio = mSample->GetAudioFile(); audio != nullptr &&
+                                                               audio->GetPhysicalFile() != nullptr &&
+                                                               audio->GetPhysicalFile()->GetOrgFile() != nullptr)
+            path = audio->GetPhysicalFile()->GetOrgFile()->GetFullPathName().GetUTF8();
+        CAudioFileFactory::PostFileErrorMessage(kStatusFileNotFound, path);
+        return kStatusFileNotFound;
+    }
     // The document manager closes the document and opens its file again.
     CloseDocumentParams request;
     request.document = this;
