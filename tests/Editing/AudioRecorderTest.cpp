@@ -54,6 +54,19 @@ protected:
         return mRecorder;
     }
 
+    // Hands inFrames frames of the stereo signal from inFrom over as one
+    // block: the recorder's answer, the frames it took in outWritten.
+    OSStatus Hand(const std::vector<float>& inLeft, const std::vector<float>& inRight, std::size_t inFrom,
+                  std::uint32_t inFrames, std::uint32_t* outWritten)
+    {
+        std::vector<float> l(inLeft.begin() + static_cast<std::ptrdiff_t>(inFrom),
+                             inLeft.begin() + static_cast<std::ptrdiff_t>(inFrom + inFrames));
+        std::vector<float> r(inRight.begin() + static_cast<std::ptrdiff_t>(inFrom),
+                             inRight.begin() + static_cast<std::ptrdiff_t>(inFrom + inFrames));
+        float* buffers[2] = {l.data(), r.data()};
+        return mRecorder->FillAudioBuffToWrite(buffers, 2, inFrames, outWritten, 48000.0f);
+    }
+
     // Hands the stereo signal over in blocks of inBlock frames while recording.
     void Record(const std::vector<float>& inLeft, const std::vector<float>& inRight, std::uint32_t inBlock)
     {
@@ -304,13 +317,8 @@ TEST_F(AudioRecorderTest, ARecordingStopsAndKeepsItsTakeWhenTheDiskFillsUp)
     ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
     OSStatus status = 0;
     for (std::size_t at = 0; at + 480 <= left.size() && status >= 0; at += 480) {
-        std::vector<float> l(left.begin() + static_cast<std::ptrdiff_t>(at),
-                             left.begin() + static_cast<std::ptrdiff_t>(at + 480));
-        std::vector<float> r(right.begin() + static_cast<std::ptrdiff_t>(at),
-                             right.begin() + static_cast<std::ptrdiff_t>(at + 480));
-        float* buffers[2] = {l.data(), r.data()};
         std::uint32_t written = 0;
-        status = mRecorder->FillAudioBuffToWrite(buffers, 2, 480, &written, 48000.0f);
+        status = Hand(left, right, at, 480, &written);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     FileFaults::Reset();
@@ -380,13 +388,8 @@ TEST_P(RecorderFileLoss, KeepsTheTakeWhenItsFileLosesItsName)
     const std::vector<float> right = edtest::Noise(kFrames, 6);
     const auto hand = [&](std::size_t inFrom, std::size_t inTo) {
         for (std::size_t at = inFrom; at < inTo; at += 480) {
-            std::vector<float> l(left.begin() + static_cast<std::ptrdiff_t>(at),
-                                 left.begin() + static_cast<std::ptrdiff_t>(at + 480));
-            std::vector<float> r(right.begin() + static_cast<std::ptrdiff_t>(at),
-                                 right.begin() + static_cast<std::ptrdiff_t>(at + 480));
-            float* buffers[2] = {l.data(), r.data()};
             std::uint32_t written = 0;
-            ASSERT_EQ(mRecorder->FillAudioBuffToWrite(buffers, 2, 480, &written, 48000.0f), 0);
+            ASSERT_EQ(Hand(left, right, at, 480, &written), 0);
             ASSERT_EQ(written, 480u);
         }
     };

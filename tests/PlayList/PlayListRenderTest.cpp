@@ -20,7 +20,23 @@ using namespace pltest;
 
 constexpr std::uint32_t kCycle = 512;
 
-class PlayListRenderTest : public PlayListTest {};
+class PlayListRenderTest : public PlayListTest {
+protected:
+    // A stereo region of inLength frames at 0.5 with a gain of one half and
+    // fades of inIn and inOut frames set by hand: its ID.
+    std::int32_t AddFlatFadedRegion(std::uint32_t inLength, std::uint32_t inIn, std::uint32_t inOut)
+    {
+        const std::string path = Path("flat.aif");
+        edtest::WriteFile(path, std::vector<float>(2 * inLength, 0.5f), 2);
+        const std::int32_t id = Add(path);
+        if (id == 0 || mPlayList->DoSetRegionFadeLenManualMode(0, id, true) != 0 ||
+            mPlayList->DoSetRegionFadeLenManualMode(1, id, true) != 0 ||
+            mPlayList->DoSetRegionFadeLength(0, id, inIn) != 0 || mPlayList->DoSetRegionFadeLength(1, id, inOut) != 0 ||
+            mPlayList->DoSetRegionGain(id, 0.5f) != 0)
+            return 0;
+        return id;
+    }
+};
 
 // Two tones overlapping by 441 frames with both fades at 0 sound as the sum
 // of the two files, the second padded to its place: what `sox -m` makes.
@@ -309,15 +325,8 @@ double TableAt(const std::vector<double>& inTable, double inRatio)
 TEST_F(PlayListRenderTest, GainAndShapedFadesGiveTheCurveSampleBySample)
 {
     constexpr std::uint32_t kLength = 20000, kIn = 1000, kOut = 3000;
-    const std::string path = Path("flat.aif");
-    edtest::WriteFile(path, std::vector<float>(2 * kLength, 0.5f), 2);
-    const std::int32_t id = Add(path);
+    const std::int32_t id = AddFlatFadedRegion(kLength, kIn, kOut);
     ASSERT_NE(id, 0);
-    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(0, id, true), 0);
-    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(1, id, true), 0);
-    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(0, id, kIn), 0);
-    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(1, id, kOut), 0);
-    ASSERT_EQ(mPlayList->DoSetRegionGain(id, 0.5f), 0);
 
     std::vector<float> left, right;
     ASSERT_EQ(mPlayList->RenderTimeline(
@@ -370,15 +379,8 @@ std::vector<float> RenderLeft(CPlayList& inPlayList)
 TEST_F(PlayListRenderTest, MovedFadeHandlesShapeBothFadesSampleBySample)
 {
     constexpr std::uint32_t kLength = 12000, kIn = 1000, kOut = 3000;
-    const std::string path = Path("flat.aif");
-    edtest::WriteFile(path, std::vector<float>(2 * kLength, 0.5f), 2);
-    const std::int32_t id = Add(path);
+    const std::int32_t id = AddFlatFadedRegion(kLength, kIn, kOut);
     ASSERT_NE(id, 0);
-    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(0, id, true), 0);
-    ASSERT_EQ(mPlayList->DoSetRegionFadeLenManualMode(1, id, true), 0);
-    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(0, id, kIn), 0);
-    ASSERT_EQ(mPlayList->DoSetRegionFadeLength(1, id, kOut), 0);
-    ASSERT_EQ(mPlayList->DoSetRegionGain(id, 0.5f), 0);
     struct Handles {
         float inX, inY, outX, outY;
     };
