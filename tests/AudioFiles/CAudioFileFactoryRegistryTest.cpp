@@ -110,6 +110,39 @@ TEST_F(FactoryTest, OpeningWithAnOverviewBuildsIt)
     file->Release(nullptr);
 }
 
+TEST_F(FactoryTest, ClosingTheLastAudioFileDeletesItsOverviewCache)
+{
+    const fs::path path = WriteRaw("closed.raw", MakeSamples(20000, 2));
+    CAudioFile* first = Open(path, 1, 1);
+    CAudioFile* second = Open(path, 1, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(Factory().GetRegisteredTempFiles().GetCount(), 1u);
+    FSRef cacheRef;
+    ASSERT_EQ(Factory().GetRegisteredTempFiles()[1]->GetSpecifier(&cacheRef), 0);
+    ASSERT_TRUE(fs::exists(cacheRef.path));
+
+    // A registered file that its caller still holds outlives the sweep.
+    CFile* held = nullptr;
+    ASSERT_EQ(Factory().GetTempFile(&held, 0, 1, TypeCode("trsh"), TypeCode("trsh")), 0);
+    ASSERT_TRUE(held->AddRef(nullptr));
+    FSRef heldRef;
+    ASSERT_EQ(held->GetSpecifier(&heldRef), 0);
+
+    // While one audio file still shows the sound, its cache stays.
+    first->Release(nullptr);
+    EXPECT_TRUE(fs::exists(cacheRef.path));
+    second->Release(nullptr);
+    EXPECT_FALSE(fs::exists(cacheRef.path));
+    EXPECT_TRUE(fs::exists(heldRef.path));
+    EXPECT_EQ(Factory().GetRegisteredTempFiles().GetCount(), 1u);
+
+    held->Release(nullptr);
+    CAudioFileFactory::DisposeAudioFileFactoryStaticInstance();
+    EXPECT_FALSE(fs::exists(heldRef.path));
+    ASSERT_EQ(CAudioFileFactory::CreateAudioFileFactoryStaticInstance(), 0);
+}
+
 TEST_F(FactoryTest, FileErrorsAreShownAndAnswered)
 {
     FSRef missing = RefOf(Folder() / "missing.raw");

@@ -258,8 +258,8 @@ public:
     virtual OSStatus GetAudioFileFromPhFile(CAudioFile** outFile, CPhysicalFile* inPhysicalFile,
                                             std::uint16_t inProperties);
     // A new temporary file (deleted with its last reference), opened for
-    // reading and writing; with inRegister kept in the registry until
-    // ReleaseAll.
+    // reading and writing; with inRegister kept in the registry until no
+    // one else refers to it when a physical file is released, or ReleaseAll.
     virtual OSStatus GetTempFile(CFile** outFile, std::int16_t inVolume, std::uint8_t inRegister, OSType inType,
                                  OSType inCreator);
     // A temporary physical file, not registered, with the reference it was
@@ -278,6 +278,7 @@ public:
     virtual bool IsAudioFileLoaded(const FSSpec* inSpec) const;
     // Unregisters and releases a physical file that only the registry still
     // refers to: 23487 when not registered, 23488 while audio files use it.
+    // The registered temporary files that nothing uses any more go with it.
     virtual OSStatus ReleasePhysicalFile(CPhysicalFile* inPhysicalFile);
     // Releases every registered physical and temporary file and, with the
     // setting on, deletes the overview folder's 'VMov' files.
@@ -323,6 +324,9 @@ private:
     // ==== Creation and registry ===============================================
     // A new editable or direct physical file (one reference, the caller's).
     static CPhysicalFile* NewPhysicalFile(bool inEditable);
+    // Releases the registered temporary files whose only reference is the
+    // registry's (the cache of an overview that is gone).
+    void ReleaseUnusedTempFiles();
 
     TPPArray<CPhysicalFile*> mRegistry;
     TPPArray<CFile*> mTempFiles;

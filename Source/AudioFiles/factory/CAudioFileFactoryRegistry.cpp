@@ -587,7 +587,21 @@ OSStatus CAudioFileFactory::ReleasePhysicalFile(CPhysicalFile* inPhysicalFile)
         return kStatusPhysicalFileStillUsed;
     mRegistry.RemoveItemsAt(1, index);
     inPhysicalFile->Release(nullptr);
+    // Its overview has let go of its cache file, which would otherwise stay
+    // on disk until the end of the run.
+    ReleaseUnusedTempFiles();
     return kStatusNoErr;
+}
+
+void CAudioFileFactory::ReleaseUnusedTempFiles()
+{
+    for (ArrayIndex index = mTempFiles.GetCount(); index >= 1; --index) {
+        CFile* file = mTempFiles[index];
+        if (file == nullptr || file->GetNumOfReferences() > 1)
+            continue;
+        mTempFiles.RemoveItemsAt(1, index);
+        file->Release(nullptr);
+    }
 }
 
 OSStatus CAudioFileFactory::ReleaseAll()
