@@ -6,6 +6,7 @@
 // refused when damaged or when its instrument is gone.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QtTest/QTest>
@@ -45,6 +46,7 @@
 #include "MasterMixOnNullDevice.h"
 #include "LString.h"
 #include "StEnvironmentVariable.h"
+#include "Qt/ScriptedModalRunner.h"
 
 namespace {
 
@@ -305,6 +307,54 @@ TEST_F(InstrumentDocumentsTest, ANoteSoundsOnTheChosenChannelOnly)
         delete document;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The channel field answers the mouse as the program's other number fields:
+// a double-click asks for the channel, which reaches the port at once.
+TEST_F(InstrumentDocumentsTest, AChannelTypedAfterADoubleClickReachesThePort)
+{
+    CAUiDoc* document = Open(kJX10);
+    if (document == nullptr)
+        GTEST_SKIP() << "mda JX10 is not installed";
+    ScriptedModalRunner runner;
+    auto typeChannel = [&](CXMidiChannelEditCntrl& ioField, const char* inTyped) {
+        runner.mAction = [inTyped](QDialog& ioDialog) {
+            auto* entry = ioDialog.findChild<QLineEdit*>("txtI_2000");
+            ASSERT_NE(entry, nullptr);
+            entry->clear();
+            QTest::keyClicks(entry, inTyped);
+            QTest::keyClick(entry, Qt::Key_Return);
+        };
+        const int runs = runner.mRuns;
+        QTest::mouseDClick(&ioField, Qt::LeftButton, Qt::NoModifier, ioField.rect().center());
+        EXPECT_EQ(runner.mRuns, runs + 1) << "the double-click asks for the channel";
+    };
+
+    CXMIDIPortGUI* view = document->GetMIDIPortGUI();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetChannelField(), nullptr);
+    typeChannel(*view->GetChannelField(), "5");
+    EXPECT_EQ(view->GetChannelField()->GetMidiChannelCode(), 5);
+    EXPECT_EQ(document->GetMIDIInPort()->GetMidiInputChannel(), 4);
+
+    // The same field in the effect's MIDI sheet.
+    CXAudioEffectControlGUI* panel = document->GetInstrumentWindow()->GetSlotPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto previous = CXAudioEffectControlGUI::sMIDIPrmsSheet;
+    CXAudioEffectControlGUI::sMIDIPrmsSheet = &OpenSheet;
+    sSheet = nullptr;
+    const OSStatus opened = panel->DoEffxSetMIDIPrms();
+    CXAudioEffectControlGUI::sMIDIPrmsSheet = previous;
+    ASSERT_EQ(opened, 0);
+    ASSERT_FALSE(sSheet.isNull());
+    CXMidiChannelEditCntrl* sheetField = sSheet->GetPortSelector()->GetChannelField();
+    ASSERT_NE(sheetField, nullptr);
+    typeChannel(*sheetField, "12");
+    EXPECT_EQ(sheetField->GetMidiChannelCode(), 12);
+    sSheet->ProcessCommand(kCmdDialogOK);
+    EXPECT_TRUE(QTest::qWaitFor([] { return sSheet.isNull(); }, 20000));
+    ASSERT_NE(document->GetEffectControl()->GetMIDIInPort(), nullptr);
+    EXPECT_EQ(document->GetEffectControl()->GetMIDIInPort()->GetMidiInputChannel(), 11);
 }
 
 // JX10 replaced by DPF's Kars in the slot, as a VST and as an LV2 plug-in

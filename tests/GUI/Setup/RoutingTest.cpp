@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QWidget>
@@ -151,6 +152,46 @@ TEST_F(RoutingTest, NoneSendsMinusOneAndResetRebuildsFromTheManager)
     EXPECT_EQ(pair.right->text().toStdString(), "None");
     mOutput.DoCommand(kIOMgrCmdResetRedirection, nullptr);
     EXPECT_EQ(selector.GetButton(1)->GetCurrentMenuItem(), 4);
+}
+
+// The items that carry a check mark, by number.
+std::vector<std::uint16_t> MarkedRoutingItems(const CXBevelController& inButton)
+{
+    std::vector<std::uint16_t> marked;
+    for (std::uint16_t i = 1; i <= inButton.CountMenuItems(); ++i) {
+        if (inButton.GetMacMenuH()->actions().at(i - 1)->isChecked())
+            marked.push_back(i);
+    }
+    return marked;
+}
+
+// Opening a routing pop-up shows the current routing checked, also after a
+// choice made there or through another selector of the same manager.
+TEST_F(RoutingTest, ThePopUpMenusCheckTheCurrentChoice)
+{
+    ButtonPair pair(CXAudioOutputManagerGUI::kSignature, CXAudioOutputManagerGUI::kFirstButtonID);
+    CXAudioOutputManagerGUI selector;
+    ASSERT_EQ(selector.FinishCreate(&pair.window), 0);
+    selector.SetManager(&mOutput);
+    ButtonPair other(CXAudioOutputManagerGUI::kSignature, CXAudioOutputManagerGUI::kFirstButtonID);
+    CXAudioOutputManagerGUI otherSelector;
+    ASSERT_EQ(otherSelector.FinishCreate(&other.window), 0);
+    otherSelector.SetManager(&mOutput);
+
+    EXPECT_EQ(MarkedRoutingItems(*selector.GetButton(0)), std::vector<std::uint16_t>{3});
+    EXPECT_EQ(MarkedRoutingItems(*selector.GetButton(1)), std::vector<std::uint16_t>{4});
+
+    ChooseItem(*selector.GetButton(0), 4);
+    EXPECT_EQ(MarkedRoutingItems(*selector.GetButton(0)), std::vector<std::uint16_t>{4});
+    EXPECT_EQ(MarkedRoutingItems(*otherSelector.GetButton(0)), std::vector<std::uint16_t>{4});
+
+    ChooseItem(*otherSelector.GetButton(1), 1);
+    EXPECT_EQ(MarkedRoutingItems(*otherSelector.GetButton(1)), std::vector<std::uint16_t>{1});
+    EXPECT_EQ(MarkedRoutingItems(*selector.GetButton(1)), std::vector<std::uint16_t>{1});
+
+    mOutput.DoCommand(kIOMgrCmdResetRedirection, nullptr);
+    EXPECT_EQ(MarkedRoutingItems(*selector.GetButton(0)), std::vector<std::uint16_t>{3});
+    EXPECT_EQ(MarkedRoutingItems(*selector.GetButton(1)), std::vector<std::uint16_t>{4});
 }
 
 TEST(RoutingItems, ItemsMapToDeviceChannelsBothWays)

@@ -76,7 +76,15 @@ void CAudioIOManagerGUI::ShowItem(std::uint32_t inChannel, std::uint16_t inItem)
     if (button == nullptr)
         return;
     button->SetCurrentMenuItem(inItem);
-    button->SetDescriptor(button->GetMenuItemText(inItem));
+    ShowChosen(*button, inItem);
+}
+
+void CAudioIOManagerGUI::ShowChosen(CXBevelController& ioButton, std::uint16_t inItem)
+{
+    const std::uint16_t count = ioButton.CountMenuItems();
+    for (std::uint16_t item = 1; item <= count; ++item)
+        ioButton.SetMenuItemMark(item, item == inItem);
+    ioButton.SetDescriptor(ioButton.GetMenuItemText(inItem));
 }
 
 OSStatus CAudioIOManagerGUI::UpdateMenuArray()
@@ -128,7 +136,7 @@ OSStatus CAudioIOManagerGUI::ListenToMessageFromController(std::int32_t inMessag
     const std::uint16_t item = button->GetCurrentMenuItem();
     std::int32_t record[2] = {static_cast<std::int32_t>(channel), DeviceChannelOfItem(item)};
     const OSStatus status = manager->DoCommand(GetViewID(), kIOMgrCmdRedirect, record, 1, 0);
-    button->SetDescriptor(button->GetMenuItemText(item));
+    ShowChosen(*button, item);
     return status;
 }
 

@@ -53,6 +53,8 @@ protected:
 
 private:
     void ShowItem(std::uint32_t inChannel, std::uint16_t inItem);
+    // The title and the check mark in the menu follow the chosen item.
+    static void ShowChosen(CXBevelController& ioButton, std::uint16_t inItem);
 
     OSType mSignature;
     std::int32_t mFirstID;
