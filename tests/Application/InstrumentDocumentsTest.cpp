@@ -226,9 +226,9 @@ protected:
         return status;
     }
 
-    // The user opens the MIDI sheet from the instrument window's slot panel,
-    // picks the "Keys" source and a channel (1 to 16), and closes it with OK.
-    static void ChooseInSheet(CAUiDoc& ioDocument, std::uint16_t inChannel)
+    // The user opens the MIDI sheet from the instrument window's slot panel
+    // (then in sSheet).
+    static void OpenMIDISheet(CAUiDoc& ioDocument)
     {
         CXAudioEffectControlGUI* panel = ioDocument.GetInstrumentWindow()->GetSlotPanel();
         ASSERT_NE(panel, nullptr);
@@ -239,6 +239,14 @@ protected:
         CXAudioEffectControlGUI::sMIDIPrmsSheet = previous;
         ASSERT_EQ(opened, 0);
         ASSERT_FALSE(sSheet.isNull());
+    }
+
+    // The user opens the MIDI sheet, picks the "Keys" source and a channel
+    // (1 to 16), and closes it with OK.
+    static void ChooseInSheet(CAUiDoc& ioDocument, std::uint16_t inChannel)
+    {
+        OpenMIDISheet(ioDocument);
+        ASSERT_FALSE(::testing::Test::HasFailure());
         ASSERT_NE(sSheet->GetPortSelector(), nullptr);
         PickKeysAndChannel(*sSheet->GetPortSelector(), inChannel);
         ASSERT_FALSE(::testing::Test::HasFailure());
@@ -338,15 +346,8 @@ TEST_F(InstrumentDocumentsTest, AChannelTypedAfterADoubleClickReachesThePort)
     EXPECT_EQ(document->GetMIDIInPort()->GetMidiInputChannel(), 4);
 
     // The same field in the effect's MIDI sheet.
-    CXAudioEffectControlGUI* panel = document->GetInstrumentWindow()->GetSlotPanel();
-    ASSERT_NE(panel, nullptr);
-    const auto previous = CXAudioEffectControlGUI::sMIDIPrmsSheet;
-    CXAudioEffectControlGUI::sMIDIPrmsSheet = &OpenSheet;
-    sSheet = nullptr;
-    const OSStatus opened = panel->DoEffxSetMIDIPrms();
-    CXAudioEffectControlGUI::sMIDIPrmsSheet = previous;
-    ASSERT_EQ(opened, 0);
-    ASSERT_FALSE(sSheet.isNull());
+    OpenMIDISheet(*document);
+    ASSERT_FALSE(HasFailure());
     CXMidiChannelEditCntrl* sheetField = sSheet->GetPortSelector()->GetChannelField();
     ASSERT_NE(sheetField, nullptr);
     typeChannel(*sheetField, "12");
