@@ -4,11 +4,13 @@
 // replaced plug-in, the Effx button shows the insert effects, the project
 // record read by hand, back (with the chosen program shown again), and
 // refused when damaged or when its instrument is gone.
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <cmath>
@@ -27,6 +29,7 @@
 #include "CLoopbackMidiNetwork.h"
 #include "CMIDIInPort.h"
 #include "CMIDIPort.h"
+#include "CPlugInInstrumentDoc.h"
 #include "CSlotPlugInManager.h"
 #include "CVSTPlugInManager.h"
 #include "CVSTPlugInSlotManager.h"
@@ -36,6 +39,7 @@
 #include "CXDialogWindow.h"
 #include "CXEffxMIDIPrmsDLG.h"
 #include "CXInstrumentWnd.h"
+#include "CXMenu.h"
 #include "CXMIDIPortGUI.h"
 #include "CXMenuController.h"
 #include "CXMessageSlider.h"
@@ -591,6 +595,76 @@ TEST_F(InstrumentDocumentsTest, TheVSTInstrumentRecord)
         }
         delete loaded;
     }
+}
+
+// The slot panel's pop-up of an instrument window names the loaded plug-in:
+// no built-in item, least of all the empty slot's, carries the check mark,
+// neither when the window opens, nor after the slot emptied in the pop-up
+// was given the plug-in again, nor once the project record was read back.
+TEST_F(InstrumentDocumentsTest, ThePlugInPopUpMarksTheLoadedPlugIn)
+{
+    const struct {
+        const char* name;
+        std::int32_t kind;
+        std::int32_t index;
+    } cases[] = {
+        {"Kars (VST)", CAudioEffectControl::kKindVSTInstrument,
+         CVSTPlugInManager::GetVSTPlugInManager()->GetNumOfSynths() == 1 ? 1 : -1},
+        {"Kars (LV2)", CAudioEffectControl::kKindUnitInstrument, InstrumentIndex(kKars)},
+    };
+    const auto checked = [](CPlugInInstrumentDoc& inDocument) {
+        CXAudioEffectControlGUI* panel = inDocument.GetInstrumentWindow()->GetSlotPanel();
+        std::vector<std::string> texts;
+        for (const QAction* action : panel->GetEffectsMenu()->GetMacMenuH()->actions())
+            if (action->isChecked())
+                texts.push_back(action->text().toStdString());
+        return texts;
+    };
+    const auto title = [](CPlugInInstrumentDoc& inDocument) {
+        return inDocument.GetInstrumentWindow()->GetSlotPanel()->GetEffectsButton()->text().toStdString();
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.index < 0)
+            continue;
+        ++ran;
+        const bool vst = c.kind == CAudioEffectControl::kKindVSTInstrument;
+        OpenInstrumentParams open;
+        open.index = c.index;
+        ASSERT_EQ(mManager->DoCommand(vst ? kAGMgrCmdOpenVSTInstrument : kAGMgrCmdOpenLV2Instrument, &open), 0);
+        auto* document = dynamic_cast<CPlugInInstrumentDoc*>(open.document);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(checked(*document), std::vector<std::string>{});
+        EXPECT_EQ(title(*document), "Kars");
+
+        // The empty slot chosen in the pop-up is marked; the plug-in put back
+        // takes the mark away again.
+        CXAudioEffectControlGUI* panel = document->GetInstrumentWindow()->GetSlotPanel();
+        const QAction* empty = panel->GetEffectsMenu()->GetMacMenuH()->actions().at(0);
+        ASSERT_EQ(panel->DoUserSelectedEffectCntrl(1, 0), 0);
+        ASSERT_FALSE(document->GetEffectControl()->IsAudioEffectLoaded());
+        EXPECT_EQ(checked(*document), std::vector<std::string>{empty->text().toStdString()});
+        CAudioEffectControl::NewEffectMsg back{c.kind, c.index};
+        ASSERT_EQ(document->GetEffectControl()->DoCommand(kSlotCmdNewEffect, &back), 0);
+        EXPECT_EQ(checked(*document), std::vector<std::string>{});
+        EXPECT_EQ(title(*document), "Kars");
+
+        document->Hide();
+        MemoryStream stream;
+        ASSERT_EQ(document->WriteProjectData(&stream, nullptr), 0);
+        delete document;
+        CPlugInInstrumentDoc* loaded = vst ? static_cast<CPlugInInstrumentDoc*>(new CVSTiDoc())
+                                           : static_cast<CPlugInInstrumentDoc*>(new CAUiDoc());
+        MemoryStream reader(stream.Bytes());
+        ASSERT_EQ(loaded->ReadProjectData(&reader, nullptr), 0);
+        EXPECT_EQ(checked(*loaded), std::vector<std::string>{});
+        EXPECT_EQ(title(*loaded), "Kars");
+        delete loaded;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "Kars is not installed";
 }
 
 TEST_F(InstrumentDocumentsTest, WithoutAMIDIClientThereIsNoPort)

@@ -247,10 +247,14 @@ OSStatus CXAudioEffectControlGUI::DoUpdateEffectsMenuItem()
             item = CXEffectsMenuTable::kEmptyItem;
         }
         break;
+    // A plug-in, effect or instrument, is shown by its family's submenu, so
+    // that no built-in item (least of all the empty slot's) carries the mark.
     case CAudioEffectControl::kKindVSTEffect:
+    case CAudioEffectControl::kKindVSTInstrument:
         item = CXEffectsMenuTable::kVSTSubmenuItem;
         break;
     case CAudioEffectControl::kKindUnitEffect:
+    case CAudioEffectControl::kKindUnitInstrument:
         item = CXEffectsMenuTable::kUnitSubmenuItem;
         break;
     default:
