@@ -17,6 +17,7 @@
 #include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "../Foundation/MemoryStream.h"
 #include "CAUPlugInManager.h"
@@ -164,6 +165,20 @@ protected:
         if (!CSlotPlugInManager::GetAUPlugInManager()->GetPlugInIndexByDescription(1, words, &index))
             return -1;
         return static_cast<std::int32_t>(index);
+    }
+
+    // DPF's Kars as a slot holds it, as a VST and as an LV2 instrument (an
+    // index of -1 when that one is not installed).
+    struct KarsSlot {
+        const char* name;
+        std::int32_t kind;
+        std::int32_t index;
+    };
+    static std::vector<KarsSlot> KarsSlots()
+    {
+        return {{"Kars (VST)", CAudioEffectControl::kKindVSTInstrument,
+                 CVSTPlugInManager::GetVSTPlugInManager()->GetNumOfSynths() == 1 ? 1 : -1},
+                {"Kars (LV2)", CAudioEffectControl::kKindUnitInstrument, InstrumentIndex(kKars)}};
     }
 
     // Opened through the document manager's command, as the menus do.
@@ -369,15 +384,7 @@ TEST_F(InstrumentDocumentsTest, AChannelTypedAfterADoubleClickReachesThePort)
 // -6 dB in the middle one.
 TEST_F(InstrumentDocumentsTest, TheGainSlidersFollowAReplacedPlugIn)
 {
-    const struct {
-        const char* name;
-        std::int32_t kind;
-        std::int32_t index;
-    } cases[] = {
-        {"Kars (VST)", CAudioEffectControl::kKindVSTInstrument,
-         CVSTPlugInManager::GetVSTPlugInManager()->GetNumOfSynths() == 1 ? 1 : -1},
-        {"Kars (LV2)", CAudioEffectControl::kKindUnitInstrument, InstrumentIndex(kKars)},
-    };
+    const std::vector<KarsSlot> cases = KarsSlots();
     int ran = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -603,15 +610,7 @@ TEST_F(InstrumentDocumentsTest, TheVSTInstrumentRecord)
 // was given the plug-in again, nor once the project record was read back.
 TEST_F(InstrumentDocumentsTest, ThePlugInPopUpMarksTheLoadedPlugIn)
 {
-    const struct {
-        const char* name;
-        std::int32_t kind;
-        std::int32_t index;
-    } cases[] = {
-        {"Kars (VST)", CAudioEffectControl::kKindVSTInstrument,
-         CVSTPlugInManager::GetVSTPlugInManager()->GetNumOfSynths() == 1 ? 1 : -1},
-        {"Kars (LV2)", CAudioEffectControl::kKindUnitInstrument, InstrumentIndex(kKars)},
-    };
+    const std::vector<KarsSlot> cases = KarsSlots();
     const auto checked = [](CPlugInInstrumentDoc& inDocument) {
         CXAudioEffectControlGUI* panel = inDocument.GetInstrumentWindow()->GetSlotPanel();
         std::vector<std::string> texts;
