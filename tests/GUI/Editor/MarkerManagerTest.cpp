@@ -4,6 +4,7 @@
 // it shows in each display mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -721,6 +722,46 @@ TEST_F(MarkerManagerTest, ASelectionLengthPastTheLastFrameIsRefused)
     EXPECT_EQ(mAlerts.GetCount(), 1u) << "the end would not fit a frame position";
     EXPECT_EQ(mSample->GetAudioSelectionStart(), 2500000000u);
     EXPECT_EQ(mSample->GetAudioSelectionEnd(), 2500000100u) << "no wrapped end";
+}
+
+TEST_F(MarkerManagerTest, AFrameCountPastTheDialogsRangeConfirmedUntouchedMovesNothing)
+{
+    // The frame dialog holds at most 2^31 - 1; positions beyond it must not be
+    // pulled back to that number by an OK that changed nothing.
+    const std::string path = Path("huge.wav");
+    edgui::WriteSparseWave(path, 3000000000u, 8);
+    mSample = Open(path);
+    ASSERT_NE(mSample, nullptr);
+    AddMarker(2600000000u);
+    CAudioSelection selection;
+    selection.SetAudioSelection(2700000000u, 2700100000u, 2);
+    SelectionCmdParams select{&selection, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+    std::uint32_t playback = 2700050000u;
+    ASSERT_EQ(mSample->DoCommand(kTransportCmdGoTo, &playback), 0);
+    ASSERT_EQ(mSample->GetPlaybackPosition(), 2700050000u);
+    MakeDrawer();
+    CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(1);
+    ScriptedModalRunner runner;
+    runner.mAction = [](QDialog& d) { d.findChild<QAbstractButton*>("cxDL_1000")->click(); };
+    struct Case {
+        std::uint32_t row;
+        std::function<std::uint32_t()> position;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {Table::kFirstGenericRow, [&] { return mTable->GetAudioMarkerRef(Table::kFirstGenericRow)->GetPosition(); },
+         2600000000u},
+        {Table::kRowPlayback, [&] { return mSample->GetPlaybackPosition(); }, 2700050000u},
+        {Table::kRowSelectionEnd, [&] { return mSample->GetAudioSelectionEnd(); }, 2700100000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int runs = runner.mRuns;
+        Click(mTable, c.row, 3, 2);
+        ASSERT_EQ(runner.mRuns, runs + 1);
+        EXPECT_EQ(c.position(), c.expected);
+    }
 }
 
 } // namespace

@@ -39,6 +39,13 @@ protected:
 
     void Build(int inRate = 44100, std::uint32_t inFrames = 100000)
     {
+        const std::string path = Path("position.aif");
+        WriteFile(path, Noise(inFrames), 1, inRate);
+        BuildOn(path);
+    }
+
+    void BuildOn(const std::string& inPath)
+    {
         mRoot = std::make_unique<QWidget>();
         AddPlaceholder(mRoot.get(), "cMec", 1221, {0, 0, 120, 20});
         AddPlaceholder(mRoot.get(), "cMec", 1230, {130, 0, 120, 20});
@@ -46,9 +53,7 @@ protected:
         AddPlaceholder(mRoot.get(), "TxCT", 1225, {0, 25, 120, 20});
         mDisplay = std::make_unique<CXPlaybackPositionGUI>();
         ASSERT_EQ(mDisplay->FinishCreate(mRoot.get()), 0);
-        const std::string path = Path("position.aif");
-        WriteFile(path, Noise(inFrames), 1, inRate);
-        mSample = Open(path);
+        mSample = Open(inPath);
         ASSERT_NE(mSample, nullptr);
         ASSERT_EQ(mDisplay->SetManager(mSample), 0);
         ASSERT_EQ(mOther.SetManager(mSample), 0);
@@ -205,6 +210,24 @@ TEST_F(PositionDisplayTest, ALongerFileRaisesTheMaximum)
     SetMode(3);
     mDisplay->ListenFromManager(kPlayerCmdUpdateNumOfFrames, &frames);
     EXPECT_EQ(mDisplay->GetPositionField()->GetMaximum(), 4535);
+}
+
+TEST_F(PositionDisplayTest, TheLargestFrameShownGivenBackLeavesAPositionBeyondItWhereItIs)
+{
+    // 3,000,000,000 frames of 8-bit mono, sparse; the field holds 2^31 - 1.
+    const std::string path = Path("huge.wav");
+    WriteSparseWave(path, 3000000000u, 8);
+    BuildOn(path);
+    SetMode(1);
+    std::uint32_t position = 2500000000u;
+    ASSERT_EQ(mSample->DoCommand(kTransportCmdGoTo, &position), 0);
+    std::int32_t typed = Shown();
+    ASSERT_EQ(typed, 2147483647);
+    mDisplay->GetPositionField()->BroadcastMessage(kMsgPositionField, &typed);
+    EXPECT_EQ(mSample->GetPlaybackPosition(), 2500000000u);
+    typed = 1000;
+    mDisplay->GetPositionField()->BroadcastMessage(kMsgPositionField, &typed);
+    EXPECT_EQ(mSample->GetPlaybackPosition(), 1000u) << "a new number still moves it";
 }
 
 TEST_F(PositionDisplayTest, BoundsPastTheOldEndShowAfterTheFileGrows)

@@ -1091,9 +1091,13 @@ std::uint8_t CXMarkerManagerGUI::HandleMarkerPositionDLG(std::uint32_t& ioFrames
         break;
     }
     case 1: {
-        std::int32_t value = static_cast<std::int32_t>(std::min<std::int64_t>(ioFrames, kMaxInt));
+        // The dialog holds 31 bits; a frame beyond them opens at the largest
+        // number and stays where it is unless another number is typed.
+        const auto opened = static_cast<std::int32_t>(std::min<std::int64_t>(ioFrames, kMaxInt));
+        std::int32_t value = opened;
         confirmed = CXIntegerNumericalTextInputDLG::ExecuteDialog(value, inWhere);
-        ioFrames = static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, frames));
+        if (value != opened)
+            ioFrames = static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, frames));
         break;
     }
     case 2: {

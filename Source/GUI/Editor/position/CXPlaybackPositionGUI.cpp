@@ -326,12 +326,13 @@ OSStatus CXPlaybackPositionGUI::ListenToMessageFromController(std::int32_t inMes
     if (player == nullptr || inParam == nullptr)
         return kStatusNoErr;
     const std::int32_t value = std::max(0, *static_cast<const std::int32_t*>(inParam));
+    // The value shown, given back untouched, leaves the position on its frame:
+    // a millisecond is coarser than a frame, and a frame beyond the field's
+    // range is shown as its largest number.
+    if (value == std::min<std::int64_t>(Convert(player->GetPlaybackPosition(), kRefreshWhere), kFieldMaximum))
+        return kStatusNoErr;
     double frames = value;
     if (GetDisplayMode() != 1) {
-        // The time shown, given back untouched, leaves the position on its
-        // frame: a millisecond is coarser than a frame.
-        if (value == Convert(player->GetPlaybackPosition(), kRefreshWhere))
-            return kStatusNoErr;
         const double rate = player->GetSamplingFreq();
         frames = rate > 0.0 ? std::trunc(CNumericalUtilities::MSecToFrames(value, rate)) : value;
     }
