@@ -47,6 +47,8 @@
 #include "CXEditNumCntrl.h"
 #include "CXMessageSlider.h"
 #include "CXWaveformGUI.h"
+#include "CLevelDisplayerSetter.h"
+#include "CXLevelRulerView.h"
 #include "RGBColor.h"
 
 using namespace apptest;
@@ -586,4 +588,53 @@ TEST_F(PreferencesFromTheMenuTest, TrimFieldsTakeATypedNumber)
         EXPECT_EQ(boxes, 1) << c.id;
         EXPECT_EQ(c.live(), c.expected) << c.id;
     }
+}
+
+// Each level scale is offered under its own name: the preferences' level
+// menu item and the Settings menu item that name a scale put the rulers in
+// that scale.
+TEST_F(PreferencesFromTheMenuTest, LevelItemsNameTheScaleTheRulersShow)
+{
+    struct Scale {
+        const char* name;
+        const char* top; // the label at the top of a mono lane at full scale
+    };
+    // Consecutive rows differ, so each choice changes the scale.
+    const Scale scales[] = {{"Linear", "1.0"}, {"Decibels", "0dB"}, {"Percent", "100"}};
+    const auto shownTop = [] {
+        const CLevelDisplayerSetter* setter = CLevelDisplayerSetter::GetLevelDisplayerSetter();
+        CXLevelRulerView::Labels labels;
+        if (setter == nullptr || !CXLevelRulerView::MakeLabels(setter->GetDisplayMode(), 1, 1.0f, labels))
+            return std::string("(none)");
+        return labels.text[CXLevelRulerView::kTop];
+    };
+    const std::int16_t before = CLevelDisplayerSetter::GetDefaultLevelDisplayMode();
+    for (const Scale& scale : scales) {
+        Open([&](CXVelmoraPrefDLG& ioDialog) {
+            auto* box = qobject_cast<QComboBox*>(
+                ioDialog.GetEditorPane()->GetControl(CXVELMOEditorPrefGUI::kLevelMenu)->GetControlRef());
+            ASSERT_NE(box, nullptr);
+            const int index = box->findText(QString::fromLatin1(scale.name));
+            ASSERT_GE(index, 0) << scale.name;
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+        }, kCmdDialogOK);
+        EXPECT_EQ(shownTop(), scale.top) << "preferences item " << scale.name;
+    }
+    for (const Scale& scale : scales) {
+        QAction* item = nullptr;
+        for (std::int32_t command = AppCmd::kFirstLevelDisplayMode; command <= AppCmd::kLastLevelDisplayMode;
+             ++command)
+            if (QAction* action = mApp.GetCommandActions()->Find(command);
+                action != nullptr && action->text().remove(QLatin1Char('&')) == QLatin1String(scale.name))
+                item = action;
+        ASSERT_NE(item, nullptr) << scale.name;
+        CXCommandActions::UpdateStatus(item);
+        item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTop(), scale.top) << "Settings menu item " << scale.name;
+    }
+    CLevelDisplayerSetter::SetDefaultLevelDisplayMode(before);
+    if (CLevelDisplayerSetter* setter = CLevelDisplayerSetter::GetLevelDisplayerSetter())
+        setter->SetDisplayMode(before);
 }
