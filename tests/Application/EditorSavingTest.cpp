@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -219,6 +220,74 @@ TEST_F(EditorSavingTest, SavingOverAFileAnotherDocumentUsesIsRefused)
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_FALSE(mDocument->IsModified());
     EXPECT_NE(ReadSound(mPath).samples, mOriginal.samples);
+}
+
+// Save As and Save a Copy As into another channel count: the new file holds
+// the sound mixed into that count (both channels of a mono sound, the mean
+// of left and right for a stereo one), not the left channel alone or a
+// silent second channel. After Save As the window draws the file it now
+// edits, one lane per channel, instead of reading its overview into the
+// arrays of the old count.
+class ChannelCountSaveAsTest : public DocumentTest {};
+
+TEST_F(ChannelCountSaveAsTest, TheNewFileHoldsTheMixAndTheWindowDrawsIt)
+{
+    struct Case {
+        const char* name;
+        bool saveAs;
+        int channels;
+        std::uint16_t savedChannels;
+    };
+    const Case cases[] = {
+        {"Save As, mono to stereo", true, 1, 2},
+        {"Save As, stereo to mono", true, 2, 1},
+        {"Save a Copy As, mono to stereo", false, 1, 2},
+        {"Save a Copy As, stereo to mono", false, 2, 1},
+    };
+    constexpr int kFrames = 20000;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Left a ramp of 1/128 steps, right a constant: every mix is exact.
+        SoundData data;
+        data.channels = c.channels;
+        data.rate = 44100;
+        for (int i = 0; i < kFrames; ++i) {
+            data.samples.push_back(static_cast<float>((i % 64) - 32) / 128.0f);
+            if (c.channels == 2)
+                data.samples.push_back(0.5f);
+        }
+        const std::string path = Path("Take" + std::to_string(n) + ".wav");
+        const std::string saved = Path("Saved" + std::to_string(n++) + ".wav");
+        ASSERT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        CAudioFileEditorDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        CXWindow* window = document->GetDocWindow();
+        ASSERT_NE(window, nullptr);
+        window->resize(900, 500);
+        window->grab();
+        CAudioFilePrms* prms = document->GetAudioFilePrms();
+        ASSERT_NE(prms, nullptr);
+        prms->SetNumOfChannels(c.savedChannels);
+        EXPECT_EQ(c.saveAs ? document->DoSaveAs(saved, true, prms) : document->DoSaveACopyAs(saved, true, prms), 0);
+        prms->Release(nullptr);
+
+        const SoundData written = ReadSound(saved);
+        ASSERT_EQ(written.channels, c.savedChannels);
+        ASSERT_EQ(written.frames, kFrames);
+        int wrong = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            const float left = data.samples[static_cast<std::size_t>(i * c.channels)];
+            if (c.savedChannels == 2)
+                wrong += written.samples[2 * i] != left || written.samples[2 * i + 1] != left;
+            else
+                wrong += written.samples[i] != (left + 0.5f) / 2.0f;
+        }
+        EXPECT_EQ(wrong, 0) << "frames not holding the mix";
+        EXPECT_FALSE(window->grab().toImage().isNull());
+        document->ObeyCommand(kCmdCloseByApp, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Another program rewrote the file in place (as long, other samples) while

@@ -1259,7 +1259,8 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacin
             LException::ThrowIfError(file->DoSaveAs(inURL, inPrms, chunk.get()));
             mSample->DoSetDirty(0);
         } else {
-            LException::ThrowIfError(file->DoSaveACopyAs(inURL, inPrms, 0, chunk.get()));
+            // Mixed into another channel count, as Save As does.
+            LException::ThrowIfError(file->DoSaveACopyAs(inURL, inPrms, 1, chunk.get()));
         }
         return kStatusNoErr;
     } catch (const LException& e) {

@@ -401,7 +401,9 @@ OSStatus CPhysicalFileSaver::DoSaveAs(CPhysicalFile& ioFile, const std::string& 
     std::int16_t permission = ioFile.GetFileDataPrivileges();
     const bool hadOverview = ioFile.HasGraphicOverview();
     const bool hadBuffer = ioFile.HasSampleDataBuffer();
-    if (const OSStatus status = DoSaveACopyAs(ioFile, inURL, inPrms, 0, inChunk); status != kStatusNoErr)
+    // A new channel count is a mix of the sound, not its left channel alone
+    // or a silent second channel; the export mixes only when the counts differ.
+    if (const OSStatus status = DoSaveACopyAs(ioFile, inURL, inPrms, 1, inChunk); status != kStatusNoErr)
         return status;
     if (!ioFile.IsAbleToUseEditFile() && permission != CPhysicalFile::kReadWritePermission)
         permission = CPhysicalFile::kReadWritePermission;

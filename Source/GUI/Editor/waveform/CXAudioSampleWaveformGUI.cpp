@@ -735,6 +735,17 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
     const std::uint16_t channels = sample->GetNumOfChannels();
     if (channels < 1 || channels > 2)
         return true; // backgrounds only
+    // Save As may have given the file another channel count: the values are
+    // fetched into one pair of arrays per channel the file has now.
+    if (mOverview->GetNumOfChannels() != channels) {
+        mFetchedValid = false;
+        if (mOverview->Initialize(channels, kOverviewValues, 0, 0) != 0)
+            return false;
+        if (mLevelRuler != nullptr) {
+            mLevelRuler->SetNumOfChannels(channels);
+            mLevelRuler->update();
+        }
+    }
     const FetchedValues wanted{first, count, frames, fpp};
     if (!mFetchedValid || !(mFetched == wanted)) {
         mFetchedValid = false;
