@@ -1631,7 +1631,13 @@ OSStatus CAudioFilePlayer::RenderPiece(float** ioBuffers, std::uint16_t inChanne
         while (got < toRead && !ended) {
             float* into[2] = {read[0] + got, read[1] + got};
             unsigned long delivered = 0;
-            status = mAudioFile->ReadASync(into, inChannels, toRead - got, &delivered, position, 0, inDirection);
+            // The file ends a forward read at the range's end itself; a
+            // backward read is ended here at the range's start.
+            std::uint32_t request = toRead - got;
+            if (inDirection < 0)
+                request = std::min(request, position > cycleStart ? position - cycleStart : 0u);
+            if (request > 0)
+                status = mAudioFile->ReadASync(into, inChannels, request, &delivered, position, 0, inDirection);
             got += static_cast<std::uint32_t>(delivered);
             if (inDirection > 0)
                 position += static_cast<std::uint32_t>(delivered);

@@ -95,6 +95,45 @@ TEST_F(SamplePlaybackTest, ARangePlaysFrameForFrameThenStopsOrCycles)
     sample->Release(nullptr);
 }
 
+// Played backward, the range ends at its start: no frame before it comes out,
+// whether the cycle stops there or wraps to the range's end.
+TEST_F(SamplePlaybackTest, ARangePlayedBackwardNeverPlaysAFrameBeforeItsStart)
+{
+    const std::string path = Path("backward.aif");
+    WriteFile(path, Noise(4096 * 2, 5), 2);
+    const std::vector<float> expected = ReadFile(path);
+    for (std::uint32_t cycle : {0u, 1u}) {
+        CAudioSample* sample = Open(path);
+        ASSERT_NE(sample, nullptr);
+        CAudioSelection range(kChannelBoth, 1000, 2024);
+        SelectionCmdParams select{&range, 0};
+        ASSERT_EQ(sample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+        sample->DoCommand(kTransportCmdSetCycle, &cycle);
+        std::uint32_t end = 2024;
+        sample->DoCommand(kTransportCmdGoTo, &end);
+        sample->GetAudioFile()->PreLoadSync(0);
+        sample->DoCommand(kTransportCmdPlayBackward, nullptr);
+        std::vector<float> played;
+        for (int c = 0; c < 4; ++c) {
+            const std::vector<float> block = RunCycle(*sample, 44100.0f, 300);
+            played.insert(played.end(), block.begin(), block.end());
+        }
+        // 1024 frames from the range's last frame down to its first.
+        for (std::size_t f = 0; f < 1024; ++f)
+            ASSERT_EQ(played[2 * f], expected[2 * (2023 - f)]) << "cycle " << cycle << " frame " << f;
+        // Then the range again from its end, or silence; never frame 999 and below.
+        for (std::size_t f = 1024; f < played.size() / 2; ++f) {
+            const float v = played[2 * f];
+            const bool again = cycle != 0 && v == expected[2 * (2023 - (f - 1024))];
+            ASSERT_TRUE(v == 0.0f || again) << "cycle " << cycle << " frame " << f;
+        }
+        const std::uint32_t position = sample->GetCurrentRelativePosition();
+        EXPECT_GE(position, 1000u) << "cycle " << cycle;
+        EXPECT_LE(position, 2024u) << "cycle " << cycle;
+        sample->Release(nullptr);
+    }
+}
+
 // The same range through the whole output path: the master mix, the output
 // manager and the driver into a Null device's synchronous 512-frame cycles.
 TEST_F(SamplePlaybackTest, ThroughTheNullDeviceTheRangeArrivesUnchanged)
