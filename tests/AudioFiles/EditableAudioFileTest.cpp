@@ -417,7 +417,8 @@ TEST_F(EditableFileFixture, SaveOfAChangedSowtFileKeepsItsSamplesInABigEndianAIF
 // samples), the samples the edit refers to are gone: the save is refused
 // and leaves the file as the other program wrote it, never a mix of its
 // samples and the edit. Replaced by a rename (as many programs write), the
-// file opened is still there to read: the save writes the edited sound.
+// file opened is still there to read, but the name holds the other
+// program's new file: the save is refused too rather than throw it away.
 TEST_F(EditableFileFixture, ASaveAfterAnotherProgramWroteTheFileNeverMixesItsSamplesIn)
 {
     const std::vector<char> otherBytes = [&] {
@@ -431,13 +432,13 @@ TEST_F(EditableFileFixture, ASaveAfterAnotherProgramWroteTheFileNeverMixesItsSam
     const struct {
         const char* name;
         std::function<void()> write;
-        bool saves;
+        OSStatus refusal;
     } kCases[] = {
-        {"cut to its header", [&] { writeInPlace(64); }, false},
-        {"cut inside the sound", [&] { writeInPlace(otherBytes.size() / 2); }, false},
-        {"rewritten in place, as long", [&] { writeInPlace(otherBytes.size()); }, false},
-        {"replaced by a rename",
-         [&] { fs::rename(Path("other.aif"), Path("file.aif")); }, true},
+        {"cut to its header", [&] { writeInPlace(64); }, kStatusChangedByAnotherProgram},
+        {"cut inside the sound", [&] { writeInPlace(otherBytes.size() / 2); }, kStatusChangedByAnotherProgram},
+        {"rewritten in place, as long", [&] { writeInPlace(otherBytes.size()); }, kStatusChangedByAnotherProgram},
+        {"replaced by a rename", [&] { fs::rename(Path("other.aif"), Path("file.aif")); },
+         kStatusReplacedByAnotherProgram},
     };
     for (const auto& each : kCases) {
         SCOPED_TRACE(each.name);
@@ -453,15 +454,13 @@ TEST_F(EditableFileFixture, ASaveAfterAnotherProgramWroteTheFileNeverMixesItsSam
 
         each.write();
         const std::vector<char> written = FileBytes(Path("file.aif"));
-        const OSStatus saved = audio->DoSave(nullptr);
-        if (each.saves) {
-            EXPECT_EQ(saved, 0);
-            EXPECT_EQ(ReadWithSndfile(Path("file.aif")),
-                      Join({Slice(mOriginal, 0, 100), Slice(mOriginal, 400, 1000)}));
-        } else {
-            EXPECT_EQ(saved, kStatusChangedByAnotherProgram);
-            EXPECT_EQ(FileBytes(Path("file.aif")), written) << "the other program's file, byte for byte";
-            EXPECT_TRUE(audio->IsDirty()) << "the edit is still unsaved";
+        EXPECT_EQ(audio->DoSave(nullptr), each.refusal);
+        EXPECT_EQ(FileBytes(Path("file.aif")), written) << "the other program's file, byte for byte";
+        EXPECT_TRUE(audio->IsDirty()) << "the edit is still unsaved";
+        if (each.refusal == kStatusReplacedByAnotherProgram) {
+            EXPECT_EQ(ReadFrames(*audio->GetPhysicalFile(), 0, audio->GetNumOfFrames()),
+                      Join({Slice(mOriginal, 0, 100), Slice(mOriginal, 400, 1000)}))
+                << "the edited sound, still there for Save As";
         }
         audio->Release(nullptr);
         for (const std::string& name : FolderNames(mFolder))
@@ -469,15 +468,21 @@ TEST_F(EditableFileFixture, ASaveAfterAnotherProgramWroteTheFileNeverMixesItsSam
         fs::remove(Path("other.aif"));
     }
 
-    // Nothing edited: a save writes only the header in place, which must not
-    // land in the other program's file either.
-    WriteAiff(Path("file.aif"), mOriginal, kStereo);
-    DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
-    ASSERT_NE(audio, nullptr);
-    writeInPlace(otherBytes.size());
-    EXPECT_EQ(audio->DoSave(nullptr), kStatusChangedByAnotherProgram);
-    EXPECT_EQ(FileBytes(Path("file.aif")), otherBytes);
-    audio->Release(nullptr);
+    // Nothing edited: a save writes only the header in place, which must
+    // land neither in the other program's file nor, reported as saved, in
+    // the file opened that no longer has the name.
+    for (const auto& each : {kCases[2], kCases[3]}) {
+        SCOPED_TRACE(std::string("header only, ") + each.name);
+        WriteAiff(Path("file.aif"), mOriginal, kStereo);
+        WriteAiff(Path("other.aif"), MakeSamples(1000, kStereo, 31), kStereo);
+        DirectReadAudioFile* audio = OpenAudioFile(Path("file.aif"));
+        ASSERT_NE(audio, nullptr);
+        each.write();
+        EXPECT_EQ(audio->DoSave(nullptr), each.refusal);
+        EXPECT_EQ(FileBytes(Path("file.aif")), otherBytes);
+        audio->Release(nullptr);
+        fs::remove(Path("other.aif"));
+    }
     EXPECT_TRUE(TempFiles().empty());
 }
 

@@ -324,6 +324,12 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
     // into this sound: neither is saved.
     if (ReadsAnotherProgramsChange(ioFile))
         return Failed("CPhysicalFile::DoSave() failed", kStatusChangedByAnotherProgram);
+    // Another program's new file under the name: neither the header written
+    // into the file opened (no longer under the name) nor that file thrown
+    // away by the exchange.
+    if (const std::int16_t fork = ioFile.GetOrgFileDataForkRefNum();
+        fork > 0 && FileForks::NameHoldsAnotherFile(fork))
+        return Failed("CPhysicalFile::DoSave() failed", kStatusReplacedByAnotherProgram);
     // Quick path: only the header and the program's chunk, written in place
     // under a journal, so that a failure or a crash leaves the old file.
     if (!ioFile.AreAudioFileSamplesDirty() && header->IsOrgAudioFileHeaderCompatible() &&

@@ -30,6 +30,10 @@ constexpr OSStatus kStatusChangedByAnotherProgram = 11420;
 // can describe: a WAVE or AIFF file counts its bytes, and every format its
 // frames, in 32 bits.
 constexpr OSStatus kStatusTooLongForFormat = 11421;
+// A save in place refused because another program put a new file under the
+// file's name (written elsewhere and renamed over it) after it was opened:
+// writing the sound there would throw that program's file away.
+constexpr OSStatus kStatusReplacedByAnotherProgram = 11422;
 
 class CAppSpecificChunk;
 class CAudioFilePrms;
@@ -44,7 +48,9 @@ public:
     // leaves the old header and chunk; its cost does not depend on the
     // length of the sound. Otherwise the whole file is rewritten and the
     // object reopened on it. Either way, temporaries that killed saves of
-    // the file left behind are removed.
+    // the file left behind are removed. When another program has since put
+    // a new file under the name, nothing is written and the answer is
+    // kStatusReplacedByAnotherProgram.
     static OSStatus DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* inChunk);
     // Writes the file at the URL and continues on it.
     static OSStatus DoSaveAs(CPhysicalFile& ioFile, const std::string& inURL, CAudioFilePrms* inPrms,
@@ -61,7 +67,8 @@ public:
     // program has rewritten that file in place since: those samples are no
     // longer the ones the sound was made of, and whatever were written now
     // would mix the other program's samples into it. (A file replaced by a
-    // rename leaves the one opened readable as it was.) Every save answers
+    // rename leaves the one opened readable as it was; DoSave refuses it for
+    // the other program's file under the name.) Every save answers
     // kStatusChangedByAnotherProgram then, writing nothing.
     static bool ReadsAnotherProgramsChange(const CPhysicalFile& inFile);
     // Whether inFrames frames in the format, channels and sample size of

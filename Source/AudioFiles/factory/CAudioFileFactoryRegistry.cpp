@@ -56,6 +56,7 @@ std::int16_t FileErrorEntry(OSStatus inCode)
     case 11406: return 19;
     case kStatusChangedByAnotherProgram: return 20;
     case kStatusTooLongForFormat: return 21;
+    case kStatusReplacedByAnotherProgram: return 23;
     default: return 0;
     }
 }

@@ -486,6 +486,22 @@ bool FileForks::ChangedElsewhere(std::int16_t inRefNum)
     return seen.Differs(info);
 }
 
+bool FileForks::NameHoldsAnotherFile(std::int16_t inRefNum)
+{
+    const auto fork = Find(inRefNum);
+    if (!fork || (fork->device == 0 && fork->inode == 0))
+        return false;
+    std::string path;
+    {
+        std::lock_guard lock(sTableMutex);
+        path = fork->path;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    return info.st_dev != fork->device || info.st_ino != fork->inode;
+}
+
 int FileForks::GetDescriptor(std::int16_t inRefNum)
 {
     const auto fork = Find(inRefNum);

@@ -71,6 +71,11 @@ public:
     // changes end (a journal ended, a flush, a new length); writes since
     // then count as the program's own. False for an unknown fork.
     static bool ChangedElsewhere(std::int16_t inRefNum);
+    // Whether the fork's name now holds a file other than the one opened
+    // (another program wrote a new file and renamed it over this one; the
+    // fork still reads the old one). False when the name holds the opened
+    // file or nothing, and for an unknown fork.
+    static bool NameHoldsAnotherFile(std::int16_t inRefNum);
 
     // A change made in place that must be all or nothing (see FileJournal):
     // from BeginJournal on, each write and cut of the fork first saves the
