@@ -25,6 +25,7 @@
 #include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -287,13 +288,27 @@ OSStatus CDDPImageWriter::BuildRecords(CDDPFileManager& ioManager, const CAudioC
         return status;
 
     // CD-Text: the six texts and the code of the disc and of every track (an
-    // empty text stays an empty string), then the table of contents.
+    // empty text stays an empty string), then the table of contents. CD-Text
+    // holds ISO-8859-1 texts of at most kMaxCDTextLength characters: a text
+    // that has to be cut, or whose characters become '?', is written so and
+    // the user is told which one.
     const auto addTexts = [&](std::uint32_t inTrack, const CDTextRecord& inText, const std::string& inCode) {
         const CXString* texts[] = {&inText.title,    &inText.performer, &inText.songwriter,
                                    &inText.composer, &inText.arranger,  &inText.message};
+        static const char* const kNames[] = {"title", "performer", "songwriter", "composer", "arranger", "message"};
         OSStatus result = kStatusNoErr;
-        for (std::uint8_t type = CCDTextItem::kTitle; result == kStatusNoErr && type <= CCDTextItem::kMessage; ++type)
-            result = ioManager.AddCDTextRecord(texts[type - CCDTextItem::kTitle]->GetUTF8(), inTrack, type);
+        for (std::uint8_t type = CCDTextItem::kTitle; result == kStatusNoErr && type <= CCDTextItem::kMessage; ++type) {
+            const std::string text = texts[type - CCDTextItem::kTitle]->GetUTF8();
+            const std::string latin1 = UTF8ToLatin1(text);
+            const std::string owner = inTrack == 0 ? "The disc's " : "Track " + std::to_string(inTrack) + ": the ";
+            const std::string name = kNames[type - CCDTextItem::kTitle];
+            if (Latin1ToUTF8(latin1) != text)
+                Warn(owner + name + " holds characters that CD-Text cannot carry: they were written as \"?\".");
+            if (latin1.size() > CDDPFileManager::kMaxCDTextLength)
+                Warn(owner + name + " is longer than the " + std::to_string(CDDPFileManager::kMaxCDTextLength) +
+                     " characters CD-Text holds: it was cut.");
+            result = ioManager.AddCDTextRecord(text, inTrack, type);
+        }
         if (result == kStatusNoErr)
             result = ioManager.AddCDTextRecord(inCode, inTrack, CCDTextItem::kCode);
         return result;

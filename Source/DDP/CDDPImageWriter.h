@@ -12,7 +12,8 @@
 // a warning. The audio is never cut: the image is zero-padded to a whole
 // sector, and the map and the lead-out count the padded length. An invalid
 // ISRC or UPC/EAN is left out of the PQ records and the CD-Text, with a
-// warning; a track shorter than 4 seconds is written with a warning. The
+// warning; a track shorter than 4 seconds is written with a warning, and so
+// is a CD-Text text cut to its longest or with characters CD-Text lacks. The
 // PlayList's DDP export renders the audio, passes its layout here and
 // reports the warnings.
 

@@ -248,6 +248,52 @@ TEST_F(DDPImageTest, InvalidCodesNeverReachTheRecords)
     CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
 }
 
+// A CD-Text text beyond what the packs hold is written cut or with '?' for
+// the characters ISO-8859-1 lacks, and the user is told which text it was.
+TEST_F(DDPImageTest, CDTextCutOrNotCarriedIsTold)
+{
+    struct Case {
+        std::uint32_t track; // 0: the disc
+        std::string title;
+        std::string written;
+        const char* told; // nullptr: nothing told
+    };
+    const std::string longest(79, 'x');
+    const Case cases[] = {
+        {2, longest, longest, nullptr},
+        {2, longest + "y", longest, "Track 2: the title is longer than the 79 characters"},
+        {2, "Café noir", "Café noir", nullptr},
+        {2, "Tōkyō 日本", "T?ky? ??", "Track 2: the title holds characters that CD-Text cannot carry"},
+        {0, "Live € 2026", "Live ? 2026", "The disc's title holds characters that CD-Text cannot carry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const CXString plain("Plain"), title(c.title), empty("");
+        // The disc and track 2 keep a plain title but for the one of the case.
+        for (const std::uint32_t track : {0u, 2u}) {
+            CAudioCDTrackInfo* info = track == 0 ? mDisc : mTracks[track];
+            const std::string code = info->GetISRC().GetUTF8();
+            info->Init(nullptr, info->GetPause(), info->GetStart(), 0, LStr255(code.c_str()).GetStringPtr(), 0, 1,
+                       track == c.track ? &title : &plain, &empty, &empty, &empty, &empty, &empty, 1);
+        }
+        CDDPImageWriter writer;
+        ASSERT_EQ(Write(writer), kStatusNoErr);
+        std::size_t told = 0;
+        for (const std::string& warning : writer.GetWarnings())
+            told += c.told != nullptr && warning.find(c.told) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(told, c.told != nullptr ? 1u : 0u);
+        EXPECT_EQ(writer.GetWarnings().size(), c.told != nullptr ? 2u : 1u) << "with the first pause's";
+        CDDPFileManager reader;
+        CAudioCDTrackInfo* disc = nullptr;
+        TPPArray<CAudioCDTrackInfo*> tracks;
+        ASSERT_EQ(reader.ReadDDPFiles(mFolder.string(), &disc, &tracks), kStatusNoErr);
+        const CAudioCDTrackInfo* read = c.track == 0 ? disc : tracks[c.track];
+        EXPECT_EQ(read->GetCDTextRecord()->title.GetUTF8(), c.written);
+        CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
+        disc->Release(nullptr);
+    }
+}
+
 TEST_F(DDPImageTest, LayoutsThatCannotBeWrittenAreRefused)
 {
     CDDPImageWriter writer;
