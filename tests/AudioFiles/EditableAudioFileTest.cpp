@@ -562,6 +562,67 @@ TEST_F(EditableFileFixture, SaveAsOverAnExistingFileReplacesItOnlyWhenWhole)
     audio->Release(nullptr);
 }
 
+// With dither on save, a save to 16 bits adds noise only where the samples lie
+// between the 16-bit steps. Material already on them (a 16-bit file, which
+// includes one dithered by an earlier save, or silence) is written exactly:
+// dither there adds noise and loses nothing it could keep.
+TEST_F(EditableFileFixture, DitherOnSaveTouchesOnlySamplesBetweenTheSteps)
+{
+    const std::uint8_t preference = CAudioFile::GetDitherApplyOnSave();
+    CAudioFile::SetDitherApplyOnSave(1);
+    struct Case {
+        const char* name;
+        int format;
+        std::int32_t below; // added under each 16-bit value, in 32-bit units
+        bool silent;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"16-bit material", SF_FORMAT_PCM_16, 0, false, true},
+        {"24-bit silence", SF_FORMAT_PCM_24, 0, true, true},
+        {"24-bit material a quarter step above 16-bit values", SF_FORMAT_PCM_24, 1 << 14, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Samples sixteen = c.silent ? Samples(mOriginal.size(), 0) : mOriginal;
+        std::vector<std::int32_t> wide;
+        for (const std::int16_t s : sixteen)
+            wide.push_back(static_cast<std::int32_t>(s) * 65536 + c.below);
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = kStereo;
+        info.format = SF_FORMAT_AIFF | c.format;
+        SNDFILE* source = sf_open(Path("source.aif").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(source, nullptr);
+        sf_write_int(source, wide.data(), static_cast<sf_count_t>(wide.size()));
+        sf_close(source);
+
+        DirectReadAudioFile* audio = OpenAudioFile(Path("source.aif"));
+        ASSERT_NE(audio, nullptr);
+        CAudioFilePrms* prms = audio->GetAudioFilePrms();
+        prms->SetBitPerSample(16);
+        ASSERT_EQ(audio->DoSaveACopyAs(Path("saved.aif"), prms, 0, nullptr), 0);
+        prms->Release(nullptr);
+        audio->Release(nullptr);
+
+        const Samples saved = ReadWithSndfile(Path("saved.aif"));
+        ASSERT_EQ(saved.size(), sixteen.size());
+        if (c.exact) {
+            EXPECT_EQ(saved, sixteen);
+            continue;
+        }
+        // Undithered, s + 1/4 truncates toward zero to s, or s + 1 below zero.
+        std::size_t dithered = 0;
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            const int plain = sixteen[i] < 0 ? sixteen[i] + 1 : sixteen[i];
+            ASSERT_LE(std::abs(saved[i] - plain), 3) << i;
+            dithered += saved[i] != plain ? 1 : 0;
+        }
+        EXPECT_GT(dithered, saved.size() / 4);
+    }
+    CAudioFile::SetDitherApplyOnSave(preference);
+}
+
 // A save killed at any moment leaves the file with its old or its new content.
 // The child waits for a start byte and reports a finished save with a byte of
 // its own, so the first kill (before the start) and the last (after the save)

@@ -114,6 +114,27 @@ void SetDestinationFrames(CAudioFile* inDest, std::uint32_t inFrames)
     LException::ThrowIfError(status);
 }
 
+// Whether a block written to inDest loses anything in the conversion to the
+// destination's samples, so that dither has something to keep. Samples that
+// lie on the steps of an integer destination (silence, material of that
+// resolution or coarser, a file dithered by an earlier save) convert exactly;
+// dither would only add noise to them, again at every save.
+bool NeedsDither(CAudioFile* inDest, float* const* inBuffers, std::uint32_t inChannels, std::uint32_t inFrames)
+{
+    const std::uint16_t bits = inDest->GetNumOfBitsPerSample();
+    if (inDest->GetAre32BitsFloats() != 0 || bits < 2 || bits > 32)
+        return true;
+    const float scale = std::ldexp(1.0f, bits - 1);
+    for (std::uint32_t c = 0; c < inChannels; ++c) {
+        for (std::uint32_t i = 0; i < inFrames; ++i) {
+            const float step = inBuffers[c][i] * scale;
+            if (step != std::trunc(step))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- Dispatch ---------------------------------------------------------------------------------------------
@@ -774,6 +795,7 @@ OSStatus CAudioFileProcessor::ExportRange(CAudioFile* inSource, CAudioSelection*
                 CNumericalUtilities::GetMixUseNormalization()));
             out = mixed.Get();
         }
+        writer.SetDither(inDither != 0 && NeedsDither(inDest, out, dstChannels, frames) ? inDither : 0);
         writer.Write(static_cast<std::uint64_t>(inDestStart) + done, frames, out);
         done += frames;
         *outFrames = done;

@@ -121,6 +121,8 @@ public:
     {
     }
     std::uint32_t Channels() const { return mFile.GetNumOfChannels(); }
+    // The dither flag of the writes that follow.
+    void SetDither(std::uint8_t inDither) { mDither = inDither; }
 
     // Writes inFrames frames at inFrame; a failure throws.
     void Write(std::uint64_t inFrame, std::uint32_t inFrames, float** inBuffers)
