@@ -70,8 +70,9 @@ struct FontReadingEnds {
 int main(int argc, char** argv)
 {
     // fontconfig's reading is the longest of the start's first steps: it
-    // begins before all else.
-    CFontConfigWarmUp::Start();
+    // begins before all else. Its core then goes to reading the files
+    // named.
+    CFontConfigWarmUp::Start(&COverviewPrefetch::CoreFreed);
     CMemoryWarmUp::Start(kStartUpHeapBytes);
     // Whichever way main ends (Qt's application not made among them), the
     // font reading ends first.

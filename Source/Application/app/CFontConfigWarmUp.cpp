@@ -25,8 +25,10 @@ struct FontReader {
 } gReader;
 bool gFontConfigRead = false;
 enum class QtState { kNotYet, kMade, kGoing } gQt = QtState::kNotYet;
+// Told on the reading thread once its work is over.
+void (*gWhenDone)() = nullptr;
 
-void Read()
+void ReadFonts()
 {
     FcInit();
     std::unique_lock<std::mutex> lock(gMutex);
@@ -43,13 +45,21 @@ void Read()
     CAppTextTraits::PrepareTable();
 }
 
+void Read()
+{
+    ReadFonts();
+    if (gWhenDone != nullptr)
+        gWhenDone();
+}
+
 } // namespace
 
-void CFontConfigWarmUp::Start()
+void CFontConfigWarmUp::Start(void (*inWhenDone)())
 {
     const std::lock_guard<std::mutex> lock(gMutex);
     if (gReader.thread.joinable())
         return;
+    gWhenDone = inWhenDone;
     // The reading thread takes no signal.
     const StSignalsHeld held;
     try {

@@ -15,8 +15,9 @@
 class CFontConfigWarmUp
 {
 public:
-    // Once, first thing in main.
-    static void Start();
+    // Once, first thing in main; inWhenDone, when given, is called on the
+    // reading thread once its work is over (its core is free again).
+    static void Start(void (*inWhenDone)() = nullptr);
     // Once Qt's application is made: the thread goes on with Qt's font list
     // and a first text.
     static void QtApplicationMade();

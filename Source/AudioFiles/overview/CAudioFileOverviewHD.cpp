@@ -1035,13 +1035,14 @@ private:
 // keeps what one chunk made, on the thread that reduced it, and answers its
 // status. The calling thread reads the first chunk; where the file takes
 // reads from several threads (tried on that chunk) a few more readers take
-// the next ones. inProgress(blocks) is called on the calling thread after
-// each of its chunks with the blocks done so far. Stops at the first
+// the next ones: as many as *inReaders allows at the time (all the cores
+// give without it). inProgress(blocks) is called on the calling thread
+// after each of its chunks with the blocks done so far. Stops at the first
 // failure or when *inStop is set (kStatusUserCanceled).
 template <typename Store, typename Progress>
 OSStatus ScanChunks(CAudioFile& inFile, const ReduceFormat& inFormat, std::uint64_t inStart, std::uint64_t inEnd,
                     std::uint64_t inChunkCount, Store&& inStore, Progress&& inProgress,
-                    const std::atomic<bool>* inStop, const std::atomic<bool>* inAllReaders = nullptr)
+                    const std::atomic<bool>* inStop, const std::atomic<unsigned>* inReaders = nullptr)
 {
     const std::uint64_t chunkFrames = std::uint64_t{kChunkBlocks} * CAudioFileOverviewHD::kBlockFrames;
     const std::uint64_t chunkBytes = chunkFrames / CAudioFileOverviewHD::kGroupFrames * inFormat.channels * 4;
@@ -1135,15 +1136,15 @@ OSStatus ScanChunks(CAudioFile& inFile, const ReduceFormat& inFormat, std::uint6
                     failedToAdd = true;
                 }
             };
-            // Until all are asked for, one reader beside this thread: the
-            // cores are left to the work that does not wait for this scan.
-            const auto allAsked = [inAllReaders] {
-                return inAllReaders == nullptr || inAllReaders->load(std::memory_order_relaxed);
+            // The readers allowed now: the cores not allowed are left to the
+            // work that does not wait for this scan.
+            const auto allowed = [inReaders, count] {
+                return inReaders == nullptr ? count : std::min(count, inReaders->load(std::memory_order_relaxed));
             };
-            addReaders(allAsked() ? count : std::min(count, 1u));
+            addReaders(allowed());
             while (failure.load(std::memory_order_relaxed) == kStatusNoErr) {
-                if (readers.size() < count && !failedToAdd && allAsked())
-                    addReaders(count);
+                if (!failedToAdd && readers.size() < allowed())
+                    addReaders(allowed());
                 const std::uint64_t index = next.fetch_add(1, std::memory_order_relaxed);
                 if (index >= inChunkCount || !doChunk(*own, index))
                     break;
@@ -1198,7 +1199,7 @@ CAudioFileOverviewHD::ScanPtr TakeEarlierScan(CAudioFile& inFile, const ReduceFo
 } // namespace
 
 OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atomic<bool>& inStop,
-                                             ScanPtr& outScan, const std::atomic<bool>* inAllReaders)
+                                             ScanPtr& outScan, const std::atomic<unsigned>* inReaders)
 {
     outScan.reset();
     try {
@@ -1234,7 +1235,7 @@ OSStatus CAudioFileOverviewHD::ScanWholeFile(CAudioFile& inFile, const std::atom
         const std::uint64_t chunkCount = (scan->frames + chunkFrames - 1) / chunkFrames;
         const OSStatus status =
             ScanChunks(inFile, scan->format, 0, scan->frames, chunkCount, store, [](std::uint32_t) {}, &inStop,
-                       inAllReaders);
+                       inReaders);
         if (status != kStatusNoErr)
             return status;
         scan->groups = groupsDone.load();

@@ -81,10 +81,11 @@ public:
     };
     using ScanPtr = std::unique_ptr<Scan, ScanDeleter>;
     // Reads and reduces every frame of inFile; any thread. Stops with
-    // kStatusUserCanceled once inStop is set. With inAllReaders, one reader
-    // helps the calling thread until it is set, then one a core.
+    // kStatusUserCanceled once inStop is set. With inReaders, as many
+    // readers help the calling thread as it allows at the time (it may grow
+    // while the file is read), up to one a core; without it, one a core.
     static OSStatus ScanWholeFile(CAudioFile& inFile, const std::atomic<bool>& inStop, ScanPtr& outScan,
-                                  const std::atomic<bool>* inAllReaders = nullptr);
+                                  const std::atomic<unsigned>* inReaders = nullptr);
 
     using CAudioFileOverview::Initialize;
     // Sets the overview up on the audio file: with a cache file it is taken

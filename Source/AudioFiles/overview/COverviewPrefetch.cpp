@@ -4,8 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <new>
+#include <limits>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -14,6 +15,7 @@
 
 #include "CAudioFileHD.h"
 #include "CPhDirectFile.h"
+#include "CWorkTeam.h"
 #include "FSRef.h"
 #include "StSignalsHeld.h"
 #include "StatusCodes.h"
@@ -58,8 +60,6 @@ struct Prefetch {
     std::condition_variable scanned;
     std::vector<Entry> entries;
     std::atomic<bool> stop{false};
-    // Set once an open waits for a scan: the reading then takes every core.
-    std::atomic<bool> hurry{false};
     std::thread thread;
 
     ~Prefetch() { Join(); }
@@ -74,6 +74,14 @@ struct Prefetch {
             thread.join();
     }
 };
+
+// The readers that help the reading thread: one, and one more for each
+// core the start-up has given back; every core once an open waits for a
+// scan. Apart from the state, which may be gone when a core is given back
+// at the program's end.
+std::atomic<unsigned> gReaders{1};
+// The cores given back so far (kept across the starts of a reading).
+std::atomic<unsigned> gCoresFreed{0};
 
 Prefetch& State()
 {
@@ -104,7 +112,7 @@ void ScanOne(Prefetch& ioState, std::size_t inIndex)
         if (physical->Prepare(&ref, false, &permission, false, nullptr) == kStatusNoErr &&
             physical->Initialize(false, false, nullptr, false) == kStatusNoErr &&
             physical->GetOwnAudioFile() != nullptr &&
-            CAudioFileOverviewHD::ScanWholeFile(*physical->GetOwnAudioFile(), ioState.stop, scan, &ioState.hurry) !=
+            CAudioFileOverviewHD::ScanWholeFile(*physical->GetOwnAudioFile(), ioState.stop, scan, &gReaders) !=
                 kStatusNoErr)
             scan.reset();
         physical->Release(nullptr);
@@ -132,7 +140,11 @@ void COverviewPrefetch::Start(std::vector<std::string> inPaths)
             state.entries.push_back({std::move(path), {}, false, nullptr});
     }
     state.stop.store(false);
-    state.hurry.store(false);
+    // The start-up keeps the main thread and the font reading busy; one
+    // more core is left for the rest of the program.
+    constexpr unsigned kStartUpCores = 3;
+    const unsigned cores = CWorkTeam::Cores();
+    gReaders.store(std::max(1u, cores > kStartUpCores ? cores - kStartUpCores : 0u) + gCoresFreed.load());
     if (state.entries.empty())
         return;
     // The reading thread takes no signal.
@@ -167,7 +179,7 @@ CAudioFileOverviewHD::ScanPtr COverviewPrefetch::Take(const std::string& inPath)
             return nullptr;
         // A read nearly done (as a warm file's is) is worth its wait; the
         // program starts its windows beside the reading until then.
-        state.hurry.store(true);
+        gReaders.store(std::numeric_limits<unsigned>::max());
         if (state.scanned.wait_for(lock, kLongestWait, [&found] { return found->done; }))
             return std::move(found->scan);
     }
@@ -183,6 +195,14 @@ void COverviewPrefetch::Stop()
     state.Join();
     const std::lock_guard<std::mutex> lock(state.mutex);
     state.entries.clear();
+}
+
+void COverviewPrefetch::CoreFreed()
+{
+    gCoresFreed.fetch_add(1);
+    unsigned readers = gReaders.load();
+    while (readers != std::numeric_limits<unsigned>::max() && !gReaders.compare_exchange_weak(readers, readers + 1)) {
+    }
 }
 
 void COverviewPrefetch::Wait() { State().Finish(); }

@@ -4,8 +4,9 @@
 // named at start is meanwhile read and reduced here, on other cores, so
 // that the editor's overview is ready when the editor opens it: the whole
 // file's rebuild takes the scan instead of reading the samples. Until an
-// open waits for a scan, one reader helps this thread, leaving the other
-// cores to the start-up; then the reading takes one a core.
+// open waits for a scan, one reader helps this thread, and one more for
+// each core the start-up gives back (CoreFreed), leaving the other cores to
+// the start-up; then the reading takes one a core.
 //
 // A scan is taken only for the file as it was read: the same file (device
 // and inode), size and modification time when it is taken as when the
@@ -32,6 +33,8 @@ public:
     static CAudioFileOverviewHD::ScanPtr Take(const std::string& inPath);
     // Stops the reading and drops the scans not taken.
     static void Stop();
+    // Another core is free of the start-up's work: one more reader helps.
+    static void CoreFreed();
     // Waits until every file has been read (tests).
     static void Wait();
 };
