@@ -111,6 +111,16 @@ protected:
     }
 
     bool Saw(const std::string& inText) const { return SawAlert(inText); }
+    // The news of a burn done, with what the disc changed or left out ("" when
+    // none came).
+    std::string BurntNews() const
+    {
+        std::string news;
+        for (const auto& record : mAlerts.GetRecords())
+            if (record.request.message.rfind(kBurnt, 0) == 0)
+                news = record.request.message;
+        return news;
+    }
 
     CVelmoraApp mApp;
     ScriptedFileDialogs mDialogs;
@@ -145,7 +155,7 @@ TEST_F(BurnFromTheMenuTest, BurnPlayListRecordsTheTracksOnTheChosenDrive)
         const std::string packs(layout.cdTextPacks.begin(), layout.cdTextPacks.end());
         EXPECT_NE(packs.find("Premier"), std::string::npos) << "the CD-Text";
         EXPECT_EQ(gDrives[1]->ejects, ejects + 1);
-        EXPECT_TRUE(Saw(kBurnt));
+        EXPECT_FALSE(BurntNews().empty());
     }
 }
 
@@ -237,10 +247,33 @@ TEST_F(BurnFromTheMenuTest, CancelInTheMiddleStopsTheBurnAndSaysSo)
     Trigger(AppCmd::kBurnPlayList);
     EXPECT_TRUE(cancel.Pressed());
     EXPECT_TRUE(Saw(kAborted));
-    EXPECT_FALSE(Saw(kBurnt));
+    EXPECT_TRUE(BurntNews().empty());
     EXPECT_LT(gDrives[1]->bytesRead, std::uint64_t{gDrives[1]->layout.tracks.back().firstSector} *
                                          CDBurnerDevice::kSectorBytes + CDBurnerDevice::kSectorBytes * 150)
         << "stopped before the end";
+}
+
+// What the disc left out or changed is told with the news of the burn: a
+// CD-Text title cut to the 79 characters CD-Text holds, one with characters
+// it lacks. Before, the burn said only that it was done.
+TEST_F(BurnFromTheMenuTest, TheNewsOfTheBurnTellsWhatTheCDTextCouldNotHold)
+{
+    BuildPlayList();
+    CPlayList* playList = mApp.GetPlayListDoc()->GetPlayList();
+    CDTextRecord texts;
+    texts.title = CXString(std::string(90, 'a').c_str());
+    ASSERT_EQ(playList->DoSetCDTrackCDTextRecord(playList->CDIndexToCDTrackID(1), &texts), 0);
+    texts.title = CXString("T\xC5\x8Dky\xC5\x8D");
+    ASSERT_EQ(playList->DoSetCDTrackCDTextRecord(playList->CDIndexToCDTrackID(2), &texts), 0);
+    mAlerts.ClearRecords();
+    Trigger(AppCmd::kBurnPlayList);
+    const std::string packs(gDrives[1]->layout.cdTextPacks.begin(), gDrives[1]->layout.cdTextPacks.end());
+    EXPECT_EQ(packs.find(std::string(80, 'a')), std::string::npos) << "cut to 79";
+    const std::string news = BurntNews();
+    EXPECT_NE(news.find("Please note:"), std::string::npos) << news;
+    EXPECT_NE(news.find("Track 1: the title is longer than the 79 characters CD-Text holds"), std::string::npos)
+        << news;
+    EXPECT_NE(news.find("Track 2: the title holds characters that CD-Text cannot carry"), std::string::npos) << news;
 }
 
 TEST_F(BurnFromTheMenuTest, BurnAudioFileMakesADiscOfThatFileAlone)
@@ -250,7 +283,7 @@ TEST_F(BurnFromTheMenuTest, BurnAudioFileMakesADiscOfThatFileAlone)
     Trigger(AppCmd::kBurnAudioFile);
     ASSERT_EQ(gDrives[1]->layout.tracks.size(), 1u);
     EXPECT_EQ(gDrives[1]->trackBytes.size(), 1u);
-    EXPECT_TRUE(Saw(kBurnt));
+    EXPECT_FALSE(BurntNews().empty());
     EXPECT_EQ(mApp.GetPlayListDoc()->GetRegionsCount(), 2u) << "the PlayList stays as it was";
 }
 
@@ -265,7 +298,7 @@ TEST_F(BurnFromTheMenuTest, WithoutADriveTheProgramSaysSoAndBurnsNothing)
         Trigger(command);
         EXPECT_TRUE(Saw(kNoDrive));
         EXPECT_TRUE(mMenus.empty()) << "no drive or speed asked";
-        EXPECT_FALSE(Saw(kBurnt));
+        EXPECT_TRUE(BurntNews().empty());
     }
     EXPECT_EQ(mDialogs.GetAsked().size(), dialogs) << "no file asked to burn";
 }

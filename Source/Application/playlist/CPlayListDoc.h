@@ -226,6 +226,8 @@ public:
                            std::uint32_t inKeyboard) override;
 
 private:
+    // "The audio CD has been burned.", with what the burn changed or left out.
+    void TellBurnDone() const;
     // The CD image in a file of the type (AIFF or Sound Designer II).
     OSStatus ExportCDImage(const std::string& inURL, bool inReplacing, OSType inFileType);
     // The region and CD-track commands of the window and the menu; false

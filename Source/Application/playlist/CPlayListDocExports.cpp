@@ -373,6 +373,19 @@ std::string CPlayListDoc::BurnImagePath()
     return (std::filesystem::path(folder.path) / "PlayList CD Image").string();
 }
 
+void CPlayListDoc::TellBurnDone() const
+{
+    // What the disc changed or left out (a lengthened first pause, an
+    // invalid code, a CD-Text text cut) is told with the news.
+    std::string text = kBurnDone;
+    if (mBurner != nullptr && !mBurner->GetWarnings().empty()) {
+        text += " Please note:";
+        for (const std::string& warning : mBurner->GetWarnings())
+            text += "\n" + warning;
+    }
+    DoErrorByID("CDROM Burner", text.c_str(), 0);
+}
+
 OSStatus CPlayListDoc::DoBurnAudioCDROM(const std::string& inImagePath)
 {
     if (mPlayList == nullptr)
@@ -390,7 +403,7 @@ OSStatus CPlayListDoc::DoBurnAudioCDROM(const std::string& inImagePath)
     // The image is only the burn's: it goes once the disc is written or not.
     FileSystem::Delete(inImagePath);
     if (status == kStatusNoErr)
-        DoErrorByID("CDROM Burner", kBurnDone, 0);
+        TellBurnDone();
     return status;
 }
 
@@ -425,7 +438,7 @@ OSStatus CPlayListDoc::DoBurnAudioFile(const std::string& inFile, const std::str
     sample->Release(nullptr);
     playList->Release(nullptr);
     if (status == kStatusNoErr)
-        DoErrorByID("CDROM Burner", kBurnDone, 0);
+        TellBurnDone();
     else if (status != kStatusUserCanceled && status != kStatusBurnNoDevice && status != kStatusBurnFailed &&
              status != kStatusBurnMediaReserved)
         DoErrorByID("CDROM Burner", "Sorry, it was not possible to burn this audio file.", status);

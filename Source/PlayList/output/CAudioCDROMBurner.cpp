@@ -220,29 +220,30 @@ OSStatus CAudioCDROMBurner::MakeLayout(const TPPArray<CAudioCDTrackInfo*>& inTra
         const std::uint64_t end = i + 1 < count ? froms[i + 1] : imageSectors;
         track.sectors = static_cast<std::uint32_t>(end - track.firstSector);
         track.index01Sector = static_cast<std::uint32_t>(starts[i] - track.firstSector);
-        const std::string isrc = info->GetISRC().GetUTF8();
-        if (!isrc.empty() && !CDCodeCheck::IsValidISRC(isrc))
-            Warn("the ISRC of track " + std::to_string(i + 1) + " is invalid and is not written");
-        else
+        // An invalid code is left out; the records below say so.
+        if (const std::string isrc = info->GetISRC().GetUTF8(); CDCodeCheck::IsValidISRC(isrc))
             track.isrc = isrc;
         track.preEmphasis = info->GetPreEmphasis() != 0;
         track.copyPermitted = info->GetCopyPermitted() != 0;
         outLayout.tracks.push_back(track);
     }
-    if (!gEANCode.empty()) {
-        if (CDCodeCheck::IsValidEAN(gEANCode))
-            outLayout.mcn = std::string(13 - gEANCode.size(), '0') + gEANCode;
-        else
-            Warn("the EAN/UPC code is invalid and is not written");
-    }
+    if (!gEANCode.empty() && CDCodeCheck::IsValidEAN(gEANCode))
+        outLayout.mcn = std::string(13 - gEANCode.size(), '0') + gEANCode;
+    // The disc's records as a DDP image holds them: what they leave out or
+    // change (an invalid code, a track shorter than 4 seconds, a CD-Text
+    // text cut or with characters CD-Text lacks) is told once the disc is
+    // burned.
+    CDDPFileManager manager;
+    CDDPImageWriter writer;
+    CAudioCDTrackInfo* disc = NewDiscDescription();
+    const OSStatus built = writer.BuildRecords(manager, *disc, inTracks, inImageFrames, gBurnCDText != 0);
+    disc->Release(nullptr);
+    if (built == kStatusNoErr)
+        for (const std::string& warning : writer.GetWarnings())
+            Warn(warning);
     if (gBurnCDText != 0) {
-        CDDPFileManager manager;
-        CDDPImageWriter writer;
-        CAudioCDTrackInfo* disc = NewDiscDescription();
-        const OSStatus status = writer.BuildRecords(manager, *disc, inTracks, inImageFrames, true);
-        disc->Release(nullptr);
-        if (status != kStatusNoErr)
-            return status;
+        if (built != kStatusNoErr)
+            return built;
         CCDTextEncoder encoder;
         if (const OSStatus encoded = encoder.Encode(manager.CDTextManager()); encoded != kStatusNoErr)
             return encoded;

@@ -363,7 +363,7 @@ OSStatus CPlayList::DoBurnAudioCDROM(const std::string& inImagePath)
     const std::uint32_t lead = BurnLeadFrames();
     mBurner->ClearWarnings();
     if (lead != firstPause)
-        mBurner->Warn("WARNING: The first track's pause is shorter than 2 seconds: it was lengthened to 2 seconds.");
+        mBurner->Warn("The first track's pause is shorter than 2 seconds: it was lengthened to 2 seconds.");
     std::unique_ptr<CFile> image;
     OSStatus status = OpenNewFile(inImagePath, image);
     std::uint64_t frames = 0;
