@@ -31,6 +31,7 @@
 #include "CAudioSelection.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "CPlayListDoc.h"
+#include "CProjectManager.h"
 #include "CWindowBounds.h"
 #include "CWindowPlacement.h"
 #include "CXCommandActions.h"
@@ -265,6 +266,38 @@ TEST_F(DocumentWindowsTest, AnEditorNarrowedForItsMarkerDrawerGetsItsWidthBackWh
         EXPECT_EQ(Text(CWindowPlacement::FrameOf(window)), Text(before))
             << "the drawer closed: the editor has its width again";
     }
+}
+
+// A project saved while the marker drawer has narrowed its editor keeps the
+// editor's own width: read back, the editor comes up as wide as the user had
+// it, not narrowed for a drawer that is not there.
+TEST_F(DocumentWindowsTest, AProjectSavedWithTheMarkerDrawerOpenKeepsTheEditorsOwnWidth)
+{
+    ScriptedFileDialogs dialogs;
+    const StInstalledFileDialogs installed(dialogs);
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    CXWindow* window = editor->GetDocWindow();
+    const QRect before = CWindowPlacement::FrameOf(window);
+    editor->ShowHideMarkerManagerWnd(true);
+    QCoreApplication::processEvents();
+    ASSERT_NE(ShownDrawerOf(window), nullptr);
+    ASSERT_LT(CWindowPlacement::FrameOf(window).width(), before.width()) << "narrowed for the drawer";
+    const std::string project = (fs::path(Home()) / "drawer.prj").string();
+    CProjectManager* manager = CProjectManager::GetProjectManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->DoSaveAs(project, false), 0);
+
+    ASSERT_EQ(mApp.OpenDocument(project), 0);
+    QCoreApplication::processEvents();
+    CAudioFileEditorDoc* reopened = nullptr;
+    for (CAudioGeneratorDoc* each : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (auto* found = dynamic_cast<CAudioFileEditorDoc*>(each); found != nullptr && !found->IsClosed())
+            reopened = found;
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened->GetDocWindow(), nullptr);
+    EXPECT_EQ(ShownDrawerOf(reopened->GetDocWindow()), nullptr) << "the drawer is not part of the record";
+    EXPECT_EQ(Text(CWindowPlacement::FrameOf(reopened->GetDocWindow())), Text(before));
 }
 
 // File > Revert Audio File to Saved closes the document and opens its file
@@ -631,10 +664,19 @@ TEST(WindowBoundsUnderAWindowManager, AFrameStoredBeforeAnyWindowIsFramedIsTheFr
                                                    static_cast<std::int16_t>(stored.left()),
                                                    static_cast<std::int16_t>(stored.top() + stored.height()),
                                                    static_cast<std::int16_t>(stored.left() + stored.width())});
+        const QRect guessed = window.geometry();
         window.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(&window); }, 30000));
         (void)QTest::qWaitFor([&] { return window.frameGeometry() == stored; }, 5000);
         EXPECT_EQ(Text(window.frameGeometry()), Text(stored));
+
+        // The window manager's late answer to the request made before the
+        // frame was known takes the window back to the guessed place and
+        // size (a main window then lost its title bar above the screen and
+        // the menus its width left no room for): it is put right again.
+        window.setGeometry(guessed);
+        (void)QTest::qWaitFor([&] { return window.frameGeometry() == stored; }, 5000);
+        EXPECT_EQ(Text(window.frameGeometry()), Text(stored)) << "after a late answer";
 
         // Read back from what it stores now: the same frame again.
         const Rect again = CWindowBounds::GetGlobalBounds(&window);

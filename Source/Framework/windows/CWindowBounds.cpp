@@ -23,7 +23,13 @@ Rect CWindowBounds::GetGlobalBounds(const QWidget* inWindow)
     if (inWindow == nullptr)
         return Rect{};
     // A window not shown yet: with the frame it will get, as it is put back.
-    const QRect frame = CWindowPlacement::FrameOf(inWindow);
+    QRect frame = CWindowPlacement::FrameOf(inWindow);
+    // A window narrowed to make room for a drawer stores its own width: put
+    // back without the drawer, it is not left narrowed for good.
+    for (const QObject* child : inWindow->children())
+        if (const auto* drawer = dynamic_cast<const CXDrawerWindow*>(child);
+            drawer != nullptr && drawer->GetDrawerParent() == inWindow)
+            frame = drawer->ParentFrameWithRoom(frame);
     return Rect{Clamp16(frame.top()), Clamp16(frame.left()), Clamp16(frame.top() + frame.height()),
                 Clamp16(frame.left() + frame.width())};
 }

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 #include <QWidget>
 
 #include "CXWindow.h"
@@ -64,13 +65,20 @@ std::optional<QMargins> FrameOfAnother(const QWidget* inWindow)
 // The name of the object that keeps a window's frame.
 constexpr const char* kFrameKeeperName = "velmoraFrameKeeper";
 
+// How long a window just framed is watched for the window manager's late
+// answer to a request made before the frame was known.
+constexpr int kSettleMilliseconds = 2000;
+
 // Waits on a window for its frame and puts the frame where it was meant to
-// be, at the size it was meant to have; then goes.
+// be, at the size it was meant to have. The window manager may still answer
+// a request the program made before the frame was known, after the frame is
+// put right: a window taken back to exactly the place and size the guessed
+// frame gave it is put right again, for a short while; then the keeper goes.
 class FrameKeeper : public QObject {
 public:
     FrameKeeper(QWidget* ioWindow, const QRect& inFrame, bool inSize, bool inPlace)
-        : QObject(ioWindow), mWindow(ioWindow), mFrame(inFrame), mInside(ioWindow->size()), mSize(inSize),
-          mPlace(inPlace)
+        : QObject(ioWindow), mWindow(ioWindow), mFrame(inFrame), mGuessed(ioWindow->geometry()),
+          mInside(ioWindow->size()), mSize(inSize), mPlace(inPlace)
     {
         setObjectName(QLatin1String(kFrameKeeperName));
         ioWindow->installEventFilter(this);
@@ -91,6 +99,24 @@ public:
         }
         if (!HasKnownFrame(mWindow))
             return false;
+        // Once kept, only a window back at the guessed place and size is
+        // put right again: any other change is the user's or the program's.
+        if (mKept && mWindow->geometry() != mGuessed)
+            return false;
+        Keep();
+        if (!mKept) {
+            mKept = true;
+            QTimer::singleShot(kSettleMilliseconds, this, [this] {
+                mWindow->removeEventFilter(this);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    void Keep()
+    {
         // Sized by the user or the program meanwhile: that size holds.
         if (mSize && mWindow->size() == mInside) {
             const QSize inside = mFrame.size().shrunkBy(MarginsOf(mWindow)).expandedTo(QSize(1, 1));
@@ -101,17 +127,16 @@ public:
         }
         if (mPlace && mWindow->frameGeometry().topLeft() != mFrame.topLeft())
             mWindow->move(mFrame.topLeft());
-        mWindow->removeEventFilter(this);
-        deleteLater();
-        return false;
     }
 
-private:
     QWidget* mWindow;
     QRect mFrame;
+    // The window's inside as placed and sized by the guessed frame.
+    QRect mGuessed;
     QSize mInside;
     bool mSize;
     bool mPlace;
+    bool mKept = false;
 };
 
 } // namespace

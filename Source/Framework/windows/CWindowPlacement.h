@@ -51,7 +51,10 @@ public:
     // the frame the program's other windows have, or a usual one, or none)
     // gets the frame inFrame once the window manager has framed it: its
     // size with inSize (when nothing else sized it meanwhile), its place
-    // with inPlace. Nothing for a window whose frame is known.
+    // with inPlace; a window the window manager then takes back to the
+    // guessed place and size (its late answer to the earlier request) is put
+    // right again for a short while. Nothing for a window whose frame is
+    // known.
     static void KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame, bool inSize, bool inPlace);
     // Moves the window, shrinking it where it must, until its frame is whole
     // inside the available area.

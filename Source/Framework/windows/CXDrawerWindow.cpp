@@ -169,22 +169,32 @@ void CXDrawerWindow::MakeRoomBesideParent(std::uint32_t inEdge)
     CWindowPlacement::SetFrame(mDrawerParent, narrowed);
 }
 
-void CXDrawerWindow::GiveBackRoom()
+QRect CXDrawerWindow::ParentFrameWithRoom(const QRect& inFrame) const
 {
-    const std::uint32_t edge = mRoomEdge;
-    mRoomEdge = kWindowEdgeDefault;
-    if (edge == kWindowEdgeDefault || !mDrawerParent)
-        return;
-    QRect frame = CWindowPlacement::FrameOf(mDrawerParent);
     // A parent the user has resized since keeps the width it was given.
-    if (frame.width() != mParentWidthLeft)
-        return;
-    if (edge == kWindowEdgeLeft)
+    if (mRoomEdge == kWindowEdgeDefault || inFrame.width() != mParentWidthLeft)
+        return inFrame;
+    QRect frame = inFrame;
+    if (mRoomEdge == kWindowEdgeLeft)
         frame.setLeft(frame.right() + 1 - mParentWidthBefore);
     else
         frame.setWidth(mParentWidthBefore);
+    return CWindowPlacement::FitInto(frame, CWindowPlacement::AvailableArea(mDrawerParent));
+}
+
+void CXDrawerWindow::GiveBackRoom()
+{
+    if (mRoomEdge == kWindowEdgeDefault || !mDrawerParent) {
+        mRoomEdge = kWindowEdgeDefault;
+        return;
+    }
+    const QRect before = CWindowPlacement::FrameOf(mDrawerParent);
+    const QRect frame = ParentFrameWithRoom(before);
+    mRoomEdge = kWindowEdgeDefault;
+    if (frame == before)
+        return;
     mPlacing = true; // the drawer is closed: nothing to place beside the parent
-    CWindowPlacement::SetFrame(mDrawerParent, CWindowPlacement::FitInto(frame, CWindowPlacement::AvailableArea(mDrawerParent)));
+    CWindowPlacement::SetFrame(mDrawerParent, frame);
     mPlacing = false;
 }
 

@@ -62,6 +62,10 @@ public:
 
     // Puts the drawer against its parent's edge.
     void PlaceAgainstParent();
+    // The parent's frame inFrame with the room it gave up for this drawer
+    // given back, as closing the drawer gives it back: the frame a window
+    // stores as its own. inFrame itself when it gave none.
+    QRect ParentFrameWithRoom(const QRect& inFrame) const;
 
 protected:
     // What a table drawer is made of: header pictures over the placeholders
