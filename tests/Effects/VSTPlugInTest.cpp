@@ -13,6 +13,7 @@
 #include "../AudioEngine/MidiTestSupport.h"
 #include "CLoopbackMidiNetwork.h"
 #include "CVSTPlugIn.h"
+#include "StEnvironmentVariable.h"
 #include "TestGainDescription.h"
 #include "VSTPlugInValidator.h"
 
@@ -237,6 +238,51 @@ TEST(VSTPlugIn, ScanDescribesThePlugInAndItsRecordIsBigEndian)
     EXPECT_EQ(scanner.GetPlugInInfo("libm.so.6", &untouched), CVSTPlugIn::kStatusNoEntryPoint);
     EXPECT_EQ(scanner.GetPlugInInfo("/nonexistent.so", &untouched), CVSTPlugIn::kStatusNoEntryPoint);
     EXPECT_EQ(untouched.described, 0u);
+}
+
+// A plug-in whose record reports absurd counts is refused by the scan as
+// well as by the load: listed, it would fail when chosen, or hang the
+// program while one view or menu row is made for each of its parameters or
+// programs. Negative parameter and program counts are read as none; a
+// sampler's many direct outputs load and process.
+TEST(VSTPlugIn, ScanAndLoadRefuseTheSameBrokenCounts)
+{
+    struct Case {
+        const char* counts;
+        bool usable;
+        std::uint32_t parameters;
+    };
+    const Case cases[] = {
+        {"2 1 2 2", true, 1},
+        {"-5 -7 2 2", true, 0},
+        {"65536 65536 32 32", true, 65536},
+        {"2 1 2 98", true, 1},
+        {"2 100000000 2 2", false, 0},
+        {"100000000 1 2 2", false, 0},
+        {"2 1 10000 10000", false, 0},
+        {"2 1 -1 2", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counts);
+        const StEnvironmentVariable counts("VELMORA_TEST_COUNTS", c.counts);
+        CVSTPlugIn scanner;
+        VSTPlugInDescription description;
+        EXPECT_EQ(scanner.GetPlugInInfo(VELMORA_TEST_GAIN_PLUGIN, &description),
+                  c.usable ? 0 : CVSTPlugIn::kStatusNoEntryPoint);
+        EXPECT_EQ(description.described, c.usable ? 1u : 0u);
+        CVSTPlugIn plugIn;
+        EXPECT_EQ(plugIn.Load(VELMORA_TEST_GAIN_PLUGIN, 44100.0f), c.usable ? 0 : CVSTPlugIn::kStatusNoEntryPoint);
+        EXPECT_EQ(plugIn.GetNumOfParameters(), c.parameters);
+        if (!c.usable)
+            continue;
+        ASSERT_EQ(plugIn.DoTurnOn(1), 0);
+        std::vector<float> left(64, 0.5f), right(64, -0.5f), outLeft(64), outRight(64);
+        float* in[2] = {left.data(), right.data()};
+        float* out[2] = {outLeft.data(), outRight.data()};
+        std::uint32_t produced = 0;
+        EXPECT_EQ(plugIn.ProcessAudioBuffers(0, in, out, 2, 64, &produced, 0, 44100.0f, 0), 0);
+        EXPECT_EQ(produced, 64u);
+    }
 }
 
 TEST(VSTPlugIn, ValidationInAChildSurvivesAPlugInThatAborts)

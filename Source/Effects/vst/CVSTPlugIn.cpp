@@ -110,9 +110,7 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
     mPath = inPath;
     mDirectory = std::filesystem::path(inPath).parent_path().string();
     AEffect* effect = entry(&CVSTPlugIn::AudioMaster);
-    if (effect == nullptr || effect->magic != kEffectMagic || effect->dispatcher == nullptr ||
-        effect->processReplacing == nullptr || effect->numInputs < 0 || effect->numOutputs < 0 ||
-        effect->numInputs > kMaxChannels || effect->numOutputs > kMaxChannels)
+    if (!IsUsableEffect(effect))
         return kStatusNoEntryPoint;
     effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
     mEffect = effect;
@@ -139,6 +137,14 @@ std::string CVSTPlugIn::GetBundleName(const std::string& inPath)
     return name;
 }
 
+bool CVSTPlugIn::IsUsableEffect(const AEffect* inEffect)
+{
+    return inEffect != nullptr && inEffect->magic == kEffectMagic && inEffect->dispatcher != nullptr &&
+           inEffect->processReplacing != nullptr && inEffect->numInputs >= 0 && inEffect->numOutputs >= 0 &&
+           inEffect->numInputs <= kMaxPlugInChannels && inEffect->numOutputs <= kMaxPlugInChannels &&
+           inEffect->numParams <= kMaxParameters && inEffect->numPrograms <= kMaxPrograms;
+}
+
 OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescription* outDescription)
 {
     if (outDescription == nullptr)
@@ -150,7 +156,7 @@ OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescripti
     if (entry == nullptr)
         return kStatusNoEntryPoint;
     AEffect* effect = entry(&CVSTPlugIn::AudioMaster);
-    if (effect == nullptr || effect->magic != kEffectMagic || effect->dispatcher == nullptr)
+    if (!IsUsableEffect(effect))
         return kStatusNoEntryPoint;
     effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
     auto dispatch = [effect](VstInt32 inOpcode, VstIntPtr inValue, void* inPtr, float inOpt) {

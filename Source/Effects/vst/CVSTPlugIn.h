@@ -33,20 +33,33 @@ public:
     static constexpr std::uint32_t kMaxBlock = 8192;
     static constexpr std::int32_t kHostVersion = 2400;
     static constexpr std::int32_t kMaxChannels = 32;
+    // More inputs or outputs, parameters or programs than this is a broken
+    // effect record, not a plug-in (a sampler's direct outputs stay well
+    // below): each channel gets a buffer, and the generic view and the
+    // program menu make one row per parameter and program. A caller's own
+    // channels stay within kMaxChannels.
+    static constexpr std::int32_t kMaxPlugInChannels = 256;
+    static constexpr std::int32_t kMaxParameters = 1 << 16;
+    static constexpr std::int32_t kMaxPrograms = 1 << 16;
 
     CVSTPlugIn();
     ~CVSTPlugIn() override;
 
     // Loads and opens the plug-in at inPath: 2397 for an empty path, 2415
     // when the executable cannot be loaded, -30200 without an entry point or
-    // a valid effect record.
+    // a valid effect record (absurd channel, parameter or program counts
+    // included).
     virtual OSStatus Load(const std::string& inPath, float inSampleRate);
     // Opens the plug-in at inPath once to describe it, then closes it; the
     // object keeps no plug-in. -30200 when it cannot be loaded or has no
-    // entry point or valid effect record.
+    // entry point or valid effect record, by the same rules as Load, so that
+    // the scan never lists a plug-in that Load refuses.
     virtual OSStatus GetPlugInInfo(const std::string& inPath, VSTPlugInDescription* outDescription);
     // The plug-in's file name without ".so" (its bundle name).
     static std::string GetBundleName(const std::string& inPath);
+    // Whether the effect record can be hosted: the magic, a dispatcher and a
+    // replacing process, and counts within the limits above.
+    static bool IsUsableEffect(const AEffect* inEffect);
     AEffect* GetAEffect() const { return mEffect; }
     const std::string& GetPath() const { return mPath; }
 

@@ -7,7 +7,8 @@
 // shared core from beside themselves when they are created (its product
 // name comes from the core; when asked to, each notes on opening which
 // process started it, and the one named hangs), once of them aborting when
-// it is opened.
+// it is opened. Any of them reports the counts that VELMORA_TEST_COUNTS
+// names ("programs parameters inputs outputs"), as a broken plug-in would.
 
 #include <cstdio>
 #include <cstdlib>
@@ -265,6 +266,9 @@ AEffect* Create(audioMasterCallback inHost)
     effect.numParams = 1;
     effect.numInputs = 2;
     effect.numOutputs = 2;
+    if (const char* counts = std::getenv("VELMORA_TEST_COUNTS"))
+        std::sscanf(counts, "%d %d %d %d", &effect.numPrograms, &effect.numParams, &effect.numInputs,
+                    &effect.numOutputs);
     effect.flags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth;
 #ifdef VELMORA_TEST_EDITOR
     effect.flags |= effFlagsHasEditor;
