@@ -101,10 +101,12 @@ int main(int argc, char** argv)
         // hands its files over ends that soon).
         const FontReadingEnds fontReadingEndsBeforeQt;
         StartupTrace::Mark("Qt application made");
+        // Qt has taken its own options out of argv. The paths are kept as
+        // their bytes: a name that is not UTF-8 would not survive a QString.
         std::vector<std::string> paths;
-        for (const QString& argument : QApplication::arguments().mid(1))
-            if (!argument.startsWith(QLatin1Char('-')))
-                paths.push_back(argument.toStdString());
+        for (int index = 1; index < argc; ++index)
+            if (argv[index][0] != '-')
+                paths.emplace_back(argv[index]);
         // Whichever way main ends, the reading ends first, before Qt's
         // application goes.
         const struct StopReading {

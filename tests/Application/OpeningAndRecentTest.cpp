@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -70,6 +72,45 @@ int RunProgram(const QStringList& inArguments, const QProcessEnvironment& inEnvi
                      !ended ? "did not end" : process.exitStatus() == QProcess::CrashExit ? "crashed" : "failed",
                      process.exitCode(), process.readAll().constData());
     return code;
+}
+
+// As RunProgram, with arguments passed as their very bytes (QProcess would
+// take them through QString, which keeps no byte that is not UTF-8).
+int RunProgramWithBytes(const std::vector<std::string>& inArguments, const QProcessEnvironment& inEnvironment)
+{
+    const std::string program = ProgramPath().string();
+    std::vector<std::string> environment;
+    for (const QString& entry : inEnvironment.toStringList())
+        environment.push_back(entry.toStdString());
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : inArguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 6000 && ended == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            QThread::msleep(5);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -1;
+    }
+    return ended == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 QProcessEnvironment ProgramEnvironment()
@@ -156,6 +197,32 @@ TEST_F(AppFixture, FilesFromThisStartAndFromLaterStartsOpenOnce)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     EXPECT_EQ(OpenDocuments(), 0u);
+}
+
+// File names may hold any byte but '/' and NUL: a later start hands a name
+// with a line end, a backslash or bytes that are not UTF-8 over as it is,
+// and the running program opens that very file. Before, the line end split
+// the name in two and the other bytes became U+FFFD: each was called missing.
+TEST_F(AppFixture, ANameWithALineEndOrBytesThatAreNotUTF8OpensFromALaterStart)
+{
+    const fs::path folder = fs::path(Home()) / "odd names";
+    const std::vector<std::string> names = {"two\nlines.wav", "back\\slash\\n.wav", "not utf-8 \xff\xfe\x80.wav",
+                                            "ends in a line end.wav\n"};
+    RecordingApp app;
+    ASSERT_TRUE(app.ListenForOtherStarts());
+    ASSERT_TRUE(app.StartUp());
+    std::size_t opened = 0;
+    for (const std::string& name : names) {
+        const fs::path file = folder / name;
+        WriteWave(file);
+        mAlerts.ClearRecords();
+        EXPECT_EQ(RunProgramWithBytes({file.string()}, ProgramEnvironment()), 0);
+        EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
+        EXPECT_EQ(OpenDocuments(), ++opened);
+        EXPECT_EQ(app.GetRecentDocList().Get(CRecentDocList::kAudioFiles, 1), file.string());
+    }
+    app.DoQuit(TypeCode("ask "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A later start that hands its file over while this program still starts

@@ -106,6 +106,37 @@ int ConnectToRunning()
     return fd;
 }
 
+// A path as one line of the message: a line end in a name becomes a
+// backslash and 'n', a backslash two backslashes, so that a name holding
+// either arrives as it is.
+std::string EscapeLine(const std::string& inPath)
+{
+    std::string line;
+    line.reserve(inPath.size());
+    for (const char c : inPath) {
+        if (c == '\\' || c == '\n')
+            line += '\\';
+        line += c == '\n' ? 'n' : c;
+    }
+    return line;
+}
+
+std::string UnescapeLine(const std::string& inLine)
+{
+    std::string path;
+    path.reserve(inLine.size());
+    for (std::size_t index = 0; index < inLine.size(); ++index) {
+        char c = inLine[index];
+        if (c == '\\' && index + 1 < inLine.size()) {
+            c = inLine[++index];
+            if (c == 'n')
+                c = '\n';
+        }
+        path += c;
+    }
+    return path;
+}
+
 bool WaitFor(int inFd, short inEvents, int inTimeoutMs)
 {
     pollfd entry{inFd, inEvents, 0};
@@ -121,7 +152,7 @@ bool SingleInstance::SendToRunning(const std::vector<std::string>& inPaths, int 
         return false;
     std::string message;
     for (const std::string& path : inPaths)
-        message += AbsolutePath(path) + "\n";
+        message += EscapeLine(AbsolutePath(path)) + "\n";
     message += '\n'; // an empty line ends the message
     std::size_t sent = 0;
     while (sent < message.size() && WaitFor(fd, POLLOUT, inTimeoutMs)) {
@@ -266,7 +297,7 @@ void SingleInstance::Read(Connection* inConnection)
     while (start < all.size()) {
         const std::size_t end = all.find('\n', start);
         if (end != start)
-            paths.push_back(all.substr(start, end - start));
+            paths.push_back(UnescapeLine(all.substr(start, end - start)));
         start = end + 1;
     }
     static constexpr char kAnswer[] = "ok\n";

@@ -1,7 +1,8 @@
 #pragma once
 // One running program per user and home folder: the first start listens on
 // a local socket named from the user id and the VELMORA_HOME root; a later
-// start hands its paths to it (absolute, one per line; no path asks the
+// start hands its paths to it (absolute, one per line, a line end or a
+// backslash in a name escaped with a backslash; no path asks the
 // running program to come to the front) and ends. The socket is a file in
 // a folder of the user's own in the user's runtime folder (or /tmp), open
 // to this user only; a folder there that is not private to the user is not
