@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include "CAudioLoop.h"
 #include "CAudioMarker.h"
+#include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManager.h"
 #include "CXMarkerHeadPane.h"
@@ -285,6 +289,48 @@ TEST(MarkerItemTest, LinesAndHeadsPaintTheirColours)
     painter.end();
     EXPECT_EQ(image.pixel(10, 20), head.GetColor().rgb()) << "the head's line below its image";
     EXPECT_EQ(image.pixel(10, 1), QColor(Qt::white).rgb()) << "nothing above the image";
+}
+
+// A trim that leaves the loop outside empties it and hides its heads; the undo
+// brings the loop back, and its heads with it, and the redo hides them again.
+TEST_F(MarkerDragTest, UndoingAnEditThatEmptiedTheLoopShowsItsHeadsAgain)
+{
+    Build();
+    Listen();
+    CAudioLoop loop(200000, 300000, 0);
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetLoop, &loop), 0);
+    mMarkers->UpdateAllMarkersPosition();
+    ASSERT_TRUE(mSample->IsAudioLoopOn());
+    CXMarkerHeadPane* start = mMarkers->GetLoopStartHead();
+    CXMarkerHeadPane* end = mMarkers->GetLoopEndHead();
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    ASSERT_TRUE(start->IsVisible());
+
+    CUndoRedoAction* action = nullptr;
+    ASSERT_EQ(mUndo.PrepareUndo(&action, CXString("Trim"), 1, 0, nullptr), 0);
+    CAudioSelection range(kChannelBoth, 10000, 50000);
+    CEditParameters trim;
+    trim.mSelection = &range;
+    CAudioSample::EditCmdStruct command{kOpCodeTrim, &trim};
+    ASSERT_EQ(mSample->DoCommand(kSampleCmdEdit, &command), 0);
+    UndoRedoAddActionRecord record;
+    record.action = action;
+    ASSERT_EQ(mUndo.DoUndoRedoCommand(kUndoRedoCmdAddAction, &record), 0);
+    ASSERT_FALSE(mSample->IsAudioLoopOn());
+    EXPECT_FALSE(start->IsVisible());
+    EXPECT_FALSE(end->IsVisible());
+
+    ASSERT_EQ(mUndo.DoUndoRedoCommand(kUndoRedoCmdUndo, nullptr), 0);
+    ASSERT_TRUE(mSample->IsAudioLoopOn());
+    EXPECT_TRUE(start->IsVisible()) << "the loop is on again";
+    EXPECT_TRUE(end->IsVisible());
+    EXPECT_EQ(start->GetLineX(), 2000);
+
+    ASSERT_EQ(mUndo.DoUndoRedoCommand(kUndoRedoCmdRedo, nullptr), 0);
+    ASSERT_FALSE(mSample->IsAudioLoopOn());
+    EXPECT_FALSE(start->IsVisible());
+    EXPECT_FALSE(end->IsVisible());
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
 #include "CTimeDisplayerSetter.h"
+#include "CUndoRedoAction.h"
+#include "CUndoRedoManager.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXMultiEditNumCntrl.h"
 #include "CXPlaybackPositionGUI.h"
@@ -259,6 +261,40 @@ TEST_F(PositionDisplayTest, BoundsPastTheOldEndShowAfterTheFileGrows)
     EXPECT_EQ(mDisplay->GetFirstCycleField()->GetValue(), 3401);
     EXPECT_EQ(mDisplay->GetSecondCycleField()->GetValue(), 4308);
     mSample->DoCommand(183, nullptr);
+}
+
+TEST_F(PositionDisplayTest, UndoingATrimGivesTheFieldsTheWholeLengthBack)
+{
+    Build(44100, 100000);
+    SetMode(1);
+    CUndoRedoManager undo;
+    ASSERT_EQ(undo.AddUndoRedoClient(mSample), 0);
+    CAudioSelection selection(kChannelBoth, 10000, 30000);
+    SelectionCmdParams select{&selection, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &select), 0);
+
+    CUndoRedoAction* action = nullptr;
+    ASSERT_EQ(undo.PrepareUndo(&action, CXString("Trim"), 1, 0, nullptr), 0);
+    CAudioSelection range(kChannelBoth, 10000, 30000);
+    CEditParameters trim;
+    trim.mSelection = &range;
+    CAudioSample::EditCmdStruct command{kOpCodeTrim, &trim};
+    ASSERT_EQ(mSample->DoCommand(kSampleCmdEdit, &command), 0);
+    UndoRedoAddActionRecord record;
+    record.action = action;
+    ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdAddAction, &record), 0);
+    ASSERT_EQ(mSample->GetNumOfFrames(), 20000u);
+    EXPECT_EQ(mDisplay->GetPositionField()->GetMaximum(), 20000);
+
+    ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdUndo, nullptr), 0);
+    ASSERT_EQ(mSample->GetNumOfFrames(), 100000u);
+    ASSERT_EQ(mSample->GetAudioSelectionEnd(), 30000u);
+    for (CXMultiEditNumCntrl* field :
+         {mDisplay->GetPositionField(), mDisplay->GetFirstCycleField(), mDisplay->GetSecondCycleField()})
+        EXPECT_EQ(field->GetMaximum(), 100000);
+    EXPECT_EQ(mDisplay->GetFirstCycleField()->GetValue(), 10000);
+    EXPECT_EQ(mDisplay->GetSecondCycleField()->GetValue(), 30000) << "the selection's end, not the trimmed length";
+    undo.RemoveAllUndoRedoClients();
 }
 
 TEST(PositionDisplayFinish, EveryFieldMustExist)

@@ -266,7 +266,11 @@ bool CXWaveformMarkers::ListenFromManager(std::int32_t inMessage, const void* in
         UpdateMarkerPosition(mRegionLines[1].get(), mRegionHeads[1].get());
         return true;
     case kAGMsgAfterUndo:
-        // Undo may have moved any marker.
+        // Undo may have moved any marker, and switched the loop on or off
+        // again (an edit that left the loop empty, undone) without a message
+        // of its own.
+        if (const CAudioSample* sample = GetSample(); sample != nullptr && sample->GetLoopStartMarker() != nullptr)
+            UpdateLoopMarkersState(sample->GetLoopStartMarker()->IsActive() != 0);
         UpdateAllMarkersPosition();
         return false;
     default:

@@ -340,6 +340,17 @@ OSStatus CXPlaybackPositionGUI::ListenToMessageFromController(std::int32_t inMes
     return player->DoCommand(GetViewID(), kTransportCmdGoTo, &frame, 1, 0);
 }
 
+void CXPlaybackPositionGUI::SetFieldsMaximum(std::uint32_t inFrames)
+{
+    const auto length =
+        static_cast<std::int32_t>(std::min<std::int64_t>(Convert(inFrames, kListenWhere), kFieldMaximum));
+    // The cycle fields show selection and region bounds as well: they take
+    // the length too, or a bound past the old end would show the old end.
+    for (CXMultiEditNumCntrl* field : {mPositionField, mFirstCycleField, mSecondCycleField})
+        if (field != nullptr)
+            field->SetMaximum(length);
+}
+
 void CXPlaybackPositionGUI::ListenFromManager(std::int32_t inMessage, const void* inParam)
 {
     const auto focusedIs = [this](std::uint32_t inType) {
@@ -347,6 +358,11 @@ void CXPlaybackPositionGUI::ListenFromManager(std::int32_t inMessage, const void
     };
     switch (inMessage) {
     case kAGMsgAfterUndo:
+        // Undo may give the file back another length (a trim or cut undone):
+        // the fields take it first, or restored bounds past the edited end
+        // would show as that end.
+        if (CAudioFilePlayer* player = GetPlayer(); player != nullptr)
+            SetFieldsMaximum(player->GetNumOfFrames());
         RefreshTimeDisplay();
         RefreshCyclePoints();
         break;
@@ -368,14 +384,7 @@ void CXPlaybackPositionGUI::ListenFromManager(std::int32_t inMessage, const void
     case kPlayerCmdUpdateNumOfFrames: {
         if (inParam == nullptr || mPositionField == nullptr)
             break;
-        const std::uint32_t frames = *static_cast<const std::uint32_t*>(inParam);
-        const auto length =
-            static_cast<std::int32_t>(std::min<std::int64_t>(Convert(frames, kListenWhere), kFieldMaximum));
-        // The cycle fields show selection and region bounds as well: they take
-        // the new length too, or a bound past the old end would show the old end.
-        for (CXMultiEditNumCntrl* field : {mPositionField, mFirstCycleField, mSecondCycleField})
-            if (field != nullptr)
-                field->SetMaximum(length);
+        SetFieldsMaximum(*static_cast<const std::uint32_t*>(inParam));
         RefreshTimeDisplay();
         RefreshCyclePoints();
         break;

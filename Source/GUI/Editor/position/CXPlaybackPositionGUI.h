@@ -75,6 +75,8 @@ private:
     // Focus inKind on, or off when it is the one shown.
     OSStatus SwitchFocus(std::int16_t inKind, bool inOn);
     void ShowCaption();
+    // The fields' maximum: the file's length in frames, as shown.
+    void SetFieldsMaximum(std::uint32_t inFrames);
     static void SetField(CXMultiEditNumCntrl* inField, std::int64_t inValue);
 
     std::int16_t mFocusKind = kFocusMarker;
