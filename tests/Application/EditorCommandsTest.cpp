@@ -82,6 +82,9 @@ TEST_F(EditorCommandsTest, CopyAndPasteInsertsTheFramesWithTheirMarkerAndUndoRes
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 1000u);
     EXPECT_EQ(UndoCount(), steps + 1);
+    // The pasted audio is the selection.
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 10000u);
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), 11000u);
     // What the clipboard holds next does not change the pasted audio.
     Select(0, 10);
     ASSERT_TRUE(mDocument->ObeyCommand(C("copy"), nullptr));

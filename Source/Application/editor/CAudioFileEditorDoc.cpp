@@ -1063,10 +1063,18 @@ OSStatus CAudioFileEditorDoc::DoPaste(std::uint32_t inFrame, const std::string& 
                                   static_cast<std::uint32_t>(std::min<std::uint64_t>(
                                       static_cast<std::uint64_t>(at) + marker->GetPosition(), UINT32_MAX)),
                                   marker->GetMarkerName());
+    const std::uint32_t pasted = clipboard->GetClipboardLength();
     // A failed paste is the user's to hear of, with its own code.
     const OSStatus status = DoEditWithUndo(inUndoName, kOpCodePaste, &prms);
     if (status != kStatusNoErr && status != kStatusUserCanceled)
         DoErrorByCode(status, 0);
+    // The pasted audio becomes the selection, on the channels pasted into.
+    if (status == kStatusNoErr && pasted > 0) {
+        CAudioSelection selection(range.GetChannel(), at,
+                                  static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{at} + pasted,
+                                                                                     mSample->GetNumOfFrames())));
+        SendSelection(&selection, 0);
+    }
     return status;
 }
 
