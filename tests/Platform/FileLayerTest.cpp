@@ -395,6 +395,53 @@ TEST_F(FileLayer, AtomicReplaceCarriesTheNewCompanionAndDropsTheOld)
     EXPECT_EQ(ReadText(Path("both")), "new");
 }
 
+// A save onto a symbolic link to a file elsewhere writes that file and keeps
+// the link (a chain of links too); a link to anything but a regular file is
+// replaced itself and what it points to is left alone.
+TEST_F(FileLayer, AtomicReplaceWritesThroughLinksToFilesOnly)
+{
+    ASSERT_EQ(FileSystem::CreateFolders(Path("elsewhere")), 0);
+    const std::string file = Path("elsewhere/take.wav");
+    WriteText(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("elsewhere/take.wav", Path("relative").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("relative").c_str(), Path("chain").c_str()), 0);
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(Path("pipe").c_str(), Path("to-pipe").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", Path("dangling").c_str()), 0);
+
+    for (const char* link : {"relative", "chain"}) {
+        SCOPED_TRACE(link);
+        AtomicReplace save(Path(link));
+        ASSERT_EQ(save.Begin(), 0);
+        EXPECT_EQ(FileSystem::GetParent(save.GetTempPath()), Path("elsewhere"));
+        WriteText(save.GetTempPath(), link);
+        ASSERT_EQ(save.Commit(), 0);
+        struct stat info {};
+        ASSERT_EQ(::lstat(Path(link).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+        EXPECT_EQ(ReadText(file), link);
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+
+    for (const char* link : {"to-pipe", "dangling"}) {
+        SCOPED_TRACE(link);
+        AtomicReplace save(Path(link));
+        ASSERT_EQ(save.Begin(), 0);
+        WriteText(save.GetTempPath(), "new");
+        ASSERT_EQ(save.Commit(), 0);
+        struct stat info {};
+        ASSERT_EQ(::lstat(Path(link).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(ReadText(Path(link)), "new");
+    }
+    struct stat pipe {};
+    ASSERT_EQ(::lstat(Path("pipe").c_str(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+    EXPECT_FALSE(FileSystem::Exists(Path("missing")));
+}
+
 TEST_F(FileLayer, CreateFileRules)
 {
     EXPECT_EQ(FileSystem::CreateFile(Path("nofolder/x"), nullptr, false), -120);

@@ -14,6 +14,8 @@
 // is destroyed without a successful Commit deletes its temporary. The
 // temporary is a SaveTemporary: locked while in use, and the leftovers of
 // killed saves of the same target are removed when the next one begins.
+// A target that is a symbolic link to a regular file is written through:
+// the link stays and the file it names is replaced (in that file's folder).
 
 #include <string>
 
@@ -50,5 +52,8 @@ public:
 
 private:
     std::string mTargetPath;
+    // The file Commit renames over: the target, or the regular file a link
+    // named as the target leads to.
+    std::string mWrittenPath;
     SaveTemporary mTemp;
 };
