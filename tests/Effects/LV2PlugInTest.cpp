@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -295,6 +296,132 @@ TEST(LV2PlugIn, APlugInThatCannotBeInstantiatedTellsTheUser)
         << alerts.GetLast().request.message;
 }
 
+// The installed amplifier's binary in a bundle of its own, under a
+// description whose gain port has the given range and default and which may
+// add ports after the audio ones (from index 3). Empty where lv2-examples is
+// not installed.
+namespace {
+
+std::string WriteAmpBundle(const std::filesystem::path& inFolder, const std::string& inGainRange,
+                           const std::string& inMorePorts = {})
+{
+    const std::filesystem::path binary = "/usr/lib/lv2/eg-amp.lv2/amp.so";
+    if (!std::filesystem::exists(binary))
+        return {};
+    const std::filesystem::path bundle = inFolder / "amp.lv2";
+    std::filesystem::create_directories(bundle);
+    std::filesystem::copy_file(binary, bundle / "amp.so");
+    std::ofstream(bundle / "manifest.ttl")
+        << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+           "<" << kAmp << "> a lv2:Plugin ; lv2:binary <amp.so> ; rdfs:seeAlso <amp.ttl> .\n";
+    std::ofstream(bundle / "amp.ttl")
+        << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+           "<" << kAmp << "> a lv2:Plugin , lv2:AmplifierPlugin ; doap:name \"Odd Amp\" ;\n"
+           "  lv2:port [ a lv2:ControlPort , lv2:InputPort ; lv2:index 0 ; lv2:symbol \"gain\" ;\n"
+           "             lv2:name \"Gain\" ; " << inGainRange << " ] ,\n"
+           "    [ a lv2:AudioPort , lv2:InputPort ; lv2:index 1 ; lv2:symbol \"in\" ; lv2:name \"In\" ] ,\n"
+           "    [ a lv2:AudioPort , lv2:OutputPort ; lv2:index 2 ; lv2:symbol \"out\" ; lv2:name \"Out\" ]"
+        << (inMorePorts.empty() ? "" : " ,\n    ") << inMorePorts << " .\n";
+    return inFolder.string();
+}
+
+} // namespace
+
+// Bundles whose plug-in description is missing or cut off are left out of
+// the scan; a sound plug-in beside them is listed.
+TEST(LV2World, APlugInWhoseDescriptionIsMissingOrCutOffIsNotListed)
+{
+    const ScratchFolder folder("velmora-lv2-incomplete");
+    const std::string path = WriteAmpBundle(folder.Path(), "lv2:default 0.0 ; lv2:minimum -90.0 ; lv2:maximum 24.0");
+    if (path.empty())
+        GTEST_SKIP() << "lv2-examples is not installed";
+    const std::string full = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                             "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                             "<urn:velmora:test:cut> a lv2:Plugin , lv2:AmplifierPlugin ; doap:name \"Cut\" ;\n"
+                             "  lv2:port [ a lv2:AudioPort , lv2:InputPort ; lv2:index 0 ; lv2:symbol \"in\" ] .\n";
+    for (const char* name : {"missing", "cut"}) {
+        const std::filesystem::path bundle = folder.Path() / (std::string(name) + ".lv2");
+        std::filesystem::create_directories(bundle);
+        std::ofstream(bundle / "manifest.ttl")
+            << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+               "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+               "<urn:velmora:test:" << name << "> a lv2:Plugin ; lv2:binary <amp.so> ; rdfs:seeAlso <"
+            << name << ".ttl> .\n";
+    }
+    std::ofstream(folder.Path() / "cut.lv2" / "cut.ttl") << full.substr(0, full.find("lv2:port [") + 12);
+    const StLV2SearchPath searchPath(path, StLV2SearchPath::System::kLeftOut);
+    EXPECT_NE(CLV2World::Get().FindPlugIn(std::string(kAmp)), nullptr);
+    EXPECT_EQ(CLV2World::Get().FindPlugIn(std::string("urn:velmora:test:missing")), nullptr);
+    EXPECT_EQ(CLV2World::Get().FindPlugIn(std::string("urn:velmora:test:cut")), nullptr);
+    EXPECT_EQ(CLV2World::Get().GetPlugIns().size(), 1u);
+}
+
+// A latency report beyond belief, or below one frame, is taken as none: the
+// dry path's delay line and the off-line tail would otherwise take gigabytes
+// and hours. The amplifier never writes the latency output added to it, so
+// the port reports its default.
+TEST(LV2PlugIn, ALatencyReportBeyondBeliefIsTakenAsNone)
+{
+    struct Case {
+        const char* reported;
+        std::uint32_t latency;
+    };
+    for (const Case& c : {Case{"64.0", 64}, Case{"1048576.0", CAUPlugIn::kMaxLatency}, Case{"2.0e6", 0},
+                          Case{"1.0e12", 0}, Case{"-8.0", 0}, Case{"0.5", 0}}) {
+        const ScratchFolder folder("velmora-lv2-latency");
+        const std::string path = WriteAmpBundle(
+            folder.Path(), "lv2:default 0.0 ; lv2:minimum -90.0 ; lv2:maximum 24.0",
+            std::string("[ a lv2:ControlPort , lv2:OutputPort ; lv2:index 3 ; lv2:symbol \"latency\" ; "
+                        "lv2:name \"Latency\" ; lv2:portProperty lv2:reportsLatency ; lv2:default ") +
+                c.reported + " ]");
+        if (path.empty())
+            GTEST_SKIP() << "lv2-examples is not installed";
+        const StLV2SearchPath searchPath(path, StLV2SearchPath::System::kLeftOut);
+        PlugInPtr plugIn = Load(kAmp);
+        ASSERT_NE(plugIn, nullptr) << c.reported;
+        EXPECT_EQ(plugIn->GetIOLatency(), c.latency) << c.reported;
+        const std::vector<float> input(256, 0.5f);
+        const auto output = RunBlock(*plugIn, 256, 2, &input);
+        EXPECT_EQ(output[0].back(), 0.5f) << c.reported; // the amplifier at 0 dB
+    }
+}
+
+// A control whose minimum lies above its maximum gets its range turned
+// round, and a default outside the range is brought to its nearer end: the
+// plug-in starts inside its range and the generic view's slider shows the
+// value where it is.
+TEST(LV2PlugIn, ARangeUpsideDownOrADefaultOutsideItIsMadeSound)
+{
+    struct Case {
+        const char* range;
+        float minimum, maximum, value;
+    };
+    for (const Case& c : {Case{"lv2:default -6.0 ; lv2:minimum 24.0 ; lv2:maximum -90.0", -90.0f, 24.0f, -6.0f},
+                          Case{"lv2:default 50.0 ; lv2:minimum -90.0 ; lv2:maximum 24.0", -90.0f, 24.0f, 24.0f},
+                          Case{"lv2:default -200.0 ; lv2:minimum -90.0 ; lv2:maximum 24.0", -90.0f, 24.0f, -90.0f},
+                          Case{"lv2:default 6.0 ; lv2:minimum 24.0 ; lv2:maximum -90.0", -90.0f, 24.0f, 6.0f}}) {
+        const ScratchFolder folder("velmora-lv2-range");
+        const std::string path = WriteAmpBundle(folder.Path(), c.range);
+        if (path.empty())
+            GTEST_SKIP() << "lv2-examples is not installed";
+        const StLV2SearchPath searchPath(path, StLV2SearchPath::System::kLeftOut);
+        PlugInPtr plugIn = Load(kAmp);
+        ASSERT_NE(plugIn, nullptr) << c.range;
+        AUParameterInfo info;
+        ASSERT_EQ(plugIn->GetParameterInfo(0, &info), 0);
+        EXPECT_EQ(info.minValue, c.minimum) << c.range;
+        EXPECT_EQ(info.maxValue, c.maximum) << c.range;
+        EXPECT_EQ(info.defaultValue, c.value) << c.range;
+        EXPECT_EQ(plugIn->GetAUParameterValue(0), c.value) << c.range;
+        // The slider's place and the value it sets agree.
+        ASSERT_EQ(plugIn->DoSetParameterValue(0, 0.25f), 0);
+        EXPECT_NEAR(plugIn->GetParameterValue(0), 0.25f, 1e-6f) << c.range;
+        EXPECT_NEAR(plugIn->GetAUParameterValue(0), -90.0f + 0.25f * 114.0f, 1e-3f) << c.range;
+    }
+}
+
 TEST(LV2PlugIn, ChannelsFollowTheAudioPorts)
 {
     struct Case {
@@ -467,6 +594,28 @@ TEST_F(LV2MidiTest, FifthsAddsTheFifthToEveryNote)
     const std::vector<std::vector<std::uint8_t>> expected{{0x90, 60, 90}, {0x90, 67, 90}};
     EXPECT_EQ(events, expected);
     ASSERT_EQ(plugIn->UnsignToMIDIIn(), 0);
+}
+
+// A plug-in without audio ports (here a MIDI effect) in an audio chain or
+// applied to a file leaves the audio as it was, each channel its own.
+TEST(LV2PlugIn, APlugInWithoutAudioOutputsPassesTheAudioOn)
+{
+    PlugInPtr plugIn = Load(kFifths);
+    ASSERT_NE(plugIn, nullptr);
+    constexpr std::uint32_t kFrames = 128;
+    for (std::uint16_t channels : {1, 2}) {
+        std::vector<float> left(kFrames, 0.5f), right(kFrames, -0.25f);
+        std::array<std::vector<float>, 2> output{std::vector<float>(kFrames), std::vector<float>(kFrames)};
+        float* in[2] = {left.data(), right.data()};
+        float* out[2] = {output[0].data(), output[1].data()};
+        std::uint32_t produced = 0;
+        ASSERT_EQ(plugIn->ProcessAudioBuffers(0, in, out, channels, kFrames, &produced, 0, 44100.0f, 0), 0);
+        ASSERT_EQ(produced, kFrames);
+        EXPECT_EQ(output[0], left) << channels;
+        if (channels == 2) {
+            EXPECT_EQ(output[1], right);
+        }
+    }
 }
 
 TEST(LV2PlugInMidi, PacketsThatDoNotStartWithAStatusByteAreDroppedAndOffsetsStayInTheBlock)

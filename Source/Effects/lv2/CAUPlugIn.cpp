@@ -290,7 +290,15 @@ OSStatus CAUPlugIn::SetupPorts()
             if (input && mMidiInPort < 0 && lilv_port_supports_event(mPlugin, port, nodes.midiEvent))
                 mMidiInPort = static_cast<std::int32_t>(p);
         } else if (lilv_port_is_a(mPlugin, port, nodes.controlPort)) {
-            const float value = std::isnan(defaults[p]) ? (std::isnan(minimum[p]) ? 0.0f : minimum[p]) : defaults[p];
+            // A range given upside down is turned round, and a default
+            // outside its range starts at the nearer end.
+            if (minimum[p] > maximum[p])
+                std::swap(minimum[p], maximum[p]);
+            float value = std::isnan(defaults[p]) ? (std::isnan(minimum[p]) ? 0.0f : minimum[p]) : defaults[p];
+            if (!std::isnan(minimum[p]) && value < minimum[p])
+                value = minimum[p];
+            if (!std::isnan(maximum[p]) && value > maximum[p])
+                value = maximum[p];
             mPortValues[p] = value;
             mPortTargets[p].store(value);
             if (!input) {
@@ -305,6 +313,8 @@ OSStatus CAUPlugIn::SetupPorts()
             parameter.minValue = std::isnan(minimum[p]) ? 0.0f : minimum[p];
             parameter.maxValue = std::isnan(maximum[p]) ? 1.0f : maximum[p];
             parameter.defaultValue = value;
+            parameter.lowest = std::isnan(minimum[p]) ? -HUGE_VALF : minimum[p];
+            parameter.highest = std::isnan(maximum[p]) ? HUGE_VALF : maximum[p];
             parameter.logarithmic = lilv_port_has_property(mPlugin, port, nodes.logarithmic);
             parameter.integer = lilv_port_has_property(mPlugin, port, nodes.integer);
             if (lilv_port_has_property(mPlugin, port, nodes.toggled)) {
@@ -398,7 +408,7 @@ std::uint32_t CAUPlugIn::MeasureLatency()
     }
     lilv_instance_run(mInstance, 256);
     const float latency = mPortValues[mLatencyPort];
-    return latency > 0.0f && std::isfinite(latency) ? static_cast<std::uint32_t>(latency) : 0;
+    return latency >= 1.0f && latency <= static_cast<float>(kMaxLatency) ? static_cast<std::uint32_t>(latency) : 0;
 }
 
 void CAUPlugIn::SetupPresets()
@@ -685,6 +695,10 @@ void CAUPlugIn::SetPortValue(const char* inSymbol, void* inUserData, const void*
         value = static_cast<float>(real);
     } else {
         return;
+    }
+    if (const std::int32_t index = self->mParameterOfPort[static_cast<std::uint32_t>(port)]; index >= 0) {
+        const Parameter& parameter = self->mParameters[static_cast<std::size_t>(index)];
+        value = std::clamp(value, parameter.lowest, parameter.highest);
     }
     self->mPortValues[port] = value;
     self->mPortTargets[port].store(value);
@@ -1084,8 +1098,12 @@ OSStatus CAUPlugIn::ProcessAudioBuffers(std::uint32_t, float** inInput, float** 
     lilv_instance_run(mInstance, frames);
     mWorker.EndRun();
 
-    // Outputs to the caller's channels.
-    if (mAudioOut.size() <= 1 && channels == 2)
+    // Outputs to the caller's channels. A plug-in without audio outputs (a
+    // MIDI effect) passes the audio on as it came in rather than silencing it.
+    if (mAudioOut.empty())
+        for (std::uint16_t c = 0; c < channels; ++c)
+            std::memcpy(output[c], inInput[c], bytes);
+    else if (mAudioOut.size() == 1 && channels == 2)
         std::memcpy(output[1], output[0], bytes);
     else if (mAudioOut.size() >= 2 && channels == 1)
         for (std::uint32_t i = 0; i < frames; ++i)

@@ -24,6 +24,7 @@
 #include <lv2/state/state.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,10 @@ public:
     static constexpr std::uint32_t kMaxBlock = 8192;
     static constexpr std::uint32_t kMIDIQueueLength = 128;
     static constexpr std::uint32_t kSequenceBytes = 1u << 16;
+    // The longest latency believed (about 24 s at 44.1 kHz): a plug-in
+    // reporting more, or a value that is not a number, is taken as having none,
+    // so that its delay line and off-line tail stay within reason.
+    static constexpr std::uint32_t kMaxLatency = 1u << 20;
 
     // Parameter units, as plug-in components number them.
     enum : std::uint32_t {
@@ -200,6 +205,10 @@ private:
         float minValue = 0.0f;
         float maxValue = 1.0f;
         float defaultValue = 0.0f;
+        // The range the plug-in declares (unbounded where it declares none):
+        // no value outside it reaches the port.
+        float lowest = -HUGE_VALF;
+        float highest = HUGE_VALF;
         std::uint32_t unit = kUnitGeneric;
         bool logarithmic = false;
         bool integer = false;

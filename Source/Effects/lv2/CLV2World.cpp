@@ -187,6 +187,10 @@ void CLV2World::Scan()
         if (progress)
             progress(name, done, total);
         ++done;
+        // A description lilv finds incomplete (no type, name or port, as a
+        // missing or cut-off file of the bundle leaves it) cannot be hosted.
+        if (!lilv_plugin_verify(plugin))
+            continue;
 
         const std::uint32_t audioIn =
             lilv_plugin_get_num_ports_of_class(plugin, mNodes.audioPort, mNodes.inputPort, nullptr);

@@ -37,6 +37,7 @@
     F(LilvUIs*, lilv_plugin_get_uis, (const LilvPlugin* a0), (a0)) \
     F(const LilvNode*, lilv_plugin_get_uri, (const LilvPlugin* a0), (a0)) \
     F(LilvInstance*, lilv_plugin_instantiate, (const LilvPlugin* a0, double a1, const LV2_Feature* const* a2), (a0, a1, a2)) \
+    F(bool, lilv_plugin_verify, (const LilvPlugin* a0), (a0)) \
     F(LilvIter*, lilv_plugins_begin, (const LilvPlugins* a0), (a0)) \
     F(const LilvPlugin*, lilv_plugins_get, (const LilvPlugins* a0, LilvIter* a1), (a0, a1)) \
     F(bool, lilv_plugins_is_end, (const LilvPlugins* a0, LilvIter* a1), (a0, a1)) \
