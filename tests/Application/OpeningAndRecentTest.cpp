@@ -612,3 +612,41 @@ TEST(RecentDocListTest, ADamagedFileIsWrittenWholeByTheNextSave)
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
 }
+
+// The recent-documents file replaced by a named pipe, a link to a device or
+// a folder is never read: the start goes on at once with empty lists, and
+// the next save puts a file of the program's own in its place without
+// touching what the link pointed to. Before, the pipe blocked the start
+// before any window came up.
+TEST(RecentDocListTest, ARecentFilesEntryThatIsNoFileIsNeverRead)
+{
+    const fs::path folder = fs::path(Home()) / "recent no file";
+    fs::create_directories(folder);
+    const fs::path entry = folder / CRecentDocList::kFileName;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", entry); }},
+        {"a folder", [&] { fs::create_directory(entry); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(entry);
+        c.make();
+        PipeReaderRelease release({entry});
+        CRecentDocList list;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(list.Init(folder.string()), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the start waited on the entry";
+        EXPECT_TRUE(list.GetList(CRecentDocList::kAudioFiles).empty());
+        if (fs::is_directory(fs::symlink_status(entry)))
+            continue;
+        ASSERT_EQ(list.Save(), 0);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+        EXPECT_TRUE(fs::is_character_file("/dev/zero"));
+    }
+    fs::remove_all(entry);
+}

@@ -1,7 +1,11 @@
 #include "CRecentDocList.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +16,7 @@
 #include "AtomicReplace.h"
 #include "CAppError.h"
 #include "CResourceUtilities.h"
+#include "FileSystem.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -141,16 +146,28 @@ OSStatus CRecentDocList::Load()
 {
     if (mFilePath.empty())
         return kStatusNilPointer;
-    std::ifstream in(mFilePath, std::ios::binary);
-    if (!in)
-        return kStatusFileNotFound;
+    // Only a regular file is read: a named pipe or a device in its place
+    // would block the start or never end.
+    int descriptor = -1;
+    if (const OSStatus opened = FileSystem::OpenRegularFile(mFilePath, O_RDONLY, descriptor); opened != kStatusNoErr)
+        return opened;
     // The file is small; anything past the largest valid file is not read.
     constexpr std::size_t kLargest = 8 + 3 * (4 + kLimit * (4 + kMaxPathLength));
-    std::vector<std::uint8_t> bytes(kLargest);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::vector<std::uint8_t> bytes(kLargest + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    const bool whole = filled <= kLargest;
+    bytes.resize(std::min(filled, kLargest));
     // A file longer than any valid one is rewritten by the next save.
-    mOnDisk = in.peek() == std::ifstream::traits_type::eof() ? bytes : std::vector<std::uint8_t>();
+    mOnDisk = whole ? bytes : std::vector<std::uint8_t>();
     Lists read;
     const OSStatus status = Parse(bytes.data(), bytes.size(), read);
     for (std::size_t kind = 0; kind < read.size(); ++kind)
