@@ -216,6 +216,56 @@ TEST_F(PlayListExportTest, ExportsReplaceWholeOrShowAnAlertAndLeaveTheOldFile)
     EXPECT_EQ(mAlerts.GetCount(), 1u);
 }
 
+// A CD image export renders through a scratch file of its own: an entry the
+// user keeps beside the destination under the destination's name plus
+// ".image" (a file, a link to a file elsewhere, a folder) is neither taken
+// nor deleted, and the export still succeeds and leaves no scratch behind.
+TEST_F(PlayListExportTest, ACDImageExportLeavesTheUsersEntriesBesideItAlone)
+{
+    AddRamp();
+    const std::string elsewhere = Path("elsewhere.txt");
+    {
+        std::FILE* out = std::fopen(elsewhere.c_str(), "wb");
+        std::fputs("kept elsewhere", out);
+        std::fclose(out);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a file",
+         [](const std::string& inPath) {
+             std::FILE* out = std::fopen(inPath.c_str(), "wb");
+             std::fputs("the user's notes", out);
+             std::fclose(out);
+         }},
+        {"a link to a file elsewhere", [&](const std::string& inPath) { fs::create_symlink(elsewhere, inPath); }},
+        {"a folder", [](const std::string& inPath) { fs::create_directory(inPath); }},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string image = Path("album" + std::to_string(++number) + ".aif");
+        const std::string beside = image + ".image";
+        c.make(beside);
+        const fs::file_status kept = fs::symlink_status(beside);
+        const std::string before = fs::is_regular_file(beside) ? ReadBytes(beside) : std::string();
+        mAlerts.ClearRecords();
+        EXPECT_EQ(mDoc->DoExportPlayListAsAIFFAudioCDImage(image, false), 0);
+        EXPECT_EQ(mAlerts.GetCount(), 0u);
+        EXPECT_EQ(ReadSound(image).channels, 2);
+        ASSERT_TRUE(fs::exists(fs::symlink_status(beside))) << "the user's entry was deleted";
+        EXPECT_EQ(fs::symlink_status(beside).type(), kept.type());
+        if (fs::is_regular_file(beside)) {
+            EXPECT_EQ(ReadBytes(beside), before);
+        }
+    }
+    EXPECT_EQ(ReadBytes(elsewhere), "kept elsewhere");
+    for (const auto& entry : fs::directory_iterator(fs::path(elsewhere).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".velmora-save", 0), std::string::npos) << entry.path();
+}
+
 // The Sound Designer II image and an audio file at the PlayList's rate hold
 // the AIFF image's samples (the image after its lead of silence); a rate the
 // PlayList cannot be converted to is refused and writes nothing.

@@ -250,7 +250,7 @@ private:
     OSStatus AskConverterQuality(std::uint32_t inRate);
     // The name exports propose: the file's name without ".pls".
     CXString GetExportName() const;
-    // The CD image as 16-bit little-endian frames into a new file at
+    // The CD image as 16-bit little-endian frames into the empty file at
     // inRawPath, left open at its start (to be released by the caller).
     OSStatus RenderCDImageInto(const std::string& inRawPath, CFile** outImage, std::uint64_t* outFrames);
     // Writes the whole record into inPath through a temporary beside it.

@@ -26,6 +26,7 @@
 #include "CSaveFile.h"
 #include "CXDataUtilities.h"
 #include "ProcessorBlocks.h"
+#include "SaveTemporary.h"
 #include "WriteFileBeside.h"
 #include "CPlayList.h"
 #include "CProgressBarUser.h"
@@ -138,13 +139,12 @@ OSStatus FinishAudioFile(CAudioFile& ioFile, std::uint32_t inFrames)
     return status;
 }
 
-void ReleaseImage(CFile* inImage, const std::string& inRawPath)
+void ReleaseImage(CFile* inImage)
 {
     if (inImage != nullptr) {
         inImage->CloseDataFork();
         inImage->Release(nullptr);
     }
-    FileSystem::Delete(inRawPath);
 }
 
 // The image's CD tracks in the file: one region per track, from its start
@@ -202,12 +202,9 @@ OSStatus CPlayListDoc::RenderCDImageInto(const std::string& inRawPath, CFile** o
 {
     *outImage = nullptr;
     *outFrames = 0;
-    OSStatus status = FileSystem::CreateFile(inRawPath, nullptr, false);
-    if (status != kStatusNoErr)
-        return status;
     auto* image = new CSaveFile(FSRef{inRawPath});
     *outImage = image;
-    status = image->OpenDataFork(FileForks::kReadWritePermission);
+    OSStatus status = image->OpenDataFork(FileForks::kReadWritePermission);
     if (status == kStatusNoErr) {
         const std::uint64_t leadFrames = mPlayList->ToCDImageFrames(mPlayList->GetFirstCDTrackPause());
         status = mPlayList->RenderCDImage(image, static_cast<std::uint32_t>(leadFrames), outFrames);
@@ -268,10 +265,14 @@ OSStatus CPlayListDoc::DoExportPlayListAsAudioFile(const std::string& inURL, boo
     if (const OSStatus asked = AskConverterQuality(rate); asked != kStatusNoErr)
         return asked;
 
-    const std::string raw = inURL + ".image";
+    // The image is rendered into a scratch file of its own beside the
+    // destination: never a name the user may hold there already.
+    SaveTemporary raw;
     CFile* image = nullptr;
     std::uint64_t imageFrames = 0;
-    OSStatus status = inImage ? RenderCDImageInto(raw, &image, &imageFrames) : kStatusNoErr;
+    OSStatus status = inImage ? raw.Create(inURL, nullptr) : kStatusNoErr;
+    if (status == kStatusNoErr && inImage)
+        status = RenderCDImageInto(raw.GetPath(), &image, &imageFrames);
     if (status == kStatusNoErr) {
         // The new file is made beside the old one and renamed over it once
         // it is whole, its companion with it.
@@ -323,7 +324,8 @@ OSStatus CPlayListDoc::DoExportPlayListAsAudioFile(const std::string& inURL, boo
         if (status == kStatusNoErr)
             status = save.Commit();
     }
-    ReleaseImage(image, raw);
+    ReleaseImage(image);
+    raw.Delete();
     return ShowExportFailure(status);
 }
 
