@@ -14,9 +14,31 @@
 
 #include "../../Editing/EditingTestSupport.h"
 #include "CAudioGeneratorManagerBase.h"
+#include "CAudioSample.h"
+#include "CAudioSelection.h"
+#include "CEditParameters.h"
 #include "CManagerGUI.h"
+#include "CUndoRedoManager.h"
 
 namespace edgui {
+
+// Trims the sample to [inStart, inEnd) as one step of the undo history, as
+// the editor records it; false when a step fails.
+inline bool RecordTrim(CUndoRedoManager& ioUndo, CAudioSample& ioSample, std::uint32_t inStart, std::uint32_t inEnd)
+{
+    CUndoRedoAction* action = nullptr;
+    if (ioUndo.PrepareUndo(&action, CXString("Trim"), 1, 0, nullptr) != 0)
+        return false;
+    CAudioSelection range(kChannelBoth, inStart, inEnd);
+    CEditParameters trim;
+    trim.mSelection = &range;
+    CAudioSample::EditCmdStruct command{kOpCodeTrim, &trim};
+    if (ioSample.DoCommand(kSampleCmdEdit, &command) != 0)
+        return false;
+    UndoRedoAddActionRecord record;
+    record.action = action;
+    return ioUndo.DoUndoRedoCommand(kUndoRedoCmdAddAction, &record) == 0;
+}
 
 // A placeholder of kind inKind and ID inID below inParent.
 inline QWidget* AddPlaceholder(QWidget* inParent, const char* inKind, std::int32_t inID, QRect inFrame = {0, 0, 40, 20})

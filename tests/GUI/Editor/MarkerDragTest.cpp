@@ -307,16 +307,7 @@ TEST_F(MarkerDragTest, UndoingAnEditThatEmptiedTheLoopShowsItsHeadsAgain)
     ASSERT_NE(end, nullptr);
     ASSERT_TRUE(start->IsVisible());
 
-    CUndoRedoAction* action = nullptr;
-    ASSERT_EQ(mUndo.PrepareUndo(&action, CXString("Trim"), 1, 0, nullptr), 0);
-    CAudioSelection range(kChannelBoth, 10000, 50000);
-    CEditParameters trim;
-    trim.mSelection = &range;
-    CAudioSample::EditCmdStruct command{kOpCodeTrim, &trim};
-    ASSERT_EQ(mSample->DoCommand(kSampleCmdEdit, &command), 0);
-    UndoRedoAddActionRecord record;
-    record.action = action;
-    ASSERT_EQ(mUndo.DoUndoRedoCommand(kUndoRedoCmdAddAction, &record), 0);
+    ASSERT_TRUE(edgui::RecordTrim(mUndo, *mSample, 10000, 50000));
     ASSERT_FALSE(mSample->IsAudioLoopOn());
     EXPECT_FALSE(start->IsVisible());
     EXPECT_FALSE(end->IsVisible());

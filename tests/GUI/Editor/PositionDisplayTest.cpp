@@ -273,16 +273,7 @@ TEST_F(PositionDisplayTest, UndoingATrimGivesTheFieldsTheWholeLengthBack)
     SelectionCmdParams select{&selection, 0};
     ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &select), 0);
 
-    CUndoRedoAction* action = nullptr;
-    ASSERT_EQ(undo.PrepareUndo(&action, CXString("Trim"), 1, 0, nullptr), 0);
-    CAudioSelection range(kChannelBoth, 10000, 30000);
-    CEditParameters trim;
-    trim.mSelection = &range;
-    CAudioSample::EditCmdStruct command{kOpCodeTrim, &trim};
-    ASSERT_EQ(mSample->DoCommand(kSampleCmdEdit, &command), 0);
-    UndoRedoAddActionRecord record;
-    record.action = action;
-    ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdAddAction, &record), 0);
+    ASSERT_TRUE(edgui::RecordTrim(undo, *mSample, 10000, 30000));
     ASSERT_EQ(mSample->GetNumOfFrames(), 20000u);
     EXPECT_EQ(mDisplay->GetPositionField()->GetMaximum(), 20000);
 
