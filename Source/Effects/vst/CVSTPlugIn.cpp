@@ -110,8 +110,10 @@ OSStatus CVSTPlugIn::Load(const std::string& inPath, float inSampleRate)
     mPath = inPath;
     mDirectory = std::filesystem::path(inPath).parent_path().string();
     AEffect* effect = entry(&CVSTPlugIn::AudioMaster);
-    if (!IsUsableEffect(effect))
+    if (!IsUsableEffect(effect)) {
+        CloseRefusedEffect(effect);
         return kStatusNoEntryPoint;
+    }
     effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
     mEffect = effect;
     SetWantsMidi((effect->flags & effFlagsIsSynth) != 0 ? 1 : 0);
@@ -137,6 +139,14 @@ std::string CVSTPlugIn::GetBundleName(const std::string& inPath)
     return name;
 }
 
+void CVSTPlugIn::CloseRefusedEffect(AEffect* ioEffect)
+{
+    // A record with the magic and a dispatcher can be closed (the plug-in
+    // then frees it), whatever its counts say.
+    if (ioEffect != nullptr && ioEffect->magic == kEffectMagic && ioEffect->dispatcher != nullptr)
+        ioEffect->dispatcher(ioEffect, effClose, 0, 0, nullptr, 0.0f);
+}
+
 bool CVSTPlugIn::IsUsableEffect(const AEffect* inEffect)
 {
     return inEffect != nullptr && inEffect->magic == kEffectMagic && inEffect->dispatcher != nullptr &&
@@ -156,8 +166,10 @@ OSStatus CVSTPlugIn::GetPlugInInfo(const std::string& inPath, VSTPlugInDescripti
     if (entry == nullptr)
         return kStatusNoEntryPoint;
     AEffect* effect = entry(&CVSTPlugIn::AudioMaster);
-    if (!IsUsableEffect(effect))
+    if (!IsUsableEffect(effect)) {
+        CloseRefusedEffect(effect);
         return kStatusNoEntryPoint;
+    }
     effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
     auto dispatch = [effect](VstInt32 inOpcode, VstIntPtr inValue, void* inPtr, float inOpt) {
         return effect->dispatcher(effect, inOpcode, 0, inValue, inPtr, inOpt);
@@ -640,10 +652,11 @@ OSStatus CVSTPlugIn::ProcessAudioBuffers(std::uint32_t, float** inInput, float**
             input[0][i] = sum / static_cast<float>(inChannels);
         }
     } else {
+        // Only the caller's own channels are read: inputs beyond them get
+        // silence (or the single channel of a mono caller).
         for (std::uint32_t c = 0; c < pluginInputs; ++c) {
-            const float* source = inInput[c < inChannels ? c : (inChannels == 1 ? 0 : c)];
             if (c < inChannels || inChannels == 1)
-                std::memcpy(input[c], source, frames * sizeof(float));
+                std::memcpy(input[c], inInput[c < inChannels ? c : 0], frames * sizeof(float));
             else
                 std::fill_n(input[c], frames, 0.0f);
         }

@@ -60,6 +60,8 @@ public:
     // Whether the effect record can be hosted: the magic, a dispatcher and a
     // replacing process, and counts within the limits above.
     static bool IsUsableEffect(const AEffect* inEffect);
+    // Closes an effect record refused by IsUsableEffect when it can be closed.
+    static void CloseRefusedEffect(AEffect* ioEffect);
     AEffect* GetAEffect() const { return mEffect; }
     const std::string& GetPath() const { return mPath; }
 
