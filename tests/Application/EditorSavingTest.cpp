@@ -290,6 +290,54 @@ TEST_F(ChannelCountSaveAsTest, TheNewFileHoldsTheMixAndTheWindowDrawsIt)
     }
 }
 
+// Save As through the save dialog, the rate field left as shown, of sounds
+// at rates the field cannot hold: the new file has the sound's rate and
+// plays as long as it did (before, a 384 kHz sound was written as 192 kHz,
+// twice as long and an octave down, and a 4 kHz one as 8 kHz).
+class RateSaveAsTest : public DocumentTest {};
+
+TEST_F(RateSaveAsTest, SaveAsThroughTheDialogKeepsTheSoundsRate)
+{
+    struct Case {
+        int rate;
+        const char* opened;
+        const char* saved;
+        std::int32_t format;
+    };
+    const Case cases[] = {
+        {384000, "High.wav", "High.aif", CXAudioPutArea::kFormatAIFF},
+        {4000, "Low.aif", "Low.wav", CXAudioPutArea::kFormatWAVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        SoundData data;
+        data.channels = 2;
+        data.rate = c.rate;
+        for (int i = 0; i < 3000; ++i) {
+            data.samples.push_back(static_cast<float>((i % 64) - 32) / 128.0f);
+            data.samples.push_back(0.25f);
+        }
+        const std::string path = Path(c.opened);
+        const bool wave = std::string(c.opened).ends_with(".wav");
+        ASSERT_TRUE(WriteSound(path, data, (wave ? SF_FORMAT_WAV : SF_FORMAT_AIFF) | SF_FORMAT_PCM_16));
+        CAudioFileEditorDoc* document = Open(path);
+        ASSERT_NE(document, nullptr);
+        mDialogs.QueuePutFile({true, Path(c.saved), false});
+        mDialogs.QueueAreaScript([&](FileDialogArea& ioArea, ScriptedFileDialogs::Host& ioHost) {
+            ioHost.saveName = c.saved;
+            ioArea.UserSetsValue(ioHost, CXAudioPutArea::kFormatPopup, c.format);
+        });
+        ASSERT_TRUE(document->ObeyCommand(C("svas"), nullptr));
+        EXPECT_EQ(mAlerts.GetCount(), 0u);
+        const SoundData written = ReadSound(Path(c.saved));
+        EXPECT_EQ(written.rate, c.rate);
+        EXPECT_EQ(written.frames, 3000);
+        EXPECT_EQ(written.samples, data.samples);
+        document->ObeyCommand(kCmdCloseByApp, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Another program rewrote the file in place (as long, other samples) while
 // the editor holds changes that still read from it: Save, Save a Copy As and
 // Export refuse, each with the message that says why and names the file; the

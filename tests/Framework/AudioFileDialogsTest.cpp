@@ -342,6 +342,39 @@ TEST_F(AudioDialogsTest, TheSampleRateTakesDigitsOnlyWithinItsLimits)
     }
 }
 
+// The field shows whole hertz within its limits, but a sound at a rate it
+// cannot show (384 kHz, 4 kHz, the 22254.5 Hz of old AIFF files) keeps that
+// rate when the user leaves the field alone: saved under the limited rate it
+// would play at another speed. What the user types is limited as before.
+TEST_F(AudioDialogsTest, TheRecordsRateStaysWhenTheUserLeavesTheFieldAlone)
+{
+    struct Case {
+        float recordRate;
+        const char* typed; // nullptr: the field is left as the start showed it
+        float savedRate;
+    };
+    const Case cases[] = {
+        {384000.0f, nullptr, 384000.0f},  {4000.0f, nullptr, 4000.0f},     {22254.545f, nullptr, 22254.545f},
+        {384000.0f, "384000", 384000.0f}, {384000.0f, "96000", 96000.0f}, {384000.0f, "500000", 192000.0f},
+        {22254.545f, "22050", 22050.0f},  {0.0f, nullptr, 8000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.recordRate) + " typed " + (c.typed != nullptr ? c.typed : "nothing"));
+        CAudioFilePrms prms;
+        prms.SetSamplingFreq(c.recordRate);
+        CXAudioPutArea area("Put Custom Area", &prms, kWAVE, kExtensions);
+        ScriptedFileDialogs::Host host;
+        host.saveName = "Take.wav";
+        area.Start(host);
+        // A change of format or sample size leaves the rate alone too.
+        area.UserSetsValue(host, CXAudioPutArea::kFormatPopup, CXAudioPutArea::kFormatAIFF);
+        if (c.typed != nullptr)
+            area.UserSetsText(host, CXAudioPutArea::kSampleRateEdit, c.typed);
+        area.Accepting(host);
+        EXPECT_EQ(prms.GetSamplingFreq(), c.savedRate);
+    }
+}
+
 TEST_F(AudioDialogsTest, CancelAnswersMinus128AndCallsNothing)
 {
     int calls = 0;

@@ -7,6 +7,7 @@
 
 #include "CAudioFilePrms.h"
 #include "CXNavFileUtilities.h"
+#include "SampleRateLimits.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void CXAudioPutArea::Start(FileDialogHost& ioHost)
         SetValue(kChannelsPopup, kChannelsStereo);
     const double rate = mPrms->GetSamplingFreq();
     const double whole = std::isfinite(rate) ? std::clamp(std::floor(rate), 0.0, 2147483647.0) : 0.0;
-    SetText(kSampleRateEdit, std::to_string(static_cast<std::int64_t>(whole)));
+    mStartRateText = std::to_string(static_cast<std::int64_t>(whole));
+    SetText(kSampleRateEdit, mStartRateText);
 }
 
 void CXAudioPutArea::ControlChanged(FileDialogHost& ioHost, std::int32_t inID)
@@ -73,7 +75,9 @@ void CXAudioPutArea::Accepting(FileDialogHost&)
         mPrms->SetNumOfChannels(2);
     else if (ValueOf(kChannelsPopup) == kChannelsMono)
         mPrms->SetNumOfChannels(1);
-    mPrms->SetSamplingFreq(static_cast<float>(ReadSampleRate(TextOf(kSampleRateEdit))));
+    const std::string rate = TextOf(kSampleRateEdit);
+    if (mStartRateText.empty() || rate != mStartRateText || !SampleRateLimits::IsUsable(mPrms->GetSamplingFreq()))
+        mPrms->SetSamplingFreq(static_cast<float>(ReadSampleRate(rate)));
 }
 
 std::int32_t CXAudioPutArea::SampleFormatItemOf(const CAudioFilePrms& inPrms)

@@ -74,4 +74,9 @@ private:
     CAudioFilePrms* mPrms;
     OSType mFileType;
     std::vector<std::string> mExtensions;
+    // The rate text the start showed for the record: left as it is, the
+    // record keeps its own rate when the program plays it, even one outside
+    // the field's limits or with a fraction (a sound saved under another
+    // rate would play at another speed).
+    std::string mStartRateText;
 };
