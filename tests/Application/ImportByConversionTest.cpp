@@ -233,6 +233,46 @@ TEST_F(ImportByConversionTest, AFileThatCannotBeDecodedIsToldAndLeavesNothing)
     EXPECT_FALSE(fs::exists(mFolder / "notes.aif"));
 }
 
+// A FLAC file of more than two channels brought in by the import menu item
+// (MP3, the one such format opened by name, holds at most two): the channel
+// alert names it before any place is asked for, and no AIFF file is made
+// (before, the whole sound was converted into a file that the program then
+// refused to open).
+TEST_F(ImportByConversionTest, ASoundOfMoreThanTwoChannelsIsRefusedBeforeAFileIsMade)
+{
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    for (const int channels : {3, 6, 8}) {
+        const std::string name = std::to_string(channels) + " channels";
+        SCOPED_TRACE(name);
+        const fs::path flac = mFolder / (name + ".flac");
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = channels;
+        info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(flac.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const std::vector<float> frames(static_cast<std::size_t>(channels) * 4800, 0.25f);
+        sf_writef_float(file, frames.data(), 4800);
+        sf_close(file);
+        mAlerts.ClearRecords();
+        mDialogs.ClearAsked();
+        mDialogs.QueueChooseFile(flac.string());
+        QAction* item = MenuItem(app, CVelmoraApp::kCmdImportByConversion);
+        ASSERT_TRUE(item != nullptr && item->isEnabled());
+        item->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const std::string message = mAlerts.GetLast().request.message;
+        EXPECT_EQ(message.rfind("\u201C" + name + ".flac\u201D: ", 0), 0u) << message;
+        EXPECT_NE(message.find("only mono and stereo"), std::string::npos) << message;
+        for (const ScriptedFileDialogs::Asked& asked : mDialogs.GetAsked())
+            EXPECT_NE(asked.kind, ScriptedFileDialogs::Kind::kPutFile);
+        EXPECT_TRUE(Editors().empty());
+        EXPECT_FALSE(fs::exists(mFolder / (name + ".aif")));
+    }
+}
+
 // Stop in the progress display while the MP3 is converted: nothing opens,
 // no failure is told (only the question was asked), and neither the new
 // file nor anything beside it is left; a file already of that name stays.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "AudioFormatStatus.h"
 #include "CAppError.h"
 #include "CAudioFileFactory.h"
 #include "CAudioGeneratorManager.h"
@@ -111,6 +112,12 @@ OSStatus CAppFileImporter::DoImportByQuickTime(const std::string& inPath)
     if (!movie || !CQTUtilities::HasSoundTrack(movie.get())) {
         DoErrorDebug("CAppFileImporter: the file cannot be decoded", status);
         AlertFailure(status != kStatusNoErr ? status : kStatusGeneralFailure);
+        return kStatusNoErr;
+    }
+    // The program edits mono and stereo sound only: a sound of more channels
+    // is refused before a file is made that could not be opened.
+    if (movie->GetNumOfChannels() > 2) {
+        CAudioFileFactory::PostFileErrorMessage(kStatusBadNumOfChannels, inPath);
         return kStatusNoErr;
     }
     // The converted file goes beside its source unless the user says otherwise.

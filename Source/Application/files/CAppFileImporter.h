@@ -31,7 +31,8 @@ public:
     OSStatus DoImportByQuickTime();
     // Asks where the AIFF file goes (the source's name with ".aif"
     // proposed), converts the sound into it and opens it. A source that
-    // cannot be decoded or a conversion that fails is alerted and no file is
+    // cannot be decoded, one of more than two channels (refused before the
+    // place is asked) or a conversion that fails is alerted and no file is
     // left behind (an existing file chosen for replacing stays as it was).
     // 0 after a finished attempt, -128 when cancelled, 'nilP' without a
     // document manager or path.
