@@ -1,6 +1,7 @@
 // Files whose header gives a sample rate the program can neither play nor
-// convert (0 Hz, 4 GHz, not a number) are refused with their format's error
-// when opened as the command line opens them; usable rates still open.
+// convert (0 Hz, 4 GHz, not a number) are refused, when opened as the command
+// line opens them, with the alert that says so (before, an AIFF or WAVE file
+// was said to have no format chunk); usable rates still open.
 #include "AppTestSupport.h"
 
 #include <sndfile.h>
@@ -15,7 +16,7 @@ using namespace apptest;
 
 namespace {
 
-constexpr OSStatus kAIFFError = 11101, kWAVEError = 11401, kSD2Error = 11300;
+constexpr OSStatus kBadRate = 11563;
 
 std::size_t OpenEditors()
 {
@@ -86,7 +87,7 @@ void SD2AtRate(const fs::path& inPath, const std::string& inRate)
 
 } // namespace
 
-TEST_F(AppFixture, ImpossibleSampleRatesAreRefusedWithTheFormatsError)
+TEST_F(AppFixture, ImpossibleSampleRatesAreRefusedWithTheAlertThatSaysSo)
 {
     RecordingApp app;
     ASSERT_TRUE(app.StartUp());
@@ -101,15 +102,15 @@ TEST_F(AppFixture, ImpossibleSampleRatesAreRefusedWithTheFormatsError)
     const std::string gigahertz("\x40\x1D\x80\0\0\0\0\0\0\0", 10); // 2^30 Hz
     const std::string cd("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10);        // 44100 Hz
     const Case cases[] = {
-        {"zero.wav", [](const fs::path& p) { WaveAtRate(p, 0); }, kWAVEError},
-        {"huge.wav", [](const fs::path& p) { WaveAtRate(p, 0xFFFFFFFFu); }, kWAVEError},
+        {"zero.wav", [](const fs::path& p) { WaveAtRate(p, 0); }, kBadRate},
+        {"huge.wav", [](const fs::path& p) { WaveAtRate(p, 0xFFFFFFFFu); }, kBadRate},
         {"low.wav", [](const fs::path& p) { WaveAtRate(p, 8000); }, 0},
-        {"zero.aif", [&](const fs::path& p) { AIFFAtRate(p, zero); }, kAIFFError},
-        {"gigahertz.aif", [&](const fs::path& p) { AIFFAtRate(p, gigahertz); }, kAIFFError},
+        {"zero.aif", [&](const fs::path& p) { AIFFAtRate(p, zero); }, kBadRate},
+        {"gigahertz.aif", [&](const fs::path& p) { AIFFAtRate(p, gigahertz); }, kBadRate},
         {"cd.aif", [&](const fs::path& p) { AIFFAtRate(p, cd); }, 0},
-        {"nan.sd2", [](const fs::path& p) { SD2AtRate(p, "NaN"); }, kSD2Error},
-        {"zero.sd2", [](const fs::path& p) { SD2AtRate(p, "0.0000"); }, kSD2Error},
-        {"huge.sd2", [](const fs::path& p) { SD2AtRate(p, "99999999999.0000"); }, kSD2Error},
+        {"nan.sd2", [](const fs::path& p) { SD2AtRate(p, "NaN"); }, kBadRate},
+        {"zero.sd2", [](const fs::path& p) { SD2AtRate(p, "0.0000"); }, kBadRate},
+        {"huge.sd2", [](const fs::path& p) { SD2AtRate(p, "99999999999.0000"); }, kBadRate},
         {"dat.sd2", [](const fs::path& p) { SD2AtRate(p, "48000.0000"); }, 0},
     };
     for (const Case& c : cases) {
@@ -127,6 +128,9 @@ TEST_F(AppFixture, ImpossibleSampleRatesAreRefusedWithTheFormatsError)
             ASSERT_EQ(mAlerts.GetCount(), 1u);
             EXPECT_NE(mAlerts.GetLast().request.explanation.find(std::to_string(c.refused)), std::string::npos)
                 << mAlerts.GetLast().request.explanation;
+            EXPECT_NE(mAlerts.GetLast().request.message.find("sample rate the program neither plays nor converts"),
+                      std::string::npos)
+                << mAlerts.GetLast().request.message;
         }
         CloseEditors();
         EXPECT_EQ(ReadAll(path), before) << "the file on disk stays as it was";

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "AudioFormatStatus.h"
 #include "CAppError.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileHD.h"
@@ -57,6 +58,7 @@ std::int16_t FileErrorEntry(OSStatus inCode)
     case kStatusChangedByAnotherProgram: return 20;
     case kStatusTooLongForFormat: return 21;
     case kStatusReplacedByAnotherProgram: return 23;
+    case kStatusBadSampleRate: return 24;
     default: return 0;
     }
 }

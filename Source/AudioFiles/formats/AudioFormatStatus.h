@@ -7,3 +7,4 @@
 constexpr OSStatus kStatusBadBitsPerSample = 11560;   // a sample width the program cannot read
 constexpr OSStatus kStatusBadNumOfChannels = 11561;   // other than 1 or 2 channels
 constexpr OSStatus kStatusForeignAppChunk = 11562;    // the file's program data cannot be rewritten in place
+constexpr OSStatus kStatusBadSampleRate = 11563;      // a sample rate the program neither plays nor converts

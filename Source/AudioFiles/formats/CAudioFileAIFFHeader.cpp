@@ -375,7 +375,7 @@ OSStatus CAudioFileAIFFHeader::TakeCOMMChunk()
         return kStatusBadBitsPerSample;
     const double rateValue = CExtended80::ToDouble(rate);
     if (!SampleRateLimits::IsUsable(rateValue))
-        return kStatusNoCOMMChunk;
+        return kStatusBadSampleRate;
 
     prms->SetByteOrder(byteOrder);
     prms->Set32BitsAreFloats(floats);

@@ -343,7 +343,7 @@ OSStatus CAudioFileSDIIHeader::ReadFormatResources(const CResourceFork& inFork)
         return kStatusSDIIResourceMissing;
     const std::uint32_t rate = LeadingInteger(text);
     if (!SampleRateLimits::IsUsable(rate))
-        return kStatusSDIIResourceMissing;
+        return kStatusBadSampleRate;
 
     if (!GetString(inFork, kChannelsID, text))
         return kStatusSDIIResourceMissing;

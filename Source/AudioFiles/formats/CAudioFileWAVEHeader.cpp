@@ -361,7 +361,7 @@ OSStatus CAudioFileWAVEHeader::TakeWAVEChunk()
     if (channels != 1 && channels != 2)
         return kStatusBadNumOfChannels;
     if (!SampleRateLimits::IsUsable(rate))
-        return kStatusNoFmtChunk;
+        return kStatusBadSampleRate;
     if (bits % 8 != 0) {
         // Samples narrower than their container are stored left-justified in
         // it: they read correctly as samples of the container's width.

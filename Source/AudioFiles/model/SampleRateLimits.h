@@ -1,7 +1,8 @@
 #pragma once
 // The sample rates the program plays and converts. A format header that
-// gives another one (0, not a number, 4 GHz) refuses the file with its
-// format's error. Used by the AIFF/AIFC, WAVE and Sound Designer II headers.
+// gives another one (0, not a number, 4 GHz) refuses the file with
+// kStatusBadSampleRate. Used by the AIFF/AIFC, WAVE and Sound Designer II
+// headers.
 
 namespace SampleRateLimits {
 
