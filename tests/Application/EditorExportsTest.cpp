@@ -1,6 +1,9 @@
 // The editor's exports of a 16-bit stereo selection against sox: mono,
-// left and right, raw data; and the question when a selection is not the
-// whole file.
+// left and right, raw data; the question when a selection is not the whole
+// file; where the dialogs start; and the files an export must never damage:
+// an open document's, one it replaces, and what a failure leaves.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "CXAudioPutArea.h"
@@ -36,6 +39,18 @@ protected:
         answer.path = inPath;
         answer.replacing = true;
         mDialogs.QueuePutFile(answer);
+    }
+    std::vector<std::string> Listing() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mDir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    CAudioSelection Whole() const
+    {
+        return CAudioSelection(kChannelBoth, 0, static_cast<std::uint32_t>(mOriginal.frames));
     }
 };
 
@@ -113,6 +128,160 @@ TEST_F(EditorExportsTest, TheSelectionQuestion)
     ASSERT_EQ(mDocument->DoExportStereoToMono(&whole), 0);
     EXPECT_EQ(mAlerts.GetCount(), 0u);
     EXPECT_FALSE(mDocument->IsModified()) << "an export leaves the document as it was";
+}
+
+TEST_F(EditorExportsTest, EveryDialogStartsInTheEditedFilesFolderAndCancelLeavesNothing)
+{
+    using Kind = ScriptedFileDialogs::Kind;
+    struct Case {
+        std::int32_t command;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {EditorCmd::kExportToFile, Kind::kPutFile},       {EditorCmd::kExportStereoToMono, Kind::kPutFile},
+        {EditorCmd::kExportStereoToLR, Kind::kChooseFolder}, {EditorCmd::kExportRawData, Kind::kPutFile},
+        {EditorCmd::kExportOtherFormat, Kind::kPutFile},
+    };
+    // The program runs in another folder than the file's.
+    ASSERT_NE(fs::current_path(), mDir);
+    CAudioSelection whole = Whole();
+    ASSERT_EQ(mDocument->SendSelection(&whole, 0), 0);
+    const std::vector<std::string> before = Listing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        mDialogs.ClearAsked();
+        mAlerts.ClearRecords();
+        ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
+        EXPECT_EQ(mDialogs.GetAsked().back().kind, c.kind);
+        EXPECT_EQ(fs::path(mDialogs.GetAsked().back().startFolder), mDir);
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << "a cancel is not a failure";
+        EXPECT_EQ(Listing(), before);
+    }
+}
+
+// An export chosen onto a file that an open document reads is refused with
+// the message that says so: the file and the document keep their sound.
+TEST_F(EditorExportsTest, AnExportNeverReplacesTheFileOfAnOpenDocument)
+{
+    const std::string other = Path("other.wav");
+    fs::copy_file(mPath, other);
+    const std::string left = Path("fixture - L.wav");
+    WriteConstantSound(left, 0.25f);
+    ASSERT_NE(Open(other), nullptr);
+    ASSERT_NE(Open(left), nullptr);
+    CAudioSelection whole = Whole();
+    ASSERT_EQ(mDocument->SendSelection(&whole, 0), 0);
+
+    struct Case {
+        const char* what;
+        std::int32_t command;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"as it is, onto its own file", EditorCmd::kExportToFile, mPath},
+        {"as mono, onto another document's file", EditorCmd::kExportStereoToMono, other},
+        {"raw data, onto its own file", EditorCmd::kExportRawData, mPath},
+        {"left and right, one of them open", EditorCmd::kExportStereoToLR, left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = ReadBytes(c.target);
+        const std::vector<std::string> listing = Listing();
+        mAlerts.ClearRecords();
+        if (c.command == EditorCmd::kExportStereoToLR) {
+            mDialogs.QueueChooseFolder(mDir.string());
+        } else {
+            PutFile(c.target);
+            const std::string name = fs::path(c.target).filename().string();
+            if (c.command == EditorCmd::kExportRawData)
+                mDialogs.QueueAreaScript(
+                    [name](FileDialogArea&, ScriptedFileDialogs::Host& ioHost) { ioHost.saveName = name; });
+        }
+        ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
+        EXPECT_TRUE(ReadBytes(c.target) == before) << "the open file was written";
+        EXPECT_EQ(Listing(), listing) << "nothing beside it either";
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_NE(mAlerts.GetLast().request.message.find("already loaded"), std::string::npos);
+    }
+    EXPECT_EQ(Saved("after.wav").samples, mOriginal.samples) << "the document still plays its own sound";
+}
+
+// A write that fails (a full disk here) is told, and leaves no new file, no
+// half of a pair and no temporary; a file it was to replace keeps its sound.
+TEST_F(EditorExportsTest, AFailedExportLeavesNoFileAndTheReplacedOneAsItWas)
+{
+    const std::string old = WriteConstantSound(Path("old.wav"), 0.25f);
+    const std::string oldBytes = ReadBytes(old);
+    CAudioSelection whole = Whole();
+    ASSERT_EQ(mDocument->SendSelection(&whole, 0), 0);
+
+    struct Case {
+        const char* what;
+        std::int32_t command;
+        std::string target;  // empty: the left and right files in the fixture's folder
+        bool full;           // the disk fills at the first write; else the right file cannot be made
+    };
+    const Case cases[] = {
+        {"a new file", EditorCmd::kExportStereoToMono, Path("new.wav"), true},
+        {"a replaced file", EditorCmd::kExportToFile, old, true},
+        {"raw data", EditorCmd::kExportRawData, Path("fixture.raw"), true},
+        {"left and right", EditorCmd::kExportStereoToLR, "", true},
+        {"left and right, the right one a folder", EditorCmd::kExportStereoToLR, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.full)
+            fs::create_directory(Path("fixture - R.wav"));
+        const std::vector<std::string> before = Listing();
+        mAlerts.ClearRecords();
+        if (c.target.empty())
+            mDialogs.QueueChooseFolder(mDir.string());
+        else
+            PutFile(c.target);
+        if (c.full)
+            FileFaults::FailNextWrite(ENOSPC);
+        ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
+        FileFaults::Reset();
+        EXPECT_EQ(Listing(), before);
+        EXPECT_TRUE(ReadBytes(old) == oldBytes) << "the replaced file lost its sound";
+        EXPECT_EQ(mAlerts.GetCount(), 1u) << "the failure is told";
+    }
+}
+
+// The left and right files take names the user did not type: one that is
+// there already is replaced only when the user agrees.
+TEST_F(EditorExportsTest, LeftAndRightAskBeforeReplacingTheirFiles)
+{
+    const std::string left = WriteConstantSound(Path("fixture - L.wav"), 0.25f);
+    const std::string oldBytes = ReadBytes(left);
+    CAudioSelection whole = Whole();
+    struct Case {
+        std::int16_t answer;
+        OSStatus status;
+        bool replaced;
+    };
+    const Case cases[] = {{2, -128, false}, {1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        mAlerts.ClearRecords();
+        mDialogs.QueueChooseFolder(mDir.string());
+        mAlerts.QueueAnswer(c.answer);
+        EXPECT_EQ(mDocument->DoExportStereoToLR(&whole), c.status);
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_NE(mAlerts.GetLast().request.message.find("fixture - L.wav"), std::string::npos);
+        EXPECT_EQ(fs::exists(Path("fixture - R.wav")), c.replaced);
+        if (!c.replaced) {
+            EXPECT_TRUE(ReadBytes(left) == oldBytes);
+            continue;
+        }
+        const SoundData written = ReadSound(left);
+        ASSERT_EQ(written.channels, 1);
+        ASSERT_EQ(written.frames, mOriginal.frames);
+        for (sf_count_t f = 0; f < written.frames; ++f)
+            ASSERT_EQ(written.samples[static_cast<std::size_t>(f)], mOriginal.samples[static_cast<std::size_t>(2 * f)])
+                << f;
+    }
 }
 
 } // namespace

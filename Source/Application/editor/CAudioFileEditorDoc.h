@@ -435,7 +435,10 @@ public:
     // The writing steps: the export's range into a new file at the path with
     // the channels (mixed from the file's when they differ) or one channel
     // of the file; raw data without a header in the sample format and byte
-    // order of inFormat (the file's when null).
+    // order of inFormat (the file's when null). The file is put in place
+    // once whole; an open document's file is refused (23489, with its
+    // alert). The left and right files replace ones of their names only
+    // when the user agrees (-128 otherwise), and both or neither are made.
     OSStatus WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
                          std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat = nullptr);
     OSStatus WriteExportLR(const std::string& inFolderURL);
@@ -472,6 +475,9 @@ protected:
     std::uint32_t mPeakMarkerCounter = 0;
     // The range of the export whose dialog runs (owned; null otherwise).
     CAudioSelection* mExportSelection = nullptr;
+    // Writes the export into a new file at inPath, which nothing else uses.
+    OSStatus WriteExportFile(const std::string& inPath, std::uint16_t inChannels, std::uint16_t inChannelCode,
+                             bool inRaw, const CAudioFilePrms* inFormat = nullptr);
 
     // A generic marker "Peak - n" at the frame, n counting up from 0.
     void AddPeakMarker(std::uint32_t inFrame);

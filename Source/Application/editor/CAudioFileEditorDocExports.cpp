@@ -3,9 +3,12 @@
 // file doubled), as two mono files of the left and right channels in a
 // chosen folder (" - L" and " - R" before the extension), or as raw sample
 // data without a header, or the saved file in another format through the
-// media library. The file dialogs ask for the destination; the processing
-// engine's export writes it. The menu commands start them on the selection
-// (the whole file without one).
+// media library. The file dialogs ask for the destination, starting in the
+// edited file's folder; the processing engine's export writes it. A file is
+// written beside its destination and put in place only once it is whole, so
+// a failure leaves no new file and the one it was to replace as it was; the
+// file of an open document is never replaced. The menu commands start them
+// on the selection (the whole file without one).
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -21,12 +24,15 @@
 #include "CAudioSelection.h"
 #include "CPhysicalFile.h"
 #include "CPhysicalFileSaver.h"
+#include "AtomicReplace.h"
 #include "CAppError.h"
+#include "CFile.h"
 #include "CQTUtilities.h"
 #include "CResourceUtilities.h"
 #include "CXAlert.h"
 #include "CXNavFileUtilities.h"
 #include "CXNavRawAudioFile.h"
+#include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -73,6 +79,40 @@ OSStatus ExportLR(CXFileNavigationClient* inClient, const std::string& inURL, st
 {
     CAudioFileEditorDoc* document = DocumentOf(inClient);
     return document == nullptr ? -1 : document->WriteExportLR(inURL);
+}
+
+// The folder of the edited file, where the export dialogs start; empty when
+// there is none (the dialogs then choose).
+FSRef FolderOf(CAudioFileEditorDoc& inDocument, CAudioSample* inSample)
+{
+    FSRef file;
+    std::string path;
+    if (inDocument.GetFileSpecifier(&file) == kStatusNoErr)
+        path = file.path;
+    else if (const CAudioFile* audio = inSample != nullptr ? inSample->GetAudioFile() : nullptr;
+             audio != nullptr && audio->GetPhysicalFile() != nullptr &&
+             audio->GetPhysicalFile()->GetOrgFile() != nullptr)
+        path = audio->GetPhysicalFile()->GetOrgFile()->GetFullPathName().GetUTF8();
+    const std::string folder = path.empty() ? std::string() : FileSystem::GetParent(path);
+    return FSRef{!folder.empty() && FileSystem::IsFolder(folder) ? folder : std::string()};
+}
+
+void StartInFolderOf(CXNavFileUtilities& ioDialogs, CAudioFileEditorDoc& inDocument, CAudioSample* inSample)
+{
+    const FSRef folder = FolderOf(inDocument, inSample);
+    if (!folder.path.empty())
+        ioDialogs.SetDefaultLocation(&folder);
+}
+
+// Starts the file that is put in place of inURL once it is whole. A Sound
+// Designer II file has its companion from the start, as a new one made there
+// would; the other formats need none.
+OSStatus BeginBeside(AtomicReplace& ioFile, OSType inType)
+{
+    FileInfo info;
+    info.fileType = inType;
+    info.fileCreator = kAudioFileCreator;
+    return ioFile.Begin(inType == kAudioFileTypeSDII ? &info : nullptr);
 }
 
 // The name with the text before its audio extension.
@@ -139,7 +179,8 @@ OSStatus ExportMovieTo(CXFileNavigationClient*, const std::string& inURL, bool, 
 // about the document's file names it), else the editor's general one.
 void ShowExportFailure(OSStatus inStatus, const std::string& inSourcePath = std::string())
 {
-    if (inStatus == kStatusNoErr || inStatus == kStatusUserCanceled)
+    // The refusal to replace an open document's file has shown its own alert.
+    if (inStatus == kStatusNoErr || inStatus == kStatusUserCanceled || inStatus == kStatusFileLoadedCannotDelete)
         return;
     if (inStatus == kStatusChangedByAnotherProgram) {
         CAudioFileFactory::PostFileErrorMessage(inStatus, inSourcePath);
@@ -216,6 +257,7 @@ OSStatus CAudioFileEditorDoc::DoExportQuickTime(const CAudioSelection*)
     CAudioFileFactory::AddExtension(&name, &extension);
     gExportMovie = &movie;
     CXNavFileUtilities dialogs;
+    StartInFolderOf(dialogs, *this, mSample);
     status = dialogs.AskPutFile(name, 0, &ExportMovieTo, nullptr, this);
     gExportMovie = nullptr;
     ShowExportFailure(status);
@@ -249,6 +291,7 @@ OSStatus CAudioFileEditorDoc::DoExportToFile(const CAudioSelection* inSelection,
     }
     mExportSelection = new CAudioSelection(range);
     CXNavFileUtilities dialogs;
+    StartInFolderOf(dialogs, *this, mSample);
     const OSStatus status = dialogs.AskPutFile(name, GetFileType(), inCallback, nullptr, this);
     mExportSelection->Release(nullptr);
     mExportSelection = nullptr;
@@ -278,6 +321,7 @@ OSStatus CAudioFileEditorDoc::DoExportStereoToLR(const CAudioSelection* inSelect
     MakeCurrent();
     mExportSelection = new CAudioSelection(kChannelBoth, inSelection->GetStart(), inSelection->GetEnd());
     CXNavFileUtilities dialogs;
+    StartInFolderOf(dialogs, *this, mSample);
     const OSStatus status = dialogs.AskChooseFolder(&ExportLR, nullptr, this);
     mExportSelection->Release(nullptr);
     mExportSelection = nullptr;
@@ -304,6 +348,7 @@ OSStatus CAudioFileEditorDoc::DoExportRawData(const CAudioSelection* inSelection
     prms->SetFileType(kRawFileType);
     mExportSelection = new CAudioSelection(*inSelection);
     CXNavRawAudioFile dialogs;
+    StartInFolderOf(dialogs, *this, mSample);
     const OSStatus status =
         dialogs.AskPutFile(prms.get(), name, GetFileType(), &ExportRaw, nullptr, this, nullptr);
     mExportSelection->Release(nullptr);
@@ -314,14 +359,32 @@ OSStatus CAudioFileEditorDoc::DoExportRawData(const CAudioSelection* inSelection
 OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
                                           std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat)
 {
+    if (mSample == nullptr)
+        return static_cast<OSStatus>(kErrNilPointer);
+    if (inURL.empty())
+        return kStatusBadArgument;
+    std::error_code error;
+    if (!inReplacing && std::filesystem::exists(inURL, error))
+        return kStatusFileExists;
+    // Never in place of the file this or another document reads.
+    const FSRef target{inURL};
+    if (const OSStatus refused = CAudioFileFactory::RefuseReplacingLoadedFile(&target); refused != kStatusNoErr)
+        return refused;
+    AtomicReplace file(inURL);
+    OSStatus status = BeginBeside(file, inRaw ? kRawFileType : mSample->GetAudioFileType());
+    if (status == kStatusNoErr)
+        status = WriteExportFile(file.GetTempPath(), inChannels, inChannelCode, inRaw, inFormat);
+    if (status == kStatusNoErr)
+        status = file.Commit();
+    return status;
+}
+
+OSStatus CAudioFileEditorDoc::WriteExportFile(const std::string& inPath, std::uint16_t inChannels,
+                                              std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat)
+{
     try {
         LException::ThrowIfNil(mSample);
         CAudioFileFactory* factory = LException::ThrowIfNil(CAudioFileFactory::GetAudioFileFactory());
-        if (inURL.empty())
-            LException::Throw(kStatusBadArgument);
-        std::error_code error;
-        if (!inReplacing && std::filesystem::exists(inURL, error))
-            LException::Throw(kStatusFileExists);
         // Another program's rewrite of the file mixed into the export would
         // be a sound nobody made.
         CAudioFile* source = LException::ThrowIfNil(mSample->GetAudioFile());
@@ -352,10 +415,14 @@ OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inRepla
             }
         }
 
+        // Made without the factory's alert: the failure is told once, by
+        // the command, and never by the temporary's name.
+        FSRef made;
+        LException::ThrowIfError(factory->GetNewAudioFileFSRef(inPath, prms.get(), &made, nullptr));
         CAudioFile* destination = nullptr;
-        LException::ThrowIfError(factory->GetNewEmptyAudioFile(&destination, inURL, prms.get(), 0,
+        LException::ThrowIfError(factory->CreateNewAudioFileHD(&destination, &made, 0,
                                                                CAudioFile::kPropSyncRead | CAudioFile::kPropSyncWrite,
-                                                               0, 1, inRaw ? 1 : 0, nullptr));
+                                                               0, 1, 0, inRaw ? 1 : 0, prms.get()));
         std::unique_ptr<CAudioFile, void (*)(CAudioFile*)> held(destination,
                                                                 [](CAudioFile* inFile) { inFile->Release(nullptr); });
         // Straight into the new file; the document's own file is only read.
@@ -374,9 +441,41 @@ OSStatus CAudioFileEditorDoc::WriteExportLR(const std::string& inFolderURL)
         return static_cast<OSStatus>(kErrNilPointer);
     const std::filesystem::path folder(inFolderURL);
     const std::string name = mSample->GetName().GetUTF8();
-    const std::string left = (folder / WithSuffix(CXString(name), " - L").GetUTF8()).string();
-    const std::string right = (folder / WithSuffix(CXString(name), " - R").GetUTF8()).string();
-    if (const OSStatus status = WriteExport(left, true, 1, kChannelLeft, false); status != kStatusNoErr)
-        return status;
-    return WriteExport(right, true, 1, kChannelRight, false);
+    const std::string paths[2] = {(folder / WithSuffix(CXString(name), " - L").GetUTF8()).string(),
+                                  (folder / WithSuffix(CXString(name), " - R").GetUTF8()).string()};
+    // The user chose a folder, not these names: files there already are
+    // replaced only when the user agrees, and never an open document's.
+    std::vector<std::string> existing;
+    for (const std::string& path : paths) {
+        const FSRef target{path};
+        if (const OSStatus refused = CAudioFileFactory::RefuseReplacingLoadedFile(&target); refused != kStatusNoErr)
+            return refused;
+        // A folder of that name is no file to replace: writing fails below.
+        if (FileSystem::Exists(path) && !FileSystem::IsFolder(path))
+            existing.push_back("\u201C" + FileSystem::GetName(path) + "\u201D");
+    }
+    if (!existing.empty()) {
+        const std::string question =
+            existing.size() == 1
+                ? existing[0] + " already exists in this folder. Do you want to replace it?"
+                : existing[0] + " and " + existing[1] + " already exist in this folder. Do you want to replace them?";
+        if (CXAlert::DoWarning(question.c_str(), nullptr, 0, "Replace", "Cancel", nullptr) != 1)
+            return kStatusUserCanceled;
+    }
+    // Both are written before either is put in place: a failure leaves
+    // neither, and no half of the pair.
+    AtomicReplace left(paths[0]);
+    AtomicReplace right(paths[1]);
+    OSStatus status = BeginBeside(left, mSample->GetAudioFileType());
+    if (status == kStatusNoErr)
+        status = BeginBeside(right, mSample->GetAudioFileType());
+    if (status == kStatusNoErr)
+        status = WriteExportFile(left.GetTempPath(), 1, kChannelLeft, false);
+    if (status == kStatusNoErr)
+        status = WriteExportFile(right.GetTempPath(), 1, kChannelRight, false);
+    if (status == kStatusNoErr)
+        status = left.Commit();
+    if (status == kStatusNoErr)
+        status = right.Commit();
+    return status;
 }
