@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "CAGMgrNewFileMaker.h"
 #include "CAppFileCreator.h"
+#include "CScriptedProgressDisplay.h"
 #include "CXAudioPutArea.h"
 #include "CXRawDataArea.h"
 #include "CXRawFileFormatDLG.h"
@@ -394,6 +396,41 @@ TEST_F(NewFilesTest, GivingUpOnTheSourcesEndsWithCancel)
     EXPECT_EQ(maker.DoLRToStereo(), kStatusUserCanceled);
     EXPECT_EQ(mAlerts.GetCount(), 1u);
     EXPECT_EQ(Documents(), 0u);
+}
+
+// A join that cannot be finished leaves no file behind: a full disk is told,
+// a Stop in the progress display is not.
+TEST_F(NewFilesTest, AJoinThatIsNotFinishedLeavesNoFile)
+{
+    const std::string left = MakeConstant("L.wav", 1, 44100, {0.1f}, 20000);
+    const std::string right = MakeConstant("R.wav", 1, 44100, {-0.2f}, 20000);
+    struct Case {
+        const char* what;
+        bool diskFull;
+        OSStatus status;
+        std::size_t alerts;
+    };
+    const Case cases[] = {{"a full disk", true, -34, 1u}, {"Stop pressed", false, kStatusUserCanceled, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mAlerts.ClearRecords();
+        CAGMgrNewFileMaker maker;
+        CAGMgrNewFileMaker::LRToStereoCallbackStruct files{FSRef{left}, FSRef{right}};
+        CAudioFilePrms prms;
+        prms.SetFileType(TypeCode("AIFF"));
+        auto* display = new CScriptedProgressDisplay;
+        CProgressBarUser::AssignProgressBarImp(display);
+        if (c.diskFull)
+            FileFaults::FailNextWrite(ENOSPC);
+        else
+            display->PressStopAfterUpdates(1);
+        EXPECT_EQ(maker.DoLRToStereo(Path("Joined.aif"), false, &prms, &files), c.status);
+        FileFaults::Reset();
+        CProgressBarUser::ReleaseProgressBarImp();
+        EXPECT_FALSE(fs::exists(Path("Joined.aif")));
+        EXPECT_EQ(mAlerts.GetCount(), c.alerts);
+        EXPECT_EQ(Documents(), 0u);
+    }
 }
 
 TEST_F(NewFilesTest, AFailedJoinLeavesTheReplacedFileAsItWas)

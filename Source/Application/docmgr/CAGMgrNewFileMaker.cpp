@@ -210,9 +210,12 @@ OSStatus CAGMgrNewFileMaker::DoLRToStereo(const std::string& inURL, bool inRepla
     CAudioFilePrms prms(*inPrms);
     prms.SetSamplingFreq(left.object->GetSamplingFreq());
     prms.SetNumOfChannels(2);
+    bool told = false;
     status = NewAudioFile::Make(inURL, inReplacing, prms, [&](const std::string& inPath) {
         OSStatus opened = kStatusNoErr;
         StReleaser<CAudioFile> dest(OpenForEdit(inPath, CAudioFile::kPropSyncWrite, opened));
+        // The opening has shown its failure.
+        told = opened != kStatusNoErr;
         if (opened != kStatusNoErr)
             return opened;
         StReleaser<CAudioSelection> selection(new CAudioSelection);
@@ -224,6 +227,11 @@ OSStatus CAGMgrNewFileMaker::DoLRToStereo(const std::string& inURL, bool inRepla
         join.object->mDirectWrite = 1;
         return dest.object->DoEdit(kOpCodeLRToStereo, join.object);
     });
+    // A file that could not be made or written (a full disk, a folder that
+    // cannot be written) is told, by the name the user chose; a refusal to
+    // replace an open file has shown its own alert, a Stop needs none.
+    if (status != kStatusNoErr && !told && status != kStatusUserCanceled && status != kStatusFileLoadedCannotDelete)
+        CAudioFileFactory::PostFileErrorMessage(status, inURL);
     if (status != kStatusNoErr)
         return status;
     return OpenMadeFile(inURL);

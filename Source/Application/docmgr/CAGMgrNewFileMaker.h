@@ -39,7 +39,8 @@ public:
     // user gives up.
     OSStatus DoLRToStereo();
     // The work step: the left file's rate replaces the dialog's; the two
-    // are joined into the new file, which is opened.
+    // are joined into the new file, which is opened. A join that is not
+    // finished leaves no new file; its failure is alerted.
     OSStatus DoLRToStereo(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms,
                           const LRToStereoCallbackStruct* inFiles);
 

@@ -4,6 +4,7 @@
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
 #include "CXFileUtilities.h"
+#include "FileSystem.h"
 #include "StatusCodes.h"
 
 namespace NewAudioFile {
@@ -18,6 +19,10 @@ OSStatus Make(const std::string& inURL, bool inReplacing, const CAudioFilePrms& 
         OSStatus status = factory->GetNewAudioFileFSRef(inURL, &inPrms, &made, nullptr);
         if (status == kStatusNoErr && inFill)
             status = inFill(inURL);
+        // What a failure left there is no file of the user's (none was
+        // there a moment ago): a header without its sound, or a part of it.
+        if (status != kStatusNoErr && CXFileUtilities::ExistsOnDisk(inURL))
+            FileSystem::Delete(inURL);
         return status;
     }
     // The user agreed to replace a file, but not the audio that an open

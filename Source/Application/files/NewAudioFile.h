@@ -18,9 +18,9 @@ namespace NewAudioFile {
 using Filler = std::function<OSStatus(const std::string& inPath)>;
 
 // Creates an empty audio file of the parameters' format, lets inFill write
-// it, then puts it in place at inURL. A new target that fails stays on disk
-// as made; a replaced target is left untouched on failure. Answers 0 or the
-// first failure.
+// it, then puts it in place at inURL. A new target that fails is removed; a
+// replaced target is left untouched on failure. Answers 0 or the first
+// failure.
 OSStatus Make(const std::string& inURL, bool inReplacing, const CAudioFilePrms& inPrms, const Filler& inFill = {});
 
 } // namespace NewAudioFile
