@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -40,6 +41,10 @@
 #include "CXWindow.h"
 #include "ScriptedFileDialogs.h"
 #include "XvfbServer.h"
+
+#ifdef VELMORA_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 using namespace apptest;
 
@@ -628,12 +633,208 @@ TEST_F(DocumentWindowsTest, XcbFramesOfNewWindowsLandWhereTheyWereAsked)
     EXPECT_EQ(Text(restored->frameGeometry()), Text(shown));
 }
 
+#ifdef VELMORA_TEST_XCB
+namespace {
+
+// What the X server holds about a window, asked over a connection of the
+// test's own: the state the window manager gives it, where its inside is
+// and the frame drawn around it.
+class ServerView {
+public:
+    ServerView() : mConnection(xcb_connect(nullptr, nullptr))
+    {
+        mState = Atom("_NET_WM_STATE");
+        mExtents = Atom("_NET_FRAME_EXTENTS");
+        mVertical = Atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        mHorizontal = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+    ~ServerView() { xcb_disconnect(mConnection); }
+    ServerView(const ServerView&) = delete;
+    ServerView& operator=(const ServerView&) = delete;
+
+    bool Ok() const
+    {
+        return xcb_connection_has_error(mConnection) == 0 && mState != XCB_ATOM_NONE && mExtents != XCB_ATOM_NONE;
+    }
+
+    // The window manager's _NET_WM_STATE holds both maximised states.
+    bool Maximized(xcb_window_t inWindow) const
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            mConnection, xcb_get_property(mConnection, 0, inWindow, mState, XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (reply == nullptr)
+            return false;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
+        bool vertical = false;
+        bool horizontal = false;
+        for (int i = 0; i < count; ++i) {
+            vertical = vertical || atoms[i] == mVertical;
+            horizontal = horizontal || atoms[i] == mHorizontal;
+        }
+        std::free(reply);
+        return vertical && horizontal;
+    }
+
+    // The window's inside on the screen, as the server has it.
+    QRect Inside(xcb_window_t inWindow) const
+    {
+        xcb_get_geometry_reply_t* size =
+            xcb_get_geometry_reply(mConnection, xcb_get_geometry(mConnection, inWindow), nullptr);
+        if (size == nullptr)
+            return {};
+        const xcb_window_t root = size->root;
+        const QSize inside(size->width, size->height);
+        std::free(size);
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            mConnection, xcb_translate_coordinates(mConnection, inWindow, root, 0, 0), nullptr);
+        if (place == nullptr)
+            return {};
+        const QRect inner(QPoint(place->dst_x, place->dst_y), inside);
+        std::free(place);
+        return inner;
+    }
+
+    // The window's frame: its inside with the border the window manager
+    // says it drew around it.
+    QRect Frame(xcb_window_t inWindow) const
+    {
+        const QRect inside = Inside(inWindow);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            mConnection, xcb_get_property(mConnection, 0, inWindow, mExtents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        if (reply == nullptr)
+            return {};
+        QMargins border;
+        if (xcb_get_property_value_length(reply) == 4 * static_cast<int>(sizeof(std::uint32_t))) {
+            const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            border = QMargins(static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+                              static_cast<int>(sides[3]));
+        }
+        std::free(reply);
+        return inside.marginsAdded(border);
+    }
+
+    // What a title bar's double click asks: the window maximised.
+    void AskToMaximize(xcb_window_t inWindow) const
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(mConnection)).data;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = inWindow;
+        message.type = mState;
+        message.data.data32[0] = 1; // add
+        message.data.data32[1] = mVertical;
+        message.data.data32[2] = mHorizontal;
+        message.data.data32[3] = 2; // asked by the user
+        xcb_send_event(mConnection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(mConnection);
+    }
+
+private:
+    xcb_atom_t Atom(const char* inName) const
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            mConnection, xcb_intern_atom(mConnection, 0, static_cast<std::uint16_t>(std::strlen(inName)), inName),
+            nullptr);
+        if (reply == nullptr)
+            return XCB_ATOM_NONE;
+        const xcb_atom_t atom = reply->atom;
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t* mConnection;
+    xcb_atom_t mState = XCB_ATOM_NONE;
+    xcb_atom_t mExtents = XCB_ATOM_NONE;
+    xcb_atom_t mVertical = XCB_ATOM_NONE;
+    xcb_atom_t mHorizontal = XCB_ATOM_NONE;
+};
+
+} // namespace
+
+// Under openbox, a maximised editor gives up room for its marker drawer or
+// its undo history drawer, and is maximised again when the drawer closes.
+// The window manager frames a window it no longer maximises with a border a
+// maximised one lacks: the editor's frame grew by it, and the drawer took
+// that width for one the user had given the editor and left it narrowed;
+// the frame stuck out of the screen by that border, and the editor's
+// content could keep the size of a frame the window manager passed it
+// through on its way out of the maximised state.
+// Each step waits for what the window manager says: the state it gives the
+// window, and the place and size it gives its frame (and Qt has had its
+// answer: the window's inside agrees with the server's).
+TEST_F(DocumentWindowsTest, XcbAMaximisedEditorIsMaximisedAgainWhenItsDrawerCloses)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by DocumentWindowsUnderAWindowManager";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    const ServerView server;
+    ASSERT_TRUE(server.Ok());
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    CXWindow* window = editor->GetDocWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(window); }, 30000));
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const QRect area = CWindowPlacement::AvailableArea(window);
+    // Qt has had the server's answer, and the editor's content fills the
+    // window it has.
+    auto caughtUp = [&] {
+        const QWidget* content = window->GetRootControl();
+        return server.Inside(id) == window->geometry() && content != nullptr &&
+               content->geometry().bottomRight() == window->rect().bottomRight();
+    };
+    auto state = [&] {
+        return std::string(server.Maximized(id) ? "maximised" : "not maximised") + ", frame " +
+               Text(server.Frame(id)) + ", inside " + Text(server.Inside(id)) + " (Qt " + Text(window->geometry()) +
+               ", content " + Text(window->GetRootControl()->geometry()) + "), area " + Text(area);
+    };
+    auto maximized = [&] {
+        return server.Maximized(id) && window->isMaximized() && caughtUp() && server.Frame(id) == area;
+    };
+
+    struct Case {
+        const char* drawer;
+        std::int32_t command;
+    };
+    for (const Case& c : {Case{"markers", EditorCmd::kMarkerManagerWindow},
+                          Case{"undo history", kCmdShowHideUndoHistory}}) {
+        SCOPED_TRACE(c.drawer);
+        server.AskToMaximize(id);
+        ASSERT_TRUE(QTest::qWaitFor(maximized, 20000)) << state();
+
+        QAction* item = ItemIn(*window->GetMenuBar(), c.command);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        CXDrawerWindow* drawer = ShownDrawerOf(window);
+        ASSERT_NE(drawer, nullptr);
+        const auto drawerID = static_cast<xcb_window_t>(drawer->winId());
+        auto beside = [&] {
+            const QRect frame = server.Frame(id);
+            return !server.Maximized(id) && !window->isMaximized() && caughtUp() && area.contains(frame) &&
+                   !frame.intersects(server.Frame(drawerID));
+        };
+        ASSERT_TRUE(QTest::qWaitFor(beside, 20000))
+            << "the editor made room for the drawer at " << Text(server.Frame(drawerID)) << ": " << state();
+        const Rect stored = CWindowBounds::GetGlobalBounds(window);
+        EXPECT_EQ(stored.right - stored.left, area.width()) << "a project stores the editor's own width";
+
+        item = ItemIn(*window->GetMenuBar(), c.command);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_FALSE(drawer->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor(maximized, 20000)) << "the drawer closed: " << state();
+    }
+}
+#endif
+
 TEST(DocumentWindowsUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)
 {
     if (std::getenv("VELMORA_X11_CHILD") != nullptr)
         GTEST_SKIP();
-    const std::optional<int> status =
-        XvfbServer::RunChildTests("DocumentWindowsTest.XcbFramesOfNewWindowsLandWhereTheyWereAsked", true);
+    const std::optional<int> status = XvfbServer::RunChildTests("DocumentWindowsTest.Xcb*", true);
     if (!status)
         GTEST_SKIP() << "no private X server with a window manager";
     EXPECT_EQ(*status, 0);

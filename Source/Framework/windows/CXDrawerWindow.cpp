@@ -150,12 +150,37 @@ void CXDrawerWindow::MakeRoomBesideParent(std::uint32_t inEdge)
     const QRect room = CWindowPlacement::AvailableArea(mDrawerParent);
     const QRect frame = CWindowPlacement::FrameOf(mDrawerParent);
     const int need = FrameSize().width();
-    if (room.isEmpty() || frame.left() - need >= room.left() || frame.right() + need <= room.right())
+    if (room.isEmpty())
+        return;
+    // A maximised parent leaves the maximised state first. It gives up the
+    // room once the window manager has framed it as a window no longer
+    // maximised (its answer comes back here): the frame it has then is not
+    // the user's, and the border it gets only then is known.
+    if (mRoomEdge == kWindowEdgeDefault && mDrawerParent->isMaximized()) {
+        mRoomEdge = inEdge;
+        mParentWidthBefore = frame.width();
+        mParentWasMaximized = true;
+        mParentInsideWidthLeft = 0;
+        mDrawerParent->setWindowState(mDrawerParent->windowState() & ~Qt::WindowMaximized);
+        return;
+    }
+    // The parent framed anew by the window manager since it gave up the room
+    // is asked again for the frame it was left, with the border it has now.
+    if (StillNarrowed() && CWindowPlacement::FrameMargins(mDrawerParent) != mParentMarginsLeft) {
+        LeaveParentFrame(mParentFrameLeft);
+        return;
+    }
+    // A parent that was maximised is left the whole area but the room: at
+    // once, whatever frame the window manager passed it through on its way
+    // out of the maximised state, then whenever it has no room beside it.
+    const bool fromArea = mParentWasMaximized;
+    if ((!fromArea || mParentInsideWidthLeft != 0) &&
+        (frame.left() - need >= room.left() || frame.right() + need <= room.right()))
         return;
     // A parent too narrow to give up the room keeps its place; the drawer
     // then opens over its edge.
     constexpr int kLeastParentWidth = 320;
-    QRect narrowed = CWindowPlacement::FitInto(frame, room);
+    QRect narrowed = CWindowPlacement::FitInto(fromArea ? room : frame, room);
     if (inEdge == kWindowEdgeLeft)
         narrowed.setLeft(std::max(narrowed.left(), room.left() + need));
     else
@@ -165,15 +190,27 @@ void CXDrawerWindow::MakeRoomBesideParent(std::uint32_t inEdge)
     if (mRoomEdge == kWindowEdgeDefault)
         mParentWidthBefore = frame.width();
     mRoomEdge = inEdge;
-    mParentWidthLeft = narrowed.width();
-    CWindowPlacement::SetFrame(mDrawerParent, narrowed);
+    LeaveParentFrame(narrowed);
+}
+
+void CXDrawerWindow::LeaveParentFrame(const QRect& inFrame)
+{
+    CWindowPlacement::SetFrame(mDrawerParent, inFrame);
+    mParentFrameLeft = inFrame;
+    mParentMarginsLeft = CWindowPlacement::FrameMargins(mDrawerParent);
+    // The inside is what the window keeps when the window manager frames it
+    // anew.
+    mParentInsideWidthLeft = mDrawerParent->width();
 }
 
 QRect CXDrawerWindow::ParentFrameWithRoom(const QRect& inFrame) const
 {
     // A parent the user has resized since keeps the width it was given.
-    if (mRoomEdge == kWindowEdgeDefault || inFrame.width() != mParentWidthLeft)
+    if (!GivesBackRoom())
         return inFrame;
+    // A maximised one had the whole area.
+    if (mParentWasMaximized)
+        return CWindowPlacement::AvailableArea(mDrawerParent);
     QRect frame = inFrame;
     if (mRoomEdge == kWindowEdgeLeft)
         frame.setLeft(frame.right() + 1 - mParentWidthBefore);
@@ -190,21 +227,43 @@ void CXDrawerWindow::GiveBackRoom()
     }
     const QRect before = CWindowPlacement::FrameOf(mDrawerParent);
     const QRect frame = ParentFrameWithRoom(before);
+    // A window that was maximised is maximised again.
+    const bool maximize = mParentWasMaximized && GivesBackRoom();
     mRoomEdge = kWindowEdgeDefault;
-    if (frame == before)
-        return;
+    mParentWasMaximized = false;
     mPlacing = true; // the drawer is closed: nothing to place beside the parent
-    CWindowPlacement::SetFrame(mDrawerParent, frame);
+    if (maximize)
+        mDrawerParent->setWindowState(mDrawerParent->windowState() | Qt::WindowMaximized);
+    else if (frame != before)
+        CWindowPlacement::SetFrame(mDrawerParent, frame);
     mPlacing = false;
 }
 
+bool CXDrawerWindow::StillNarrowed() const
+{
+    return mRoomEdge != kWindowEdgeDefault && mDrawerParent && mDrawerParent->width() == mParentInsideWidthLeft;
+}
+
+bool CXDrawerWindow::GivesBackRoom() const
+{
+    // A parent out of the maximised state for the drawer, not narrowed yet,
+    // has only the frame the window manager gave it back.
+    const bool notNarrowedYet = mRoomEdge != kWindowEdgeDefault && mParentWasMaximized && mParentInsideWidthLeft == 0;
+    return notNarrowedYet || StillNarrowed();
+}
+
 void CXDrawerWindow::PlaceAgainstParent()
+{
+    PlaceBesideParent(true);
+}
+
+void CXDrawerWindow::PlaceBesideParent(bool inMakeRoom)
 {
     if (!mDrawerParent || mPlacing)
         return;
     mPlacing = true;
     const std::uint32_t edge = GetDrawerCurrentEdge();
-    if (isVisible())
+    if (inMakeRoom && isVisible())
         MakeRoomBesideParent(edge);
     const QRect frame = CWindowPlacement::FrameOf(mDrawerParent);
     const QSize own = FrameSize();
@@ -242,8 +301,24 @@ void CXDrawerWindow::PlaceAgainstParent()
 
 bool CXDrawerWindow::eventFilter(QObject* inObject, QEvent* inEvent)
 {
-    if (inObject == mDrawerParent && (inEvent->type() == QEvent::Move || inEvent->type() == QEvent::Resize))
-        PlaceAgainstParent();
+    if (inObject == mDrawerParent && (inEvent->type() == QEvent::Move || inEvent->type() == QEvent::Resize ||
+                                      inEvent->type() == QEvent::WindowStateChange)) {
+        // The drawer follows its parent at once; the parent gives up room
+        // only once it has handled the change itself: a window resized
+        // again inside its resize would lay out its content for the size
+        // the event carries, not the one it has.
+        PlaceBesideParent(false);
+        if (isVisible() && !mPlacing && !mRoomAsked) {
+            mRoomAsked = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    mRoomAsked = false;
+                    PlaceAgainstParent();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     return CXWindow::eventFilter(inObject, inEvent);
 }
 

@@ -4,16 +4,18 @@
 // edge of the parent (left by default) while the parent moves or resizes.
 // Where the screen has no room on either side of the parent, the parent
 // gives up the room on the drawer's side, so that the drawer never covers
-// it; it gets that room back when the drawer is closed (Hide, the close
-// box), unless it was resized meanwhile. Show opens it, Hide closes it; both
-// finish at once. A drawer only hidden for a while (hide) keeps the room. The leading and
-// trailing offsets shorten it at the parent's top (left) and bottom (right)
-// ends.
+// it; it gets that room back (a maximised parent is maximised again) when
+// the drawer is closed (Hide, the close box), unless it was resized
+// meanwhile. Show opens it, Hide closes it; both finish at once. A drawer
+// only hidden for a while (hide) keeps the room. The leading and trailing
+// offsets shorten it at the parent's top (left) and bottom (right) ends.
 
 #include <cstdint>
 #include <string>
 
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 
 #include "CXViewCreator.h"
 #include "CXWindow.h"
@@ -63,8 +65,9 @@ public:
     // Puts the drawer against its parent's edge.
     void PlaceAgainstParent();
     // The parent's frame inFrame with the room it gave up for this drawer
-    // given back, as closing the drawer gives it back: the frame a window
-    // stores as its own. inFrame itself when it gave none.
+    // given back, as closing the drawer gives it back (the available area
+    // for a parent that was maximised): the frame a window stores as its
+    // own. inFrame itself when it gave none.
     QRect ParentFrameWithRoom(const QRect& inFrame) const;
 
 protected:
@@ -115,17 +118,35 @@ protected:
 private:
     // The drawer's size with the frame the window manager gives it.
     QSize FrameSize() const;
+    // Puts the drawer against its parent's edge, making room there first
+    // when inMakeRoom is set.
+    void PlaceBesideParent(bool inMakeRoom);
     // Narrows the parent when neither side has room for a side drawer.
     void MakeRoomBesideParent(std::uint32_t inEdge);
-    // Widens the parent again by the room it gave up, while it still has the
-    // width it was narrowed to.
+    // Gives the parent the frame inFrame and notes what it was left.
+    void LeaveParentFrame(const QRect& inFrame);
+    // Widens the parent again by the room it gave up (maximises it again
+    // when it was maximised), while it still has the width it was narrowed
+    // to.
     void GiveBackRoom();
+    // The parent gave up room and still has the inside width it was left.
+    bool StillNarrowed() const;
+    // The parent is to get back the room it gave up (or its maximised
+    // state): the user has not resized it since.
+    bool GivesBackRoom() const;
     bool mPlacing = false;
-    // The room taken from the parent: on which side, how wide the parent
-    // was before and how wide it was left.
+    // A change of the parent is to be answered by making room.
+    bool mRoomAsked = false;
+    // The room taken from the parent: on which side, how wide its frame was
+    // before, whether it was maximised, the frame it was left with the
+    // border it had then, and how wide its inside was left (0: not narrowed
+    // yet).
     std::uint32_t mRoomEdge = kWindowEdgeDefault;
     int mParentWidthBefore = 0;
-    int mParentWidthLeft = 0;
+    bool mParentWasMaximized = false;
+    QRect mParentFrameLeft;
+    QMargins mParentMarginsLeft;
+    int mParentInsideWidthLeft = 0;
     QPointer<QWidget> mDrawerParent;
     std::uint32_t mPreferredEdge = kWindowEdgeDefault;
     float mLeading = 0.0f;
