@@ -7,11 +7,17 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
+#include "CEffectSlotWindow.h"
+#include "CWindowPlacement.h"
 #include "CXAEffxParamCheckBoxGUI.h"
 #include "CXAEffxParamMenuGUI.h"
 #include "CXAEffxParamSliderGUI.h"
 #include "CXAUPlugInNoEditorGUI.h"
+#include "CXAudioEffectDLG.h"
 #include "CXControlWrapper.h"
 #include "CXMenuController.h"
 #include "CXStandardSlider.h"
@@ -153,6 +159,69 @@ TEST(GenericParameterViewTest, SliderSendsItsPositionAndShowsTheEffectsText)
     const int sets = bound.plugIn->sets;
     EXPECT_EQ(view->ListenToMessageFromController(1151, nullptr), 0) << "another message is ignored";
     EXPECT_EQ(bound.plugIn->sets, sets);
+}
+
+// The effect window of a plug-in without an editor, as the slot makes it:
+// every control within reach. The window was as tall as all its controls:
+// with thousands of them (a VST reporting 3,000 parameters, an LV2 plug-in
+// with hundreds of ports) it ran far past the screen's bottom with no way
+// to bring the rest into view. Such a window fits the screen's available
+// area and its controls scroll, each at its template's height and full
+// width. A plug-in whose controls fit keeps the window it had: the controls
+// stacked straight in the effect view, the window as tall as they are.
+TEST(GenericParameterViewTest, AnEffectWindowFitsTheScreenAndScrollsToEveryControl)
+{
+    CXEffectViewClasses::RegisterAll();
+    struct Case {
+        const char* name;
+        std::string kinds;
+        bool scrolls;
+    };
+    std::string mixed;
+    for (int i = 0; i < 100; ++i)
+        mixed += "fbe";
+    for (const Case& c : {Case{"four controls", "fbef", false}, Case{"3,000 sliders", std::string(3000, 'f'), true},
+                          Case{"300 controls of every kind", mixed, true}}) {
+        SCOPED_TRACE(c.name);
+        auto* plugIn = new ScriptedPlugIn(c.kinds);
+        std::unique_ptr<CEffectSlotWindow> made(
+            CXAudioEffectDLG::Make(nullptr, plugIn, CEffectSlotWindow::Kind::kUnitGeneric));
+        auto* window = dynamic_cast<CXAudioEffectDLG*>(made.get());
+        ASSERT_NE(window, nullptr);
+        auto* view = dynamic_cast<CXAUPlugInNoEditorGUI*>(window->GetAudioEffectGUI());
+        ASSERT_NE(view, nullptr);
+        const auto& rows = view->GetParameterViews();
+        ASSERT_EQ(rows.size(), c.kinds.size());
+        // The frame the window will get, as the program can know it before
+        // the window manager has drawn it.
+        const QMargins frame = CWindowPlacement::FrameMargins(window);
+        const QRect area = CWindowPlacement::AvailableArea(window);
+        EXPECT_LE(window->height() + frame.top() + frame.bottom(), area.height()) << "the window fits the screen";
+        window->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const int rowWidth = rows.front()->width();
+        for (CXAudioEffectParamGUI* row : rows)
+            EXPECT_EQ(row->width(), rowWidth) << "each row as wide as the stack";
+        auto* scroller = view->findChild<QScrollArea*>();
+        if (!c.scrolls) {
+            EXPECT_EQ(scroller, nullptr);
+            EXPECT_EQ(rows.front()->parentWidget(), view);
+            EXPECT_EQ(window->height(), rows.back()->geometry().bottom() + 1) << "as tall as its controls";
+            EXPECT_EQ(window->width(), rowWidth);
+        } else {
+            ASSERT_NE(scroller, nullptr);
+            EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+            EXPECT_GE(scroller->viewport()->width(), rowWidth) << "the scroll bar takes no width from the rows";
+            // The first rows show at the top; the last one once scrolled to
+            // the end: every control can be reached.
+            EXPECT_FALSE(rows.front()->visibleRegion().isEmpty());
+            EXPECT_TRUE(rows.back()->visibleRegion().isEmpty());
+            scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+            EXPECT_EQ(rows.back()->visibleRegion().boundingRect(), rows.back()->rect());
+        }
+        made.reset();
+        plugIn->Release(nullptr);
+    }
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 #include "CXAUPlugInNoEditorGUI.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 
+#include <QFrame>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSize>
 
 #include "CAUPlugIn.h"
 #include "CAudioEffect.h"
+#include "CWindowPlacement.h"
 #include "CXAEffxParamCheckBoxGUI.h"
 #include "CXAEffxParamMenuGUI.h"
 #include "CXAEffxParamSliderGUI.h"
@@ -50,6 +55,41 @@ void CXAUPlugInNoEditorGUI::RemoveParameterViews()
     for (CXAudioEffectParamGUI* view : mViews)
         delete view;
     mViews.clear();
+    delete mScroller;
+    mScroller = nullptr;
+}
+
+int CXAUPlugInNoEditorGUI::MostHeight() const
+{
+    // The window holds this view alone (the off-line sheet puts its column
+    // beside it): the view may take the screen's available height but the
+    // window's frame.
+    const QWidget* window = this->window();
+    const QMargins frame = CWindowPlacement::FrameMargins(window);
+    return std::max(1, CWindowPlacement::AvailableArea(window).height() - frame.top() - frame.bottom());
+}
+
+void CXAUPlugInNoEditorGUI::ScrollRows(int inWidth, int inHeight)
+{
+    // Made inside this view, in the same window as the rows: moving them
+    // into it, then it into the scroller, keeps the window's focus chain.
+    mScroller = new QScrollArea(this);
+    auto* stack = new QWidget(this);
+    stack->resize(inWidth, inHeight);
+    for (CXAudioEffectParamGUI* view : mViews)
+        view->setParent(stack);
+    mScroller->setFrameShape(QFrame::NoFrame);
+    mScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mScroller->setWidget(stack);
+    QScrollBar* bar = mScroller->verticalScrollBar();
+    if (!mViews.empty())
+        bar->setSingleStep(std::max(1, mViews.front()->height()));
+    // The bar goes beside the rows: they keep their whole width.
+    const QSize size(inWidth + bar->sizeHint().width(), MostHeight());
+    mScroller->setGeometry(QRect(QPoint(0, 0), size));
+    mScroller->show();
+    resize(size);
 }
 
 // One row made from the window of its class in a file kept as a template:
@@ -144,7 +184,11 @@ OSStatus CXAUPlugInNoEditorGUI::SetManagerSelf()
         view->Initialize(index, name, label, display, value, effect);
         mViews.push_back(view);
     }
-    resize(width, y);
+    // Rows that would run past the screen's bottom scroll.
+    if (y > MostHeight())
+        ScrollRows(width, y);
+    else
+        resize(width, y);
     // Shown together, once every row is made.
     for (CXAudioEffectParamGUI* view : mViews)
         view->show();

@@ -3,7 +3,11 @@
 // the program has no panel for): one small view per parameter, made from the
 // templates of "Effx" (a menu for an indexed parameter, a check box for a
 // boolean one, a slider for any other), stacked from the top inside this view
-// at their template heights; the view takes their total height.
+// at their template heights; the view takes their total height. Rows that
+// would run past the bottom of the screen's available area (a plug-in with
+// thousands of parameters) scroll instead: the view then takes the height
+// its window may have on the screen, and the scroll bar goes beside the
+// rows.
 
 #include <vector>
 
@@ -12,6 +16,7 @@
 
 class CXAudioEffectParamGUI;
 class CXInterfaceTemplate;
+class QScrollArea;
 
 class CXAUPlugInNoEditorGUI : public CXAudioEffectGUI {
 public:
@@ -37,5 +42,12 @@ private:
     CXAudioEffectParamGUI* MakeRowFromTemplate(const char* inClassName, const CXInterfaceTemplate& inTemplate, int inY,
                                                int inWidth, OSStatus* outStatus);
     CXAudioEffectParamGUI* MakeRowFromFile(const char* inClassName, int inY, int inWidth, OSStatus* outStatus);
-    std::vector<CXAudioEffectParamGUI*> mViews; // children of this view
+    // The most this view may be high: the screen's available height but its
+    // window's frame.
+    int MostHeight() const;
+    // Moves the rows, inWidth by inHeight together, into a scroller that
+    // fills this view.
+    void ScrollRows(int inWidth, int inHeight);
+    std::vector<CXAudioEffectParamGUI*> mViews; // children of this view, or of the scroller's
+    QScrollArea* mScroller = nullptr;           // a child of this view while the rows scroll
 };
