@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,7 @@
 #include "CXAudioGeneratorMgrGUI.h"
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXAudioOpenArea.h"
+#include "CXCommandActions.h"
 #include "FileKind.h"
 #include "SingleInstance.h"
 #include "XvfbServer.h"
@@ -375,6 +377,93 @@ TEST_F(AppFixture, PipesAndFoldersNamedOnTheCommandLineAreToldAsUnreadableAndNev
         ASSERT_EQ(mAlerts.GetCount(), 1u);
         EXPECT_EQ(mAlerts.GetLast().request.message, "\u201Clocked.wav\u201D cannot be read: you have no permission to read it.");
     }
+    app.DoQuit(TypeCode("ask "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An entry of an Open Recent list that is no longer a file (a folder, a
+// named pipe, a link to either) is told by the name the menu shows, in the
+// same words in each of the three lists, and never read; an audio entry
+// gone since the menu was shown (its link left dangling) is told missing by
+// its name and leaves the list. Before, the audio list named the link's
+// target and said only that the file could not be read or written (and
+// named nothing for a dangling link).
+TEST_F(AppFixture, ARecentEntryThatIsNoLongerAFileIsToldSoByItsNameInEveryList)
+{
+    const fs::path folder = fs::path(Home()) / "recent not files";
+    const fs::path targets = folder / "targets";
+    fs::create_directories(targets / "a folder");
+    const fs::path targetPipe = targets / "a pipe";
+    ASSERT_EQ(::mkfifo(targetPipe.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        CRecentDocList::Kind list;
+        std::function<void(const fs::path&)> make;
+        const char* told;
+    };
+    const char* const notAFile = "cannot be read: it is not a file (a folder, a pipe or a device).";
+    const fs::path goneLater = targets / "gone later.wav";
+    const auto makeFolder = [](const fs::path& inPath) { fs::create_directory(inPath); };
+    const auto makePipe = [](const fs::path& inPath) { ASSERT_EQ(::mkfifo(inPath.c_str(), 0600), 0); };
+    const Case cases[] = {
+        {"folder.wav", CRecentDocList::kAudioFiles, makeFolder, notAFile},
+        {"pipe.wav", CRecentDocList::kAudioFiles, makePipe, notAFile},
+        {"to folder.wav", CRecentDocList::kAudioFiles,
+         [&](const fs::path& inPath) { fs::create_directory_symlink(targets / "a folder", inPath); }, notAFile},
+        {"to pipe.wav", CRecentDocList::kAudioFiles, [&](const fs::path& inPath) { fs::create_symlink(targetPipe, inPath); },
+         notAFile},
+        {"folder.prj", CRecentDocList::kProjects, makeFolder, notAFile},
+        {"pipe.pls", CRecentDocList::kPlayLists, makePipe, notAFile},
+        {"dangling.wav", CRecentDocList::kAudioFiles,
+         [&](const fs::path& inPath) {
+             WriteWave(goneLater);
+             fs::create_symlink(goneLater, inPath);
+         },
+         "The file cannot be found."},
+    };
+    CRecentDocList::Lists lists;
+    std::vector<fs::path> pipes{targetPipe};
+    for (const Case& c : cases) {
+        const fs::path entry = folder / c.name;
+        c.make(entry);
+        if (fs::is_fifo(fs::symlink_status(entry)))
+            pipes.push_back(entry);
+        lists[static_cast<std::size_t>(c.list - 1)].push_back(entry.string());
+    }
+    const std::vector<std::uint8_t> bytes = CRecentDocList::Serialize(lists);
+    fs::create_directories(RecentFile().parent_path());
+    {
+        std::ofstream out(RecentFile(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const PipeReaderRelease release(pipes);
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    QCoreApplication::processEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu* recent = app.FindSubmenu(CRecentDocList::ParentCommand(c.list));
+        ASSERT_NE(recent, nullptr);
+        emit recent->aboutToShow();
+        QAction* entry = nullptr;
+        for (QAction* item : recent->actions())
+            if (item->text().toStdString() == c.name)
+                entry = item;
+        ASSERT_NE(entry, nullptr) << "the entry is listed";
+        CXCommandActions::UpdateStatus(entry);
+        ASSERT_TRUE(entry->isEnabled());
+        fs::remove(goneLater); // after the menu was shown
+        mAlerts.ClearRecords();
+        entry->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const std::string told = mAlerts.GetLast().request.message;
+        EXPECT_EQ(told.rfind(std::string("\u201C") + c.name + "\u201D", 0), 0u) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(OpenDocuments(), 0u);
+    }
+    EXPECT_EQ(app.GetRecentDocList().Find((folder / "dangling.wav").string(), CRecentDocList::kAudioFiles), 0u)
+        << "a dangling entry leaves the list";
     app.DoQuit(TypeCode("ask "));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -761,6 +761,22 @@ OSStatus CVelmoraApp::SendToDocumentManager(std::int32_t inCode, const DMRequest
         const std::string path = mRecent->Get(CRecentDocList::kAudioFiles, static_cast<std::size_t>(inRequest.extra));
         if (path.empty())
             return kStatusBadArgument;
+        // An entry that is no longer a file (a folder, a pipe, a link to
+        // one) is told as a file named on the command line is, by the name
+        // the menu shows, and never read; so is one gone since the menu
+        // was shown (a link left dangling).
+        OSStatus readStatus = kStatusNoErr;
+        switch (SniffFileKind(path, &readStatus)) {
+        case FileKind::kUnreadable:
+            ReportUnreadableFile(path, readStatus);
+            return readStatus;
+        case FileKind::kMissing:
+            CAudioFileFactory::PostFileErrorMessage(kStatusFileNotFound, path);
+            UpdateRecentDocMenus();
+            return kStatusFileNotFound;
+        default:
+            break;
+        }
         DMRequest open;
         open.path = path;
         const OSStatus status = SendToDocumentManager(kAGMgrCmdOpenAudioFileEditor, open);
