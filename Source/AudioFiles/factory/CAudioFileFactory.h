@@ -269,6 +269,10 @@ public:
                                          std::int16_t inVolume);
     // A new registered overview cache file in the temporary-files folder.
     virtual OSStatus GetOvrwFile(CFile** outFile);
+    // Lets go of inOwner's reference on a temporary file; a registered one
+    // that the registry alone still refers to then leaves it and goes (an
+    // overview's cache file it no longer uses). A file still in use stays.
+    void ReleaseTempFile(CFile* inFile, void* inOwner);
     // The parameters of a disk file's header, from the registered physical
     // file when it is loaded, else read without registering it.
     virtual OSStatus GetAudioFileInfo(const FSRef* inFileRef, CAudioFilePrms* outPrms);

@@ -477,6 +477,19 @@ OSStatus CAudioFileFactory::GetOvrwFile(CFile** outFile)
     return kStatusNoErr;
 }
 
+void CAudioFileFactory::ReleaseTempFile(CFile* inFile, void* inOwner)
+{
+    if (inFile == nullptr)
+        return;
+    const ArrayIndex index = mTempFiles.FetchIndexOf(inFile);
+    inFile->Release(inOwner);
+    // A registered file is still alive: the registry holds a reference.
+    if (index != kIndex_Bad && inFile->GetNumOfReferences() <= 1) {
+        mTempFiles.RemoveItemsAt(1, index);
+        inFile->Release(nullptr);
+    }
+}
+
 // ---- Questions -----------------------------------------------------------------------------------------
 
 OSStatus CAudioFileFactory::GetAudioFileInfo(const FSRef* inFileRef, CAudioFilePrms* outPrms)

@@ -359,6 +359,18 @@ OSStatus CAudioFileOverviewHD::GetOverviewSpecifier(FSRef* outFileRef)
     return file->GetSpecifier(outFileRef);
 }
 
+void CAudioFileOverviewHD::ReleaseCacheFile(CFile* inFile, void* inOwner)
+{
+    // A cache file the factory registered goes once nothing but the registry
+    // refers to it: replaced by another (a save that rewrote the whole audio
+    // file reopens on a new one), it would otherwise stay on disk until the
+    // audio file is closed.
+    if (CAudioFileFactory* factory = CAudioFileFactory::GetAudioFileFactory(); factory != nullptr)
+        factory->ReleaseTempFile(inFile, inOwner);
+    else if (inFile != nullptr)
+        inFile->Release(inOwner);
+}
+
 OSStatus CAudioFileOverviewHD::DisposeOverviewFile()
 {
     mPatched.reset();
@@ -366,8 +378,7 @@ OSStatus CAudioFileOverviewHD::DisposeOverviewFile()
     if (mWorkingCopy != nullptr)
         mWorkingCopy->Release(this);
     mWorkingCopy = nullptr;
-    if (mOverviewFile != nullptr)
-        mOverviewFile->Release(this);
+    ReleaseCacheFile(mOverviewFile, this);
     mOverviewFile = nullptr;
     return kStatusNoErr;
 }
@@ -1650,8 +1661,7 @@ OSStatus CAudioFileOverviewHD::DoUndoSelf(CUndoRedoAction* inAction)
         const auto* state = static_cast<const UndoState*>(stored.state);
         if (stored.overviewFile != nullptr) {
             stored.overviewFile->AddRef(this);
-            if (mOverviewFile != nullptr)
-                mOverviewFile->Release(this);
+            ReleaseCacheFile(mOverviewFile, this);
             mOverviewFile = stored.overviewFile;
             EnsureOpen(mOverviewFile);
         }
@@ -1720,8 +1730,7 @@ void CAudioFileOverviewHD::LetGo(const HeldBlock& inBlock)
 {
     // The references were taken in the action's name.
     auto* owner = const_cast<CUndoRedoAction*>(inBlock.action);
-    if (inBlock.overviewFile != nullptr)
-        inBlock.overviewFile->Release(owner);
+    ReleaseCacheFile(inBlock.overviewFile, owner);
     if (inBlock.workingCopy != nullptr)
         inBlock.workingCopy->Release(owner);
     delete inBlock.state;

@@ -198,6 +198,9 @@ private:
     CFile* GetSourceFile() const;
     // A new temporary cache file (not registered).
     static OSStatus NewCacheFile(CFile** outFile);
+    // Drops inOwner's reference on a cache file; one the factory registered
+    // leaves its registry and goes once nothing else refers to it.
+    static void ReleaseCacheFile(CFile* inFile, void* inOwner);
     // A new file holding a byte copy of inSource.
     OSStatus CopyCacheFile(CFile* inSource, CFile** outCopy);
     // Makes inCopy the current data; the earlier working copy is released.
