@@ -344,6 +344,48 @@ TEST_F(NewFilesTest, TheClipboardsFileTakesItsRateAndChannelsAndEveryFrame)
     EXPECT_EQ(Documents(), 2u);
 }
 
+// A clipboard's file that cannot be finished leaves no file behind: a full
+// disk is told once, naming the file the user chose; a Stop is not told.
+TEST_F(NewFilesTest, AClipboardsFileThatIsNotFinishedLeavesNoFileAndTellsAFullDisk)
+{
+    const std::string source = MakeConstant("Source.wav", 2, 44100, {0.25f, -0.5f}, 20000);
+    CAudioFileEditorDoc* document = Open(source);
+    ASSERT_NE(document, nullptr);
+    CAudioSelection selection(kChannelBoth, 0, 20000);
+    ASSERT_EQ(document->SendSelection(&selection, 0), 0);
+    ASSERT_TRUE(document->ObeyCommand(C("copy"), nullptr));
+    struct Case {
+        const char* what;
+        bool diskFull;
+        OSStatus status;
+        std::size_t alerts;
+    };
+    const Case cases[] = {{"a full disk", true, -34, 1u}, {"Stop pressed", false, kStatusUserCanceled, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mAlerts.ClearRecords();
+        CAGMgrNewFileMaker maker;
+        CAudioFilePrms prms;
+        prms.SetFileType(TypeCode("AIFF"));
+        auto* display = new CScriptedProgressDisplay;
+        CProgressBarUser::AssignProgressBarImp(display);
+        if (c.diskFull)
+            FileFaults::FailNextWrite(ENOSPC);
+        else
+            display->PressStopAfterUpdates(1);
+        EXPECT_EQ(maker.DoNewAudioFileFromClip(Path("From Clip.aif"), false, &prms), c.status);
+        FileFaults::Reset();
+        CProgressBarUser::ReleaseProgressBarImp();
+        EXPECT_FALSE(fs::exists(Path("From Clip.aif")));
+        ASSERT_EQ(mAlerts.GetCount(), c.alerts);
+        if (c.alerts != 0) {
+            EXPECT_NE(mAlerts.GetLast().request.message.find("From Clip.aif"), std::string::npos)
+                << mAlerts.GetLast().request.message;
+        }
+        EXPECT_EQ(Documents(), 1u);
+    }
+}
+
 TEST_F(NewFilesTest, TheLeftFileIsChosenByOrderOrByItsName)
 {
     struct Case {

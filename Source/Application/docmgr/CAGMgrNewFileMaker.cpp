@@ -126,9 +126,12 @@ OSStatus CAGMgrNewFileMaker::DoNewAudioFileFromClip(const std::string& inURL, bo
     prms.SetSamplingFreq(source->GetSamplingFreq());
     prms.SetNumOfChannels(source->GetNumOfChannels());
     const std::uint32_t frames = clipboard->GetClipboardLength();
+    bool told = false;
     const OSStatus status = NewAudioFile::Make(inURL, inReplacing, prms, [&](const std::string& inPath) {
         OSStatus opened = kStatusNoErr;
         StReleaser<CAudioFile> dest(OpenForEdit(inPath, CAudioFile::kPropSyncWrite, opened));
+        // The opening has shown its failure.
+        told = opened != kStatusNoErr;
         if (opened != kStatusNoErr)
             return opened;
         StReleaser<CAudioSelection> all(new CAudioSelection(kChannelBoth, 0, frames));
@@ -138,6 +141,10 @@ OSStatus CAGMgrNewFileMaker::DoNewAudioFileFromClip(const std::string& inURL, bo
         exportPrms.object->mDirectWrite = 1;
         return source->DoEdit(kOpCodeExport, exportPrms.object);
     });
+    // As for a join: a file that could not be made or written is told once,
+    // by the name the user chose; a Stop or a refused replace is not.
+    if (status != kStatusNoErr && !told && status != kStatusUserCanceled && status != kStatusFileLoadedCannotDelete)
+        CAudioFileFactory::PostFileErrorMessage(status, inURL);
     if (status != kStatusNoErr)
         return status;
     return OpenMadeFile(inURL);
