@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "CQTUtilities.h"
 #include "CXAudioPutArea.h"
 #include "CXRawDataArea.h"
 #include "DocumentTestSupport.h"
@@ -207,7 +208,8 @@ TEST_F(EditorExportsTest, AnExportNeverReplacesTheFileOfAnOpenDocument)
     EXPECT_EQ(Saved("after.wav").samples, mOriginal.samples) << "the document still plays its own sound";
 }
 
-// A write that fails (a full disk here) is told, and leaves no new file, no
+// A write that fails (a full disk here) is told, by the name of the file the
+// user chose (not of the temporary written first), and leaves no new file, no
 // half of a pair and no temporary; a file it was to replace keeps its sound.
 TEST_F(EditorExportsTest, AFailedExportLeavesNoFileAndTheReplacedOneAsItWas)
 {
@@ -221,13 +223,15 @@ TEST_F(EditorExportsTest, AFailedExportLeavesNoFileAndTheReplacedOneAsItWas)
         std::int32_t command;
         std::string target;  // empty: the left and right files in the fixture's folder
         bool full;           // the disk fills at the first write; else the right file cannot be made
+        const char* named;   // the file the alert names
     };
     const Case cases[] = {
-        {"a new file", EditorCmd::kExportStereoToMono, Path("new.wav"), true},
-        {"a replaced file", EditorCmd::kExportToFile, old, true},
-        {"raw data", EditorCmd::kExportRawData, Path("fixture.raw"), true},
-        {"left and right", EditorCmd::kExportStereoToLR, "", true},
-        {"left and right, the right one a folder", EditorCmd::kExportStereoToLR, "", false},
+        {"a new file", EditorCmd::kExportStereoToMono, Path("new.wav"), true, "\u201Cnew.wav\u201D"},
+        {"a replaced file", EditorCmd::kExportToFile, old, true, "\u201Cold.wav\u201D"},
+        {"raw data", EditorCmd::kExportRawData, Path("fixture.raw"), true, "\u201Cfixture.raw\u201D"},
+        {"left and right", EditorCmd::kExportStereoToLR, "", true, "\u201Cfixture - L.wav\u201D"},
+        {"left and right, the right one a folder", EditorCmd::kExportStereoToLR, "", false,
+         "\u201Cfixture - R.wav\u201D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,7 +249,47 @@ TEST_F(EditorExportsTest, AFailedExportLeavesNoFileAndTheReplacedOneAsItWas)
         FileFaults::Reset();
         EXPECT_EQ(Listing(), before);
         EXPECT_TRUE(ReadBytes(old) == oldBytes) << "the replaced file lost its sound";
-        EXPECT_EQ(mAlerts.GetCount(), 1u) << "the failure is told";
+        ASSERT_EQ(mAlerts.GetCount(), 1u) << "the failure is told";
+        EXPECT_NE(mAlerts.GetLast().request.message.find(c.named), std::string::npos)
+            << mAlerts.GetLast().request.message;
+    }
+}
+
+// A format whose encoder cannot hold the sound's rate says so, naming the
+// file, the format and the rate, and leaves no file.
+TEST_F(EditorExportsTest, AnotherFormatThatCannotHoldTheRateSaysWhy)
+{
+    struct Case {
+        const char* target;
+        int rate;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"high.mp3", 96000, "The MP3 format cannot hold this sound's sample rate (96000 Hz)"},
+        {"odd.opus", 11025, "The OPUS format cannot hold this sound's sample rate (11025 Hz)"},
+        {"highest.ogg", 384000, "The OGG format cannot hold this sound's sample rate (384000 Hz)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string target(c.target);
+        if (!CQTUtilities::IsExportFormatAvailable(target.substr(target.find('.') + 1)))
+            continue;
+        SoundData data;
+        data.channels = 2;
+        data.rate = c.rate;
+        data.samples.assign(2 * 5000, 0.25f);
+        const std::string source = Path(std::to_string(c.rate) + ".wav");
+        ASSERT_TRUE(WriteSound(source, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        CAudioFileEditorDoc* document = Open(source);
+        ASSERT_NE(document, nullptr);
+        const std::vector<std::string> before = Listing();
+        mAlerts.ClearRecords();
+        PutFile(Path(c.target));
+        ASSERT_TRUE(document->ObeyCommand(EditorCmd::kExportOtherFormat, nullptr));
+        EXPECT_EQ(Listing(), before);
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const std::string message = mAlerts.GetLast().request.message;
+        EXPECT_EQ(message.rfind("\u201C" + target + "\u201D: " + c.says, 0), 0u) << message;
     }
 }
 

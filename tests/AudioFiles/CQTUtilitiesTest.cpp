@@ -437,10 +437,37 @@ TEST_F(QTUtilitiesTest, ExportWritesTheFormatOfTheChosenExtension)
     }
     SignalMovie movie(signal, 2, kRate);
     EXPECT_EQ(CQTUtilities::ExportMovieToFile(&movie, Path("export.xyz")), 2397);
-    // Opus knows no 44100 Hz: the library cannot write it at this rate.
-    EXPECT_EQ(CQTUtilities::ExportMovieToFile(&movie, Path("export.opus")),
-              CQTUtilities::kStatusMediaFormatUnavailable);
-    EXPECT_FALSE(FileSystem::Exists(Path("export.opus")));
+}
+
+// An encoder that cannot hold the sound says whether its rate or its
+// channels are the cause, whether it refuses at the start or at the first
+// write, and leaves no file.
+TEST_F(QTUtilitiesTest, AnEncodersRefusalNamesTheRateOrTheChannels)
+{
+    const std::vector<float> signal = KnownSignal(kFrames / 2, kRate);
+    struct Case {
+        const char* name;
+        int rate;
+        std::uint32_t channels;
+        OSStatus status;
+    };
+    const Case cases[] = {
+        {"rate.opus", 44100, 2, CQTUtilities::kStatusMediaRateRefused},
+        {"rate.mp3", 96000, 2, CQTUtilities::kStatusMediaRateRefused},
+        {"rate.ogg", 384000, 2, CQTUtilities::kStatusMediaRateRefused}, // refused at the first write
+        {"channels.mp3", 44100, 3, CQTUtilities::kStatusMediaChannelsRefused},
+        {"channels.flac", 44100, 9, CQTUtilities::kStatusMediaChannelsRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string extension = std::string(c.name).substr(std::string(c.name).find('.') + 1);
+        if (!CQTUtilities::IsExportFormatAvailable(extension))
+            continue;
+        const std::vector<std::string> before = FolderNames();
+        SignalMovie movie(signal, c.channels, c.rate);
+        EXPECT_EQ(CQTUtilities::ExportMovieToFile(&movie, Path(c.name)), c.status);
+        EXPECT_EQ(FolderNames(), before);
+    }
 }
 
 TEST_F(QTUtilitiesTest, InteractiveExportAsksForTheFileAndACancelWritesNothing)

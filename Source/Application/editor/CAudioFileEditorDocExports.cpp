@@ -10,9 +10,12 @@
 // file of an open document is never replaced. The menu commands start them
 // on the selection (the whole file without one).
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CAudioFile.h"
@@ -167,23 +170,65 @@ private:
 // The movie whose export dialog runs (main thread only).
 CQTMovie* gExportMovie = nullptr;
 
+// The file the running export writes (the one the user chose, not its
+// temporary), for its failure's alert; main thread only.
+std::string gExportDestination;
+
 // The chosen name's extension picks the format; 2397 for a name of none.
 OSStatus ExportMovieTo(CXFileNavigationClient*, const std::string& inURL, bool, std::int32_t*)
 {
     if (gExportMovie == nullptr)
         return static_cast<OSStatus>(kErrNilPointer);
+    gExportDestination = inURL;
     return CQTUtilities::ExportMovieToFile(gExportMovie, inURL);
 }
 
-// A failure the user should hear of: the code's own message (a file error
-// about the document's file names it), else the editor's general one.
-void ShowExportFailure(OSStatus inStatus, const std::string& inSourcePath = std::string())
+// The texts of the file error list telling a format that cannot hold the
+// sound's rate (^0 the format, ^1 the rate) or its channels (^1 their count).
+constexpr std::int16_t kRateRefusedEntry = 25;
+constexpr std::int16_t kChannelsRefusedEntry = 26;
+
+std::string WithParameters(std::string inText, const std::string& inFormat, const std::string& inValue)
+{
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"^0", inFormat}, {"^1", inValue}})
+        for (std::size_t at = inText.find(mark); at != std::string::npos; at = inText.find(mark, at + value.size()))
+            inText.replace(at, mark.size(), value);
+    return inText;
+}
+
+// The alert of a format whose encoder cannot hold the sound: the file, the
+// format (its extension in capitals) and what it cannot hold.
+void ShowMediaRefusal(OSStatus inStatus, const std::string& inDestination, double inRate, std::uint32_t inChannels)
+{
+    std::string format = FileSystem::GetName(inDestination);
+    const std::size_t dot = format.find_last_of('.');
+    format = dot == std::string::npos ? std::string() : format.substr(dot + 1);
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const bool rate = inStatus == CQTUtilities::kStatusMediaRateRefused;
+    const std::string value = rate ? std::to_string(std::lround(inRate)) : std::to_string(inChannels);
+    const std::string reason = WithParameters(
+        CAppError::GetListTextWithFallback(CAudioFileFactory::kFileErrorStringList,
+                                           rate ? kRateRefusedEntry : kChannelsRefusedEntry),
+        format, value);
+    CAppError::DoErrorText("\u201C" + FileSystem::GetName(inDestination) + "\u201D: " + reason, inStatus);
+}
+
+// A failure the user should hear of: a file error about the document's file
+// names it, one about the written file names the file the user chose; else
+// the code's own message, else the editor's general one.
+void ShowExportFailure(OSStatus inStatus, const std::string& inSourcePath = std::string(),
+                       const std::string& inDestination = std::string())
 {
     // The refusal to replace an open document's file has shown its own alert.
     if (inStatus == kStatusNoErr || inStatus == kStatusUserCanceled || inStatus == kStatusFileLoadedCannotDelete)
         return;
     if (inStatus == kStatusChangedByAnotherProgram) {
         CAudioFileFactory::PostFileErrorMessage(inStatus, inSourcePath);
+        return;
+    }
+    if (!inDestination.empty()) {
+        CAudioFileFactory::PostFileErrorMessage(inStatus, inDestination);
         return;
     }
     if (!CAppError::DoErrorByCode(inStatus, 0))
@@ -195,6 +240,7 @@ void ShowExportFailure(OSStatus inStatus, const std::string& inSourcePath = std:
 bool CAudioFileEditorDoc::ObeyExportCommand(std::int32_t inCommand, const CAudioSelection& inSelection)
 {
     OSStatus status = kStatusNoErr;
+    gExportDestination.clear();
     switch (inCommand) {
     case EditorCmd::kExportToFile:
         status = DoExportToFile(&inSelection, nullptr, &ExportAsIs);
@@ -219,7 +265,9 @@ bool CAudioFileEditorDoc::ObeyExportCommand(std::int32_t inCommand, const CAudio
         return false;
     }
     FSRef source;
-    ShowExportFailure(status, GetFileSpecifier(&source) == kStatusNoErr ? source.path : std::string());
+    ShowExportFailure(status, GetFileSpecifier(&source) == kStatusNoErr ? source.path : std::string(),
+                      gExportDestination);
+    gExportDestination.clear();
     return true;
 }
 
@@ -256,11 +304,16 @@ OSStatus CAudioFileEditorDoc::DoExportQuickTime(const CAudioSelection*)
     const CXString extension(".flac");
     CAudioFileFactory::AddExtension(&name, &extension);
     gExportMovie = &movie;
+    gExportDestination.clear();
     CXNavFileUtilities dialogs;
     StartInFolderOf(dialogs, *this, mSample);
     status = dialogs.AskPutFile(name, 0, &ExportMovieTo, nullptr, this);
     gExportMovie = nullptr;
-    ShowExportFailure(status);
+    if (status == CQTUtilities::kStatusMediaRateRefused || status == CQTUtilities::kStatusMediaChannelsRefused)
+        ShowMediaRefusal(status, gExportDestination, movie.GetSampleRate(), movie.GetNumOfChannels());
+    else
+        ShowExportFailure(status, std::string(), gExportDestination);
+    gExportDestination.clear();
     return status;
 }
 
@@ -363,6 +416,7 @@ OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inRepla
         return static_cast<OSStatus>(kErrNilPointer);
     if (inURL.empty())
         return kStatusBadArgument;
+    gExportDestination = inURL;
     std::error_code error;
     if (!inReplacing && std::filesystem::exists(inURL, error))
         return kStatusFileExists;
@@ -466,16 +520,28 @@ OSStatus CAudioFileEditorDoc::WriteExportLR(const std::string& inFolderURL)
     // neither, and no half of the pair.
     AtomicReplace left(paths[0]);
     AtomicReplace right(paths[1]);
+    // A failure names the file of the two that it struck.
+    gExportDestination = paths[0];
     OSStatus status = BeginBeside(left, mSample->GetAudioFileType());
-    if (status == kStatusNoErr)
+    if (status == kStatusNoErr) {
+        gExportDestination = paths[1];
         status = BeginBeside(right, mSample->GetAudioFileType());
-    if (status == kStatusNoErr)
+    }
+    if (status == kStatusNoErr) {
+        gExportDestination = paths[0];
         status = WriteExportFile(left.GetTempPath(), 1, kChannelLeft, false);
-    if (status == kStatusNoErr)
+    }
+    if (status == kStatusNoErr) {
+        gExportDestination = paths[1];
         status = WriteExportFile(right.GetTempPath(), 1, kChannelRight, false);
-    if (status == kStatusNoErr)
+    }
+    if (status == kStatusNoErr) {
+        gExportDestination = paths[0];
         status = left.Commit();
-    if (status == kStatusNoErr)
+    }
+    if (status == kStatusNoErr) {
+        gExportDestination = paths[1];
         status = right.Commit();
+    }
     return status;
 }

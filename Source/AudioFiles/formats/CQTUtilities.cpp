@@ -54,6 +54,18 @@ bool IsOpusRate(int inRate)
     return inRate == 8000 || inRate == 12000 || inRate == 16000 || inRate == 24000 || inRate == 48000;
 }
 
+// Why the encoder of inFormat refuses a sound: its channels when the format
+// takes none of that count at a rate every listed format knows, else its rate.
+OSStatus RefusalOf(const ExportFormat& inFormat, int inChannels)
+{
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = inChannels;
+    info.format = inFormat.format;
+    return SndfileLibrary::FormatCheck(&info) ? CQTUtilities::kStatusMediaRateRefused
+                                             : CQTUtilities::kStatusMediaChannelsRefused;
+}
+
 std::string LowercaseExtension(const std::string& inPath)
 {
     const std::string name = FileSystem::GetName(inPath);
@@ -361,9 +373,10 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
     info.samplerate = static_cast<int>(std::lround(inMovie->GetSampleRate()));
     info.channels = static_cast<int>(inMovie->GetNumOfChannels());
     info.format = format->format;
-    if (!LibraryHasFormat(format->format) || !SndfileLibrary::FormatCheck(&info) ||
-        (format->onlyOpusRates && !IsOpusRate(info.samplerate)))
+    if (!LibraryHasFormat(format->format))
         return kStatusMediaFormatUnavailable;
+    if (!SndfileLibrary::FormatCheck(&info) || (format->onlyOpusRates && !IsOpusRate(info.samplerate)))
+        return RefusalOf(*format, info.channels);
 
     AtomicReplace replacement(inPath);
     if (replacement.Begin() != kStatusNoErr)
@@ -371,12 +384,15 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
     SNDFILE* file = SndfileLibrary::Open(replacement.GetTempPath().c_str(), SFM_WRITE, &info);
     if (file == nullptr) {
         const int error = SndfileLibrary::Error(nullptr);
-        // Beyond a system failure, the library refused the format, its
-        // rate or its channels.
-        return error == SF_ERR_SYSTEM ? kFailed : kStatusMediaFormatUnavailable;
+        // Beyond a system failure, the encoder refused the rate or the channels.
+        return error == SF_ERR_SYSTEM ? kFailed : RefusalOf(*format, info.channels);
     }
-    OSStatus status = CopyFrames(*inMovie, "Exporting...", [file](const float* inBlock, std::int64_t inFrames) -> OSStatus {
-        return SndfileLibrary::WriteFrames(file, inBlock, inFrames) == inFrames ? kStatusNoErr : kFailed;
+    // Some encoders (Vorbis at the highest rates) refuse only at the first
+    // write, not as a failing disk does.
+    OSStatus status = CopyFrames(*inMovie, "Exporting...", [&](const float* inBlock, std::int64_t inFrames) -> OSStatus {
+        if (SndfileLibrary::WriteFrames(file, inBlock, inFrames) == inFrames)
+            return kStatusNoErr;
+        return SndfileLibrary::Error(file) == SF_ERR_UNRECOGNISED_FORMAT ? RefusalOf(*format, info.channels) : kFailed;
     });
     if (SndfileLibrary::Close(file) != 0 && status == kStatusNoErr)
         status = kFailed;

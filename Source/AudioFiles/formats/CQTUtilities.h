@@ -42,6 +42,9 @@ public:
 
     // The media library of this machine cannot read or write the format.
     static constexpr OSStatus kStatusMediaFormatUnavailable = 2419;
+    // The format's encoder cannot hold the sound's sample rate, or its channels.
+    static constexpr OSStatus kStatusMediaRateRefused = 2420;
+    static constexpr OSStatus kStatusMediaChannelsRefused = 2421;
     // The file is of no importable format (or of one the program reads itself).
     static constexpr OSStatus kStatusNotImportable = -1;
     // The creator code of the files written.
