@@ -1468,3 +1468,68 @@ TEST_F(AudioDialogsTest, EveryNameTypedInTheQtOpenDialogIsChosen)
         names.push_back(fs::path(file.path).filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"one.wav", "three.wav", "two.wav"}));
 }
+
+namespace {
+
+// A file chosen by typing its name, or by clicking it, is the file the open
+// dialog's pre-listen plays.
+TEST_F(AudioDialogsTest, PreListenPlaysTheFileTypedOrClickedInTheQtOpenDialog)
+{
+    const std::string wave = PathOf("Take.wav");
+    WriteWave(wave, 2, 44100, 4410);
+    WriteWave(PathOf("Other.wav"), 2, 44100, 4410);
+    struct Case {
+        const char* how;
+        bool typed;
+    };
+    const Case cases[] = {{"typed", true}, {"clicked", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        RecordingPlayer player;
+        CXAudioOpenArea area("Get Custom Area", &player, 1, nullptr);
+        QtFileDialogs qtDialogs;
+        std::string format;
+        bool enabled = false;
+        ScriptRunner running([&](QDialog& ioDialog) {
+            auto& dialog = static_cast<QFileDialog&>(ioDialog);
+            dialog.show();
+            auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (!list->isVisible())
+                list = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+            for (int round = 0; round < 2000 && list->model()->rowCount(list->rootIndex()) < 2; ++round)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (c.typed) {
+                TypeName(dialog, "Take.wav");
+            } else {
+                const QAbstractItemModel* model = list->model();
+                list->setFocus(Qt::MouseFocusReason);
+                for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, list->rootIndex());
+                    if (index.data().toString() == QStringLiteral("Take.wav"))
+                        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+                }
+            }
+            QApplication::processEvents();
+            format = Find<QLabel>(dialog, 1000)->text().toStdString();
+            auto* preListen = Find<QPushButton>(dialog, 3000);
+            enabled = preListen->isEnabled();
+            // Through the window, as a user's click comes: a list of
+            // completions the typing shows would take it first.
+            const QPoint at = preListen->mapTo(&dialog, preListen->rect().center());
+            QTest::mousePress(dialog.windowHandle(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(dialog.windowHandle(), Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+            return int(QDialog::Rejected);
+        });
+        ChooseQuestion question;
+        question.startFolder = folder;
+        question.area = &area;
+        question.multiple = true;
+        qtDialogs.ChooseFile(question);
+        EXPECT_EQ(format, "WAVE Audio File");
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(player.started, std::vector<std::string>{wave});
+    }
+}
+
+} // namespace

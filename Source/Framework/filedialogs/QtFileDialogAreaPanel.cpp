@@ -4,13 +4,16 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
@@ -73,13 +76,35 @@ OSStatus QtFileDialogAreaPanel::Attach()
         QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, selectionChanged);
     // Qt selects the rows of the names typed, but cuts a name that holds a
     // double quote: such a name is followed as it is typed.
-    if (auto* name = mDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    if (auto* name = mDialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         QObject::connect(name, &QLineEdit::textChanged, this, [selectionChanged](const QString& inText) {
             if (inText.contains(u'"'))
                 selectionChanged();
         });
+        // The list of completions the typing shows takes the next click
+        // anywhere else only to close (X11 does not hand it on): the
+        // pane's buttons must answer that first click.
+        if (QCompleter* completer = name->completer(); completer != nullptr && completer->popup() != nullptr)
+            completer->popup()->installEventFilter(this);
+    }
     Refresh();
     return kStatusNoErr;
+}
+
+bool QtFileDialogAreaPanel::eventFilter(QObject* inWatched, QEvent* inEvent)
+{
+    auto* popup = qobject_cast<QWidget*>(inWatched);
+    if (popup == nullptr || mPane == nullptr || inEvent->type() != QEvent::MouseButtonPress)
+        return QObject::eventFilter(inWatched, inEvent);
+    const QPoint at = static_cast<QMouseEvent*>(inEvent)->globalPosition().toPoint();
+    if (popup->rect().contains(popup->mapFromGlobal(at)))
+        return false;
+    auto* button = qobject_cast<QAbstractButton*>(QApplication::widgetAt(at));
+    if (button == nullptr || !mPane->isAncestorOf(button) || !button->isEnabled())
+        return false;
+    popup->hide();
+    button->click();
+    return true;
 }
 
 void QtFileDialogAreaPanel::Connect()

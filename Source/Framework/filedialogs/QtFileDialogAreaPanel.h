@@ -33,6 +33,11 @@ public:
     // The pane's widget of a control; null when it has none.
     QWidget* FindWidget(std::int32_t inID) const;
 
+protected:
+    // A click on the pane's buttons while the name field's completions are
+    // shown closes them and clicks the button.
+    bool eventFilter(QObject* inWatched, QEvent* inEvent) override;
+
 private:
     void Connect();
     // Shows the area's control states.
