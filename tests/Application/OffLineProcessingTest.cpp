@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -58,6 +61,7 @@
 #include "CXEfxXRepeatGUI.h"
 #include "CXOffLineEfxPlugDLG.h"
 #include "CXStandardSlider.h"
+#include "CXView.h"
 #include "DocumentTestSupport.h"
 #include "FileFaults.h"
 #include "StatusCodes.h"
@@ -475,6 +479,10 @@ TEST_F(OffLineProcessingTest, QuestionsAndRefusalsSayWhatTheyAreAbout)
              Select(100, 900);
              mDocument->ObeyCommand(EditorCmd::kNormalizeTo, nullptr);
          }, false},
+        {"time stretching of less than one buffer", [&] {
+             Select(1000, 1300);
+             mDocument->GetEditorWindow()->HandleCommand(EditorCmd::kTimeStretch);
+         }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,6 +498,45 @@ TEST_F(OffLineProcessingTest, QuestionsAndRefusalsSayWhatTheyAreAbout)
         EXPECT_EQ(OpenSheet<CXOffLineEfxPlugDLG>(), nullptr);
         EXPECT_EQ(mSample->GetNumOfFrames(), frames);
         EXPECT_EQ(UndoCount(), steps) << "nothing was done";
+    }
+}
+
+// What the pointer meets at the centre of each control of a Process sheet is
+// that control: no other view of the panel lies over it (the Time Stretching
+// sheet's BPM button lay under an empty label and took no click).
+TEST_F(OffLineProcessingTest, EachControlOfAProcessSheetTakesThePointerAtItsCentre)
+{
+    const std::int32_t commands[] = {
+        EditorCmd::kChangeGain,    EditorCmd::kFadeInOut,        EditorCmd::kFadeIn,
+        EditorCmd::kFadeOut,       EditorCmd::kSilenceWithFades, EditorCmd::kRepeat,
+        EditorCmd::kPitchChange,   EditorCmd::kFrequencyShift,   EditorCmd::kTimeStretch,
+        EditorCmd::kChorus,        EditorCmd::kStereoizer,       EditorCmd::kFeedbackDelay,
+        EditorCmd::kDualDelay,     EditorCmd::kMultiTapDelay,    EditorCmd::kReverb,
+        EditorCmd::kReverb2,       EditorCmd::kLowPassFilter,    EditorCmd::kBandPassFilter,
+        EditorCmd::kParametricFilter, EditorCmd::kGraphicEQ,
+    };
+    Select(20000, 40000);
+    for (const std::int32_t command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(mDocument->GetEditorWindow()->HandleCommand(command));
+        auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+        ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+        QWidget* host = sheet->GetHost();
+        for (QWidget* control : host->findChildren<QWidget*>()) {
+            const bool takesThePointer = qobject_cast<QAbstractButton*>(control) != nullptr ||
+                                         qobject_cast<QComboBox*>(control) != nullptr ||
+                                         qobject_cast<QAbstractSlider*>(control) != nullptr ||
+                                         dynamic_cast<CXView*>(control) != nullptr;
+            if (!takesThePointer || !control->isVisibleTo(host))
+                continue;
+            QWidget* met = host->childAt(control->mapTo(host, control->rect().center()));
+            EXPECT_TRUE(met == control || control->isAncestorOf(met))
+                << control->objectName().toStdString() << " lies under "
+                << (met != nullptr ? met->objectName().toStdString() : "nothing");
+        }
+        sheet->ProcessCommand(kCmdDialogCancel);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -52,8 +52,8 @@ OSStatus CEfxRTTimeStretcher::Initialize(std::uint32_t inNumOfFrames, std::uint3
     block = std::min(block, kDefaultFrameCapacity);
     mBlockFrames = block;
     if (inNumOfFrames < block) {
-        DoErrorDebug("Error: [CEfxRTTimeStretcher::Initialize] selection shorter than one buffer",
-                     kStatusSelectionTooShort);
+        // The user is told here: the caller only stops.
+        DoErrorByID(kTimeStretchAlertStrings, kSelectionTooShortEntry, kStatusSelectionTooShort);
         return kStatusSelectionTooShort;
     }
     const auto grain100ms = static_cast<std::uint32_t>(static_cast<double>(inSampleRate) * 0.1);

@@ -23,6 +23,9 @@ class CRTTimeStretcher;
 constexpr std::int32_t kEfxStretchCmdSetRatio = 141;
 constexpr std::int32_t kEfxStretchCmdSetGrainSize = 142;
 constexpr OSStatus kStatusSelectionTooShort = -9370;
+// The alert shown for a selection shorter than one driver buffer.
+constexpr std::int16_t kTimeStretchAlertStrings = 12018;
+constexpr std::int16_t kSelectionTooShortEntry = 1;
 
 class CEfxRTTimeStretcher : public CVelmoEffect {
 public:
@@ -31,7 +34,8 @@ public:
     CEfxRTTimeStretcher();
     ~CEfxRTTimeStretcher() override;
 
-    // 0 frames or rate: 'asrt'; fewer frames than one driver buffer: -9370.
+    // 0 frames or rate: 'asrt'; fewer frames than one driver buffer: -9370
+    // after the alert that says so.
     virtual OSStatus Initialize(std::uint32_t inNumOfFrames, std::uint32_t inSampleRate, float inTempo);
     double GetTimeStretchingRatio() const;
     double GetMaxTStretchingRatio() const;

@@ -427,10 +427,12 @@ OSStatus CXView::AddAllSubviewsFromView(QWidget* inSource)
 {
     if (inSource == nullptr)
         return kErrNilPointer;
+    // Bottom first: each one moved goes on top, so the views keep the order
+    // in which they cover each other.
     const QList<QWidget*> children = inSource->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        (*it)->setParent(this);
-        (*it)->show();
+    for (QWidget* child : children) {
+        child->setParent(this);
+        child->show();
     }
     return kStatusNoErr;
 }
