@@ -327,6 +327,9 @@ OSStatus COffLineEffectRunner::DoProcessEffx(CAudioFile* inSource, CAudioFile* i
             }
         }
 
+        // What the blocks ask of the effect in all: a padded last block
+        // must add nothing to the result.
+        std::uint64_t planned = 0;
         auto writeBlock = [&](std::uint32_t n, std::uint32_t wanted) {
             if (inDryPath != 0) {
                 if (L == 0) {
@@ -340,18 +343,32 @@ OSStatus COffLineEffectRunner::DoProcessEffx(CAudioFile* inSource, CAudioFile* i
             const std::uint32_t produced = CallEffect(effect, static_cast<std::uint32_t>(p), input.Get(), Ce,
                                                       output.Get(), Ce, n, wanted, R, fs);
             restoreChannel(std::min(n, produced));
-            writer.Write(w, produced, output.Get());
-            w += produced;
+            const std::uint64_t room = planned > w ? planned - w : 0;
+            const auto kept = static_cast<std::uint32_t>(std::min<std::uint64_t>(produced, room));
+            writer.Write(w, kept, output.Get());
+            w += kept;
             p += n;
             idle();
         };
 
-        // Main blocks.
+        // Latency tail: silence flushes what the effect still holds.
+        const std::uint32_t c3 = L / B;
+        const std::uint32_t q3 = std::min(L % B, N);
+        const std::uint32_t e3 = Truncated(R * q3);
+        if (L != 0)
+            planned += static_cast<std::uint64_t>(c3) * B + e3;
+
+        // Main blocks. An effect with a latency works in whole blocks (the
+        // grain shifters count their calls): a short last block would cut its
+        // grain and make the result jump, so it gets a whole block padded with
+        // silence, and the frames answering the padding are not written.
         if (p >= start && p - start <= N) {
             const std::uint32_t M = N - static_cast<std::uint32_t>(p - start);
             const std::uint32_t c2 = M / b;
             const std::uint32_t q2 = M % b;
             const std::uint32_t e2 = Truncated(R * q2);
+            planned += static_cast<std::uint64_t>(c2) * B + (q2 != 0 ? e2 : 0);
+            const bool padLast = L != 0;
             for (std::uint32_t k = 0; k < c2 || (k == c2 && q2 != 0); ++k) {
                 const bool full = k < c2;
                 const std::uint32_t want = full ? b : q2;
@@ -359,17 +376,16 @@ OSStatus COffLineEffectRunner::DoProcessEffx(CAudioFile* inSource, CAudioFile* i
                 const std::uint32_t n = p < end ? read(want) : 0;
                 if (n == 0)
                     break;
-                writeBlock(n, full ? B : e2);
+                if (!full && padLast)
+                    writeBlock(b, B);
+                else
+                    writeBlock(n, full ? B : e2);
                 progress.Update(k + 1);
             }
         }
 
-        // Latency tail: silence flushes what the effect still holds.
         if (L != 0) {
             clearInput(b);
-            const std::uint32_t c3 = L / B;
-            const std::uint32_t q3 = std::min(L % B, N);
-            const std::uint32_t e3 = Truncated(R * q3);
             for (std::uint32_t pass = 0; pass <= c3; ++pass) {
                 const std::uint32_t count = pass < c3 ? b : q3;
                 if (count == 0)

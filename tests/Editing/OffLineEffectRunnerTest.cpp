@@ -16,6 +16,7 @@
 #include "CAudioSelection.h"
 #include "CCrossFadePasteLengths.h"
 #include "CEditParameters.h"
+#include "CEfxRTFreqShifter.h"
 #include "CMarkerManager.h"
 #include "COffLineEffectRunner.h"
 #include "EditingTestSupport.h"
@@ -264,6 +265,45 @@ TEST_F(OffLineEffectTest, ALatentEffectComesOutAlignedAndExact)
         ASSERT_EQ(after[0].size(), kFrames);
         for (int ch = 0; ch < 2; ++ch)
             ASSERT_TRUE(after[ch] == before[ch]) << "channel " << ch;
+        sample->Release(nullptr);
+    }
+}
+
+// The frequency shifter works in grains of whole driver buffers; at a ratio of
+// 1 it only delays. Whatever part of a block the selection leaves at its end,
+// the result is the selection itself (to well below a 16-bit step): no jump
+// where the last short block would have cut a grain.
+TEST_F(OffLineEffectTest, AGrainEffectAtRatioOneGivesTheSelectionBackWhateverItsLastBlock)
+{
+    constexpr std::uint32_t kFrames = 30000;
+    constexpr std::uint32_t kBuffer = 512;
+    const std::vector<float> noise = Noise(kFrames * 2, 3);
+    struct Case {
+        std::uint32_t start, end;
+    };
+    // Last blocks of 176 and 32 frames, a whole number of blocks, and a
+    // selection shorter than the latency.
+    const Case cases[] = {{1000, 15000}, {0, 20000}, {2000, 2000 + 3584 + 8 * kBuffer}, {500, 2500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ".." << c.end);
+        CAudioSample* sample = OpenFixture("grains.aif", noise, 2);
+        ASSERT_NE(sample, nullptr);
+        const auto before = Planar(*sample);
+        auto* shifter = new CEfxRTFreqShifter();
+        ASSERT_EQ(shifter->Initialize(44100), 0);
+        ASSERT_GT(shifter->GetIOLatency(), 0u);
+        CAudioSelection selection(kChannelBoth, c.start, c.end);
+        CEPrmsProcessEffx prms;
+        prms.mSelection = &selection;
+        prms.mEffect = shifter;
+        prms.mBufferLength = kBuffer;
+        ASSERT_EQ(Edit(*sample, CAudioFileProcessor::kOpCodeOfflineEffect, &prms), 0);
+        const auto after = Planar(*sample);
+        ASSERT_EQ(after[0].size(), kFrames);
+        for (int ch = 0; ch < 2; ++ch)
+            for (std::uint32_t f = 0; f < kFrames; ++f)
+                ASSERT_NEAR(after[ch][f], before[ch][f], 1e-5f) << "channel " << ch << " frame " << f;
+        shifter->Release(nullptr);
         sample->Release(nullptr);
     }
 }
