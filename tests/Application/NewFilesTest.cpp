@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 
 #include "CAGMgrNewFileMaker.h"
 #include "CAppFileCreator.h"
@@ -28,6 +29,32 @@ using namespace doctest;
 CXRawFileFormatDLG* RawDialogOf(QDialog& inHost)
 {
     return dynamic_cast<CXRawFileFormatDLG*>(CXDialogWindow::FromWidget(inHost.findChild<QComboBox*>()));
+}
+
+// The two ways a new file is left unfinished: the disk fills up (told once)
+// or the user presses Stop (not told).
+struct Unfinished {
+    const char* what;
+    bool diskFull;
+    OSStatus status;
+    std::size_t alerts;
+};
+const Unfinished kUnfinished[] = {{"a full disk", true, -34, 1u}, {"Stop pressed", false, kStatusUserCanceled, 0u}};
+
+// Runs inMake with the disk filling up at its first write or Stop pressed at
+// the first progress, as inCase says; answers what inMake answers.
+OSStatus MakeUnfinished(const Unfinished& inCase, const std::function<OSStatus()>& inMake)
+{
+    auto* display = new CScriptedProgressDisplay;
+    CProgressBarUser::AssignProgressBarImp(display);
+    if (inCase.diskFull)
+        FileFaults::FailNextWrite(ENOSPC);
+    else
+        display->PressStopAfterUpdates(1);
+    const OSStatus status = inMake();
+    FileFaults::Reset();
+    CProgressBarUser::ReleaseProgressBarImp();
+    return status;
 }
 
 class NewFilesTest : public DocumentTest {
@@ -354,28 +381,14 @@ TEST_F(NewFilesTest, AClipboardsFileThatIsNotFinishedLeavesNoFileAndTellsAFullDi
     CAudioSelection selection(kChannelBoth, 0, 20000);
     ASSERT_EQ(document->SendSelection(&selection, 0), 0);
     ASSERT_TRUE(document->ObeyCommand(C("copy"), nullptr));
-    struct Case {
-        const char* what;
-        bool diskFull;
-        OSStatus status;
-        std::size_t alerts;
-    };
-    const Case cases[] = {{"a full disk", true, -34, 1u}, {"Stop pressed", false, kStatusUserCanceled, 0u}};
-    for (const Case& c : cases) {
+    for (const Unfinished& c : kUnfinished) {
         SCOPED_TRACE(c.what);
         mAlerts.ClearRecords();
         CAGMgrNewFileMaker maker;
         CAudioFilePrms prms;
         prms.SetFileType(TypeCode("AIFF"));
-        auto* display = new CScriptedProgressDisplay;
-        CProgressBarUser::AssignProgressBarImp(display);
-        if (c.diskFull)
-            FileFaults::FailNextWrite(ENOSPC);
-        else
-            display->PressStopAfterUpdates(1);
-        EXPECT_EQ(maker.DoNewAudioFileFromClip(Path("From Clip.aif"), false, &prms), c.status);
-        FileFaults::Reset();
-        CProgressBarUser::ReleaseProgressBarImp();
+        EXPECT_EQ(MakeUnfinished(c, [&] { return maker.DoNewAudioFileFromClip(Path("From Clip.aif"), false, &prms); }),
+                  c.status);
         EXPECT_FALSE(fs::exists(Path("From Clip.aif")));
         ASSERT_EQ(mAlerts.GetCount(), c.alerts);
         if (c.alerts != 0) {
@@ -446,29 +459,15 @@ TEST_F(NewFilesTest, AJoinThatIsNotFinishedLeavesNoFile)
 {
     const std::string left = MakeConstant("L.wav", 1, 44100, {0.1f}, 20000);
     const std::string right = MakeConstant("R.wav", 1, 44100, {-0.2f}, 20000);
-    struct Case {
-        const char* what;
-        bool diskFull;
-        OSStatus status;
-        std::size_t alerts;
-    };
-    const Case cases[] = {{"a full disk", true, -34, 1u}, {"Stop pressed", false, kStatusUserCanceled, 0u}};
-    for (const Case& c : cases) {
+    for (const Unfinished& c : kUnfinished) {
         SCOPED_TRACE(c.what);
         mAlerts.ClearRecords();
         CAGMgrNewFileMaker maker;
         CAGMgrNewFileMaker::LRToStereoCallbackStruct files{FSRef{left}, FSRef{right}};
         CAudioFilePrms prms;
         prms.SetFileType(TypeCode("AIFF"));
-        auto* display = new CScriptedProgressDisplay;
-        CProgressBarUser::AssignProgressBarImp(display);
-        if (c.diskFull)
-            FileFaults::FailNextWrite(ENOSPC);
-        else
-            display->PressStopAfterUpdates(1);
-        EXPECT_EQ(maker.DoLRToStereo(Path("Joined.aif"), false, &prms, &files), c.status);
-        FileFaults::Reset();
-        CProgressBarUser::ReleaseProgressBarImp();
+        EXPECT_EQ(MakeUnfinished(c, [&] { return maker.DoLRToStereo(Path("Joined.aif"), false, &prms, &files); }),
+                  c.status);
         EXPECT_FALSE(fs::exists(Path("Joined.aif")));
         EXPECT_EQ(mAlerts.GetCount(), c.alerts);
         EXPECT_EQ(Documents(), 0u);
