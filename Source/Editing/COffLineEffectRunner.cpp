@@ -132,6 +132,40 @@ std::uint32_t SameChannels(CAudioFile* inSource, CAudioFile* inDest)
     return channels;
 }
 
+// Reads a further file (the clipboard's audio of a paste, a mix or a
+// replace) in the channel count of the file it goes into, converted as a
+// paste converts it: a one-channel file fills every channel, two channels
+// going into one are mixed down. Other layouts are refused with -9379.
+class ConvertingReader {
+public:
+    ConvertingReader(CAudioFile* inFile, std::uint32_t inChannels, std::uint32_t inMaxFrames)
+        : mReader(inFile, inMaxFrames), mChannels(inChannels),
+          mRead(mReader.Channels(), mReader.Channels() != inChannels ? inMaxFrames : 0)
+    {
+        const std::uint32_t own = mReader.Channels();
+        if (own == 0 || (own != inChannels && own != 1 && !(own == 2 && inChannels == 1)))
+            LException::Throw(kStatusChannelsMismatch);
+    }
+    std::uint32_t Frames() const { return mReader.Frames(); }
+    // As BlockReader::Read, into inChannels buffers.
+    std::uint32_t Read(std::uint64_t inFrame, std::uint32_t inFrames, float** outBuffers)
+    {
+        if (mReader.Channels() == mChannels)
+            return mReader.Read(inFrame, inFrames, outBuffers);
+        const std::uint32_t got = mReader.Read(inFrame, inFrames, mRead.Get());
+        if (got > 0)
+            LException::ThrowIfError(CNumericalUtilities::MixBufferArray(
+                mRead.Get(), outBuffers, got, mReader.Channels(), mChannels,
+                CNumericalUtilities::kMixConvertChannels, CNumericalUtilities::GetMixUseNormalization()));
+        return got;
+    }
+
+private:
+    BlockReader mReader;
+    std::uint32_t mChannels;
+    FloatBlock mRead;
+};
+
 std::uint32_t CheckedBufferLength(const CEPrmsProcessEffx& inPrms)
 {
     if (inPrms.mBufferLength == 0 || inPrms.mBufferLength > COffLineEffectRunner::kMaxBufferLength)
@@ -583,12 +617,10 @@ OSStatus COffLineEffectRunner::DoMultiAudioFileEffx(CAudioFile* inSource, CAudio
         SwitchOn(effect);
         BlockReader reader(inSource, B);
         BlockWriter writer(inDest, B, inIntoEdit, 0);
-        std::vector<std::unique_ptr<BlockReader>> extras(F);
-        for (std::uint32_t f = 0; f < F; ++f) {
-            CAudioFile* extra = prms.GetAudioFileAt(f);
-            if (extra != nullptr && extra->GetNumOfChannels() == C)
-                extras[f] = std::make_unique<BlockReader>(extra, B);
-        }
+        std::vector<std::unique_ptr<ConvertingReader>> extras(F);
+        for (std::uint32_t f = 0; f < F; ++f)
+            if (CAudioFile* extra = prms.GetAudioFileAt(f); extra != nullptr)
+                extras[f] = std::make_unique<ConvertingReader>(extra, C, B);
         const std::uint32_t N = selection.GetSelectionLength();
         ProgressRun progress(mProcessor, N / B, "Processing Effect...", "Blocks to process:");
         std::uint32_t w = 0;
@@ -637,8 +669,6 @@ OSStatus COffLineEffectRunner::DoXPaste(CAudioFile* inSource, CAudioFile* inDest
         const std::uint32_t C = SameChannels(inSource, inDest);
         CAudioEffect& effect = *LException::ThrowIfNil(prms.mEffect);
         CAudioFile* pasted = LException::ThrowIfNil(prms.GetAudioFileAt(0));
-        if (pasted->GetNumOfChannels() != C)
-            return kStatusChannelsMismatch;
         const auto* lengths = dynamic_cast<const CCrossFadePasteLengths*>(&effect);
         if (lengths == nullptr)
             return kStatusBadArgument;
@@ -658,7 +688,7 @@ OSStatus COffLineEffectRunner::DoXPaste(CAudioFile* inSource, CAudioFile* inDest
         const float fs = static_cast<float>(inSource->GetSamplingFreq());
         SwitchOn(effect);
         BlockReader sourceReader(inSource, B);
-        BlockReader pastedReader(pasted, B);
+        ConvertingReader pastedReader(pasted, C, B);
         BlockWriter writer(inDest, B, inIntoEdit, 0);
         ProgressRun progress(mProcessor, static_cast<std::uint32_t>(Lq / B), "Processing the X-Paste...",
                              "Blocks to process:");

@@ -52,14 +52,17 @@ public:
                          std::uint32_t* outFrames, std::uint8_t inIntoEdit);
     // An effect fed with the source and the record's extra files (a
     // CEPrmsMultiAudioFileEffx), each extra file aligned at the selection
-    // start; what an extra file cannot deliver is silence.
+    // start and read in the source's channels (one channel fills both, two
+    // are mixed into one, as a paste converts them); what an extra file
+    // cannot deliver is silence.
     OSStatus DoMultiAudioFileEffx(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms,
                                   std::uint32_t* outFrames, std::uint8_t inIntoEdit);
 
     // Inserts the record's first extra file (a CEPrmsMultiAudioFileEffx) at
     // the selection start, its first frames cross-faded from the audio after
     // the insertion point and its last into the audio before it, by a
-    // cross-fade paste effect (CCrossFadePasteLengths): its frame count.
+    // cross-fade paste effect (CCrossFadePasteLengths): its frame count. The
+    // extra file's channels are converted as for the multi-file effects.
     OSStatus DoXPaste(CAudioFile* inSource, CAudioFile* inDest, CEditParameters* inPrms, std::uint32_t* outFrames,
                       std::uint8_t inIntoEdit);
 

@@ -416,6 +416,73 @@ TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
             ASSERT_EQ(pasted.samples[2 * (at + f) + c], mOriginal.samples[2 * (5000 + f) + c]) << f;
 }
 
+// A clipboard copied from a mono file, mixed, cross-replaced or pasted with
+// cross-fades (no fades) into the stereo file from the play position: its
+// audio lands on both channels, as a plain paste puts it there.
+TEST_F(OffLineProcessingTest, AMonoClipboardReachesBothChannelsThroughTheSheets)
+{
+    SoundData mono;
+    mono.rate = 44100;
+    mono.channels = 1;
+    mono.frames = 3000;
+    for (int f = 0; f < 3000; ++f)
+        mono.samples.push_back(static_cast<float>(f + 1) / 32768.0f);
+    const std::string monoPath = Path("mono.wav");
+    ASSERT_TRUE(WriteSound(monoPath, mono, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    CAudioFileEditorDoc* source = Open(monoPath);
+    ASSERT_NE(source, nullptr);
+    CAudioSelection copied(kChannelBoth, 1000, 2000);
+    ASSERT_EQ(source->SendSelection(&copied, 0), 0);
+    ASSERT_TRUE(source->ObeyCommand(C("copy"), nullptr));
+    constexpr std::size_t kAt = 10000, kLength = 1000;
+
+    enum class Result { Mixed, Replaced, Inserted };
+    struct Case {
+        std::int32_t command;
+        Result result;
+    };
+    const Case cases[] = {{EditorCmd::kMixAtPlayPosition, Result::Mixed},
+                          {EditorCmd::kReplaceWithXFadeAtPlay, Result::Replaced},
+                          {EditorCmd::kXPasteAtPlayPosition, Result::Inserted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CAudioSelection none;
+        mDocument->SendSelection(&none, 0);
+        mSample->DoSetCycleOFF();
+        ASSERT_EQ(mSample->DoGoTo(static_cast<std::uint32_t>(kAt)), 0);
+        ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
+        if (c.result == Result::Inserted) {
+            auto* sheet = OpenSheet<CX_XPasteDLG>();
+            ASSERT_NE(sheet, nullptr);
+            sheet->ProcessCommand(kCmdDialogOK);
+        } else {
+            auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+            ASSERT_NE(sheet, nullptr);
+            sheet->ProcessCommand(kCmdDialogOK);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+        const SoundData edited = Saved("edited.wav");
+        const sf_count_t inserted = c.result == Result::Inserted ? kLength : 0;
+        ASSERT_EQ(edited.frames, mOriginal.frames + inserted);
+        for (std::size_t f = kAt - 2; f < kAt + kLength + 2; ++f) {
+            const bool inside = f >= kAt && f < kAt + kLength;
+            const float clip = inside ? mono.samples[1000 + f - kAt] : 0.0f;
+            for (std::size_t ch = 0; ch < 2; ++ch) {
+                const float original = mOriginal.samples[2 * f + ch];
+                float expected = original + clip;
+                if (c.result == Result::Replaced)
+                    expected = inside ? clip : original;
+                if (c.result == Result::Inserted)
+                    expected = inside ? clip : mOriginal.samples[2 * (f < kAt ? f : f - kLength) + ch];
+                ASSERT_NEAR(edited.samples[2 * f + ch], expected, 1.5f / 32768.0f) << "frame " << f << "/" << ch;
+            }
+        }
+        ASSERT_TRUE(mDocument->ObeyCommand(kCmdUndo, nullptr));
+    }
+    EXPECT_EQ(Saved("undone.wav").samples, mOriginal.samples);
+}
+
 TEST_F(OffLineProcessingTest, RepeatOfThePlayRangeGoesThroughItsSheet)
 {
     Select(20000, 30000);

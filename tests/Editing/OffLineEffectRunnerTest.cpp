@@ -479,6 +479,75 @@ TEST_F(OffLineEffectTest, CrossFadePasteInsertsTheMaterialWithoutSteps)
     sample->Release(nullptr);
 }
 
+// The clipboard's audio in another channel count than the file's, mixed in
+// (a multi-file effect) or pasted with cross-fades: converted as a paste
+// converts it, one channel into both, two channels mixed into one.
+TEST_F(OffLineEffectTest, ExtraFilesOfAnotherChannelCountAreConvertedAsAPasteConvertsThem)
+{
+    constexpr std::uint32_t kFrames = 2000, kExtra = 600, kAt = 500;
+    struct Case {
+        int fileChannels;
+        int extraChannels;
+        bool crossFadePaste;
+    };
+    const Case cases[] = {{2, 1, false}, {1, 2, false}, {2, 1, true}, {1, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fileChannels << " <- " << c.extraChannels
+                                        << (c.crossFadePaste ? " cross-fade paste" : " mix"));
+        // Frame f of the file is f (the left) and -f (the right); frame f of
+        // the extra file 1000 + f and 3000 + f.
+        std::vector<float> file, extra;
+        for (std::uint32_t f = 0; f < kFrames; ++f)
+            for (int ch = 0; ch < c.fileChannels; ++ch)
+                file.push_back((ch == 0 ? 1.0f : -1.0f) * static_cast<float>(f) / 32768.0f);
+        for (std::uint32_t f = 0; f < kExtra; ++f)
+            for (int ch = 0; ch < c.extraChannels; ++ch)
+                extra.push_back(static_cast<float>((ch == 0 ? 1000 : 3000) + f) / 32768.0f);
+        CAudioSample* sample = OpenFixture("convert.aif", file, c.fileChannels);
+        CAudioSample* clip = OpenFixture("convert-clip.aif", extra, c.extraChannels);
+        ASSERT_NE(sample, nullptr);
+        ASSERT_NE(clip, nullptr);
+        // The extra file's frame as the file's channel ch receives it.
+        const auto converted = [&](std::uint32_t f, int ch) {
+            if (c.extraChannels == 1)
+                return extra[f];
+            return c.fileChannels == 1 ? (extra[2 * f] + extra[2 * f + 1]) * 0.5f : extra[2 * f + ch];
+        };
+        SumEffect sum;
+        LinearXPaste paste(kAt, kExtra, 0, 0);
+        CAudioSelection mixed(kChannelBoth, kAt, kAt + kExtra);
+        CAudioSelection at(kChannelBoth, kAt, kAt);
+        CEPrmsMultiAudioFileEffx prms;
+        prms.mSelection = c.crossFadePaste ? &at : &mixed;
+        prms.mEffect = c.crossFadePaste ? static_cast<CAudioEffect*>(&paste) : &sum;
+        prms.mEffxKind = CEPrmsProcessEffx::kEffxKindMultiFile;
+        prms.AddAudioFile(clip->GetAudioFile());
+        ASSERT_EQ(Edit(*sample,
+                       c.crossFadePaste ? CAudioFileProcessor::kOpCodeXPaste : CAudioFileProcessor::kOpCodeOfflineEffect,
+                       &prms),
+                  0);
+        prms.DisposeAudioFileArray();
+        const auto after = Planar(*sample);
+        ASSERT_EQ(after[0].size(), c.crossFadePaste ? kFrames + kExtra : kFrames);
+        for (int ch = 0; ch < c.fileChannels; ++ch) {
+            const auto original = [&](std::uint32_t f) {
+                return file[static_cast<std::size_t>(f) * c.fileChannels + ch];
+            };
+            for (std::uint32_t f = kAt - 2; f < kAt + kExtra + 2; ++f) {
+                const bool inside = f >= kAt && f < kAt + kExtra;
+                float expected = original(f);
+                if (c.crossFadePaste)
+                    expected = inside ? converted(f - kAt, ch) : original(f < kAt ? f : f - kExtra);
+                else if (inside)
+                    expected = original(f) + converted(f - kAt, ch);
+                ASSERT_FLOAT_EQ(after[ch][f], expected) << "channel " << ch << " frame " << f;
+            }
+        }
+        clip->Release(nullptr);
+        sample->Release(nullptr);
+    }
+}
+
 TEST_F(OffLineEffectTest, AnAlgorithmReplacesTheSelectionBlockByBlock)
 {
     constexpr std::uint32_t kFrames = 30000;
