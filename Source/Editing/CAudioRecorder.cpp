@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "AudioEngineStatus.h"
 #include "AudioFileReadStatus.h"
+#include "AudioFormatStatus.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioDriverRouter.h"
@@ -40,6 +43,7 @@ constexpr std::int32_t kRecorderCmdEdit = 195;
 constexpr std::int32_t kDriverMsgSuspend = 2804;
 constexpr std::int32_t kDriverMsgOutRate = 2805;
 constexpr std::int32_t kDriverMsgInRate = 2806;
+constexpr std::int32_t kDriverMsgPrmsUpdated = 2815;
 constexpr std::int32_t kDriverMsgRatesChanged = 2816;
 
 // The text of a recording stopped by a full file: string list 12001.
@@ -50,6 +54,11 @@ OSStatus Report(const char* inText, OSStatus inCode)
 {
     CAppError::DoErrorDebug(inText, inCode);
     return inCode;
+}
+
+std::string RateText(float inRate)
+{
+    return std::to_string(static_cast<long>(std::lround(inRate))) + " Hz";
 }
 
 // The data fork the file is open on; -1 when it has none.
@@ -377,6 +386,19 @@ OSStatus CAudioRecorder::DoRec()
 {
     if (mAudioFile == nullptr)
         return kStatusNoRecordingFile;
+    // Takes of a file holding audio at another rate than the device's now
+    // would play back at the wrong speed: the new take goes into a fresh file
+    // at the device's rate, and the file of the ended takes stays on disk.
+    if (GetRequestedPlayingState() != kPlayStateRecording && mAudioFile->GetNumOfFrames() > 0 &&
+        mAudioFile->GetCurrentWritingPosition() == 0 && GetRecSampleRate() > 0.0f &&
+        GetRecSampleRate() != GetSamplingFreq()) {
+        if (const OSStatus status = ReplaceRecordingFile(); status != kStatusNoErr)
+            return status;
+        if (mAudioFile == nullptr)
+            return kStatusNoRecordingFile;
+        DoUpdateCycleMode();
+        DoCommand(kRecorderMsgFileInfo, nullptr);
+    }
     // A new take goes on after the takes the file holds already, never over
     // them (the writing position is back at 0 once a take has ended).
     if (GetRequestedPlayingState() != kPlayStateRecording && mAudioFile->GetCurrentWritingPosition() == 0 &&
@@ -428,6 +450,12 @@ void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
         if (!CAppError::DoErrorByCode(failure, 0))
             CAppError::DoErrorText("The recording stopped: its file could not be written.", failure);
     }
+    // The device changed its rate during a take, which ended there. Told
+    // here rather than amid the driver's change.
+    if (const float rate = std::exchange(mTakeEndedAtRate, 0.0f); rate > 0.0f)
+        CAppError::DoErrorText("The recording stopped: the audio device now runs at " + RateText(rate) +
+                                   ", the recording file at " + RateText(GetSamplingFreq()) + ".",
+                               kStatusBadSampleRate);
     // The file was deleted (or its folder): what is recorded from here would
     // go nowhere anyone can find. The take ends, and is saved again below.
     if (GetPlayingState() == kPlayStateRecording && HasLostItsName())
@@ -696,19 +724,43 @@ OSStatus CAudioRecorder::ReplaceRecordingFile(const FSRef* inFile)
 
 OSStatus CAudioRecorder::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
 {
+    // A take is written at its file's rate: once the device this recorder
+    // takes its frames from runs at another rate, what comes would play back
+    // at the wrong speed. The take ends there, is kept, and the user is told.
+    const auto endTakeAtOtherRate = [this](float inRate) {
+        const bool recording =
+            GetPlayingState() == kPlayStateRecording || GetRequestedPlayingState() == kPlayStateRecording ||
+            (GetPlayingState() == kPlayStatePaused && GetPreviousPlayingState() == kPlayStateRecording);
+        if (!recording || mAudioFile == nullptr || !(inRate > 0.0f) || inRate == GetSamplingFreq())
+            return;
+        DoCommand(kTransportCmdStop, nullptr);
+        mTakeEndedAtRate = inRate;
+    };
     switch (inMessage) {
     case kDriverMsgSuspend:
         DoCommand(kTransportCmdStop, nullptr);
         return kStatusNoErr;
     case kDriverMsgOutRate:
-        return inParam != nullptr ? DoSetOutputSampleRate(*static_cast<float*>(inParam)) : kStatusNoErr;
+        if (inParam == nullptr)
+            return kStatusNoErr;
+        if (!RecordsInput())
+            endTakeAtOtherRate(*static_cast<float*>(inParam));
+        return DoSetOutputSampleRate(*static_cast<float*>(inParam));
     case kDriverMsgInRate:
-        return inParam != nullptr ? DoSetInputSampleRate(*static_cast<float*>(inParam)) : kStatusNoErr;
+        if (inParam == nullptr)
+            return kStatusNoErr;
+        if (RecordsInput())
+            endTakeAtOtherRate(*static_cast<float*>(inParam));
+        return DoSetInputSampleRate(*static_cast<float*>(inParam));
     case kDriverMsgRatesChanged:
+        endTakeAtOtherRate(GetRecSampleRate());
         if (mAudioFile != nullptr && GetRecSampleRate() != GetSamplingFreq())
             return RecordsInput() ? DoSetInputSampleRate(GetRecSampleRate())
                                   : DoSetOutputSampleRate(GetRecSampleRate());
         return kStatusNoErr;
+    case kDriverMsgPrmsUpdated: // another driver or device opened
+        endTakeAtOtherRate(GetRecSampleRate());
+        return CAudioFilePlayer::ListenToMessageFromController(inMessage, inParam);
     default:
         return CAudioFilePlayer::ListenToMessageFromController(inMessage, inParam);
     }

@@ -182,4 +182,7 @@ private:
     std::atomic<OSStatus> mWriteFailure{0};
     bool mJoinedDrivers = false;
     std::string mRescuedTakePath;
+    // A take ended because its device changed rate: the new rate, told to
+    // the user on the next tick (0: nothing to tell).
+    float mTakeEndedAtRate = 0.0f;
 };

@@ -361,6 +361,80 @@ TEST_F(AudioRecorderTest, ARecordingStopsAndKeepsItsTakeWhenTheDiskFillsUp)
     std::filesystem::remove(path, ignored);
 }
 
+// The device the recorder takes its frames from changes its rate during a
+// take (another driver chosen, a device set to another rate): the frames
+// that come would play back at the wrong speed in the file. The take ends,
+// is kept whole, and the user is told why; a change the recorder does not
+// hear from, or to the file's own rate, leaves the take running.
+struct RateChangeCase {
+    const char* name;
+    std::int32_t message; // 2805 output rate, 2806 input rate
+    float rate;
+    bool paused; // the take paused when the rate changes
+    bool ends;
+};
+
+class RecorderRateChanges : public AudioRecorderTest, public ::testing::WithParamInterface<RateChangeCase> {};
+
+TEST_P(RecorderRateChanges, ATakeEndsWhenItsDeviceChangesRate)
+{
+    const RateChangeCase c = GetParam();
+    MakeRecorder(1);
+    const float fileRate = mRecorder->GetSamplingFreq();
+    ASSERT_NE(fileRate, 48000.0f);
+    const std::vector<float> left = edtest::Noise(2000, 3);
+    const std::vector<float> right = edtest::Noise(2000, 9);
+    ScriptedAlertPresenter alerts;
+    AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
+    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    std::uint32_t written = 0;
+    ASSERT_EQ(Hand(left, right, 0, 1000, &written), 0);
+    ASSERT_EQ(written, 1000u);
+    if (c.paused) {
+        ASSERT_EQ(mRecorder->DoCommand(kTransportCmdPause, nullptr), 0);
+    }
+
+    float rate = c.rate;
+    mRecorder->ListenToMessageFromController(c.message, &rate);
+    Hand(left, right, 1000, 1000, &written);
+    mRecorder->DoTimePoll(nullptr);
+    AlertPresenter::SetCurrent(previous);
+
+    const std::string path = RecordingPath();
+    if (c.ends) {
+        EXPECT_NE(mRecorder->GetPlayingState(), kPlayStateRecording);
+        EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
+        ASSERT_EQ(alerts.GetCount(), 1u);
+        EXPECT_NE(alerts.GetLast().request.message.find("48000 Hz"), std::string::npos)
+            << alerts.GetLast().request.message;
+        // The take keeps what came at its own rate, nothing after.
+        int channels = 0;
+        int fileRateRead = 0;
+        const std::vector<float> file = edtest::ReadFile(path, &channels, &fileRateRead);
+        EXPECT_EQ(fileRateRead, static_cast<int>(fileRate));
+        ASSERT_EQ(file.size(), 1000u * 2);
+        EXPECT_EQ(file[1998], left[999]);
+    } else {
+        EXPECT_EQ(mRecorder->GetPlayingState(), kPlayStateRecording);
+        EXPECT_EQ(alerts.GetCount(), 0u);
+        mRecorder->DoCommand(kTransportCmdStop, nullptr);
+        mRecorder->DoTimePoll(nullptr);
+        EXPECT_EQ(mRecorder->GetAudioFile()->GetNumOfFrames(), 2000u);
+    }
+    mRecorder->Release(nullptr);
+    mRecorder = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorder, RecorderRateChanges,
+    ::testing::Values(RateChangeCase{"OutputToAnotherRate", 2805, 48000.0f, false, true},
+                      RateChangeCase{"PausedTakeOutputToAnotherRate", 2805, 48000.0f, true, true},
+                      RateChangeCase{"OutputToTheFilesRate", 2805, 44100.0f, false, false},
+                      RateChangeCase{"InputOfAnOutputRecorder", 2806, 48000.0f, false, false}),
+    [](const ::testing::TestParamInfo<RateChangeCase>& inInfo) { return std::string(inInfo.param.name); });
+
 // A recording file deleted while recording, alone or with its folder: the
 // writes would go on into a file no one can find again. The take ends on the
 // next tick and is saved again from the still open file, and the user is told

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -18,15 +19,25 @@
 #include "CAudioMasterOutRec.h"
 #include "CAudioOutputManager.h"
 #include "EditingTestSupport.h"
+#include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
 
 namespace {
 
 constexpr std::uint32_t kFrames = 256;
 
+NullAudioDeviceConfig SlowDevice()
+{
+    NullAudioDeviceConfig config = DuplexNullDevice(kFrames, 44100.0);
+    config.uid = "Slow";
+    config.name = "Slow";
+    return config;
+}
+
 class InputRecording : public edtest::EditingTest {
 protected:
-    InputRecording() : mAudio({DuplexNullDevice(kFrames, 48000.0)})
+    // A second device at another rate, for a take whose input changes rate.
+    InputRecording() : mAudio({DuplexNullDevice(kFrames, 48000.0), SlowDevice()})
     {
         CAudioRecorder::SetNewRecSampleResolution(5); // floats: read back exactly
         CAudioRecorder::SetNewRecAudioFileFormat(2);
@@ -208,6 +219,65 @@ TEST_F(InputRecording, ANewRecordingFileIsMadeWhereTheSaveDialogSays)
     EXPECT_EQ(std::string(mRecorder->GetAudioFile()->GetFullPathName().c_str()), chosen);
     FileDialogs::Install(previous);
 }
+
+// The input the recorder takes its frames from comes to run at another rate
+// during a take: the device's own rate changes, or another device is opened
+// at another rate. What would come next plays back at the wrong speed in the
+// file: the take ends where it is, kept at its rate, and the user is told;
+// the next take goes into a fresh file at the new rate.
+class InputRateChanges : public InputRecording, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InputRateChanges, ATakeEndsAtTheRateChangeAndTheNextGoesIntoAFreshFile)
+{
+    const bool otherDevice = GetParam();
+    ScriptedAlertPresenter alerts;
+    AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
+    MakeRecorder(1, 0);
+    const std::vector<float> signal = StereoSignal(8 * kFrames);
+    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    for (std::size_t cycle = 0; cycle < 4; ++cycle)
+        Cycle(signal, nullptr);
+
+    if (otherDevice) {
+        CCoreAudioDriver::SetDefaults(0, "Slow", "Slow");
+        ASSERT_EQ(CAudioDriverRouter::GetAudioDriverRouter()->OpenAudioDriver(kCoreAudioDriverID, 0), 0);
+    } else {
+        mAudio.Device().SimulateRateChange(44100.0);
+        mAudio.Driver()->DoTimePoll(nullptr);
+    }
+    mRecorder->DoTimePoll(nullptr);
+    EXPECT_NE(mRecorder->GetPlayingState(), kPlayStateRecording);
+    EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
+    const auto& shown = alerts.GetRecords();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const ScriptedAlertPresenter::Record& r) {
+                                return r.request.message.find("recording stopped") != std::string::npos &&
+                                       r.request.message.find("44100 Hz") != std::string::npos;
+                            }),
+              1);
+    const std::string first = mRecorder->GetAudioFile()->GetFullPathName().c_str();
+    int channels = 0;
+    int rate = 0;
+    const std::vector<float> take = edtest::ReadFile(first, &channels, &rate);
+    EXPECT_EQ(rate, 48000);
+    ASSERT_EQ(take.size(), 4 * kFrames * 2);
+    for (std::size_t i = 0; i < take.size(); ++i)
+        ASSERT_EQ(take[i], signal[i]) << i;
+
+    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    const std::string second = mRecorder->GetAudioFile()->GetFullPathName().c_str();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(mRecorder->GetAudioFile()->GetSamplingFreq(), 44100.0f);
+    mRecorder->DoCommand(kTransportCmdStop, nullptr);
+    mRecorder->DoTimePoll(nullptr);
+    EXPECT_EQ(edtest::ReadFile(first).size(), take.size()) << "the earlier take stays as it was";
+    AlertPresenter::SetCurrent(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(InputRecording, InputRateChanges, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& inInfo) {
+                             return std::string(inInfo.param ? "AnotherDeviceOpened" : "TheDevicesOwnRate");
+                         });
 
 // The master-output recorder plays its recording back at the output rate and
 // stops at the end of its range where it is.
