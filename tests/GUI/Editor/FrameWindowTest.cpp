@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "CAudioSample.h"
 #include "CXAudioSampleFrameWindowView.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "KeyModifiers.h"
+#include "WaveformTestSupport.h"
 
 namespace {
 
@@ -128,6 +130,43 @@ TEST_F(FrameWindowSteeringTest, DoubleAndTripleClicksZoomToMarkersAndOut)
     EXPECT_EQ(mScroller.nearest[0], 4410u);
     mFrame.Track(QPointF(10, 5), 3);
     EXPECT_EQ(mScroller.fullZoomOuts, 1);
+}
+
+// A file of no frames leaves nothing to show or to zoom to, whatever the
+// strip's scale: no click or drag puts the bar beyond the file's end.
+TEST(FrameWindowOverAFileTest, AnEmptyFileKeepsTheRangeAtItsStart)
+{
+    wavetest::Services services;
+    const std::string path = services.Path("empty.aif");
+    wavetest::WriteFile16(path, 0, 2, [](std::uint64_t, int) { return std::int16_t{0}; });
+    CAudioSample* sample = wavetest::Services::Open(path);
+    ASSERT_NE(sample, nullptr);
+    {
+        RecordingScroller scroller;
+        scroller.resize(400, 100);
+        ASSERT_EQ(scroller.Initialize(sample), 0);
+        ClickableFrameWindow frame;
+        frame.resize(500, 12);
+        frame.SetScrollingGUI(&scroller);
+        frame.AudioFramesPerPixChanged(100.0, 500.0, false);
+        struct Case {
+            const char* name;
+            std::uint32_t modifiers;
+            double press;
+            double drag;
+        };
+        for (const Case& c : {Case{"shift-click", kModifierShift, 300, 300}, Case{"drawn range", 0, 100, 300}}) {
+            SCOPED_TRACE(c.name);
+            scroller.zooms.clear();
+            ASSERT_EQ(frame.StartTracking(QPointF(c.press, 5), c.modifiers), 0);
+            frame.HotSpotAction(QPointF(c.drag, 5), QPointF(c.press, 5), true, c.modifiers);
+            EXPECT_EQ(frame.GetBarEnds(), (std::pair<double, double>{0.0, 0.0}));
+            frame.EndTracking(1, 1, c.modifiers);
+            ASSERT_EQ(scroller.zooms.size(), 1u);
+            EXPECT_EQ(scroller.zooms[0], (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+        }
+    }
+    sample->Release(nullptr);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "CAudioMarker.h"
@@ -17,6 +19,8 @@
 #include "CAudioSelection.h"
 #include "CManagerGUI.h"
 #include "CXAudioSampleScrollingGUI.h"
+#include "CXEditorMarkerLayer.h"
+#include "CXWaveformMarkers.h"
 #include "CXWaveformGUI.h"
 #include "Ticks.h"
 #include "WaveformCommands.h"
@@ -250,6 +254,40 @@ TEST_F(WaveformSelection, MarkerLinesAreDrawnAndRemovedByTheirFullID)
     std::int32_t same = id;
     mView->ListenFromManager(kCmdRemoveGenericMarker, &same);
     EXPECT_LT(mView->MarkerItemAt(150.0), 0);
+}
+
+// The first press on a marker line takes the marker; the second and the
+// third select as they do on the waveform: between the stops, then the
+// whole file.
+TEST_F(WaveformSelection, DoubleAndTripleClicksOnAMarkerLineSelectAsOnTheWaveform)
+{
+    for (const std::uint32_t pixel : {100u, 300u}) {
+        MarkerPositionParams params;
+        params.position = 64 * pixel;
+        ASSERT_EQ(mSample->DoCommand(kCmdAddGenericMarker, &params), 0);
+    }
+    CXEditorMarkerLayer layer(*mView, nullptr);
+    ASSERT_EQ(layer.Initialize(mSample), 0);
+    Show(64, 0);
+    const QPointF line(300.0, 100.0);
+    ASSERT_NE(layer.GetMarkers().LineAt(line), nullptr);
+    const auto send = [&](QEvent::Type inType) {
+        const Qt::MouseButtons held = inType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(inType, line, mView->mapToGlobal(line), Qt::LeftButton, held, {});
+        QApplication::sendEvent(mView.get(), &event);
+    };
+    // A triple click as the window system gives it.
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 64u * 100u) << "double click: from the stop before";
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), kFrames);
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    EXPECT_EQ(mSample->GetAudioSelectionStart(), 0u) << "triple click: the whole file";
+    EXPECT_EQ(mSample->GetAudioSelectionEnd(), kFrames);
+    EXPECT_FALSE(layer.GetMarkers().IsDragging());
 }
 
 TEST_F(WaveformSelection, ZoomButtonsReachTheModelAsCommands)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include <QPainter>
 #include <QStyleHints>
@@ -12,6 +13,7 @@
 
 #include "CPlayListCDTrackPrms.h"
 #include "CXAudioSampleFrameWindowView.h"
+#include "KeyModifiers.h"
 #include "TimelineTestSupport.h"
 
 namespace {
@@ -189,6 +191,27 @@ protected:
         ASSERT_NE(AddFile(path, true), 0);
         ASSERT_NE(AddFile(path, false), 0);
     }
+
+    // The PlayList's regions in a 400-pixel track view beside an overview
+    // strip and its frame window, each linked to the frame window.
+    CXAudioSampleFrameWindowView* BuildWithOverview()
+    {
+        SetUpRegions();
+        Build(400, 100, 100);
+        mView->SetForceFreeMarker(1);
+        auto* overview = new CXPLWaveformOverviewGUI(mHost.get());
+        auto* frame = new CXAudioSampleFrameWindowView(mHost.get());
+        overview->setGeometry(0, 0, 441, 40);
+        frame->setGeometry(0, 40, 441, 12);
+        mOverview = overview;
+        EXPECT_EQ(overview->Initialize(mPlayList), 0);
+        // Either order of linking leaves the frame window scrolling the track view.
+        EXPECT_EQ(mView->SetFrameWindowView(frame), 0);
+        EXPECT_EQ(overview->SetFrameWindowView(frame), 0);
+        return frame;
+    }
+
+    CXPLWaveformOverviewGUI* mOverview = nullptr;
 };
 
 TEST_F(TimelineMarkerTest, MarkerDraggedPastTheRightEdgeScrollsInViewCoordinates)
@@ -379,22 +402,74 @@ TEST_F(TimelineMarkerTest, EveryMarkerFollowsTheMouseByLineAndByHead)
 
 TEST_F(TimelineMarkerTest, FrameWindowShowsWhatTheScrollingViewShows)
 {
-    SetUpRegions();
-    Build(400, 100, 100);
-    mView->SetForceFreeMarker(1);
-    auto* overview = new CXPLWaveformOverviewGUI(mHost.get());
-    auto* frame = new CXAudioSampleFrameWindowView(mHost.get());
-    overview->setGeometry(0, 0, 441, 40);
-    frame->setGeometry(0, 40, 441, 12);
-    ASSERT_EQ(overview->Initialize(mPlayList), 0);
-    // Either order of linking leaves the frame window scrolling the track view.
-    ASSERT_EQ(mView->SetFrameWindowView(frame), 0);
-    ASSERT_EQ(overview->SetFrameWindowView(frame), 0);
+    CXAudioSampleFrameWindowView* frame = BuildWithOverview();
     EXPECT_EQ(frame->GetScrollingGUI(), mView);
-    EXPECT_EQ(frame->GetFramesPerPixel(), overview->GetAudioFramesPerPix());
+    EXPECT_EQ(frame->GetFramesPerPixel(), mOverview->GetAudioFramesPerPix());
     mView->ScrollTo(std::int64_t{1000}, std::int64_t{0}, true);
     EXPECT_EQ(frame->GetFrameStart(), 100000.0);
     EXPECT_EQ(frame->GetFrameEnd(), 140000.0);
+}
+
+// Zooming at the start of the PlayList does not scroll the view; the frame
+// window follows the new scale all the same.
+TEST_F(TimelineMarkerTest, FrameWindowFollowsAZoomThatDoesNotScroll)
+{
+    SetUpRegions();
+    Build(400, 100, 100);
+    mView->SetForceFreeMarker(1);
+    auto* frame = new CXAudioSampleFrameWindowView(mHost.get());
+    frame->setGeometry(0, 100, 441, 12);
+    ASSERT_EQ(mView->SetFrameWindowView(frame), 0);
+    struct Case {
+        const char* name;
+        OSStatus (*zoom)(CXPLWaveformScrollingGUI&);
+    };
+    const Case cases[] = {
+        {"zoom out", [](CXPLWaveformScrollingGUI& inView) { return inView.DoHZoomOut(2); }},
+        {"zoom in", [](CXPLWaveformScrollingGUI& inView) { return inView.DoHZoomIn(2, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t before = mView->GetAudioFramesPerPix();
+        ASSERT_EQ(c.zoom(*mView), 0);
+        ASSERT_NE(mView->GetAudioFramesPerPix(), before);
+        ASSERT_EQ(mView->GetOriginX(), 0);
+        EXPECT_EQ(frame->GetFrameStart(), 0.0);
+        EXPECT_EQ(frame->GetFrameEnd(), 400.0 * mView->GetAudioFramesPerPix());
+    }
+}
+
+// The strip's scale is rounded up, so the strip reaches past the PlayList's
+// end: a range drawn or Shift-clicked there stops at the end.
+TEST_F(TimelineMarkerTest, AFrameWindowRangeStopsAtThePlayListsEnd)
+{
+    CXAudioSampleFrameWindowView* frame = BuildWithOverview();
+    const double end = mPlayList->GetTotalLength();
+    ASSERT_LT(end, 441.0 * frame->GetFramesPerPixel()) << "the strip reaches past the end";
+    struct Case {
+        const char* name;
+        std::uint32_t modifiers;
+        double press;
+    };
+    for (const Case& c : {Case{"drawn range", 0, 300.0}, Case{"shift-click", kModifierShift, 440.0}}) {
+        SCOPED_TRACE(c.name);
+        frame->ChangeFrameWindow(0.0, 40000.0, false);
+        ASSERT_EQ(frame->StartTracking(QPointF(c.press, 5), c.modifiers), 0);
+        frame->HotSpotAction(QPointF(441, 5), QPointF(c.press, 5), true, c.modifiers);
+        EXPECT_EQ(frame->GetFrameEnd(), end);
+        EXPECT_DOUBLE_EQ(frame->GetBarEnds().second, end / frame->GetFramesPerPixel());
+        frame->EndTracking(1, 1, c.modifiers);
+    }
+
+    // A range drawn wholly past the end has nothing to zoom to: after the
+    // release the bar shows the view's range again.
+    ASSERT_EQ(frame->StartTracking(QPointF(435, 5), 0), 0);
+    const std::pair<double, double> shown{frame->GetFrameStart(), frame->GetFrameEnd()};
+    ASSERT_LT(shown.first, shown.second);
+    frame->HotSpotAction(QPointF(441, 5), QPointF(435, 5), true, 0);
+    EXPECT_EQ(frame->GetFrameStart(), end);
+    frame->EndTracking(1, 1, 0);
+    EXPECT_EQ((std::pair<double, double>{frame->GetFrameStart(), frame->GetFrameEnd()}), shown);
 }
 
 } // namespace

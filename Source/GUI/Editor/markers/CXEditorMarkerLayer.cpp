@@ -162,6 +162,10 @@ bool CXEditorMarkerLayer::eventFilter(QObject* inWatched, QEvent* inEvent)
             point = HeadToView(point);
             return mMarkers->BeginDrag(head->GetAudioMarkerRef(), point, ModifiersOf(mouse));
         }
+        // The third click on a line is the view's, as the second (a double
+        // click event) is: it selects the whole file.
+        if (mView.ContinuesClicks(point))
+            return false;
         return mMarkers->MousePress(point, ModifiersOf(mouse));
     }
     case QEvent::MouseMove: {

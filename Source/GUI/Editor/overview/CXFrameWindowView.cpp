@@ -10,7 +10,7 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
-#include "CAudioFilePlayer.h"
+#include "CMarkerManager.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXWaveformGUI.h"
 #include "CXWindow.h"
@@ -185,6 +185,8 @@ OSStatus CXFrameWindowView::StartTracking(const QPointF& inPoint, std::uint32_t 
     mAnchor = 0.0;
     if (mEnd < mStart)
         mEnd = mStart;
+    mShownStart = mStart;
+    mShownEnd = mEnd;
     const double f = mFramesPerPixel;
     const double s = mStart / f;
     const double e = mEnd / f + 1.0;
@@ -192,6 +194,9 @@ OSStatus CXFrameWindowView::StartTracking(const QPointF& inPoint, std::uint32_t 
     if ((inModifiers & kModifierShift) == 0) {
         mAnchor = inPoint.x();
         mScrolling->ScrollToByAudioFrame(std::max(0.0, (inPoint.x() - (e - s) / 2.0) * f), true);
+        // The view has told the range it shows now.
+        mShownStart = mStart;
+        mShownEnd = mEnd;
     } else {
         const double x = std::clamp(inPoint.x(), 0.0, static_cast<double>(width()));
         if (x < s + (e - s) / 2.0) {
@@ -241,8 +246,15 @@ OSStatus CXFrameWindowView::EndTracking(std::int16_t, std::int16_t, std::uint32_
     const bool rangeDrag = mMoveMode == 0;
     mMoveMode = 0;
     mDragging = false;
-    if (rangeDrag)
-        mScrolling->DoZoomFromTo(ToFrame(mStart), ToFrame(mEnd));
+    if (rangeDrag) {
+        const std::uint32_t first = ToFrame(mStart);
+        const std::uint32_t last = ToFrame(mEnd);
+        mScrolling->DoZoomFromTo(first, last);
+        // A range drawn wholly past the end is empty: there was nothing to
+        // zoom to, and the bar shows the view's range again.
+        if (last <= first)
+            ChangeFrameWindow(mShownStart, mShownEnd, true);
+    }
     ForceFree(mScrolling, 0);
     ChooseCursor(inModifiers);
     return kStatusNoErr;
@@ -261,11 +273,18 @@ void CXFrameWindowView::ChooseCursor(std::uint32_t inModifiers)
 
 double CXFrameWindowView::ClampToFile(double inFrame) const
 {
+    // The strip may reach beyond the end of what it shows (its scale is
+    // rounded up), and then only the bound file or PlayList knows its
+    // length; one of no frames leaves no range at all. Without one the
+    // strip's width stands for the length.
     double length = mImageWidth * mFramesPerPixel;
+    bool known = length > 0.0;
     if (mScrolling != nullptr)
-        if (auto* player = dynamic_cast<CAudioFilePlayer*>(mScrolling->GetManager()); player != nullptr)
-            length = player->GetNumOfFrames();
-    return length > 0.0 ? std::clamp(inFrame, 0.0, length) : std::max(inFrame, 0.0);
+        if (auto* frames = dynamic_cast<CMarkerManager*>(mScrolling->GetManager()); frames != nullptr) {
+            length = static_cast<double>(frames->GetNumOfFrames());
+            known = true;
+        }
+    return known ? std::clamp(inFrame, 0.0, length) : std::max(inFrame, 0.0);
 }
 
 OSStatus CXFrameWindowView::HandleMouseWheelMoved(int inAxis, int inDelta)

@@ -81,6 +81,9 @@ private:
     double mStart = 0.0;
     double mEnd = 0.0;
     double mAnchor = 0.0;
+    // The range the scrolling view showed when the drag began.
+    double mShownStart = 0.0;
+    double mShownEnd = 0.0;
     std::uint32_t mMoveMode = 0;
     bool mDragging = false;
     QColor mForeground = kDefaultForegroundColor;

@@ -893,11 +893,16 @@ void CXAudioSampleWaveformGUI::mouseDoubleClickEvent(QMouseEvent* inEvent)
     CountClick(inEvent, 2);
 }
 
+bool CXAudioSampleWaveformGUI::ContinuesClicks(const QPointF& inPoint) const
+{
+    return mLastClick.isValid() && mLastClick.elapsed() <= QApplication::doubleClickInterval() &&
+           (inPoint - mLastClickPoint).manhattanLength() <= QApplication::startDragDistance();
+}
+
 void CXAudioSampleWaveformGUI::CountClick(QMouseEvent* inEvent, int inAtLeast)
 {
     const QPointF point = inEvent->position();
-    const bool repeat = mLastClick.isValid() && mLastClick.elapsed() <= QApplication::doubleClickInterval() &&
-                        (point - mLastClickPoint).manhattanLength() <= QApplication::startDragDistance();
+    const bool repeat = ContinuesClicks(point);
     mClickCount = std::max(repeat ? mClickCount + 1 : 1, inAtLeast);
     mLastClick.start();
     mLastClickPoint = point;

@@ -100,6 +100,9 @@ public:
     // band, 2 between; 0 on a mono file.
     std::uint16_t GetChannelSelByYCoord(double inY) const;
     bool IsTracking() const { return mTracking; }
+    // Whether a press at a local point continues the clicks counted so far
+    // (the second or third click on the same spot).
+    bool ContinuesClicks(const QPointF& inPoint) const;
 
     // ---- Vertical zoom (keeps the level ruler in step) ---------------------------------------
     OSStatus DoVZoomIn(std::uint32_t inFactor) override;

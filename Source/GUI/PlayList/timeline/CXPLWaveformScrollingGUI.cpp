@@ -63,6 +63,8 @@ OSStatus CXPLWaveformScrollingGUI::SetAudioFramesPerPix(std::int32_t inFramesPer
     const std::int64_t total = mPlayList->GetTotalLength();
     ResizeImageTo((total + fpp - 1) / fpp, height(), true);
     UpdateTrackWaveformGUIList();
+    // The visible stretch changed even where the view does not scroll.
+    UpdateFrameWindowView(true);
     RedrawRuler();
     update();
     return 0;
