@@ -448,6 +448,65 @@ TEST_F(DocumentWindowsTest, CtrlWClosesTheWindowInFrontAndNoOther)
     }
 }
 
+// A minimised window comes back on the screen when the user asks for it: an
+// editor by its item in the Window menu or by opening its file again, the
+// PlayList and the master outputs by their Window menu items (before, each
+// was raised while still minimised, or hidden, and nothing showed).
+TEST_F(DocumentWindowsTest, AMinimisedWindowComesBackWhenTheUserAsksForIt)
+{
+    for (const auto doc : {CVelmoraApp::kBatchProcessor, CVelmoraApp::kPlayList, CVelmoraApp::kMasterRecorder})
+        mApp.mWindows[doc] = mApp.OwnPermanentDocWindow(doc);
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    QWidget* editorWindow = editor->GetDocWindow();
+    QWidget* playList = mApp.mWindows[CVelmoraApp::kPlayList];
+    ASSERT_NE(playList, nullptr);
+    playList->show();
+    QMainWindow* main = mApp.GetAudioControlWnd();
+    const auto choose = [main](std::int32_t inCommand) {
+        QAction* item = ItemIn(*main->menuBar(), inCommand);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    };
+    struct Case {
+        const char* name;
+        QWidget* window;
+        std::function<void()> ask;
+    };
+    const Case cases[] = {
+        {"the editor's Window menu item", editorWindow,
+         [&] {
+             // The menu gives the document its item when it opens.
+             ItemIn(*main->menuBar(), AppCmd::kFirstDocumentItem);
+             choose(editor->GetCommandValue());
+         }},
+        {"opening the editor's file again", editorWindow,
+         [&] { ASSERT_EQ(mApp.OpenDocument(mFile.string()), 0); }},
+        {"Bring PlayList in Front", playList, [&] { choose(AppCmd::kPlayListWindow); }},
+        {"Show Master Outputs", main,
+         [&] {
+             QAction* item = ItemIn(*main->menuBar(), AppCmd::kControlWindow);
+             ASSERT_NE(item, nullptr);
+             EXPECT_EQ(item->text().toStdString(), "Show Master Outputs");
+             item->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.window->showMinimized();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.window->isMinimized());
+        c.ask();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(c.window->isMinimized());
+        EXPECT_TRUE(c.window->isVisible());
+    }
+    std::size_t editors = 0;
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        editors += dynamic_cast<CAudioFileEditorDoc*>(document) != nullptr && !document->IsClosed() ? 1 : 0;
+    EXPECT_EQ(editors, 1u) << "the file is open once";
+}
+
 // Every window that carries the menu bar shows each menu's title, however
 // narrow its contents (a short file, a small recorder) or the user makes it,
 // and stays whole on the screen.

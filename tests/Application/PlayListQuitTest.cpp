@@ -1,11 +1,13 @@
 // Quitting with a modified PlayList and a modified editor document: each is
 // asked about, Cancel anywhere refuses the quit with everything kept, and a
-// PlayList file opened through the application enters the recent list.
+// PlayList file opened through the application enters the recent list. File >
+// Close All asks about every modified document in turn as well.
 
 #include "AppTestSupport.h"
 
 #include <QCoreApplication>
 
+#include "AppCommands.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioSelection.h"
@@ -41,6 +43,14 @@ std::size_t OpenEditors(const CPlayListDoc*)
         if (!document->IsPermanent() && !document->IsClosed())
             ++count;
     return count;
+}
+
+// The open editor document of the file, or null.
+CAudioFileEditorDoc* EditorOf(const std::string& inPath)
+{
+    const FSRef file{inPath};
+    auto* editor = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file));
+    return editor != nullptr && !editor->IsClosed() ? editor : nullptr;
 }
 
 class PlayListQuitTest : public AppDialogsFixture {};
@@ -109,6 +119,88 @@ TEST_F(PlayListQuitTest, QuitAsksAboutTheModifiedPlayListAndEditorAndCancelKeeps
             EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
             EXPECT_EQ(OpenEditors(playList), 0u);
         }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// File > Close All with three modified editors and an unmodified one: each
+// modified document is asked about in turn and the answer is its own (before,
+// the walk ended at the first question, and the documents after it stayed
+// open without one); Cancel stops the walk with the documents from there on
+// kept, changes and all.
+TEST_F(PlayListQuitTest, CloseAllAsksAboutEachModifiedDocumentInTurn)
+{
+    const fs::path folder = fs::path(Home()) / "close all";
+    fs::create_directories(folder);
+    using Choice = SaveChangesChoice;
+    struct Case {
+        const char* name;
+        std::vector<Choice> answers;
+        // Per modified document, in the order asked: left open, written.
+        std::vector<bool> open;
+        std::vector<bool> written;
+    };
+    const Case cases[] = {
+        {"don't save any", {Choice::kDontSave, Choice::kDontSave, Choice::kDontSave}, {false, false, false},
+         {false, false, false}},
+        {"save the first and last", {Choice::kSave, Choice::kDontSave, Choice::kSave}, {false, false, false},
+         {true, false, true}},
+        {"cancel at the second", {Choice::kDontSave, Choice::kCancel}, {false, true, true}, {false, false, false}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        std::vector<std::string> paths;
+        for (const char* name : {"one.wav", "two.wav", "three.wav", "kept.wav"})
+            paths.push_back(Sound(folder / (std::to_string(run) + "-" + name)));
+        ++run;
+        std::vector<CAudioFileEditorDoc*> editors;
+        for (const std::string& path : paths) {
+            ASSERT_EQ(app.OpenDocument(path), 0);
+            CAudioFileEditorDoc* editor = EditorOf(path);
+            ASSERT_NE(editor, nullptr);
+            editors.push_back(editor);
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            CAudioSelection selection(kChannelBoth, 0, 20000);
+            ASSERT_EQ(editors[i]->SendSelection(&selection, 0), 0);
+            ASSERT_TRUE(editors[i]->ObeyCommand(EditorCmd::kNormalize, nullptr));
+            ASSERT_TRUE(editors[i]->IsModified());
+        }
+        std::vector<doctest::SoundData> before;
+        for (const std::string& path : paths)
+            before.push_back(doctest::ReadSound(path));
+        for (Choice answer : c.answers)
+            mDialogs.QueueSaveChanges(answer);
+        mDialogs.ClearAsked();
+
+        QAction* closeAll = app.GetCommandActions()->Find(AppCmd::kCloseAll);
+        ASSERT_NE(closeAll, nullptr);
+        closeAll->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ASSERT_EQ(mDialogs.GetAsked().size(), c.answers.size());
+        for (std::size_t i = 0; i < c.answers.size(); ++i)
+            EXPECT_EQ(mDialogs.GetAsked()[i].documentName, fs::path(paths[i]).filename().string());
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(paths[i]);
+            const bool open = EditorOf(paths[i]) != nullptr;
+            EXPECT_EQ(open, c.open[i]);
+            if (open) {
+                EXPECT_TRUE(editors[i]->IsModified());
+            }
+            EXPECT_EQ(doctest::ReadSound(paths[i]).samples != before[i].samples, c.written[i]);
+        }
+        // The unmodified one closes unless a Cancel came before it.
+        EXPECT_EQ(EditorOf(paths[3]) != nullptr, c.open[2]);
+
+        // The quit asks about those left modified; none stays for the next case.
+        for (std::size_t i = 0; i < 3; ++i)
+            if (EditorOf(paths[i]) != nullptr)
+                mDialogs.QueueSaveChanges(Choice::kDontSave);
+        EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -998,6 +998,9 @@ void CVelmoraApp::ThreeWayToggle(PermanentDoc inDoc)
         window->show();
         window->raise();
     } else if (!window->isActiveWindow()) {
+        // A minimised window is brought back on the screen first.
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->raise();
         window->activateWindow();
     } else {

@@ -280,8 +280,15 @@ bool CVelmoraApp::ObeyWindowCommand(std::int32_t inCommand, void* ioParam)
         ThreeWayToggle(kMasterRecorder);
         return true;
     case AppCmd::kControlWindow:
-        if (mControlWnd)
+        // A minimised window counts as hidden: the item brings it back.
+        if (mControlWnd && mControlWnd->isMinimized()) {
+            mControlWnd->setWindowState(mControlWnd->windowState() & ~Qt::WindowMinimized);
+            mControlWnd->show();
+            mControlWnd->raise();
+            mControlWnd->activateWindow();
+        } else if (mControlWnd) {
             mControlWnd->setVisible(!mControlWnd->isVisible());
+        }
         return true;
     case AppCmd::kMasterEffxShowHide:
         if (mDocManager && ioParam != nullptr)
@@ -605,7 +612,9 @@ bool CVelmoraApp::AskForCommandStatus(std::int32_t inCommand, bool& outEnabled, 
         return true;
     case AppCmd::kControlWindow:
         outEnabled = mControlWnd != nullptr;
-        outText = MenuText(mControlWnd && mControlWnd->isVisible() ? "Hide Master Outputs" : "Show Master Outputs");
+        outText = MenuText(mControlWnd && mControlWnd->isVisible() && !mControlWnd->isMinimized()
+                               ? "Hide Master Outputs"
+                               : "Show Master Outputs");
         return true;
     default:
         break;

@@ -6,6 +6,7 @@
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
 #include "CAppError.h"
+#include "NavDLGModalOnlySetter.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -85,6 +86,10 @@ OSStatus CAudioGeneratorManager::DoCloseAllDocuments(const CloseDocumentParams* 
     CloseDocumentParams close;
     close.flag1 = inParams != nullptr ? inParams->flag1 : 1;
     close.flag2 = inParams != nullptr ? inParams->flag2 : 0;
+    // Each save question is answered before the walk goes on to the next
+    // document: a sheet would leave it waiting, and the walk would end there
+    // with the documents after it neither asked nor closed.
+    NavDLGModalOnlySetter modalOnly;
     const std::vector<CAudioGeneratorDoc*> documents = CAudioGeneratorDoc::GetAudioGeneratorDocList();
     for (CAudioGeneratorDoc* document : documents) {
         if (!IsInList(document) || document->IsPermanent() || document->IsClosed())

@@ -229,6 +229,10 @@ void CDocument::Show()
         return;
     if (!mWindow->isVisible())
         mWindow->show();
+    // A minimised window is visible to Qt but not on the screen: it is
+    // brought back in the state it had (maximised stays maximised).
+    if (mWindow->isMinimized())
+        mWindow->setWindowState(mWindow->windowState() & ~Qt::WindowMinimized);
     mWindow->raise();
     mWindow->activateWindow();
 }
