@@ -8,6 +8,7 @@
 #include "AudioFileReadStatus.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
+#include "CAudioFileFactory.h"
 #include "CAudioFileHD.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioFileNetworkMngr.h"
@@ -15,7 +16,10 @@
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
+#include "CFile.h"
 #include "CLinearResampler.h"
+#include "CPhysicalFile.h"
+#include "CPhysicalFileSaver.h"
 #include "CStateVariableFilter.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -188,8 +192,22 @@ OSStatus CAudioSample::BroadcastItWillEdit(EditCmdStruct* inCommand)
     return kStatusNoErr;
 }
 
+bool CAudioSample::RefuseEditOfChangedFile()
+{
+    const CPhysicalFile* physical = mAudioFile != nullptr ? mAudioFile->GetPhysicalFile() : nullptr;
+    if (physical == nullptr || !CPhysicalFileSaver::ReadsAnotherProgramsChange(*physical))
+        return false;
+    std::string path;
+    if (CFile* file = physical->GetOrgFile(); file != nullptr)
+        path = file->GetFullPathName().GetUTF8();
+    CAudioFileFactory::PostFileErrorMessage(kStatusEditReadsAnotherProgramsChange, path);
+    return true;
+}
+
 OSStatus CAudioSample::DoEdit(std::int32_t inOpCode, CEditParameters* inPrms)
 {
+    if (RefuseEditOfChangedFile())
+        return kStatusEditReadsAnotherProgramsChange;
     if (inOpCode == kOpCodeTrim)
         return DoTrim(inPrms);
     if (mAudioFile == nullptr)

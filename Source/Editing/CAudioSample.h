@@ -83,6 +83,11 @@ public:
 private:
     // Commands 200 to 203 through a sampler transfer manager.
     OSStatus DoTransfer(std::int32_t inCommand, void* inPrms);
+    // Whether another program rewrote the disk file in place while the sound
+    // still reads samples from it (see CPhysicalFileSaver): those samples are
+    // no longer the ones shown, so no edit takes them for the sound's own;
+    // the user is told, by the file's name.
+    bool RefuseEditOfChangedFile();
 
     std::uint8_t mRamBased = 0;
 };

@@ -587,6 +587,12 @@ public:
     // Before a resampling: the file's regions are removed.
     virtual OSStatus DoItWillEdit(const CAudioSample::EditCmdStruct* inCommand, CAudioFilePlayer* inPlayer);
     bool IsFileOwnerInUse(const CAudioFilePlayer* inPlayer) const;
+    // The path of the first file some region plays that another program
+    // rewrote in place while the region still reads samples from it (see
+    // CPhysicalFileSaver::ReadsAnotherProgramsChange); empty when there is
+    // none. What the PlayList renders from such a file is not the sound its
+    // region shows.
+    std::string FindSourceChangedElsewhere() const;
 
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 

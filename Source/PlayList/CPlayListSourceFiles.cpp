@@ -8,7 +8,12 @@
 
 #include <vector>
 
+#include "CAudioFile.h"
 #include "CAudioFilePlayer.h"
+#include "CFile.h"
+#include "CPhysicalFile.h"
+#include "CPhysicalFileSaver.h"
+#include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
 #include "CXAlert.h"
 #include "StatusCodes.h"
@@ -32,6 +37,20 @@ bool CPlayList::IsFileOwnerInUse(const CAudioFilePlayer* inPlayer) const
         if (prms->GetAudioFileModifier() == inPlayer)
             return true;
     return false;
+}
+
+std::string CPlayList::FindSourceChangedElsewhere() const
+{
+    for (const CPlayListRegionPrms* prms : mRegions) {
+        const CPlayListRegion* region = prms->GetPlayListRegionRef();
+        const CAudioFile* audio = region != nullptr ? region->GetAudioFile() : nullptr;
+        const CPhysicalFile* physical = audio != nullptr ? audio->GetPhysicalFile() : nullptr;
+        if (physical == nullptr || !CPhysicalFileSaver::ReadsAnotherProgramsChange(*physical))
+            continue;
+        if (const CFile* file = physical->GetOrgFile(); file != nullptr)
+            return file->GetFullPathName().GetUTF8();
+    }
+    return {};
 }
 
 OSStatus CPlayList::ListenToMessageFromController(std::int32_t inMessage, void* inParam)

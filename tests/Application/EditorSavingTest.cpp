@@ -21,7 +21,9 @@
 
 #include "ActiveEditorTestSupport.h"
 #include "AppTestSupport.h"
+#include "CAudioFileClipboard.h"
 #include "CAudioFilePrms.h"
+#include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CUndoRedoManager.h"
 #include "CXAudioPutArea.h"
@@ -377,6 +379,70 @@ TEST_F(EditorSavingTest, AFileAnotherProgramRewroteIsNeitherSavedNorExportedMixe
         mWatching.QueuePutFile({true, Path("Export.wav"), false});
         ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kExportToFile, nullptr));
     });
+}
+
+// Another program rewrote the file in place (as long with other samples, or
+// cut to its header) while the editor's sound still reads from it: Copy, Cut
+// and an off-line process are refused with a message that names the file and
+// says why, and leave the clipboard, the sound, its history and the file as
+// they were (before, Copy put the other program's samples on the clipboard,
+// or, past the cut, failed with the editor's general message and a bare
+// code; Normalize mixed them into the sound).
+TEST_F(EditorSavingTest, EditsThatWouldReadAnotherProgramsRewriteAreRefusedByName)
+{
+    const std::string original = ReadBytes(mPath);
+    std::string inverted = original;
+    for (std::size_t at = 64; at < inverted.size(); ++at)
+        inverted[at] = static_cast<char>(~inverted[at]);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } kWrites[] = {{"rewritten in place, as long", inverted}, {"cut to its header", original.substr(0, 44)}};
+    const struct {
+        const char* name;
+        std::int32_t command;
+    } kEdits[] = {{"Copy", C("copy")}, {"Cut", C("cut ")}, {"Normalize", EditorCmd::kNormalize}};
+
+    bool first = true;
+    for (const auto& write : kWrites) {
+        SCOPED_TRACE(write.name);
+        if (!first) {
+            mDocument->SetModified(false, false);
+            mDocument->ObeyCommand(kCmdCloseByApp, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            std::ofstream(mPath, std::ios::binary | std::ios::trunc) << original;
+            mDocument = Open(mPath);
+            ASSERT_NE(mDocument, nullptr);
+            CAudioSelection normalized(kChannelBoth, 20000, 40000);
+            mDocument->SendSelection(&normalized, 0);
+            ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kNormalize, nullptr));
+        }
+        first = false;
+        std::ofstream(mPath, std::ios::binary | std::ios::trunc) << write.bytes;
+        CAudioSample* sample = mDocument->GetAudioSample();
+        ASSERT_NE(sample, nullptr);
+        const std::uint32_t frames = sample->GetNumOfFrames();
+        const std::uint32_t steps = mDocument->GetUndoRedoManager()->GetActionCount();
+
+        for (const auto& edit : kEdits) {
+            SCOPED_TRACE(edit.name);
+            CAudioFileClipboard* clipboard = CAudioFileClipboard::GetAudioFileClipboard();
+            ASSERT_NE(clipboard, nullptr);
+            const std::uint32_t clipped = clipboard->GetClipboardLength();
+            CAudioSelection selection(kChannelBoth, 1000, 13345);
+            mDocument->SendSelection(&selection, 0);
+            mAlerts.ClearRecords();
+            ASSERT_TRUE(mDocument->ObeyCommand(edit.command, nullptr));
+            EXPECT_EQ(mAlerts.GetCount(), 1u);
+            const std::string message = mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : std::string();
+            EXPECT_NE(message.find("Tone.wav"), std::string::npos) << message;
+            EXPECT_NE(message.find("samples are no longer the ones shown"), std::string::npos) << message;
+            EXPECT_EQ(clipboard->GetClipboardLength(), clipped);
+            EXPECT_EQ(sample->GetNumOfFrames(), frames);
+            EXPECT_EQ(mDocument->GetUndoRedoManager()->GetActionCount(), steps);
+            EXPECT_EQ(ReadBytes(mPath), write.bytes);
+        }
+    }
 }
 
 // A file deleted behind the program's back while its editor holds changes:

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "CAudioFilePrms.h"
 #include "CDDPImageWriter.h"
 #include "CPLNewTrackPrms.h"
+#include "CPhysicalFileSaver.h"
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
 #include "CPlayListRegion.h"
@@ -101,8 +103,12 @@ protected:
             data.samples.push_back(v);
             data.samples.push_back(v);
         }
+        // Written once: rewriting a file that regions read would have them
+        // refuse to export it.
         const std::string path = Path("tone.wav");
-        EXPECT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        if (!fs::exists(path)) {
+            EXPECT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        }
         AddRegion(path);
         return path;
     }
@@ -135,7 +141,9 @@ protected:
             data.samples.push_back(0.25f);
         }
         const std::string path = Path("ramp.wav");
-        ASSERT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        if (!fs::exists(path)) {
+            ASSERT_TRUE(WriteSound(path, data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        }
         AddRegion(path);
     }
 
@@ -214,6 +222,69 @@ TEST_F(PlayListExportTest, ExportsReplaceWholeOrShowAnAlertAndLeaveTheOldFile)
     mAlerts.ClearRecords();
     EXPECT_NE(mDoc->DoExportPlayListAsAIFFAudioCDImage(Path("nowhere/image.aif"), true), 0);
     EXPECT_EQ(mAlerts.GetCount(), 1u);
+}
+
+// Another program rewrote a file in place (as long with other samples, or
+// cut to its header) while a region still reads from it: the CD image, the
+// audio file and the DDP exports are refused before anything is rendered,
+// with a message that names the file and says why; nothing is written and
+// the file stays as that program wrote it (before, the image took that
+// program's samples, or silence where the cut file ended, as a success).
+TEST_F(PlayListExportTest, AFileAnotherProgramRewroteIsNotExported)
+{
+    struct Write {
+        const char* name;
+        std::function<std::string(const std::string&)> bytes;
+    };
+    const Write writes[] = {
+        {"rewritten in place, as long",
+         [](const std::string& inOld) {
+             std::string other = inOld;
+             for (std::size_t at = 64; at < other.size(); ++at)
+                 other[at] = static_cast<char>(~other[at]);
+             return other;
+         }},
+        {"cut to its header", [](const std::string& inOld) { return inOld.substr(0, 44); }},
+    };
+    CAudioFilePrms* prms = NewCDWavePrms();
+    struct Export {
+        const char* name;
+        const char* target;
+        std::function<OSStatus(const std::string&)> run;
+    };
+    const Export exports[] = {
+        {"AIFF CD image", "image.aif",
+         [&](const std::string& inPath) { return mDoc->DoExportPlayListAsAIFFAudioCDImage(inPath, false); }},
+        {"audio file", "plain.wav",
+         [&](const std::string& inPath) { return mDoc->DoExportPlayListAsAudioFile(inPath, false, prms, false); }},
+        {"DDP image", "ddp", [&](const std::string& inPath) { return mDoc->DoExportPlayListAsDDP(inPath); }},
+    };
+    for (const Write& write : writes) {
+        SCOPED_TRACE(write.name);
+        delete mDoc;
+        mDoc = new CPlayListDoc();
+        ASSERT_EQ(mDoc->Initialize(mManager->GetAudioManager(), nullptr, 0), 0);
+        const std::string ramp = Path("ramp.wav");
+        fs::remove(ramp);
+        AddRamp();
+        const std::string written = write.bytes(ReadBytes(ramp));
+        std::ofstream(ramp, std::ios::binary | std::ios::trunc) << written;
+        for (const Export& out : exports) {
+            SCOPED_TRACE(out.name);
+            const std::string target = Path(out.target);
+            if (std::string(out.name) == "DDP image")
+                fs::create_directories(target);
+            mAlerts.ClearRecords();
+            EXPECT_EQ(out.run(target), kStatusChangedByAnotherProgram);
+            EXPECT_EQ(mAlerts.GetCount(), 1u);
+            const std::string message = mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : std::string();
+            EXPECT_NE(message.find("ramp.wav"), std::string::npos) << message;
+            EXPECT_NE(message.find("Another program changed it"), std::string::npos) << message;
+            EXPECT_TRUE(fs::is_directory(target) ? fs::is_empty(target) : !fs::exists(target)) << "nothing written";
+            EXPECT_EQ(ReadBytes(ramp), written);
+        }
+    }
+    prms->Release(nullptr);
 }
 
 // A CD image export renders through a scratch file of its own: an entry the

@@ -23,6 +23,7 @@
 #include "CPLNewTrackPrms.h"
 #include "CFile.h"
 #include "CPhysicalFile.h"
+#include "CPhysicalFileSaver.h"
 #include "CSaveFile.h"
 #include "CXDataUtilities.h"
 #include "ProcessorBlocks.h"
@@ -50,6 +51,18 @@ OSStatus ShowExportFailure(OSStatus inStatus)
     if (inStatus != kStatusNoErr && inStatus != kStatusUserCanceled)
         DoErrorByID(kTable, kExportError, inStatus);
     return inStatus;
+}
+
+// A file some region reads that another program rewrote in place since it
+// was opened would put a sound nobody made on the image or disc: refused,
+// by the file's name, before anything is rendered. 0 when there is none.
+OSStatus RefuseSourcesChangedElsewhere(const CPlayList& inPlayList)
+{
+    const std::string path = inPlayList.FindSourceChangedElsewhere();
+    if (path.empty())
+        return kStatusNoErr;
+    CAudioFileFactory::PostFileErrorMessage(kStatusChangedByAnotherProgram, path);
+    return kStatusChangedByAnotherProgram;
 }
 
 // A layout that a disc cannot hold (more than 99 tracks, two track starts
@@ -251,6 +264,8 @@ OSStatus CPlayListDoc::DoExportPlayListAsAudioFile(const std::string& inURL, boo
         return kStatusNilPointer;
     if (FileSystem::Exists(inURL) && !inReplacing)
         return ShowExportFailure(kStatusDuplicateFile);
+    if (const OSStatus refused = RefuseSourcesChangedElsewhere(*mPlayList); refused != kStatusNoErr)
+        return refused;
     // Never in place of a file that is loaded: the PlayList's own regions
     // may be reading it.
     const FSRef target{inURL};
@@ -347,6 +362,8 @@ OSStatus CPlayListDoc::DoExportPlayListAsDDP(const std::string& inFolderURL)
     if (const OSStatus refused = RefuseLayoutOffADisc(*mPlayList, lead, "no DDP image was written.");
         refused != kStatusNoErr)
         return refused;
+    if (const OSStatus refused = RefuseSourcesChangedElsewhere(*mPlayList); refused != kStatusNoErr)
+        return refused;
     // Never over the image of an imported DDP the PlayList's regions read.
     const FSRef image{FileSystem::Join(inFolderURL, CDDPFileManager::kImageFileName)};
     if (const OSStatus refused = CAudioFileFactory::RefuseReplacingLoadedFile(&image); refused != kStatusNoErr)
@@ -394,6 +411,8 @@ OSStatus CPlayListDoc::DoBurnAudioCDROM(const std::string& inImagePath)
         return kStatusNilPointer;
     if (const OSStatus refused = RefuseLayoutOffADisc(*mPlayList, mPlayList->BurnLeadFrames(), "nothing was burned.");
         refused != kStatusNoErr)
+        return refused;
+    if (const OSStatus refused = RefuseSourcesChangedElsewhere(*mPlayList); refused != kStatusNoErr)
         return refused;
     // Without a drive the user hears so before the image is made.
     if (mBurner != nullptr)

@@ -34,6 +34,9 @@ constexpr OSStatus kStatusTooLongForFormat = 11421;
 // file's name (written elsewhere and renamed over it) after it was opened:
 // writing the sound there would throw that program's file away.
 constexpr OSStatus kStatusReplacedByAnotherProgram = 11422;
+// An edit refused for the reason of kStatusChangedByAnotherProgram: it would
+// read the other program's samples (or nothing, past a cut) as the sound's.
+constexpr OSStatus kStatusEditReadsAnotherProgramsChange = 11423;
 
 class CAppSpecificChunk;
 class CAudioFilePrms;

@@ -59,6 +59,7 @@ std::int16_t FileErrorEntry(OSStatus inCode)
     case kStatusTooLongForFormat: return 21;
     case kStatusReplacedByAnotherProgram: return 23;
     case kStatusBadSampleRate: return 24;
+    case kStatusEditReadsAnotherProgramsChange: return 27;
     default: return 0;
     }
 }
