@@ -3,6 +3,7 @@
 // chosen command; each export writes its file, and the sampler sends other
 // than the Sample Dump stay off and send nothing to a simulated sampler.
 #include <cstring>
+#include <optional>
 
 #include <QLineEdit>
 #include <QTest>
@@ -87,28 +88,45 @@ TEST_F(EditorMenuCommandsTest, ExportItemsFollowTheChannelsAndTheLock)
     mDocument->UnlockCmds();
 }
 
+// Each export of the selection writes its files; a selection of one
+// channel exports that channel alone, as it is or as a mono file (before,
+// both channels were written, or their mix); a name with the extension of
+// another format writes that format (before, a ".aif" name held a WAVE
+// file).
 TEST_F(EditorMenuCommandsTest, EachExportCommandWritesItsFiles)
 {
-    Select(20000, 60000);
     struct Written {
         std::string name;
         int channels;
         sf_count_t frames;
         int sourceChannel;  // the fixture's channel the file holds unchanged; -1: not compared
+        std::string header = "RIFF"; // the format the file is (the fixture's, unless its name says another)
     };
     struct Case {
         std::int32_t command;
-        std::string chosen;   // the save dialog's answer; empty: a folder is chosen
-        bool asks;            // the selection question comes first
+        std::uint16_t channel; // of the selection
+        std::string chosen;    // the save dialog's answer; empty: a folder is chosen
+        bool asks;             // the selection question comes first
         std::vector<Written> files;
     };
     const Case cases[] = {
-        {EditorCmd::kExportToFile, "as-is.wav", true, {{"as-is.wav", 2, 40000, -1}}},
-        {EditorCmd::kExportStereoToMono, "mixed.wav", true, {{"mixed.wav", 1, 40000, -1}}},
-        {EditorCmd::kExportStereoToLR, "", false, {{"fixture - L.wav", 1, 40000, 0}, {"fixture - R.wav", 1, 40000, 1}}},
+        {EditorCmd::kExportToFile, kChannelBoth, "as-is.wav", true, {{"as-is.wav", 2, 40000, -1}}},
+        {EditorCmd::kExportStereoToMono, kChannelBoth, "mixed.wav", true, {{"mixed.wav", 1, 40000, -1}}},
+        {EditorCmd::kExportStereoToLR, kChannelBoth, "", false,
+         {{"fixture - L.wav", 1, 40000, 0}, {"fixture - R.wav", 1, 40000, 1}}},
+        {EditorCmd::kExportToFile, kChannelLeft, "left.wav", true, {{"left.wav", 1, 40000, 0}}},
+        {EditorCmd::kExportToFile, kChannelRight, "right.wav", true, {{"right.wav", 1, 40000, 1}}},
+        {EditorCmd::kExportStereoToMono, kChannelLeft, "left mono.wav", true, {{"left mono.wav", 1, 40000, 0}}},
+        {EditorCmd::kExportStereoToMono, kChannelRight, "right mono.wav", true, {{"right mono.wav", 1, 40000, 1}}},
+        {EditorCmd::kExportToFile, kChannelBoth, "named.aif", true, {{"named.aif", 2, 40000, -1, "FORM"}}},
+        {EditorCmd::kExportStereoToMono, kChannelLeft, "named.AIFF", true, {{"named.AIFF", 1, 40000, 0, "FORM"}}},
     };
+    std::optional<std::uint16_t> selected;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(std::to_string(c.command) + " of channel " + std::to_string(c.channel));
+        if (selected != c.channel)
+            Select(20000, 60000, c.channel);
+        selected = c.channel;
         mAlerts.ClearRecords();
         if (c.asks)
             mAlerts.QueueAnswer(1); // "Selection"
@@ -122,6 +140,7 @@ TEST_F(EditorMenuCommandsTest, EachExportCommandWritesItsFiles)
             const SoundData written = ReadSound(Path(file.name));
             EXPECT_EQ(written.channels, file.channels) << file.name;
             EXPECT_EQ(written.frames, file.frames) << file.name;
+            EXPECT_EQ(ReadBytes(Path(file.name)).substr(0, 4), file.header) << file.name;
             if (file.sourceChannel < 0 || written.frames != file.frames)
                 continue;
             // The channel as it is, not a mix of both (the fixture's channels
@@ -135,6 +154,7 @@ TEST_F(EditorMenuCommandsTest, EachExportCommandWritesItsFiles)
     }
 
     // Raw data: the selection's samples as the file stores them, no header.
+    Select(20000, 60000);
     PutFile(Path("data.raw"));
     Choose(EditorCmd::kExportRawData);
     EXPECT_EQ(ReadBytes(Path("fixture.raw")).size(), 40000u * 2 * 2) << "named as the panel proposed";
@@ -196,7 +216,8 @@ TEST_F(EditorMenuCommandsTest, OtherFormatsExportTheSavedFile)
     EXPECT_FALSE(fs::exists(Path("cancelled.flac")));
     EXPECT_TRUE(mDocument->IsModified());
 
-    // A name of no export format is refused with an alert, and nothing is left.
+    // A name of no export format is refused with an alert that tells the
+    // extensions to use, and nothing is left.
     PutFile(Path("whole.xyz"));
     mAlerts.QueueAnswer(1); // Save
     mAlerts.QueueAnswer(1); // the failure's alert
@@ -204,6 +225,17 @@ TEST_F(EditorMenuCommandsTest, OtherFormatsExportTheSavedFile)
     EXPECT_FALSE(mDocument->IsModified()) << "saved first";
     EXPECT_FALSE(fs::exists(Path("whole.xyz")));
     EXPECT_GE(mAlerts.GetCount(), 2u);
+    for (const char* name : {"whole.aif", "whole"}) {
+        SCOPED_TRACE(name);
+        PutFile(Path(name));
+        mAlerts.ClearRecords();
+        Choose(EditorCmd::kExportOtherFormat);
+        EXPECT_FALSE(fs::exists(Path(name)));
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const std::string told = mAlerts.GetLast().request.message;
+        EXPECT_EQ(told.rfind(std::string("\u201C") + name + "\u201D", 0), 0u) << told;
+        EXPECT_NE(told.find(".flac"), std::string::npos) << told;
+    }
 }
 
 class EditorSamplerSendTest : public EditorMenuCommandsTest {

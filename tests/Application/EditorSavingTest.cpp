@@ -151,6 +151,41 @@ TEST_F(EditorSavingTest, AFailedSaveAsAlertsAndKeepsHistoryMarkAndNoFile)
     EXPECT_EQ(ReadSound(mPath).samples, mOriginal.samples);
 }
 
+// A name with the extension of a format only Export to Other Formats
+// writes is refused with an alert naming it, and nothing is written: the
+// file would hold a WAVE or AIFF file under an ".mp3" name (before, it did).
+TEST_F(EditorSavingTest, ANameOfAnExportFormatIsRefusedAndNothingIsWritten)
+{
+    const std::vector<std::string> before = Listing();
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        bool export_; // the selection question comes first
+        const char* told;
+    };
+    const Case cases[] = {{"Take.mp3", C("svas"), false, "not MP3"},
+                          {"Copy.FLAC", EditorCmd::kSaveACopyAs, false, "not FLAC"},
+                          {"Export.ogg", EditorCmd::kExportToFile, true, "not OGG"},
+                          {"Mono.opus", EditorCmd::kExportStereoToMono, true, "not OPUS"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mAlerts.ClearRecords();
+        if (c.export_)
+            mAlerts.QueueAnswer(1); // "Selection"
+        mWatching.QueuePutFile({true, Path(c.name), false});
+        mWatching.QueueAreaScript([&c](FileDialogArea&, ScriptedFileDialogs::Host& ioHost) { ioHost.saveName = c.name; });
+        ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
+        ASSERT_EQ(mAlerts.GetCount(), c.export_ ? 2u : 1u);
+        const std::string told = mAlerts.GetLast().request.message;
+        EXPECT_EQ(told.rfind(std::string("\u201C") + c.name + "\u201D", 0), 0u) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(Listing(), before);
+        EXPECT_EQ(Title(), "*Tone.wav");
+        EXPECT_TRUE(mDocument->IsModified());
+    }
+    EXPECT_EQ(ReadSound(mPath).samples, mOriginal.samples);
+}
+
 TEST_F(EditorSavingTest, SaveACopyLeavesTheDocumentAsItWas)
 {
     mWatching.QueuePutFile({true, Path("Copy.wav"), false});

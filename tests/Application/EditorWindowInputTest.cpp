@@ -13,9 +13,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -705,6 +708,62 @@ TEST_F(EditorWindowInputTest, XcbKeysReachTheEditorAfterAnEditThatShowedTheProgr
     EXPECT_EQ(QApplication::activeWindow(), mWindow);
 }
 
+// Under a window manager a sheet opens with the keyboard in it: the focus
+// is in its first field that takes typing, its text selected, or on its
+// default button when it has none (Space then confirms, as Return does),
+// and Escape closes it; the window manager lists the sheet under its
+// command's name. Before, the focus went to the first control in Qt's
+// order (the Cancel button) and every process sheet was titled "Process".
+TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by EditorWindowInputUnderAWindowManager";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    CAudioSelection some(kChannelBoth, 1000, 20000);
+    SelectionCmdParams selection{&some, 0};
+    ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+    auto sheetHost = [&]() -> QDialog* {
+        auto* active = qobject_cast<QDialog*>(QApplication::activeWindow());
+        return active != nullptr && active->isVisible() && active->parentWidget() == mWindow ? active : nullptr;
+    };
+    struct Case {
+        const char* title;
+        std::int32_t command;
+    };
+    const Case cases[] = {{"Insert Silence", EditorCmd::kInsertSilenceAtPlay},
+                          {"Change Gain", EditorCmd::kChangeGain},
+                          {"Fade In", EditorCmd::kFadeIn},
+                          {"Pitch Change", EditorCmd::kPitchChange},
+                          {"Reverb", EditorCmd::kReverb},
+                          {"Resample", EditorCmd::kResampleDialog},
+                          {"Peak and RMS", EditorCmd::kPeakInfo},
+                          {"File Information", EditorCmd::kFileInfo}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheetHost() != nullptr; }, 10000)) << "the sheet is active";
+        // Closing a sheet deletes its host.
+        const QPointer<QDialog> host = sheetHost();
+        EXPECT_EQ(host->windowTitle().toStdString(), c.title);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(host->isAncestorOf(focus));
+        const auto* line = qobject_cast<QLineEdit*>(focus);
+        const auto* button = qobject_cast<QPushButton*>(focus);
+        if (line != nullptr) {
+            EXPECT_EQ(line->selectedText(), line->text()) << "typing replaces the field's text";
+        }
+        EXPECT_TRUE((line != nullptr && !line->isReadOnly()) || (button != nullptr && button->isDefault()))
+            << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+        ASSERT_EQ(std::system("xdotool key Escape"), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return host == nullptr || !host->isVisible(); }, 10000))
+            << "Escape closes the sheet";
+        if (host != nullptr && host->isVisible())
+            return;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == mWindow; }, 10000));
+    }
+}
+
 TEST(EditorWindowInputUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)
 {
     if (std::getenv("VELMORA_X11_CHILD") != nullptr)
@@ -712,7 +771,7 @@ TEST(EditorWindowInputUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)
     if (std::system("command -v xdotool >/dev/null") != 0)
         GTEST_SKIP() << "xdotool is missing";
     const std::optional<int> status = XvfbServer::RunChildTests(
-        "EditorWindowInputTest.XcbKeysReachTheEditorAfterAnEditThatShowedTheProgress", true);
+        "EditorWindowInputTest.Xcb*", true);
     if (!status)
         GTEST_SKIP() << "no private X server with a window manager";
     EXPECT_EQ(*status, 0);

@@ -383,11 +383,12 @@ TEST_F(AppFixture, PipesAndFoldersNamedOnTheCommandLineAreToldAsUnreadableAndNev
 
 // An entry of an Open Recent list that is no longer a file (a folder, a
 // named pipe, a link to either) is told by the name the menu shows, in the
-// same words in each of the three lists, and never read; an audio entry
-// gone since the menu was shown (its link left dangling) is told missing by
-// its name and leaves the list. Before, the audio list named the link's
-// target and said only that the file could not be read or written (and
-// named nothing for a dangling link).
+// same words in each of the three lists, and never read; an entry gone
+// since the menu was shown (its link left dangling) is told missing by its
+// name and leaves the list, in each list. Before, the audio list named the
+// link's target and said only that the file could not be read or written
+// (and named nothing for a dangling link), and a project or PlayList gone
+// was told nothing at all.
 TEST_F(AppFixture, ARecentEntryThatIsNoLongerAFileIsToldSoByItsNameInEveryList)
 {
     const fs::path folder = fs::path(Home()) / "recent not files";
@@ -402,7 +403,14 @@ TEST_F(AppFixture, ARecentEntryThatIsNoLongerAFileIsToldSoByItsNameInEveryList)
         const char* told;
     };
     const char* const notAFile = "cannot be read: it is not a file (a folder, a pipe or a device).";
-    const fs::path goneLater = targets / "gone later.wav";
+    // A link to a file that is removed once the menu was shown.
+    const auto danglingLink = [&](const char* inTarget) {
+        return [&, inTarget](const fs::path& inPath) {
+            WriteWave(targets / inTarget);
+            fs::create_symlink(targets / inTarget, inPath);
+        };
+    };
+    const auto dangling = [](const Case& inCase) { return std::string(inCase.name).rfind("dangling", 0) == 0; };
     const auto makeFolder = [](const fs::path& inPath) { fs::create_directory(inPath); };
     const auto makePipe = [](const fs::path& inPath) { ASSERT_EQ(::mkfifo(inPath.c_str(), 0600), 0); };
     const Case cases[] = {
@@ -414,12 +422,9 @@ TEST_F(AppFixture, ARecentEntryThatIsNoLongerAFileIsToldSoByItsNameInEveryList)
          notAFile},
         {"folder.prj", CRecentDocList::kProjects, makeFolder, notAFile},
         {"pipe.pls", CRecentDocList::kPlayLists, makePipe, notAFile},
-        {"dangling.wav", CRecentDocList::kAudioFiles,
-         [&](const fs::path& inPath) {
-             WriteWave(goneLater);
-             fs::create_symlink(goneLater, inPath);
-         },
-         "The file cannot be found."},
+        {"dangling.wav", CRecentDocList::kAudioFiles, danglingLink("gone later.wav"), "The file cannot be found."},
+        {"dangling.prj", CRecentDocList::kProjects, danglingLink("gone later.prj"), "The file cannot be found."},
+        {"dangling.pls", CRecentDocList::kPlayLists, danglingLink("gone later.pls"), "The file cannot be found."},
     };
     CRecentDocList::Lists lists;
     std::vector<fs::path> pipes{targetPipe};
@@ -452,7 +457,8 @@ TEST_F(AppFixture, ARecentEntryThatIsNoLongerAFileIsToldSoByItsNameInEveryList)
         ASSERT_NE(entry, nullptr) << "the entry is listed";
         CXCommandActions::UpdateStatus(entry);
         ASSERT_TRUE(entry->isEnabled());
-        fs::remove(goneLater); // after the menu was shown
+        if (dangling(c))
+            fs::remove(fs::read_symlink(folder / c.name)); // after the menu was shown
         mAlerts.ClearRecords();
         entry->trigger();
         QCoreApplication::processEvents();
@@ -462,8 +468,12 @@ TEST_F(AppFixture, ARecentEntryThatIsNoLongerAFileIsToldSoByItsNameInEveryList)
         EXPECT_NE(told.find(c.told), std::string::npos) << told;
         EXPECT_EQ(OpenDocuments(), 0u);
     }
-    EXPECT_EQ(app.GetRecentDocList().Find((folder / "dangling.wav").string(), CRecentDocList::kAudioFiles), 0u)
-        << "a dangling entry leaves the list";
+    for (const Case& c : cases) {
+        if (dangling(c)) {
+            EXPECT_EQ(app.GetRecentDocList().Find((folder / c.name).string(), c.list), 0u)
+                << c.name << ": a dangling entry leaves the list";
+        }
+    }
     app.DoQuit(TypeCode("ask "));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -321,6 +322,39 @@ TEST_F(AudioDialogsTest, SoundDesignerTwoNeverGetsFloatingPointSamples)
     area.Accepting(host);
     EXPECT_EQ(host.saveName, "Take.wav");
     EXPECT_EQ(prms.GetAre32BitsFloats(), 1);
+}
+
+// The name the user typed last decides: with the extension of another of
+// the formats it writes that format (before, "Take.aif" typed over a WAVE
+// choice was a WAVE file named .aif); any other name leaves the pop-up's.
+TEST_F(AudioDialogsTest, ATypedExtensionOfAFormatChoosesIt)
+{
+    struct Case {
+        OSType start;
+        const char* typed;
+        OSType written;
+        std::uint8_t floats;
+    };
+    const Case cases[] = {
+        {kWAVE, "Take.aif", kAIFF, 1},  {kWAVE, "Take.AIFF", kAIFF, 1}, {kAIFF, "Take.wav", kWAVE, 1},
+        {kAIFF, "Take.Wave", kWAVE, 1}, {kWAVE, "Take.sd2", kSD2, 0},   {kWAVE, "Take.mp3", kWAVE, 1},
+        {kAIFF, "Take", kAIFF, 1},      {kAIFF, ".wav", kAIFF, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CAudioFilePrms prms;
+        prms.SetBitPerSample(32);
+        prms.Set32BitsAreFloats(1);
+        CXAudioPutArea area("Put Custom Area", &prms, c.start, kExtensions);
+        ScriptedFileDialogs::Host host;
+        host.saveName = "Take";
+        area.Start(host);
+        host.saveName = c.typed;
+        area.Accepting(host);
+        EXPECT_EQ(prms.GetAudioFileType(), c.written);
+        EXPECT_EQ(prms.GetAre32BitsFloats(), c.floats) << "Sound Designer II takes no floating-point samples";
+        EXPECT_EQ(host.saveName, c.typed) << "the name stays as typed";
+    }
 }
 
 TEST_F(AudioDialogsTest, TheSampleRateTakesDigitsOnlyWithinItsLimits)

@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include <QAction>
 #include <QApplication>
@@ -825,10 +824,13 @@ OSStatus CVelmoraApp::OpenRecentDocument(int inKind, std::int32_t inPosition)
     const std::string path = mRecent->Get(inKind, static_cast<std::size_t>(inPosition));
     if (path.empty())
         return kStatusNoErr;
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) {
+    // An entry gone since the menu was shown is told by its name, as one of
+    // the audio files is, and leaves the list.
+    OSStatus readStatus = kStatusNoErr;
+    if (SniffFileKind(path, &readStatus) == FileKind::kMissing) {
         constexpr OSStatus kStatusRecentFileMissing = 2404;
         DoErrorDebug("CAudioGeneratorManager::DoOpenRecentDoc FAILED.", kStatusRecentFileMissing);
+        CAudioFileFactory::PostFileErrorMessage(kStatusFileNotFound, path);
         UpdateRecentDocMenus();
         return kStatusRecentFileMissing;
     }

@@ -1205,6 +1205,8 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacin
 {
     if (mSample == nullptr)
         return static_cast<OSStatus>(kErrNilPointer);
+    if (RefuseMediaFormatName(inURL))
+        return kStatusUserCanceled;
     const OSStatus status = DoSaveAs(inURL, inReplacing, inPrms, kEditCmdSaveAs);
     if (status != kStatusNoErr) {
         // The history and the modified mark stay as they were.
@@ -1225,6 +1227,8 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(const std::string& inURL, bool inReplacin
 
 OSStatus CAudioFileEditorDoc::DoSaveACopyAs(const std::string& inURL, bool inReplacing, CAudioFilePrms* inPrms)
 {
+    if (RefuseMediaFormatName(inURL))
+        return kStatusUserCanceled;
     const OSStatus status = DoSaveAs(inURL, inReplacing, inPrms, kEditCmdSaveACopyAs);
     if (status != kStatusNoErr)
         PostSaveAsFailure(status, inURL);

@@ -475,9 +475,14 @@ protected:
     std::uint32_t mPeakMarkerCounter = 0;
     // The range of the export whose dialog runs (owned; null otherwise).
     CAudioSelection* mExportSelection = nullptr;
-    // Writes the export into a new file at inPath, which nothing else uses.
+    // A name with the extension of a format that only Export to Other
+    // Formats writes (".mp3", ".flac") is refused, with an alert: the file
+    // would hold another format than its name says. True when refused.
+    static bool RefuseMediaFormatName(const std::string& inURL);
+    // Writes the export into a new file at inPath, which nothing else uses,
+    // of the file type given (0: the edited file's).
     OSStatus WriteExportFile(const std::string& inPath, std::uint16_t inChannels, std::uint16_t inChannelCode,
-                             bool inRaw, const CAudioFilePrms* inFormat = nullptr);
+                             bool inRaw, const CAudioFilePrms* inFormat = nullptr, OSType inFileType = 0);
 
     // A generic marker "Peak - n" at the frame, n counting up from 0.
     void AddPeakMarker(std::uint32_t inFrame);

@@ -10,7 +10,6 @@
 // file of an open document is never replaced. The menu commands start them
 // on the selection (the whole file without one).
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -33,11 +32,13 @@
 #include "CQTUtilities.h"
 #include "CResourceUtilities.h"
 #include "CXAlert.h"
+#include "CXAudioPutArea.h"
 #include "CXNavFileUtilities.h"
 #include "CXNavRawAudioFile.h"
 #include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -116,6 +117,23 @@ OSStatus BeginBeside(AtomicReplace& ioFile, OSType inType)
     info.fileType = inType;
     info.fileCreator = kAudioFileCreator;
     return ioFile.Begin(inType == kAudioFileTypeSDII ? &info : nullptr);
+}
+
+// The format an export writes: the one the destination's extension names
+// (a ".aif" name holds an AIFF file, whatever the edited file is), else the
+// edited file's own.
+OSType ExportTypeOf(const std::string& inURL, OSType inOwnType)
+{
+    switch (CXAudioPutArea::FormatItemOfName(FileSystem::GetName(inURL))) {
+    case CXAudioPutArea::kFormatAIFF:
+        return kAudioFileTypeAIFF;
+    case CXAudioPutArea::kFormatSD2:
+        return kAudioFileTypeSDII;
+    case CXAudioPutArea::kFormatWAVE:
+        return kAudioFileTypeWAVE;
+    default:
+        return inOwnType;
+    }
 }
 
 // The name with the text before its audio extension.
@@ -202,9 +220,7 @@ void ShowMediaRefusal(OSStatus inStatus, const std::string& inDestination, doubl
 {
     std::string format = FileSystem::GetName(inDestination);
     const std::size_t dot = format.find_last_of('.');
-    format = dot == std::string::npos ? std::string() : format.substr(dot + 1);
-    std::transform(format.begin(), format.end(), format.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    format = dot == std::string::npos ? std::string() : ASCIIUpper(std::string_view(format).substr(dot + 1));
     const bool rate = inStatus == CQTUtilities::kStatusMediaRateRefused;
     const std::string value = rate ? std::to_string(std::lround(inRate)) : std::to_string(inChannels);
     const std::string reason = WithParameters(
@@ -212,6 +228,22 @@ void ShowMediaRefusal(OSStatus inStatus, const std::string& inDestination, doubl
                                            rate ? kRateRefusedEntry : kChannelsRefusedEntry),
         format, value);
     CAppError::DoErrorText("\u201C" + FileSystem::GetName(inDestination) + "\u201D: " + reason, inStatus);
+}
+
+// A name whose extension chooses no export format: the user is told the
+// extensions that do (the generic "could not be read or written" said
+// nothing of what was wrong).
+void ShowNoExportFormat(const std::string& inDestination)
+{
+    std::string extensions;
+    for (const char* extension : {"mp3", "flac", "ogg", "opus"})
+        if (CQTUtilities::IsExportFormatAvailable(extension))
+            extensions += (extensions.empty() ? "." : ", .") + std::string(extension);
+    CAppError::DoErrorText("\u201C" + FileSystem::GetName(inDestination) +
+                               "\u201D: the name's extension chooses the format of the export, and this one "
+                               "names none of its formats. Name the file with one of " +
+                               extensions + ".",
+                           kStatusBadArgument);
 }
 
 // A failure the user should hear of: a file error about the document's file
@@ -311,6 +343,8 @@ OSStatus CAudioFileEditorDoc::DoExportQuickTime(const CAudioSelection*)
     gExportMovie = nullptr;
     if (status == CQTUtilities::kStatusMediaRateRefused || status == CQTUtilities::kStatusMediaChannelsRefused)
         ShowMediaRefusal(status, gExportDestination, movie.GetSampleRate(), movie.GetNumOfChannels());
+    else if (status == kStatusBadArgument && !gExportDestination.empty())
+        ShowNoExportFormat(gExportDestination);
     else
         ShowExportFailure(status, std::string(), gExportDestination);
     gExportDestination.clear();
@@ -409,6 +443,19 @@ OSStatus CAudioFileEditorDoc::DoExportRawData(const CAudioSelection* inSelection
     return status;
 }
 
+bool CAudioFileEditorDoc::RefuseMediaFormatName(const std::string& inURL)
+{
+    const std::string name = FileSystem::GetName(inURL);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || !CQTUtilities::IsExportFormatExtension(name.substr(dot + 1)))
+        return false;
+    const std::string format = ASCIIUpper(std::string_view(name).substr(dot + 1));
+    CAppError::DoErrorText("\u201C" + name + "\u201D: this command writes AIFF, WAVE and Sound Designer II files, not " +
+                               format + ". Export to Other Formats writes " + format + " files.",
+                           kStatusBadArgument);
+    return true;
+}
+
 OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inReplacing, std::uint16_t inChannels,
                                           std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat)
 {
@@ -416,6 +463,9 @@ OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inRepla
         return static_cast<OSStatus>(kErrNilPointer);
     if (inURL.empty())
         return kStatusBadArgument;
+    // Told already: nothing more to say.
+    if (!inRaw && RefuseMediaFormatName(inURL))
+        return kStatusUserCanceled;
     gExportDestination = inURL;
     std::error_code error;
     if (!inReplacing && std::filesystem::exists(inURL, error))
@@ -425,16 +475,18 @@ OSStatus CAudioFileEditorDoc::WriteExport(const std::string& inURL, bool inRepla
     if (const OSStatus refused = CAudioFileFactory::RefuseReplacingLoadedFile(&target); refused != kStatusNoErr)
         return refused;
     AtomicReplace file(inURL);
-    OSStatus status = BeginBeside(file, inRaw ? kRawFileType : mSample->GetAudioFileType());
+    const OSType type = inRaw ? kRawFileType : ExportTypeOf(inURL, mSample->GetAudioFileType());
+    OSStatus status = BeginBeside(file, type);
     if (status == kStatusNoErr)
-        status = WriteExportFile(file.GetTempPath(), inChannels, inChannelCode, inRaw, inFormat);
+        status = WriteExportFile(file.GetTempPath(), inChannels, inChannelCode, inRaw, inFormat, type);
     if (status == kStatusNoErr)
         status = file.Commit();
     return status;
 }
 
 OSStatus CAudioFileEditorDoc::WriteExportFile(const std::string& inPath, std::uint16_t inChannels,
-                                              std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat)
+                                              std::uint16_t inChannelCode, bool inRaw, const CAudioFilePrms* inFormat,
+                                              OSType inFileType)
 {
     try {
         LException::ThrowIfNil(mSample);
@@ -450,15 +502,24 @@ OSStatus CAudioFileEditorDoc::WriteExportFile(const std::string& inPath, std::ui
         if (mExportSelection != nullptr)
             range.SetAudioSelection(std::min(mExportSelection->GetStart(), frames),
                                     std::min(mExportSelection->GetEnd(), frames), kChannelBoth);
-        range.SetChannel(inChannelCode);
+        // A selection of one channel of a stereo file gives that channel
+        // alone: as it is into a mono file, and as the mono mix of the
+        // channels selected, which is that one.
+        std::uint16_t channel = inChannelCode;
+        if (channel == kChannelBoth && !inRaw && inChannels <= 1 && mExportSelection != nullptr &&
+            source->GetNumOfChannels() > 1 && mExportSelection->GetChannel() != kChannelBoth)
+            channel = mExportSelection->GetChannel();
+        range.SetChannel(channel);
 
         std::unique_ptr<CAudioFilePrms, void (*)(CAudioFilePrms*)> prms(
             LException::ThrowIfNil(mSample->GetAudioFilePrms()), [](CAudioFilePrms* inPrms) { inPrms->Release(nullptr); });
         if (inChannels != 0)
             prms->SetNumOfChannels(inChannels);
-        else if (inChannelCode != kChannelBoth)
+        else if (channel != kChannelBoth)
             prms->SetNumOfChannels(1);
         prms->SetNumOfFrames(0);
+        if (inFileType != 0)
+            prms->SetFileType(inFileType);
         if (inRaw) {
             prms->SetFileType(kRawFileType);
             // The sample format and byte order the user chose for the data.

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "SndfileLibrary.h"
 #include "StReleaser.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -72,10 +72,7 @@ std::string LowercaseExtension(const std::string& inPath)
     const std::size_t dot = name.find_last_of('.');
     if (dot == std::string::npos)
         return {};
-    std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    return ASCIILower(std::string_view(name).substr(dot + 1));
 }
 
 const ExportFormat* FormatOfExtension(const std::string& inExtension)
@@ -349,11 +346,13 @@ OSStatus CQTUtilities::DoSaveMovieToAIFF(Movie inMovie, const std::string& inPat
 
 bool CQTUtilities::IsExportFormatAvailable(const std::string& inExtension)
 {
-    std::string extension = inExtension;
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const ExportFormat* format = FormatOfExtension(extension);
+    const ExportFormat* format = FormatOfExtension(ASCIILower(inExtension));
     return format != nullptr && LibraryHasFormat(format->format);
+}
+
+bool CQTUtilities::IsExportFormatExtension(const std::string& inExtension)
+{
+    return FormatOfExtension(ASCIILower(inExtension)) != nullptr;
 }
 
 bool CQTUtilities::HasExportFormats()

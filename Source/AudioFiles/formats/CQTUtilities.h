@@ -82,6 +82,9 @@ public:
     // Whether the media library of this machine has the export format of
     // this extension.
     static bool IsExportFormatAvailable(const std::string& inExtension);
+    // Whether the extension (without its dot, in any case) names an export
+    // format, whether or not this machine's media library has it.
+    static bool IsExportFormatExtension(const std::string& inExtension);
     // Whether the media library of this machine has any export format.
     static bool HasExportFormats();
 

@@ -4,10 +4,14 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "CXView.h"
@@ -38,6 +42,7 @@ protected:
         if (mWindow != nullptr) {
             mWindow->SetUpReturnKey();
             mWindow->SetUpTabOrder();
+            mWindow->SetUpFirstFocus();
         }
         QDialog::showEvent(inEvent);
     }
@@ -59,6 +64,9 @@ CXDialogWindow::CXDialogWindow(const std::string& inWindowName, const std::strin
     auto* host = new CXDialogHost(inParentWindow, this);
     mHost = host;
     host->setWindowTitle(windowTitle());
+    // The host is the window the window manager lists: it shows the title
+    // the window is given later (an effect's name, a file's name).
+    QObject::connect(this, &QWidget::windowTitleChanged, host, &QWidget::setWindowTitle);
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     setParent(host, Qt::Widget);
@@ -106,7 +114,7 @@ void CXDialogWindow::SetUpReturnKey()
     }
 }
 
-void CXDialogWindow::SetUpTabOrder()
+std::vector<QWidget*> CXDialogWindow::ControlsInTabOrder() const
 {
     // The controls that take the focus by Tab, each with its place in the
     // window. A control inside another one that takes it (a spin box's
@@ -126,8 +134,6 @@ void CXDialogWindow::SetUpTabOrder()
         if (!inner)
             controls.push_back({widget, QRect(widget->mapTo(this, QPoint(0, 0)), widget->size())});
     }
-    if (controls.size() < 2)
-        return;
     std::stable_sort(controls.begin(), controls.end(),
                      [](const Placed& inA, const Placed& inB) { return inA.rect.top() < inB.rect.top(); });
     // Rows: a control whose middle lies within the height of the first of
@@ -144,16 +150,63 @@ void CXDialogWindow::SetUpTabOrder()
         }
         rows.push_back({control});
     }
-    QWidget* previous = nullptr;
+    std::vector<QWidget*> ordered;
     for (std::vector<Placed>& row : rows) {
         std::stable_sort(row.begin(), row.end(),
                          [](const Placed& inA, const Placed& inB) { return inA.rect.left() < inB.rect.left(); });
-        for (const Placed& control : row) {
-            if (previous != nullptr)
-                QWidget::setTabOrder(previous, control.widget);
-            previous = control.widget;
+        for (const Placed& control : row)
+            ordered.push_back(control.widget);
+    }
+    return ordered;
+}
+
+void CXDialogWindow::SetUpTabOrder()
+{
+    const std::vector<QWidget*> controls = ControlsInTabOrder();
+    for (std::size_t i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+void CXDialogWindow::SetUpFirstFocus()
+{
+    // The window opens with the keyboard in it: in its first field that
+    // takes typing, its text selected so that what the user types replaces
+    // it, or else on its default button (Qt would give it to whichever
+    // control comes first, a slider or the Cancel button). A focus the
+    // window has already, given by its owner or kept from an earlier
+    // showing, stays.
+    if (mHost == nullptr)
+        return;
+    if (const QWidget* focused = mHost->focusWidget(); focused != nullptr && focused->isVisibleTo(mHost))
+        return;
+    auto shown = [this](const QWidget* inWidget) { return inWidget->isVisibleTo(mHost) && inWidget->isEnabled(); };
+    for (QWidget* control : ControlsInTabOrder()) {
+        if (!shown(control))
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(control); line != nullptr && !line->isReadOnly()) {
+            line->setFocus(Qt::TabFocusReason);
+            line->selectAll();
+            return;
+        }
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(control); spin != nullptr && !spin->isReadOnly()) {
+            spin->setFocus(Qt::TabFocusReason);
+            spin->selectAll();
+            return;
+        }
+        if (auto* text = qobject_cast<QPlainTextEdit*>(control); text != nullptr && !text->isReadOnly()) {
+            text->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        if (auto* text = qobject_cast<QTextEdit*>(control); text != nullptr && !text->isReadOnly()) {
+            text->setFocus(Qt::TabFocusReason);
+            return;
         }
     }
+    for (QPushButton* push : findChildren<QPushButton*>())
+        if (push->isDefault() && shown(push) && (push->focusPolicy() & Qt::TabFocus) != 0) {
+            push->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void CXDialogWindow::ConnectButtons()

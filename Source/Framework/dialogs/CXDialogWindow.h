@@ -4,12 +4,15 @@
 // window-modal on its parent window as a sheet. The host's close box and
 // Escape come to the window as the commands 'clos' and 'not!'; Return and
 // Enter press its default button, OK unless the interface marks another,
-// whichever button has the focus; Tab goes through the controls row by row.
+// whichever button has the focus; Tab goes through the controls row by row;
+// it opens with the focus in its first field that takes typing, or on its
+// default button, and the host shows the window's title.
 // Destroying the window destroys its host;
 // a host destroyed with its parent window takes the window with it.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CXWindow.h"
 
@@ -48,6 +51,11 @@ private:
     // top, left to right within a row (the interface files and the panels
     // put in later give no order of their own).
     void SetUpTabOrder();
+    // The controls that take the focus by Tab, row by row.
+    std::vector<QWidget*> ControlsInTabOrder() const;
+    // The window opens with the focus in its first field, or on its
+    // default button when it has none.
+    void SetUpFirstFocus();
 
     QDialog* mHost = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "CAudioFilePrms.h"
 #include "CXNavFileUtilities.h"
 #include "SampleRateLimits.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -64,10 +65,17 @@ void CXAudioPutArea::ControlChanged(FileDialogHost& ioHost, std::int32_t inID)
     }
 }
 
-void CXAudioPutArea::Accepting(FileDialogHost&)
+void CXAudioPutArea::Accepting(FileDialogHost& ioHost)
 {
     if (mPrms == nullptr)
         return;
+    // A name typed with the extension of another of the formats writes that
+    // format: a ".aif" file never holds a WAVE file.
+    if (const std::int32_t named = FormatItemOfName(ioHost.GetSaveFileName());
+        named != 0 && named != ValueOf(kFormatPopup)) {
+        SetValue(kFormatPopup, named);
+        KeepSD2FromFloats();
+    }
     const std::int32_t format = ValueOf(kFormatPopup);
     mPrms->SetFileType(format == kFormatSD2 ? kTypeSD2 : format == kFormatWAVE ? kTypeWAVE : kTypeAIFF);
     ApplySampleFormatItem(ValueOf(kSampleFormatPopup), *mPrms);
@@ -78,6 +86,21 @@ void CXAudioPutArea::Accepting(FileDialogHost&)
     const std::string rate = TextOf(kSampleRateEdit);
     if (mStartRateText.empty() || rate != mStartRateText || !SampleRateLimits::IsUsable(mPrms->GetSamplingFreq()))
         mPrms->SetSamplingFreq(static_cast<float>(ReadSampleRate(rate)));
+}
+
+std::int32_t CXAudioPutArea::FormatItemOfName(const std::string& inName)
+{
+    const std::size_t dot = inName.find_last_of('.');
+    if (dot == std::string::npos || dot == 0)
+        return 0;
+    const std::string extension = ASCIILower(std::string_view(inName).substr(dot + 1));
+    if (extension == "aif" || extension == "aiff")
+        return kFormatAIFF;
+    if (extension == "sd2" || extension == "sd2f")
+        return kFormatSD2;
+    if (extension == "wav" || extension == "wave")
+        return kFormatWAVE;
+    return 0;
 }
 
 std::int32_t CXAudioPutArea::SampleFormatItemOf(const CAudioFilePrms& inPrms)

@@ -4,7 +4,8 @@
 // the file to be written. It starts from a parameter record and the file
 // type, gives the name in the name field the extension of the chosen format,
 // keeps Sound Designer II away from floating-point samples, and on accept
-// writes the choices back into the record. Qt-free: the dialogs show it.
+// writes the choices back into the record (a name typed with the extension
+// of another format chooses that format). Qt-free: the dialogs show it.
 
 #include <cstdint>
 #include <string>
@@ -52,6 +53,9 @@ public:
     void ControlChanged(FileDialogHost& ioHost, std::int32_t inID) override;
     void Accepting(FileDialogHost& ioHost) override;
 
+    // The format item a file name's extension names (".aif", ".aiff",
+    // ".sd2", ".sd2f", ".wav", ".wave", in any case); 0 for another name.
+    static std::int32_t FormatItemOfName(const std::string& inName);
     // The sample format item of a record (other sizes than 1, 3 and 4
     // bytes give 16-bit).
     static std::int32_t SampleFormatItemOf(const CAudioFilePrms& inPrms);

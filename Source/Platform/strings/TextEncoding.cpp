@@ -235,3 +235,29 @@ std::string_view PrefixCodePoints(std::string_view inText, std::size_t inMaxCode
     }
     return inText;
 }
+
+char ASCIILower(char inChar)
+{
+    return inChar >= 'A' && inChar <= 'Z' ? static_cast<char>(inChar - 'A' + 'a') : inChar;
+}
+
+char ASCIIUpper(char inChar)
+{
+    return inChar >= 'a' && inChar <= 'z' ? static_cast<char>(inChar - 'a' + 'A') : inChar;
+}
+
+std::string ASCIILower(std::string_view inText)
+{
+    std::string text(inText);
+    for (char& c : text)
+        c = ASCIILower(c);
+    return text;
+}
+
+std::string ASCIIUpper(std::string_view inText)
+{
+    std::string text(inText);
+    for (char& c : text)
+        c = ASCIIUpper(c);
+    return text;
+}

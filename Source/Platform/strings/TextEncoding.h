@@ -51,3 +51,12 @@ std::size_t CountCodePoints(std::string_view inText);
 
 // The longest prefix that holds at most inMaxCodePoints code points.
 std::string_view PrefixCodePoints(std::string_view inText, std::size_t inMaxCodePoints);
+
+// A character or text with its ASCII letters in lower (upper) case and every
+// other byte as it is: extensions, chunk names and codes compare the same in
+// every locale (tolower and toupper follow LC_CTYPE, and under tr_TR keep
+// "I" apart from "i").
+char ASCIILower(char inChar);
+char ASCIIUpper(char inChar);
+std::string ASCIILower(std::string_view inText);
+std::string ASCIIUpper(std::string_view inText);
