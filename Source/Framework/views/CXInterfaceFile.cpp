@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include <QToolButton>
 
 #include "AppResources.h"
+#include "CXDecimalSpinBox.h"
 #include "CXInterfaceTemplate.h"
 #include "CXView.h"
 #include "CXViewCreator.h"
@@ -120,7 +120,7 @@ QWidget* CXInterfaceFile::MakeQtWidget(const QString& inClassName, QWidget* inPa
         {"QSlider", &Make<QSlider>},         {"QScrollBar", &Make<QScrollBar>},
         {"QToolButton", &Make<QToolButton>}, {"QSpinBox", &Make<QSpinBox>},
         {"QProgressBar", &Make<QProgressBar>}, {"QRadioButton", &Make<QRadioButton>},
-        {"QTabWidget", &Make<QTabWidget>},   {"QDoubleSpinBox", &Make<QDoubleSpinBox>},
+        {"QTabWidget", &Make<QTabWidget>},   {"QDoubleSpinBox", &Make<CXDecimalSpinBox>},
         {"QFrame", &Make<QFrame>},
     };
     const auto found = kMakers.find(inClassName);

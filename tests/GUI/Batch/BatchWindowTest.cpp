@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "../../Editing/EditingTestSupport.h"
@@ -42,6 +45,7 @@
 #include "CXApplication.h"
 #include "CXBatchProcessorGUI.h"
 #include "CXDialogWindow.h"
+#include "CTimeDisplayerSetter.h"
 #include "CXDragMimeData.h"
 #include "ScriptedAlertPresenter.h"
 #include "../../Support/Qt/ScriptedModalRunner.h"
@@ -362,6 +366,57 @@ TEST_F(BatchWindowTest, SheetsSendTheirValuesOnOKOnly)
     QTest::qWait(0);
 }
 
+// For a user under de_DE Qt's fields would take "." as a thousands
+// separator ("-1.5" read as -15) and show a comma where every other field
+// of the program shows a point. The fractional fields read a point or a
+// comma as the decimal point and show a point.
+TEST_F(BatchWindowTest, FractionalFieldsReadAPointOrACommaUnderAGermanLocale)
+{
+    const struct StGermanNumbers {
+        QLocale previous;
+        StGermanNumbers() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~StGermanNumbers() { QLocale::setDefault(previous); }
+    } german;
+    CXBatchProcessorCntrlGUI* panel = mWindow->GetPanel();
+    struct Case {
+        const char* typed;
+        float level;
+        const char* shown;
+    };
+    const Case cases[] = {{"-1.5", -1.5f, "-1.5"}, {"-1,5", -1.5f, "-1.5"}, {"-12.25", -12.2f, "-12.2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Control<QAbstractButton>("cBtn", 2154)->click();
+        auto* normalize = dynamic_cast<CXBPNormalizeToDLG*>(panel->GetLastSheet());
+        ASSERT_NE(normalize, nullptr);
+        QDoubleSpinBox* field = normalize->GetField();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->text(), c.shown);
+        normalize->HandleCommand(kCmdDialogOK);
+        EXPECT_FLOAT_EQ(mBatch->GetNormalizeToValue(), c.level);
+    }
+    // Semitones typed whole, confirmed by Return or by OK alone: 12 is a
+    // ratio of 2, -12 one of 0.5.
+    const std::pair<const char*, float> semitones[] = {{"1.5", 1.0905077f}, {"12,00", 2.0f}, {"-12", 0.5f}};
+    for (const bool pressReturn : {true, false}) {
+        for (const auto& [typed, ratio] : semitones) {
+            SCOPED_TRACE(std::string(typed) + (pressReturn ? " Return" : " OK"));
+            Control<QAbstractButton>("cBtn", 2151)->click();
+            auto* pitch = dynamic_cast<CXBPPitchChangerDLG*>(panel->GetLastSheet());
+            ASSERT_NE(pitch, nullptr);
+            pitch->GetSemitones()->selectAll();
+            QTest::keyClicks(pitch->GetSemitones(), typed);
+            if (pressReturn)
+                QTest::keyClick(pitch->GetSemitones(), Qt::Key_Return);
+            pitch->HandleCommand(kCmdDialogOK);
+            EXPECT_NEAR(mBatch->GetPitchChangeValue(), ratio, 1e-5f);
+        }
+    }
+    QTest::qWait(0);
+}
+
 TEST_F(BatchWindowTest, ReplaceQuestionAnswersAndCancel)
 {
     ScriptedModalRunner runner;
@@ -469,6 +524,42 @@ TEST_F(BatchWindowTest, TableDropsAndClicks)
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(2));
     EXPECT_FALSE(mBatch->IsItemSelected(3));
     EXPECT_TRUE(mBatch->IsItemSelected(4));
+}
+
+// The Length, From and To columns are written in the application's time
+// format, and written anew when the user chooses another one.
+TEST_F(BatchWindowTest, TableTimesFollowTheApplicationsTimeFormat)
+{
+    struct SetterGuard {
+        SetterGuard() { CTimeDisplayerSetter::AssignTimeDisplayerSetter(new CTimeDisplayerSetter()); }
+        ~SetterGuard() { CTimeDisplayerSetter::ReleaseTimeDisplayerSetter(); }
+    } setter;
+    CXBatchProcessorGUI table;
+    table.SetManager(mBatch);
+    // Half a second to one and a half of a two-second file at 44100 Hz.
+    CAudioSelection range(kChannelBoth, 22050, 66150);
+    ASSERT_NE(AddSample(Wave("times.wav", 88200), -1, &range), nullptr);
+    ASSERT_EQ(table.rowCount(), 1);
+    struct Case {
+        std::int16_t mode;
+        const char* length;
+        const char* from;
+        const char* to;
+    };
+    const Case cases[] = {
+        {1, "44100", "22050", "66150"},
+        {3, "1000", "500", "1500"},
+        {2, "1.00", "0.50", "1.50"},
+        {0, "00:00:01:000", "00:00:00:500", "00:00:01:500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(c.mode), 0);
+        EXPECT_EQ(table.item(0, 7)->text().toStdString(), c.length);
+        EXPECT_EQ(table.item(0, 8)->text().toStdString(), c.from);
+        EXPECT_EQ(table.item(0, 9)->text().toStdString(), c.to);
+    }
+    table.SetManager(nullptr);
 }
 
 TEST_F(BatchWindowTest, RegionDropsAddTheSelectedRegionAndNeverTheDragsFile)

@@ -33,6 +33,10 @@ CXBPPitchChangerDLG::CXBPPitchChangerDLG(QWidget* inParentWindow, CCommandHandle
         mSemitones->setRange(-48.0, 12.0);
         mSemitones->setDecimals(2);
         mSemitones->setPrefix("");
+        // Taken when typing ends: a value taken at every key would be written
+        // back into the field under the cursor ("1" becomes "1.00", and the
+        // ".5" that follows has no place).
+        mSemitones->setKeyboardTracking(false);
         QObject::connect(mSemitones, &QDoubleSpinBox::valueChanged, mSemitones,
                          [this](double inValue) { SetRatio(BatchViewRules::RatioOfSemitones(inValue), false); });
     }
@@ -56,4 +60,10 @@ void CXBPPitchChangerDLG::SetRatio(double inRatio, bool inFromSlider)
     mSyncing = false;
 }
 
-OSStatus CXBPPitchChangerDLG::DoCollectDLGValues() { return 0; }
+OSStatus CXBPPitchChangerDLG::DoCollectDLGValues()
+{
+    // Semitones typed but not yet confirmed with Return count as well.
+    if (mSemitones != nullptr)
+        mSemitones->interpretText();
+    return 0;
+}

@@ -90,10 +90,10 @@ OSStatus CXBatchProcessorGUI::SetManagerSelf()
     return kStatusNoErr;
 }
 
-void CXBatchProcessorGUI::SetDisplayMode(int inMode)
+OSStatus CXBatchProcessorGUI::SetDisplayModeSelf()
 {
-    mDisplayMode = inMode;
     Refresh();
+    return kStatusNoErr;
 }
 
 void CXBatchProcessorGUI::FillRow(int inRow)
@@ -109,9 +109,10 @@ void CXBatchProcessorGUI::FillRow(int inRow)
     model->GetItemBitsFormat(item, &texts[5]);
     model->GetItemChannelsFormat(item, &texts[6]);
     const float rate = model->GetItemSampleRate(item);
-    texts[7] = BatchViewRules::TimeText(model->GetItemLength(item), rate, mDisplayMode);
-    texts[8] = BatchViewRules::TimeText(model->GetItemStart(item), rate, mDisplayMode);
-    texts[9] = BatchViewRules::TimeText(static_cast<std::uint32_t>(model->GetItemEnd(item)), rate, mDisplayMode);
+    const int mode = GetDisplayMode();
+    texts[7] = BatchViewRules::TimeText(model->GetItemLength(item), rate, mode);
+    texts[8] = BatchViewRules::TimeText(model->GetItemStart(item), rate, mode);
+    texts[9] = BatchViewRules::TimeText(static_cast<std::uint32_t>(model->GetItemEnd(item)), rate, mode);
     model->GetItemPathName(item, &texts[10]);
     const bool selected = model->IsItemSelected(item);
     const QColor background = selected ? QColor(0x75, 0x75, 0x75) : (inRow % 2 == 0 ? QColor(0xBB, 0xBB, 0xBB)

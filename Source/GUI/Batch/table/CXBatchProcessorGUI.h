@@ -6,7 +6,7 @@
 // items at the row boundary under the pointer: the selection or selected
 // region of an editor window (in-process drags of this program only) and
 // audio files (text/uri-list), which the file handler opens in editor
-// documents and adds.
+// documents and adds. The times follow the application's time format.
 
 #include <cstdint>
 #include <functional>
@@ -16,10 +16,11 @@
 #include <QTableWidget>
 
 #include "CManagerGUI.h"
+#include "CTimeDisplayer.h"
 
 class CBatchProcessor;
 
-class CXBatchProcessorGUI : public QTableWidget, public CManagerGUI {
+class CXBatchProcessorGUI : public QTableWidget, public CManagerGUI, public CTimeDisplayer {
 public:
     static constexpr int kColumns = 11;
     // Opens the files in editor documents and adds them from the position
@@ -30,8 +31,6 @@ public:
     ~CXBatchProcessorGUI() override;
 
     void SetFileHandler(FileHandler inHandler) { mFileHandler = std::move(inHandler); }
-    // 0 h:m:s:ms, 1 frames, 2 seconds, 3 milliseconds.
-    void SetDisplayMode(int inMode);
     int GetDropPosition() const { return mDropPosition; }
     // Redraws every row from the model.
     void Refresh();
@@ -46,6 +45,8 @@ public:
 
 protected:
     OSStatus SetManagerSelf() override;
+    // The application's time format changed: the times are written anew.
+    OSStatus SetDisplayModeSelf() override;
     void mousePressEvent(QMouseEvent* inEvent) override;
     void dragEnterEvent(QDragEnterEvent* inEvent) override;
     void dragMoveEvent(QDragMoveEvent* inEvent) override;
@@ -57,7 +58,6 @@ private:
     void FillRow(int inRow);
 
     FileHandler mFileHandler;
-    int mDisplayMode = 0;
     std::int32_t mDropPosition = -1;
     std::int32_t mAnchor = 1;
 };
