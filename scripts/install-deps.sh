@@ -53,19 +53,27 @@ packages=(
   hyperfine
   # test-only peer: an LV2 instrument (organ) played from MIDI in an instrument document
   setbfree
+  # the locales the number and letter-case tests run the program's code under
+  locales
 )
+
+# Locales a user may have: a decimal comma (German) and a dotless i (Turkish).
+test_locales=(de_DE tr_TR)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+for l in "${test_locales[@]}"; do
+  locale -a 2>/dev/null | grep -qix "$l.utf-\\?8" || $SUDO localedef -i "$l" -f UTF-8 "$l.UTF-8"
+done

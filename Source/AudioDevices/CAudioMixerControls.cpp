@@ -1,24 +1,17 @@
 #include "CAudioMixerControls.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "CAlsaMixerControls.h"
+#include "TextEncoding.h"
 
 namespace {
 
 CAudioMixerControls::Factory sFactory = nullptr;
 
-std::string Lower(std::string inText)
-{
-    std::transform(inText.begin(), inText.end(), inText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return inText;
-}
-
 bool Mentions(const std::string& inName, std::initializer_list<const char*> inWords)
 {
-    const std::string name = Lower(inName);
+    const std::string name = ASCIILower(inName);
     return std::any_of(inWords.begin(), inWords.end(),
                        [&](const char* inWord) { return name.find(inWord) != std::string::npos; });
 }

@@ -11,6 +11,7 @@
 
 #include "CAudioMixerControls.h"
 #include "CPortAudioDevice.h"
+#include "StLocale.h"
 
 namespace {
 
@@ -196,5 +197,24 @@ TEST(MixerControlNames, WhichControlServesAsSourceOrClock)
         SCOPED_TRACE(c.controls.front().name);
         EXPECT_EQ(CAudioMixerControls::FindSourceControl(c.controls, false), c.source);
         EXPECT_EQ(CAudioMixerControls::FindSourceControl(c.controls, true), c.clock);
+    }
+}
+
+// Qt hands the user's locale to the C library; under tr_TR the lower case
+// of "I" is not "i" there, and the card's names must still be recognised.
+TEST(MixerControlNames, NamesAreRecognisedUnderATurkishLocale)
+{
+    const StLocale locale = StLocale::Turkish();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no Turkish locale is generated on this machine";
+    using Enumerated = CAudioMixerControls::Enumerated;
+    const std::pair<const char*, bool> cases[] = {
+        {"Digital Input Select", false}, {"Capture Input", false}, {"INPUT SOURCE", false}, {"INTERNAL CLOCK", true},
+    };
+    for (const auto& [name, clock] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<Enumerated> controls{{name, true, {"a"}, 0}};
+        EXPECT_EQ(CAudioMixerControls::FindSourceControl(controls, false), clock ? -1 : 0);
+        EXPECT_EQ(CAudioMixerControls::FindSourceControl(controls, true), clock ? 0 : -1);
     }
 }

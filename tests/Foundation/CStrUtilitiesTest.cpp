@@ -1,10 +1,12 @@
 // Length-byte string handling and the small text formats.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "CStrUtilities.h"
 #include "LString.h"
+#include "StLocale.h"
 
 namespace {
 std::string Bytes(ConstStringPtr inText)
@@ -108,4 +110,51 @@ TEST(CStrUtilities, StringToNumbers)
         EXPECT_EQ(CStrUtilities::String2Num(CXString(c.text)), c.number) << c.text;
         EXPECT_DOUBLE_EQ(CStrUtilities::String2Double(CXString(c.text)), c.real) << c.text;
     }
+}
+
+// Qt gives the C library the user's locale; under de_DE printf would write
+// "0,500000" and strtod stop reading "2.5" at the point. Typed numbers read
+// the same in every locale, and a comma (the decimal key of many keyboards)
+// counts as the point.
+TEST(CStrUtilities, NumbersKeepThePointInACommaLocale)
+{
+    const StLocale locale = StLocale::DecimalComma();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no locale with a decimal comma is generated on this machine";
+    EXPECT_EQ(CStrUtilities::Double2String(0.5).GetUTF8(), "0.500000");
+    EXPECT_EQ(CStrUtilities::Double2String(-1234.5678).GetUTF8(), "-1234.567800");
+    LStr255 out;
+    CStrUtilities::Float2String(2.345f, out);
+    EXPECT_EQ(Bytes(out), "2.35");
+
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"2.5", 2.5},     {"2,5", 2.5},    {"  -1.25dB", -1.25}, {"+3.5", 3.5},   {"-,5", -0.5},
+        {"1.5e3", 1500.0}, {"44100", 44100.0}, {"1.2.3", 1.2},    {"abc", 0.0},    {"", 0.0},
+        {"-", 0.0},       {"--5", 0.0},    {"1e999", std::numeric_limits<double>::infinity()},     {"1e-999", 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(CStrUtilities::String2Double(CXString(c.text)), c.value) << c.text;
+}
+
+// Names sort and compare without regard to ASCII case in every locale;
+// under tr_TR the C library's lower case of "I" is not "i".
+TEST(CStrUtilities, CompareIgnoringCaseUnderATurkishLocale)
+{
+    const StLocale locale = StLocale::Turkish();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no Turkish locale is generated on this machine";
+    struct Case {
+        const char* first;
+        const char* second;
+        int order;
+    };
+    const Case cases[] = {
+        {"INTRO.AIF", "intro.aif", 0}, {"Intro", "abc", 1}, {"Intro", "jazz", -1}, {"mix", "MIX 2", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CStrUtilities::CompareIgnoringCase(c.first, c.second), c.order) << c.first << " " << c.second;
 }

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "CClockStr255.h"
 #include "CDoubleStr255.h"
 #include "CXString.h"
+#include "StLocale.h"
 
 void PrintTo(const CXString& inText, std::ostream* ioStream)
 {
@@ -98,6 +100,19 @@ TEST(CXString, DecimalFormats)
     CXString text;
     text.Assign(std::numeric_limits<double>::quiet_NaN(), 0L);
     EXPECT_EQ(text, "0");
+}
+
+TEST(CXString, DecimalFormatsKeepThePointInACommaLocale)
+{
+    const StLocale locale = StLocale::DecimalComma();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no locale with a decimal comma is generated on this machine";
+    const std::pair<long, const char*> cases[] = {{1, "-2.8"}, {2, "-2.75"}, {4, "-2.7500"}, {7, "-2.750000"}};
+    for (const auto& [decimals, expected] : cases) {
+        CXString text;
+        text.Assign(-2.75, decimals);
+        EXPECT_EQ(text, expected) << decimals;
+    }
 }
 
 TEST(CXString, FixedLayoutNumber)

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "RoundedNumbers.h"
+#include "StLocale.h"
 
 TEST(RoundedNumbers, HalvesRoundAwayFromZeroAtTheDigitsShown)
 {
@@ -22,4 +23,28 @@ TEST(RoundedNumbers, HalvesRoundAwayFromZeroAtTheDigitsShown)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatRounded(c.value, c.digits), c.text) << c.value << " to " << c.digits;
+}
+
+// Rulers, tables and fields show the same text for a user whose locale
+// writes a decimal comma: the point stays, as printf writes it in C.
+TEST(RoundedNumbers, TextsKeepThePointInACommaLocale)
+{
+    const StLocale locale = StLocale::DecimalComma();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no locale with a decimal comma is generated on this machine";
+    struct Case {
+        double value;
+        int digits;
+        const char* rounded;
+        const char* fixed;
+    };
+    const Case cases[] = {
+        {0.5, 1, "0.5", "0.5"},        {-0.5, 1, "-0.5", "-0.5"},  {0.125, 2, "0.13", "0.12"},
+        {44100.0, 0, "44100", "44100"}, {-6.0205, 3, "-6.021", "-6.021"}, {2.75, 6, "2.750000", "2.750000"},
+        {std::numeric_limits<double>::infinity(), 2, "inf", "inf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatRounded(c.value, c.digits), c.rounded) << c.value << " to " << c.digits;
+        EXPECT_EQ(FormatFixed(c.value, c.digits), c.fixed) << c.value << " to " << c.digits;
+    }
 }

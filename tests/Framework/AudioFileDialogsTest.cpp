@@ -48,6 +48,7 @@
 #include "QtFileDialogs.h"
 #include "ScriptedFileDialogs.h"
 #include "StatusCodes.h"
+#include "StLocale.h"
 
 namespace {
 
@@ -205,6 +206,20 @@ TEST(ExtensionSwap, ReplacesTheFirstListedExtensionWhateverItsCase)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CXNavFileUtilities::SwapExtension(c.name, kExtensions, c.index), c.expected) << c.name;
+}
+
+// Under tr_TR the C library's lower case of "I" is not "i": "Take.AIFF"
+// still loses its extension when the format changes.
+TEST(ExtensionSwap, CapitalsMatchUnderATurkishLocale)
+{
+    const StLocale locale = StLocale::Turkish();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no Turkish locale is generated on this machine";
+    const std::pair<const char*, const char*> cases[] = {
+        {"Take.AIF", "Take.wav"}, {"Take.AIFF", "Take.wav"}, {"TAKE.aIf", "TAKE.wav"}, {"Take.WAVE", "Take.wav"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(CXNavFileUtilities::SwapExtension(name, kExtensions, 2), expected) << name;
 }
 
 TEST(ExtensionSwap, TheDialogNameIsSwappedOnlyWithADialogAndAKnownIndex)
@@ -485,8 +500,16 @@ TEST(FileSizeText, ScalesToTheLargestUnitBelowTheSize)
                           {3145728, "3.00 MBytes"},
                           {1610612736ull, "1.50 GBytes"},
                           {5ull << 40, "5120.00 GBytes"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(CXAudioOpenArea::FileSizeText(c.bytes), c.text) << c.bytes;
+    const auto check = [&] {
+        for (const Case& c : cases)
+            EXPECT_EQ(CXAudioOpenArea::FileSizeText(c.bytes), c.text) << c.bytes;
+    };
+    check();
+    // The same texts for a user whose locale writes a decimal comma.
+    const StLocale locale = StLocale::DecimalComma();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no locale with a decimal comma is generated on this machine";
+    check();
 }
 
 TEST_F(AudioDialogsTest, OneWaveFileShowsItsInformationAndEnablesTheButtons)

@@ -22,6 +22,7 @@
 #include "CXPressButton.h"
 #include "CXViewCreator.h"
 #include "FrameworkTestSupport.h"
+#include "StLocale.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ std::string Printf(const char* inFormat, double inValue)
 class TypingRunner : public ModalRunner {
 public:
     std::string mText;
+    std::string mOffered; // the field's text as the dialog opened
     bool mPaste = false;
     Qt::Key mKey = Qt::Key_Return;
     int mRuns = 0;
@@ -50,6 +52,7 @@ public:
         auto* field = ioDialog.findChild<QLineEdit*>();
         if (field == nullptr)
             return QDialog::Rejected;
+        mOffered = field->text().toStdString();
         field->selectAll();
         if (mPaste)
             field->insert(QString::fromStdString(mText));
@@ -295,6 +298,53 @@ TEST(FloatEditFieldTest, TextsRoundHalvesAwayFromZero)
         EXPECT_EQ(CXFloatEditCntrl::Format(each.value, each.integers, each.decimals, each.sign, each.blank),
                   each.expected)
             << each.value;
+}
+
+// Under a locale with a decimal comma (Qt hands the user's locale to the C
+// library) the fields still show a point, the number dialog offers the value
+// with a point, and what is typed there, with a point or the keypad's comma,
+// reaches the field whole.
+TEST(FloatEditFieldTest, NumbersKeepThePointInACommaLocale)
+{
+    const StLocale locale = StLocale::DecimalComma();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no locale with a decimal comma is generated on this machine";
+    EXPECT_EQ(CXFloatEditCntrl::Format(-3.25, 1, 1, false, false), "-3.3");
+    EXPECT_EQ(CXFloatEditCntrl::Format(0.5, 3, 2, false, true), "   .50");
+    EXPECT_EQ(CXFloatEditCntrl::Format(12.0, 1, 2, true, false), "+12.00");
+
+    struct Case {
+        const char* typed;
+        bool pasted;
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"2.5", false, 2.5, "+2.50"},  {"2,5", false, 2.5, "+2.50"},  {"-0.75", false, -0.75, "-0.75"},
+        {"-,25", true, -0.25, "-0.25"}, {"1,2,3", true, 1.2, "+1.20"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.typed);
+        FieldFixture<CXFloatEditCntrl> fixture;
+        CXFloatEditCntrl* field = fixture.mField;
+        field->Initialize(1, 2, true, false, 200, false, 0.02);
+        field->SetMinMax(-10.0, 10.0);
+        field->SetValue(1.5, false);
+        EXPECT_EQ(field->DisplayText(), "+1.50");
+        TypingRunner runner;
+        runner.mText = each.typed;
+        runner.mPaste = each.pasted;
+        QTest::mouseDClick(field, Qt::LeftButton, Qt::NoModifier, {30, 10});
+        EXPECT_EQ(runner.mRuns, 1);
+        EXPECT_EQ(runner.mOffered, "1.500000");
+        EXPECT_DOUBLE_EQ(field->GetDoubleValue(), each.value);
+        EXPECT_EQ(field->DisplayText(), each.shown);
+    }
+
+    FieldFixture<CXMultiEditNumCntrl> thousandths;
+    thousandths.mField->SetDisplayMode(1);
+    thousandths.mField->SetValue(1500, false);
+    EXPECT_EQ(thousandths.mField->DisplayText(), "1.500");
 }
 
 TEST(FloatEditFieldTest, EveryChangeIsBroadcastOnceAsAFloat)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppleDouble.h"
@@ -23,6 +24,7 @@
 #include "FileSystem.h"
 #include "ParamBlockRec.h"
 #include "SaveTemporary.h"
+#include "StLocale.h"
 #include "UserFolders.h"
 
 namespace {
@@ -286,6 +288,21 @@ TEST_F(FileLayer, TypeWithoutCompanionComesFromHeaderThenExtension)
     typed.fileType = TypeCode("trsh");
     EXPECT_EQ(FileSystem::SetFileInfo(Path("c.txt"), typed), 0);
     EXPECT_FALSE(AppleDouble::HasCompanion(Path("c.txt"))) << "type writes only go into an existing companion";
+}
+
+// Under tr_TR the C library's lower case of "I" is not "i"; an AIFF file
+// named in capitals is still one.
+TEST(FileTypeFromExtension, CapitalsMatchUnderATurkishLocale)
+{
+    const StLocale locale = StLocale::Turkish();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no Turkish locale is generated on this machine";
+    const std::pair<const char*, OSType> cases[] = {
+        {"TAKE.AIF", TypeCode("AIFF")}, {"take.AIFF", TypeCode("AIFF")}, {"Take.AiFc", TypeCode("AIFC")},
+        {"TAKE.WAV", TypeCode("WAVE")}, {"TAKE.TXT", 0},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(FileSystem::GetTypeFromExtension(name), type) << name;
 }
 
 TEST_F(FileLayer, DamagedCompanionIsRefusedNotOverRead)

@@ -15,6 +15,7 @@
 #include "CFile.h"
 #include "FileSystem.h"
 #include "PlayListDiscSupport.h"
+#include "StLocale.h"
 
 namespace {
 
@@ -152,24 +153,27 @@ TEST_F(PlayListDDPTest, TheTrackListingEqualsTheTextWrittenByHand)
     const std::int32_t third = mPlayList->CDIndexToCDTrackID(3);
     ASSERT_EQ(mPlayList->DoSetCDTrackComment(third, CXString("fin")), 0);
     ASSERT_EQ(mPlayList->DoSetRegionGain(mPlayList->PlayOrderToRegionID(2), 0.5f), 0);
-    MemoryStream listing;
-    ASSERT_EQ(mPlayList->PrintOnTextFile(&listing, CXString("Disque.txt")), 0);
-    std::string text(listing.Bytes().begin(), listing.Bytes().end());
-    // The date and time lines hold the moment of writing: digits and their
-    // separators, replaced here by a mark.
-    const auto replaceLine = [&](const std::string& inHead, const std::string& inSeparators, const char* inMark) {
-        const std::size_t at = text.find(inHead);
-        ASSERT_NE(at, std::string::npos) << text;
-        const std::size_t end = text.find('\n', at);
-        const std::string value = text.substr(at + inHead.size(), end - at - inHead.size());
-        ASSERT_FALSE(value.empty());
-        for (char c : value)
-            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || inSeparators.find(c) != std::string::npos)
-                << value;
-        text.replace(at, end - at, inMark);
+    const auto listingText = [&] {
+        MemoryStream listing;
+        EXPECT_EQ(mPlayList->PrintOnTextFile(&listing, CXString("Disque.txt")), 0);
+        std::string text(listing.Bytes().begin(), listing.Bytes().end());
+        // The date and time lines hold the moment of writing: digits and
+        // their separators, replaced here by a mark.
+        const auto replaceLine = [&](const std::string& inHead, const std::string& inSeparators, const char* inMark) {
+            const std::size_t at = text.find(inHead);
+            ASSERT_NE(at, std::string::npos) << text;
+            const std::size_t end = text.find('\n', at);
+            const std::string value = text.substr(at + inHead.size(), end - at - inHead.size());
+            ASSERT_FALSE(value.empty());
+            for (char c : value)
+                EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || inSeparators.find(c) != std::string::npos)
+                    << value;
+            text.replace(at, end - at, inMark);
+        };
+        replaceLine("Date (YY-MM-DAY): \t", "-", "DATE");
+        replaceLine("Time:             \t", ":", "TIME");
+        return text;
     };
-    replaceLine("Date (YY-MM-DAY): \t", "-", "DATE");
-    replaceLine("Time:             \t", ":", "TIME");
     const std::string expected =
         "Velmora PlayList\n\n"
         "Title:            \tDisque.txt\n"
@@ -184,7 +188,12 @@ TEST_F(PlayListDDPTest, TheTrackListingEqualsTheTextWrittenByHand)
         "001\t00:00:00:000\t00:00:10:006\t0.00\t00:00:00:000\t00:00:00:000\tone\t\n"
         "002\t00:00:10:006\t00:00:09:995\t-6.02\t00:00:00:000\t00:00:00:000\ttwo\t\n"
         "003\t00:00:20:002\t00:00:10:003\t0.00\t00:00:00:000\t00:00:00:000\tthree\t\n";
-    EXPECT_EQ(text, expected);
+    EXPECT_EQ(listingText(), expected);
+    // Written the same for a user whose locale has a decimal comma.
+    const StLocale locale = StLocale::DecimalComma();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no locale with a decimal comma is generated on this machine";
+    EXPECT_EQ(listingText(), expected);
 }
 
 } // namespace

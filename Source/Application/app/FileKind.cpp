@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <bit>
-#include <cctype>
 #include <cmath>
 
 #include "AppleDouble.h"
@@ -13,6 +12,7 @@
 #include "CProjectManager.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ bool HasExtension(const std::string& inPath, const char* inExtension)
     if (name.size() <= extension.size())
         return false;
     for (std::size_t n = 0; n < extension.size(); ++n)
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - extension.size() + n])) !=
-            std::tolower(static_cast<unsigned char>(extension[n])))
+        if (ASCIILower(name[name.size() - extension.size() + n]) != ASCIILower(extension[n]))
             return false;
     return true;
 }

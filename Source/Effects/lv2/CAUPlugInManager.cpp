@@ -1,7 +1,6 @@
 #include "CAUPlugInManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +9,7 @@
 #include "CAppError.h"
 #include "CLV2World.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ int CompareNames(ConstStringPtr inA, ConstStringPtr inB)
 {
     const std::size_t length = std::min(inA[0], inB[0]);
     for (std::size_t i = 1; i <= length; ++i) {
-        const int a = std::tolower(inA[i]), b = std::tolower(inB[i]);
+        const int a = static_cast<unsigned char>(ASCIILower(static_cast<char>(inA[i])));
+        const int b = static_cast<unsigned char>(ASCIILower(static_cast<char>(inB[i])));
         if (a != b)
             return a < b ? -1 : 1;
     }

@@ -1,7 +1,6 @@
 #include "CXNavFileUtilities.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "FileDialogArea.h"
 #include "FileDialogs.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 #include "TPPArray.h"
 
 namespace {
@@ -319,10 +319,7 @@ std::string CXNavFileUtilities::SwapExtension(const std::string& inName, const s
         if (inExtension.empty() || inExtension.size() > inName.size())
             return false;
         return std::equal(inExtension.begin(), inExtension.end(), inName.end() - static_cast<std::ptrdiff_t>(inExtension.size()),
-                          [](char inA, char inB) {
-                              return std::tolower(static_cast<unsigned char>(inA)) ==
-                                     std::tolower(static_cast<unsigned char>(inB));
-                          });
+                          [](char inA, char inB) { return ASCIILower(inA) == ASCIILower(inB); });
     };
     for (const std::string& extension : inExtensions) {
         if (endsWith(extension))

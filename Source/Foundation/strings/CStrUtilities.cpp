@@ -1,12 +1,16 @@
 #include "CStrUtilities.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
+
+#include "RoundedNumbers.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -82,8 +86,8 @@ int CStrUtilities::CompareIgnoringCase(const std::string& inFirst, const std::st
 {
     const std::size_t common = std::min(inFirst.size(), inSecond.size());
     for (std::size_t index = 0; index < common; ++index) {
-        const int first = std::tolower(static_cast<unsigned char>(inFirst[index]));
-        const int second = std::tolower(static_cast<unsigned char>(inSecond[index]));
+        const int first = static_cast<unsigned char>(ASCIILower(inFirst[index]));
+        const int second = static_cast<unsigned char>(ASCIILower(inSecond[index]));
         if (first != second)
             return first < second ? -1 : 1;
     }
@@ -128,9 +132,8 @@ void CStrUtilities::Float2String(float inValue, StringPtr outText)
 {
     if (outText == nullptr)
         return;
-    char text[384];
-    const int length = std::snprintf(text, sizeof text, "%1.2f", static_cast<double>(inValue));
-    SetPString(outText, text, length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));
+    const std::string text = FormatFixed(static_cast<double>(inValue), 2);
+    SetPString(outText, text.data(), std::min(text.size(), kMaxPString));
 }
 
 void CStrUtilities::CheckMenuName(StringPtr ioText)
@@ -152,10 +155,8 @@ CXString CStrUtilities::Num2String(std::int32_t inValue)
 
 CXString CStrUtilities::Double2String(double inValue)
 {
-    char text[384];
-    const int length = std::snprintf(text, sizeof text, "%f", inValue);
     CXString result;
-    result.AssignUTF8(std::string_view(text, length < 0 ? 0 : std::min<std::size_t>(length, sizeof text - 1)));
+    result.AssignUTF8(FormatFixed(inValue, 6));
     return result;
 }
 
@@ -169,5 +170,32 @@ std::int32_t CStrUtilities::String2Num(const CXString& inText)
 
 double CStrUtilities::String2Double(const CXString& inText)
 {
-    return std::strtod(inText.c_str(), nullptr);
+    // Read the same on every machine: strtod would follow LC_NUMERIC, so
+    // that under de_DE "2.5" stopped at the point and gave 2. A comma, the
+    // decimal key of many keyboards, counts as the point.
+    std::string text = inText.c_str();
+    std::size_t first = 0;
+    while (first < text.size() && std::string_view(" \t\n\v\f\r").find(text[first]) != std::string_view::npos)
+        ++first;
+    bool negative = false;
+    if (first < text.size() && (text[first] == '+' || text[first] == '-'))
+        negative = text[first++] == '-';
+    if (first < text.size() && (text[first] == '+' || text[first] == '-'))
+        return 0.0; // one sign only
+    if (const std::size_t comma = text.find(',', first); comma != std::string::npos)
+        text[comma] = '.';
+    double value = 0.0;
+    const char* begin = text.data() + first;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Beyond a double: infinity, or zero for a negative exponent, as strtod gives it.
+        const std::string_view number(begin, static_cast<std::size_t>(end - begin));
+        const std::size_t exponent = number.find_first_of("eE");
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() &&
+                          number[exponent + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (error != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
 }

@@ -37,11 +37,12 @@ public:
     static void Float2String(float inValue, StringPtr outText);
     // Replaces every "(" and ")" by a blank.
     static void CheckMenuName(StringPtr ioText);
-    // "%d" and "%f".
+    // "%d" and "%f" (the point whatever the locale).
     static CXString Num2String(std::int32_t inValue);
     static CXString Double2String(double inValue);
     // The value at the start of the text (leading blanks and a sign allowed);
     // 0 when there is none. Integers beyond 32 bits give the nearest limit.
+    // Decimals read the same in every locale; a comma reads as the point.
     static std::int32_t String2Num(const CXString& inText);
     static double String2Double(const CXString& inText);
 };

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "RoundedNumbers.h"
+
 namespace {
 
 // Widths and digit counts beyond this are cut to it: no display holds more.
@@ -247,11 +249,12 @@ CXString& CXString::Assign(double inValue, long inDecimals)
 {
     switch (inDecimals) {
     case 0: SetText(Format("%ld", TruncateToLong(inValue))); break;
-    case 1: SetText(Format("%0.1lf", inValue)); break;
-    case 2: SetText(Format("%0.2lf", inValue)); break;
-    case 3: SetText(Format("%0.3lf", inValue)); break;
-    case 4: SetText(Format("%0.4lf", inValue)); break;
-    default: SetText(Format("%lf", inValue)); break;
+    // Written with a point in every locale, as "%0.<n>lf" writes it in C.
+    case 1:
+    case 2:
+    case 3:
+    case 4: SetText(FormatFixed(inValue, static_cast<int>(inDecimals))); break;
+    default: SetText(FormatFixed(inValue, 6)); break;
     }
     return *this;
 }

@@ -1,8 +1,8 @@
 #include "RoundedNumbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -10,6 +10,10 @@ namespace {
 constexpr int kMaxRoundedDigits = 15;
 // Fraction digits written; the text holds at most this many.
 constexpr int kMaxWrittenDigits = 30;
+// Fraction digits a fixed text holds at most (the widest field layout).
+constexpr int kMaxFixedDigits = 40;
+// The longest fixed text: sign, 309 integer digits, point and the fraction.
+constexpr std::size_t kMaxFixedLength = 1 + 309 + 1 + kMaxFixedDigits + 8;
 // From 2^52 on every double is a whole number.
 constexpr double kWholeFrom = 4503599627370496.0;
 // How far a scaled value is moved away from zero before rounding (relative):
@@ -34,11 +38,19 @@ std::string FormatRounded(double inValue, int inFractionDigits)
 {
     const int digits = std::clamp(inFractionDigits, 0, kMaxWrittenDigits);
     const double value = std::isnan(inValue) ? 0.0 : RoundToFractionDigits(inValue, digits);
-    const int length = std::snprintf(nullptr, 0, "%.*f", digits, value);
-    if (length <= 0)
+    return FormatFixed(value, digits);
+}
+
+std::string FormatFixed(double inValue, int inFractionDigits)
+{
+    // snprintf would write the decimal separator of LC_NUMERIC, which Qt
+    // takes from the user's environment: "1,50" under de_DE. to_chars
+    // writes the same digits with a point in every locale.
+    const int digits = std::clamp(inFractionDigits, 0, kMaxFixedDigits);
+    char text[kMaxFixedLength];
+    const auto [end, error] =
+        std::to_chars(std::begin(text), std::end(text), inValue, std::chars_format::fixed, digits);
+    if (error != std::errc())
         return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", digits, value);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
+    return std::string(text, end);
 }

@@ -14,3 +14,7 @@ double RoundToFractionDigits(double inValue, int inFractionDigits);
 // The value so rounded, written with that many fraction digits (0 to 30); a
 // value that rounds to zero has no minus sign and not-a-number reads as zero.
 std::string FormatRounded(double inValue, int inFractionDigits);
+
+// The value written as printf's "%.*f" writes it in the C locale: always a
+// point before the fraction digits (0 to 40), whatever the user's locale.
+std::string FormatFixed(double inValue, int inFractionDigits);

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 
 #include "CXCommandActions.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ std::optional<std::string> ReadTitle(const std::string& inText, std::string& out
             return "\"&\" marks no letter or digit in \"" + inText + "\"";
         if (outMnemonic != 0)
             return "two mnemonics in \"" + inText + "\"";
-        outMnemonic = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+        outMnemonic = ASCIIUpper(letter);
     }
     return std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "CAppError.h"
 #include "CXLittleArrows.h"
@@ -29,9 +28,7 @@ std::string CXFloatEditCntrl::Format(double inValue, std::uint32_t inIntegerDigi
     // Rounded to the digits shown, as every number shown is; a value that
     // rounds to zero shows no minus sign.
     const double value = std::isfinite(inValue) ? RoundToFractionDigits(inValue, decimals) : 0.0;
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
-    std::string digits = buffer;
+    std::string digits = FormatFixed(std::fabs(value), decimals);
     const std::size_t point = digits.find('.');
     std::string integer = digits.substr(0, point);
     const std::string fraction = point == std::string::npos ? std::string() : digits.substr(point + 1);

@@ -5,6 +5,7 @@
 
 #include "CAppError.h"
 #include "CXTextInputDLG.h"
+#include "RoundedNumbers.h"
 #include "StatusCodes.h"
 
 CXMultiEditNumCntrl::CXMultiEditNumCntrl(QWidget* inParent) : CXEditNumCntrl(inParent)
@@ -19,9 +20,7 @@ std::string CXMultiEditNumCntrl::FormatValue(std::int32_t inValue, std::int16_t 
     case 0:
         std::snprintf(text, sizeof text, "%ld", static_cast<long>(inValue));
         break;
-    case 1:
-        std::snprintf(text, sizeof text, "%0.3lf", inValue / 1000.0);
-        break;
+    case 1: return FormatFixed(inValue / 1000.0, 3);
     default: {
         const long value = inValue < 0 ? 0 : inValue;
         std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%03ld", value / 3600000, (value / 60000) % 60,

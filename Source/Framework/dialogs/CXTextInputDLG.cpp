@@ -130,7 +130,8 @@ KeyFilterAnswer CXIntegerNumericalTextInputDLG::NumberFilter(const MacKeyEvent& 
     const std::uint8_t c = inKey.charCode;
     if ((c >= '0' && c <= '9') || c == '+' || c == '-')
         return KeyFilterAnswer::kPass;
-    if (c == '.' && inDecimalPoint)
+    // The comma is the decimal key of many keyboards; it reads as the point.
+    if ((c == '.' || c == ',') && inDecimalPoint)
         return KeyFilterAnswer::kPass;
     if (c == 1 || c == 4 || c == 11 || c == 12 || (c >= 28 && c <= 31) || c == 8 || c == 127)
         return KeyFilterAnswer::kPass;

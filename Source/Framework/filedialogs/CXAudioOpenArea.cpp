@@ -1,7 +1,5 @@
 #include "CXAudioOpenArea.h"
 
-#include <cstdio>
-
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
 #include "CAudioSamplePlayer.h"
@@ -9,6 +7,7 @@
 #include "FSRef.h"
 #include "FileSystem.h"
 #include "LException.h"
+#include "RoundedNumbers.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -162,12 +161,9 @@ std::string CXAudioOpenArea::FileSizeText(std::uint64_t inBytes)
         return std::to_string(inBytes) + " Bytes";
     if (inBytes < kMega)
         return std::to_string(inBytes / kKilo) + " kBytes";
-    char text[64];
     if (inBytes < kGiga)
-        std::snprintf(text, sizeof text, "%.2f MBytes", static_cast<double>(inBytes) / static_cast<double>(kMega));
-    else
-        std::snprintf(text, sizeof text, "%.2f GBytes", static_cast<double>(inBytes) / static_cast<double>(kGiga));
-    return text;
+        return FormatFixed(static_cast<double>(inBytes) / static_cast<double>(kMega), 2) + " MBytes";
+    return FormatFixed(static_cast<double>(inBytes) / static_cast<double>(kGiga), 2) + " GBytes";
 }
 
 std::string CXAudioOpenArea::FormatText(OSType inFileType)

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -17,17 +16,11 @@
 #include "AppleDouble.h"
 #include "BigEndian.h"
 #include "FileStatus.h"
+#include "TextEncoding.h"
 
 namespace {
 
 OSStatus Errno() { return FileStatus::FromErrno(errno); }
-
-std::string Lowered(std::string inText)
-{
-    for (char& character : inText)
-        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
-    return inText;
-}
 
 // The type that a file's first bytes announce; 0 when they announce none.
 OSType TypeFromHeader(const std::string& inPath)
@@ -261,7 +254,7 @@ OSType FileSystem::GetTypeFromExtension(const std::string& inName)
         {"aif", TypeCode("AIFF")}, {"aiff", TypeCode("AIFF")}, {"aifc", TypeCode("AIFC")},
         {"wav", TypeCode("WAVE")}, {"wave", TypeCode("WAVE")}, {"sd2", TypeCode("Sd2f")},
     };
-    const auto found = kTypes.find(Lowered(name.substr(dot + 1)));
+    const auto found = kTypes.find(ASCIILower(name.substr(dot + 1)));
     return found == kTypes.end() ? 0 : found->second;
 }
 

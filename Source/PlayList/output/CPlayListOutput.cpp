@@ -25,6 +25,7 @@
 #include "CXStream.h"
 #include "FileSystem.h"
 #include "ResamplingQuality.h"
+#include "RoundedNumbers.h"
 #include "LString.h"
 #include "ProcessorBlocks.h"
 #include "StatusCodes.h"
@@ -439,8 +440,7 @@ OSStatus CPlayList::PrintOnTextFile(CXStream* inFile, const CXString& inFileName
             return kStatusNilPointer;
         }
         const float gain = region->GetPlayListItemGain();
-        char decibels[32];
-        std::snprintf(decibels, sizeof decibels, "%0.2lf", gain > 0.0f ? 20.0 * std::log10(gain) : -400.0);
+        const std::string decibels = FormatFixed(gain > 0.0f ? 20.0 * std::log10(gain) : -400.0, 2);
         const std::string name = region->GetItemName().IsEmpty() ? std::string(12, ' ') : MacRoman(region->GetItemName());
         text += index(i + 1) + "\t" + time(mRegions[i]->GetTrackStart()) + "\t" + time(mRegions[i]->GetTrackLength()) +
                 "\t" + decibels + "\t" + time(region->GetItemFadeLength(CPlayListRegion::kFadeIn)) + "\t" +

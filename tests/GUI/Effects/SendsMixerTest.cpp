@@ -65,6 +65,7 @@
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
 #include "StEnvironmentVariable.h"
+#include "StLocale.h"
 
 namespace {
 
@@ -927,8 +928,16 @@ TEST(EqualiserCaptions, BandsAreCaptionedInHertzOrKilohertz)
         const char* caption;
     } cases[] = {{60.0f, "60Hz"}, {400.0f, "400Hz"}, {999.9f, "999Hz"}, {1000.0f, "1kHz"},
                  {2400.0f, "2.4kHz"}, {6000.0f, "6kHz"}, {15000.0f, "15kHz"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(CXEfx7BandsEQGUI::BandCaption(c.hertz), c.caption) << c.hertz;
+    const auto check = [&] {
+        for (const auto& c : cases)
+            EXPECT_EQ(CXEfx7BandsEQGUI::BandCaption(c.hertz), c.caption) << c.hertz;
+    };
+    check();
+    // The same captions for a user whose locale writes a decimal comma.
+    const StLocale locale = StLocale::DecimalComma();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no locale with a decimal comma is generated on this machine";
+    check();
 }
 
 // ---- Effect windows ----------------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "CPlayListRegionPrms.h"
 #include "PlayListGUITestSupport.h"
 #include "StatusCodes.h"
+#include "StLocale.h"
 
 namespace {
 
@@ -222,6 +223,27 @@ TEST_F(SheetsTest, TypedTimesConvertInBothDirections)
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(1000, 44100.0f), 44100.0);
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(2147483647, 44100.0f), 4294967295.0) << "clamped";
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(4294967295u, 8000.0f), 536870912);
+}
+
+// Under tr_TR the C library's capital of "i" is not "I": a code typed in
+// lower case is still stored in capitals, without a warning.
+TEST_F(SheetsTest, CDTrackSheetCapitalisesTheISRCCodeUnderATurkishLocale)
+{
+    const StLocale locale = StLocale::Turkish();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no Turkish locale is generated on this machine";
+    AddThree();
+    const std::int32_t second = mPlayList->CDIndexToCDTrackID(2);
+    CXPlayListCDTrackPrmsDLG* sheet = nullptr;
+    ASSERT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, 2, &sheet), 0);
+    QPointer<CXPlayListCDTrackPrmsDLG> alive(sheet);
+    qobject_cast<QLineEdit*>(sheet->GetWrapper(CXPlayListCDTrackPrmsDLG::kISRC)->GetControlRef())
+        ->setText("itabi9900001");
+    sheet->ProcessCommand(kCmdDialogOK);
+    Settle();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(mPlayList->GetCDTrackPrmsByID(second)->GetCDTrackISRCCode(), "ITABI9900001");
 }
 
 TEST_F(SheetsTest, CDTrackSheetChecksTheISRCCodeAndIsOneUndoStep)

@@ -1,7 +1,6 @@
 #include "CXEfx7BandsEQGUI.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -11,23 +10,18 @@
 #include "CEfx7BandsEQ.h"
 #include "CXStandardSlider.h"
 #include "LException.h"
+#include "RoundedNumbers.h"
 #include "StatusCodes.h"
 
 CXEfx7BandsEQGUI::CXEfx7BandsEQGUI(QWidget* inParent) : CXDSPEffectGUI(inParent) {}
 
 std::string CXEfx7BandsEQGUI::BandCaption(float inHertz)
 {
-    char text[32];
     if (inHertz >= 1000.0f) {
         const double tenths = std::floor(static_cast<double>(inHertz) / 100.0 + 1e-6);
-        if (std::fmod(tenths, 10.0) == 0.0)
-            std::snprintf(text, sizeof text, "%.0fkHz", tenths / 10.0);
-        else
-            std::snprintf(text, sizeof text, "%.1fkHz", tenths / 10.0);
-    } else {
-        std::snprintf(text, sizeof text, "%.0fHz", std::floor(static_cast<double>(inHertz)));
+        return FormatFixed(tenths / 10.0, std::fmod(tenths, 10.0) == 0.0 ? 0 : 1) + "kHz";
     }
-    return text;
+    return FormatFixed(std::floor(static_cast<double>(inHertz)), 0) + "Hz";
 }
 
 CEfx7BandsEQ* CXEfx7BandsEQGUI::GetEQ() const

@@ -1,7 +1,6 @@
 #include "CXCDROMDiscInfoDLG.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "CXAlert.h"
 #include "SheetControls.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -113,9 +113,7 @@ OSStatus CXCDROMDiscInfoDLG::DoCollectDLGValues()
         DoErrorDebug("CXCDROMDiscInfoDLG::DoCollectDLGValues failed", kErrNilPointer);
         return kErrNilPointer;
     }
-    std::string code = Edit(mEAN.get())->text().toStdString();
-    std::transform(code.begin(), code.end(), code.begin(),
-                   [](unsigned char inChar) { return static_cast<char>(std::toupper(inChar)); });
+    const std::string code = ASCIIUpper(Edit(mEAN.get())->text().toStdString());
     if (!code.empty() && !CAudioCDROMBurner::CheckEANCode(code, false) &&
         DoWarningConfirmByID("CDROM Burner", kEANWarning, 0, nullptr, "OK", nullptr, "Keep it") != kKeepItButton) {
         DoErrorDebug("CXCDROMDiscInfoDLG::DoCollectDLGValues failed", kStatusAssertion);

@@ -1,7 +1,6 @@
 #include "CXPlayListCDTrackPrmsDLG.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "CXView.h"
 #include "ISRCQuestion.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -220,9 +220,7 @@ OSStatus CXPlayListCDTrackPrmsDLG::DoCollectDLGValues()
     const bool wasReceiving = IsReceiving();
     StopReceiving();
     const auto text = [this](int inIndex) { return LineEdit(mWrappers[inIndex].get())->text().toStdString(); };
-    std::string isrc = text(2);
-    std::transform(isrc.begin(), isrc.end(), isrc.begin(),
-                   [](unsigned char inChar) { return static_cast<char>(std::toupper(inChar)); });
+    const std::string isrc = ASCIIUpper(text(2));
     // Return and Escape both keep the sheet open: only "Keep it" stores an
     // invalid code.
     if (!isrc.empty() && !CAudioCDROMBurner::CheckISRCCode(isrc, false) && !KeepInvalidISRCCode()) {
