@@ -454,7 +454,7 @@ void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
     // here rather than amid the driver's change.
     if (const float rate = std::exchange(mTakeEndedAtRate, 0.0f); rate > 0.0f)
         CAppError::DoErrorText("The recording stopped: the audio device now runs at " + RateText(rate) +
-                                   ", the recording file at " + RateText(GetSamplingFreq()) + ".",
+                                   ", the recording file at " + RateText(mTakeEndedFileRate) + ".",
                                kStatusBadSampleRate);
     // The file was deleted (or its folder): what is recorded from here would
     // go nowhere anyone can find. The take ends, and is saved again below.
@@ -733,6 +733,7 @@ OSStatus CAudioRecorder::ListenToMessageFromController(std::int32_t inMessage, v
             (GetPlayingState() == kPlayStatePaused && GetPreviousPlayingState() == kPlayStateRecording);
         if (!recording || mAudioFile == nullptr || !(inRate > 0.0f) || inRate == GetSamplingFreq())
             return;
+        mTakeEndedFileRate = GetSamplingFreq();
         DoCommand(kTransportCmdStop, nullptr);
         mTakeEndedAtRate = inRate;
     };

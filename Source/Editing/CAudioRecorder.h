@@ -182,7 +182,9 @@ private:
     std::atomic<OSStatus> mWriteFailure{0};
     bool mJoinedDrivers = false;
     std::string mRescuedTakePath;
-    // A take ended because its device changed rate: the new rate, told to
-    // the user on the next tick (0: nothing to tell).
+    // A take ended because its device changed rate: the new rate and the
+    // rate of the take's file, told to the user on the next tick (0: nothing
+    // to tell). The file may be replaced by one at the new rate meanwhile.
     float mTakeEndedAtRate = 0.0f;
+    float mTakeEndedFileRate = 0.0f;
 };

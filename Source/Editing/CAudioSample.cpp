@@ -111,6 +111,10 @@ OSStatus CAudioSample::DoCommandSelf(std::int32_t inMessage, void* inParam)
         auto* command = static_cast<EditCmdStruct*>(inParam);
         if (command == nullptr)
             return kStatusNoErr;
+        // Before anybody is asked or told: an edit refused later would leave
+        // the PlayList without the tracks it gave up for it.
+        if (RefuseEditOfChangedFile())
+            return kStatusEditReadsAnotherProgramsChange;
         if (const OSStatus refused = AskPermissionToEdit(command); refused != kStatusNoErr)
             return refused;
         BroadcastItWillEdit(command);

@@ -159,6 +159,15 @@ TEST_F(EditorMenuCommandsTest, EachExportCommandWritesItsFiles)
     Choose(EditorCmd::kExportRawData);
     EXPECT_EQ(ReadBytes(Path("fixture.raw")).size(), 40000u * 2 * 2) << "named as the panel proposed";
 
+    // All of the file, though one channel is selected: every channel.
+    Select(20000, 60000, kChannelLeft);
+    mAlerts.QueueAnswer(3); // "All"
+    PutFile(Path("all of left.wav"));
+    Choose(EditorCmd::kExportToFile);
+    const SoundData all = ReadSound(Path("all of left.wav"));
+    EXPECT_EQ(all.channels, 2);
+    EXPECT_EQ(all.frames, mOriginal.frames);
+
     // A mono file doubled: its selection question answered with All.
     CAudioFileEditorDoc* mono = OpenMono();
     ASSERT_NE(mono, nullptr);

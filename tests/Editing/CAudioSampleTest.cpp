@@ -1,6 +1,7 @@
 // The audio sample: streaming into the mix, and edits with markers, undo and
 // the receivers' consent.
 
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "CAudioFileProcessor.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
+#include "CPhysicalFileSaver.h"
 #include "CUndoRedoManager.h"
 #include "EditingTestSupport.h"
 #include "StatusCodes.h"
@@ -493,6 +495,33 @@ TEST_F(SampleEditTest, AReceiverRefusingTheEditLeavesFileAndModelUntouched)
     EXPECT_EQ(refusing.Count(kSampleMsgWillEdit), 0);
     EXPECT_EQ(refusing.Count(kSampleMsgEditDone), 0);
     sample->RemoveReceiver(&refusing);
+    sample->Release(nullptr);
+}
+
+// A file another program rewrote in place is refused before anybody is
+// asked or told of the edit: a PlayList told that an edit comes gives up
+// the tracks it cannot keep, and a refusal after that lost them for nothing.
+TEST_F(SampleEditTest, AnEditOfAFileRewrittenElsewhereIsRefusedBeforeAnybodyIsAsked)
+{
+    const std::string path = Path("elsewhere.aif");
+    WriteFile(path, Noise(3000), 1);
+    CAudioSample* sample = Open(path);
+    ASSERT_NE(sample, nullptr);
+    AnsweringReceiver listening(kSampleMsgMayEdit, 0);
+    sample->AddReceiver(&listening);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(-64, std::ios::end);
+        file.write(std::string(64, '\x55').data(), 64);
+    }
+    CAudioSelection range(kChannelBoth, 100, 200);
+    CEditParameters cut;
+    cut.mSelection = &range;
+    EXPECT_EQ(Edit(*sample, kOpCodeClear, &cut), kStatusEditReadsAnotherProgramsChange);
+    EXPECT_EQ(listening.Count(kSampleMsgMayEdit), 0);
+    EXPECT_EQ(listening.Count(kSampleMsgWillEdit), 0);
+    EXPECT_EQ(sample->GetNumOfFrames(), 3000u);
+    sample->RemoveReceiver(&listening);
     sample->Release(nullptr);
 }
 

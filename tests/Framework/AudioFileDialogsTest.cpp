@@ -353,7 +353,7 @@ TEST_F(AudioDialogsTest, ATypedExtensionOfAFormatChoosesIt)
     const Case cases[] = {
         {kWAVE, "Take.aif", kAIFF, 1},  {kWAVE, "Take.AIFF", kAIFF, 1}, {kAIFF, "Take.wav", kWAVE, 1},
         {kAIFF, "Take.Wave", kWAVE, 1}, {kWAVE, "Take.sd2", kSD2, 0},   {kWAVE, "Take.mp3", kWAVE, 1},
-        {kAIFF, "Take", kAIFF, 1},      {kAIFF, ".wav", kAIFF, 1},
+        {kAIFF, "Take", kAIFF, 1},      {kAIFF, ".wav", kAIFF, 1},      {kWAVE, "Take.aifc", kAIFF, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -997,12 +997,14 @@ void CVelmoraApp::ThreeWayToggle(PermanentDoc inDoc)
     if (window == nullptr)
         return;
     if (!window->isVisible()) {
+        // Hidden while minimised, it comes back on the screen all the same.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
         window->raise();
-    } else if (!window->isActiveWindow()) {
-        // A minimised window is brought back on the screen first.
-        if (window->isMinimized())
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    } else if (window->isMinimized() || !window->isActiveWindow()) {
+        // A minimised window is brought back, never hidden: some platforms
+        // still call it active.
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->raise();
         window->activateWindow();
     } else {
@@ -1017,7 +1019,9 @@ std::string CVelmoraApp::ThreeWayText(PermanentDoc inDoc, const QWidget* inWindo
         {"Show PlayList", "Bring PlayList in Front", "Hide PlayList"},
         {"Show MasterOut Recorder", "MasterOut Recorder", "Hide MasterOut Recorder"},
     };
-    const int state = inWindow == nullptr || !inWindow->isVisible() ? 0 : !inWindow->isActiveWindow() ? 1 : 2;
+    const int state = inWindow == nullptr || !inWindow->isVisible() ? 0
+                      : inWindow->isMinimized() || !inWindow->isActiveWindow() ? 1
+                                                                                 : 2;
     return MenuText(kTexts[inDoc][state]);
 }
 

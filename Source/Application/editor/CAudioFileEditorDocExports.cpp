@@ -365,8 +365,9 @@ OSStatus CAudioFileEditorDoc::DoExportToFile(const CAudioSelection* inSelection,
             const std::int16_t answer = CXAlert::DoWarning(
                 "There is an audio selection. Do you wish to export the selection only or all the audio file?",
                 nullptr, 0, "Selection", "Cancel", "All");
+            // All of the file: every channel, whichever the selection covers.
             if (answer == 3)
-                range.SetAudioSelection(0, frames, inSelection->GetChannel());
+                range.SetAudioSelection(0, frames, kChannelBoth);
             else if (answer != 1)
                 return kStatusUserCanceled;
         }

@@ -94,7 +94,7 @@ std::int32_t CXAudioPutArea::FormatItemOfName(const std::string& inName)
     if (dot == std::string::npos || dot == 0)
         return 0;
     const std::string extension = ASCIILower(std::string_view(inName).substr(dot + 1));
-    if (extension == "aif" || extension == "aiff")
+    if (extension == "aif" || extension == "aiff" || extension == "aifc")
         return kFormatAIFF;
     if (extension == "sd2" || extension == "sd2f")
         return kFormatSD2;

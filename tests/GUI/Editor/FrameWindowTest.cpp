@@ -162,8 +162,8 @@ TEST(FrameWindowOverAFileTest, AnEmptyFileKeepsTheRangeAtItsStart)
             frame.HotSpotAction(QPointF(c.drag, 5), QPointF(c.press, 5), true, c.modifiers);
             EXPECT_EQ(frame.GetBarEnds(), (std::pair<double, double>{0.0, 0.0}));
             frame.EndTracking(1, 1, c.modifiers);
-            ASSERT_EQ(scroller.zooms.size(), 1u);
-            EXPECT_EQ(scroller.zooms[0], (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+            EXPECT_TRUE(scroller.zooms.empty()) << "an empty range has nothing to zoom to";
+            EXPECT_EQ(frame.GetBarEnds(), (std::pair<double, double>{0.0, 0.0}));
         }
     }
     sample->Release(nullptr);

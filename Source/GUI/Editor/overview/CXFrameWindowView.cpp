@@ -249,10 +249,11 @@ OSStatus CXFrameWindowView::EndTracking(std::int16_t, std::int16_t, std::uint32_
     if (rangeDrag) {
         const std::uint32_t first = ToFrame(mStart);
         const std::uint32_t last = ToFrame(mEnd);
-        mScrolling->DoZoomFromTo(first, last);
-        // A range drawn wholly past the end is empty: there was nothing to
+        // A range drawn wholly past the end is empty: there is nothing to
         // zoom to, and the bar shows the view's range again.
-        if (last <= first)
+        if (last > first)
+            mScrolling->DoZoomFromTo(first, last);
+        else
             ChangeFrameWindow(mShownStart, mShownEnd, true);
     }
     ForceFree(mScrolling, 0);
