@@ -83,7 +83,7 @@ OSStatus CAudioEffectBnk::Save(CXStream* inStream) const
     try {
         *inStream << static_cast<unsigned int>(kFxChunkMagic) << 0
                   << static_cast<unsigned int>(IsUsingChunk() ? kFxBankChunkKind : kFxBankKind) << 1
-                  << static_cast<unsigned int>(mEffectID) << static_cast<int>(mVersion) << mNumPrograms;
+                  << static_cast<unsigned int>(mEffectID) << CAudioEffectPrg::VersionField(mVersion) << mNumPrograms;
         const std::uint8_t reserved[kReservedSize] = {0};
         inStream->WriteBlock(reserved, kReservedSize);
         if (IsUsingChunk()) {

@@ -67,6 +67,17 @@ void CAudioEffectPrg::ReadParameterValues(CXStream* inStream, std::int64_t inCou
     outValues = std::move(values);
 }
 
+std::int32_t CAudioEffectPrg::VersionField(float inVersion)
+{
+    if (std::isnan(inVersion))
+        return 0;
+    if (inVersion >= 2147483648.0f)
+        return INT32_MAX;
+    if (inVersion <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(inVersion);
+}
+
 void CAudioEffectPrg::WriteNameField(CXStream* inStream, ConstStringPtr inName)
 {
     char field[kFileNameField] = {0};
@@ -193,7 +204,7 @@ OSStatus CAudioEffectPrg::Save(CXStream* inStream) const
         return kStatusNilPointer;
     try {
         *inStream << static_cast<unsigned int>(kFxChunkMagic) << 0 << static_cast<unsigned int>(IsUsingChunk() ? kFxProgramChunkKind : kFxProgramKind)
-                  << 1 << static_cast<unsigned int>(mEffectID) << static_cast<int>(mVersion) << mParameterCount;
+                  << 1 << static_cast<unsigned int>(mEffectID) << VersionField(mVersion) << mParameterCount;
         WriteNameField(inStream, mName);
         if (IsUsingChunk()) {
             *inStream << mChunkLength;

@@ -71,6 +71,10 @@ public:
     // and a terminator when written; read up to a terminator or the 28th byte.
     static void WriteNameField(CXStream* inStream, ConstStringPtr inName);
     static void ReadNameField(CXStream* inStream, StringPtr outName);
+    // A version as the record's integer version field: truncated, held to
+    // the field's range (a format version of 2147483647 read back as a float
+    // is 2^31, one past it).
+    static std::int32_t VersionField(float inVersion);
     // Throws the end-of-file status when fewer than inCount × inSize bytes
     // are left in the stream, or kStatusFxBadRecord for a negative count.
     static void RequireBytes(CXStream* inStream, std::int64_t inCount, std::int64_t inSize);
