@@ -2,7 +2,10 @@
 // and signal handling on Qt's event loop.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -17,6 +20,7 @@
 #include "CXWindow.h"
 #include "CXWindowedApplication.h"
 #include "FrameworkTestSupport.h"
+#include "StLocale.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -122,4 +126,22 @@ TEST(WindowedApplicationTest, TicksRunOnTheEventLoopAndSIGTERMQuits)
     EXPECT_EQ(application.GetState(), CXWindowedApplication::kQuitting);
     EXPECT_GT(counter.mTicks, 0) << "the 33 ms tick reached its receivers";
     CTimePoller::RemoveReceiverToTimePoller(&counter);
+}
+
+// Under a decimal-comma desktop locale, the C library's numbers (what plug-ins
+// and loaded libraries print and parse) keep the point once the application
+// has started; its texts keep the user's locale.
+TEST(WindowedApplicationTest, NumbersOfTheCLibraryKeepThePointUnderACommaLocale)
+{
+    const StLocale locale = StLocale::DecimalComma();
+    if (!locale.IsSet())
+        GTEST_SKIP() << "no decimal-comma locale generated on this machine";
+    const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+    CXWindowedApplication application;
+    ASSERT_EQ(application.InitApplication(), kStatusNoErr);
+    char text[16] = {0};
+    std::snprintf(text, sizeof text, "%.1f", 0.5);
+    EXPECT_STREQ(text, "0.5");
+    EXPECT_DOUBLE_EQ(std::strtod("0.25", nullptr), 0.25);
+    EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), ctype);
 }

@@ -1,5 +1,6 @@
 #include "CXWindowedApplication.h"
 
+#include <clocale>
 #include <csignal>
 #include <mutex>
 #include <sys/socket.h>
@@ -121,6 +122,12 @@ CXWindowedApplication* CXWindowedApplication::GetWindowedApplication()
 
 OSStatus CXWindowedApplication::InitApplication()
 {
+    // Qt's application sets the C library to the user's locale. Its numbers
+    // go back to the C locale's: plug-ins and the libraries the program loads
+    // write and read numbers with printf and strtod and expect a point (a
+    // plug-in's state written as "0,5" under one locale reads as 0 under
+    // another). Texts and character classes keep the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
     if (QCoreApplication::instance() != nullptr) {
         LimitPaintThreads();
         LoadImageFormatPlugInsAside();
