@@ -356,6 +356,25 @@ TEST(EffectPrograms, ProjectDataKeepsTheBankAndTheCurrentProgram)
 
 // A record's format version becomes the version written back into the
 // integer field; the extremes of the field must survive the float between.
+namespace {
+
+void SetFormatVersion(Bytes& ioRecord, std::uint32_t inField)
+{
+    for (int i = 0; i < 4; ++i)
+        ioRecord[static_cast<std::size_t>(12 + i)] = static_cast<unsigned char>(inField >> (24 - 8 * i));
+}
+
+// The effect version field of a written record (0 when it is too short).
+std::uint32_t VersionFieldOf(const Bytes& inRecord)
+{
+    if (inRecord.size() < 24)
+        return 0;
+    return (std::uint32_t{inRecord[20]} << 24) | (std::uint32_t{inRecord[21]} << 16) |
+           (std::uint32_t{inRecord[22]} << 8) | inRecord[23];
+}
+
+} // namespace
+
 TEST(EffectPrograms, ExtremeVersionsAreWrittenBackWithinTheField)
 {
     const struct {
@@ -364,32 +383,22 @@ TEST(EffectPrograms, ExtremeVersionsAreWrittenBackWithinTheField)
     } cases[] = {{0x7fffffffu, 0x7fffffffu}, {0x80000000u, 0x80000000u}, {0xffffffffu, 0xffffffffu}, {2u, 2u}};
     for (const auto& c : cases) {
         Bytes record = ProgramRecord(kID, "A", {1});
-        for (int i = 0; i < 4; ++i)
-            record[12 + i] = static_cast<unsigned char>(c.field >> (24 - 8 * i));
+        SetFormatVersion(record, c.field);
         MemoryStream in(record);
         CAudioEffectPrg program;
         ASSERT_EQ(program.Load(&in), 0) << c.field;
         MemoryStream out;
         ASSERT_EQ(program.Save(&out), 0) << c.field;
-        const Bytes& bytes = out.Bytes();
-        ASSERT_GE(bytes.size(), 24u);
-        const std::uint32_t written = (std::uint32_t{bytes[20]} << 24) | (std::uint32_t{bytes[21]} << 16) |
-                                      (std::uint32_t{bytes[22]} << 8) | bytes[23];
-        EXPECT_EQ(written, c.written) << c.field;
+        EXPECT_EQ(VersionFieldOf(out.Bytes()), c.written) << c.field;
 
         Bytes bankRecord = BankHeader(kFxBankKind, kID, 1);
-        for (int i = 0; i < 4; ++i)
-            bankRecord[12 + i] = static_cast<unsigned char>(c.field >> (24 - 8 * i));
+        SetFormatVersion(bankRecord, c.field);
         bankRecord.insert(bankRecord.end(), record.begin(), record.end());
         MemoryStream bankIn(bankRecord);
         CAudioEffectBnk bank;
         ASSERT_EQ(bank.Load(&bankIn), 0) << c.field;
         MemoryStream bankOut;
         ASSERT_EQ(bank.Save(&bankOut), 0) << c.field;
-        const Bytes& bankBytes = bankOut.Bytes();
-        ASSERT_GE(bankBytes.size(), 24u);
-        const std::uint32_t bankWritten = (std::uint32_t{bankBytes[20]} << 24) | (std::uint32_t{bankBytes[21]} << 16) |
-                                          (std::uint32_t{bankBytes[22]} << 8) | bankBytes[23];
-        EXPECT_EQ(bankWritten, c.written) << c.field;
+        EXPECT_EQ(VersionFieldOf(bankOut.Bytes()), c.written) << c.field;
     }
 }
