@@ -10,12 +10,15 @@
 #include "AudioFileReadStatus.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
+#include "CAudioFileFactory.h"
+#include "CAudioFileHD.h"
 #include "CAudioFileProcessor.h"
 #include "CAudioInsertChain.h"
 #include "CAudioLoop.h"
 #include "CAudioMarker.h"
 #include "CAudioRegion.h"
 #include "CAudioSelection.h"
+#include "CFile.h"
 #include "CFileUtilities.h"
 #include "CLinearResampler.h"
 #include "CPhysicalFile.h"
@@ -534,6 +537,14 @@ void CAudioFilePlayer::DoTimePoll(EventRecord* inEvent)
     const std::int16_t requested = GetRequestedPlayingState();
     if (requested != GetPlayingState())
         SetPlayingState(requested);
+    // Playback stopped where the samples on the disk end: the user is told
+    // which file, once the transport shows the stop.
+    if (auto* streamed = dynamic_cast<CAudioFileHD*>(mAudioFile);
+        streamed != nullptr && streamed->TakeEndedBeforeItsLength()) {
+        const CFile* file = streamed->GetPhysicalFile() != nullptr ? streamed->GetPhysicalFile()->GetOrgFile() : nullptr;
+        CAudioFileFactory::PostFileErrorMessage(kStatusPlaybackFileCutShort,
+                                                file != nullptr ? file->GetFullPathName().GetUTF8() : std::string());
+    }
 }
 
 // ---- Selection -----------------------------------------------------------------------------------------------
@@ -1643,6 +1654,13 @@ OSStatus CAudioFilePlayer::RenderPiece(float** ioBuffers, std::uint16_t inChanne
                 position += static_cast<std::uint32_t>(delivered);
             else
                 position -= std::min<std::uint32_t>(position, static_cast<std::uint32_t>(delivered));
+            if (status == kStatusPlaybackFileCutShort) {
+                // The file's samples end before its length (it was cut short
+                // on the disk): playback stops where they end, also in a cycle.
+                SetRequestedPlayingState(kPlayStateStopped);
+                ended = true;
+                break;
+            }
             const bool atEnd = inDirection > 0 ? position >= cycleEnd : position <= cycleStart;
             if (atEnd) {
                 if (cycling) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "AudioFileReadStatus.h"
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
 #include "CAudioFileFactory.h"
@@ -1428,6 +1429,8 @@ void CPlayList::DoTimePoll(EventRecord* inEvent)
         mRegionPlaying = heard;
         DoCommand(kPLCmdRegionPlaying, &heard);
     }
+    if (const std::string cut = TakeSourceEndedBeforeItsLength(); !cut.empty())
+        CAudioFileFactory::PostFileErrorMessage(kStatusPlaybackFileCutShort, cut);
 }
 
 // ---- Rendering (audio thread) ----------------------------------------------------------------------------------
@@ -1490,6 +1493,7 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
         mSourceFraction = ratio > 0.0 ? wanted - static_cast<double>(n) : 0.0;
     }
     bool reachedEnd = false;
+    bool cutShort = false;
     if (!backward && p + n >= rangeEnd) {
         n = p < rangeEnd ? rangeEnd - p : 0;
         reachedEnd = true;
@@ -1515,8 +1519,13 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
             if (relative >= static_cast<std::int64_t>(prms->GetTrackLength()) || relative + frames <= 0)
                 continue;
             std::uint32_t produced = 0;
-            prms->GetPlayListRegionRef()->FillAudioBuffers(static_cast<std::int32_t>(relative), sum, channels,
-                                                           frames, &produced, 1, rate, inChainMode);
+            const OSStatus read = prms->GetPlayListRegionRef()->FillAudioBuffers(
+                static_cast<std::int32_t>(relative), sum, channels, frames, &produced, 1, rate, inChainMode);
+            // A region's file ends on the disk before its length (it was cut
+            // short after it was opened): playback stops here; the tick tells
+            // the user which file.
+            if (read == kStatusPlaybackFileCutShort)
+                cutShort = true;
             if (produced > 0)
                 heard = static_cast<std::int32_t>(i + 1);
         }
@@ -1556,6 +1565,10 @@ OSStatus CPlayList::FillAudioBuffers(float** ioBuffers, std::uint16_t inChannels
     }
 
     std::uint32_t next = backward ? p - frames : p + frames;
+    if (cutShort && !reachedEnd) {
+        SetRequestedPlayingState(kPlayStateStopped);
+        SetLastStartPlayPosition(next);
+    }
     if (reachedEnd) {
         if (IsCycleON()) {
             next = backward ? rangeEnd : rangeStart;

@@ -593,6 +593,10 @@ public:
     // none. What the PlayList renders from such a file is not the sound its
     // region shows.
     std::string FindSourceChangedElsewhere() const;
+    // The path of the first file some region plays whose samples on the disk
+    // ended before its length during playback (it was cut short after it was
+    // opened); empty when there is none. The asking clears the files' marks.
+    std::string TakeSourceEndedBeforeItsLength();
 
     OSStatus DoCommandSelf(std::int32_t inMessage, void* inParam) override;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CAudioFile.h"
+#include "CAudioFileHD.h"
 #include "CAudioFilePlayer.h"
 #include "CFile.h"
 #include "CPhysicalFile.h"
@@ -51,6 +52,21 @@ std::string CPlayList::FindSourceChangedElsewhere() const
             return file->GetFullPathName().GetUTF8();
     }
     return {};
+}
+
+std::string CPlayList::TakeSourceEndedBeforeItsLength()
+{
+    std::string first;
+    for (const CPlayListRegionPrms* prms : mRegions) {
+        const CPlayListRegion* region = prms->GetPlayListRegionRef();
+        auto* streamed = region != nullptr ? dynamic_cast<CAudioFileHD*>(region->GetAudioFile()) : nullptr;
+        if (streamed == nullptr || !streamed->TakeEndedBeforeItsLength() || !first.empty())
+            continue;
+        const CPhysicalFile* physical = streamed->GetPhysicalFile();
+        if (const CFile* file = physical != nullptr ? physical->GetOrgFile() : nullptr; file != nullptr)
+            first = file->GetFullPathName().GetUTF8();
+    }
+    return first;
 }
 
 OSStatus CPlayList::ListenToMessageFromController(std::int32_t inMessage, void* inParam)

@@ -3,7 +3,8 @@
 // the Preview button of an effect's sheet), the
 // output compared with the file read at the output's clock (44100/48000 of a
 // file frame per output frame) and interpolated between its frames, block
-// after block.
+// after block. A file cut short on the disk while it plays stops at the cut
+// and is named in an alert.
 #include <QTest>
 
 #include <cmath>
@@ -63,6 +64,30 @@ protected:
         EXPECT_LT(worst, 1e-4) << "output frame " << worstAt << " (frame " << worstAt % kCycle << " of its block)";
     }
 
+    // A new PlayList window whose one region is the file at inPath; the
+    // document, its window and the region's audio file, or nulls.
+    struct PlayListOfOneFile {
+        CPlayListDoc* document = nullptr;
+        CXPlayListDocWnd* window = nullptr;
+        CAudioFile* file = nullptr;
+    };
+    PlayListOfOneFile OpenInNewPlayList(const std::string& inPath)
+    {
+        auto* document = new CPlayListDoc();
+        if (document->Initialize(mManager->GetAudioManager(), nullptr, 0) != 0)
+            return {};
+        auto* sample = new CAudioSample();
+        EXPECT_EQ(sample->Initialize(FSRef{inPath}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+        CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
+        sample->Release(nullptr);
+        EXPECT_EQ(document->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
+        EXPECT_EQ(document->OpenWindow(), 0);
+        auto* window = dynamic_cast<CXPlayListDocWnd*>(document->GetDocWindow());
+        if (window == nullptr || request.GetTrackRef() == nullptr)
+            return {};
+        return {document, window, request.GetTrackRef()->GetAudioFile()};
+    }
+
     MasterMixOnNullDevice mAudio{*mManager, kCycle, 48000.0};
 };
 
@@ -111,20 +136,10 @@ TEST_F(PlaybackRateTest, A44kFileOnA48kOutputFollowsTheFilesClockAcrossBlocks)
          }},
         {"PlayList",
          [&] {
-             auto* document = new CPlayListDoc();
-             if (document->Initialize(mManager->GetAudioManager(), nullptr, 0) != 0)
+             const PlayListOfOneFile playList = OpenInNewPlayList(path);
+             if (playList.file == nullptr)
                  return Player{};
-             auto* sample = new CAudioSample();
-             EXPECT_EQ(sample->Initialize(FSRef{path}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
-             CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
-             sample->Release(nullptr);
-             EXPECT_EQ(document->GetPlayList()->DoCommand(kPLCmdAddRegion, &request), 0);
-             EXPECT_EQ(document->OpenWindow(), 0);
-             auto* window = dynamic_cast<CXPlayListDocWnd*>(document->GetDocWindow());
-             if (window == nullptr || request.GetTrackRef() == nullptr)
-                 return Player{};
-             return Player{window->GetTransportBar()->GetButton(kTransportCmdPlay),
-                           request.GetTrackRef()->GetAudioFile()};
+             return Player{playList.window->GetTransportBar()->GetButton(kTransportCmdPlay), playList.file};
          }},
     };
     for (const auto& each : kWindows) {
@@ -171,6 +186,110 @@ TEST_F(PlaybackRateTest, TheEffectPreviewOfA44kFileOnA48kOutputFollowsTheFilesCl
     sheet->ProcessCommand(kCmdDialogCancel);
     QCoreApplication::processEvents();
     delete document;
+}
+
+// Another program cuts the file short while it is open and Play is pressed
+// in the editor (cycle off and on) or the PlayList: playback stops where the
+// samples end and one alert names the file (before, the position stayed at
+// the cut with the Play button lit, silent, for ever, and nobody was told);
+// played again from the start it plays up to the cut once more.
+TEST_F(PlaybackRateTest, PlayingAFileCutShortElsewhereStopsAtTheCutAndNamesTheFile)
+{
+    struct Player {
+        CXButton* play = nullptr;
+        CAudioFile* file = nullptr;
+        CTransportUser* transport = nullptr;
+        std::function<void()> tick;
+    };
+    const std::string path = Path("tone.wav");
+    const struct {
+        const char* name;
+        std::function<Player()> open;
+    } kCases[] = {
+        {"editor, cycle off",
+         [&] {
+             CAudioFileEditorDoc* document = Open(path);
+             if (document == nullptr)
+                 return Player{};
+             CAudioSample* sample = document->GetAudioSample();
+             std::uint32_t off = 0;
+             sample->DoCommand(kTransportCmdSetCycle, &off);
+             return Player{document->GetEditorWindow()->GetTransportBar()->GetButton(kTransportCmdPlay),
+                           sample->GetAudioFile(), sample, [sample] { sample->DoTimePoll(nullptr); }};
+         }},
+        {"editor, cycle on",
+         [&] {
+             CAudioFileEditorDoc* document = Open(path);
+             if (document == nullptr)
+                 return Player{};
+             CAudioSample* sample = document->GetAudioSample();
+             std::uint32_t on = 1;
+             sample->DoCommand(kTransportCmdSetCycle, &on);
+             return Player{document->GetEditorWindow()->GetTransportBar()->GetButton(kTransportCmdPlay),
+                           sample->GetAudioFile(), sample, [sample] { sample->DoTimePoll(nullptr); }};
+         }},
+        {"PlayList",
+         [&] {
+             const PlayListOfOneFile opened = OpenInNewPlayList(path);
+             if (opened.file == nullptr)
+                 return Player{};
+             CPlayList* playList = opened.document->GetPlayList();
+             return Player{opened.window->GetTransportBar()->GetButton(kTransportCmdPlay), opened.file, playList,
+                           [playList] { playList->DoTimePoll(nullptr); }};
+         }},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(WriteTone(path));
+        const Player player = each.open();
+        ASSERT_NE(player.play, nullptr);
+        ASSERT_NE(player.file, nullptr);
+        fs::resize_file(path, fs::file_size(path) / 2);
+        mAlerts.ClearRecords();
+        QTest::mouseClick(player.play, Qt::LeftButton);
+        ASSERT_EQ(player.transport->GetRequestedPlayingState(), kPlayStatePlaying);
+        // The whole file would take 94 cycles; its first half about 47.
+        int cycles = 0;
+        for (; cycles < 200 && mAlerts.GetCount() == 0; ++cycles) {
+            player.file->WaitForIOASyncCompletition(60);
+            ASSERT_EQ(mAudio.Device().RunCycles(1, nullptr, nullptr), 1u);
+            player.tick();
+        }
+        ASSERT_EQ(mAlerts.GetCount(), 1u) << "no alert after " << cycles << " cycles";
+        EXPECT_LT(cycles, 90) << "it stopped at the cut, not at the file's end";
+        const std::string message = mAlerts.GetLast().request.message;
+        EXPECT_NE(message.find("tone.wav"), std::string::npos) << message;
+        EXPECT_NE(message.find("cut the file short"), std::string::npos) << message;
+        EXPECT_EQ(player.transport->GetPlayingState(), kPlayStateStopped);
+        // Stopped and told once: no alert comes after it.
+        for (int more = 0; more < 20; ++more) {
+            ASSERT_EQ(mAudio.Device().RunCycles(1, nullptr, nullptr), 1u);
+            player.tick();
+        }
+        EXPECT_EQ(mAlerts.GetCount(), 1u);
+        // Played again from the start: the samples before the cut are heard
+        // (before, the play stayed silent at the start), then it stops again.
+        std::uint32_t start = 0;
+        player.transport->DoCommand(kTransportCmdGoTo, &start);
+        QTest::mouseClick(player.play, Qt::LeftButton);
+        float loudest = 0.0f;
+        for (cycles = 0; cycles < 200 && mAlerts.GetCount() == 1; ++cycles) {
+            player.file->WaitForIOASyncCompletition(60);
+            std::vector<float> out;
+            ASSERT_EQ(mAudio.Device().RunCycles(1, nullptr, &out), 1u);
+            for (float sample : out)
+                loudest = std::max(loudest, std::fabs(sample));
+            player.tick();
+        }
+        EXPECT_GT(loudest, 0.1f);
+        EXPECT_EQ(mAlerts.GetCount(), 2u);
+        EXPECT_EQ(player.transport->GetPlayingState(), kPlayStateStopped);
+        for (CAudioGeneratorDoc* document :
+             std::vector<CAudioGeneratorDoc*>(CAudioGeneratorDoc::GetAudioGeneratorDocList()))
+            if (!document->IsClosed())
+                delete document;
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -211,6 +211,71 @@ TEST_F(StreamingFileTest, EndOfThePlayRange)
     EXPECT_EQ(std::vector<float>(left.begin(), left.begin() + 200), Channel(mSamples, 2, 0, 4800, 200));
 }
 
+// Another program cuts the file short while it is open: playback delivers
+// the samples up to the cut and then says the file ended before its length
+// (before, every later call delivered nothing and answered 0, and the player
+// waited for ever); the main thread learns it once. Started past the cut, in
+// either direction, the first calls say so as well; a play from the start
+// afterwards is not held at the empty block of the cut.
+TEST_F(StreamingFileTest, PlaybackOfAFileCutShortElsewhereEndsAtTheCut)
+{
+    constexpr unsigned long kCut = 12288 + 5000;
+    struct Case {
+        const char* name;
+        unsigned long start;
+        short direction;
+        unsigned long expected; // frames delivered before the end is told
+    };
+    const Case cases[] = {
+        {"from the start", 0, 1, kCut},
+        {"started past the cut", kCut + 15000, 1, 0},
+        {"backward from past the cut", kFrames, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = WriteRaw("cut.raw", mSamples);
+        RawAudioFile raw(path, 2, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead);
+        ASSERT_EQ(raw.status, 0);
+        fs::resize_file(path, kCut * 2 * 2);
+        std::vector<float> left(kCycle);
+        std::vector<float> right(kCycle);
+        float* buffers[2] = {left.data(), right.data()};
+        unsigned long position = c.start;
+        unsigned long total = 0;
+        OSStatus status = 0;
+        for (int cycle = 0; cycle < 400; ++cycle) {
+            unsigned long delivered = 0;
+            status = ReadCycle(*raw.file, buffers, 2, kCycle, position, c.direction, &delivered);
+            // The last samples before the cut may come with the news.
+            ASSERT_EQ(std::vector<float>(left.begin(), left.begin() + delivered),
+                      Channel(mSamples, 2, 0, position, delivered))
+                << "at frame " << position;
+            total += delivered;
+            position += delivered;
+            if (status != 0)
+                break;
+            ASSERT_GT(delivered, 0u);
+        }
+        EXPECT_EQ(status, kStatusPlaybackFileCutShort);
+        EXPECT_EQ(total, c.expected);
+        EXPECT_TRUE(raw.file->TakeEndedBeforeItsLength());
+        EXPECT_FALSE(raw.file->TakeEndedBeforeItsLength()) << "told once";
+        // Played again from the start, the samples before the cut come.
+        unsigned long delivered = 0;
+        EXPECT_EQ(ReadCycle(*raw.file, buffers, 2, kCycle, 0, 1, &delivered), 0);
+        ASSERT_EQ(delivered, kCycle);
+        EXPECT_EQ(left, Channel(mSamples, 2, 0, 0, kCycle));
+        ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
+    }
+    // An untouched file played to its end is not taken for one cut short.
+    const fs::path whole = WriteRaw("whole.raw", mSamples);
+    RawAudioFile raw(whole, 2, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead);
+    ASSERT_EQ(raw.status, 0);
+    const Played played = PlayThrough(*raw.file, kFrames, false);
+    EXPECT_EQ(played.left.size(), kFrames);
+    EXPECT_FALSE(raw.file->TakeEndedBeforeItsLength());
+}
+
 TEST_F(StreamingFileTest, AudioPathRefusesWithoutWaiting)
 {
     const fs::path path = WriteRaw("refuse.raw", mSamples);

@@ -60,6 +60,7 @@ std::int16_t FileErrorEntry(OSStatus inCode)
     case kStatusReplacedByAnotherProgram: return 23;
     case kStatusBadSampleRate: return 24;
     case kStatusEditReadsAnotherProgramsChange: return 27;
+    case kStatusPlaybackFileCutShort: return 28;
     default: return 0;
     }
 }

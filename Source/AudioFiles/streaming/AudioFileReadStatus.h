@@ -15,3 +15,6 @@ constexpr OSStatus kStatusEmptyPlayRange = 11246;        // the read starts at t
 constexpr OSStatus kStatusASyncStillPending = 11247;     // asynchronous I/O still in flight after the wait
 constexpr OSStatus kStatusEditFileUnusable = 11249;      // the physical file's edit file cannot be used
 constexpr OSStatus kStatusBlockNotLoaded = 11253;        // the block was not loaded yet; it has been requested
+// Playback met the end of the samples on the disk before the file's length:
+// the file was cut short after it was opened.
+constexpr OSStatus kStatusPlaybackFileCutShort = 11424;

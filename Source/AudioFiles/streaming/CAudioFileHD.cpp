@@ -271,6 +271,24 @@ unsigned long CAudioFileHD::FramesHeld(const CFileBuffer* inBuffer) const
     return bytes > 0 ? static_cast<unsigned long>(mPhysicalFile->Bytes2Frames(static_cast<std::uint64_t>(bytes))) : 0;
 }
 
+bool CAudioFileHD::MissesSamplesAt(const CFileBuffer* inBuffer, unsigned long inFrame, bool inBackward) const
+{
+    if (inBuffer == nullptr || mPhysicalFile == nullptr || inBuffer->IsVirgin() == 0)
+        return false;
+    // A block that met the end of the disk file, or one that found nothing
+    // at all where the file's length says there are samples.
+    const OSErr result = inBuffer->GetioResult();
+    const unsigned long held = FramesHeld(inBuffer);
+    if (result != kStatusEndOfFile && (result != kStatusNoErr || held != 0))
+        return false;
+    const std::uint64_t start = AudioBufferMarker2Frames(inBuffer);
+    const std::uint64_t stop = start + held;
+    if (stop >= FileFrames())
+        return false;
+    const std::uint64_t reach = start + mPhysicalFile->Bytes2Frames(inBuffer->GetBufferLength());
+    return inBackward ? inFrame > stop && inFrame <= reach : inFrame >= stop && inFrame < reach;
+}
+
 OSStatus CAudioFileHD::PrepareDataBufferToLoad(short inID, unsigned long inFrame, long inCount)
 {
     CFileBuffer* buffer = GetBufferByID(inID);
@@ -593,6 +611,14 @@ OSStatus CAudioFileHD::ReadASync(float** outBuffers, unsigned short inChannels, 
         status = kStatusBlockNotLoaded;
         PreLoadASyncNoWait(BlockStartFor(inPosition, backward, current), GetIDByBuffer(current));
         fallback = true;
+    } else if (FramesHeld(current) == 0 &&
+               AudioBufferMarker2Frames(current) != BlockStartFor(inPosition, backward, current)) {
+        // An empty block of another place (where a file cut short on the
+        // disk ended, before a play from elsewhere): it can never serve this
+        // position, so the block at the position is requested.
+        status = kStatusBlockNotLoaded;
+        PreLoadASyncNoWait(BlockStartFor(inPosition, backward, current), GetIDByBuffer(current));
+        fallback = true;
     } else if (FramesHeld(current) == 0) {
         fallback = currentResult != kStatusNoErr;
         remaining = fallback ? remaining : 0;
@@ -647,10 +673,22 @@ OSStatus CAudioFileHD::ReadASync(float** outBuffers, unsigned short inChannels, 
 
     if (backward && remaining > 0 && inPosition - delivered == 0)
         endReached = true;
+    // The samples on the disk end before the file's length: the file was cut
+    // short after it was opened. Nothing will ever come from there: the
+    // read says so, and the main thread is told which file on its tick.
+    bool cutShort = false;
+    if (delivered < inFrames && !endReached && status == kStatusNoErr) {
+        const unsigned long reached = backward ? inPosition - delivered : inPosition + delivered;
+        cutShort = MissesSamplesAt(buffer0, reached, backward) || MissesSamplesAt(buffer1, reached, backward);
+        if (cutShort)
+            mEndedBeforeItsLength.store(1, std::memory_order_release);
+    }
     if (readChannels == 1 && inChannels == 2)
         CopyFirstChannel(outBuffers, delivered);
     if (outDelivered != nullptr)
         *outDelivered = delivered;
+    if (cutShort)
+        return kStatusPlaybackFileCutShort;
     if (status != kStatusNoErr)
         return status;
     return endReached ? kStatusEndOfPlayRange : kStatusNoErr;

@@ -137,6 +137,10 @@ public:
 
     short GetCurrentReadBufferID() const { return static_cast<short>(mCurrentReadBuffer.load()); }
     short GetCurrentWriteBufferID() const { return static_cast<short>(mCurrentWriteBuffer.load()); }
+    // Whether a read on the audio thread found the samples on the disk ending
+    // before the file's length (another program cut the file short after it
+    // was opened); the mark is cleared by the asking. Main thread.
+    bool TakeEndedBeforeItsLength() { return mEndedBeforeItsLength.exchange(0, std::memory_order_acquire) != 0; }
 
 private:
     // Returns once the calls of other threads (ReadASync, SaveASync) that
@@ -150,6 +154,10 @@ private:
     // ending at it backwards.
     unsigned long BlockStartFor(unsigned long inFrame, bool inBackward, const CFileBuffer* inBuffer) const;
     unsigned long FramesHeld(const CFileBuffer* inBuffer) const;
+    // True when the buffer's block met the end of the disk file before the
+    // file's length and the frame lies where its missing samples would be:
+    // no later load can bring them.
+    bool MissesSamplesAt(const CFileBuffer* inBuffer, unsigned long inFrame, bool inBackward) const;
     // The recording buffer whose write failed first in the file, or null.
     const CFileBuffer* FirstFailedWrite() const;
     std::uint64_t FileFrames() const;
@@ -179,6 +187,7 @@ private:
     std::atomic<std::uint32_t> mFramesInWriteBuffer{0};
     std::atomic<std::uint64_t> mWritePosition{0};
     std::atomic<std::uint8_t> mLoopBufferLoading{0};
+    std::atomic<std::uint8_t> mEndedBeforeItsLength{0};
     // Which data buffer 2 holds: 1 the edit file's, 0 the sample data's.
     std::uint8_t mSyncBufferHoldsEdit = 0;
 };
