@@ -205,4 +205,76 @@ TEST_F(PlayListQuitTest, CloseAllAsksAboutEachModifiedDocumentInTurn)
     }
 }
 
+// File > Close All with a file the PlayList plays: "Hide" in its Close / Hide
+// question hides that editor, keeps it open with its regions, and the walk
+// goes on to the documents after it (before, the hidden one answered as a
+// refusal and the walk ended there); "Close" closes it and takes its regions
+// out; Cancel in a later save question still stops the walk.
+TEST_F(PlayListQuitTest, CloseAllGoesOnPastAFileThePlayListHides)
+{
+    const fs::path folder = fs::path(Home()) / "close all hide";
+    fs::create_directories(folder);
+    using Choice = SaveChangesChoice;
+    struct Case {
+        const char* name;
+        std::int16_t playedAnswer;
+        Choice modifiedAnswer;
+        bool playedOpen;
+        bool othersOpen;
+    };
+    const Case cases[] = {
+        {"hide", kAlertStdAlertCancelButton, Choice::kDontSave, true, false},
+        {"hide, then cancel", kAlertStdAlertCancelButton, Choice::kCancel, true, true},
+        {"close", kAlertStdAlertOKButton, Choice::kDontSave, false, false},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingApp app;
+        ASSERT_TRUE(app.StartUp());
+        CPlayList* playList = app.GetPlayListDoc()->GetPlayList();
+        std::vector<std::string> paths;
+        for (const char* name : {"played.wav", "modified.wav", "plain.wav"})
+            paths.push_back(Sound(folder / (std::to_string(run) + "-" + name)));
+        ++run;
+        for (const std::string& path : paths)
+            ASSERT_EQ(app.OpenDocument(path), 0);
+        ASSERT_EQ(app.DoAddAudioFileToPlayListByFSRef(FSRef{paths[0]}, 0, 0), 0);
+        ASSERT_EQ(playList->GetRegionsCount(), 1u);
+        CAudioFileEditorDoc* played = EditorOf(paths[0]);
+        CAudioFileEditorDoc* modified = EditorOf(paths[1]);
+        ASSERT_NE(played, nullptr);
+        ASSERT_NE(modified, nullptr);
+        ASSERT_TRUE(played->GetDocWindow()->isVisible());
+        CAudioSelection selection(kChannelBoth, 0, 20000);
+        ASSERT_EQ(modified->SendSelection(&selection, 0), 0);
+        ASSERT_TRUE(modified->ObeyCommand(EditorCmd::kNormalize, nullptr));
+        mAlerts.ClearRecords();
+        mAlerts.QueueAnswer(c.playedAnswer);
+        mDialogs.QueueSaveChanges(c.modifiedAnswer);
+        mDialogs.ClearAsked();
+
+        QAction* closeAll = app.GetCommandActions()->Find(AppCmd::kCloseAll);
+        ASSERT_NE(closeAll, nullptr);
+        closeAll->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        EXPECT_NE(mAlerts.GetLast().request.message.find("used by the PlayList, too"), std::string::npos);
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u) << "the modified document is asked about";
+        EXPECT_EQ(mDialogs.GetAsked()[0].documentName, fs::path(paths[1]).filename().string());
+        EXPECT_EQ(EditorOf(paths[0]) != nullptr, c.playedOpen);
+        if (c.playedOpen) {
+            EXPECT_FALSE(played->GetDocWindow()->isVisible()) << "hidden instead of closed";
+        }
+        EXPECT_EQ(playList->GetRegionsCount(), c.playedOpen ? 1u : 0u);
+        EXPECT_EQ(EditorOf(paths[1]) != nullptr, c.othersOpen);
+        EXPECT_EQ(EditorOf(paths[2]) != nullptr, c.othersOpen);
+
+        mDialogs.QueueSaveChanges(Choice::kDontSave);
+        EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace

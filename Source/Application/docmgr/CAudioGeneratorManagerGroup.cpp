@@ -3,6 +3,7 @@
 // showing, hiding, bringing one to the front by its unique ID, closing and
 // saving them all. Every walk goes over a copy of the list, because a
 // closing document leaves it while the walk goes on.
+#include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
 #include "CAppError.h"
@@ -95,8 +96,16 @@ OSStatus CAudioGeneratorManager::DoCloseAllDocuments(const CloseDocumentParams* 
         if (!IsInList(document) || document->IsPermanent() || document->IsClosed())
             continue;
         close.document = document;
-        if (const OSStatus status = DoCommand(kAGMgrCmdCloseDocument, &close); status != kStatusNoErr)
-            return status;
+        const OSStatus status = DoCommand(kAGMgrCmdCloseDocument, &close);
+        if (status == kStatusNoErr)
+            continue;
+        // A file the PlayList or the batch processor plays may be hidden
+        // instead of closed: that is the user's answer for this document,
+        // not a cancel of the walk.
+        const auto* editor = dynamic_cast<const CAudioFileEditorDoc*>(document);
+        if (editor != nullptr && IsInList(document) && !document->IsClosed() && editor->WasHiddenInsteadOfClosed())
+            continue;
+        return status;
     }
     return kStatusNoErr;
 }

@@ -322,13 +322,16 @@ void CAudioFileEditorDoc::Show()
 
 bool CAudioFileEditorDoc::AskPermissionToClose(bool inForce)
 {
+    mHiddenInsteadOfClosed = false;
     if (mSample == nullptr)
         return true;
     if (!inForce) {
         const OSStatus refused = mSample->AskPermissionToDispose(0);
         if (refused != kStatusNoErr) {
-            if (refused == 2417)
+            if (refused == 2417) {
                 HideDocumentWindow();
+                mHiddenInsteadOfClosed = true;
+            }
             return false;
         }
     }

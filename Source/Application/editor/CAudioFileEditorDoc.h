@@ -292,6 +292,9 @@ public:
     OSStatus Deactivated() override;
     // A modified file asks to be saved first (see AskToClose) unless forced.
     bool AskPermissionToClose(bool inForce) override;
+    // The last close request hid the window instead: the user chose to keep
+    // the file open for the PlayList or the batch processor.
+    bool WasHiddenInsteadOfClosed() const { return mHiddenInsteadOfClosed; }
     // Whether the document may close now, asking first to save a modified
     // file: application-modal when quitting or without a window, else a
     // sheet on the window. Save writes the file in place (a failed save is
@@ -491,6 +494,7 @@ protected:
     bool mOpenFailureReported = false;
     // The user answered the save question: the close asks no more.
     bool mCloseWithoutAsking = false;
+    bool mHiddenInsteadOfClosed = false;
     QPointer<CXWindow> mMarkerWindow;
     QPointer<CXWindow> mLoopWindow;
     // Shown again at the next activation: hidden by a deactivation.
