@@ -478,6 +478,92 @@ TEST_F(AppFixture, ARecentEntryThatIsNoLongerAFileIsToldSoByItsNameInEveryList)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Two files of one name from different folders are told apart in every
+// Open Recent list by their folder, every entry carries its whole path as
+// its tool tip, an "&" in a name is shown as itself, and each item opens
+// the file it names. An entry the recent-files file holds twice is listed
+// once. Before, both entries read "same.wav" and "Rock & Roll.wav" read
+// "Rock _Roll.wav".
+TEST_F(AppFixture, RecentEntriesOfOneNameAreToldApartByTheirFolderAndOpenTheFileTheyName)
+{
+    const fs::path first = fs::path(Home()) / "sessions" / "first";
+    const fs::path second = fs::path(Home()) / "sessions" / "second";
+    struct Case {
+        CRecentDocList::Kind list;
+        std::int32_t managerCommand;
+        const char* name;
+    };
+    const Case cases[] = {
+        {CRecentDocList::kAudioFiles, kAGMgrCmdOpenRecentAudioFile, "same.wav"},
+        {CRecentDocList::kProjects, kAGMgrCmdOpenRecentProject, "same.prj"},
+        {CRecentDocList::kPlayLists, kAGMgrCmdOpenRecentPlayList, "same.pls"},
+    };
+    const fs::path ampersand = first / "Rock & Roll.wav";
+    WriteWave(ampersand);
+    CRecentDocList::Lists lists;
+    for (const Case& c : cases) {
+        auto& list = lists[static_cast<std::size_t>(c.list - 1)];
+        for (const fs::path& folder : {first, second}) {
+            WriteWave(folder / c.name);
+            list.push_back((folder / c.name).string());
+        }
+        list.push_back((first / c.name).string()); // held twice
+    }
+    lists[0].push_back(ampersand.string());
+    const std::vector<std::uint8_t> bytes = CRecentDocList::Serialize(lists);
+    fs::create_directories(RecentFile().parent_path());
+    {
+        std::ofstream out(RecentFile(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    app.mRecordOnly = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu* recent = app.FindSubmenu(CRecentDocList::ParentCommand(c.list));
+        ASSERT_NE(recent, nullptr);
+        emit recent->aboutToShow();
+        const QList<QAction*> items = recent->actions();
+        std::vector<std::string> shown;
+        for (QAction* item : items)
+            shown.push_back(item->iconText().toStdString()); // the text without mnemonic marks
+        std::vector<std::string> expected;
+        for (const fs::path& folder : {first, second})
+            expected.push_back(std::string(c.name) + " \u2014 " + folder.string());
+        if (c.list == CRecentDocList::kAudioFiles)
+            expected.push_back("Rock & Roll.wav");
+        EXPECT_EQ(shown, expected);
+        EXPECT_TRUE(recent->toolTipsVisible());
+        for (QAction* item : items) {
+            const std::string path = item->toolTip().toStdString();
+            EXPECT_NE(app.GetRecentDocList().Find(path, c.list), 0u) << path << ": the tool tip is the whole path";
+            app.mSent.clear();
+            item->trigger();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(app.mSent.size(), 1u) << path;
+            EXPECT_EQ(app.mSent[0].code, c.managerCommand) << path;
+            EXPECT_EQ(app.GetRecentDocList().Get(c.list, static_cast<std::size_t>(app.mSent[0].extra)), path)
+                << "the item opens the file it names";
+        }
+    }
+    // The second of two audio files of one name opens in an editor as itself.
+    app.mRecordOnly = false;
+    QMenu* audio = app.FindSubmenu(CRecentDocList::ParentCommand(CRecentDocList::kAudioFiles));
+    emit audio->aboutToShow();
+    audio->actions().at(1)->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(OpenDocuments(), 1u);
+    std::vector<std::string> opened;
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (FSRef file; !document->IsPermanent() && document->GetFileSpecifier(&file) == 0)
+            opened.push_back(file.path);
+    EXPECT_EQ(opened, std::vector<std::string>{(second / "same.wav").string()});
+    EXPECT_TRUE(mAlerts.GetRecords().empty()) << mAlerts.GetLast().request.message;
+    app.DoQuit(TypeCode("ask "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(AppFixture, TheProgramQuitsOnSIGTERMAndKeepsTenRecentFiles)
 {
     // Eleven files opened in this process: the oldest leaves the list.

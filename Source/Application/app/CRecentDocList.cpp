@@ -61,6 +61,25 @@ bool Exists(const std::string& inPath)
     return !inPath.empty() && std::filesystem::exists(inPath, ignored);
 }
 
+// The texts of a list's menu items: the file's name, followed by its folder
+// where another entry of the list bears the same name, so that two files
+// of one name from different folders can be told apart. An "&" is shown as
+// itself, not as the mark of a mnemonic.
+std::vector<QString> ItemTexts(const std::vector<std::string>& inPaths)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : inPaths)
+        names.push_back(std::filesystem::path(path).filename().string());
+    std::vector<QString> texts;
+    for (std::size_t i = 0; i < inPaths.size(); ++i) {
+        std::string text = names[i];
+        if (std::count(names.begin(), names.end(), names[i]) > 1)
+            text += " \u2014 " + std::filesystem::path(inPaths[i]).parent_path().string();
+        texts.push_back(QString::fromStdString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    }
+    return texts;
+}
+
 } // namespace
 
 std::int32_t CRecentDocList::ParentCommand(Kind inKind)
@@ -172,7 +191,8 @@ OSStatus CRecentDocList::Load()
     const OSStatus status = Parse(bytes.data(), bytes.size(), read);
     for (std::size_t kind = 0; kind < read.size(); ++kind)
         for (const std::string& path : read[kind])
-            if (mLists[kind].size() < kLimit && Exists(path))
+            if (mLists[kind].size() < kLimit && Exists(path) &&
+                std::find(mLists[kind].begin(), mLists[kind].end(), path) == mLists[kind].end())
                 mLists[kind].push_back(path);
     if (status != kStatusNoErr)
         DoErrorDebug("CAudioGeneratorManager::LoadRecentDocList FAILED.", status);
@@ -250,9 +270,13 @@ void CRecentDocList::UpdateMenu(int inKind, QMenu* ioMenu)
     if (ioMenu == nullptr)
         return;
     ioMenu->clear();
+    // The whole path of every entry is its tool tip.
+    ioMenu->setToolTipsVisible(true);
     std::int32_t command = FirstItemCommand(static_cast<Kind>(inKind));
-    for (const std::string& path : list) {
-        QAction* item = ioMenu->addAction(QString::fromStdString(std::filesystem::path(path).filename().string()));
+    const std::vector<QString> texts = ItemTexts(list);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        QAction* item = ioMenu->addAction(texts[i]);
+        item->setToolTip(QString::fromStdString(list[i]));
         item->setProperty("command", command++);
     }
     if (list.empty()) {
