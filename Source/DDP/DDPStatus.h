@@ -17,3 +17,4 @@ constexpr OSStatus kStatusDDPChecksumMismatch = 12414;  // a file's MD5 differs 
 constexpr OSStatus kStatusDDPBadChecksumFile = 12415;   // the checksum file has a malformed line
 constexpr OSStatus kStatusDDPBadRecord = 12416;         // a description record has a malformed field
 constexpr OSStatus kStatusDDPTooManyTracks = 12417;     // more than 99 tracks
+constexpr OSStatus kStatusDDPDiscTooLong = 12418;       // a disc longer than a CD holds

@@ -163,7 +163,8 @@ TEST_F(BurnFromTheMenuTest, BurnPlayListRecordsTheTracksOnTheChosenDrive)
 // is rendered or any drive is asked for, with the alert that names the track
 // and what to do, as the DDP export does: more than 99 tracks, two track
 // starts in one CD sector, a pause reaching back before the previous track
-// starts (as a PlayList file may hold it).
+// starts (as a PlayList file may hold it), a disc longer than a CD (named
+// with its length and the limit).
 TEST_F(BurnFromTheMenuTest, APlayListOutOfOrderIsRefusedBeforeTheBurn)
 {
     // Three seconds of sound: room for 100 tracks two sectors apart.
@@ -213,6 +214,13 @@ TEST_F(BurnFromTheMenuTest, APlayListOutOfOrderIsRefusedBeforeTheBurn)
              ASSERT_LT(third->GetCDTrackStart() - third->GetCDTrackPause(), 44100u);
          },
          {"The pause of CD track 3 begins before CD track 2 starts"}},
+        {"a disc of 80 minutes and 5 seconds",
+         [&](CPlayList& ioPlayList) {
+             // Eighty minutes of silence before the sound, after the 2-second lead.
+             CPlayList::TrackValueParams move{ioPlayList.PlayOrderToRegionID(1), 80.0 * 60 * 44100, 1.0};
+             ASSERT_EQ(ioPlayList.DoCommand(kPLCmdMoveRegionTo, &move), 0);
+         },
+         {"The disc of this PlayList lasts 80:05:00 (minutes:seconds:frames) and a CD holds at most 79:59:74"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,6 +293,26 @@ TEST_F(BurnFromTheMenuTest, BurnAudioFileMakesADiscOfThatFileAlone)
     EXPECT_EQ(gDrives[1]->trackBytes.size(), 1u);
     EXPECT_FALSE(BurntNews().empty());
     EXPECT_EQ(mApp.GetPlayListDoc()->GetRegionsCount(), 2u) << "the PlayList stays as it was";
+}
+
+// An audio file longer than a CD is refused with its length and the limit
+// before anything is rendered or burnt, and no second alert follows.
+TEST_F(BurnFromTheMenuTest, BurnAudioFileRefusesAFileLongerThanACD)
+{
+    // Eighty minutes and a second of silence, as a sparse file.
+    const std::string longFile = (fs::path(Home()) / "eighty minutes.wav").string();
+    const std::uint64_t bytes = (80ull * 60 + 1) * 44100 * 4;
+    WriteAll(longFile, WaveHeader16(2, 44100, static_cast<std::uint32_t>(bytes)));
+    fs::resize_file(longFile, fs::file_size(longFile) + bytes);
+    mDialogs.QueueChooseFile(longFile);
+    Trigger(AppCmd::kBurnAudioFile);
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    EXPECT_EQ(mAlerts.GetLast().request.message,
+              "The disc of this audio file lasts 80:03:00 (minutes:seconds:frames) and a CD holds at most 79:59:74. "
+              "Please shorten this audio file: nothing was burned.");
+    EXPECT_TRUE(mMenus.empty()) << "no drive or speed asked";
+    for (const auto& drive : gDrives)
+        EXPECT_TRUE(drive->layout.tracks.empty()) << drive->GetName();
 }
 
 TEST_F(BurnFromTheMenuTest, WithoutADriveTheProgramSaysSoAndBurnsNothing)

@@ -680,6 +680,41 @@ TEST_F(PlayListExportTest, ADDPExportOfMoreThan99TracksIsRefusedWithAClearAlert)
     EXPECT_EQ(TemporaryNames(), temporaries);
 }
 
+// A disc longer than a CD is refused by the DDP and the CD image exports
+// before anything is rendered, with an alert that names its length and the
+// limit; nothing is written and no temporary file stays. Before, the image
+// was written as if it fitted.
+TEST_F(PlayListExportTest, ADiscLongerThanACDIsRefusedByEveryImageExport)
+{
+    AddRamp();
+    AddRamp();
+    CPlayList* playList = mDoc->GetPlayList();
+    // The second second of sound at 80 minutes: with the 2-second lead the
+    // disc lasts 80:03:00.
+    CPlayList::TrackValueParams move{playList->PlayOrderToRegionID(2), 80.0 * 60 * 44100, 1.0};
+    ASSERT_EQ(playList->DoCommand(kPLCmdMoveRegionTo, &move), 0);
+    const std::string says =
+        "The disc of this PlayList lasts 80:03:00 (minutes:seconds:frames) and a CD holds at most 79:59:74. "
+        "Please shorten this PlayList: ";
+    const std::set<std::string> temporaries = TemporaryNames();
+
+    const std::string folder = Path("too long");
+    EXPECT_EQ(ExportDDPInto(folder), says + "no DDP image was written.");
+    EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
+
+    for (const std::int16_t format : {1, 2}) { // AIFF, SDII
+        SCOPED_TRACE(format);
+        const std::string image = Path("too long image " + std::to_string(format));
+        mAlerts.ClearRecords();
+        mAlerts.QueueAnswer(format);
+        mDialogs.QueuePutFile({true, image, false});
+        ASSERT_TRUE(mDoc->ObeyCommand(CPlayListDoc::kCmdExportCDImage, nullptr));
+        EXPECT_EQ(mAlerts.GetLast().request.message, says + "no CD image was written.");
+        EXPECT_FALSE(fs::exists(image));
+    }
+    EXPECT_EQ(TemporaryNames(), temporaries);
+}
+
 // Tracks a disc cannot hold in their order are refused before anything is
 // rendered, with an alert that names the track and what to do, and the
 // image already in the folder stays: two track starts in one CD sector (a

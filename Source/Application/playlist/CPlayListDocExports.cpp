@@ -4,7 +4,9 @@
 #include "CPlayListDoc.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "AtomicReplace.h"
@@ -65,14 +67,52 @@ OSStatus RefuseSourcesChangedElsewhere(const CPlayList& inPlayList)
     return kStatusChangedByAnotherProgram;
 }
 
-// A layout that a disc cannot hold (more than 99 tracks, two track starts
-// in one CD sector, a pause that begins before the previous track starts)
-// is refused with an alert that names the track and what to do, before
-// anything is rendered; inLeadFrames: the silence before track 1 on the
-// image, inNothingDone: what the alert ends on. 0 when the layout can be
-// written.
+// The longest CD: its lead-out starts at 79:59:74 (minutes:seconds:sectors).
+constexpr const char* kThisPlayList = "this PlayList";
+constexpr std::uint64_t kLongestDiscSectors = (79 * 60 + 59) * 75 + 74;
+
+std::string CDTime(std::uint64_t inSectors)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu", static_cast<unsigned long long>(inSectors / (60 * 75)),
+                  static_cast<unsigned long long>(inSectors / 75 % 60), static_cast<unsigned long long>(inSectors % 75));
+    return text;
+}
+
+// A disc longer than a CD holds is refused with an alert that names its
+// length and the limit, before anything is rendered: no drive could burn it
+// and no plant would press its image. inLeadFrames: the silence before
+// track 1 on the image (a disc has at least 2 seconds of it), inWhat: what
+// the disc is made of ("this PlayList"), inNothingDone: what the alert ends
+// on. 0 when the disc fits.
+OSStatus RefuseDiscLongerThanACD(const CPlayList& inPlayList, std::uint32_t inLeadFrames, const char* inWhat,
+                                 const char* inNothingDone)
+{
+    constexpr std::uint64_t kDiscLeadFrames = 150 * CPlayList::kFramesPerSector;
+    const std::uint64_t frames = std::max<std::uint64_t>(inLeadFrames, kDiscLeadFrames) +
+                                 inPlayList.ToCDImageFrames(inPlayList.GetTotalLength());
+    const std::uint64_t sectors = (frames + CPlayList::kFramesPerSector - 1) / CPlayList::kFramesPerSector;
+    if (sectors <= kLongestDiscSectors)
+        return kStatusNoErr;
+    const std::string what = inWhat;
+    const std::string text = "The disc of " + what + " lasts " + CDTime(sectors) +
+                             " (minutes:seconds:frames) and a CD holds at most " + CDTime(kLongestDiscSectors) +
+                             ". Please shorten " + what + ": " + inNothingDone;
+    DoErrorByID(kTable, text.c_str(), kStatusDDPDiscTooLong);
+    return kStatusDDPDiscTooLong;
+}
+
+// A layout that a disc cannot hold (longer than a CD, more than 99 tracks,
+// two track starts in one CD sector, a pause that begins before the
+// previous track starts) is refused with an alert that names the track and
+// what to do, before anything is rendered; inLeadFrames: the silence before
+// track 1 on the image, inNothingDone: what the alert ends on. 0 when the
+// layout can be written.
 OSStatus RefuseLayoutOffADisc(const CPlayList& inPlayList, std::uint32_t inLeadFrames, const char* inNothingDone)
 {
+    if (const OSStatus refused = RefuseDiscLongerThanACD(inPlayList, inLeadFrames, kThisPlayList, inNothingDone);
+        refused != kStatusNoErr)
+        return refused;
     if (const std::uint32_t tracks = inPlayList.GetCDTracksCount(); tracks > CDDPCDTextManager::kMaxTrack) {
         const std::string text = "A CD holds at most 99 tracks and this PlayList has " + std::to_string(tracks) +
                                  ". Please remove or join tracks: " + inNothingDone;
@@ -241,8 +281,12 @@ OSStatus CPlayListDoc::DoExportPlayListAsSDIIAudioCDImage(const std::string& inU
 
 OSStatus CPlayListDoc::ExportCDImage(const std::string& inURL, bool inReplacing, OSType inFileType)
 {
-    if (inURL.empty())
+    if (inURL.empty() || mPlayList == nullptr)
         return kStatusNilPointer;
+    const auto lead = static_cast<std::uint32_t>(mPlayList->ToCDImageFrames(mPlayList->GetFirstCDTrackPause()));
+    if (const OSStatus refused = RefuseDiscLongerThanACD(*mPlayList, lead, kThisPlayList, "no CD image was written.");
+        refused != kStatusNoErr)
+        return refused;
     auto* prms = new CAudioFilePrms;
     prms->SetFileType(inFileType);
     prms->SetBitPerSample(16);
@@ -454,6 +498,8 @@ OSStatus CPlayListDoc::DoBurnAudioFile(const std::string& inFile, const std::str
     if (status == kStatusNoErr && playList->GetCDTracksCount() == 0)
         status = kStatusAssertion;
     if (status == kStatusNoErr)
+        status = RefuseDiscLongerThanACD(*playList, playList->BurnLeadFrames(), "this audio file", "nothing was burned.");
+    if (status == kStatusNoErr)
         status = playList->DoBurnAudioCDROM(inImagePath);
     FileSystem::Delete(inImagePath);
     sample->Release(nullptr);
@@ -461,7 +507,7 @@ OSStatus CPlayListDoc::DoBurnAudioFile(const std::string& inFile, const std::str
     if (status == kStatusNoErr)
         TellBurnDone();
     else if (status != kStatusUserCanceled && status != kStatusBurnNoDevice && status != kStatusBurnFailed &&
-             status != kStatusBurnMediaReserved)
+             status != kStatusBurnMediaReserved && status != kStatusDDPDiscTooLong)
         DoErrorByID("CDROM Burner", "Sorry, it was not possible to burn this audio file.", status);
     return status;
 }
