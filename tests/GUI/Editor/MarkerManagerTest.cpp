@@ -363,9 +363,9 @@ TEST(MarkerManagerTimeTest, TimesInEachDisplayMode)
         const char* text;
     };
     for (const Case c : {Case{132300044, 44100, 0, "00:50:00:001"}, Case{44100, 44100, 0, "00:00:01:000"},
-                         Case{132300044, 44100, 1, "132300044"}, Case{66150, 44100, 2, "1.500"},
+                         Case{132300044, 44100, 1, "132300044"}, Case{66150, 44100, 2, "+1.500"},
                          Case{66150, 44100, 3, "1500"}, Case{(1ull << 32) + 5, 48000, 1, "4294967301"},
-                         Case{1000, 0, 0, "1000"}, Case{20010, 20000, 2, "1.001"}, Case{24, 48000, 3, "1"}}) {
+                         Case{1000, 0, 0, "1000"}, Case{20010, 20000, 2, "+1.001"}, Case{24, 48000, 3, "1"}}) {
         EXPECT_EQ(Table::TimeText(c.frames, c.rate, c.mode), c.text) << c.frames << " mode " << c.mode;
     }
 }

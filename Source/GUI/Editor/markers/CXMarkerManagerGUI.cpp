@@ -654,8 +654,9 @@ std::string CXMarkerManagerGUI::TimeText(std::uint64_t inFrames, double inRate, 
     if (inMode == 1 || !(inRate > 0.0))
         return std::to_string(inFrames);
     const double seconds = static_cast<double>(inFrames) / inRate;
+    // Seconds carry their sign, as the time ruler shows them.
     if (inMode == 2)
-        return FormatRounded(seconds, 3);
+        return "+" + FormatRounded(seconds, 3);
     // To the nearest millisecond, so that a typed time reads back as typed.
     const auto ms = static_cast<std::uint64_t>(std::llround(seconds * 1000.0));
     if (inMode == 3)
