@@ -439,6 +439,30 @@ TEST_F(QTUtilitiesTest, ExportWritesTheFormatOfTheChosenExtension)
     EXPECT_EQ(CQTUtilities::ExportMovieToFile(&movie, Path("export.xyz")), 2397);
 }
 
+// A float sound that goes past full scale (a master with overs) is exported,
+// its peaks held at full scale: the FLAC encoder refused the whole export,
+// and an integer encoding must never wrap a peak round to the other sign.
+TEST_F(QTUtilitiesTest, ASoundPastFullScaleIsExportedClipped)
+{
+    std::vector<float> signal = KnownSignal(kFrames / 2, kRate);
+    for (float& sample : signal)
+        sample *= 3.0f; // up to 2.1 on the left, 0.9 on the right
+    for (const char* name : {"loud.flac", "loud.ogg", "loud.mp3"}) {
+        const std::string extension = std::string(name).substr(std::string(name).find('.') + 1);
+        if (!CQTUtilities::IsExportFormatAvailable(extension))
+            continue;
+        SignalMovie movie(signal, 2, kRate);
+        ASSERT_EQ(CQTUtilities::ExportMovieToFile(&movie, Path(name)), 0) << name;
+        const ReadBack read = ReadWithLibsndfile(Path(name));
+        ASSERT_FALSE(read.samples.empty()) << name;
+        if (extension != "flac")
+            continue;
+        ASSERT_EQ(read.samples.size(), signal.size());
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            ASSERT_NEAR(read.samples[i], std::clamp(signal[i], -1.0f, 1.0f), 2.0 / 32768.0) << i;
+    }
+}
+
 // An encoder that cannot hold the sound says whether its rate or its
 // channels are the cause, whether it refuses at the start or at the first
 // write, and leaves no file.

@@ -237,6 +237,77 @@ TEST_F(ProcessingTest, LinearConversionHalvesTheRateWithHalfTheFrames)
     file->Release(nullptr);
 }
 
+// Every output frame j of the linear conversion lies on the straight line
+// between the two source frames around j × source rate / new rate, across
+// block boundaries and up to the end (before, each block stepped by its own
+// rounded count ratio and the time base wandered by more than a source frame
+// from block to block).
+TEST_F(ProcessingTest, LinearConversionKeepsEveryFrameOnTheSourceClock)
+{
+    struct Case {
+        int channels;
+        int from;
+        float to;
+        std::uint32_t frames;
+    };
+    const Case cases[] = {{1, 96000, 44100.0f, 96000}, {2, 44100, 48000.0f, 100000}, {2, 48000, 22050.0f, 50001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + ", channels " +
+                     std::to_string(c.channels));
+        const std::vector<float> interleaved = Noise(static_cast<std::size_t>(c.frames) * c.channels);
+        const auto source = Deinterleave(interleaved, c.channels);
+        const std::string path = Path("noise.aif");
+        WriteFile(path, interleaved, c.channels, c.from, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+        CAudioFile* file = OpenFile(path);
+        ASSERT_NE(file, nullptr);
+        CAudioSelection all(kChannelBoth, 0, c.frames);
+        CEPrmsResample prms;
+        prms.mSelection = &all;
+        prms.mNewSampleRate = c.to;
+        ASSERT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeLinearResample, &prms), 0);
+        const double step = c.from / static_cast<double>(c.to);
+        const auto expectedFrames = static_cast<std::uint32_t>(c.frames * (c.to / static_cast<double>(c.from)));
+        EXPECT_EQ(file->GetNumOfFrames(), expectedFrames);
+        const auto result = Planar(*file);
+        for (int ch = 0; ch < c.channels; ++ch) {
+            const auto& in = source[static_cast<std::size_t>(ch)];
+            const auto& out = result[static_cast<std::size_t>(ch)];
+            ASSERT_EQ(out.size(), expectedFrames);
+            for (std::uint32_t j = 0; j < expectedFrames; ++j) {
+                // Past the last source frame the output holds it.
+                const double position = std::min(j * step, c.frames - 1.0);
+                const auto i = static_cast<std::size_t>(position);
+                const double next = i + 1 < in.size() ? in[i + 1] : in[i];
+                const double expected = in[i] + (position - static_cast<double>(i)) * (next - in[i]);
+                ASSERT_NEAR(out[j], expected, 1e-5) << "frame " << j;
+            }
+        }
+        file->Release(nullptr);
+    }
+}
+
+// An empty file takes the new rate whichever converter is chosen (the linear
+// one refused it as an empty range).
+TEST_F(ProcessingTest, AnEmptyFileTakesTheNewRateByEitherConversion)
+{
+    for (const std::int32_t code : {CAudioFileProcessor::kOpCodeLinearResample, CAudioFileProcessor::kOpCodeResample}) {
+        SCOPED_TRACE(code);
+        const std::string path = Path("empty.aif");
+        WriteFile(path, {}, 2, 44100, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+        CAudioFile* file = OpenFile(path);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(file->GetNumOfFrames(), 0u);
+        CAudioSelection all(kChannelBoth, 0, 0);
+        CEPrmsResample prms;
+        prms.mSelection = &all;
+        prms.mNewSampleRate = 48000.0f;
+        EXPECT_EQ(file->DoEdit(code, &prms), 0);
+        EXPECT_EQ(file->GetSamplingFreq(), 48000.0f);
+        EXPECT_EQ(file->GetNumOfFrames(), 0u);
+        file->Release(nullptr);
+    }
+}
+
 TEST_F(ProcessingTest, MixDownExportAndJoiningEqualSox)
 {
     const std::string stereo = Fixture("stereo.aif", 2);

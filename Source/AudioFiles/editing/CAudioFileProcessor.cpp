@@ -969,8 +969,12 @@ OSStatus CAudioFileProcessor::DoLinearResample(CAudioFile* inSource, CAudioFile*
         if (!(sourceRate > 0.0f) || !(inNewRate > 0.0f) || channels > 2)
             return kStatusBadArgument;
         const std::uint32_t length = selection.GetSelectionLength();
-        if (length == 0)
-            LException::Throw(kStatusEmptyRange);
+        // An empty file has nothing to convert, only its rate to take.
+        if (length == 0) {
+            LException::ThrowIfError(inDest->SetSamplingFreq(inNewRate));
+            *outFrames = 0;
+            return kStatusNoErr;
+        }
         const double ratio = static_cast<double>(inNewRate) / sourceRate;
         const std::uint32_t base = BlockFrames(channels);
         std::uint32_t inBlock = base;
@@ -988,12 +992,18 @@ OSStatus CAudioFileProcessor::DoLinearResample(CAudioFile* inSource, CAudioFile*
         BlockReader reader(inSource, inBlock);
         BlockWriter writer(inDest, outBlock + 1, inIntoEdit, 0);
         ProgressRun progress(*this, length / inBlock, "Resampling...", "Blocks to process:");
+        // Every output frame sits at its exact place in the source: one step
+        // for the whole conversion, not the ratio of each block's counts,
+        // whose rounding would move the time base back and forth at every
+        // block.
+        const double step = static_cast<double>(sourceRate) / static_cast<double>(inNewRate);
         std::uint64_t readAt = selection.GetStart();
         std::uint64_t writeAt = 0;
         std::uint64_t consumed = 0;
         std::uint32_t index = 0;
+        std::uint32_t frames = 0;
         for (std::uint32_t done = 0; done < length;) {
-            const std::uint32_t frames = std::min(inBlock, length - done);
+            frames = std::min(inBlock, length - done);
             reader.ReadExact(readAt, frames, input.Get());
             done += frames;
             consumed += frames;
@@ -1003,12 +1013,24 @@ OSStatus CAudioFileProcessor::DoLinearResample(CAudioFile* inSource, CAudioFile*
             const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(target - writeAt, outBlock + 1));
             std::uint32_t made = 0;
             if (wanted > 0)
-                made = resampler.Process(input.Get(), static_cast<std::uint16_t>(channels), frames, output.Get(),
-                                         wanted, 0);
+                made = resampler.ProcessAtStep(input.Get(), static_cast<std::uint16_t>(channels), frames,
+                                               output.Get(), wanted, step);
             writer.Write(writeAt, made, output.Get());
             readAt += frames;
             writeAt += made;
             progress.Update(++index);
+        }
+        // The last frames can fall after the last source frame: they hold it.
+        const auto total = static_cast<std::uint64_t>(static_cast<double>(length) * ratio);
+        if (writeAt < total && frames > 0) {
+            for (std::uint32_t c = 0; c < channels; ++c)
+                input[c][0] = input[c][frames - 1];
+            const auto missing = static_cast<std::uint32_t>(std::min<std::uint64_t>(total - writeAt, outBlock + 1));
+            const std::uint32_t made =
+                resampler.ProcessAtStep(input.Get(), static_cast<std::uint16_t>(channels), 1, output.Get(), missing,
+                                        step);
+            writer.Write(writeAt, made, output.Get());
+            writeAt += made;
         }
         progress.End();
         LException::ThrowIfError(inDest->SetSamplingFreq(inNewRate));

@@ -386,6 +386,10 @@ OSStatus CQTUtilities::ExportMovieToFile(Movie inMovie, const std::string& inPat
         // Beyond a system failure, the encoder refused the rate or the channels.
         return error == SF_ERR_SYSTEM ? kFailed : RefusalOf(*format, info.channels);
     }
+    // Float sound past full scale is held at full scale, as the program's own
+    // integer formats hold it: unclipped, the FLAC encoder refuses the whole
+    // export at the first over.
+    SndfileLibrary::Command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     // Some encoders (Vorbis at the highest rates) refuse only at the first
     // write, not as a failing disk does.
     OSStatus status = CopyFrames(*inMovie, "Exporting...", [&](const float* inBlock, std::int64_t inFrames) -> OSStatus {
