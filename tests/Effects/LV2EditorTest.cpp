@@ -1,7 +1,52 @@
 // A plug-in's own X11 editor inside a window of ours, on an X server the
-// test starts (Xvfb).
+// test starts (Xvfb); and the values the host tells an editor.
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "LV2TestSupport.h"
+#include "StLV2SearchPath.h"
+
+#if defined(VELMORA_TEST_LV2_METER_PATH)
+
+// An editor shows what the plug-in reports on its output controls (meters,
+// positions): the host hands the values of the last run to it on the tick.
+// The tests' meter editor writes each peak it is told back into "echo".
+TEST(LV2Editor, OutputControlsOfTheLastRunReachTheEditorOnItsIdle)
+{
+    const StLV2SearchPath path(VELMORA_TEST_LV2_METER_PATH, StLV2SearchPath::System::kLeftOut);
+    const CLV2World::PlugInEntry* entry = CLV2World::Get().FindPlugIn("urn:velmora:test:meter");
+    ASSERT_NE(entry, nullptr) << "the tests' meter bundle is on the path";
+    lv2test::PlugInPtr meter(new CAUPlugIn);
+    ASSERT_EQ(meter->Load(entry->description, 44100.0f, 1), 0);
+    meter->DoTurnOn(1);
+    ASSERT_TRUE(meter->HasCustomEditor());
+    const std::int32_t echo = lv2test::ParameterOf(*meter, "echo");
+    ASSERT_GE(echo, 0);
+    const auto echoIndex = static_cast<std::uint32_t>(echo);
+    // The editor never makes a window: any parent will do.
+    ASSERT_EQ(meter->EditorOpen(reinterpret_cast<void*>(std::uintptr_t{1})), 0);
+
+    constexpr std::uint32_t kFrames = 64;
+    for (const float level : {0.5f, 0.25f, 0.75f}) {
+        std::vector<float> left(kFrames, level), right(kFrames, -level / 2.0f), outLeft(kFrames), outRight(kFrames);
+        float* in[2] = {left.data(), right.data()};
+        float* out[2] = {outLeft.data(), outRight.data()};
+        std::uint32_t produced = 0;
+        ASSERT_EQ(meter->ProcessAudioBuffers(0, in, out, 2, kFrames, &produced, 0, 44100.0f, 0), 0);
+        EXPECT_EQ(meter->EditorIdle(), 0);
+        EXPECT_EQ(meter->GetAUParameterValue(echoIndex), level) << "the peak the editor was told";
+        // Told once: a value the editor has seen is not sent again.
+        meter->DoSetParameterValue(echo, 0.0f);
+        EXPECT_EQ(meter->EditorIdle(), 0);
+        EXPECT_EQ(meter->GetAUParameterValue(echoIndex), 0.0f);
+    }
+    EXPECT_EQ(meter->EditorClose(), 0);
+}
+
+#endif
 
 #if defined(VELMORA_TEST_X11)
 
@@ -9,7 +54,6 @@
 #include <string>
 #include <thread>
 
-#include "LV2TestSupport.h"
 #include "StForeignAllocations.h"
 #include "XvfbServer.h"
 

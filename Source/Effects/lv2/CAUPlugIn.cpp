@@ -168,6 +168,7 @@ void CAUPlugIn::Unload()
     mAudioOut.clear();
     mAtomIn.clear();
     mAtomOut.clear();
+    mControlOut.clear();
     mMidiInPort = -1;
     mLatencyPort = -1;
     mParameters.clear();
@@ -304,6 +305,7 @@ OSStatus CAUPlugIn::SetupPorts()
             if (!input) {
                 if (lilv_port_has_property(mPlugin, port, nodes.reportsLatency))
                     mLatencyPort = static_cast<std::int32_t>(p);
+                mControlOut.push_back(p);
                 continue;
             }
             Parameter parameter;
@@ -938,10 +940,18 @@ OSStatus CAUPlugIn::EditorOpen(void* inParent)
                                          });
     if (status != 0)
         return status;
-    for (const Parameter& parameter : mParameters)
-        editor->SendPortValue(parameter.port, mPortTargets[parameter.port].load());
     mEditor = std::move(editor);
+    SendValuesToEditor();
     return 0;
+}
+
+void CAUPlugIn::SendValuesToEditor()
+{
+    // The controls as set, and the outputs as the last run left them.
+    for (const Parameter& parameter : mParameters)
+        mEditor->SendPortValue(parameter.port, mPortTargets[parameter.port].load());
+    for (const std::uint32_t port : mControlOut)
+        mEditor->SendPortValue(port, mPortTargets[port].load(std::memory_order_relaxed));
 }
 
 OSStatus CAUPlugIn::EditorClose()
@@ -968,8 +978,7 @@ OSStatus CAUPlugIn::EditorIdle()
 {
     if (mEditor == nullptr)
         return 0;
-    for (const Parameter& parameter : mParameters)
-        mEditor->SendPortValue(parameter.port, mPortTargets[parameter.port].load());
+    SendValuesToEditor();
     return mEditor->Idle();
 }
 
@@ -1097,6 +1106,9 @@ OSStatus CAUPlugIn::ProcessAudioBuffers(std::uint32_t, float** inInput, float** 
     mWorker.DeliverResponses();
     lilv_instance_run(mInstance, frames);
     mWorker.EndRun();
+    // What the plug-in reports (meters, positions) for its editor's tick.
+    for (const std::uint32_t port : mControlOut)
+        mPortTargets[port].store(mPortValues[port], std::memory_order_relaxed);
 
     // Outputs to the caller's channels. A plug-in without audio outputs (a
     // MIDI effect) passes the audio on as it came in rather than silencing it.

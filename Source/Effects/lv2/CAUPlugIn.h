@@ -231,6 +231,8 @@ private:
     static const void* GetPortValue(const char* inSymbol, void* inUserData, std::uint32_t* outSize,
                                     std::uint32_t* outType);
     std::int32_t FindControlPort(const char* inSymbol) const;
+    // Hands the editor every control value it has not seen yet.
+    void SendValuesToEditor();
 
     const LilvPlugin* mPlugin = nullptr;
     LilvInstance* mInstance = nullptr;
@@ -247,10 +249,12 @@ private:
     std::vector<std::uint32_t> mAudioOut;
     std::vector<std::uint32_t> mAtomIn;
     std::vector<std::uint32_t> mAtomOut;
+    std::vector<std::uint32_t> mControlOut; // control outputs, the latency port among them
     std::int32_t mMidiInPort = -1;
     std::vector<Parameter> mParameters;
     // Per port: its value (control ports) and the value the main thread asks
-    // for (control inputs), copied into the port before each run.
+    // for (control inputs), copied into the port before each run; for a
+    // control output, the value the last run left, for the editor.
     std::unique_ptr<float[]> mPortValues;
     std::unique_ptr<std::atomic<float>[]> mPortTargets;
     std::uint32_t mPortCount = 0;
