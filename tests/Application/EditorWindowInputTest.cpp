@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QAbstractButton>
@@ -762,6 +763,49 @@ TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
             return;
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == mWindow; }, 10000));
     }
+}
+
+// On a screen scaled to 200 %, the pointer over the time ruler of a
+// zoomed-in file takes the ruler's drag cursor as large as the themed
+// cursors around it: X11 shows a cursor's picture pixel for pixel, and the
+// 16-pixel picture was a third of the size of the arrow beside it. Its hot
+// spot stays in its middle.
+TEST_F(EditorWindowInputTest, ScaledXcbTheRulersCursorGrowsWithTheScreen)
+{
+    if (std::getenv("VELMORA_X11_CHILD") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by EditorWindowInputOnAScaledScreen";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    const qreal ratio = mWindow->devicePixelRatioF();
+    ASSERT_DOUBLE_EQ(ratio, 2.0) << "the screen is scaled";
+    CXTimeRulerView* ruler = nullptr;
+    // (The ruler class has no meta-object of its own: findChildren would
+    // answer every widget.)
+    for (QWidget* widget : mEditor->findChildren<QWidget*>())
+        if (auto* each = dynamic_cast<CXTimeRulerView*>(widget); each != nullptr && each->isVisible())
+            ruler = each;
+    ASSERT_NE(ruler, nullptr);
+    for (int i = 0; i < 4; ++i)
+        Type(Qt::Key_Equal, Qt::ControlModifier);
+    const QPoint middle = ruler->mapToGlobal(ruler->rect().center()) * ratio;
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(middle.x()) + " " + std::to_string(middle.y())).c_str()),
+              0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ruler->cursor().shape() == Qt::BitmapCursor; }, 10000))
+        << "the ruler drags the zoomed-in file";
+    const QCursor cursor = ruler->cursor();
+    EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(cursor.hotSpot(), QPoint(16, 16));
+}
+
+TEST(EditorWindowInputOnAScaledScreen, RunsUnderAPrivateXServerAtTwiceTheScale)
+{
+    if (std::getenv("VELMORA_X11_CHILD") != nullptr)
+        GTEST_SKIP();
+    if (std::system("command -v xdotool >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool is missing";
+    const std::optional<int> status = XvfbServer::RunChildTests("EditorWindowInputTest.ScaledXcb*", true, 2);
+    if (!status)
+        GTEST_SKIP() << "no private X server with a window manager";
+    EXPECT_EQ(*status, 0);
 }
 
 TEST(EditorWindowInputUnderAWindowManager, RunsUnderAPrivateXServerWithOpenbox)

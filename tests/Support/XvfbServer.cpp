@@ -103,7 +103,7 @@ bool XvfbServer::StartWindowManager()
     return false;
 }
 
-std::optional<int> XvfbServer::RunChildTests(const std::string& inFilter, bool inWithWindowManager)
+std::optional<int> XvfbServer::RunChildTests(const std::string& inFilter, bool inWithWindowManager, int inScale)
 {
     if (std::system("command -v Xvfb >/dev/null") != 0)
         return std::nullopt;
@@ -116,7 +116,9 @@ std::optional<int> XvfbServer::RunChildTests(const std::string& inFilter, bool i
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)
         return std::nullopt;
-    const std::string command = std::string(inWithWindowManager ? "VELMORA_X11_WM=1 " : "") +
+    const std::string scale = "env -u QT_SCREEN_SCALE_FACTORS -u QT_AUTO_SCREEN_SCALE_FACTOR QT_SCALE_FACTOR=" +
+                              std::to_string(inScale) + " ";
+    const std::string command = scale + std::string(inWithWindowManager ? "VELMORA_X11_WM=1 " : "") +
                                 "VELMORA_X11_CHILD=1 DISPLAY=" + server.GetDisplay() + " '" + std::string(self) +
                                 "' --gtest_filter=" + inFilter + " -platform xcb";
     return std::system(command.c_str());

@@ -25,7 +25,10 @@ public:
     // the child's status, or nothing when no server (or no window manager,
     // when one is wanted) could be started. With a window manager, openbox
     // frames the windows as a desktop's would, and VELMORA_X11_WM is set.
-    static std::optional<int> RunChildTests(const std::string& inFilter, bool inWithWindowManager = false);
+    // Qt scales the child's screen by inScale, whatever scale the desktop
+    // the tests run from asks for.
+    static std::optional<int> RunChildTests(const std::string& inFilter, bool inWithWindowManager = false,
+                                            int inScale = 1);
 
     // Starts openbox on this server and waits until it manages the screen;
     // false where it is missing or does not come up. It is stopped with the

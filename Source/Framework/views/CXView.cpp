@@ -1,5 +1,6 @@
 #include "CXView.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -9,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImageReader>
 #include <QPainter>
@@ -531,14 +533,25 @@ OSStatus CXView::LoadCGImageFromMainBundle(const std::string& inName, QImage& ou
     return kStatusNoErr;
 }
 
-QCursor CXView::ResourceCursor(std::int32_t inID, Qt::CursorShape inFallback)
+QCursor CXView::ResourceCursor(std::int32_t inID, Qt::CursorShape inFallback) const
 {
-    const QString key = QStringLiteral("velmora-cursor-%1").arg(inID & 0xFFFF);
+    // X11 shows a cursor's picture pixel for pixel, while the themed cursors
+    // grow with the screen's scale: on a scaled screen the picture grows as
+    // much, its hot spot staying in its middle.
+    const bool pixelForPixel = QGuiApplication::platformName() == QLatin1String("xcb");
+    const qreal ratio = pixelForPixel ? std::max<qreal>(1.0, devicePixelRatioF()) : 1.0;
+    const QString key = QStringLiteral("velmora-cursor-%1@%2").arg(inID & 0xFFFF).arg(ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         QImage image;
         if (LoadCGImageFromMainBundle("Cursor" + std::to_string(inID & 0xFFFF) + ".png", image, 1) == kStatusNoErr &&
             !image.isNull()) {
+            if (ratio > 1.0) {
+                // Whole factors keep the picture's crisp pixels.
+                const bool whole = ratio == std::floor(ratio);
+                image = image.scaled((QSizeF(image.size()) * ratio).toSize(), Qt::IgnoreAspectRatio,
+                                     whole ? Qt::FastTransformation : Qt::SmoothTransformation);
+            }
             pixmap = QPixmap::fromImage(image);
             QPixmapCache::insert(key, pixmap);
         }

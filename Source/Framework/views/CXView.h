@@ -152,8 +152,9 @@ public:
     // The two images of a state pair (lit and unlit, down and up), both
     // emptied first; the first failure is answered, what loaded stays.
     // The cursor of Resources/Images/Cursor<ID>.png with its hot spot in the
-    // middle (cached); the fallback shape when the picture is missing.
-    static QCursor ResourceCursor(std::int32_t inID, Qt::CursorShape inFallback);
+    // middle (cached), as large on the view's screen as the themed cursors;
+    // the fallback shape when the picture is missing.
+    QCursor ResourceCursor(std::int32_t inID, Qt::CursorShape inFallback) const;
     static OSStatus LoadImagePair(const std::string& inFirstName, const std::string& inSecondName,
                                   std::int32_t inKind, QImage& outFirst, QImage& outSecond);
 

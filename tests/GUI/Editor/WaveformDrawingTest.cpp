@@ -13,6 +13,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include "CAudioFileProcessor.h"
 #include "CAudioSample.h"
@@ -248,6 +249,61 @@ TEST(WaveformClipping, ValuesBeyondALaneEdgeAreDrawnOnItsEdgeRow)
         }
         sample->Release(nullptr);
     }
+}
+
+// On a screen scaled by two the bars of a rising waveform end on the
+// screen's own rows: each end lies within the rows its end covers at the
+// view's scale, and some fall on an odd row of the screen (before, the
+// picture of the view's rows was enlarged: every bar began on an even row
+// and the waveform's outline stood in steps of two pixels). The picture
+// the view grabs at its own scale does not change.
+TEST(WaveformScaledScreen, BarsEndOnTheScreensOwnRows)
+{
+    Services services;
+    const std::string path = services.Path("ramp.aif");
+    constexpr std::uint64_t kRamp = 400 * 128;
+    // A square wave whose height rises from silence to full scale.
+    WriteFile16(path, kRamp, 1, [](std::uint64_t inFrame, int) {
+        const double level = 32767.0 * static_cast<double>(inFrame) / static_cast<double>(kRamp);
+        return static_cast<std::int16_t>(inFrame % 2 == 0 ? level : -level);
+    });
+    CAudioSample* sample = Services::Open(path);
+    ASSERT_NE(sample, nullptr);
+    {
+        CXAudioSampleScrollingGUI view;
+        view.resize(400, 201);
+        ASSERT_EQ(view.Initialize(sample), 0);
+        ASSERT_EQ(view.SetAudioFramesPerPix(128, true), 0);
+        const QImage single = view.grab().toImage();
+        QPixmap twice(view.size() * 2);
+        twice.setDevicePixelRatio(2.0);
+        twice.fill(Qt::black);
+        view.render(&twice);
+        const QImage fine = twice.toImage();
+        const QColor wave = Colour(view.GetWaveformColor());
+        const auto firstRow = [&](const QImage& inImage, int inX) {
+            for (int y = 0; y < inImage.height(); ++y)
+                if (IsColour(inImage, inX, y, wave))
+                    return y;
+            return -1;
+        };
+        int odd = 0;
+        int compared = 0;
+        // Column 0 carries the playback marker's line.
+        for (int x = 2; x < 398; ++x) {
+            const int top = firstRow(single, x);
+            const int fineTop = firstRow(fine, 2 * x);
+            if (top < 0 || fineTop < 0)
+                continue;
+            ++compared;
+            EXPECT_EQ(fineTop / 2, top) << "column " << x;
+            EXPECT_EQ(firstRow(fine, 2 * x + 1), fineTop) << "both of the screen's columns of column " << x;
+            odd += fineTop % 2;
+        }
+        EXPECT_GT(compared, 300);
+        EXPECT_GT(odd, compared / 4) << "the ends fall on the screen's rows, not on pairs of them";
+    }
+    sample->Release(nullptr);
 }
 
 } // namespace

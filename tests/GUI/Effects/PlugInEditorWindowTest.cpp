@@ -104,6 +104,14 @@ std::string XWinInfo(const std::string& inArguments)
     return text;
 }
 
+// A widget's size in the screen's pixels, those an X11 window counts: on a
+// scaled screen more than its size in Qt's units.
+QSize InPixels(const QWidget& inWidget)
+{
+    const qreal ratio = inWidget.devicePixelRatioF();
+    return {qRound(inWidget.width() * ratio), qRound(inWidget.height() * ratio)};
+}
+
 XWindowInfo Inspect(WId inWindow)
 {
     XWindowInfo info;
@@ -171,6 +179,9 @@ TEST(PlugInEditorWindowChild, TheEditorIsOneChildSizedAsThePlugInAsks)
     if (std::getenv("VELMORA_X11_CHILD") == nullptr)
         GTEST_SKIP() << "runs in the child process started by PlugInEditorWindow";
     ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    const char* const scale = std::getenv("QT_SCALE_FACTOR");
+    ASSERT_NE(scale, nullptr);
+    ASSERT_DOUBLE_EQ(qGuiApp->devicePixelRatio(), std::atof(scale)) << "the screen has the scale its test asked for";
     {
         PlugInInSlot made;
         ASSERT_TRUE(made.Make());
@@ -187,8 +198,7 @@ TEST(PlugInEditorWindowChild, TheEditorIsOneChildSizedAsThePlugInAsks)
             QGuiApplication::processEvents();
             const XWindowInfo host = Inspect(view->GetEditorHost()->winId());
             EXPECT_EQ(host.children, 1);
-            EXPECT_EQ(window->width(), 320);
-            EXPECT_EQ(window->height(), 240);
+            EXPECT_EQ(InPixels(*window), QSize(320, 240));
             EXPECT_EQ(host.width, 320);
             EXPECT_EQ(host.height, 240);
             ASSERT_EQ(slot.DoCommand(kSlotCmdCloseEditWnd, nullptr), 0);
@@ -278,7 +288,7 @@ TEST(PlugInEditorWindowChild, TheOffLineSheetHoldsTheDistrhoEditorAtItsRectangle
         EXPECT_EQ(shown.childY, 0);
         EXPECT_EQ(shown.childWidth, width);
         EXPECT_EQ(shown.childHeight, height);
-        EXPECT_EQ(view->size(), QSize(width, height));
+        EXPECT_EQ(InPixels(*view), QSize(width, height));
         const std::vector<WId> children = CXEmbedder::Children(host);
         ASSERT_EQ(children.size(), 1u);
         const std::string child = "-id " + std::to_string(children[0]);
@@ -448,6 +458,24 @@ TEST(PlugInEditorWindow, RunsUnderAPrivateXServer)
     if (std::system("command -v xwininfo >/dev/null") != 0)
         GTEST_SKIP() << "xwininfo missing";
     const std::optional<int> status = XvfbServer::RunChildTests("PlugInEditorWindowChild.*");
+    if (!status)
+        GTEST_SKIP() << "no private X server";
+    EXPECT_EQ(*status, 0);
+}
+
+// At 200 %, a plug-in's editor draws as many of the screen's pixels as it
+// asks for: its window is half as large in Qt's units, not an editor in the
+// corner of a window twice its size.
+TEST(PlugInEditorWindow, FitsItsEditorOnAScaledScreen)
+{
+    if (std::getenv("VELMORA_X11_CHILD") != nullptr)
+        GTEST_SKIP();
+    if (std::system("command -v xwininfo >/dev/null") != 0)
+        GTEST_SKIP() << "xwininfo missing";
+    const std::optional<int> status =
+        XvfbServer::RunChildTests("PlugInEditorWindowChild.TheEditorIsOneChildSizedAsThePlugInAsks:"
+                                  "PlugInEditorWindowChild.TheOffLineSheetHoldsTheDistrhoEditorAtItsRectangleUntilItHides",
+                                  false, 2);
     if (!status)
         GTEST_SKIP() << "no private X server";
     EXPECT_EQ(*status, 0);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace {
@@ -33,9 +35,23 @@ void FillRow(QRgb* __restrict outPixels, const int* __restrict inTops, const int
 
 } // namespace
 
-void CWaveformBars::Begin(int inLeft, int inColumns)
+int CWaveformBars::RowsPerUnit(const QPainter& inPainter)
+{
+    // The engine's device: a widget drawn into a picture paints on the
+    // picture, whatever the painter was opened on.
+    const QPaintEngine* engine = inPainter.paintEngine();
+    const QPaintDevice* device = engine != nullptr ? engine->paintDevice() : inPainter.device();
+    if (device == nullptr)
+        return 1;
+    const qreal ratio = device->devicePixelRatio();
+    const int whole = static_cast<int>(std::lround(ratio));
+    return whole > 1 && std::abs(ratio - whole) < 1e-6 ? whole : 1;
+}
+
+void CWaveformBars::Begin(int inLeft, int inColumns, int inRowsPerUnit)
 {
     mLeft = inLeft;
+    mRowsPerUnit = std::max(inRowsPerUnit, 1);
     const auto columns = static_cast<std::size_t>(std::max(inColumns, 0));
     mTops.assign(columns, INT_MAX);
     mBottoms.assign(columns, INT_MIN);
@@ -67,15 +83,45 @@ void CWaveformBars::Draw(QPainter& ioPainter)
     if (top > bottom)
         return;
     const int rows = bottom - top + 1;
-    if (mPicture.width() < columns || mPicture.height() < rows)
-        mPicture = QImage(std::max(columns, mPicture.width()), std::max(rows, mPicture.height()),
+    const int across = mRowsPerUnit;
+    const int width = columns * across;
+    if (mPicture.width() < width || mPicture.height() < rows)
+        mPicture = QImage(std::max(width, mPicture.width()), std::max(rows, mPicture.height()),
                           QImage::Format_ARGB32_Premultiplied);
     if (mPicture.isNull())
         return;
     const int* tops = mTops.data();
     const int* bottoms = mBottoms.data();
     const QRgb* colours = mColours.data();
+    if (across > 1) {
+        Widen(across);
+        tops = mWideTops.data();
+        bottoms = mWideBottoms.data();
+        colours = mWideColours.data();
+    }
     for (int row = 0; row < rows; ++row)
-        FillRow(reinterpret_cast<QRgb*>(mPicture.scanLine(row)), tops, bottoms, colours, columns, top + row);
-    ioPainter.drawImage(QPoint(mLeft, top), mPicture, QRect(0, 0, columns, rows));
+        FillRow(reinterpret_cast<QRgb*>(mPicture.scanLine(row)), tops, bottoms, colours, width, top + row);
+    if (across == 1) {
+        mPicture.setDevicePixelRatio(1.0);
+        ioPainter.drawImage(QPoint(mLeft, top), mPicture, QRect(0, 0, columns, rows));
+        return;
+    }
+    // One pixel of the picture for each of the screen's.
+    mPicture.setDevicePixelRatio(across);
+    ioPainter.drawImage(QPointF(mLeft, static_cast<double>(top) / across), mPicture, QRectF(0, 0, width, rows));
+}
+
+void CWaveformBars::Widen(int inAcross)
+{
+    const std::size_t columns = mColours.size();
+    const auto across = static_cast<std::size_t>(inAcross);
+    mWideTops.resize(columns * across);
+    mWideBottoms.resize(columns * across);
+    mWideColours.resize(columns * across);
+    for (std::size_t x = 0; x < columns; ++x)
+        for (std::size_t k = 0; k < across; ++k) {
+            mWideTops[x * across + k] = mTops[x];
+            mWideBottoms[x * across + k] = mBottoms[x];
+            mWideColours[x * across + k] = mColours[x];
+        }
 }

@@ -17,9 +17,14 @@ class QPainter;
 
 class CWaveformBars {
 public:
-    // A lane of inColumns columns, its first at x inLeft; no column has a
+    // The rows of the bars on a screen scaled by a whole factor are the
+    // screen's own (inPainter's device counts that many pixels a unit);
+    // 1 elsewhere, where the painter scales the picture.
+    static int RowsPerUnit(const QPainter& inPainter);
+    // A lane of inColumns columns, its first at x inLeft, whose rows are
+    // counted in inRowsPerUnit rows a unit of the painter; no column has a
     // bar until Set gives one.
-    void Begin(int inLeft, int inColumns);
+    void Begin(int inLeft, int inColumns, int inRowsPerUnit = 1);
     // The bar of column inColumn (counted from the lane's first) covers the
     // rows inFrom to inTo, both drawn, in the opaque colour inColour.
     void Set(int inColumn, int inFrom, int inTo, QRgb inColour);
@@ -27,9 +32,17 @@ public:
     void Draw(QPainter& ioPainter);
 
 private:
+    // Fills the wide columns from the columns.
+    void Widen(int inAcross);
+
     int mLeft = 0;
+    int mRowsPerUnit = 1;
     std::vector<int> mTops;
     std::vector<int> mBottoms;
     std::vector<QRgb> mColours; // premultiplied; 0 where a column has no bar
+    // The columns repeated once for each of the screen's pixels across one.
+    std::vector<int> mWideTops;
+    std::vector<int> mWideBottoms;
+    std::vector<QRgb> mWideColours;
     QImage mPicture;             // reused from draw to draw
 };

@@ -808,10 +808,17 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
         } else {
             const QRgb wave = ToQColor(GetWaveformColor()).rgba();
             const QRgb selected = ToQColor(GetSelectionColor()).rgba();
-            mBars.Begin(inLeft, inRight - inLeft + 1);
+            // The bars' ends fall on the screen's own rows: on a scaled
+            // screen, finer than the view's.
+            const int fine = CWaveformBars::RowsPerUnit(ioPainter);
+            const auto fineY = [&](std::int16_t inValue) {
+                const double v = std::floor((centre - scale * inValue / 32767.0) * fine);
+                return static_cast<int>(std::clamp(v, static_cast<double>(inTop) * fine, (lastRow + 1.0) * fine - 1.0));
+            };
+            mBars.Begin(inLeft, inRight - inLeft + 1, fine);
             std::uint32_t i = index;
             for (int x = inLeft; x <= inRight; ++x, ++i)
-                mBars.Set(x - inLeft, y(maxima[i]), y(minima[i]), selectedAt(x, inChannel) ? selected : wave);
+                mBars.Set(x - inLeft, fineY(maxima[i]), fineY(minima[i]), selectedAt(x, inChannel) ? selected : wave);
             mBars.Draw(ioPainter);
         }
         if (!mLines.empty()) {

@@ -33,7 +33,7 @@ OSStatus CXPlugInEditorGUI::SetManagerSelf()
     const int editorWidth = bounds.right - bounds.left;
     const int editorHeight = bounds.bottom - bounds.top;
     if (editorWidth > 0 && editorHeight > 0)
-        resize(editorWidth, editorHeight);
+        resize(ToViewSize(QSize(editorWidth, editorHeight)));
     if (mHost == nullptr) {
         mHost = new QWidget(this);
         mHost->setAttribute(Qt::WA_NativeWindow);
@@ -52,11 +52,26 @@ QSize CXPlugInEditorGUI::SizeOf(const float* inSize)
     return {static_cast<int>(std::trunc(inSize[0])), static_cast<int>(std::trunc(inSize[1]))};
 }
 
+QSize CXPlugInEditorGUI::ToViewSize(const QSize& inPixels) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!(ratio > 1.0))
+        return inPixels;
+    // Rounded up, so that a fractional scale never cuts the editor's last
+    // row or column; a whole number of pixels is not rounded up by the
+    // error of the division.
+    const auto toView = [ratio](int inLength) {
+        return static_cast<int>(std::ceil(static_cast<qreal>(inLength) / ratio - 1e-6));
+    };
+    return {toView(inPixels.width()), toView(inPixels.height())};
+}
+
 void CXPlugInEditorGUI::SetEditorSize(const QSize& inSize)
 {
-    resize(inSize);
+    const QSize size = ToViewSize(inSize);
+    resize(size);
     if (mHost != nullptr)
-        mHost->resize(inSize);
+        mHost->resize(size);
 }
 
 OSStatus CXPlugInEditorGUI::OpenEditor()

@@ -30,8 +30,13 @@ public:
     // The size a plug-in asked for (the width and height of command 139),
     // truncated to whole pixels; invalid for a size that is not positive.
     static QSize SizeOf(const float* inSize);
-    // The view and its native window take inSize.
+    // The view and its native window take the size of an editor of
+    // inSize pixels.
     void SetEditorSize(const QSize& inSize);
+    // The view's size for an editor of inPixels: a plug-in's window counts
+    // the screen's pixels, which on a scaled screen are smaller than the
+    // view's own units.
+    QSize ToViewSize(const QSize& inPixels) const;
 
 protected:
     OSStatus SetManagerSelf() override;

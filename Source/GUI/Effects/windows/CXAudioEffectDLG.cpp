@@ -146,11 +146,14 @@ void CXAudioEffectDLG::ListenFromManager(std::int32_t inMessage, const void* inP
         break;
     case kEfxAnnounceEditorResize:
         if (const QSize size = CXPlugInEditorGUI::SizeOf(static_cast<const float*>(inParam)); size.isValid()) {
-            if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mView); editor != nullptr)
+            if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mView); editor != nullptr) {
                 editor->SetEditorSize(size);
-            else if (mView != nullptr)
-                mView->resize(size);
-            resize(size);
+                resize(editor->size());
+            } else {
+                if (mView != nullptr)
+                    mView->resize(size);
+                resize(size);
+            }
         }
         break;
     default:

@@ -218,11 +218,19 @@ void CXPLTrackWaveformGUI::DrawColumns(QPainter& ioPainter, int inLeft, int inRi
             if (i < count)
                 lines.emplace_back(inRight - 1, prevY, inRight, y(maxima[i]));
         } else {
+            // The bars' ends fall on the screen's own rows: on a scaled
+            // screen, finer than the view's.
+            const int fine = CWaveformBars::RowsPerUnit(ioPainter);
+            const auto fineY = [&](std::int16_t inValue) {
+                const double v = std::floor((mid - scale * inValue / 32767.0) * fine);
+                return static_cast<int>(std::clamp(v, static_cast<double>(inBand.top) * fine,
+                                                   (inBand.bottom + 1.0) * fine - 1.0));
+            };
             // Silent columns lie on the zero line and leave it showing.
-            mBars.Begin(inLeft, inRight - inLeft);
+            mBars.Begin(inLeft, inRight - inLeft, fine);
             for (int x = inLeft; x < inRight; ++x, ++i)
                 if (maxima[i] != 0 || minima[i] != 0)
-                    mBars.Set(x - inLeft, y(maxima[i]), y(minima[i]), colour.rgba());
+                    mBars.Set(x - inLeft, fineY(maxima[i]), fineY(minima[i]), colour.rgba());
             mBars.Draw(ioPainter);
         }
     };
