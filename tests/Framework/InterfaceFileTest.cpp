@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 #include "AppResources.h"
@@ -227,4 +230,53 @@ TEST(InterfaceFileTest, ViewsNamedInAFileAreInitialisedFromTheirProperties)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->GetValueMessage(), 125);
     EXPECT_EQ(button->GetDescriptor(), "Play");
+}
+
+namespace {
+
+// The captions of a window laid out from its file whose text runs past
+// their width.
+std::vector<std::string> CutCaptions(const QWidget& inTop)
+{
+    std::vector<std::string> cut;
+    for (const QLabel* label : inTop.findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || label->wordWrap())
+            continue;
+        if (QFontMetrics(label->font()).horizontalAdvance(label->text()) > label->contentsRect().width())
+            cut.push_back(label->text().toStdString());
+    }
+    return cut;
+}
+
+} // namespace
+
+TEST(InterfaceFileTest, AFontTheDesktopGivesLeavesTheCaptionsOfALaidOutWindowWhole)
+{
+    // A desktop theme (qt6ct, Plasma) gives every Qt program its font, once
+    // the program runs: windows made before it and after it.
+    const QFont before = QApplication::font();
+    QFont desktop = before;
+    if (before.pointSizeF() > 0.0)
+        desktop.setPointSizeF(before.pointSizeF() * 1.4);
+    else
+        desktop.setPixelSize(before.pixelSize() * 7 / 5);
+    for (const bool madeBefore : {true, false}) {
+        SCOPED_TRACE(madeBefore ? "window made before the desktop's font" : "window made after it");
+        OSStatus status = -1;
+        std::unique_ptr<QWidget> top;
+        if (madeBefore) {
+            top.reset(CXInterfaceFile::Load("AudioEditor", "CXAudioFileInfoDLG", nullptr, &status));
+            ASSERT_NE(top, nullptr);
+            ASSERT_TRUE(CutCaptions(*top).empty()) << "every caption is whole in the program's own type";
+        }
+        QApplication::setFont(desktop);
+        QApplication::processEvents();
+        if (!madeBefore)
+            top.reset(CXInterfaceFile::Load("AudioEditor", "CXAudioFileInfoDLG", nullptr, &status));
+        const std::vector<std::string> cut = top != nullptr ? CutCaptions(*top) : std::vector<std::string>{};
+        QApplication::setFont(before);
+        QApplication::processEvents();
+        ASSERT_NE(top, nullptr);
+        EXPECT_TRUE(cut.empty()) << cut.size() << " cut, the first \"" << (cut.empty() ? "" : cut.front()) << "\"";
+    }
 }

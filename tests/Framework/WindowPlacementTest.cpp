@@ -3,10 +3,13 @@
 // window carries above its content.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolButton>
 
 #include "CWindowBounds.h"
 #include "CWindowPlacement.h"
@@ -99,4 +102,98 @@ TEST(WindowPlacementTest, AMenuBarSitsAboveTheContentWhichKeepsItsSize)
     EXPECT_EQ(window.GetMenuBarHeight(), 0);
     EXPECT_EQ(window.GetRootControl()->pos(), QPoint(0, 0));
     EXPECT_EQ(window.size(), QSize(500, 300));
+}
+
+namespace {
+
+// A desktop theme (qt6ct, Plasma) gives the program its font once the
+// windows are made; the larger font holds for the rest of a test only.
+class LaterDesktopFont {
+public:
+    LaterDesktopFont() : mBefore(QApplication::font())
+    {
+        QFont larger = mBefore;
+        if (mBefore.pointSizeF() > 0.0)
+            larger.setPointSizeF(mBefore.pointSizeF() * 1.6);
+        else
+            larger.setPixelSize(mBefore.pixelSize() * 8 / 5);
+        QApplication::setFont(larger);
+        SettleWindows();
+    }
+    ~LaterDesktopFont()
+    {
+        QApplication::setFont(mBefore);
+        SettleWindows();
+    }
+
+private:
+    // The change reaches the windows, then what they do about it runs.
+    static void SettleWindows()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    QFont mBefore;
+};
+
+QMenuBar* BarOfMenus(QMenuBar* ioBar)
+{
+    for (const char* title : {"File", "Edit", "Process", "Markers", "Settings", "Window", "Help"})
+        ioBar->addMenu(QString::fromLatin1(title));
+    return ioBar;
+}
+
+// Every title drawn in the bar: none of them moved behind the button that
+// holds the ones without room.
+bool ShowsEveryTitle(QMenuBar& inBar)
+{
+    const auto* more = inBar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    if (more != nullptr && more->isVisible())
+        return false;
+    for (QAction* action : inBar.actions())
+        if (!inBar.rect().contains(inBar.actionGeometry(action)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(WindowPlacementTest, AMenuBarFollowsAFontTheDesktopGivesAfterTheWindowIsMade)
+{
+    CXWindow window("Transport", "Generator");
+    ASSERT_TRUE(window.IsLoaded());
+    window.SetMinMaxSize({0, 0, 32767, 32767});
+    QMenuBar* bar = BarOfMenus(new QMenuBar);
+    window.SetMenuBar(bar);
+    window.SetContentSize(300, 200);
+    window.show();
+    const int smallHeight = window.GetMenuBarHeight();
+
+    const LaterDesktopFont font;
+    const int height = window.GetMenuBarHeight();
+    EXPECT_GT(height, smallHeight);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, window.width(), height));
+    EXPECT_GE(height, bar->sizeHint().height()) << "the titles have the height they need";
+    EXPECT_EQ(window.GetRootControl()->y(), height) << "the content below the bar";
+    EXPECT_EQ(window.GetRootControl()->height(), 200) << "the content keeps its height";
+    EXPECT_EQ(window.height(), 200 + height);
+    EXPECT_TRUE(ShowsEveryTitle(*bar));
+}
+
+TEST(WindowPlacementTest, AMainWindowStaysWideEnoughForItsTitlesInALaterFont)
+{
+    QMainWindow window;
+    BarOfMenus(window.menuBar());
+    window.resize(100, 100);
+    CWindowPlacement::WidenForMenuBar(&window, *window.menuBar());
+    window.show();
+    ASSERT_TRUE(ShowsEveryTitle(*window.menuBar()));
+
+    const LaterDesktopFont font;
+    const int wanted = CWindowPlacement::MenuBarWidth(*window.menuBar());
+    ASSERT_LE(wanted, CWindowPlacement::AvailableArea(&window).width()) << "the test wants room for the titles";
+    EXPECT_GE(window.width(), wanted);
+    EXPECT_GE(window.minimumWidth(), wanted);
+    EXPECT_TRUE(ShowsEveryTitle(*window.menuBar()));
 }

@@ -33,6 +33,7 @@
 #include "ParamBag.h"
 #include "PlaceholderProperties.h"
 #include "StatusCodes.h"
+#include "ThemeFonts.h"
 
 namespace {
 
@@ -193,6 +194,14 @@ QWidget* CXInterfaceFile::Load(const std::string& inFile, const std::string& inW
         return nullptr;
     }
     WatchBindings(top.get());
+    // The file places every caption and field for the program's own type: a
+    // font the desktop gives every program (a theme's, larger or wider) would
+    // run captions past their room. Menus, alerts and file dialogs, laid out
+    // as they are shown, take the desktop's. A main window's content keeps
+    // the type when it leaves the main window for the program's window.
+    top->setFont(ThemeFonts::ApplicationFont());
+    if (QWidget* content = ContentView(top.get()); content != nullptr && content != top.get())
+        content->setFont(ThemeFonts::ApplicationFont());
     answer(kStatusNoErr);
     return top.release();
 }

@@ -139,6 +139,36 @@ private:
     bool mKept = false;
 };
 
+// The name of the object that keeps a window wide enough for its menu bar.
+constexpr const char* kMenuBarWidthKeeperName = "velmoraMenuBarWidthKeeper";
+
+// Widens the window again when its menu bar's titles grow: a font or style
+// the desktop gives once the program runs (a theme applied late, or one the
+// user changes) would otherwise move titles behind the bar's button. The bar
+// lays out its titles first, then the window is widened.
+class MenuBarWidthKeeper : public QObject {
+public:
+    MenuBarWidthKeeper(QWidget* inWindow, QMenuBar* ioBar) : QObject(ioBar), mWindow(inWindow), mBar(ioBar)
+    {
+        setObjectName(QLatin1String(kMenuBarWidthKeeperName));
+        ioBar->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* inWatched, QEvent* inEvent) override
+    {
+        if (inWatched == mBar && (inEvent->type() == QEvent::FontChange || inEvent->type() == QEvent::StyleChange))
+            QTimer::singleShot(0, this, [this] {
+                if (mWindow != nullptr && mBar != nullptr)
+                    CWindowPlacement::WidenForMenuBar(mWindow, *mBar);
+            });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> mWindow;
+    QPointer<QMenuBar> mBar;
+};
+
 } // namespace
 
 void CWindowPlacement::KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame, bool inSize, bool inPlace)
@@ -362,9 +392,18 @@ void CWindowPlacement::WidenForMenuBar(QWidget* ioWindow, QMenuBar& ioBar)
     int wanted = MenuBarWidth(ioBar);
     if (!area.isEmpty())
         wanted = std::min(wanted, area.width() - frame.left() - frame.right());
+    // A window shown before its frame is known, placed by its frame, is
+    // placed by its inside once resized: its title bar would leave the
+    // screen. Its frame goes back to that place once known.
+    if (ioWindow->width() < wanted && ioWindow->testAttribute(Qt::WA_WState_Created) && !HasKnownFrame(ioWindow)
+        && PlatformDecoratesWindows()
+        && ioWindow->findChild<QObject*>(QLatin1String(kFrameKeeperName), Qt::FindDirectChildrenOnly) == nullptr)
+        KeepFrameOnceFramed(ioWindow, QRect(ioWindow->pos(), ioWindow->size()), false, true);
     if (ioWindow->maximumWidth() < wanted)
         ioWindow->setMaximumWidth(wanted);
     ioWindow->setMinimumWidth(std::max(ioWindow->minimumWidth(), wanted));
     if (ioWindow->width() < wanted)
         ioWindow->resize(wanted, ioWindow->height());
+    if (ioBar.findChild<QObject*>(QLatin1String(kMenuBarWidthKeeperName), Qt::FindDirectChildrenOnly) == nullptr)
+        new MenuBarWidthKeeper(ioWindow, &ioBar);
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "CXCommandActions.h"
@@ -85,17 +86,34 @@ void CXWindow::SetMenuBar(QMenuBar* inBar)
         inBar->setGeometry(0, 0, width(), mMenuBarHeight);
         inBar->show();
     }
-    const int change = mMenuBarHeight - previous;
-    if (mContent != nullptr)
-        mContent->move(0, mMenuBarHeight);
-    setMinimumSize(minimumWidth(), std::max(0, minimumHeight() + change));
-    if (maximumHeight() < QWIDGETSIZE_MAX)
-        setMaximumHeight(std::max(minimumHeight(), maximumHeight() + change));
-    resize(width(), std::max(0, height() + change));
+    MakeRoomForMenuBar(previous);
     // Every menu's title shows: no button hides the ones a narrow window
     // has no room for.
     if (inBar != nullptr)
         CWindowPlacement::WidenForMenuBar(this, *inBar);
+}
+
+void CXWindow::MakeRoomForMenuBar(int inPreviousHeight)
+{
+    const int change = GetMenuBarHeight() - inPreviousHeight;
+    if (mContent != nullptr)
+        mContent->move(0, GetMenuBarHeight());
+    setMinimumSize(minimumWidth(), std::max(0, minimumHeight() + change));
+    if (maximumHeight() < QWIDGETSIZE_MAX)
+        setMaximumHeight(std::max(minimumHeight(), maximumHeight() + change));
+    resize(width(), std::max(0, height() + change));
+}
+
+void CXWindow::FitMenuBarHeight()
+{
+    if (mMenuBar == nullptr)
+        return;
+    const int previous = mMenuBarHeight;
+    mMenuBarHeight = std::max(1, mMenuBar->sizeHint().height());
+    if (mMenuBarHeight == previous)
+        return;
+    mMenuBar->setGeometry(0, 0, width(), mMenuBarHeight);
+    MakeRoomForMenuBar(previous);
 }
 
 QMenuBar* CXWindow::GetMenuBar() const
@@ -380,5 +398,11 @@ void CXWindow::changeEvent(QEvent* inEvent)
                 Deactivated();
         }
     }
+    // A font or style the desktop gives after the bar was made (a theme
+    // applied once the program runs, or changed by the user) changes the
+    // height its titles need: a bar kept lower hides every title. The bar
+    // measures its titles anew once it has taken the change itself.
+    if ((inEvent->type() == QEvent::FontChange || inEvent->type() == QEvent::StyleChange) && mMenuBar != nullptr)
+        QTimer::singleShot(0, this, [this] { FitMenuBarHeight(); });
     QWidget::changeEvent(inEvent);
 }

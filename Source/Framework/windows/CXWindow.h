@@ -118,6 +118,12 @@ protected:
     bool mAcceptClose = false;
 
 private:
+    // Moves the content below the bar and grows or shrinks the window (and
+    // its height limits) by the change of the bar's height.
+    void MakeRoomForMenuBar(int inPreviousHeight);
+    // The bar's height made what its titles need now.
+    void FitMenuBarHeight();
+
     QWidget* mContent = nullptr;
     QPointer<QMenuBar> mMenuBar;
     int mMenuBarHeight = 0;
