@@ -11,6 +11,7 @@
 
 #include "AlsaLibrary.h"
 #include "JackLibrary.h"
+#include "PortAudioLibrary.h"
 
 namespace {
 
@@ -72,6 +73,33 @@ std::vector<double> ProbeRates(int inIndex, const PaDeviceInfo& inInfo, bool inI
     return rates;
 }
 
+// The instance of PortAudio in use has a JACK client whose server went away:
+// PortAudio cannot deactivate it, and fails when it is terminated.
+bool gJackClientLost = false;
+
+// Whether the instance of PortAudio in use can be terminated: not while it
+// holds a stream abandoned when its JACK server went away, nor a JACK client
+// whose server went away.
+bool CanTerminatePortAudio()
+{
+    return CPortAudioDevice::GetAbandonedStreamCount() == 0 && !gJackClientLost;
+}
+
+// Opens PortAudio; on a fresh instance of the library when the one in use can
+// be neither terminated nor, therefore, opened again to see a server that is
+// back.
+PaError OpenPortAudio()
+{
+    if (!CanTerminatePortAudio()) {
+        if (!PortAudioLibrary::LoadFreshInstance())
+            return paNotInitialized;
+        CPortAudioDevice::ForgetAbandonedStreams();
+        gJackClientLost = false;
+    }
+    PaJack_SetClientName("Velmora");
+    return Pa_Initialize();
+}
+
 } // namespace
 
 CPortAudioBackend::~CPortAudioBackend()
@@ -80,7 +108,7 @@ CPortAudioBackend::~CPortAudioBackend()
         device->MarkDead();
     mDevices.clear();
     mByUID.clear();
-    if (mInitialized && CPortAudioDevice::GetAbandonedStreamCount() == 0)
+    if (mInitialized && CanTerminatePortAudio())
         Pa_Terminate();
 }
 
@@ -94,8 +122,7 @@ OSStatus CPortAudioBackend::Initialize()
 {
     if (mInitialized)
         return 0;
-    PaJack_SetClientName("Velmora");
-    const PaError error = Pa_Initialize();
+    const PaError error = OpenPortAudio();
     if (error != paNoError)
         return static_cast<OSStatus>(error);
     mInitialized = true;
@@ -178,10 +205,10 @@ bool CPortAudioBackend::AnyStreamOpen() const
 void CPortAudioBackend::Reopen()
 {
     // A device whose stream is open keeps its object; the others are found again.
-    Pa_Terminate();
+    if (CanTerminatePortAudio())
+        Pa_Terminate();
     mInitialized = false;
-    PaJack_SetClientName("Velmora");
-    if (Pa_Initialize() != paNoError) {
+    if (OpenPortAudio() != paNoError) {
         mDevices.clear();
         return;
     }
@@ -207,6 +234,7 @@ bool CPortAudioBackend::Poll()
     const Watched now = LookAtSystem();
     if (!(now == mWatched)) {
         if (mWatched.jackServer && !now.jackServer) {
+            gJackClientLost = gJackClientLost || Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0;
             // The server went: its devices are gone now, whatever runs.
             for (const auto& device : mDevices)
                 if (device->IsJack())
@@ -227,7 +255,7 @@ bool CPortAudioBackend::Poll()
         mDevices.erase(died, mDevices.end());
         mReopenPending = true;
     }
-    if (mReopenPending && !AnyStreamOpen() && CPortAudioDevice::GetAbandonedStreamCount() == 0) {
+    if (mReopenPending && !AnyStreamOpen()) {
         mReopenPending = false;
         Reopen();
         changed = true;

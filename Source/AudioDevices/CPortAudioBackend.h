@@ -6,7 +6,10 @@
 // and the JACK server's presence. When they change, PortAudio is reopened to
 // see the new list, but only while none of its streams is open (the driver is
 // suspended); a device whose stream died or whose server went is taken out of
-// the list at once.
+// the list at once. An instance of PortAudio whose JACK server went away
+// (with a stream on it or not) is never terminated: the reopening after it is
+// done on a fresh instance of the library, which finds the server when it is
+// back.
 //
 // Main thread.
 

@@ -73,6 +73,9 @@ public:
     // Streams left open because their JACK server went away: PortAudio can
     // neither close them nor be terminated while they exist.
     static std::uint32_t GetAbandonedStreamCount() { return sAbandonedStreams.load(); }
+    // A fresh instance of PortAudio took over: the streams abandoned belong to
+    // the instance that is no longer called.
+    static void ForgetAbandonedStreams() { sAbandonedStreams.store(0); }
 
     std::string GetUID() const override { return mDescription.uid; }
     std::string GetDriverName() const override { return IsJack() ? "PortAudio/JACK" : "PortAudio/ALSA"; }

@@ -1,7 +1,8 @@
 // The PortAudio JACK device on a real JACK server (its dummy backend, so no
 // sound hardware is needed): a known signal rendered by the driver arrives
-// unchanged at another JACK client, and stopping the server is shown as a
-// device-list change on the next tick without a crash. Skipped when jackd is
+// unchanged at another JACK client, stopping the server is shown as a
+// device-list change on the next tick without a crash, and a server started
+// again is found and played through again. Skipped when jackd is
 // missing or cannot start. libjack is loaded at run time by the test only.
 #include <gtest/gtest.h>
 
@@ -109,6 +110,25 @@ float Signal(std::uint64_t inFrame, int inChannel)
     return inChannel == 0 ? value : -value;
 }
 
+// Compares the recording with the signal from the first frame that is not
+// silent (the recording starts with silence until our first cycle reached
+// it): outAt receives that frame (the recording's size when all is silent),
+// the answer is the count of samples that differ from the signal.
+std::size_t SignalMismatches(const Recorder& inRecorder, std::size_t& outAt)
+{
+    const std::vector<float>& left = inRecorder.channels[0];
+    const auto first = std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; });
+    outAt = static_cast<std::size_t>(first - left.begin());
+    if (first == left.end())
+        return 0;
+    const std::uint64_t start = static_cast<std::uint64_t>(*first * 1024.0f + 0.5f) - 1;
+    std::size_t mismatches = 0;
+    for (std::size_t f = outAt; f < left.size(); ++f)
+        for (int c = 0; c < 2; ++c)
+            mismatches += inRecorder.channels[c][f] == Signal(start + (f - outAt), c) ? 0 : 1;
+    return mismatches;
+}
+
 class SignalOutputManager : public CAudioOutputManager {
 public:
     OSStatus FillOutAudioBuffers(float** ioBuffers, std::uint32_t inChannels, std::uint32_t inFrames,
@@ -146,8 +166,10 @@ protected:
     {
         CAudioDriverRouter::DisposeAudioDriverRouterStaticInstance();
         CloseRecorder();
-        mJackd.Stop(SIGTERM);
+        // PortAudio leaves a server that still runs: one that went away
+        // first cannot be left (PortAudio fails on it).
         CAudioHardware::RemoveAllBackends();
+        mJackd.Stop(SIGTERM);
         CCoreAudioDriver::SetDefaults(1, "", "");
         ::unsetenv("JACK_DEFAULT_SERVER");
         mJackd.RemoveLeftovers();
@@ -233,18 +255,10 @@ TEST_F(JackDeviceTest, KnownSignalArrivesUnchangedAndStoppingTheServerIsShownOnT
     router->RemoveAudioOutputManager(&manager);
     CloseRecorder();
 
-    // The recording starts with silence until our first cycle reached it;
-    // from the first frame of signal on, every frame is the signal's.
-    const std::vector<float>& left = mRecorder.channels[0];
-    const auto first = std::find_if(left.begin(), left.end(), [](float v) { return v != 0.0f; });
-    ASSERT_NE(first, left.end());
-    const std::size_t at = static_cast<std::size_t>(first - left.begin());
+    // From the first frame of signal on, every frame is the signal's.
+    std::size_t at = 0;
+    const std::size_t mismatches = SignalMismatches(mRecorder, at);
     ASSERT_LT(at, kRecordFrames - 8192);
-    const std::uint64_t start = static_cast<std::uint64_t>(*first * 1024.0f + 0.5f) - 1;
-    std::size_t mismatches = 0;
-    for (std::size_t f = at; f < kRecordFrames; ++f)
-        for (int c = 0; c < 2; ++c)
-            mismatches += mRecorder.channels[c][f] == Signal(start + (f - at), c) ? 0 : 1;
     EXPECT_EQ(mismatches, 0u) << "signal found from frame " << at;
 
     mJackd.Stop(SIGTERM);
@@ -260,6 +274,81 @@ TEST_F(JackDeviceTest, KnownSignalArrivesUnchangedAndStoppingTheServerIsShownOnT
     std::vector<AudioDeviceID> ids;
     CAudioHardware::GetDeviceIDs(ids);
     EXPECT_TRUE(std::find(ids.begin(), ids.end(), id) == ids.end());
+}
+
+// The server goes away while the device plays and is started again at another
+// rate and period: on the ticks that follow the device is in the list again,
+// and the driver, still on it, takes its new rate and buffer size and plays
+// through it again, every frame of the signal.
+TEST_F(JackDeviceTest, AServerStartedAgainAtAnotherRateAndPeriodIsPlayedThroughAgain)
+{
+    AudioDeviceID id = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenDriverOnTheServer(id));
+    CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
+    CCoreAudioDriver* driver = CCoreAudioDriver::GetCoreAudioDriver();
+    const auto listed = [&] {
+        std::vector<AudioDeviceID> ids;
+        CAudioHardware::GetDeviceIDs(ids);
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    const auto tickUntil = [&](bool inListed) {
+        return WaitFor(
+            [&] {
+                driver->DoTimePoll(nullptr);
+                return listed() == inListed;
+            },
+            10000ms);
+    };
+
+    mJackd.Stop(SIGTERM);
+    ASSERT_TRUE(tickUntil(false));
+    ASSERT_TRUE(mJackd.Start(mServer, 44100, 1024));
+    ASSERT_TRUE(tickUntil(true)) << "the device does not come back";
+    EXPECT_EQ(driver->GetOutputAudioDeviceID(), id);
+    EXPECT_EQ(CAudioDriverRouter::sGetAudioDriverOutSampleRate(), 44100.0f);
+    EXPECT_EQ(CAudioDriverRouter::sGetAudioDriverBufferOutputSize(), 1024u);
+
+    ASSERT_TRUE(OpenRecorder());
+    ASSERT_TRUE(ConnectOurOutputs()) << "the device does not play";
+    SignalOutputManager manager;
+    router->AddAudioOutputManager(&manager);
+    ASSERT_TRUE(WaitFor([&] { return mRecorder.IsFull(); }, 10000ms));
+    router->RemoveAudioOutputManager(&manager);
+    CloseRecorder();
+    std::size_t at = 0;
+    const std::size_t mismatches = SignalMismatches(mRecorder, at);
+    ASSERT_LT(at, kRecordFrames - 8192);
+    EXPECT_EQ(mismatches, 0u) << "signal found from frame " << at;
+}
+
+// The server goes away while no stream runs on it (the program plays through
+// another device) and comes back: the tick takes its device out of the list
+// without a crash and finds it again.
+TEST_F(JackDeviceTest, AServerThatGoesAwayWhileNothingPlaysOnItIsFoundAgainWhenItIsBack)
+{
+    CAudioHardware::RemoveAllBackends();
+    auto backend = std::make_shared<CPortAudioBackend>();
+    ASSERT_EQ(backend->Initialize(), 0);
+    CAudioHardware::AddBackend(backend);
+    const auto listed = [&] {
+        AudioDeviceID id = 0;
+        CAudioHardware::GetDeviceForUID("JACK:" + mServer + ":system", id);
+        return id != 0;
+    };
+    const auto pollUntil = [&](bool inListed) {
+        return WaitFor(
+            [&] {
+                CAudioHardware::Poll();
+                return listed() == inListed;
+            },
+            10000ms);
+    };
+    ASSERT_TRUE(listed());
+
+    mJackd.Stop(SIGTERM);
+    ASSERT_TRUE(pollUntil(false));
+    ASSERT_TRUE(mJackd.Start(mServer));
+    EXPECT_TRUE(pollUntil(true)) << "the device does not come back";
 }
 
 // The engine plays a ramp through the PortAudio JACK device while the main

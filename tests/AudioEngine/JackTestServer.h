@@ -51,14 +51,15 @@ public:
             ::close(mLock); // releases the lock
     }
 
-    // Starts the server; true once it listens, false when it cannot start.
-    // Servers of other tests starting at the same moment can make one fail
-    // (they share JACK's registry), so a failed start is tried again.
-    bool Start(const std::string& inName)
+    // Starts the server (48000 Hz, period 256 unless told); true once it
+    // listens, false when it cannot start. Servers of other tests starting at
+    // the same moment can make one fail (they share JACK's registry), so a
+    // failed start is tried again.
+    bool Start(const std::string& inName, int inRate = 48000, int inPeriod = 256)
     {
         TakeMachineLock();
         for (int attempt = 0; attempt < 4; ++attempt) {
-            if (StartOnce(inName))
+            if (StartOnce(inName, inRate, inPeriod))
                 return true;
             Stop(SIGTERM);
             if (attempt == 0)
@@ -163,16 +164,18 @@ private:
             }
     }
 
-    bool StartOnce(const std::string& inName)
+    bool StartOnce(const std::string& inName, int inRate, int inPeriod)
     {
         mName = inName;
+        const std::string rate = std::to_string(inRate);
+        const std::string period = std::to_string(inPeriod);
         mPid = ::fork();
         if (mPid == 0) {
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 1);
             ::dup2(null, 2);
             ::execl("/usr/bin/jackd", "jackd", "--no-realtime", "--sync", "--timeout", "5000", "-n", mName.c_str(),
-                    "-d", "dummy", "-r", "48000", "-p", "256", static_cast<char*>(nullptr));
+                    "-d", "dummy", "-r", rate.c_str(), "-p", period.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         return mPid > 0 && WaitFor([&] { return SocketExists() || !IsAlive(); }, std::chrono::milliseconds(5000)) &&

@@ -673,6 +673,13 @@ OSStatus CCoreAudioDriver::DoUpdateAudioDriverList()
     const OSStatus status = CAudioHardware::GetDeviceIDs(ids);
     if (status != 0 || ids.empty())
         return status;
+    // A device keeps its ID when it goes and comes back (a JACK server
+    // started again, a card plugged in again): the chosen IDs then name it
+    // again, as it is now.
+    const AudioDeviceID chosenOutput = mOutputDeviceID.load();
+    const AudioDeviceID chosenInput = mInputDeviceID.load();
+    const bool chosenWereMissing = (chosenOutput != 0 && FindDevice(chosenOutput) == nullptr) ||
+                                   (chosenInput != 0 && FindDevice(chosenInput) == nullptr);
     for (AudioDeviceID id : ids) {
         if (FindDevice(id) != nullptr)
             continue;
@@ -697,7 +704,28 @@ OSStatus CCoreAudioDriver::DoUpdateAudioDriverList()
     Unlock();
     for (CCoreAudioDevice* device : gone)
         delete device;
+    const bool chosenPresent = (chosenOutput == 0 || FindDevice(chosenOutput) != nullptr) &&
+                               (chosenInput == 0 || FindDevice(chosenInput) != nullptr);
+    if (chosenWereMissing && chosenPresent)
+        TakeBackChosenDevices();
     return status;
+}
+
+void CCoreAudioDriver::TakeBackChosenDevices()
+{
+    if (mState.load() < kCoreAudioDriverStateStopped)
+        return;
+    // The parameters read from the devices before they went (rates, buffer
+    // sizes, channels) may no longer be theirs.
+    const bool wasRunning = mState.load() > kCoreAudioDriverStateStopped;
+    if (wasRunning)
+        DoStop();
+    const OSStatus status = UpdateDriverPrms();
+    if (status != 0)
+        return;
+    BroadcastMessageToReceivers(kAudioDriverMsgDeviceChosen, nullptr);
+    if (wasRunning)
+        DoStart();
 }
 
 OSStatus CCoreAudioDriver::HardwareListenerProc(AudioHardwarePropertyID inProperty, void* inClientData)

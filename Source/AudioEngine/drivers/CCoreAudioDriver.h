@@ -192,6 +192,10 @@ private:
     OSStatus AddHardwareListeners();
     void RemoveHardwareListeners();
     OSStatus DoSetCurrentDevice(AudioDeviceID inDevice, bool inInput);
+    // The chosen devices are in the list again after an update that found
+    // one of them missing before: their parameters are taken again and a
+    // running driver starts them.
+    void TakeBackChosenDevices();
     OSStatus GetDeviceListOf(AudioNameList& outList, bool inSuffix, int inWhich) const;
     OSStatus GetCurrentDeviceIndex(std::uint32_t* outIndex, bool inInput) const;
     OSStatus FindStream(AudioDeviceID inDevice, std::int16_t inStream, std::uint8_t inDirection,

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <vector>
 
 template <std::size_t Count>
 class LazyLibrary {
@@ -52,6 +53,25 @@ public:
         mTestingTable = std::move(table);
     }
 
+    // From now on the functions come from a fresh instance of the library,
+    // loaded from a private copy of its file; the instance used so far stays
+    // loaded, as it is, and is never called again. False, with the instance
+    // used so far still in use, when no copy can be loaded. Main thread, while
+    // no other thread calls the library.
+    bool LoadFreshInstance()
+    {
+        if (!Loaded().available)
+            return false;
+        auto table = std::make_unique<Table>();
+        table->available = SharedLibraryLoader::LoadPrivateCopy(mName, mFunctionNames.data(),
+                                                                table->functions.data(), Count);
+        if (!table->available)
+            return false;
+        mFresh.store(table.get(), std::memory_order_release);
+        mFreshTables.push_back(std::move(table));
+        return true;
+    }
+
     // What a forwarder answers when the library is missing: a null pointer,
     // false, inFailure for a signed integer (the library's own way of saying
     // that a call failed) and zero for anything else.
@@ -84,6 +104,8 @@ private:
     {
         if (const Table* testing = mTesting.load(std::memory_order_acquire))
             return *testing;
+        if (const Table* fresh = mFresh.load(std::memory_order_acquire))
+            return *fresh;
         std::call_once(mOnce, [this] { mDefault = Load(mName); });
         return mDefault;
     }
@@ -94,6 +116,10 @@ private:
     Table mDefault;
     std::atomic<const Table*> mTesting{nullptr};
     std::unique_ptr<Table> mTestingTable;
+    // Every fresh instance's table is kept, so that no caller is left with
+    // one that was freed.
+    std::atomic<const Table*> mFresh{nullptr};
+    std::vector<std::unique_ptr<Table>> mFreshTables;
 };
 
 // The parts of a forwarder list entry F(result, name, parameters, arguments).

@@ -15,6 +15,7 @@
     F(PaDeviceIndex, Pa_GetDeviceCount, (), ()) \
     F(const PaDeviceInfo*, Pa_GetDeviceInfo, (PaDeviceIndex a0), (a0)) \
     F(const PaHostApiInfo*, Pa_GetHostApiInfo, (PaHostApiIndex a0), (a0)) \
+    F(PaHostApiIndex, Pa_HostApiTypeIdToHostApiIndex, (PaHostApiTypeId a0), (a0)) \
     F(PaError, Pa_Initialize, (), ()) \
     F(PaError, Pa_IsFormatSupported, (const PaStreamParameters* a0, const PaStreamParameters* a1, double a2), (a0, a1, a2)) \
     F(PaError, Pa_IsStreamActive, (PaStream* a0), (a0)) \
@@ -38,6 +39,8 @@ constinit LazyLibrary<kPortAudioLibraryFunctionCount> gPortAudioLibrary{
 } // namespace
 
 bool PortAudioLibrary::IsAvailable() { return gPortAudioLibrary.IsAvailable(); }
+
+bool PortAudioLibrary::LoadFreshInstance() { return gPortAudioLibrary.LoadFreshInstance(); }
 
 void PortAudioLibrary::LoadForTesting(const char* inName) { gPortAudioLibrary.LoadForTesting(inName); }
 

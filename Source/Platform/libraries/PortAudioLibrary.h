@@ -10,6 +10,14 @@ public:
     // function the program calls.
     static bool IsAvailable();
 
+    // PortAudio can neither stop nor close a stream whose JACK server went
+    // away, nor terminate while its JACK client has lost its server, and an
+    // instance that is not terminated never sees a server that started after
+    // it. This loads a fresh instance of the library, whose functions are
+    // called from now on; the old one is left as it is. False when the
+    // library cannot be loaded again (the old instance stays in use).
+    static bool LoadFreshInstance();
+
     // Tests: the library's functions come from the library of inName from now
     // on (a name that is not installed makes it missing); nullptr goes back to
     // the library's own name.

@@ -16,4 +16,9 @@ public:
     // is missing.
     static bool Load(const char* inName, const char* const* inFunctionNames, void** outFunctions,
                      std::size_t inCount);
+    // As Load, but from a private copy of the file of inName, which must be
+    // loaded already: a second instance of the library with state of its own,
+    // beside the one loaded so far. The copy lives in memory only.
+    static bool LoadPrivateCopy(const char* inName, const char* const* inFunctionNames, void** outFunctions,
+                                std::size_t inCount);
 };
