@@ -85,17 +85,24 @@ bool CanTerminatePortAudio()
     return CPortAudioDevice::GetAbandonedStreamCount() == 0 && !gJackClientLost;
 }
 
-// Opens PortAudio; on a fresh instance of the library when the one in use can
+// A fresh instance of the library takes over from the one in use, which can
 // be neither terminated nor, therefore, opened again to see a server that is
-// back.
+// back. False when none can be loaded: the one in use stays, as it is.
+bool TakeFreshInstance()
+{
+    if (!PortAudioLibrary::LoadFreshInstance())
+        return false;
+    CPortAudioDevice::ForgetAbandonedStreams();
+    gJackClientLost = false;
+    return true;
+}
+
+// Opens PortAudio; on a fresh instance of the library when the one in use
+// cannot be terminated.
 PaError OpenPortAudio()
 {
-    if (!CanTerminatePortAudio()) {
-        if (!PortAudioLibrary::LoadFreshInstance())
-            return paNotInitialized;
-        CPortAudioDevice::ForgetAbandonedStreams();
-        gJackClientLost = false;
-    }
+    if (!CanTerminatePortAudio() && !TakeFreshInstance())
+        return paNotInitialized;
     PaJack_SetClientName("Velmora");
     return Pa_Initialize();
 }
@@ -202,18 +209,25 @@ bool CPortAudioBackend::AnyStreamOpen() const
     return std::any_of(mByUID.begin(), mByUID.end(), [](const auto& entry) { return entry.second->IsRunning(); });
 }
 
-void CPortAudioBackend::Reopen()
+bool CPortAudioBackend::Reopen()
 {
-    // A device whose stream is open keeps its object; the others are found again.
+    // Without a fresh instance, the one in use keeps its devices (those of a
+    // server that went are out of the list already) and stays open: it is
+    // tried again when the system changes next.
     if (CanTerminatePortAudio())
         Pa_Terminate();
+    else if (!TakeFreshInstance())
+        return false;
+    // A device whose stream is open keeps its object; the others are found again.
     mInitialized = false;
-    if (OpenPortAudio() != paNoError) {
+    PaJack_SetClientName("Velmora");
+    if (Pa_Initialize() != paNoError) {
         mDevices.clear();
-        return;
+        return true;
     }
     mInitialized = true;
     Enumerate();
+    return true;
 }
 
 void CPortAudioBackend::GetDevices(std::vector<std::shared_ptr<CAudioHardwareDevice>>& outDevices)
@@ -257,8 +271,7 @@ bool CPortAudioBackend::Poll()
     }
     if (mReopenPending && !AnyStreamOpen()) {
         mReopenPending = false;
-        Reopen();
-        changed = true;
+        changed = Reopen() || changed;
     }
     return changed;
 }

@@ -9,7 +9,8 @@
 // the list at once. An instance of PortAudio whose JACK server went away
 // (with a stream on it or not) is never terminated: the reopening after it is
 // done on a fresh instance of the library, which finds the server when it is
-// back.
+// back; while none can be loaded, the instance in use and its other devices
+// stay.
 //
 // Main thread.
 
@@ -47,8 +48,10 @@ private:
     static Watched LookAtSystem();
     void Enumerate();
     bool AnyStreamOpen() const;
-    // Opens PortAudio again and lists the devices.
-    void Reopen();
+    // Opens PortAudio again and lists the devices; false, with PortAudio and
+    // the list as they were, when the instance in use cannot be terminated
+    // and no fresh one can be loaded.
+    bool Reopen();
 
     bool mInitialized = false;
     Watched mWatched;

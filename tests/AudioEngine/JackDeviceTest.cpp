@@ -31,6 +31,7 @@
 #include "CPortAudioDevice.h"
 #include "EditWhilePlayingSupport.h"
 #include "JackTestServer.h"
+#include "PortAudioLibrary.h"
 #include "ScriptedAlertPresenter.h"
 
 namespace {
@@ -349,6 +350,82 @@ TEST_F(JackDeviceTest, AServerThatGoesAwayWhileNothingPlaysOnItIsFoundAgainWhenI
     ASSERT_TRUE(pollUntil(false));
     ASSERT_TRUE(mJackd.Start(mServer));
     EXPECT_TRUE(pollUntil(true)) << "the device does not come back";
+}
+
+// The server goes away where no fresh instance of PortAudio can be had (no
+// copy of its library can be made): the instance in use stays with every
+// device that is not the server's, and the server, back once a fresh
+// instance can be had, is found on a later tick.
+TEST_F(JackDeviceTest, WithoutAFreshInstanceTheOtherDevicesStayAndTheServerIsFoundLater)
+{
+    // ALSA's configuration gets a device of the test's own, so that one
+    // device at least is not the server's, whatever the machine has.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("velmora-alsa-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::FILE* config = std::fopen((folder / "alsa.conf").c_str(), "w");
+    ASSERT_NE(config, nullptr);
+    std::fputs("</usr/share/alsa/alsa.conf>\npcm.velmora_silence { type null }\n", config);
+    std::fclose(config);
+    ::setenv("ALSA_CONFIG_PATH", (folder / "alsa.conf").c_str(), 1);
+    struct Cleanup {
+        std::filesystem::path folder;
+        ~Cleanup()
+        {
+            ::unsetenv("ALSA_CONFIG_PATH");
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
+    } cleanup{folder};
+
+    CAudioHardware::RemoveAllBackends();
+    auto backend = std::make_shared<CPortAudioBackend>();
+    ASSERT_EQ(backend->Initialize(), 0);
+    CAudioHardware::AddBackend(backend);
+    const std::string jackUID = "JACK:" + mServer + ":system";
+    const auto listedUIDs = [] {
+        std::vector<AudioDeviceID> ids;
+        CAudioHardware::GetDeviceIDs(ids);
+        std::vector<std::string> uids;
+        for (AudioDeviceID id : ids)
+            if (const auto device = CAudioHardware::FindDevice(id))
+                uids.push_back(device->GetUID());
+        return uids;
+    };
+    const auto jackListed = [&] {
+        const std::vector<std::string> uids = listedUIDs();
+        return std::find(uids.begin(), uids.end(), jackUID) != uids.end();
+    };
+    const auto pollUntil = [&](bool inListed) {
+        return WaitFor(
+            [&] {
+                CAudioHardware::Poll();
+                return jackListed() == inListed;
+            },
+            10000ms);
+    };
+    std::vector<std::string> others = listedUIDs();
+    ASSERT_EQ(std::erase(others, jackUID), 1u);
+    ASSERT_NE(std::find(others.begin(), others.end(), "ALSA:velmora_silence"), others.end());
+
+    struct FreshInstancesRefused {
+        FreshInstancesRefused() { PortAudioLibrary::RefuseFreshInstancesForTesting(true); }
+        ~FreshInstancesRefused() { PortAudioLibrary::RefuseFreshInstancesForTesting(false); }
+    };
+    {
+        const FreshInstancesRefused refused;
+        mJackd.Stop(SIGTERM);
+        ASSERT_TRUE(pollUntil(false));
+        for (int tick = 0; tick < 3; ++tick)
+            CAudioHardware::Poll();
+        EXPECT_EQ(listedUIDs(), others);
+    }
+
+    ASSERT_TRUE(mJackd.Start(mServer));
+    EXPECT_TRUE(pollUntil(true)) << "the server is not found again";
+    std::vector<std::string> after = listedUIDs();
+    std::erase(after, jackUID);
+    EXPECT_EQ(after, others);
 }
 
 // The engine plays a ramp through the PortAudio JACK device while the main

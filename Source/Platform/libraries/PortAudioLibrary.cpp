@@ -36,11 +36,18 @@ constinit LazyLibrary<kPortAudioLibraryFunctionCount> gPortAudioLibrary{
     "libportaudio.so.2",
     {VELMORA_PORTAUDIO_FUNCTIONS(VELMORA_LAZY_NAME)}};
 
+bool gFreshInstancesRefused = false;
+
 } // namespace
 
 bool PortAudioLibrary::IsAvailable() { return gPortAudioLibrary.IsAvailable(); }
 
-bool PortAudioLibrary::LoadFreshInstance() { return gPortAudioLibrary.LoadFreshInstance(); }
+bool PortAudioLibrary::LoadFreshInstance()
+{
+    return !gFreshInstancesRefused && gPortAudioLibrary.LoadFreshInstance();
+}
+
+void PortAudioLibrary::RefuseFreshInstancesForTesting(bool inRefuse) { gFreshInstancesRefused = inRefuse; }
 
 void PortAudioLibrary::LoadForTesting(const char* inName) { gPortAudioLibrary.LoadForTesting(inName); }
 

@@ -22,4 +22,7 @@ public:
     // on (a name that is not installed makes it missing); nullptr goes back to
     // the library's own name.
     static void LoadForTesting(const char* inName);
+    // Tests: LoadFreshInstance fails while inRefuse is true, as it does where
+    // no copy of the library can be made.
+    static void RefuseFreshInstancesForTesting(bool inRefuse);
 };
