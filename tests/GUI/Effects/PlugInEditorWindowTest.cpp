@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QWidget>
 
 #ifdef VELMORA_TEST_XCB
@@ -245,6 +246,108 @@ template <class F> bool WaitFor(F inDone)
     return true;
 }
 
+#ifdef VELMORA_TEST_XCB
+
+// Where the window manager has put a window's frame: the place on the screen
+// of the window's top ancestor below the root, that the manager made.
+QPoint FrameOnScreen(xcb_connection_t* inConnection, xcb_window_t inWindow)
+{
+    xcb_window_t window = inWindow;
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(inConnection, xcb_query_tree(inConnection, window), nullptr);
+        if (tree == nullptr)
+            return {-1, -1};
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            break;
+        window = parent;
+    }
+    xcb_get_geometry_reply_t* place =
+        xcb_get_geometry_reply(inConnection, xcb_get_geometry(inConnection, window), nullptr);
+    if (place == nullptr)
+        return {-1, -1};
+    const QPoint at(place->x, place->y);
+    std::free(place);
+    return at;
+}
+
+// A user's drag of a window's title bar, as a pager asks it of the window
+// manager: the frame's top left goes to inTo.
+void MoveFrameAsTheUserDoes(xcb_connection_t* inConnection, xcb_window_t inWindow, QPoint inTo)
+{
+    const char name[] = "_NET_MOVERESIZE_WINDOW";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        inConnection, xcb_intern_atom(inConnection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = inWindow;
+    message.type = atom->atom;
+    std::free(atom);
+    // North-west gravity, x and y given, asked by the user.
+    message.data.data32[0] = 1u | (1u << 8) | (1u << 9) | (2u << 12);
+    message.data.data32[1] = static_cast<std::uint32_t>(inTo.x());
+    message.data.data32[2] = static_cast<std::uint32_t>(inTo.y());
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(inConnection)).data;
+    xcb_send_event(inConnection, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(inConnection);
+}
+
+// The user moves the editor's window and closes it, by its close box or by
+// the slot's command; shown again, its frame is where the user left it, not
+// where the window manager would place a new window.
+TEST(PlugInEditorWindowChild, XcbAWindowShownAgainIsWhereTheUserLeftIt)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by PlugInEditorWindowUnderAWindowManager";
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(connection), 0);
+    {
+        PlugInInSlot made;
+        ASSERT_TRUE(made.Make());
+        CAudioEffectControl& slot = made.slot;
+        CXAudioEffectDLG* window = made.window;
+        const struct {
+            const char* how;
+            bool closeBox;
+            QPoint to;
+        } cases[] = {{"the close box", true, {333, 211}}, {"the slot's command", false, {97, 405}}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.how);
+            ASSERT_EQ(slot.DoCommand(kSlotCmdOpenEditWnd, nullptr), 0);
+            const auto id = static_cast<xcb_window_t>(window->winId());
+            ASSERT_TRUE(WaitFor([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }))
+                << "the window manager frames the window";
+            MoveFrameAsTheUserDoes(connection, id, c.to);
+            ASSERT_TRUE(WaitFor([&] { return FrameOnScreen(connection, id) == c.to && window->pos() == c.to; }))
+                << "moved to " << FrameOnScreen(connection, id).x() << "," << FrameOnScreen(connection, id).y();
+            if (c.closeBox)
+                window->close();
+            else
+                ASSERT_EQ(slot.DoCommand(kSlotCmdCloseEditWnd, nullptr), 0);
+            ASSERT_TRUE(WaitFor([&] { return !window->isVisible(); }));
+            ASSERT_EQ(slot.DoCommand(kSlotCmdOpenEditWnd, nullptr), 0);
+            const auto again = static_cast<xcb_window_t>(window->winId());
+            ASSERT_TRUE(WaitFor([&] { return window->isVisible() && window->frameGeometry() != window->geometry(); }));
+            // Settled: the frame stays where it first went.
+            (void)WaitFor([&] { return FrameOnScreen(connection, again) == c.to; });
+            const QPoint frame = FrameOnScreen(connection, again);
+            EXPECT_EQ(frame, c.to) << "the frame came back at " << frame.x() << "," << frame.y();
+            EXPECT_TRUE(slot.GetAudioEffect()->IsEditorOpen());
+            ASSERT_EQ(slot.DoCommand(kSlotCmdCloseEditWnd, nullptr), 0);
+            QCoreApplication::processEvents();
+        }
+    }
+    xcb_disconnect(connection);
+}
+
+#endif
+
 TEST(PlugInEditorWindowChild, TheOffLineSheetHoldsTheDistrhoEditorAtItsRectangleUntilItHides)
 {
     if (std::getenv("VELMORA_X11_CHILD") == nullptr)
@@ -460,6 +563,16 @@ TEST(PlugInEditorWindow, RunsUnderAPrivateXServer)
     const std::optional<int> status = XvfbServer::RunChildTests("PlugInEditorWindowChild.*");
     if (!status)
         GTEST_SKIP() << "no private X server";
+    EXPECT_EQ(*status, 0);
+}
+
+TEST(PlugInEditorWindowUnderAWindowManager, RunsUnderAPrivateXServer)
+{
+    if (std::getenv("VELMORA_X11_CHILD") != nullptr)
+        GTEST_SKIP();
+    const std::optional<int> status = XvfbServer::RunChildTests("PlugInEditorWindowChild.Xcb*", true);
+    if (!status)
+        GTEST_SKIP() << "no private X server or window manager";
     EXPECT_EQ(*status, 0);
 }
 

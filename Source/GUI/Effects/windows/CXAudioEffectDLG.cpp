@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QHideEvent>
 
 #include "CAudioEffect.h"
 #include "CAudioEffectControl.h"
@@ -95,6 +96,11 @@ bool CXAudioEffectDLG::IsVisible() const
 
 void CXAudioEffectDLG::Show()
 {
+    // Without a place asked for, a window shown again is placed by the
+    // window manager as a new one.
+    if (!isVisible() && mHiddenAt)
+        setGeometry(QRect(*mHiddenAt, size()));
+    mHiddenAt.reset();
     show();
     raise();
     activateWindow();
@@ -104,7 +110,10 @@ void CXAudioEffectDLG::Show()
 
 void CXAudioEffectDLG::Close()
 {
-    hide();
+    // As the close box does: a window merely hidden keeps its native window,
+    // which the window manager maps again where it put it back on the root
+    // window, a title bar higher than the user left it.
+    close();
 }
 
 void CXAudioEffectDLG::closeEvent(QCloseEvent* inEvent)
@@ -114,6 +123,14 @@ void CXAudioEffectDLG::closeEvent(QCloseEvent* inEvent)
     if (auto* editor = dynamic_cast<CXPlugInEditorGUI*>(mView))
         editor->CloseEditor();
     QWidget::closeEvent(inEvent);
+}
+
+void CXAudioEffectDLG::hideEvent(QHideEvent* inEvent)
+{
+    // Before a close takes the native window and with it the window's place.
+    if (!inEvent->spontaneous())
+        mHiddenAt = geometry().topLeft();
+    QWidget::hideEvent(inEvent);
 }
 
 void CXAudioEffectDLG::SetTitle(const char* inTitle)
@@ -130,6 +147,7 @@ Rect CXAudioEffectDLG::GetBounds() const
 
 void CXAudioEffectDLG::MoveTo(std::int16_t inLeft, std::int16_t inTop)
 {
+    mHiddenAt.reset();
     move(inLeft, inTop);
 }
 

@@ -7,13 +7,16 @@
 // effects. The window is a view of the effect: programs and banks loaded
 // show every parameter again, and an editor's size request (message 139,
 // width and height as floats) resizes the window to whole pixels. Closing
-// the window hides it; the slot deletes it with its effect. A window closed
-// by the window manager loses its native windows, the plug-in's editor
-// window among them: the editor closes then and opens again when the window
-// is shown. Main thread only.
+// the window hides it; the slot deletes it with its effect. A closed window
+// (by its close box or by the slot) loses its native windows, the plug-in's
+// editor window among them: the editor closes then and opens again when the
+// window is shown, and the window comes back where the user left it, not
+// where the window manager would place a new window. Main thread only.
 
 #include <cstdint>
+#include <optional>
 
+#include <QPoint>
 #include <QWidget>
 
 #include "CEffectSlotWindow.h"
@@ -49,10 +52,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* inEvent) override;
+    void hideEvent(QHideEvent* inEvent) override;
 
 private:
     void FitToView();
 
     CXAudioEffectGUI* mView = nullptr; // a child of the window
     bool mHoldsEditor = false;
+    // The inside's place on the screen when the window was hidden; the window
+    // is shown again there.
+    std::optional<QPoint> mHiddenAt;
 };
