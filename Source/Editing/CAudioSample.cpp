@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "AudioFileReadStatus.h"
 #include "CAppError.h"
@@ -20,6 +22,7 @@
 #include "CLinearResampler.h"
 #include "CPhysicalFile.h"
 #include "CPhysicalFileSaver.h"
+#include "CSampleRateConverter.h"
 #include "CStateVariableFilter.h"
 #include "LException.h"
 #include "StatusCodes.h"
@@ -28,10 +31,25 @@ namespace {
 
 constexpr std::int16_t kEditErrorStrings = 12017;
 constexpr std::int16_t kEditErrorEntry = 3;
+constexpr std::int16_t kFilterTooLongEntry = 8;
 
 CAudioSampleBase* MakeSample()
 {
     return new (std::nothrow) CAudioSample();
+}
+
+// A conversion refused because its filter would be too long: the alert
+// names the file's rate and the one asked for, and what to choose instead.
+void ShowFilterTooLong(float inFromRate, const CEditParameters* inPrms, OSStatus inStatus)
+{
+    const auto* resample = dynamic_cast<const CEPrmsResample*>(inPrms);
+    const std::string from = std::to_string(std::lround(inFromRate));
+    const std::string to = resample != nullptr ? std::to_string(std::lround(resample->mNewSampleRate)) : "?";
+    std::string text = CAppError::GetListTextWithFallback(kEditErrorStrings, kFilterTooLongEntry);
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"^0", from}, {"^1", to}})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    CAppError::DoErrorText(text, inStatus);
 }
 
 } // namespace
@@ -227,7 +245,9 @@ OSStatus CAudioSample::DoEdit(std::int32_t inOpCode, CEditParameters* inPrms)
         streamed->ResetSyncAudioBuffers(1);
     const OSStatus status = mAudioFile->DoEdit(inOpCode, inPrms);
     if (status != kStatusNoErr) {
-        if (!DoErrorByCode(status, 0))
+        if (status == CSampleRateConverter::kStatusFilterTooLong)
+            ShowFilterTooLong(mAudioFile->GetSamplingFreq(), inPrms, status);
+        else if (!DoErrorByCode(status, 0))
             DoErrorByID(kEditErrorStrings, kEditErrorEntry, status, 0);
     } else {
         AudioLoop2LoopMarkers();

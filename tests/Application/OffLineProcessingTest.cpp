@@ -370,6 +370,31 @@ TEST_F(OffLineProcessingTest, SilenceAndResamplingSheetsAnswerTheDocument)
     EXPECT_EQ(mSample->GetSamplingFreq(), 44100.0f);
 }
 
+// "Best" to a rate that shares no factor with the file's needs a filter too
+// long to build: the alert names both rates and what to choose instead (it
+// showed only the general edit failure and a code), and the sound is left
+// as it was.
+TEST_F(OffLineProcessingTest, ResamplingToARateWithoutACommonFactorTellsWhatToChoose)
+{
+    const std::uint32_t steps = UndoCount();
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kResampleDialog, nullptr));
+    auto* resampling = OpenSheet<CXResamplingDLG>();
+    ASSERT_NE(resampling, nullptr);
+    resampling->GetRateMode()->SetValue(CXResamplingDLGCommon::kModeCustom);
+    resampling->GetCustomRateField()->SetValue(191999);
+    resampling->GetQualityMenu()->SetValue(5); // Best
+    mAlerts.ClearRecords();
+    resampling->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mAlerts.GetCount(), 1u);
+    const std::string& told = mAlerts.GetLast().request.message;
+    for (const char* words : {"44100 Hz", "191999 Hz", "lower quality", "larger factor"})
+        EXPECT_NE(told.find(words), std::string::npos) << words << " in: " << told;
+    EXPECT_EQ(mSample->GetSamplingFreq(), 44100.0f);
+    EXPECT_EQ(UndoCount(), steps) << "nothing was done";
+    EXPECT_EQ(Saved("untouched.wav").samples, mOriginal.samples);
+}
+
 TEST_F(OffLineProcessingTest, CrossFadePasteGoesThroughItsSheetAsOneStep)
 {
     Select(5000, 6000);

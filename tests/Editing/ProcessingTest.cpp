@@ -18,6 +18,7 @@
 #include "CPhEditableFile.h"
 #include "EditingTestSupport.h"
 #include "CRegionManager.h"
+#include "CSampleRateConverter.h"
 #include "CScriptedProgressDisplay.h"
 #include "ScriptedAlertPresenter.h"
 #include "StatusCodes.h"
@@ -535,6 +536,48 @@ TEST_F(ProcessingTest, SincConversionTo48kKeepsTheSineClean)
     EXPECT_EQ(again->DoEdit(CAudioFileProcessor::kOpCodeResample, &prms), kStatusBadArgument);
     EXPECT_EQ(again->GetSamplingFreq(), 44100.0f);
     again->Release(nullptr);
+}
+
+// A rate that shares no factor with the file's needs a prototype of millions
+// of taps: "Better" still converts, "Best" would need one too long to design
+// and is refused with a status of its own (it answered 'nilP', which the
+// editor could only show as a general failure), the file left as it was.
+TEST_F(ProcessingTest, SincConversionToARateWithoutACommonFactor)
+{
+    struct Case {
+        const char* quality;
+        float attenuation;
+        float transition;
+        OSStatus status;
+    };
+    for (const Case& c : {Case{"Better", 60.0f, 1000.0f / 44100.0f, kStatusNoErr},
+                          Case{"Best", 90.0f, 500.0f / 44100.0f, CSampleRateConverter::kStatusFilterTooLong}}) {
+        SCOPED_TRACE(c.quality);
+        const std::string path = Fixture(std::string(c.quality) + ".aif", 2);
+        const std::vector<float> before = ReadFile(path);
+        CAudioFile* file = OpenFile(path);
+        ASSERT_NE(file, nullptr);
+        const auto original = Planar(*file);
+        CAudioSelection all(kChannelBoth, 0, kFrames);
+        CEPrmsResample prms;
+        prms.mSelection = &all;
+        prms.mNewSampleRate = 191999.0f;
+        prms.mAttenuation = c.attenuation;
+        prms.mTransitionWidth = c.transition;
+        ASSERT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeResample, &prms), c.status);
+        if (c.status == kStatusNoErr) {
+            EXPECT_EQ(file->GetSamplingFreq(), 191999.0f);
+            EXPECT_NEAR(static_cast<double>(file->GetNumOfFrames()), kFrames * 191999.0 / 44100.0, 200.0);
+        } else {
+            EXPECT_EQ(file->GetSamplingFreq(), 44100.0f);
+            EXPECT_EQ(file->GetNumOfFrames(), kFrames);
+            EXPECT_EQ(Planar(*file), original);
+        }
+        file->Release(nullptr);
+        if (c.status != kStatusNoErr) {
+            EXPECT_EQ(ReadFile(path), before);
+        }
+    }
 }
 
 // The progress of a conversion counts its blocks: it moves with the work and

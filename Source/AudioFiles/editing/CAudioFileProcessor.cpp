@@ -1070,6 +1070,11 @@ OSStatus CAudioFileProcessor::DoResample(CAudioFile* inSource, CAudioFile* inDes
         const std::uint32_t inBlock =
             static_cast<std::uint32_t>((static_cast<std::uint64_t>(down) * kOutFrames) / up + 1);
         const std::uint32_t working = std::max(srcChannels, dstChannels);
+        // Rates without a common factor at a fine quality ask for a filter
+        // too long to design: the caller is told so, not just "no converter".
+        if (!CSampleRateConverter::CanDesignFilter(up, inAttenuation, inNewRate * inTransition,
+                                                   static_cast<float>(static_cast<int>(sourceRate))))
+            LException::Throw(CSampleRateConverter::kStatusFilterTooLong);
         auto converter = CSampleRateConverter::MakeSampleRateConverter(
             static_cast<std::uint16_t>(dstChannels), up, down, inAttenuation, inNewRate * inTransition,
             static_cast<float>(static_cast<int>(sourceRate)), nullptr);

@@ -11,6 +11,18 @@
 
 namespace {
 
+// Longest prototype half the design takes on (its taps are worked out in
+// double precision, and the polyphase table holds them all again).
+constexpr double kMaxFilterHalf = 1.0e7;
+
+// The prototype's half length by Kaiser's formula for the transition width
+// at the upsampled rate.
+double FilterHalf(std::uint32_t inL, float inAttenuation, float inTransition, float inRate)
+{
+    const double upRate = static_cast<double>(inL) * inRate;
+    return std::floor((inAttenuation - 7.95) / (14.36 * inTransition / (upRate / 2.0))) + 1.0;
+}
+
 constexpr std::align_val_t kAlignment{32};
 // Input periods the history holds beyond the window, and its largest size.
 constexpr std::uint64_t kRunPeriods = 24;
@@ -65,6 +77,11 @@ float CSampleRateConverter::KaiserWindow(float inT, float inHalf, float inBeta, 
     return CNumericalUtilities::BesselI0(argument) / inI0Beta;
 }
 
+bool CSampleRateConverter::CanDesignFilter(std::uint32_t inL, float inAttenuation, float inTransition, float inRate)
+{
+    return FilterHalf(inL, inAttenuation, inTransition, inRate) < kMaxFilterHalf;
+}
+
 OSStatus CSampleRateConverter::KaiserFilter(std::uint32_t inL, std::uint32_t inM, float inAttenuation,
                                             float inTransition, float inRate, std::vector<float>* outFilter)
 {
@@ -72,10 +89,11 @@ OSStatus CSampleRateConverter::KaiserFilter(std::uint32_t inL, std::uint32_t inM
         outFilter == nullptr)
         return kStatusBadArgument;
     const double upRate = static_cast<double>(inL) * inRate;
-    const double halfDouble =
-        std::floor((inAttenuation - 7.95) / (14.36 * inTransition / (upRate / 2.0))) + 1.0;
-    if (!(halfDouble >= 0.0 && halfDouble < 1.0e7))
+    const double halfDouble = FilterHalf(inL, inAttenuation, inTransition, inRate);
+    if (!(halfDouble >= 0.0))
         return kStatusBadArgument;
+    if (!(halfDouble < kMaxFilterHalf))
+        return kStatusFilterTooLong;
     const auto half = static_cast<std::uint32_t>(halfDouble);
     const std::uint32_t taps = 2 * half + 1;
     // The taps are worked out in double precision and rounded once.

@@ -22,6 +22,11 @@ public:
         std::uint32_t lookAhead = 0;
     };
 
+    // A conversion whose prototype would be too long to design: rates that
+    // share almost no factor, asked for with a narrow transition and a deep
+    // stop band.
+    static constexpr OSStatus kStatusFilterTooLong = 11425;
+
     ~CSampleRateConverter() override;
 
     // Designs the prototype for attenuation inAttenuation dB and transition
@@ -31,8 +36,11 @@ public:
                                                                          std::uint32_t inM, float inAttenuation,
                                                                          float inTransition, float inRate,
                                                                          CSampleGiver* inSource);
+    // kStatusFilterTooLong when the prototype would be too long to design.
     static OSStatus KaiserFilter(std::uint32_t inL, std::uint32_t inM, float inAttenuation, float inTransition,
                                  float inRate, std::vector<float>* outFilter);
+    // Whether KaiserFilter can design the prototype for these arguments.
+    static bool CanDesignFilter(std::uint32_t inL, float inAttenuation, float inTransition, float inRate);
     static float KaiserWindow(float inT, float inHalf, float inBeta, float inI0Beta);
 
     // Push mode: converts inInputFrames of input into at most inOutCapacity
