@@ -210,15 +210,43 @@ protected:
         return connected == 2;
     }
 
-    // The PortAudio backend alone, and the router's driver opened on the
-    // server's "system" device for input and output; outID receives it.
-    void OpenDriverOnTheServer(AudioDeviceID& outID)
+    // The UID of the server's "system" device.
+    std::string ServerUID() const { return "JACK:" + mServer + ":system"; }
+
+    // The PortAudio backend is the only one, newly initialised.
+    void UsePortAudioAlone()
     {
         CAudioHardware::RemoveAllBackends();
         auto backend = std::make_shared<CPortAudioBackend>();
         ASSERT_EQ(backend->Initialize(), 0);
         CAudioHardware::AddBackend(backend);
-        const std::string uid = "JACK:" + mServer + ":system";
+    }
+
+    static bool IsListed(const std::string& inUID)
+    {
+        AudioDeviceID id = 0;
+        CAudioHardware::GetDeviceForUID(inUID, id);
+        return id != 0;
+    }
+
+    // Ticks the device list until the server's device is listed or not, as
+    // asked; false when it is not so within 10 s.
+    bool PollUntilServerListed(bool inListed)
+    {
+        return WaitFor(
+            [&] {
+                CAudioHardware::Poll();
+                return IsListed(ServerUID()) == inListed;
+            },
+            10000ms);
+    }
+
+    // The PortAudio backend alone, and the router's driver opened on the
+    // server's "system" device for input and output; outID receives it.
+    void OpenDriverOnTheServer(AudioDeviceID& outID)
+    {
+        ASSERT_NO_FATAL_FAILURE(UsePortAudioAlone());
+        const std::string uid = ServerUID();
         CAudioHardware::GetDeviceForUID(uid, outID);
         ASSERT_NE(outID, 0u) << "no JACK device " << uid;
         CCoreAudioDriver::SetDefaults(0, uid, uid);
@@ -327,24 +355,9 @@ TEST_F(JackDeviceTest, AServerStartedAgainAtAnotherRateAndPeriodIsPlayedThroughA
 // without a crash and finds it again.
 TEST_F(JackDeviceTest, AServerThatGoesAwayWhileNothingPlaysOnItIsFoundAgainWhenItIsBack)
 {
-    CAudioHardware::RemoveAllBackends();
-    auto backend = std::make_shared<CPortAudioBackend>();
-    ASSERT_EQ(backend->Initialize(), 0);
-    CAudioHardware::AddBackend(backend);
-    const auto listed = [&] {
-        AudioDeviceID id = 0;
-        CAudioHardware::GetDeviceForUID("JACK:" + mServer + ":system", id);
-        return id != 0;
-    };
-    const auto pollUntil = [&](bool inListed) {
-        return WaitFor(
-            [&] {
-                CAudioHardware::Poll();
-                return listed() == inListed;
-            },
-            10000ms);
-    };
-    ASSERT_TRUE(listed());
+    ASSERT_NO_FATAL_FAILURE(UsePortAudioAlone());
+    const auto pollUntil = [&](bool inListed) { return PollUntilServerListed(inListed); };
+    ASSERT_TRUE(IsListed(ServerUID()));
 
     mJackd.Stop(SIGTERM);
     ASSERT_TRUE(pollUntil(false));
@@ -378,11 +391,8 @@ TEST_F(JackDeviceTest, WithoutAFreshInstanceTheOtherDevicesStayAndTheServerIsFou
         }
     } cleanup{folder};
 
-    CAudioHardware::RemoveAllBackends();
-    auto backend = std::make_shared<CPortAudioBackend>();
-    ASSERT_EQ(backend->Initialize(), 0);
-    CAudioHardware::AddBackend(backend);
-    const std::string jackUID = "JACK:" + mServer + ":system";
+    ASSERT_NO_FATAL_FAILURE(UsePortAudioAlone());
+    const std::string jackUID = ServerUID();
     const auto listedUIDs = [] {
         std::vector<AudioDeviceID> ids;
         CAudioHardware::GetDeviceIDs(ids);
@@ -392,18 +402,7 @@ TEST_F(JackDeviceTest, WithoutAFreshInstanceTheOtherDevicesStayAndTheServerIsFou
                 uids.push_back(device->GetUID());
         return uids;
     };
-    const auto jackListed = [&] {
-        const std::vector<std::string> uids = listedUIDs();
-        return std::find(uids.begin(), uids.end(), jackUID) != uids.end();
-    };
-    const auto pollUntil = [&](bool inListed) {
-        return WaitFor(
-            [&] {
-                CAudioHardware::Poll();
-                return jackListed() == inListed;
-            },
-            10000ms);
-    };
+    const auto pollUntil = [&](bool inListed) { return PollUntilServerListed(inListed); };
     std::vector<std::string> others = listedUIDs();
     ASSERT_EQ(std::erase(others, jackUID), 1u);
     ASSERT_NE(std::find(others.begin(), others.end(), "ALSA:velmora_silence"), others.end());
