@@ -788,3 +788,33 @@ TEST(LV2PlugIn, JX10ProgramsAreItsPresets)
     EXPECT_EQ(amp->DoSetCurrentProgram(0), 0);
     EXPECT_EQ(amp->GetAUParameterValue(0), 3.0f);
 }
+
+TEST(LV2PlugIn, AFreshPlugInPlaysTheProgramItShows)
+{
+    // Plug-ins whose first preset differs from their port defaults.
+    const struct {
+        const char* uri;
+        const char* presets;
+    } cases[] = {{"http://drobilla.net/plugins/mda/ThruZero", "/usr/lib/lv2/mda.lv2/ThruZero-presets.ttl"},
+                 {"http://drobilla.net/plugins/mda/Leslie", "/usr/lib/lv2/mda.lv2/Leslie-presets.ttl"},
+                 {kJX10, "/usr/lib/lv2/mda.lv2/JX10-presets.ttl"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        PlugInPtr plugIn = Load(c.uri);
+        ASSERT_NE(plugIn, nullptr);
+        ASSERT_GT(plugIn->GetAUNumOfPrograms(), 1u);
+        EXPECT_EQ(plugIn->GetCurrentProgram(), 0u);
+        const auto presets = PresetValues(c.presets);
+        const auto& values = presets.at(plugIn->GetPresetURI(0));
+        bool differs = false;
+        for (std::uint32_t i = 0; i < plugIn->GetNumOfParameters(); ++i) {
+            const std::string symbol = plugIn->GetParameterSymbol(i);
+            AUParameterInfo info;
+            ASSERT_EQ(plugIn->GetParameterInfo(i, &info), 0);
+            ASSERT_EQ(values.count(symbol), 1u) << symbol;
+            differs = differs || values.at(symbol) != info.defaultValue;
+            EXPECT_EQ(plugIn->GetAUParameterValue(i), values.at(symbol)) << symbol;
+        }
+        EXPECT_TRUE(differs) << "the first preset is not just the defaults";
+    }
+}

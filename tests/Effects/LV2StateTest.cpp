@@ -94,18 +94,31 @@ TEST(LV2State, PresetRecordHasItsHeaderAndRestoresIntoAFreshHost)
 
 TEST(LV2State, ProjectDataRoundTripsIntoAFreshHost)
 {
+    // A plug-in without presets, and one with presets that starts on its
+    // first: the project's own values win over any program's.
     PlugInPtr delay = ConfiguredDelay();
     ASSERT_NE(delay, nullptr);
-    MemoryStream stream;
-    ASSERT_EQ(delay->WriteProjectData(&stream, nullptr), 0);
-    PlugInPtr fresh = Load(kDelay);
-    ASSERT_NE(fresh, nullptr);
-    MemoryStream reader(stream.Bytes());
-    ASSERT_EQ(fresh->ReadProjectData(&reader, nullptr), 0);
-    EXPECT_EQ(reader.GetMarker(), static_cast<std::int64_t>(stream.Bytes().size()));
-    EXPECT_EQ(Controls(*fresh), Controls(*delay));
-    const Audio input = TestSignal(2, 12000);
-    EXPECT_EQ(Process(*delay, input, 256).channels, Process(*fresh, input, 256).channels);
+    const char* const thruZero = "http://drobilla.net/plugins/mda/ThruZero";
+    PlugInPtr chorus = Load(thruZero);
+    ASSERT_NE(chorus, nullptr);
+    ASSERT_EQ(chorus->DoSetCurrentProgram(2), 0);
+    SetControl(*chorus, "rate", 0.15f);
+    SetControl(*chorus, "mix", 0.9f);
+    const std::pair<const char*, CAUPlugIn*> cases[] = {{kDelay, delay.get()}, {thruZero, chorus.get()}};
+    for (const auto& [uri, stored] : cases) {
+        SCOPED_TRACE(uri);
+        MemoryStream stream;
+        ASSERT_EQ(stored->WriteProjectData(&stream, nullptr), 0);
+        PlugInPtr fresh = Load(uri);
+        ASSERT_NE(fresh, nullptr);
+        MemoryStream reader(stream.Bytes());
+        ASSERT_EQ(fresh->ReadProjectData(&reader, nullptr), 0);
+        EXPECT_EQ(reader.GetMarker(), static_cast<std::int64_t>(stream.Bytes().size()));
+        EXPECT_EQ(fresh->GetCurrentProgram(), stored->GetCurrentProgram());
+        EXPECT_EQ(Controls(*fresh), Controls(*stored));
+        const Audio input = TestSignal(2, 12000);
+        EXPECT_EQ(Process(*stored, input, 256).channels, Process(*fresh, input, 256).channels);
+    }
 }
 
 TEST(LV2State, AFailedRestoreLeavesTheStateAsItWas)

@@ -2,6 +2,7 @@
 
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/patch/patch.h>
 #include <lv2/worker/worker.h>
 
 #include <algorithm>
@@ -241,11 +242,15 @@ OSStatus CAUPlugIn::Load(const ComponentDescription& inDescription, float inSamp
             RestoreState(state);
             lilv_state_free(state);
         }
+        // A plug-in with presets starts on its first program, so that the
+        // program it shows is the one it plays.
+        SetupPresets();
+        if (!mPresetURIs.empty())
+            RestorePreset(0);
         lilv_instance_activate(mInstance);
         mLatency = MeasureLatency();
         if (mLatency > 0)
             AllocateIOLatencyDelay(mLatency);
-        SetupPresets();
 
         LilvUIs* uis = lilv_plugin_get_uis(mPlugin);
         LILV_FOREACH (uis, i, uis)
@@ -466,6 +471,19 @@ std::string CAUPlugIn::GetParameterSymbol(std::uint32_t inIndex) const
     return inIndex < mParameters.size() ? mParameters[inIndex].symbol : std::string();
 }
 
+bool CAUPlugIn::HasMessageParameters() const
+{
+    if (mPlugin == nullptr)
+        return false;
+    CLV2World& world = CLV2World::Get();
+    LilvNode* writable = lilv_new_uri(world.GetWorld(), LV2_PATCH__writable);
+    LilvNode* property = lilv_world_get(world.GetWorld(), lilv_plugin_get_uri(mPlugin), writable, nullptr);
+    const bool has = property != nullptr;
+    lilv_node_free(property);
+    lilv_node_free(writable);
+    return has;
+}
+
 float CAUPlugIn::GetParameterValue(std::uint32_t inIndex) const
 {
     if (mInstance == nullptr || inIndex >= mParameters.size())
@@ -637,6 +655,15 @@ OSStatus CAUPlugIn::DoSetCurrentProgram(std::uint32_t inIndex)
         return 0;
     if (inIndex >= mPresetURIs.size())
         return kStatusPresetRange;
+    const OSStatus status = RestorePreset(inIndex);
+    if (status != 0)
+        return status;
+    BroadcastMessageToGUI(kEffMsgProgramsReplaced, nullptr, 0, 0);
+    return 0;
+}
+
+OSStatus CAUPlugIn::RestorePreset(std::uint32_t inIndex)
+{
     CLV2World& world = CLV2World::Get();
     LilvNode* preset = lilv_new_uri(world.GetWorld(), mPresetURIs[inIndex].c_str());
     LilvState* state = lilv_state_new_from_world(world.GetWorld(), world.GetURIDMap(), preset);
@@ -649,7 +676,6 @@ OSStatus CAUPlugIn::DoSetCurrentProgram(std::uint32_t inIndex)
     }
     lilv_state_free(state);
     mCurrentProgram = inIndex;
-    BroadcastMessageToGUI(kEffMsgProgramsReplaced, nullptr, 0, 0);
     return 0;
 }
 

@@ -8,7 +8,8 @@
 //
 // Parameters are the control inputs in port order, values normalised to
 // 0...1 (logarithmic ports on a log scale); programs are the plug-in's
-// presets; presets, banks and project data hold its whole state as Turtle
+// presets, and a plug-in that has any is loaded on the first; presets, banks
+// and project data hold its whole state as Turtle
 // text behind the 'AuMg' header; a plug-in with an X11 editor opens it inside
 // a window the caller gives.
 //
@@ -123,6 +124,10 @@ public:
     // The port's own value and symbol (no conversion).
     float GetAUParameterValue(std::uint32_t inIndex) const;
     std::string GetParameterSymbol(std::uint32_t inIndex) const;
+    // Whether the plug-in takes parameters as messages on an atom port
+    // (patch:writable properties) rather than as control ports: the host
+    // offers none of those.
+    bool HasMessageParameters() const;
 
     // ---- Programs (the plug-in's presets) -------------------------------------------
     std::uint32_t GetAUNumOfPrograms() const { return static_cast<std::uint32_t>(mPresetURIs.size()); }
@@ -221,6 +226,9 @@ private:
     OSStatus LoadRecord(CXStream* inStream, bool inBank);
     OSStatus SetupPorts();
     void SetupPresets();
+    // Restores preset inIndex into the plug-in and makes it the current
+    // program; the views are not told.
+    OSStatus RestorePreset(std::uint32_t inIndex);
     void ConnectPorts();
     void RestoreState(const LilvState* inState);
     void ApplyControlValues();

@@ -1,5 +1,7 @@
-// The tests' LV2 plug-in with one control of each kind (see controls.lv2):
-// each output is its input times the level, silent while muted.
+// The tests' LV2 plug-ins (see controls.lv2). "controls" has one control of
+// each kind: each output is its input times the level, silent while muted.
+// "messages" declares its one parameter as a property it takes in messages
+// on an atom port, and has no control port: its output is its input.
 
 #include <lv2/core/lv2.h>
 
@@ -38,6 +40,12 @@ void ConnectPort(LV2_Handle inHandle, std::uint32_t inPort, void* inData)
     }
 }
 
+void ConnectMessagesPort(LV2_Handle inHandle, std::uint32_t inPort, void* inData)
+{
+    if (inPort < 4) // the atom input is not read
+        ConnectPort(inHandle, inPort, inData);
+}
+
 void Run(LV2_Handle inHandle, std::uint32_t inFrames)
 {
     auto* self = static_cast<Controls*>(inHandle);
@@ -54,10 +62,12 @@ void Cleanup(LV2_Handle inHandle)
 
 const LV2_Descriptor kDescriptor = {"urn:velmora:test:controls", Instantiate, ConnectPort, nullptr, Run, nullptr,
                                     Cleanup, nullptr};
+const LV2_Descriptor kMessagesDescriptor = {"urn:velmora:test:messages", Instantiate, ConnectMessagesPort, nullptr, Run,
+                                            nullptr, Cleanup, nullptr};
 
 } // namespace
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t inIndex)
 {
-    return inIndex == 0 ? &kDescriptor : nullptr;
+    return inIndex == 0 ? &kDescriptor : inIndex == 1 ? &kMessagesDescriptor : nullptr;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -100,12 +101,21 @@ TEST(GenericParameterViewTest, ViewsStackInsideTheEffectViewAtTheirTemplateHeigh
     EXPECT_EQ(bound.loaded.panel->height(), y) << "the effect view takes the stack's height";
 }
 
-TEST(GenericParameterViewTest, NoParametersGiveAnEmptyView)
+TEST(GenericParameterViewTest, NoParametersGiveAViewThatSaysSo)
 {
     Bound bound("");
     ASSERT_NE(bound.loaded.panel, nullptr);
     EXPECT_TRUE(bound.loaded.panel->GetParameterViews().empty());
-    EXPECT_EQ(bound.loaded.panel->height(), 0);
+    QLabel* text = bound.loaded.panel->GetEmptyText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text().toStdString(), "This plug-in has no parameters to set.");
+    EXPECT_TRUE(text->isVisibleTo(bound.loaded.panel));
+    EXPECT_TRUE(bound.loaded.panel->rect().contains(text->geometry())) << "the view takes the text's height";
+
+    // A view with rows has no such text.
+    Bound rows("f");
+    ASSERT_NE(rows.loaded.panel, nullptr);
+    EXPECT_EQ(rows.loaded.panel->GetEmptyText(), nullptr);
 }
 
 TEST(GenericParameterViewTest, MenuItemsStandForEvenlySpreadValues)

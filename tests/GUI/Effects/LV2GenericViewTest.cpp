@@ -1,7 +1,9 @@
 // The generic view of an LV2 plug-in built by the tests, with one control of
 // each kind: a plain level, a switch, an enumeration of three scale points
 // and a logarithmic frequency in hertz. The views stack inside the effect
-// view, and each reaches its port with the port's own values.
+// view, and each reaches its port with the port's own values. A plug-in
+// whose parameter is a message property gets a view that says why it shows
+// no controls.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 
 #include "CAUPlugIn.h"
@@ -70,6 +73,33 @@ TEST_F(LV2GenericViewTest, EachPortGetsItsKindOfViewStackedInsideTheEffectView)
     }
     EXPECT_EQ(mLoaded.panel->height(), y) << "the effect view takes the views' total height";
     EXPECT_EQ(View(3)->GetLabelText(), "Hz");
+    EXPECT_EQ(mLoaded.panel->GetEmptyText(), nullptr);
+}
+
+TEST(LV2GenericView, APlugInWhoseParametersAreMessagesSaysSoInItsView)
+{
+    StLV2SearchPath searchPath(VELMORA_TEST_LV2_PATH);
+    const CLV2World::PlugInEntry* entry = CLV2World::Get().FindPlugIn("urn:velmora:test:messages");
+    ASSERT_NE(entry, nullptr) << "the tests' LV2 bundle is on the path";
+    auto* plugIn = new CAUPlugIn();
+    ASSERT_EQ(plugIn->Load(entry->description, 44100.0f, 1), 0);
+    EXPECT_EQ(plugIn->GetNumOfParameters(), 0u);
+    EXPECT_TRUE(plugIn->HasMessageParameters());
+    {
+        effectsgui::LoadedPanel<CXAUPlugInNoEditorGUI> loaded{"Instrument"};
+        ASSERT_NE(loaded.panel, nullptr);
+        ASSERT_EQ(loaded.panel->SetManager(plugIn), 0);
+        EXPECT_TRUE(loaded.panel->GetParameterViews().empty());
+        QLabel* text = loaded.panel->GetEmptyText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text().toStdString(),
+                  "This plug-in takes its parameters as messages, which cannot be shown here. "
+                  "It runs with its own settings.");
+        EXPECT_TRUE(text->isVisibleTo(loaded.panel));
+        EXPECT_GT(loaded.panel->height(), text->y());
+        EXPECT_TRUE(loaded.panel->rect().contains(text->geometry()));
+    }
+    plugIn->Release(nullptr);
 }
 
 TEST_F(LV2GenericViewTest, EveryViewSetsItsPortInThePortsOwnValues)

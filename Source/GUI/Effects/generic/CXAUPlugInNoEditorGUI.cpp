@@ -6,12 +6,14 @@
 #include <string>
 
 #include <QFrame>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSize>
 
 #include "CAUPlugIn.h"
 #include "CAudioEffect.h"
+#include "CResourceUtilities.h"
 #include "CWindowPlacement.h"
 #include "CXAEffxParamCheckBoxGUI.h"
 #include "CXAEffxParamMenuGUI.h"
@@ -57,6 +59,8 @@ void CXAUPlugInNoEditorGUI::RemoveParameterViews()
     mViews.clear();
     delete mScroller;
     mScroller = nullptr;
+    delete mEmptyText;
+    mEmptyText = nullptr;
 }
 
 int CXAUPlugInNoEditorGUI::MostHeight() const
@@ -90,6 +94,27 @@ void CXAUPlugInNoEditorGUI::ScrollRows(int inWidth, int inHeight)
     mScroller->setGeometry(QRect(QPoint(0, 0), size));
     mScroller->show();
     resize(size);
+}
+
+void CXAUPlugInNoEditorGUI::ShowWhyEmpty(const CAudioEffect& inEffect, int inWidth)
+{
+    // An LV2 plug-in may declare its parameters as properties it takes in
+    // messages; only control ports become rows.
+    const auto* unit = dynamic_cast<const CAUPlugIn*>(&inEffect);
+    const char* key = unit != nullptr && unit->HasMessageParameters()
+                          ? "This plug-in takes its parameters as messages, which cannot be shown here. "
+                            "It runs with its own settings."
+                          : "This plug-in has no parameters to set.";
+    mEmptyText = new QLabel(QString::fromStdString(CResourceUtilities::GetStringByID("Localizable", key).GetUTF8()),
+                            this);
+    mEmptyText->setWordWrap(true);
+    mEmptyText->setAlignment(Qt::AlignCenter);
+    constexpr int kMargin = 12;
+    const int width = inWidth > 2 * kMargin ? inWidth : mEmptyText->sizeHint().width() + 2 * kMargin;
+    const int textHeight = mEmptyText->heightForWidth(width - 2 * kMargin);
+    mEmptyText->setGeometry(kMargin, kMargin, width - 2 * kMargin, textHeight);
+    mEmptyText->show();
+    resize(width, textHeight + 2 * kMargin);
 }
 
 // One row made from the window of its class in a file kept as a template:
@@ -185,7 +210,9 @@ OSStatus CXAUPlugInNoEditorGUI::SetManagerSelf()
         mViews.push_back(view);
     }
     // Rows that would run past the screen's bottom scroll.
-    if (y > MostHeight())
+    if (count == 0)
+        ShowWhyEmpty(*effect, width);
+    else if (y > MostHeight())
         ScrollRows(width, y);
     else
         resize(width, y);

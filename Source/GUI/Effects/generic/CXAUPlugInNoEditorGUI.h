@@ -7,7 +7,8 @@
 // would run past the bottom of the screen's available area (a plug-in with
 // thousands of parameters) scroll instead: the view then takes the height
 // its window may have on the screen, and the scroll bar goes beside the
-// rows.
+// rows. An effect without parameters gets a line that says why the view is
+// empty instead.
 
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 class CXAudioEffectParamGUI;
 class CXInterfaceTemplate;
+class QLabel;
 class QScrollArea;
 
 class CXAUPlugInNoEditorGUI : public CXAudioEffectGUI {
@@ -33,6 +35,9 @@ public:
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
     void DoUpdateAllParameters() override;
     const std::vector<CXAudioEffectParamGUI*>& GetParameterViews() const { return mViews; }
+    // The text shown in place of the rows of an effect without parameters;
+    // null while there are rows.
+    QLabel* GetEmptyText() const { return mEmptyText; }
 
 protected:
     OSStatus SetManagerSelf() override;
@@ -48,6 +53,9 @@ private:
     // Moves the rows, inWidth by inHeight together, into a scroller that
     // fills this view.
     void ScrollRows(int inWidth, int inHeight);
+    // Says in the view, inWidth wide, why inEffect shows no rows.
+    void ShowWhyEmpty(const CAudioEffect& inEffect, int inWidth);
     std::vector<CXAudioEffectParamGUI*> mViews; // children of this view, or of the scroller's
     QScrollArea* mScroller = nullptr;           // a child of this view while the rows scroll
+    QLabel* mEmptyText = nullptr;               // a child of this view while there are no rows
 };
