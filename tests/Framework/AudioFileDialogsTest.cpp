@@ -533,6 +533,34 @@ TEST_F(AudioDialogsTest, OneWaveFileShowsItsInformationAndEnablesTheButtons)
         EXPECT_TRUE(area.FindControl(id)->enabled) << id;
 }
 
+// The length reads as the editor's file line shows the same file: to the
+// nearest millisecond, a file just short of three seconds reading 3 seconds.
+TEST_F(AudioDialogsTest, TheLengthRoundsToTheNearestMillisecond)
+{
+    struct Case {
+        std::uint32_t rate;
+        std::uint32_t frames;
+        const char* length;
+    };
+    const Case cases[] = {
+        {48000, 143999, "00:00:03:000"}, // 2999.979 ms
+        {11025, 12345, "00:00:01:120"},  // 1119.728 ms
+        {2000, 1, "00:00:00:001"},       // half a millisecond
+        {44100, 1, "00:00:00:000"},      // 0.023 ms
+        {1001, 3727725, "01:02:04:001"}, // over an hour, 3724000.999 ms
+    };
+    for (const Case& c : cases) {
+        const std::string wave = PathOf("Length" + std::to_string(c.rate) + ".wav");
+        WriteWave(wave, 1, c.rate, c.frames);
+        RecordingPlayer player;
+        CXAudioOpenArea area("Get Custom Area", &player, 1, nullptr);
+        ScriptedFileDialogs::Host host;
+        area.Start(host);
+        host.Select(area, {wave});
+        EXPECT_EQ(area.FindControl(CXAudioOpenArea::kLengthText)->text, c.length) << c.rate << " Hz, " << c.frames;
+    }
+}
+
 TEST_F(AudioDialogsTest, FoldersBadFilesAndSeveralFilesLeaveTheInformationCleared)
 {
     const std::string wave = PathOf("a.wav");

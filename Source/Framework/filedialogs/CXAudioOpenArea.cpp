@@ -1,5 +1,7 @@
 #include "CXAudioOpenArea.h"
 
+#include <cmath>
+
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
 #include "CAudioSamplePlayer.h"
@@ -84,8 +86,10 @@ OSStatus CXAudioOpenArea::UpdateAudioFileInfo(const std::string& inPath)
     SetText(kFormatText, FormatText(prms.GetAudioFileType()));
     const double rate = prms.GetSamplingFreq();
     SetText(kSampleRateText, std::to_string(static_cast<std::int64_t>(rate > 0.0 ? rate : 0.0)));
+    // To the nearest millisecond, as the editor's file line and the file
+    // information sheet show the same file.
     const std::int64_t milliseconds =
-        rate >= 1.0 ? static_cast<std::int64_t>(static_cast<double>(prms.GetNumOfFrames()) * 1000.0 / rate) : 0;
+        rate >= 1.0 ? std::llround(static_cast<double>(prms.GetNumOfFrames()) * 1000.0 / rate) : 0;
     CXString length;
     length.AssignTime(static_cast<long>(milliseconds));
     SetText(kLengthText, length.GetUTF8());
