@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -19,11 +21,44 @@
 
 namespace {
 
+// The calling thread's faults (the warm-up's own thread faults as it brings
+// pages in).
 long MinorFaults()
 {
     rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
+    ::getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_minflt;
+}
+
+// The bytes of the heap in memory (the parts asking for huge pages are
+// mappings of their own).
+std::size_t HeapResidentBytes()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inHeap = false;
+    std::size_t bytes = 0;
+    while (std::getline(smaps, line)) {
+        if (line.find('-') != std::string::npos && line.find(' ') > line.find('-')) {
+            inHeap = line.find("[heap]") != std::string::npos;
+            continue;
+        }
+        std::size_t kilobytes = 0;
+        if (inHeap && line.rfind("Rss:", 0) == 0 && std::istringstream(line.substr(4)) >> kilobytes)
+            bytes += kilobytes << 10;
+    }
+    return bytes;
+}
+
+// Waits (a few seconds at most) until the heap holds inBytes in memory.
+bool HeapComesIn(std::size_t inBytes)
+{
+    for (int tick = 0; tick < 500; ++tick) {
+        if (HeapResidentBytes() >= inBytes)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // Whether this kernel brings pages in on request (Linux 5.14 on).
@@ -78,6 +113,9 @@ TEST(MemoryWarmUp, StartUpsBlocksComeFromPagesAlreadyThere)
     if (!CMemoryWarmUp::Start(16 << 20))
         GTEST_SKIP() << "no warm-up in sanitizer builds";
     EXPECT_FALSE(CMemoryWarmUp::Start(16 << 20)) << "once only";
+    // The pages come in on a thread of the warm-up's own, while the caller
+    // goes on.
+    EXPECT_TRUE(HeapComesIn(std::size_t{14} << 20)) << "the heap's pages never came in";
     if (KernelGivesHugePages()) {
         EXPECT_TRUE(AskedForHugePages(0, true)) << "the heap's start-up part comes in huge pages";
         // The first block made after the warm-up is carved where the heap's

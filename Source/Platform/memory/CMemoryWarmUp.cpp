@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <malloc.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "SanitizedBuild.h"
+#include "StSignalsHeld.h"
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -82,7 +85,9 @@ bool CMemoryWarmUp::Start(std::size_t inHeapBytes)
     // begin on the boundary, in huge pages (the next block's size words lie
     // just below it, in the low end).
     const std::uintptr_t boundary = (at + kLowEndBytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    BringIn(reinterpret_cast<void*>(boundary), (at + wanted - boundary) & ~(kHugePageBytes - 1));
+    const std::size_t count = (at + wanted - boundary) & ~(kHugePageBytes - 1);
+    // Asked for before the main thread touches the first of them.
+    AskForHugePages(boundary, boundary + count);
     std::free(block);
     void* lowEnd = std::malloc(boundary - at - kChunkHeaderBytes);
     if (reinterpret_cast<std::uintptr_t>(lowEnd) == at)
@@ -91,6 +96,17 @@ bool CMemoryWarmUp::Start(std::size_t inHeapBytes)
         // Not carved where the block was (an allocator that lays its blocks
         // out otherwise): the low end comes as it is touched.
         std::free(lowEnd);
+    // The pages come in on a thread of their own while the main thread goes
+    // on: what it touches first it brings in itself, the rest is ready when
+    // it gets there. Bringing pages in writes nothing, so the heap may be in
+    // use meanwhile; once Release has given them back the call finds none
+    // and does nothing. The thread takes no signal.
+    try {
+        const StSignalsHeld held;
+        std::thread([boundary, count] { BringIn(reinterpret_cast<void*>(boundary), count); }).detach();
+    } catch (const std::system_error&) {
+        BringIn(reinterpret_cast<void*>(boundary), count);
+    }
     return true;
 #endif
 }

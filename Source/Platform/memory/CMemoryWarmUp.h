@@ -13,9 +13,12 @@
 // well under a millisecond, where 4 KB pages brought in by
 // madvise(MADV_POPULATE_WRITE) still cost 10 ms at their first touch on such
 // a machine, and 25 ms one fault each. Nothing is written: the pages stay
-// zero. Other threads keep arenas of their own (a real-time thread never
-// waits for the main thread's heap). Release, once start-up is over, gives
-// the heap's free pages back and lets the heap shrink again.
+// zero. They come in on a thread of their own: the main thread never waits
+// for the kernel to clear them, nor to gather free huge pages where memory
+// is fragmented (that alone can take 20 ms). Other threads keep arenas of
+// their own (a real-time thread never waits for the main thread's heap).
+// Release, once start-up is over, gives the heap's free pages back and lets
+// the heap shrink again.
 //
 // Where the kernel refuses the call (before Linux 5.14) the pages simply
 // come with their first touch. Not in sanitizer builds, whose allocators
