@@ -50,7 +50,7 @@ cmake --build "$builddir" -j "$jobs" "${targets[@]}"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 # Each CTest test is one GoogleTest suite, its cases in one process. A suite
 # that fails is run again up to twice (real servers and threads on a loaded
 # machine); its failure stays in the log above the summary. The cases that

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <time.h>
 
 #include <jack/jack.h>
@@ -25,8 +26,18 @@ std::uint64_t MonotonicNanos()
 
 std::atomic<std::uint32_t> CPortAudioDevice::sAbandonedStreams{0};
 
+// What the period client's callbacks reach from JACK's thread.
+struct CPortAudioDevice::PeriodClientLink {
+    std::atomic<bool> serverGone{false};
+    std::atomic<std::uint32_t> period{0};
+    std::mutex lock;
+    // Null once the device is gone (under lock).
+    CPortAudioDevice* device = nullptr;
+};
+
 CPortAudioDevice::CPortAudioDevice(Description inDescription)
-    : mDescription(std::move(inDescription)), mRate(mDescription.defaultRate)
+    : mDescription(std::move(inDescription)), mRate(mDescription.defaultRate),
+      mPeriodLink(std::make_shared<PeriodClientLink>())
 {
     mDescription.inputChannels = std::min(mDescription.inputChannels, kMaxChannels);
     mDescription.outputChannels = std::min(mDescription.outputChannels, kMaxChannels);
@@ -62,13 +73,18 @@ void CPortAudioDevice::OpenPeriodClient()
     }
     if (client == nullptr)
         return;
-    mServerPeriod.store(jack_get_buffer_size(client));
-    mBufferFrames.store(mServerPeriod.load());
-    jack_on_shutdown(client, &CPortAudioDevice::ServerShutDown, this);
-    if (jack_set_buffer_size_callback(client, &CPortAudioDevice::PeriodChanged, this) != 0 ||
+    PeriodClientLink& link = *mPeriodLink;
+    link.period.store(jack_get_buffer_size(client));
+    mBufferFrames.store(link.period.load());
+    {
+        const std::lock_guard<std::mutex> guard(link.lock);
+        link.device = this;
+    }
+    jack_on_shutdown(client, &CPortAudioDevice::ServerShutDown, &link);
+    if (jack_set_buffer_size_callback(client, &CPortAudioDevice::PeriodChanged, &link) != 0 ||
         jack_activate(client) != 0) {
         jack_client_close(client);
-        mServerPeriod.store(0);
+        link.period.store(0);
         return;
     }
     mPeriodClient = client;
@@ -76,37 +92,61 @@ void CPortAudioDevice::OpenPeriodClient()
 
 void CPortAudioDevice::ClosePeriodClient()
 {
+    {
+        const std::lock_guard<std::mutex> guard(mPeriodLink->lock);
+        mPeriodLink->device = nullptr;
+    }
     if (mPeriodClient == nullptr)
         return;
-    // A server that went away has already let the client go.
-    if (!mServerGone.load()) {
+    if (!mPeriodLink->serverGone.load()) {
+        // Closing joins libjack's threads of the client: no callback comes after.
         jack_deactivate(mPeriodClient);
         jack_client_close(mPeriodClient);
+    } else {
+        // libjack closes and frees the clients of a server that went away
+        // when the program next opens a client (a close here could come
+        // after that); till then their threads may still tell the shutdown.
+        KeepForGood(mPeriodLink);
     }
     mPeriodClient = nullptr;
 }
 
-int CPortAudioDevice::PeriodChanged(std::uint32_t inFrames, void* inDevice)
+void CPortAudioDevice::KeepForGood(std::shared_ptr<PeriodClientLink> inLink)
 {
-    auto* device = static_cast<CPortAudioDevice*>(inDevice);
-    if (device->mServerPeriod.exchange(inFrames) != inFrames) {
-        device->mBufferFrames.store(inFrames);
-        device->NotifyPropertyChanged(0, false, kAudioDevicePropertyBufferFrameSize);
-        device->NotifyPropertyChanged(0, true, kAudioDevicePropertyBufferFrameSize);
+    // Never destroyed: libjack's threads may write into a link until the
+    // process ends, after the static objects are gone.
+    static std::mutex lock;
+    static auto* const kept = new std::vector<std::shared_ptr<PeriodClientLink>>();
+    const std::lock_guard<std::mutex> guard(lock);
+    kept->push_back(std::move(inLink));
+}
+
+int CPortAudioDevice::PeriodChanged(std::uint32_t inFrames, void* inLink)
+{
+    auto& link = *static_cast<PeriodClientLink*>(inLink);
+    if (link.period.exchange(inFrames) == inFrames)
+        return 0;
+    const std::lock_guard<std::mutex> guard(link.lock);
+    if (link.device != nullptr) {
+        link.device->mBufferFrames.store(inFrames);
+        link.device->NotifyPropertyChanged(0, false, kAudioDevicePropertyBufferFrameSize);
+        link.device->NotifyPropertyChanged(0, true, kAudioDevicePropertyBufferFrameSize);
     }
     return 0;
 }
 
-void CPortAudioDevice::ServerShutDown(void* inDevice)
+void CPortAudioDevice::ServerShutDown(void* inLink)
 {
-    auto* device = static_cast<CPortAudioDevice*>(inDevice);
-    device->mServerGone.store(true);
-    device->mServerPeriod.store(0);
+    auto& link = *static_cast<PeriodClientLink*>(inLink);
+    link.serverGone.store(true);
+    link.period.store(0);
 }
+
+void CPortAudioDevice::ServerWentAway() { mPeriodLink->serverGone.store(true); }
 
 std::uint32_t CPortAudioDevice::ServerPeriod() const
 {
-    return mServerGone.load() ? 0 : mServerPeriod.load();
+    return mPeriodLink->serverGone.load() ? 0 : mPeriodLink->period.load();
 }
 
 bool CPortAudioDevice::HasStreamDied() const
@@ -240,7 +280,8 @@ void CPortAudioDevice::CloseStream()
 {
     if (mStream == nullptr)
         return;
-    if (mDescription.isJack && (mServerGone.load() || (mStarted.load() && Pa_IsStreamActive(mStream) != 1))) {
+    if (mDescription.isJack &&
+        (mPeriodLink->serverGone.load() || (mStarted.load() && Pa_IsStreamActive(mStream) != 1))) {
         // The server went away under the stream: PortAudio would wait for it
         // forever when stopping it, and aborts the program when its ports
         // cannot be unregistered on closing. The stream is abandoned.

@@ -14,7 +14,11 @@
 // changes: the device keeps a small client of its own on the server that
 // reads the period and hears of each change (told to the device's listeners
 // as a buffer-size change, from JACK's thread); the only size it accepts is
-// that period.
+// that period. The client's callbacks reach the device through a small link
+// that outlives it where they may: a client whose server went away is never
+// closed by the device (libjack closes and frees such clients itself when the
+// program next opens one), so its shutdown may be told after the device was
+// freed, and the link it writes into is then kept for good.
 //
 // An ALSA device reads its capture data sources and its clocks from the
 // card's mixer, where the card has such enumerated controls (a "Capture
@@ -68,7 +72,7 @@ public:
     // The JACK server's socket is gone: the stream is never closed through
     // PortAudio (its JACK client may not know yet, and would abort the
     // program on the server's absence).
-    void ServerWentAway() { mServerGone.store(true); }
+    void ServerWentAway();
 
     // Streams left open because their JACK server went away: PortAudio can
     // neither close them nor be terminated while they exist.
@@ -115,8 +119,11 @@ private:
     // answer).
     void OpenPeriodClient();
     void ClosePeriodClient();
-    static int PeriodChanged(std::uint32_t inFrames, void* inDevice);
-    static void ServerShutDown(void* inDevice);
+    struct PeriodClientLink;
+    static int PeriodChanged(std::uint32_t inFrames, void* inLink);
+    static void ServerShutDown(void* inLink);
+    // The links of the clients left to libjack, whose callbacks may still come.
+    static void KeepForGood(std::shared_ptr<PeriodClientLink> inLink);
     // The server's period, or 0 when it is not known.
     std::uint32_t ServerPeriod() const;
     OSStatus OpenStream();
@@ -143,8 +150,9 @@ private:
     AudioBufferList mInputList;
     AudioBufferList mOutputList;
     _jack_client* mPeriodClient = nullptr;
-    std::atomic<std::uint32_t> mServerPeriod{0};
-    std::atomic<bool> mServerGone{false};
+    // The server's period and whether it went away, which the period client's
+    // callbacks write.
+    std::shared_ptr<PeriodClientLink> mPeriodLink;
     mutable std::unique_ptr<CAudioMixerControls> mMixer;
     mutable bool mMixerOpened = false;
 };

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -363,6 +364,38 @@ TEST_F(JackDeviceTest, AServerThatGoesAwayWhileNothingPlaysOnItIsFoundAgainWhenI
     ASSERT_TRUE(pollUntil(false));
     ASSERT_TRUE(mJackd.Start(mServer));
     EXPECT_TRUE(pollUntil(true)) << "the device does not come back";
+}
+
+// The tick sees the server's socket gone and the device is freed before
+// libjack has told the device's own client that the server shut down: the
+// shutdown, told afterwards on libjack's thread, writes into nothing that was
+// freed (the sanitizer builds see it). A second device, kept, shows when the
+// server's shutdown has been told.
+TEST_F(JackDeviceTest, AShutdownToldAfterTheDeviceWasFreedReachesNothingFreed)
+{
+    const auto openDevice = [&] {
+        CPortAudioDevice::Description description;
+        description.uid = ServerUID();
+        description.name = "JACK system";
+        description.isJack = true;
+        description.outputChannels = 2;
+        description.defaultRate = 48000.0;
+        return std::make_unique<CPortAudioDevice>(std::move(description));
+    };
+    const auto followsTheServer = [](const CPortAudioDevice& inDevice) {
+        AudioValueRange range{};
+        inDevice.GetBufferFrameSizeRange(false, range);
+        return range.mMinimum == 256.0 && range.mMaximum == 256.0;
+    };
+    std::unique_ptr<CPortAudioDevice> freed = openDevice();
+    const std::unique_ptr<CPortAudioDevice> kept = openDevice();
+    ASSERT_TRUE(followsTheServer(*freed)) << "no client of the device on the server";
+    ASSERT_TRUE(followsTheServer(*kept));
+
+    freed->ServerWentAway();
+    freed.reset();
+    mJackd.Stop(SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return !followsTheServer(*kept); }, 10000ms)) << "the shutdown is not told";
 }
 
 // The server goes away where no fresh instance of PortAudio can be had (no
