@@ -57,6 +57,7 @@
 #include "CXPlayListRegionListGUI.h"
 #include "CRecentDocList.h"
 #include "CXAudioControlWnd.h"
+#include "CXAudioSendsMixerWnd.h"
 #include "CAudioLoop.h"
 #include "CAudioRegion.h"
 #include "CMarkerManager.h"
@@ -79,6 +80,7 @@
 #include "CXWaveEditorView.h"
 #include "CDBurnerDevice.h"
 #include "CXDocWindow.h"
+#include "CXDrawerWindow.h"
 #include "CXCommandActions.h"
 #include "CXMenuBarResource.h"
 #include "FileDialogs.h"
@@ -1029,6 +1031,86 @@ TEST_F(CommandReachabilityTest, EveryKeyBelongsToOneActionAndDoesWhatItsItemDoes
         QTest::keyClick(mApp.GetAudioControlWnd(), key, Qt::ControlModifier);
         QCoreApplication::processEvents();
         EXPECT_EQ(mDialogs.GetAsked().size(), asked + 1) << "the key's dialog was asked";
+    }
+}
+
+// The menus are reached from the keyboard in each window a user works in,
+// as in the desktop's other programs: F10 opens the first menu and Right
+// goes on to the next; Alt and a title's letter opens that menu. A drawer
+// and the master effects window have no menu bar: both keys open that of
+// the window their commands go to (the editor). Before, F10 did nothing
+// anywhere, and Alt and a letter nothing in the effects window.
+TEST_F(CommandReachabilityTest, F10AndAltOpenTheMenusInEveryWindow)
+{
+    KnownState();
+    const FSRef file{mFile};
+    auto* editor = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file));
+    ASSERT_NE(editor, nullptr);
+    auto* editorWindow = dynamic_cast<CXWindow*>(editor->GetDocWindow());
+    ASSERT_NE(editorWindow, nullptr);
+    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kMarkerManagerWindow, nullptr));
+    CXDrawerWindow* drawer = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* each = dynamic_cast<CXDrawerWindow*>(window);
+            each != nullptr && each->isVisible() && each->GetDrawerParent() == editorWindow)
+            drawer = each;
+    ASSERT_NE(drawer, nullptr) << "the markers drawer";
+    QWidget* masterEffx = CAudioGeneratorManager::GetAudioGeneratorManager()->GetAudioBusEffxWndByBusID(0);
+    ASSERT_NE(masterEffx, nullptr);
+    ASSERT_TRUE(masterEffx->isVisible());
+    auto* playListWindow = dynamic_cast<CXWindow*>(mApp.GetPlayListDoc()->GetDocWindow());
+    ASSERT_NE(playListWindow, nullptr);
+
+    struct Case {
+        const char* name;
+        QWidget* window; // where the keys are typed
+        QMenuBar* bar;   // whose menus open
+    };
+    // The editor is the document window active last when the effects
+    // window takes the keys.
+    const Case cases[] = {
+        {"the main window", mApp.GetAudioControlWnd(), mApp.GetAudioControlWnd()->menuBar()},
+        {"the PlayList", playListWindow, playListWindow->GetMenuBar()},
+        {"the editor", editorWindow, editorWindow->GetMenuBar()},
+        {"the editor's drawer", drawer, editorWindow->GetMenuBar()},
+        {"the master effects window", masterEffx, editorWindow->GetMenuBar()},
+    };
+    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    auto closeMenus = [&](QMenuBar* ioBar) {
+        for (int i = 0; i < 3 && openMenu() != nullptr; ++i)
+            QTest::keyClick(openMenu(), Qt::Key_Escape);
+        if (ioBar->activeAction() != nullptr)
+            QTest::keyClick(ioBar, Qt::Key_Escape);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.bar, nullptr);
+        const QList<QAction*> titles = c.bar->actions();
+        ASSERT_GE(titles.size(), 2);
+        const QKeyCombination second = QKeySequence::mnemonic(titles[1]->text())[0];
+        ASSERT_EQ(second.keyboardModifiers(), Qt::AltModifier) << titles[1]->text().toStdString();
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QAction* opens;
+        };
+        for (const Key& key : {Key{Qt::Key_F10, Qt::NoModifier, titles[0]},
+                               Key{second.key(), Qt::AltModifier, titles[1]}}) {
+            SCOPED_TRACE(QKeySequence(key.key | key.modifiers).toString().toStdString());
+            c.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window, 5000));
+            QTest::keyClick(c.window->windowHandle(), key.key, key.modifiers);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() != nullptr; }, 5000)) << "no menu opened";
+            EXPECT_EQ(openMenu(), key.opens->menu());
+            EXPECT_EQ(c.bar->activeAction(), key.opens) << "under its title in the bar";
+            if (key.key == Qt::Key_F10) {
+                QTest::keyClick(openMenu(), Qt::Key_Right);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return openMenu() == titles[1]->menu(); }, 5000))
+                    << "Right goes on to the second menu";
+            }
+            closeMenus(c.bar);
+            ASSERT_EQ(openMenu(), nullptr) << "Escape closes the menu";
+        }
     }
 }
 

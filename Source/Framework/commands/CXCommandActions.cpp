@@ -83,6 +83,73 @@ QWidget* LooseActiveWindow()
     return active;
 }
 
+// The menu bar a window shows, if any.
+QMenuBar* MenuBarOf(QWidget* inWindow)
+{
+    if (auto* main = qobject_cast<QMainWindow*>(inWindow))
+        return qobject_cast<QMenuBar*>(main->menuWidget());
+    if (auto* window = dynamic_cast<CXWindow*>(inWindow))
+        return window->GetMenuBar();
+    return nullptr;
+}
+
+// The menu bar the menu keys open: the active window's; for a window without
+// one (a drawer, an effects window), that of the window it belongs to or
+// its commands go to, else the main window's.
+QMenuBar* MenuBarForKeys()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active == nullptr)
+        return nullptr;
+    if (QMenuBar* bar = MenuBarOf(active); bar != nullptr && bar->isVisible())
+        return bar;
+    if (const auto* drawer = dynamic_cast<CXDrawerWindow*>(active); drawer != nullptr)
+        if (QMenuBar* bar = MenuBarOf(drawer->GetDrawerParent()); bar != nullptr && bar->isVisible())
+            return bar;
+    if (active->parentWidget() != nullptr)
+        if (QMenuBar* bar = MenuBarOf(active->parentWidget()->window()); bar != nullptr && bar->isVisible())
+            return bar;
+    if (QMenuBar* bar = MenuBarOf(TargetWindow()); bar != nullptr && bar->isVisible())
+        return bar;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(window) != nullptr)
+            if (QMenuBar* bar = MenuBarOf(window); bar != nullptr && bar->isVisible())
+                return bar;
+    return nullptr;
+}
+
+// The menu a key opens in the menu bar, as in the desktop's other programs:
+// F10 the first menu; Alt and a letter, in a window without a menu bar of
+// its own (a drawer, an effects window), the menu whose title marks that
+// letter (a window with a bar has its bar take these). The arrows then go
+// through the menus. Nothing while a menu or a dialog has the keyboard.
+bool OpenMenuBarByKey(const QKeyEvent& inKey)
+{
+    const bool f10 = inKey.key() == Qt::Key_F10 && inKey.modifiers() == Qt::NoModifier;
+    const bool mnemonic = inKey.modifiers() == Qt::AltModifier &&
+                          ((inKey.key() >= Qt::Key_A && inKey.key() <= Qt::Key_Z) ||
+                           (inKey.key() >= Qt::Key_0 && inKey.key() <= Qt::Key_9));
+    if ((!f10 && !mnemonic) || inKey.isAutoRepeat())
+        return false;
+    if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr)
+        return false;
+    if (CXWindow* window = TargetWindow(); window != nullptr && window->HasOpenSheet())
+        return false;
+    if (QMenuBar* own = MenuBarOf(QApplication::activeWindow()); mnemonic && own != nullptr && own->isVisible())
+        return false;
+    QMenuBar* bar = MenuBarForKeys();
+    if (bar == nullptr)
+        return false;
+    const QKeySequence pressed(Qt::ALT | static_cast<Qt::Key>(inKey.key()));
+    for (QAction* action : bar->actions())
+        if (action->menu() != nullptr && action->isVisible() && action->isEnabled() &&
+            (f10 || QKeySequence::mnemonic(action->text()) == pressed)) {
+            bar->setActiveAction(action);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 CXCommandActions* CXCommandActions::GetCurrent()
@@ -256,6 +323,8 @@ bool CXCommandActions::eventFilter(QObject* inObject, QEvent* inEvent)
             sLastDocWindow = window;
         return false;
     }
+    if (inEvent->type() == QEvent::KeyPress)
+        return OpenMenuBarByKey(*static_cast<QKeyEvent*>(inEvent));
     if (inEvent->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(inEvent);
         if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {

@@ -6,6 +6,8 @@
 // Status is asked along the same road when a menu is about to show and, by
 // a filter on shortcut events, before every key equivalent, so a disabled
 // command's key does nothing. A window with an open sheet takes no command.
+// The same filter opens the menu bar on F10, and on Alt and a menu's letter
+// in a window without a menu bar of its own.
 
 #include <cstdint>
 #include <string>
