@@ -184,7 +184,10 @@ TEST(OverviewCacheFile, StereoFileOfThreeBlocksAndAHundredFrames)
 TEST(OverviewCacheFile, GetOverviewsFromEachLevelMatchesTheSamples)
 {
     const std::uint64_t frames = kBlock * 5 + 777;
-    const Samples samples = MakeSamples(frames, 2);
+    Samples samples = MakeSamples(frames, 2);
+    // Each block at its own level, so that a block left out shows.
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(samples[i] * static_cast<int>(1 + i / 2 / kBlock) / 6);
     OverviewOnFile fixture("levels.raw", samples, 2);
     ASSERT_EQ(fixture.status, 0);
     struct Case {
@@ -192,16 +195,26 @@ TEST(OverviewCacheFile, GetOverviewsFromEachLevelMatchesTheSamples)
         std::uint32_t from;
         std::uint32_t pixels;
     };
-    // Memory level, cache file level, samples.
-    for (const Case c : {Case{kBlock, 0, 6}, Case{kBlock * 2, kBlock, 2}, Case{256, 1024, 40}, Case{128, 0, 100},
+    // Memory level (also with pixels that are no whole number of blocks, and
+    // a last pixel that holds less than a block), cache file level, samples.
+    for (const Case c : {Case{kBlock, 0, 6}, Case{kBlock * 2, kBlock, 2}, Case{kBlock + kBlock / 4, 0, 5},
+                         Case{kBlock * 5 / 2 + kGroup, 2 * kGroup, 3}, Case{256, 1024, 40}, Case{128, 0, 100},
                          Case{64, 333, 50}, Case{1, 5, 10}}) {
         COverviewBuffer buffer;
         ASSERT_EQ(buffer.Initialize(2, c.pixels, c.from, c.framesPerPixel), 0);
         ASSERT_EQ(fixture.overview->GetOverviews(&buffer, c.pixels), 0) << c.framesPerPixel;
         std::int16_t** arrays = buffer.GetBufferArray();
         for (std::uint32_t i = 0; i < c.pixels; ++i) {
-            const std::uint64_t first = c.from + std::uint64_t{i} * c.framesPerPixel;
-            const std::uint64_t last = std::min<std::uint64_t>(first + c.framesPerPixel, frames);
+            std::uint64_t first = c.from + std::uint64_t{i} * c.framesPerPixel;
+            std::uint64_t last = std::min<std::uint64_t>(first + c.framesPerPixel, frames);
+            if (c.framesPerPixel >= static_cast<std::int32_t>(kBlock)) {
+                // The memory level knows whole blocks: a pixel shows those
+                // whose middle frame it holds, each block in one pixel; the
+                // pixel of the file's last frame shows the rest of the file.
+                const std::uint64_t end = first + c.framesPerPixel;
+                first = (first + kBlock / 2 - 1) / kBlock * kBlock;
+                last = end >= frames ? frames : std::min<std::uint64_t>((end + kBlock / 2 - 1) / kBlock * kBlock, frames);
+            }
             for (std::uint32_t ch = 0; ch < 2; ++ch) {
                 std::int16_t minimum = 32767;
                 std::int16_t maximum = -32768;

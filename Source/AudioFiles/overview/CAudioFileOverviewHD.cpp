@@ -856,7 +856,7 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromFileOvrw(std::int16_t** outArrays
 
 OSStatus CAudioFileOverviewHD::GetOverviewsFromRAMOvrw(COverviewBuffer* outBuffer, std::uint32_t inCount)
 {
-    if (outBuffer == nullptr || mRAMOverview == nullptr)
+    if (outBuffer == nullptr || mRAMOverview == nullptr || mAudioFile == nullptr)
         return kStatusMissingObject;
     if (mRAMStaleFrom != kRAMValid) {
         if (const OSStatus status = RefreshRAMLevel(mRAMStaleFrom, 0); status != kStatusNoErr)
@@ -865,22 +865,34 @@ OSStatus CAudioFileOverviewHD::GetOverviewsFromRAMOvrw(COverviewBuffer* outBuffe
     const std::uint32_t channels = outBuffer->GetNumOfChannels();
     if (channels > mRAMOverview->GetNumOfChannels())
         return kStatusOverviewChannelMismatch;
-    const double step = static_cast<double>(outBuffer->GetFramesPerPixel()) / kBlockFrames;
-    const double ramLength = mRAMOverview->GetBufferLength();
-    const double start = std::min(static_cast<double>(outBuffer->GetFrom()) / kBlockFrames, ramLength);
-    std::uint64_t count = inCount;
-    if (start + static_cast<double>(count) * step > ramLength)
-        count = static_cast<std::uint64_t>((ramLength - start) / step);
-    const auto span = static_cast<std::uint32_t>(step);
+    // Pixel i covers the frames from + i × f up to the next pixel's first
+    // and takes the blocks whose middle frame it covers: a pixel of f frames
+    // (at least a block) covers the middle of one block at least, so that no
+    // block is left out and none is drawn twice when f is not a whole number
+    // of blocks. The pixel that holds the file's last frame takes the blocks
+    // that are left, or, when it holds no block's middle, the block of its
+    // first frame.
+    const std::uint64_t frames = mAudioFile->GetNumOfFrames();
+    const std::uint64_t blocks =
+        std::min<std::uint64_t>(mRAMOverview->GetBufferLength(), (frames + kBlockFrames - 1) / kBlockFrames);
+    const auto from = static_cast<std::uint64_t>(outBuffer->GetFrom());
+    const auto framesPerPixel = static_cast<std::uint64_t>(outBuffer->GetFramesPerPixel());
+    constexpr std::uint64_t kMiddle = kBlockFrames / 2;
     std::int16_t** source = mRAMOverview->GetBufferArray();
     std::int16_t** dest = outBuffer->GetBufferArray();
-    for (std::uint32_t c = 0; c < channels; ++c) {
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const auto first = static_cast<std::uint32_t>(start + static_cast<double>(i) * step);
-            const std::uint32_t entries =
-                std::min<std::uint32_t>(span, mRAMOverview->GetBufferLength() - std::min(first, mRAMOverview->GetBufferLength()));
-            if (entries == 0)
-                break;
+    for (std::uint32_t i = 0; i < inCount; ++i) {
+        const std::uint64_t pixelFrom = from + i * framesPerPixel;
+        const std::uint64_t pixelEnd = pixelFrom + framesPerPixel;
+        if (pixelFrom >= frames || pixelFrom / kBlockFrames >= blocks)
+            break;
+        std::uint64_t first = (pixelFrom + kMiddle - 1) / kBlockFrames;
+        std::uint64_t end = pixelEnd >= frames ? blocks : std::min(blocks, (pixelEnd + kMiddle - 1) / kBlockFrames);
+        if (first >= end) {
+            first = pixelFrom / kBlockFrames;
+            end = first + 1;
+        }
+        const auto entries = static_cast<std::uint32_t>(end - first);
+        for (std::uint32_t c = 0; c < channels; ++c) {
             dest[2 * c][i] = static_cast<std::int16_t>(CNumericalUtilities::CalcMax(source[2 * c] + first, entries));
             dest[2 * c + 1][i] =
                 static_cast<std::int16_t>(CNumericalUtilities::CalcMin(source[2 * c + 1] + first, entries));

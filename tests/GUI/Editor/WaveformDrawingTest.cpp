@@ -101,6 +101,9 @@ TEST_F(WaveformDrawing, AtOneFramePerPixelOnlyThePeakColumnReachesTheLaneTop)
     EXPECT_EQ(reached, 1);
 }
 
+// At fit zoom the columns cover many blocks of the overview's memory level
+// and no whole number of them: no block is left out, the last column
+// included.
 TEST_F(WaveformDrawing, AtFitZoomTheLeftEnvelopeSpansHalfTheHalfLane)
 {
     auto view = MakeView(400, 200);
@@ -113,15 +116,19 @@ TEST_F(WaveformDrawing, AtFitZoomTheLeftEnvelopeSpansHalfTheHalfLane)
     const int m = 99;
     const double centre = m * 0.5;
     const double half = m * 0.5;
-    // The columns that stand for a whole pixel's frames.
-    const int columns = static_cast<int>(kFrames / static_cast<std::uint64_t>(fpp)) - 1;
+    // Every column up to the last, which holds less than a pixel's frames.
+    const int last = static_cast<int>((kFrames - 1) / static_cast<std::uint64_t>(fpp));
+    ASSERT_LT(last, 400);
     // Column 0 carries the playback marker's line.
-    for (int x = 1; x <= columns; ++x) {
+    for (int x = 1; x <= last; ++x) {
         const auto [top, bottom] = Span(image, x, 0, m, wave);
         ASSERT_GE(top, 0) << x;
         EXPECT_NEAR(top, centre - half * 0.5, 1.0) << x;
         EXPECT_NEAR(bottom, centre + half * 0.5, 1.0) << x;
     }
+    // The right channel's one loud sample reaches the top of the lower lane
+    // in its own column.
+    EXPECT_TRUE(IsColour(image, static_cast<int>(kPeakFrame / static_cast<std::uint64_t>(fpp)), m + 1, wave));
     // Past the end of the file only the back plane (and the end line).
     ASSERT_EQ(view->SetAudioFramesPerPix(65536, true), 0);
     const QImage shorter = view->grab().toImage();
@@ -302,6 +309,83 @@ TEST(WaveformScaledScreen, BarsEndOnTheScreensOwnRows)
         }
         EXPECT_GT(compared, 300);
         EXPECT_GT(odd, compared / 4) << "the ends fall on the screen's rows, not on pairs of them";
+    }
+    sample->Release(nullptr);
+}
+
+// At a few frames a column the bars of steep slopes (the edges of a square
+// wave, a loud high tone) do not meet: each bar reaches to the bar before
+// it, so that the trace has no gap between two columns, on a scaled screen
+// too, and a repaint of part of the view joins its first column as a full
+// redraw does.
+TEST(WaveformJoinedColumns, NeighbouringBarsMeetAtFewFramesAColumn)
+{
+    Services services;
+    const std::string path = services.Path("square.aif");
+    // Left: a square wave of 20 frames; right: a loud tone of 7 frames.
+    WriteFile16(path, 40000, 2, [](std::uint64_t inFrame, int inChannel) -> std::int16_t {
+        if (inChannel == 0)
+            return inFrame % 20 < 10 ? 24000 : -24000;
+        return static_cast<std::int16_t>(30000.0 * std::sin(2.0 * M_PI * static_cast<double>(inFrame % 7) / 7.0));
+    });
+    CAudioSample* sample = Services::Open(path);
+    ASSERT_NE(sample, nullptr);
+    struct Case {
+        std::int32_t framesPerPixel;
+        int scale; // screen pixels a pixel of the view
+    };
+    const Case cases[] = {{2, 1}, {4, 1}, {6, 1}, {2, 2}, {4, 2}};
+    {
+        CXAudioSampleScrollingGUI view;
+        view.resize(400, 200);
+        ASSERT_EQ(view.Initialize(sample), 0);
+        const QColor wave = Colour(view.GetWaveformColor());
+        for (const Case& c : cases) {
+            SCOPED_TRACE("frames a pixel " + std::to_string(c.framesPerPixel) + ", scale " + std::to_string(c.scale));
+            ASSERT_EQ(view.SetAudioFramesPerPix(c.framesPerPixel, true), 0);
+            view.ScrollTo(std::int64_t{37}, std::int64_t{0}, false);
+            QPixmap picture(view.size() * c.scale);
+            picture.setDevicePixelRatio(c.scale);
+            picture.fill(Qt::black);
+            view.render(&picture);
+            const QImage image = picture.toImage();
+            const int m = (200 / 2 - 1) * c.scale; // the separator's first row
+            const std::pair<int, int> lanes[] = {{0, m - 1}, {m + c.scale, image.height() - 1}};
+            for (const auto& [top, bottom] : lanes) {
+                const auto span = [&](int inX) {
+                    std::pair<int, int> found{-1, -1};
+                    for (int y = top; y <= bottom; ++y)
+                        if (IsColour(image, inX, y, wave)) {
+                            if (found.first < 0)
+                                found.first = y;
+                            found.second = y;
+                        }
+                    return found;
+                };
+                // Column 0 carries the playback marker's line.
+                for (int x = c.scale; x + c.scale < image.width(); x += c.scale) {
+                    const auto here = span(x);
+                    const auto next = span(x + c.scale);
+                    ASSERT_GE(here.first, 0) << "column " << x;
+                    ASSERT_GE(next.first, 0) << "column " << x + c.scale;
+                    ASSERT_TRUE(next.first <= here.second + 1 && here.first <= next.second + 1)
+                        << "a gap between columns " << x << " and " << x + c.scale << " of the lane at " << top
+                        << ": rows " << here.first << "-" << here.second << " and " << next.first << "-"
+                        << next.second;
+                }
+            }
+            if (c.scale != 1)
+                continue;
+            QImage part = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage whole = part;
+            {
+                QPainter painter(&part);
+                view.DrawRect(painter, QRect(121, 0, 150, 200));
+            }
+            for (int y = 0; y < 200; ++y)
+                for (int x = 121; x < 271; ++x)
+                    ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << "a repaint from column 121, at " << x << "," << y;
+        }
     }
     sample->Release(nullptr);
 }

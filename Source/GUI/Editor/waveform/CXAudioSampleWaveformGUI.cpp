@@ -700,9 +700,9 @@ void CXAudioSampleWaveformGUI::DrawRect(QPainter& ioPainter, const QRect& inUpda
                       kChannelBoth);
     }
 
-    // The waveform in chunks of at most one buffer of values.
-    const bool lineMode = fpp == 1 && mDrawSampleLines;
-    const int chunk = static_cast<int>(kOverviewValues) - (lineMode ? 2 : 0);
+    // The waveform in chunks of at most one buffer of values, less the
+    // neighbouring values fetched beside a chunk's columns.
+    const int chunk = static_cast<int>(kOverviewValues) - 2;
     bool drawn = true;
     for (int from = left; from <= waveRight && drawn; from += chunk)
         drawn = DrawChunk(ioPainter, from, std::min(waveRight, from + chunk - 1), 0, height());
@@ -731,6 +731,11 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
         const std::uint64_t lastFrame = static_cast<std::uint64_t>(first) + count - 1;
         if (lastFrame + 1 < frames)
             ++count;
+    } else if (fpp > 1 && first >= static_cast<std::uint32_t>(fpp)) {
+        // The column before the first: the first bar is joined to it.
+        first -= static_cast<std::uint32_t>(fpp);
+        ++count;
+        index = 1;
     }
     const std::uint16_t channels = sample->GetNumOfChannels();
     if (channels < 1 || channels > 2)
@@ -815,10 +820,29 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
                 const double v = std::floor((centre - scale * inValue / 32767.0) * fine);
                 return static_cast<int>(std::clamp(v, static_cast<double>(inTop) * fine, (lastRow + 1.0) * fine - 1.0));
             };
+            // A bar that misses the bar before it (a steep slope over few
+            // frames a column) reaches to that bar's nearer end, so that the
+            // trace stays joined; bars that overlap, as they do far out, stay
+            // as they are.
+            int prevTop = 0;
+            int prevBottom = 0;
+            bool joined = index > 0;
+            if (joined) {
+                prevTop = fineY(maxima[index - 1]);
+                prevBottom = fineY(minima[index - 1]);
+            }
             mBars.Begin(inLeft, inRight - inLeft + 1, fine);
             std::uint32_t i = index;
-            for (int x = inLeft; x <= inRight; ++x, ++i)
-                mBars.Set(x - inLeft, fineY(maxima[i]), fineY(minima[i]), selectedAt(x, inChannel) ? selected : wave);
+            for (int x = inLeft; x <= inRight; ++x, ++i) {
+                const int top = fineY(maxima[i]);
+                const int bottom = fineY(minima[i]);
+                const int from = joined ? std::min(top, prevBottom) : top;
+                const int to = joined ? std::max(bottom, prevTop) : bottom;
+                mBars.Set(x - inLeft, from, to, selectedAt(x, inChannel) ? selected : wave);
+                prevTop = top;
+                prevBottom = bottom;
+                joined = true;
+            }
             mBars.Draw(ioPainter);
         }
         if (!mLines.empty()) {
