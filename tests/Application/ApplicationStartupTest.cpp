@@ -168,6 +168,36 @@ TEST_F(AppFixture, APartThatCannotStart)
     }
 }
 
+// A home whose folders the program cannot make (a file in the way, as a
+// read-only disk or folder would do) ends the start with an alert that names
+// the folder, never without a word; what is in the way is left as it was.
+TEST_F(AppFixture, AProgramFolderThatCannotBeMadeIsNamedBeforeTheStartEnds)
+{
+    const fs::path data = fs::path(Home()) / "data";
+    const std::vector<fs::path> inTheWay = {data, data / "Velmora", TempFolder(), SupportFolder()};
+    for (const fs::path& blocked : inTheWay) {
+        SCOPED_TRACE(blocked.string());
+        FreshHome();
+        fs::create_directories(blocked.parent_path());
+        {
+            std::ofstream file(blocked, std::ios::binary);
+            file << "user data";
+        }
+        mAlerts.ClearRecords();
+        {
+            RecordingApp app;
+            EXPECT_FALSE(app.StartUp());
+        }
+        ASSERT_EQ(mAlerts.GetCount(), 1u);
+        const std::string& told = mAlerts.GetLast().request.message;
+        EXPECT_NE(told.find("\u201C" + blocked.string() + "\u201D"), std::string::npos) << told;
+        EXPECT_NE(told.find("in the way"), std::string::npos) << told;
+        EXPECT_TRUE(fs::is_regular_file(blocked));
+        EXPECT_EQ(ReadAll(blocked), "user data");
+    }
+    FreshHome();
+}
+
 TEST_F(AppFixture, CommandsReachTheDocumentManagerAndTheMenusShowTheirState)
 {
     RecordingApp app;

@@ -888,3 +888,38 @@ TEST_F(FileMenuTest, UndoBackToTheSavedStateTakesTheMarkAway)
     EXPECT_TRUE(apptest::ReadAll(wave) == before) << "the file is as it was";
     EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
 }
+
+// The overview of a saved file is made again in the program's temporary
+// folder. A folder that cannot take it (read-only, or something else in its
+// place) does not turn a save that wrote the file into a failure: the
+// document goes on with the saved sound, unmarked, and saves again.
+TEST_F(EditorSavingTest, ASaveWhoseTemporaryFolderCannotTakeTheOverviewGoesOnWithTheSavedSound)
+{
+    FSRef temp;
+    ASSERT_EQ(CAudioFileFactory::GetTempFolderFSRef(&temp), 0);
+    const fs::path folder = temp.path;
+    const fs::path aside = folder.string() + " aside";
+    fs::rename(folder, aside);
+    {
+        std::ofstream blocker(folder);
+        blocker << "in the way";
+    }
+    const std::uint32_t frames = mDocument->GetAudioSample()->GetNumOfFrames();
+    ASSERT_TRUE(mDocument->ObeyCommand(C("save"), nullptr));
+    EXPECT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+    EXPECT_FALSE(mDocument->IsModified());
+    EXPECT_EQ(mDocument->GetAudioSample()->GetNumOfFrames(), frames);
+    const SoundData saved = ReadSound(mPath);
+    EXPECT_EQ(saved.frames, mOriginal.frames);
+    EXPECT_NE(saved.samples, mOriginal.samples);
+    fs::remove(folder);
+    fs::rename(aside, folder);
+
+    CAudioSelection selection(kChannelBoth, 0, 10000);
+    mDocument->SendSelection(&selection, 0);
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kSilence, nullptr));
+    ASSERT_TRUE(mDocument->ObeyCommand(C("save"), nullptr));
+    EXPECT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+    EXPECT_FALSE(mDocument->IsModified());
+    EXPECT_EQ(ReadSound(mPath).frames, mOriginal.frames);
+}

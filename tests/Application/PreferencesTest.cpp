@@ -6,6 +6,7 @@
 #include "../Foundation/MemoryStream.h"
 
 #include <bit>
+#include <cerrno>
 #include <functional>
 
 #include "CAudioFileClipboard.h"
@@ -23,6 +24,7 @@
 #include "CXWaveformGUI.h"
 #include "DocumentTestSupport.h"
 #include "FileDialogs.h"
+#include "FileFaults.h"
 #include "ScriptedFileDialogs.h"
 #include <QApplication>
 #include "RGBColor.h"
@@ -119,11 +121,14 @@ TEST_F(PreferencesTest, DamagedOrForeignFilesAreRebuiltWhole)
         const char* name;
         std::string bytes;
         bool rebuilt;
+        int refusedWriting = 0; // the file or its disk is read-only
     };
     std::string pastTheEnd = WholeFile();
     pastTheEnd[kMain.size() + 4] = 0x7F; // the general chunk claims 2 GB
     const Case cases[] = {
         {"whole", WholeFile(), false},
+        {"whole, the user's file read-only", WholeFile(), false, EACCES},
+        {"whole, on a read-only disk", WholeFile(), false, EROFS},
         {"truncated in a group", WholeFile().substr(0, 3000), true},
         {"a later general version", WholeFile(3.2f), true},
         {"a chunk past the end", pastTheEnd, true},
@@ -138,9 +143,13 @@ TEST_F(PreferencesTest, DamagedOrForeignFilesAreRebuiltWhole)
         SCOPED_TRACE(c.name);
         mAlerts.ClearRecords();
         WriteAll(PrefsFile(), c.bytes);
+        if (c.refusedWriting != 0)
+            FileFaults::FailNextOpenForWriting(c.refusedWriting);
         CVELMOPrefManager manager;
         ASSERT_EQ(manager.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+        FileFaults::Reset();
         EXPECT_EQ(SawAlert(ListEntry(12008, 3)), c.rebuilt);
+        EXPECT_FALSE(SawAlert(ListEntry(12008, 4)));
         const std::string now = ReadAll(PrefsFile());
         EXPECT_EQ(ChunkIDs(now), kAllChunks);
         EXPECT_EQ(now.size(), WholeFile().size());

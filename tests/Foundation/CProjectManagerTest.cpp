@@ -426,6 +426,8 @@ TEST_F(ProjectManagerTest, FileThatCannotBeReplacedShowsTheAlertAndLeavesTheProj
     EXPECT_NE(0, mProject.DoSaveAs(path.string(), true));
     ASSERT_EQ(1u, mAlerts.GetCount());
     EXPECT_EQ(CProjectManager::kReplaceErrorMessage, mAlerts.GetLast().request.message);
+    EXPECT_EQ(0u, mAlerts.GetLast().request.explanation.find("\u201CFolder.prj\u201D"))
+        << mAlerts.GetLast().request.explanation;
     EXPECT_FALSE(mProject.canRevert());
     EXPECT_TRUE(fs::exists(path / "inside"));
     EXPECT_TRUE(StrayFiles().empty());
@@ -471,31 +473,33 @@ TEST_F(ProjectManagerTest, ASaveThatFailsTellsTheUserOnce)
         const char* what;
         std::function<OSStatus()> save;
         std::size_t alerts;
+        const char* named; // the file the alert names
     } const cases[] = {
-        {"save as into a folder that is not there", [&] { return mProject.DoSaveAs(missing.string(), false); }, 1},
+        {"save as into a folder that is not there", [&] { return mProject.DoSaveAs(missing.string(), false); }, 1,
+         "Lost.prj"},
         {"save a copy into a folder that is not there",
-         [&] { return mProject.DoSaveACopyAs(missing.string(), false); }, 1},
+         [&] { return mProject.DoSaveACopyAs(missing.string(), false); }, 1, "Lost.prj"},
         {"save into a folder removed since",
          [&] {
              EXPECT_EQ(0, mProject.DoSaveAs(moved.string(), false));
              fs::remove_all(moved.parent_path());
              return mProject.DoCommand(CProjectManager::kCmdSave, nullptr);
          },
-         1},
+         1, "Moved.prj"},
         {"disk full, seen after the writer",
          [&] {
              EXPECT_EQ(0, mProject.DoSaveAs((mFolder / "Full.prj").string(), false));
              mDocument.diskFullInSloppyWrite = true;
              return mProject.DoCommand(CProjectManager::kCmdSave, nullptr);
          },
-         1},
+         1, "Full.prj"},
         {"a client's failure",
          [&] {
              EXPECT_EQ(0, mProject.DoSaveAs((mFolder / "Client.prj").string(), false));
              mPorts.failNextWrite = kStatusProjectDataUnusable;
              return mProject.DoCommand(CProjectManager::kCmdSave, nullptr);
          },
-         0},
+         0, nullptr},
     };
     for (const Case& test : cases) {
         fs::create_directories(moved.parent_path());
@@ -504,6 +508,8 @@ TEST_F(ProjectManagerTest, ASaveThatFailsTellsTheUserOnce)
         ASSERT_EQ(test.alerts, mAlerts.GetCount()) << test.what;
         if (test.alerts != 0) {
             EXPECT_EQ(kAlertStopAlert, mAlerts.GetLast().request.kind) << test.what;
+            const std::string& told = mAlerts.GetLast().request.message;
+            EXPECT_EQ(0u, told.find("\u201C" + std::string(test.named) + "\u201D: ")) << test.what << ": " << told;
         }
         EXPECT_FALSE(fs::exists(missing)) << test.what;
         FileFaults::Reset();

@@ -11,8 +11,12 @@
 #include "NavDLGModalOnlySetter.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include <QAction>
 #include <QApplication>
@@ -109,6 +113,41 @@ void ReportUnreadableFile(const std::string& inPath, OSStatus inStatus)
     DoError(LStr255(std::string_view(text)), inStatus, 0);
 }
 
+// The first of the program's own folders that is missing and could not be
+// made, or that the user may not write into; empty when each is usable.
+std::string UnusableProgramFolder()
+{
+    const std::string data = UserFolders::GetDataRoot();
+    const std::string own = FileSystem::Join(data, UserFolders::kApplicationName);
+    for (const std::string& folder :
+         {data, own, FileSystem::Join(own, UserFolders::kTemporaryFilesFolderName),
+          FileSystem::Join(own, UserFolders::kOverviewFilesFolderName),
+          FileSystem::Join(own, UserFolders::kSupportFilesFolderName)}) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+            return folder;
+    }
+    return std::string();
+}
+
+// Tells the user why the program ends at once: it has no folder of its own
+// to keep its temporary, overview and support files in.
+void ReportUnusableProgramFolder(OSStatus inStatus)
+{
+    const std::string folder = UnusableProgramFolder();
+    const char* reason = inStatus == FileStatus::kWriteProtected   ? "its disk is read-only"
+                         : inStatus == FileStatus::kPermissionErr  ? "you have no permission to write there"
+                         : inStatus == FileStatus::kDuplicateFile  ? "a file of that name is in the way"
+                         : inStatus == FileStatus::kDirNotFound    ? "a file is in the way of the folders above it"
+                         : inStatus == FileStatus::kDiskFull       ? "its disk is full"
+                                                                    : "it cannot be made or written";
+    std::string text = "Velmora cannot start: ";
+    text += folder.empty() ? std::string("one of its folders cannot be made or written")
+                           : "its folder \u201C" + folder + "\u201D cannot be made or written";
+    text += std::string(" (") + reason + "). Make it a folder you can write into, then start Velmora again.";
+    CAppError::DoErrorText(text, inStatus);
+}
+
 } // namespace
 
 CVelmoraApp::CVelmoraApp()
@@ -175,9 +214,17 @@ int CVelmoraApp::Run()
 OSStatus CVelmoraApp::PreInitialize()
 {
     Log_Init();
+    // Setting up the folders may ask for another folder or tell why none
+    // can be used: the alert windows come first.
+    InstallAlertPresenter();
     const OSStatus status = CAudioFileFactory::InitializeFolderFSSpecFromApp();
-    if (status != kStatusNoErr)
+    if (status != kStatusNoErr) {
         DoErrorDebug("CVelmoraApp::PreInitialize failed", status);
+        // A start that ends must say why; the user who cancelled the choice
+        // of another folder knows.
+        if (status != kStatusUserCanceled)
+            ReportUnusableProgramFolder(status);
+    }
     return status;
 }
 

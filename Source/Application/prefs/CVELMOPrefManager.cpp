@@ -10,6 +10,7 @@
 #include "CVELMONetworkPref.h"
 #include "CVELMOPlugInsPref.h"
 #include "CXVelmoraPrefDLG.h"
+#include "FileForks.h"
 #include "StatusCodes.h"
 #include "UserFolders.h"
 
@@ -141,7 +142,10 @@ OSStatus CVELMOPrefManager::LoadDataFromFile()
     CPreferencesFile* file = GetPreferencesFile();
     if (file == nullptr)
         return kStatusNoErr;
-    OSStatus status = file->OpenDataFork(0);
+    // Reading needs no more: a preferences file the user made read-only (or
+    // one on a read-only disk) is read, never taken for a damaged one and
+    // made again.
+    OSStatus status = file->OpenDataFork(FileForks::kReadPermission);
     for (CAppPreference* group : Groups())
         if (status == kStatusNoErr && group != nullptr)
             status = group->LoadDataFromFile(file);

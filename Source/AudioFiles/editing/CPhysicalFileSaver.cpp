@@ -302,6 +302,16 @@ OSStatus CPhysicalFileSaver::Reopen(CPhysicalFile& ioFile, const FSRef& inFileRe
     OSStatus status = ioFile.Prepare(&inFileRef, false, &permission, false, nullptr);
     if (status == kStatusNoErr)
         status = ioFile.Initialize(inOverview, inSampleBuffer, nullptr, false);
+    // The overview's cache is made in the temporary folder: one that cannot
+    // take it (read-only, full, gone) must not leave the saved file closed,
+    // the document empty and every later save failing. The file goes on
+    // without its overview.
+    if (status != kStatusNoErr && inOverview) {
+        permission = inPermission;
+        status = ioFile.Prepare(&inFileRef, false, &permission, false, nullptr);
+        if (status == kStatusNoErr)
+            status = ioFile.Initialize(false, inSampleBuffer, nullptr, false);
+    }
     return status;
 }
 

@@ -1,7 +1,9 @@
 #include "CProjectManager.h"
 
 #include <new>
+#include <string>
 
+#include "AppResources.h"
 #include "AtomicReplace.h"
 #include "CAppError.h"
 #include "CFile.h"
@@ -176,7 +178,7 @@ OSStatus CProjectManager::DoSave()
     if (status != kStatusNoErr) {
         DoErrorDebug("Error into CProjectManager::DoSave", status);
         if (!reported)
-            ShowSaveFailure(status, replaceFailed);
+            ShowSaveFailure(status, replaceFailed, mProjectFile->GetFileRef().path);
         return status;
     }
     ClearDirtyFlag();
@@ -230,7 +232,7 @@ OSStatus CProjectManager::DoSaveAs(const std::string& inURL, bool inReplacing)
             if (created) {
                 FileSystem::Delete(fileRef.path);
             } else if (replaceFailed) {
-                DoErrorByID(kAppErrorsTable, kReplaceErrorMessage, status);
+                ShowSaveFailure(status, true, fileRef.path);
                 return status;
             }
             LException::Throw(status);
@@ -239,7 +241,7 @@ OSStatus CProjectManager::DoSaveAs(const std::string& inURL, bool inReplacing)
     } catch (const LException& inException) {
         DoErrorDebug("Error into CProjectManager::DoSaveAs", inException.GetErrorCode());
         if (!reported)
-            ShowSaveFailure(inException.GetErrorCode(), false);
+            ShowSaveFailure(inException.GetErrorCode(), false, inURL);
         return inException.GetErrorCode();
     }
     return kStatusNoErr;
@@ -264,7 +266,7 @@ OSStatus CProjectManager::DoSaveACopyAs(const std::string& inURL, bool inReplaci
             if (!exists) {
                 FileSystem::Delete(fileRef.path);
             } else if (replaceFailed) {
-                DoErrorByID(kAppErrorsTable, kReplaceErrorMessage, status);
+                ShowSaveFailure(status, true, fileRef.path);
                 return status;
             }
             LException::Throw(status);
@@ -272,7 +274,7 @@ OSStatus CProjectManager::DoSaveACopyAs(const std::string& inURL, bool inReplaci
     } catch (const LException& inException) {
         DoErrorDebug("Error into CProjectManager::DoSaveACopyAs", inException.GetErrorCode());
         if (!reported)
-            ShowSaveFailure(inException.GetErrorCode(), false);
+            ShowSaveFailure(inException.GetErrorCode(), false, inURL);
         return inException.GetErrorCode();
     }
     return kStatusNoErr;
@@ -372,12 +374,28 @@ void CProjectManager::ShowLoadFailure(OSStatus inCode)
         DoErrorByID(kProjectTable, kLoadErrorMessage, inCode);
 }
 
-void CProjectManager::ShowSaveFailure(OSStatus inCode, bool inReplaceFailed)
+void CProjectManager::ShowSaveFailure(OSStatus inCode, bool inReplaceFailed, const std::string& inPath)
 {
-    if (inReplaceFailed)
-        DoErrorByID(kAppErrorsTable, kReplaceErrorMessage, inCode);
-    else if (!CAppError::DoErrorByCode(inCode, 0))
-        CAppError::DoErrorByID(kSaveErrorList, kSaveErrorIndex, inCode, 0);
+    // The alert names the project file that was not saved.
+    const std::string named = inPath.empty() ? std::string() : "\u201C" + FileSystem::GetName(inPath) + "\u201D: ";
+    Str255 text{};
+    const bool coded = CAppError::GetTextByCode(inCode, text);
+    const std::string reason = coded ? std::string(reinterpret_cast<const char*>(text + 1), text[0]) : std::string();
+    try {
+        if (inReplaceFailed) {
+            const std::string message = AppResources::CopyLocalizedString(kAppErrorsTable, kReplaceErrorMessage);
+            const std::string explanation = named + (reason.empty() ? std::string() : reason);
+            CXAlert::DoError(message.c_str(), explanation.empty() ? nullptr : explanation.c_str(), 0);
+        } else if (coded && reason.empty()) {
+            // A cancel, or a failure shown already: nothing more to say.
+        } else {
+            const std::string said =
+                coded ? reason : CAppError::GetListTextWithFallback(kSaveErrorList, kSaveErrorIndex);
+            CAppError::DoErrorText(named + said, inCode);
+        }
+    } catch (const std::bad_alloc&) {
+        CAppError::DoMemError(0);
+    }
 }
 
 OSStatus CProjectManager::DoRevert()

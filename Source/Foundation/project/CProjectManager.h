@@ -166,10 +166,11 @@ private:
     OSStatus AskCloseAll();
     void ReleaseProjectFile();
     void ShowLoadFailure(OSStatus inCode);
-    // Tells the user that a save failed: the replace message when only the
-    // replacing failed, else the text of the code (the project's general save
-    // message for a code without one).
-    static void ShowSaveFailure(OSStatus inCode, bool inReplaceFailed);
+    // Tells the user that the save into inPath failed, naming the file: the
+    // replace message when only the replacing failed (why, where the code
+    // says, in its explanation), else the text of the code (the project's
+    // general save message for a code without one).
+    static void ShowSaveFailure(OSStatus inCode, bool inReplaceFailed, const std::string& inPath);
 
     static OSStatus SaveAsCallback(CXFileNavigationClient* inClient, const std::string& inURL, bool inReplacing,
                                    std::int32_t* ioUnused);

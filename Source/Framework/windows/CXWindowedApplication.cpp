@@ -120,6 +120,12 @@ CXWindowedApplication* CXWindowedApplication::GetWindowedApplication()
     return dynamic_cast<CXWindowedApplication*>(GetApplication());
 }
 
+void CXWindowedApplication::InstallAlertPresenter()
+{
+    if (AlertPresenter::GetCurrent() == nullptr) // a presenter installed first (tests) stays
+        AlertPresenter::SetCurrent(&sAlertPresenter);
+}
+
 OSStatus CXWindowedApplication::InitApplication()
 {
     // Qt's application sets the C library to the user's locale. Its numbers
@@ -137,8 +143,7 @@ OSStatus CXWindowedApplication::InitApplication()
     KeyModifiers::SetSource(&QtModifiers);
     CAppTextTraits::AssignCAppTextTraitsStaticInstance(new CVLMATextTraits);
     CXViewRegistry::RegisterFrameworkClasses();
-    if (AlertPresenter::GetCurrent() == nullptr) // a presenter installed first (tests) stays
-        AlertPresenter::SetCurrent(&sAlertPresenter);
+    InstallAlertPresenter();
     mTimerHost = std::make_unique<QtTimerHost>();
     CTimerHost::SetMainTimerHost(mTimerHost.get());
     // Before any question the start-up may ask.

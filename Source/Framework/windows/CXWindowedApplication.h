@@ -29,6 +29,9 @@ public:
 
     // Sets up the timer and the Qt services; state 1 on success.
     OSStatus InitApplication();
+    // The Qt alert windows, unless a presenter is installed already (tests):
+    // for the questions and failures of the steps before InitApplication.
+    static void InstallAlertPresenter();
     // QApplication::exec; answers its result.
     virtual int Run();
     State GetState() const { return mState; }

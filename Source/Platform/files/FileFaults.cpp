@@ -6,6 +6,7 @@
 namespace {
 
 std::atomic<int> sOpenFault{0};
+std::atomic<int> sOpenForWritingFault{0};
 std::atomic<int> sReadFault{0};
 std::atomic<int> sWriteFault{0};
 std::atomic<std::size_t> sWriteLimit{SIZE_MAX};
@@ -13,6 +14,10 @@ std::atomic<std::size_t> sWriteLimit{SIZE_MAX};
 } // namespace
 
 void FileFaults::FailNextOpen(int inErrno) { sOpenFault.store(inErrno, std::memory_order_release); }
+void FileFaults::FailNextOpenForWriting(int inErrno)
+{
+    sOpenForWritingFault.store(inErrno, std::memory_order_release);
+}
 void FileFaults::FailNextRead(int inErrno) { sReadFault.store(inErrno, std::memory_order_release); }
 
 void FileFaults::FailNextWrite(int inErrno)
@@ -30,6 +35,7 @@ void FileFaults::ShortNextWrite(std::size_t inBytes, int inErrno)
 void FileFaults::Reset()
 {
     sOpenFault.store(0);
+    sOpenForWritingFault.store(0);
     sReadFault.store(0);
     sWriteFault.store(0);
     sWriteLimit.store(SIZE_MAX);
@@ -40,6 +46,13 @@ int FileFaults::TakeOpenFault()
     if (sOpenFault.load(std::memory_order_relaxed) == 0)
         return 0;
     return sOpenFault.exchange(0, std::memory_order_acq_rel);
+}
+
+int FileFaults::TakeOpenForWritingFault()
+{
+    if (sOpenForWritingFault.load(std::memory_order_relaxed) == 0)
+        return 0;
+    return sOpenForWritingFault.exchange(0, std::memory_order_acq_rel);
 }
 
 int FileFaults::TakeReadFault()

@@ -12,6 +12,9 @@ class FileFaults {
 public:
     // The next FileForks::Open fails with this errno.
     static void FailNextOpen(int inErrno);
+    // The next FileForks::Open that asks for writing fails with this errno,
+    // as on a read-only file or disk; opens for reading go through.
+    static void FailNextOpenForWriting(int inErrno);
     // The next FileForks::Read fails with this errno before reading anything.
     static void FailNextRead(int inErrno);
     // The next FileForks::Write fails with this errno before writing anything.
@@ -23,6 +26,7 @@ public:
 
     // For the file layer: the errno of an armed fault (consuming it), else 0.
     static int TakeOpenFault();
+    static int TakeOpenForWritingFault();
     static int TakeReadFault();
     // For the file layer: an armed write fault; outLimit receives the bytes that
     // may still be written before it fires (0 when the write fails at once).

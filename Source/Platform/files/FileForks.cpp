@@ -192,6 +192,9 @@ OSStatus FileForks::Open(const std::string& inPath, std::int16_t inPermission, s
         return FileStatus::kBadName;
     if (const int fault = FileFaults::TakeOpenFault(); fault != 0)
         return FileStatus::FromErrno(fault);
+    if (inPermission != kReadPermission)
+        if (const int fault = FileFaults::TakeOpenForWritingFault(); fault != 0)
+            return FileStatus::FromErrno(fault);
 
     // A change in place that a crash cut short is undone before anyone reads.
     if (const OSStatus status = FileJournal::Recover(inPath); status != FileStatus::kNoErr)
