@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+#include <QPainter>
+#include <QPixmap>
+
 #include "TimelineTestSupport.h"
 
 namespace {
@@ -229,6 +232,104 @@ TEST_F(TimelineDrawingTest, WideViewDrawsEveryColumn)
         drawn += hit ? 1 : 0;
     }
     EXPECT_EQ(drawn, 5000);
+}
+
+// At a few frames a column the bars of steep slopes (the edges of a square
+// wave, a loud high tone) do not meet: each bar reaches to the bar before
+// it, so that the trace has no gap between two columns, on a scaled screen
+// too, and a repaint of part of the view joins its first column as a full
+// redraw does. Silent columns between silent ones still show the zero line.
+TEST_F(TimelineDrawingTest, NeighbouringBarsMeetAtFewFramesAColumn)
+{
+    constexpr std::uint32_t kSilenceFrom = 600;
+    constexpr std::uint32_t kSilenceEnd = 1000;
+    const std::string path = Path("square.aif");
+    // Left: a square wave of 20 frames; right: a loud tone of 7 frames; both
+    // silent in between.
+    Write16(path, 40000, 2, [](std::uint32_t f, int c) -> std::int16_t {
+        if (f >= kSilenceFrom && f < kSilenceEnd)
+            return 0;
+        if (c == 0)
+            return f % 20 < 10 ? 24000 : -24000;
+        return static_cast<std::int16_t>(30000.0 * std::sin(2.0 * M_PI * static_cast<double>(f % 7) / 7.0));
+    });
+    ASSERT_NE(AddFile(path), 0);
+    struct Case {
+        std::int32_t framesPerPixel;
+        int scale; // screen pixels a pixel of the view
+    };
+    for (const Case c : {Case{2, 1}, Case{4, 1}, Case{6, 1}, Case{8, 1}, Case{2, 2}, Case{4, 2}}) {
+        SCOPED_TRACE("frames a pixel " + std::to_string(c.framesPerPixel) + ", scale " + std::to_string(c.scale));
+        Build(400, 200, c.framesPerPixel);
+        mView->SetShowEnvelopes(false);
+        QPixmap picture(mView->size() * c.scale);
+        picture.setDevicePixelRatio(c.scale);
+        picture.fill(Qt::black);
+        mView->render(&picture);
+        const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor wave = Colour(mView->GetWaveformColor());
+        const QColor axis = Colour(mView->GetXAxeColor());
+        const auto silent = [&](int inColumn) {
+            const auto first = static_cast<std::uint32_t>(inColumn * c.framesPerPixel);
+            return first >= kSilenceFrom && first + static_cast<std::uint32_t>(c.framesPerPixel) <= kSilenceEnd;
+        };
+        // The upper row's lane: the left channel's half 0–48, the separator
+        // at 49, the right channel's half below it (middle 73.5).
+        struct Half {
+            int top, bottom; // rows of the view
+            int zero;
+        };
+        for (const Half h : {Half{0, 48, 24}, Half{50, 98, 73}}) {
+            // The rows of the screen that the waveform, or else the zero
+            // line, takes in a column of the screen.
+            const auto span = [&](int inX, const QColor& inColour) {
+                std::pair<int, int> found{-1, -1};
+                for (int y = h.top * c.scale; y < (h.bottom + 1) * c.scale; ++y)
+                    if (Near(image.pixelColor(inX, y), inColour)) {
+                        if (found.first < 0)
+                            found.first = y;
+                        found.second = y;
+                    }
+                return found;
+            };
+            // Column 0 carries the playback marker's line.
+            for (int x = 1; x + 1 < 400; ++x) {
+                const int sx = x * c.scale;
+                if (silent(x - 1) && silent(x) && silent(x + 1)) {
+                    ASSERT_LT(span(sx, wave).first, 0) << "column " << x;
+                    const auto zero = span(sx, axis);
+                    ASSERT_GE(zero.first, 0) << "column " << x;
+                    EXPECT_NEAR(zero.first, h.zero * c.scale, c.scale) << "column " << x;
+                    continue;
+                }
+                for (int sub = 0; sub < c.scale; ++sub) {
+                    auto here = span(sx + sub, wave);
+                    auto next = span(sx + sub + 1, wave);
+                    if (here.first < 0)
+                        here = span(sx + sub, axis);
+                    if (next.first < 0)
+                        next = span(sx + sub + 1, axis);
+                    ASSERT_GE(here.first, 0) << "column " << x;
+                    ASSERT_GE(next.first, 0) << "column " << x;
+                    ASSERT_TRUE(next.first <= here.second + 1 && here.first <= next.second + 1)
+                        << "a gap between screen columns " << sx + sub << " and " << sx + sub + 1 << " of the half at "
+                        << h.top << ": rows " << here.first << "-" << here.second << " and " << next.first << "-"
+                        << next.second;
+                }
+            }
+        }
+        if (c.scale != 1)
+            continue;
+        QImage part = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage whole = part;
+        {
+            QPainter painter(&part);
+            mView->DrawContent(painter, QRect(121, 0, 150, 200));
+        }
+        for (int y = 0; y < 200; ++y)
+            for (int x = 121; x < 271; ++x)
+                ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << "a repaint from column 121, at " << x << "," << y;
+    }
 }
 
 // A 74-minute PlayList: two sparse halves around a 1-second region, and a

@@ -134,7 +134,7 @@ void CXPLTrackWaveformGUI::DrawWaveform(QPainter& ioPainter, const QRect& inUpda
     ioPainter.setClipRect(QRect(static_cast<int>(left) - 1, top, static_cast<int>(right - left) + 2, bottom - top + 1));
     if (mOverview != nullptr) {
         // One fetch covers at most the buffer's length, two values kept
-        // for the neighbours of the polyline at one frame a pixel.
+        // for the neighbours fetched beside a chunk's columns.
         const std::int64_t chunk = kOverviewLength - 2;
         for (std::int64_t x = left; x < right; x += chunk) {
             const std::int64_t end = std::min(right, x + chunk);
@@ -169,6 +169,12 @@ void CXPLTrackWaveformGUI::DrawColumns(QPainter& ioPainter, int inLeft, int inRi
         if (first + count < fileFrames)
             ++count;
         count = std::min(count, fileFrames - first);
+    } else if (first - fpp >= static_cast<std::int64_t>(mRegion->GetItemStart())) {
+        // The column before the first, inside the region: the first bar is
+        // joined to it.
+        first -= fpp;
+        ++count;
+        index = 1;
     }
     if (count <= 0 || count > static_cast<std::int64_t>(mOverview->GetBufferLength()))
         return;
@@ -226,11 +232,35 @@ void CXPLTrackWaveformGUI::DrawColumns(QPainter& ioPainter, int inLeft, int inRi
                 return static_cast<int>(std::clamp(v, static_cast<double>(inBand.top) * fine,
                                                    (inBand.bottom + 1.0) * fine - 1.0));
             };
-            // Silent columns lie on the zero line and leave it showing.
+            // A bar that misses the bar before it (a steep slope over few
+            // frames a column) reaches to that bar's nearer end, so that the
+            // trace stays joined; bars that overlap, as they do far out, stay
+            // as they are. Silent columns lie on the zero line and leave it
+            // showing, unless the bar before them misses it.
+            const auto silent = [&](std::uint32_t inIndex) { return maxima[inIndex] == 0 && minima[inIndex] == 0; };
+            int prevTop = 0;
+            int prevBottom = 0;
+            bool prevSilent = true;
+            bool joined = index > 0;
+            if (joined) {
+                prevTop = fineY(maxima[index - 1]);
+                prevBottom = fineY(minima[index - 1]);
+                prevSilent = silent(index - 1);
+            }
             mBars.Begin(inLeft, inRight - inLeft, fine);
-            for (int x = inLeft; x < inRight; ++x, ++i)
-                if (maxima[i] != 0 || minima[i] != 0)
-                    mBars.Set(x - inLeft, fineY(maxima[i]), fineY(minima[i]), colour.rgba());
+            for (int x = inLeft; x < inRight; ++x, ++i) {
+                const int top = fineY(maxima[i]);
+                const int bottom = fineY(minima[i]);
+                const int from = joined ? std::min(top, prevBottom) : top;
+                const int to = joined ? std::max(bottom, prevTop) : bottom;
+                const bool quiet = silent(i);
+                if (!quiet || (!prevSilent && (from < top || to > bottom)))
+                    mBars.Set(x - inLeft, from, to, colour.rgba());
+                prevTop = top;
+                prevBottom = bottom;
+                prevSilent = quiet;
+                joined = true;
+            }
             mBars.Draw(ioPainter);
         }
     };
