@@ -213,6 +213,33 @@ TEST_F(EditorSheetsTest, FileInformationShowsTheFileAndAppliesOnlyChanges)
     }
 }
 
+TEST_F(EditorSheetsTest, FileInformationOfAFractionalRateShowsItsTimesAndKeepsItsRate)
+{
+    // A minute at 22254.545 Hz, a rate of old sound files: the rate shown is
+    // whole, but the times are those of the file's own rate, as the editor
+    // shows them, and OK without a change leaves the rate as it was.
+    const std::string path = Path("fractional.aif");
+    const std::string command = "sox -n -r 22254.545454 -c 1 -b 16 '" + path + "' synth 60 sine 440 vol -12dB";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CAudioFileEditorDoc* fractional = Open(path);
+    ASSERT_NE(fractional, nullptr);
+    CAudioSample* sample = fractional->GetAudioSample();
+    const float rate = sample->GetSamplingFreq();
+    ASSERT_NE(rate, std::trunc(rate));
+    std::swap(mDocument, fractional);
+    ASSERT_TRUE(mDocument->ObeyCommand(4019, nullptr));
+    auto* sheet = OpenSheet<CXAudioFileInfoDLG>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetInfoText(2001), "22254");
+    EXPECT_EQ(sheet->GetInfoText(2002), "1335273");
+    EXPECT_EQ(sheet->GetInfoText(2004), "00:01:00:000") << "1335273 frames are 60000.00 ms at the file's rate";
+    EXPECT_NE(FileLine().find("1:00.000"), std::string::npos) << FileLine();
+    Close(sheet, kCmdDialogOK);
+    EXPECT_EQ(sample->GetSamplingFreq(), rate);
+    EXPECT_FALSE(mDocument->IsModified());
+    std::swap(mDocument, fractional);
+}
+
 TEST_F(EditorSheetsTest, FileInformationSendsChangedMidiParameters)
 {
     ASSERT_TRUE(mDocument->ObeyCommand(4019, nullptr));

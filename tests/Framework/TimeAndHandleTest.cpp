@@ -65,6 +65,17 @@ TEST(TimeControlTest, FieldsAndValue)
         EXPECT_EQ(fixture.control.GetValue(), each.value);
         EXPECT_EQ(fixture.Texts(), each.shown);
     }
+    // A value past 24 hours reads back as it was set while its fields are
+    // untouched; a typed hour past 24 is still cut to 24.
+    for (const std::int32_t value : {Ms(25, 0, 0, 0), Ms(100, 59, 59, 999), Ms(596, 31, 23, 647)}) {
+        fixture.control.SetValue(value);
+        EXPECT_EQ(fixture.control.GetValue(), value);
+        EXPECT_EQ(fixture.control.GetValue(), value) << "reading twice";
+    }
+    fixture.control.SetValue(Ms(25, 0, 0, 0));
+    fixture.minutes.setText("01");
+    EXPECT_EQ(fixture.control.GetValue(), Ms(24, 1, 0, 0));
+    EXPECT_EQ(fixture.Texts(), (std::vector<QString>{"24", "01", "00", "000"}));
     fixture.control.SetMaxValue(60000);
     fixture.Show("00", "05", "00", "000");
     EXPECT_EQ(fixture.control.GetValue(), 60000);

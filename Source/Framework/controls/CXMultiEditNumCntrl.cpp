@@ -68,7 +68,10 @@ void CXMultiEditNumCntrl::Track(const QPointF& inPoint, int inClickCount)
     case 1: {
         double thousandths = value / 1000.0;
         confirmed = CXFloatingNumericalTextInputDLG::ExecuteDialog(thousandths, DialogCorner()) != 0;
-        const double scaled = std::trunc(thousandths * 1000.0);
+        // The number is read as the decimal typed, to the microsecond the
+        // dialog shows: 1.001 is 1001 thousandths, not the 1000.99999... its
+        // binary double multiplies to. Digits past the third are cut off.
+        const double scaled = std::trunc(std::round(thousandths * 1.0e6) / 1000.0);
         value = static_cast<std::int32_t>(std::isfinite(scaled) ? std::fmax(INT32_MIN, std::fmin(INT32_MAX, scaled))
                                                                 : 0.0);
         break;

@@ -120,22 +120,34 @@ OSStatus CXTimeControl::SetDescriptor(const std::string&)
     return kStatusUnsupported;
 }
 
-OSStatus CXTimeControl::SyncDisplayToValue()
+QString CXTimeControl::PartText(int inIndex) const
 {
     const long value = mValue;
     const long parts[4] = {value / 3600000, (value / 60000) % 60, (value / 1000) % 60, value % 1000};
-    for (int index = 0; index < 4; ++index) {
-        if (mFields[index] == nullptr)
-            continue;
-        char text[32];
-        std::snprintf(text, sizeof text, "%0*ld", index == kMilliseconds ? 3 : 2, parts[index]);
-        mFields[index]->setText(QString::fromLatin1(text));
-    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*ld", inIndex == kMilliseconds ? 3 : 2, parts[inIndex]);
+    return QString::fromLatin1(text);
+}
+
+OSStatus CXTimeControl::SyncDisplayToValue()
+{
+    for (int index = 0; index < 4; ++index)
+        if (mFields[index] != nullptr)
+            mFields[index]->setText(PartText(index));
     return kStatusNoErr;
 }
 
 OSStatus CXTimeControl::SyncValueToDisplay()
 {
+    // Fields that still show the value as it was written keep it: a time of
+    // more than 24 hours, given back untouched, is not cut to 24.
+    bool untouched = true;
+    for (int index = 0; index < 4 && untouched; ++index)
+        untouched = mFields[index] != nullptr && mFields[index]->text() == PartText(index);
+    if (untouched) {
+        SetValue(mValue); // within limits set since
+        return kStatusNoErr;
+    }
     static constexpr long kMost[4] = {24, 59, 59, 999};
     static constexpr long kUnit[4] = {3600000, 60000, 1000, 1};
     long long total = 0;

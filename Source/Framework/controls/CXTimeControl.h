@@ -13,6 +13,7 @@
 #include <string>
 
 #include <QPointer>
+#include <QString>
 
 #include "CXControlWrapper.h"
 
@@ -54,6 +55,8 @@ public:
 private:
     class KeyFilter;
     int FieldIndex(const QObject* inField) const;
+    // The text of one field for the value: two digits (three for milliseconds).
+    QString PartText(int inIndex) const;
 
     std::int32_t mValue = 0;
     std::int32_t mMaximum = 2147483647;

@@ -450,6 +450,39 @@ TEST_F(MarkerManagerTest, ATimeConfirmedUntouchedLeavesThePositionOnItsFrame)
     }
 }
 
+TEST_F(MarkerManagerTest, SecondsTypedGiveTheFrameTheyName)
+{
+    // Times whose binary doubles times the rate fall just short of a whole
+    // frame; each names that frame exactly.
+    struct Case {
+        int rate;
+        const char* typed;
+        std::uint32_t frame;
+    };
+    const Case cases[] = {{44100, "0.35", 15435},   {44100, "0.7", 30870},      {44100, "0.000023", 1},
+                          {48000, "0.287", 13776},  {48000, "0.567", 27216},    {22050, "0.7", 15435},
+                          {96000, "0.574", 55104},  {11025, "1.4", 15435},      {44100, "0.999999", 44099}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + c.typed);
+        mDrawer.reset();
+        mParent.reset();
+        if (mSample != nullptr)
+            mSample->Release(nullptr);
+        const std::string path = Path("seconds" + std::to_string(c.rate) + ".aif");
+        WriteFile(path, Noise(static_cast<std::uint32_t>(2 * c.rate)), 1, c.rate);
+        mSample = Open(path);
+        ASSERT_NE(mSample, nullptr);
+        AddMarker(1000);
+        MakeDrawer();
+        CTimeDisplayerSetter::GetTimeDisplayerSetter()->SetDisplayMode(2);
+        ScriptedModalRunner runner;
+        runner.mAction = Typing(c.typed);
+        Click(mTable, Table::kFirstGenericRow, 3, 2);
+        ASSERT_EQ(runner.mRuns, 1);
+        EXPECT_EQ(mTable->GetAudioMarkerRef(Table::kFirstGenericRow)->GetPosition(), c.frame);
+    }
+}
+
 TEST_F(MarkerManagerTest, MillisecondsTypedInALongFileGiveTheExactFrame)
 {
     const std::string path = Path("long.wav");

@@ -26,6 +26,7 @@
 #include "CXPlayListCDTrackPrmsDLG.h"
 #include "CXPlayListRegionPrmsDLG.h"
 #include "CXSheetDLG.h"
+#include "CPlayListCDTrackPrms.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
 #include "PlayListGUITestSupport.h"
@@ -223,6 +224,63 @@ TEST_F(SheetsTest, TypedTimesConvertInBothDirections)
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(1000, 44100.0f), 44100.0);
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(2147483647, 44100.0f), 4294967295.0) << "clamped";
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(4294967295u, 8000.0f), 536870912);
+}
+
+TEST_F(SheetsTest, ATimeConfirmedAsShownLeavesItsFrame)
+{
+    // Frames between two milliseconds: the sheets show the nearest one, and
+    // that number confirmed as it stands (the number dialog's OK) keeps the
+    // frame; only another number moves it.
+    AddThree();
+    const std::int32_t second = mPlayList->PlayOrderToRegionID(2);
+    const auto set = [this](std::int32_t inCommand, std::int32_t inID, double inFrames) {
+        CPlayList::TrackValueParams params{inID, inFrames, 1.0};
+        ASSERT_EQ(mPlayList->DoCommand(inCommand, &params), 0);
+    };
+    set(kPLCmdMoveRegionTo, second, 220523.0);
+    set(kPLCmdSetFadeInManual, second, 1.0);
+    set(kPLCmdSetFadeInLength, second, 22071.0);
+    set(kPLCmdSetFadeOutManual, second, 1.0);
+    set(kPLCmdSetFadeOutLength, second, 4429.0);
+    const auto regionFrames = [&] {
+        return std::vector<std::uint32_t>{mPlayList->GetRegionStart(2), mPlayList->GetRegionFadeLength(0, second),
+                                          mPlayList->GetRegionFadeLength(1, second)};
+    };
+    const std::vector<std::uint32_t> before = regionFrames();
+    ASSERT_EQ(before, (std::vector<std::uint32_t>{220523, 22071, 4429}));
+    CXPlayListRegionPrmsDLG* sheet = OpenRegionSheet(2);
+    ASSERT_NE(sheet, nullptr);
+    for (const std::int32_t id : {CXPlayListRegionPrmsDLG::kStart, CXPlayListRegionPrmsDLG::kFadeInLength,
+                                  CXPlayListRegionPrmsDLG::kFadeOutLength}) {
+        SCOPED_TRACE(id);
+        sheet->GetTimeField(id)->BroadcastValueMessage();
+        EXPECT_EQ(regionFrames(), before);
+    }
+    CXMultiEditNumCntrl* start = sheet->GetTimeField(CXPlayListRegionPrmsDLG::kStart);
+    start->SetValue(start->GetValue() + 1, false);
+    start->BroadcastValueMessage();
+    EXPECT_EQ(mPlayList->GetRegionStart(2), 220588u) << "5002 ms is frame 220588";
+    sheet->ProcessCommand(kCmdDialogCancel);
+    Settle();
+
+    const CPlayListCDTrackPrms* track = mPlayList->GetCDTrackPrmsByCDIndex(2);
+    ASSERT_NE(track, nullptr);
+    const auto trackFrames = [&] {
+        return std::vector<std::uint32_t>{track->GetCDTrackStart(), mPlayList->GetCDTrackPause(track->GetCDTrackItemID())};
+    };
+    set(kPLCmdSetCDTrackStart, mPlayList->CDIndexToCDTrackID(2), 220611.0);
+    set(kPLCmdSetCDTrackPause, mPlayList->CDIndexToCDTrackID(2), 154461.0);
+    const std::vector<std::uint32_t> trackBefore = trackFrames();
+    ASSERT_EQ(trackBefore, (std::vector<std::uint32_t>{220611, 154461}));
+    CXPlayListCDTrackPrmsDLG* cdSheet = nullptr;
+    ASSERT_EQ(CXPlayListCDTrackPrmsDLG::ExecuteDialog(&mParent, &mHandler, mPlayList, 2, &cdSheet), 0);
+    for (const std::int32_t id : {CXPlayListCDTrackPrmsDLG::kStart, CXPlayListCDTrackPrmsDLG::kPause}) {
+        SCOPED_TRACE(id);
+        cdSheet->GetTimeField(id)->BroadcastValueMessage();
+        EXPECT_EQ(trackFrames(), trackBefore);
+    }
+    cdSheet->ProcessCommand(kCmdDialogCancel);
+    Settle();
 }
 
 // Under tr_TR the C library's capital of "i" is not "I": a code typed in

@@ -1109,8 +1109,11 @@ std::uint8_t CXMarkerManagerGUI::HandleMarkerPositionDLG(std::uint32_t& ioFrames
             break;
         const double duration = static_cast<double>(frames) / rate;
         seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration) : 0.0;
-        ioFrames = static_cast<std::uint32_t>(
-            std::clamp<std::int64_t>(static_cast<std::int64_t>(std::trunc(rate * seconds)), 0, frames));
+        // Read as the decimal typed, to the microsecond the dialog shows:
+        // 0.35 s at 44100 Hz is frame 15435, which the binary double of 0.35
+        // times the rate falls just short of.
+        const double frame = std::floor(std::round(seconds * 1.0e6) * rate / 1.0e6);
+        ioFrames = static_cast<std::uint32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(frame), 0, frames));
         break;
     }
     case 3: {

@@ -82,8 +82,11 @@ OSStatus CXAudioFileInfoDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHand
 std::string CXAudioFileInfoDLG::TimeText(double inFrames) const
 {
     CXString text;
-    // To the nearest millisecond, as every time display rounds.
-    const double ms = mPlaybackRate == 0 ? 0.0 : std::round(inFrames * 1000.0 / static_cast<double>(mPlaybackRate));
+    // To the nearest millisecond, as every time display rounds; at the file's
+    // own rate (22254.545 Hz, say) until another is chosen, as the editor shows it.
+    const double rate = mRateChosen || mPlayer == nullptr ? static_cast<double>(mPlaybackRate)
+                                                          : std::max(mPlayer->GetSamplingFreq(), 0.0f);
+    const double ms = mPlaybackRate == 0 || !(rate > 0.0) ? 0.0 : std::round(inFrames * 1000.0 / rate);
     text.AssignTime(static_cast<long>(ms));
     return text.GetUTF8();
 }
@@ -191,6 +194,7 @@ void CXAudioFileInfoDLG::ResyncSampleRate(std::uint32_t inRate)
     if (mPlayer == nullptr || inRate == 0)
         return;
     mPlaybackRate = inRate;
+    mRateChosen = true;
     QWidget* root = GetRootControl();
     SheetControls::SetText(root, kInfo, 2001, std::to_string(inRate));
     SheetControls::SetText(root, kInfo, 2004, TimeText(mPlayer->GetNumOfFrames()));
@@ -202,7 +206,9 @@ OSStatus CXAudioFileInfoDLG::GetCntrlValues()
     if (mPlayer == nullptr)
         return kStatusNoErr;
     OSStatus status = kStatusNoErr;
-    if (mPlaybackRate != 0 && static_cast<float>(mPlaybackRate) != mPlayer->GetSamplingFreq()) {
+    // Only a chosen rate is applied: the whole number shown for a fractional
+    // rate would otherwise replace the file's rate on every OK.
+    if (mRateChosen && mPlaybackRate != 0 && static_cast<float>(mPlaybackRate) != mPlayer->GetSamplingFreq()) {
         status = mPlayer->DoCommand(kPlayerCmdSetSampleRate, &mPlaybackRate);
         std::uint32_t dirty = 1;
         if (status == kStatusNoErr)

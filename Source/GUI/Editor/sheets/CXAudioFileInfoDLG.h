@@ -51,6 +51,9 @@ private:
 
     CCommandHandler* mOwner;
     std::uint32_t mPlaybackRate = 0;
+    // Whether the user chose the playback rate: until then it is the file's
+    // rate cut to a whole number, shown but neither applied nor used for times.
+    bool mRateChosen = false;
     CAudioFilePlayer* mPlayer = nullptr;
     std::unique_ptr<CXControlWrapper> mSetRateButton;
     std::array<CXEditNumCntrl*, 5> mMidiFields{};

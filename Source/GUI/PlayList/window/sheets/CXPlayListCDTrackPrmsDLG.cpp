@@ -143,8 +143,7 @@ OSStatus CXPlayListCDTrackPrmsDLG::Fill(std::uint32_t inIndex, bool inAll)
         }
         setTime(mTimes[0], FramesToFieldMs(track->GetCDTrackLength(), rate));
         setTime(mTimes[1], FramesToFieldMs(track->GetCDTrackStart(), rate));
-        const auto pause = static_cast<std::int32_t>(mPlayList->GetCDTrackPause(track->GetCDTrackItemID()));
-        setTime(mTimes[2], FramesToFieldMs(static_cast<std::uint32_t>(std::max(0, pause)), rate));
+        setTime(mTimes[2], FramesToFieldMs(ShownPause(track->GetCDTrackItemID()), rate));
         mTimes[1]->setEnabled(!first);
         GetWrapper(kAutoPause)->SetValue(track->GetPauseAutoModeOn() != 0 ? 1 : 0);
         for (const std::int32_t id : {kAutoPause, kShift}) {
@@ -164,6 +163,12 @@ OSStatus CXPlayListCDTrackPrmsDLG::Fill(std::uint32_t inIndex, bool inAll)
     return status;
 }
 
+std::uint32_t CXPlayListCDTrackPrmsDLG::ShownPause(std::int32_t inID) const
+{
+    const auto pause = static_cast<std::int32_t>(mPlayList->GetCDTrackPause(inID));
+    return static_cast<std::uint32_t>(std::max(0, pause));
+}
+
 void CXPlayListCDTrackPrmsDLG::Send(std::int32_t inCommand, double inValue)
 {
     CPlayList::TrackValueParams params{mPlayList->CDIndexToCDTrackID(static_cast<std::int32_t>(mNumber)), inValue, 0.0};
@@ -176,9 +181,14 @@ OSStatus CXPlayListCDTrackPrmsDLG::ListenToMessageFromController(std::int32_t in
         return kStatusNoErr;
     const float rate = mPlayList->GetCurrentSampleRate();
     const auto box = [this](std::int32_t inID) { return GetWrapper(inID)->GetValue() == 1 ? 1.0 : 0.0; };
+    const CPlayListCDTrackPrms* track = mPlayList->GetCDTrackPrmsByCDIndex(static_cast<std::int32_t>(mNumber));
     switch (inMessage) {
     case kPause: {
-        const double frames = FieldMsToFrames(mTimes[2]->GetValue(), rate);
+        // A time confirmed as the field shows it keeps the frame it stands for.
+        const double frames =
+            track != nullptr
+                ? FieldMsToFrames(mTimes[2]->GetValue(), rate, ShownPause(track->GetCDTrackItemID()))
+                : FieldMsToFrames(mTimes[2]->GetValue(), rate);
         if (mNumber == 1) {
             Send(kPLCmdSetCDTrackPause, frames);
         } else if (sShiftRegions == 0) {
@@ -191,7 +201,9 @@ OSStatus CXPlayListCDTrackPrmsDLG::ListenToMessageFromController(std::int32_t in
     }
     case kStart:
         Send(kPLCmdSetCDTrackPauseAuto, 0.0);
-        Send(kPLCmdSetCDTrackStart, FieldMsToFrames(mTimes[1]->GetValue(), rate));
+        Send(kPLCmdSetCDTrackStart, track != nullptr
+                                        ? FieldMsToFrames(mTimes[1]->GetValue(), rate, track->GetCDTrackStart())
+                                        : FieldMsToFrames(mTimes[1]->GetValue(), rate));
         break;
     case kAutoPause:
         Send(kPLCmdSetCDTrackPauseAuto, box(kAutoPause));

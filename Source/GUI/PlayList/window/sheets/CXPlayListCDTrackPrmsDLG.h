@@ -65,6 +65,8 @@ protected:
 private:
     OSStatus Fill(std::uint32_t inIndex, bool inAll);
     void Send(std::int32_t inCommand, double inValue);
+    // The track's pause as the pause field shows it (none below zero).
+    std::uint32_t ShownPause(std::int32_t inID) const;
 
     static inline std::int32_t sShiftRegions = 1;
     std::unique_ptr<CXStaticTextWrapper> mIndexLabel;

@@ -51,6 +51,13 @@ double CXPlayListItemSheet::FieldMsToFrames(std::int32_t inMilliseconds, float i
     return std::min(std::trunc(frames), static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
 }
 
+double CXPlayListItemSheet::FieldMsToFrames(std::int32_t inMilliseconds, float inRate, std::uint32_t inShownFrames)
+{
+    if (inMilliseconds == FramesToFieldMs(inShownFrames, inRate))
+        return inShownFrames;
+    return FieldMsToFrames(inMilliseconds, inRate);
+}
+
 OSStatus CXPlayListItemSheet::Check(QWidget* inParentWindow, CCommandHandler* inHandler, CPlayList* inPlayList,
                                     std::uint32_t inCount)
 {

@@ -36,11 +36,15 @@ public:
     virtual OSStatus UpdateValues(std::uint32_t inNumber) = 0;
 
     std::uint32_t GetNumber() const { return mNumber; }
-    // Frames as the time fields show them (milliseconds, truncated, at the
+    // Frames as the time fields show them (the nearest millisecond, at the
     // rate cut to a whole number) and typed milliseconds as frames (in
     // double, cut to the 32-bit frame range, never wrapped).
     static std::int32_t FramesToFieldMs(std::uint32_t inFrames, float inRate);
     static double FieldMsToFrames(std::int32_t inMilliseconds, float inRate);
+    // The same for a field that shows inFrames: the number it shows for them,
+    // given back as it stands, keeps them (a millisecond is coarser than a
+    // frame, so turning it back would move them).
+    static double FieldMsToFrames(std::int32_t inMilliseconds, float inRate, std::uint32_t inShownFrames);
 
 protected:
     // Makes the sheet on its parent, initialises it and shows it; the sheet

@@ -237,9 +237,16 @@ OSStatus CXPlayListRegionPrmsDLG::ListenToMessageFromController(std::int32_t inM
     if (mPlayList == nullptr || mTimes[0] == nullptr || mFloats[0] == nullptr || mWrappers[0] == nullptr)
         return kStatusNoErr;
     const float rate = mPlayList->GetCurrentSampleRate();
+    const std::int32_t id = mPlayList->PlayOrderToRegionID(static_cast<std::int32_t>(mNumber));
+    const CPlayListRegionPrms* prms = mPlayList->GetRegionPrmsByID(id);
+    // A time confirmed as the field shows it keeps the frame it stands for.
+    const auto frames = [&](std::int32_t inField, std::uint32_t inShown) {
+        return FieldMsToFrames(mTimes[inField]->GetValue(), rate, inShown);
+    };
     switch (inMessage) {
     case kStart:
-        Send(kPLCmdMoveRegionTo, FieldMsToFrames(mTimes[1]->GetValue(), rate), 1.0);
+        if (prms != nullptr)
+            Send(kPLCmdMoveRegionTo, frames(1, prms->GetTrackStart()), 1.0);
         break;
     case kGain:
         Send(kPLCmdSetRegionGain,
@@ -247,7 +254,7 @@ OSStatus CXPlayListRegionPrmsDLG::ListenToMessageFromController(std::int32_t inM
         break;
     case kFadeInLength:
         Send(kPLCmdSetFadeInManual, 1.0);
-        Send(kPLCmdSetFadeInLength, FieldMsToFrames(mTimes[2]->GetValue(), rate));
+        Send(kPLCmdSetFadeInLength, frames(2, mPlayList->GetRegionFadeLength(0, id)));
         break;
     case kFadeInX:
     case kFadeInY:
@@ -261,7 +268,7 @@ OSStatus CXPlayListRegionPrmsDLG::ListenToMessageFromController(std::int32_t inM
         break;
     case kFadeOutLength:
         Send(kPLCmdSetFadeOutManual, 1.0);
-        Send(kPLCmdSetFadeOutLength, FieldMsToFrames(mTimes[3]->GetValue(), rate));
+        Send(kPLCmdSetFadeOutLength, frames(3, mPlayList->GetRegionFadeLength(1, id)));
         break;
     case kFadeOutX:
     case kFadeOutY:
