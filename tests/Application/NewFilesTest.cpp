@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTest>
 
 #include <cerrno>
 #include <cstdlib>
@@ -327,6 +328,67 @@ TEST_F(NewFilesTest, TheRawFormatDialogProposesTheDefaultsAndOpensTheDataInTheGi
     EXPECT_TRUE(mDialogs.GetAsked().empty()) << "the file is known already";
 
     ExpectFloatsOpenedAt48k(path, bytes);
+}
+
+// The rate typed into the raw-format dialog: what no rate can be keeps the
+// dialog open as typed; a number outside 4000 to 192000 Hz keeps it open too,
+// with the nearest end in the field, and a second Return opens the file at
+// the rate the field shows. A rate that reached the file unchecked opened
+// it at a fraction of a hertz, or at 0 Hz for 1e-320 (positive as a double,
+// zero as the file's float rate).
+TEST_F(NewFilesTest, TheRawFormatDialogsRateFieldShowsWhatItDoesNotTakeBeforeTheFileOpens)
+{
+    struct Typed {
+        const char* text;
+        const char* shownAfterReturn; // null: the dialog closes
+        float opensAt;
+    };
+    const Typed kCases[] = {
+        {"1e-30", "4000", 4000.0f},  {"0.5", "4000", 4000.0f},       {"-0", "4000", 4000.0f},
+        {"250000", "192000", 192000.0f}, {"1e309", "1e309", 0.0f},   {"nan", "nan", 0.0f},
+        {"", "", 0.0f},                 {"22050,5", nullptr, 22050.5f}, {"48000", nullptr, 48000.0f},
+    };
+    const std::string path = Path("capture.bin");
+    std::ofstream(path, std::ios::binary) << FloatsBehindHeader();
+    for (const Typed& c : kCases) {
+        SCOPED_TRACE(c.text);
+        ScriptedModalRunner runner;
+        runner.mAction = [&](QDialog& ioHost) {
+            CXRawFileFormatDLG* dialog = RawDialogOf(ioHost);
+            ASSERT_NE(dialog, nullptr);
+            auto* rate = qobject_cast<QLineEdit*>(dialog->FindControlByID(CXRawFileFormatDLG::kSignature, 4));
+            ASSERT_NE(rate, nullptr);
+            rate->setFocus();
+            rate->selectAll();
+            QTest::keyClick(rate, Qt::Key_Backspace);
+            QTest::keyClicks(rate, QString::fromLatin1(c.text));
+            QTest::keyClick(rate, Qt::Key_Return);
+            if (c.shownAfterReturn == nullptr)
+                return;
+            EXPECT_FALSE(ioHost.isHidden()) << "the dialog stays open";
+            EXPECT_EQ(rate->text().toStdString(), c.shownAfterReturn);
+            if (c.opensAt == 0.0f) {
+                dialog->ProcessCommand(kCmdDialogCancel);
+                return;
+            }
+            QTest::keyClick(rate, Qt::Key_Return);
+        };
+        const OSStatus status = mCreator.AskRawFormatAndOpen(path, 1);
+        if (c.opensAt == 0.0f) {
+            EXPECT_EQ(status, kStatusUserCanceled);
+            EXPECT_EQ(Documents(), 0u);
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(Documents(), 1u);
+        CAudioGeneratorDoc* document = CAudioGeneratorDoc::GetAudioGeneratorDocList()[0];
+        auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document);
+        ASSERT_NE(editor, nullptr);
+        CAudioFilePrms* prms = editor->GetAudioFilePrms();
+        EXPECT_EQ(prms->GetSamplingFreq(), c.opensAt);
+        prms->Release(nullptr);
+        delete document;
+    }
 }
 
 TEST_F(NewFilesTest, CancellingEitherRawQuestionOpensNothing)

@@ -440,15 +440,32 @@ TEST(MultiEditFieldTest, DisplayModes)
 
 TEST(MultiEditFieldTest, ThousandthsDialogTruncates)
 {
-    FieldFixture<CXMultiEditNumCntrl> fixture;
-    fixture.mField->SetDisplayMode(1);
-    TypingRunner runner;
-    runner.mText = "2.0009";
-    runner.mPaste = true;
-    QTest::mouseDClick(fixture.mField, Qt::LeftButton, Qt::NoModifier, {30, 10});
-    EXPECT_EQ(runner.mRuns, 1);
-    EXPECT_EQ(fixture.mField->GetValue(), 2000);
-    EXPECT_EQ(fixture.mField->DisplayText(), "2.000");
+    // The decimal typed is cut after the third digit; a number whose binary
+    // double lies just below it (1.001, 0.35) still names its own thousandth,
+    // and the text the dialog offers, given back, keeps the value.
+    const struct {
+        std::int32_t value;
+        const char* typed; // empty: the dialog's own text, confirmed as offered
+        std::int32_t expected;
+    } cases[] = {
+        {0, "2.0009", 2000}, {0, "1.001", 1001}, {0, "0.35", 350},    {0, "-0.0055", -5},
+        {1001, "", 1001},    {350, "", 350},     {4097, "", 4097},    {86399999, "", 86399999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " from " + std::to_string(c.value));
+        FieldFixture<CXMultiEditNumCntrl> fixture;
+        fixture.mField->SetMinimum(-1000);
+        fixture.mField->SetMaximum(100000000);
+        fixture.mField->SetValue(c.value, false);
+        fixture.mField->SetDisplayMode(1);
+        TypingRunner runner;
+        runner.mText = c.typed;
+        runner.mPaste = c.typed[0] != '\0';
+        QTest::mouseDClick(fixture.mField, Qt::LeftButton, Qt::NoModifier, {30, 10});
+        EXPECT_EQ(runner.mRuns, 1);
+        EXPECT_EQ(fixture.mField->GetValue(), c.expected);
+        EXPECT_EQ(fixture.mField->DisplayText(), Printf("%0.3lf", c.expected / 1000.0));
+    }
 }
 
 TEST(MaxTextFieldTest, OneArgumentSetValueWraps)

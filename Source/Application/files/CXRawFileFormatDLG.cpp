@@ -1,5 +1,8 @@
 #include "CXRawFileFormatDLG.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -43,11 +46,16 @@ OSStatus CXRawFileFormatDLG::DoCollectDLGValues()
 {
     if (mByteOrder == nullptr)
         return kStatusNilPointer;
+    // A comma, the decimal key of many keyboards, reads as the point.
     bool rateOK = false;
-    const double rate = mRate->text().trimmed().toDouble(&rateOK);
+    const double rate = mRate->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&rateOK);
     bool offsetOK = false;
     const qulonglong offset = mOffset->text().trimmed().toULongLong(&offsetOK);
-    if (!rateOK || !(rate > 0.0) || rate > 1.0e6) {
+    if (!rateOK || !std::isfinite(rate) || rate < kMinSampleRate || rate > kMaxSampleRate) {
+        // A rate outside the range is put back at its nearest end, where the
+        // user sees it before the file is opened at it.
+        if (rateOK && std::isfinite(rate))
+            mRate->setText(QString::number(std::clamp(rate, kMinSampleRate, kMaxSampleRate), 'g', 10));
         mRate->setFocus();
         mRate->selectAll();
         return kStatusParamErr;

@@ -30,8 +30,13 @@ public:
 
     OSStatus FinishCreate() override;
     void SetFormat(const Format& inFormat);
-    // The controls' values; a rate that is not a positive number or an
-    // offset that is not a whole number keeps the dialog open.
+    // The rates the dialog takes, in hertz.
+    static constexpr double kMinSampleRate = 4000.0;
+    static constexpr double kMaxSampleRate = 192000.0;
+
+    // The controls' values; a rate that is not a number or an offset that is
+    // not a whole number keeps the dialog open, and so does a rate outside
+    // the range, which the field then shows at the nearest end.
     OSStatus DoCollectDLGValues() override;
     const Format& GetFormat() const { return mFormat; }
 

@@ -18,12 +18,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include "AppResources.h"
 #include "CXDecimalSpinBox.h"
+#include "CXIntegerSpinBox.h"
 #include "CXInterfaceTemplate.h"
 #include "CXView.h"
 #include "CXViewCreator.h"
@@ -119,7 +119,7 @@ QWidget* CXInterfaceFile::MakeQtWidget(const QString& inClassName, QWidget* inPa
         {"QPushButton", &Make<QPushButton>}, {"QComboBox", &Make<QComboBox>},
         {"QCheckBox", &Make<QCheckBox>},     {"QLineEdit", &Make<QLineEdit>},
         {"QSlider", &Make<QSlider>},         {"QScrollBar", &Make<QScrollBar>},
-        {"QToolButton", &Make<QToolButton>}, {"QSpinBox", &Make<QSpinBox>},
+        {"QToolButton", &Make<QToolButton>}, {"QSpinBox", &Make<CXIntegerSpinBox>},
         {"QProgressBar", &Make<QProgressBar>}, {"QRadioButton", &Make<QRadioButton>},
         {"QTabWidget", &Make<QTabWidget>},   {"QDoubleSpinBox", &Make<CXDecimalSpinBox>},
         {"QFrame", &Make<QFrame>},

@@ -417,6 +417,44 @@ TEST_F(BatchWindowTest, FractionalFieldsReadAPointOrACommaUnderAGermanLocale)
     QTest::qWait(0);
 }
 
+// A custom output rate typed below the field's 8000 Hz is confirmed as
+// 8000, by Return or by OK alone, and the field shows it; before, Return put
+// the field back at its earlier rate and the sheet closed with that rate,
+// and OK alone took the earlier rate while the field showed the typed one.
+TEST_F(BatchWindowTest, ACustomRateTypedOutsideItsRangeIsUsedAtTheNearestEnd)
+{
+    CXBatchProcessorCntrlGUI* panel = mWindow->GetPanel();
+    struct Case {
+        const char* typed;
+        bool pressReturn;
+        const char* shown; // after Return
+        std::int32_t rate;
+    };
+    const Case cases[] = {{"500", true, "8000", 8000},         {"500", false, nullptr, 8000},
+                          {"-0", true, "8000", 8000},          {"999999", true, "99999", 99999},
+                          {"22050", false, nullptr, 22050}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.pressReturn ? " Return" : " OK"));
+        Control<QAbstractButton>("cBtn", 4100)->click();
+        auto* out = dynamic_cast<CXBPOutFilePrmsDLG*>(panel->GetLastSheet());
+        ASSERT_NE(out, nullptr);
+        qobject_cast<QCheckBox*>(out->FindControlByID(TypeCode("ctrW"), 2200))->setChecked(true);
+        auto* field = qobject_cast<QSpinBox*>(out->FindControlByID(TypeCode("TxCT"), 2104));
+        ASSERT_NE(field, nullptr);
+        field->setValue(44100);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        if (c.pressReturn) {
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(field->text().toStdString(), c.shown);
+        }
+        out->HandleCommand(kCmdDialogOK);
+        EXPECT_EQ(mBatch->GetSettings().out.sampleRate, c.rate);
+    }
+    QTest::qWait(0);
+}
+
 TEST_F(BatchWindowTest, ReplaceQuestionAnswersAndCancel)
 {
     ScriptedModalRunner runner;

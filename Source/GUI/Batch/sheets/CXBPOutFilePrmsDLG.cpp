@@ -93,6 +93,9 @@ OSStatus CXBPOutFilePrmsDLG::DoCollectDLGValues()
     items.rate = ItemOf(Popup(2300), items.rate);
     items.quality = ItemOf(Popup(2301), items.quality);
     items.customRate = mCustom != nullptr && mCustom->isChecked();
+    // A rate typed but not yet confirmed with Return counts as well.
+    if (mCustomRate != nullptr)
+        mCustomRate->interpretText();
     items.customValue = mCustomRate != nullptr ? mCustomRate->value() : 44100;
     mRecord = BatchViewRules::OutFileOfItems(items);
     return 0;
