@@ -642,7 +642,7 @@ OSStatus CBatchProcessor::DoAskPermissionToDisposeFileOwner(CAudioFilePlayer* in
 
 OSStatus CBatchProcessor::ShowRepeatedDialogSelf()
 {
-    const std::int16_t button = CXAlert::DoWarning(
+    const std::int16_t button = CXAlert::DoChoice(
         "This AudioFile is used by the Batch Processor, too. Closing the AudioFile, you will remove it also from the "
         "Batch Processor. You can hide the AudioFile instead of closing it, keeping the Batch Processor as it is now.",
         nullptr, 0, "Close", "Hide", nullptr);

@@ -119,7 +119,7 @@ OSStatus CPlayList::DoAskPermissionToDisposeFileOwner(CAudioFilePlayer* inPlayer
 
 OSStatus CPlayList::ShowRepeatedDialogSelf()
 {
-    const std::int16_t button = CXAlert::DoWarning(
+    const std::int16_t button = CXAlert::DoChoice(
         "One or more regions of this AudioFile are used by the PlayList, too. Closing the AudioFile, you will remove "
         "those regions also from the PlayList. You can hide the AudioFile instead of closing it, keeping the PlayList "
         "as it is now.",

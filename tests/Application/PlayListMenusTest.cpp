@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -55,6 +56,7 @@
 #include "Qt/MenuArrowFit.h"
 #include "Qt/ScriptedModalRunner.h"
 #include "Qt/ViewTextFit.h"
+#include "QtAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
 
 using namespace apptest;
@@ -292,6 +294,67 @@ TEST_F(PlayListMenusTest, TheAIFFImageCarriesItsTracksBackIntoAPlayList)
     EXPECT_EQ(back->GetCDTextRecord().title.GetUTF8(), "Second");
     EXPECT_EQ(back->GetCDTextRecord().performer.GetUTF8(), "The Band");
     EXPECT_EQ(CAudioCDROMBurner::GetDiscCDTextRecord()->title.GetUTF8(), "The Album");
+}
+
+// Export CD Image asks for the image's format with two choices, AIFF and
+// SDII, and no Cancel. Escape or the close box on the real question, or a
+// question that could not be shown, choose neither: no Save dialog follows
+// and nothing is written (before, Escape answered SDII and a Save As for a
+// .sd2 image came up).
+TEST_F(PlayListMenusTest, TheCDImageFormatQuestionClosedWithoutAChoiceExportsNothing)
+{
+    AddFiles({mFiles[0]});
+    const auto files = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    QtAlertPresenter questions;
+    ScriptedModalRunner runner;
+    struct Case {
+        const char* how;
+        std::function<void(QMessageBox&)> close; // null: the question cannot be shown
+    };
+    const Case cases[] = {
+        {"Escape",
+         [](QMessageBox& ioBox) {
+             QTest::keyClick(ioBox.focusWidget() != nullptr ? ioBox.focusWidget() : &ioBox, Qt::Key_Escape);
+         }},
+        {"close box", [](QMessageBox& ioBox) { ioBox.close(); }},
+        {"not shown", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::vector<std::string> shownButtons;
+        bool stayedOpen = false;
+        runner.mRuns = 0;
+        runner.mAction = [&](QDialog& ioDialog) {
+            auto* box = qobject_cast<QMessageBox*>(&ioDialog);
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton* button : box->buttons())
+                if (button->isVisible())
+                    shownButtons.push_back(button->text().toStdString());
+            c.close(*box);
+            stayedOpen = box->isVisible();
+        };
+        if (c.close == nullptr)
+            mAlerts.FailNext(kStatusParamErr);
+        const AlertPresenter::Installer install(c.close != nullptr ? static_cast<AlertPresenter&>(questions)
+                                                                   : static_cast<AlertPresenter&>(mAlerts));
+        const std::vector<std::string> before = files();
+        const std::size_t asked = mDialogs.GetAsked().size();
+        Trigger(CPlayListDoc::kCmdExportCDImage);
+        if (c.close != nullptr) {
+            EXPECT_EQ(runner.mRuns, 1);
+            std::sort(shownButtons.begin(), shownButtons.end());
+            EXPECT_EQ(shownButtons, (std::vector<std::string>{"AIFF", "SDII"}));
+            EXPECT_FALSE(stayedOpen);
+        }
+        EXPECT_EQ(mDialogs.GetAsked().size(), asked);
+        EXPECT_EQ(files(), before);
+    }
 }
 
 // The removals ask first: Cancel keeps everything, OK removes, and one Undo

@@ -219,13 +219,15 @@ TEST_F(BatchModelTest, ClosingTheDocumentAsksThenRemovesOrHides)
         mBatch->SetAlwaysAllowDisposingFlag(c.flag);
         EXPECT_EQ(mBatch->ListenToMessageFromController(kPlayerMsgMayDispose, sample), c.answer) << c.flag;
     }
-    // Flag 2 asks: "Hide" keeps the item (2417), "Close" allows.
+    // Flag 2 asks: "Hide" keeps the item (2417), "Close" allows; both are
+    // choices, so Escape and the close box answer neither and cancel.
     ScriptedAlertPresenter alerts;
     AlertPresenter::Installer install(alerts);
     mBatch->SetAlwaysAllowDisposingFlag(2);
-    for (const Case& c : {Case{2, kStatusBPHideInstead}, Case{1, 0}}) {
+    for (const Case& c : {Case{2, kStatusBPHideInstead}, Case{kAlertNoButton, kStatusUserCanceled}, Case{1, 0}}) {
         alerts.QueueAnswer(c.flag);
         EXPECT_EQ(mBatch->ListenToMessageFromController(kPlayerMsgMayDispose, sample), c.answer) << c.flag;
+        EXPECT_TRUE(alerts.GetLast().request.escapeAnswersNone);
         EXPECT_EQ(mBatch->GetTracksCount(), 2u);
     }
     EXPECT_EQ(mBatch->ListenToMessageFromController(kPlayerMsgWillDispose, sample), 0);

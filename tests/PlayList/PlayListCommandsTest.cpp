@@ -375,24 +375,28 @@ TEST_F(PlayListSourceFilesTest, ClosingAFileAsksOncePerCycleAndTakesItsRegionsAw
     EXPECT_EQ(unused->AskPermissionToDispose(0), 0);
     unused->Release(nullptr);
     EXPECT_EQ(mAlerts.GetCount(), 0u);
-    // "Hide" (the question's other button, and its cancel key) keeps
-    // everything.
+    // "Hide" (the question's other button) keeps everything. Both buttons
+    // are choices: Escape and the close box answer neither and cancel the
+    // close.
     mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
     EXPECT_EQ(player->AskPermissionToDispose(0), 2417);
+    EXPECT_TRUE(mAlerts.GetLast().request.escapeAnswersNone);
+    mAlerts.QueueAnswer(kAlertNoButton);
+    EXPECT_EQ(player->AskPermissionToDispose(0), kStatusUserCanceled);
     // In one cycle of several closes the question comes once.
     mPlayList->EnterRepeatedDialogCycle(CRepeatedDialogsDisplayer::kShowOncePerCycle);
     mAlerts.QueueAnswer(kAlertStdAlertOKButton);
     EXPECT_EQ(player->AskPermissionToDispose(0), 0);
     EXPECT_EQ(player->AskPermissionToDispose(0), 0);
     mPlayList->ExitRepeatedDialogCycle();
-    EXPECT_EQ(mAlerts.GetCount(), 2u);
+    EXPECT_EQ(mAlerts.GetCount(), 3u);
     // "Hide" answered once in a cycle holds for every later file of it.
     mPlayList->EnterRepeatedDialogCycle(CRepeatedDialogsDisplayer::kShowOncePerCycle);
     mAlerts.QueueAnswer(kAlertStdAlertCancelButton);
     EXPECT_EQ(player->AskPermissionToDispose(0), 2417);
     EXPECT_EQ(PlayerOf(other)->AskPermissionToDispose(0), 2417);
     mPlayList->ExitRepeatedDialogCycle();
-    EXPECT_EQ(mAlerts.GetCount(), 3u);
+    EXPECT_EQ(mAlerts.GetCount(), 4u);
     EXPECT_EQ(mPlayList->GetRegionsCount(), 4u);
     // "Close": the three regions leave, each as its own step.
     const std::uint32_t steps = mUndo.GetActionCount();

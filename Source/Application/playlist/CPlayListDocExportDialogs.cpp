@@ -81,7 +81,7 @@ OSStatus CPlayListDoc::DoExportPlayList()
     if (mPlayList == nullptr)
         return kStatusNilPointer;
     MakeCurrent();
-    switch (CXAlert::DoWarning(kFormatQuestion, kFormatExplanation, 0, "AIFF", "SDII", nullptr)) {
+    switch (CXAlert::DoChoice(kFormatQuestion, kFormatExplanation, 0, "AIFF", "SDII", nullptr)) {
     case 1:
         ObeyCommand(kCmdExportAIFFImage, nullptr);
         return kStatusNoErr;

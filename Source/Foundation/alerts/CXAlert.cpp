@@ -49,6 +49,30 @@ AlertRequest MakeRequest(std::int16_t inKind, const char* inMessage, const std::
     return request;
 }
 
+// CXAlert::DoWarning, or CXAlert::DoChoice when the buttons are all choices.
+std::int16_t RunCaution(const char* inMessage, const char* inExplanation, OSStatus inCode, const char* inDefaultText,
+                        const char* inSecondText, const char* inOtherText, bool inChoicesOnly)
+{
+    // What a question that could not be asked answers: a cancel, never a choice.
+    std::int16_t answer = inChoicesOnly ? kAlertNoButton : kAlertStdAlertCancelButton;
+    try {
+        AlertRequest request =
+            MakeRequest(kAlertCautionAlert, inMessage, CXAlert::MakeExplanation(inExplanation, inCode), inDefaultText,
+                        inSecondText, inOtherText);
+        if (inChoicesOnly) {
+            request.cancelButton = 0;
+            request.escapeAnswersNone = true;
+        }
+        std::int16_t pressed = 0;
+        LException::ThrowIfError(CurrentPresenter().RunModalAlert(request, pressed));
+        answer = pressed;
+    } catch (const LException& error) {
+        DoErrorDebug(inChoicesOnly ? "CXAlert::DoChoice FAILED" : "CXAlert::DoWarning FAILED", error.GetErrorCode());
+    } catch (const std::bad_alloc&) {
+    }
+    return answer;
+}
+
 // A strings-table lookup of a key; null stays null.
 struct LookedUpText {
     LookedUpText(const char* inTable, const char* inKey)
@@ -97,18 +121,13 @@ OSStatus CXAlert::DoError(const char* inMessage, const char* inExplanation, OSSt
 std::int16_t CXAlert::DoWarning(const char* inMessage, const char* inExplanation, OSStatus inCode,
                                 const char* inDefaultText, const char* inCancelText, const char* inOtherText)
 {
-    std::int16_t answer = kAlertStdAlertCancelButton;
-    try {
-        AlertRequest request = MakeRequest(kAlertCautionAlert, inMessage, MakeExplanation(inExplanation, inCode),
-                                           inDefaultText, inCancelText, inOtherText);
-        std::int16_t pressed = 0;
-        LException::ThrowIfError(CurrentPresenter().RunModalAlert(request, pressed));
-        answer = pressed;
-    } catch (const LException& error) {
-        DoErrorDebug("CXAlert::DoWarning FAILED", error.GetErrorCode());
-    } catch (const std::bad_alloc&) {
-    }
-    return answer;
+    return RunCaution(inMessage, inExplanation, inCode, inDefaultText, inCancelText, inOtherText, false);
+}
+
+std::int16_t CXAlert::DoChoice(const char* inMessage, const char* inExplanation, OSStatus inCode,
+                               const char* inFirstText, const char* inSecondText, const char* inThirdText)
+{
+    return RunCaution(inMessage, inExplanation, inCode, inFirstText, inSecondText, inThirdText, true);
 }
 
 OSStatus CXAlert::DoAlertSheet(std::int16_t inKind, const char* inMessage, const char* inExplanation,

@@ -49,6 +49,13 @@ public:
     static std::int16_t DoWarning(const char* inMessage, const char* inExplanation, OSStatus inCode,
                                   const char* inDefaultText, const char* inCancelText, const char* inOtherText);
 
+    // A caution alert whose buttons are all choices, the second one too: it
+    // has no cancel button, so Escape and the close box answer
+    // kAlertNoButton (0), as does a question that could not be shown;
+    // otherwise the pressed button (1, 2 or 3).
+    static std::int16_t DoChoice(const char* inMessage, const char* inExplanation, OSStatus inCode,
+                                 const char* inFirstText, const char* inSecondText, const char* inThirdText);
+
     // A sheet of the kind on the parent window: 0 once shown, or the failure
     // status (the short form of 'nilP' for a null window). Each command may be null: the button
     // then sends the zero command.

@@ -32,6 +32,16 @@ QMessageBox* QtAlertPresenter::MakeBox(const AlertRequest& inRequest, QWidget* i
         if (number == inRequest.cancelButton)
             box->setEscapeButton(made);
     }
+    if (inRequest.escapeAnswersNone) {
+        // Qt would take the one reject-role button for Escape and the close
+        // box; a question of choices answers none instead: an escape button
+        // that is never shown and answers kAlertNoButton.
+        QPushButton* none = box->addButton(QString(), QMessageBox::RejectRole);
+        none->setProperty("alertButton", static_cast<int>(kAlertNoButton));
+        none->setFocusPolicy(Qt::NoFocus);
+        none->hide();
+        box->setEscapeButton(none);
+    }
     return box;
 }
 

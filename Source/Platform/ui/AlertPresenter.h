@@ -20,6 +20,9 @@ constexpr std::int16_t kAlertCautionAlert = 2;
 constexpr std::int16_t kAlertStdAlertOKButton = 1;
 constexpr std::int16_t kAlertStdAlertCancelButton = 2;
 constexpr std::int16_t kAlertStdAlertOtherButton = 3;
+// The answer of a question closed without pressing any of its buttons (see
+// AlertRequest::escapeAnswersNone).
+constexpr std::int16_t kAlertNoButton = 0;
 
 // A button text given as this value means the system's default text for that
 // button; a null text means the button is not shown.
@@ -45,6 +48,10 @@ struct AlertRequest {
     AlertButton buttons[3];   // default (OK), cancel, other; the default button is always shown
     std::int16_t defaultButton = kAlertStdAlertOKButton;
     std::int16_t cancelButton = 0; // 0: none
+    // A question whose buttons are all choices (the second one too, so it is
+    // not the cancel button): Escape and the window's close box close it
+    // with the answer kAlertNoButton instead of picking one of them.
+    bool escapeAnswersNone = false;
 };
 
 class AlertPresenter {
@@ -52,7 +59,8 @@ public:
     virtual ~AlertPresenter() = default;
 
     // Runs a modal alert until a button is pressed: answers 0 and the pressed
-    // button (1 to 3), or a failure status (nothing was shown then).
+    // button (1 to 3; kAlertNoButton when a question that escapes with no
+    // answer is closed so), or a failure status (nothing was shown then).
     virtual OSStatus RunModalAlert(const AlertRequest& inRequest, std::int16_t& outButton) = 0;
 
     // Shows the alert as a sheet on a window and returns at once: 0, or a
