@@ -304,7 +304,7 @@ TEST_F(PlayListMenusTest, TheAIFFImageCarriesItsTracksBackIntoAPlayList)
 TEST_F(PlayListMenusTest, TheCDImageFormatQuestionClosedWithoutAChoiceExportsNothing)
 {
     AddFiles({mFiles[0]});
-    const auto files = [this] {
+    const auto files = [] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(Folder()))
             names.push_back(entry.path().filename().string());

@@ -351,7 +351,9 @@ TEST(WaveformJoinedColumns, NeighbouringBarsMeetAtFewFramesAColumn)
             const QImage image = picture.toImage();
             const int m = (200 / 2 - 1) * c.scale; // the separator's first row
             const std::pair<int, int> lanes[] = {{0, m - 1}, {m + c.scale, image.height() - 1}};
-            for (const auto& [top, bottom] : lanes) {
+            for (const auto& lane : lanes) {
+                const int top = lane.first;
+                const int bottom = lane.second;
                 const auto span = [&](int inX) {
                     std::pair<int, int> found{-1, -1};
                     for (int y = top; y <= bottom; ++y)
