@@ -21,6 +21,7 @@
 #include "CEditParameters.h"
 #include "CWaveformBars.h"
 #include "CXAudioSampleScrollingGUI.h"
+#include "Qt/PartialRepaint.h"
 #include "WaveformTestSupport.h"
 
 namespace {
@@ -378,15 +379,8 @@ TEST(WaveformJoinedColumns, NeighbouringBarsMeetAtFewFramesAColumn)
             }
             if (c.scale != 1)
                 continue;
-            QImage part = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const QImage whole = part;
-            {
-                QPainter painter(&part);
-                view.DrawRect(painter, QRect(121, 0, 150, 200));
-            }
-            for (int y = 0; y < 200; ++y)
-                for (int x = 121; x < 271; ++x)
-                    ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << "a repaint from column 121, at " << x << "," << y;
+            const auto draw = [&](QPainter& ioPainter, const QRect& inPart) { view.DrawRect(ioPainter, inPart); };
+            EXPECT_TRUE(RepaintsAsAWhole(image, QRect(121, 0, 150, 200), draw));
         }
     }
     sample->Release(nullptr);

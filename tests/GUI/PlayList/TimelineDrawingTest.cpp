@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "Qt/PartialRepaint.h"
 #include "TimelineTestSupport.h"
 
 namespace {
@@ -320,15 +321,8 @@ TEST_F(TimelineDrawingTest, NeighbouringBarsMeetAtFewFramesAColumn)
         }
         if (c.scale != 1)
             continue;
-        QImage part = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QImage whole = part;
-        {
-            QPainter painter(&part);
-            mView->DrawContent(painter, QRect(121, 0, 150, 200));
-        }
-        for (int y = 0; y < 200; ++y)
-            for (int x = 121; x < 271; ++x)
-                ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << "a repaint from column 121, at " << x << "," << y;
+        const auto draw = [&](QPainter& ioPainter, const QRect& inPart) { mView->DrawContent(ioPainter, inPart); };
+        EXPECT_TRUE(RepaintsAsAWhole(image, QRect(121, 0, 150, 200), draw));
     }
 }
 
