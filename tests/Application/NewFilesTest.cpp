@@ -347,6 +347,7 @@ TEST_F(NewFilesTest, TheRawFormatDialogsRateFieldShowsWhatItDoesNotTakeBeforeThe
         {"1e-30", "4000", 4000.0f},  {"0.5", "4000", 4000.0f},       {"-0", "4000", 4000.0f},
         {"250000", "192000", 192000.0f}, {"1e309", "1e309", 0.0f},   {"nan", "nan", 0.0f},
         {"", "", 0.0f},                 {"22050,5", nullptr, 22050.5f}, {"48000", nullptr, 48000.0f},
+        {"44,100", nullptr, 44100.0f},  {"192,001", "192000", 192000.0f},
     };
     const std::string path = Path("capture.bin");
     std::ofstream(path, std::ios::binary) << FloatsBehindHeader();

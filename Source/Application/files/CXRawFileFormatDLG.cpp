@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "CAudioFilePrms.h"
 #include "CXAudioPutArea.h"
@@ -46,9 +47,16 @@ OSStatus CXRawFileFormatDLG::DoCollectDLGValues()
 {
     if (mByteOrder == nullptr)
         return kStatusNilPointer;
-    // A comma, the decimal key of many keyboards, reads as the point.
+    // Commas that group thousands ("44,100") are dropped; another comma, the
+    // decimal key of many keyboards ("22050,5"), reads as the point.
+    QString typed = mRate->text().trimmed();
+    static const QRegularExpression kGroupedThousands(QStringLiteral("^\\d{1,3}(,\\d{3})+$"));
+    if (kGroupedThousands.match(typed).hasMatch())
+        typed.remove(QLatin1Char(','));
+    else
+        typed.replace(QLatin1Char(','), QLatin1Char('.'));
     bool rateOK = false;
-    const double rate = mRate->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&rateOK);
+    const double rate = typed.toDouble(&rateOK);
     bool offsetOK = false;
     const qulonglong offset = mOffset->text().trimmed().toULongLong(&offsetOK);
     if (!rateOK || !std::isfinite(rate) || rate < kMinSampleRate || rate > kMaxSampleRate) {
