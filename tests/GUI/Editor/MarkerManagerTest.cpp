@@ -461,7 +461,9 @@ TEST_F(MarkerManagerTest, SecondsTypedGiveTheFrameTheyName)
     };
     const Case cases[] = {{44100, "0.35", 15435},   {44100, "0.7", 30870},      {44100, "0.000023", 1},
                           {48000, "0.287", 13776},  {48000, "0.567", 27216},    {22050, "0.7", 15435},
-                          {96000, "0.574", 55104},  {11025, "1.4", 15435},      {44100, "0.999999", 44099}};
+                          {96000, "0.574", 55104},  {11025, "1.4", 15435},      {44100, "0.999999", 44099},
+                          // Past the end, a number too large for a double among them: the end.
+                          {44100, "5", 88200},      {44100, "1e999", 88200},    {44100, "-1e999", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + c.typed);
         mDrawer.reset();

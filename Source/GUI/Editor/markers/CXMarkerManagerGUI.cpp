@@ -1108,7 +1108,11 @@ std::uint8_t CXMarkerManagerGUI::HandleMarkerPositionDLG(std::uint32_t& ioFrames
         if (SameDialogText(seconds, opened))
             break;
         const double duration = static_cast<double>(frames) / rate;
-        seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration) : 0.0;
+        // A number past either end (too large for a double included) goes
+        // to that end; what is not a number moves nothing.
+        if (std::isnan(seconds))
+            break;
+        seconds = std::clamp(seconds, 0.0, duration);
         // Read as the decimal typed, to the microsecond the dialog shows:
         // 0.35 s at 44100 Hz is frame 15435, which the binary double of 0.35
         // times the rate falls just short of.
