@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "CAudioFileClipboard.h"
+#include "CAudioGeneratorManager.h"
+#include "CAudioManager.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioFilePrms.h"
 #include "CAudioFileFactory.h"
@@ -318,6 +320,37 @@ TEST_F(PreferencesTest, PlugInAndSamplerSettingsPersistAndReachTheirOwners)
         settings[i].set(original[i]);
 }
 
+// The plug-in settings of a first start name the number of effect slots
+// that the master mix and a newly opened document really have.
+TEST_F(PreferencesTest, AFirstStartNamesTheEffectSlotsTheChainsGet)
+{
+    const fs::path file = fs::path(Home()) / "slots.wav";
+    doctest::SoundData data;
+    data.rate = 44100;
+    data.channels = 2;
+    data.samples.assign(2 * 4410, 0.1f);
+    ASSERT_TRUE(doctest::WriteSound(file.string(), data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    ASSERT_NE(app.GetPrefManager(), nullptr);
+    const std::uint32_t stored = app.GetPrefManager()->GetPlugIns()->Get32(156);
+    CAudioManager* master = app.GetDocumentManager()->GetAudioManager();
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(master->GetAudioSendsManager(), nullptr);
+    EXPECT_EQ(stored, master->GetAudioSendsManager()->GetNumOfEffectSlots());
+    ASSERT_EQ(app.OpenDocument(file.string()), 0);
+    int editors = 0;
+    for (CAudioGeneratorDoc* document : CAudioGeneratorDoc::GetAudioGeneratorDocList())
+        if (auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document); editor != nullptr && !editor->IsClosed()) {
+            ++editors;
+            ASSERT_NE(editor->GetAudioGeneratorRef(), nullptr);
+            ASSERT_NE(editor->GetAudioGeneratorRef()->GetAudioSendsManager(), nullptr);
+            EXPECT_EQ(stored, editor->GetAudioGeneratorRef()->GetAudioSendsManager()->GetNumOfEffectSlots());
+        }
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
 // A record of 3.5 keeps its stored values; the extensions and the CD-track
 // flag defaults, which 3.5 did not have, are the running program's.
 TEST_F(PreferencesTest, AnOlderEditorRecordTakesTheFieldsItLacksFromTheProgram)
@@ -408,6 +441,59 @@ TEST_F(PreferencesTest, ARecordingFormatOrResolutionOutOfRangeGivesWayToTheProgr
     }
 }
 
+// Saved audio files are named with the editor record's extensions: one whose
+// length byte runs past its 16-byte field or that holds a folder separator
+// or a null gives way to the program's own (with such a file the program
+// stopped at start-up), while a sound one is kept.
+TEST_F(PreferencesTest, AnExtensionUnfitForAFileNameGivesWayToTheProgramsOwn)
+{
+    struct Case {
+        const char* name;
+        std::string field; // the length byte and the characters
+        const char* want;
+    };
+    const Case cases[] = {
+        {"a sound one", std::string("\x05.aiff", 6), ".aiff"},
+        {"a length past the field", std::string("\xC8.aif", 5), ".aif"},
+        {"a length of the whole field", std::string("\x10.aifaifaifaifaif", 17), ".aif"},
+        {"a folder separator", std::string("\x04./af", 5), ".aif"},
+        {"a null", std::string("\x04.a\0f", 5), ".aif"},
+    };
+    const auto record = [](const std::string& inField) {
+        std::string bytes(1040, 0);
+        bytes.replace(CVELMOEditorPref::kAIFFExtension, inField.size(), inField);
+        bytes.replace(CVELMOEditorPref::kWAVEExtension, 5, std::string("\x04.wav", 5));
+        return bytes;
+    };
+    const auto file = [&record](const std::string& inField) {
+        return kMain + Group("gnlD", 3.1f, 2184) + Chunk("edpD", Float(4.1f) + record(inField)) +
+               Group("ntpD", 2.54f, 1064) + Group("plpD", 4.13f, 4224) + Group("aupD", 1.0f, 1908);
+    };
+    const auto aiff = [] {
+        ConstStringPtr extension = CAudioFileFactory::GetAIFFFileExtension();
+        return std::string(reinterpret_cast<const char*>(extension + 1), extension[0]);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const unsigned char running[] = {4, '.', 'a', 'i', 'f'};
+        CAudioFileFactory::SetAIFFFileExtension(running);
+        mAlerts.ClearRecords();
+        WriteAll(PrefsFile(), file(c.field));
+        CVELMOPrefManager manager;
+        ASSERT_EQ(manager.Initialize(CVELMOPrefManager::PreferencesFileName().c_str()), 0);
+        EXPECT_FALSE(SawAlert(ListEntry(12008, 3))) << "the file is kept";
+        EXPECT_EQ(aiff(), c.want);
+        ConstStringPtr wave = CAudioFileFactory::GetWAVEFileExtension();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(wave + 1), wave[0]), ".wav") << "the others are applied";
+    }
+    // The program starts with such a file.
+    WriteAll(PrefsFile(), file(cases[1].field));
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    EXPECT_EQ(aiff(), ".aif");
+    EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+}
+
 // The format and resolution chosen for new recordings in the preferences are
 // those of new files: the defaults the New Audio File dialog opens with, and
 // the extension of a recording's name.
@@ -462,6 +548,10 @@ TEST_F(PreferencesTest, EditorAndAudioCommandsStoreTheirFields)
     const unsigned char longName[] = "\x14.averylongextension";
     EXPECT_EQ(editor.DoCommand(4049, const_cast<unsigned char*>(longName)), 0);
     EXPECT_EQ(editor.GetExtension(CVELMOEditorPref::kWAVEExtension), ".averylongexten");
+    const unsigned char intoAFolder[] = "\x05./wav";
+    EXPECT_EQ(editor.DoCommand(4049, const_cast<unsigned char*>(intoAFolder)), 0);
+    EXPECT_EQ(editor.GetExtension(CVELMOEditorPref::kWAVEExtension), ".averylongexten")
+        << "an extension that cannot end a file name is not taken";
     RGBColor red{0xFFFF, 0, 0};
     EXPECT_EQ(editor.DoCommand(4034, &red), 0);
     EXPECT_EQ(editor.GetColor(CVELMOEditorPref::kXAxisColor), red);

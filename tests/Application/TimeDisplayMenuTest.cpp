@@ -1,6 +1,6 @@
 // The Settings menu's time display items: each names what the displays then
 // show, its mark follows the choice, and the choice is kept for the next
-// start.
+// start, as are the playback items' choices.
 #include "AppTestSupport.h"
 
 #include <cmath>
@@ -12,8 +12,11 @@
 #include <QTest>
 
 #include "CAudioFileEditorDoc.h"
+#include "CAudioFilePlayer.h"
 #include "CAudioGeneratorDoc.h"
 #include "CTimeDisplayerSetter.h"
+#include "CTransportUser.h"
+#include "CXAudioSampleScrollingGUI.h"
 #include "CXAudioFileEditorWnd.h"
 #include "CXCommandActions.h"
 #include "CXTimeRulerView.h"
@@ -124,6 +127,51 @@ TEST_F(AppFixture, TheTimeItemsNameWhatTheDisplaysShowAndAreKept)
             << Marks(SettingsMenu(next));
         EXPECT_EQ(next.DoQuit(TypeCode("ask ")), 0);
     }
+}
+
+// The follow mode and the two switches of the Settings menu are settings
+// of the preferences too: the next start keeps what the menu chose.
+TEST_F(AppFixture, ThePlaybackItemsChoicesAreKeptForTheNextStart)
+{
+    const std::uint32_t followMode = CXAudioSampleScrollingGUI::GetDefaultPlaybackMarkerMode();
+    const bool autoZero = CAudioFilePlayer::IsAutoZeroPositionEnabled();
+    const std::uint8_t returnToStart = CTransportUser::GetReturnToStartPositionOnStopFlag();
+    struct Case {
+        const char* item;
+        std::uint32_t (*get)();
+    };
+    const Case cases[] = {
+        {"Playback Marker Centred", [] { return CXAudioSampleScrollingGUI::GetDefaultPlaybackMarkerMode(); }},
+        {"Snap Markers to Zero Crossings",
+         [] { return static_cast<std::uint32_t>(CAudioFilePlayer::IsAutoZeroPositionEnabled()); }},
+        {"Return to Start Position on Stop",
+         [] { return static_cast<std::uint32_t>(CTransportUser::GetReturnToStartPositionOnStopFlag()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::uint32_t chosen = 0;
+        {
+            RecordingApp app;
+            ASSERT_TRUE(app.StartUp());
+            QMenu* settings = SettingsMenu(app);
+            ASSERT_NE(settings, nullptr);
+            QAction* item = Item(settings, c.item);
+            ASSERT_NE(item, nullptr);
+            const std::uint32_t before = c.get();
+            CXCommandActions::UpdateStatus(item);
+            item->trigger();
+            chosen = c.get();
+            EXPECT_NE(chosen, before);
+            EXPECT_EQ(app.DoQuit(TypeCode("ask ")), 0);
+        }
+        RecordingApp next;
+        ASSERT_TRUE(next.StartUp());
+        EXPECT_EQ(c.get(), chosen);
+        EXPECT_EQ(next.DoQuit(TypeCode("ask ")), 0);
+    }
+    CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(followMode);
+    CAudioFilePlayer::SetAutoZeroPositionFlag(autoZero ? 1 : 0);
+    CTransportUser::SetReturnToStartPositionOnStopFlag(returnToStart);
 }
 
 } // namespace

@@ -313,8 +313,8 @@ bool CVelmoraApp::ObeyWindowCommand(std::int32_t inCommand, void* ioParam)
 
 bool CVelmoraApp::ObeySettingsCommand(std::int32_t inCommand)
 {
-    // The display modes chosen here are the preferences' too: kept for the
-    // next start.
+    // The display modes and the playback switches chosen here are the
+    // preferences' too: kept for the next start.
     if (InRange(inCommand, AppCmd::kFirstTimeDisplayMode, AppCmd::kLastTimeDisplayMode)) {
         const auto mode = static_cast<std::int16_t>(inCommand - AppCmd::kFirstTimeDisplayMode);
         CTimeDisplayerSetter::SetDefaultTimeDisplayMode(mode);
@@ -342,13 +342,16 @@ bool CVelmoraApp::ObeySettingsCommand(std::int32_t inCommand)
     case AppCmd::kPlaybackMarkerMode1:
     case AppCmd::kPlaybackMarkerMode2:
         CXAudioSampleScrollingGUI::SetDefaultPlaybackMarkerMode(PlaybackMarkerMode(inCommand));
+        DoSavePreferences();
         return true;
     case AppCmd::kReturnToZero:
         CAudioFilePlayer::SetAutoZeroPositionFlag(CAudioFilePlayer::IsAutoZeroPositionEnabled() ? 0 : 1);
+        DoSavePreferences();
         return true;
     case AppCmd::kReturnToStartOnStop:
         CTransportUser::SetReturnToStartPositionOnStopFlag(CTransportUser::GetReturnToStartPositionOnStopFlag() != 0 ? 0
                                                                                                                  : 1);
+        DoSavePreferences();
         return true;
     case AppCmd::kSoundManagerDriver:
         if (router != nullptr)

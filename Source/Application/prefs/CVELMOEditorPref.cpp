@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "CAudioFile.h"
 #include "CAudioFileClipboard.h"
@@ -74,6 +76,12 @@ constexpr CAppPreference::CommandField kNumbers[] = {
     {4047, P::kRecAskPrms, 2},        {4051, P::kUseDefaultPause, 2},
     {4053, P::kEmphasisDefault, 2},   {4054, P::kCopyProtDefault, 2},
 };
+
+// Whether an extension can end a file name: no folder separator, no null.
+bool FitForAFileName(std::string_view inExtension)
+{
+    return inExtension.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
 
 std::uint8_t Low8(std::uint16_t inValue)
 {
@@ -261,6 +269,7 @@ OSStatus CVELMOEditorPref::LoadDataFromFile(CXStream* inFile)
     if (stored < 4.1f)
         CollectCDTrackFlags();
     KeepRecordingFormatUsable();
+    KeepExtensionsUsable();
     return kStatusNoErr;
 }
 
@@ -276,6 +285,18 @@ void CVELMOEditorPref::KeepRecordingFormatUsable()
     const auto resolution = static_cast<std::int16_t>(Get16(kRecResolution));
     if (resolution < 1 || resolution > 5)
         Set16(kRecResolution, static_cast<std::uint16_t>(CAudioRecorder::GetNewRecSampleResolution()));
+}
+
+void CVELMOEditorPref::KeepExtensionsUsable()
+{
+    // Every saved audio file's name ends with these: a length beyond the
+    // field or a character that cannot stand in a file name (a folder
+    // separator, a null) gives way to the extension the program runs with.
+    for (const ExtensionField& field : kExtensions) {
+        const std::uint8_t length = GetData()[field.offset];
+        if (length >= kExtensionSize || !FitForAFileName(GetExtension(field.offset)))
+            SetExtension(field.offset, field.get());
+    }
 }
 
 OSStatus CVELMOEditorPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
@@ -295,7 +316,11 @@ OSStatus CVELMOEditorPref::DoCommandSelf(std::int32_t inMessage, void* inParam)
         }
     for (const ExtensionField& field : kExtensions)
         if (field.command == inMessage) {
+            // An extension that cannot end a file name is not taken.
+            const std::string previous = GetExtension(field.offset);
             SetExtension(field.offset, static_cast<ConstStringPtr>(inParam));
+            if (!FitForAFileName(GetExtension(field.offset)))
+                SetLengthText(field.offset, kExtensionSize, previous);
             return kStatusNoErr;
         }
     OSStatus status = kStatusNoErr;

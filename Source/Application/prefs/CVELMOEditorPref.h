@@ -68,5 +68,6 @@ private:
     void CollectExtensions();
     void CollectCDTrackFlags();
     void KeepRecordingFormatUsable();
+    void KeepExtensionsUsable();
     void SetDefaultPause(std::int32_t inPause);
 };

@@ -2,6 +2,7 @@
 
 #include "CAUPlugIn.h"
 #include "CAUPlugInManager.h"
+#include "CAudioGeneratorManager.h"
 #include "CEditParameters.h"
 #include "CMIDIInOutPortMngr.h"
 #include "CMIDIPortChoice.h"
@@ -12,7 +13,6 @@
 
 namespace {
 constexpr std::uint32_t kSlotsOffset = 156;
-constexpr std::uint32_t kDefaultEffectSlots = 8;
 
 // The whole path of a folder given as its parent and name (an empty name
 // names the parent itself).
@@ -30,7 +30,8 @@ CVELMOPlugInsPref::CVELMOPlugInsPref() : CAppPreference(TypeCode("plpD"), kVersi
     Set8(150, 1);
     Set16(152, 1);    // ask before scanning
     Set16(154, 1);    // use the plug-in database
-    Set32(kSlotsOffset, kDefaultEffectSlots);
+    // The number of effect slots the mixes and new documents get.
+    Set32(kSlotsOffset, CAudioGeneratorManager::kDefaultNumOfEffectSlots);
     Set16(162, 1);    // use VST plug-ins
 }
 
