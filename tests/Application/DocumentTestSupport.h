@@ -88,6 +88,17 @@ inline bool WriteSound(const std::string& inPath, const SoundData& inData, int i
     return true;
 }
 
+// A sound of inFrames frames at one level in every channel.
+inline bool WriteLevel(const std::string& inPath, int inRate, int inChannels, std::size_t inFrames, float inLevel,
+                       int inFormat)
+{
+    SoundData data;
+    data.rate = inRate;
+    data.channels = inChannels;
+    data.samples.assign(inFrames * static_cast<std::size_t>(inChannels), inLevel);
+    return WriteSound(inPath, data, inFormat);
+}
+
 inline std::string ReadBytes(const std::string& inPath)
 {
     std::ifstream in(inPath, std::ios::binary);

@@ -325,11 +325,7 @@ TEST_F(PreferencesTest, PlugInAndSamplerSettingsPersistAndReachTheirOwners)
 TEST_F(PreferencesTest, AFirstStartNamesTheEffectSlotsTheChainsGet)
 {
     const fs::path file = fs::path(Home()) / "slots.wav";
-    doctest::SoundData data;
-    data.rate = 44100;
-    data.channels = 2;
-    data.samples.assign(2 * 4410, 0.1f);
-    ASSERT_TRUE(doctest::WriteSound(file.string(), data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(doctest::WriteLevel(file.string(), 44100, 2, 4410, 0.1f, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     RecordingApp app;
     ASSERT_TRUE(app.StartUp());
     ASSERT_NE(app.GetPrefManager(), nullptr);
@@ -630,11 +626,7 @@ TEST_F(PreferencesTest, CDTrackFlagDefaultsReachNewTracksInOneSense)
     } factory;
     ASSERT_NE(CAudioFileFactory::GetAudioFileFactory(), nullptr);
     const fs::path tone = fs::path(Home()) / "tone.aif";
-    doctest::SoundData data;
-    data.channels = 2;
-    data.rate = 44100;
-    data.samples.assign(2 * 44100, 0.25f);
-    ASSERT_TRUE(doctest::WriteSound(tone.string(), data, SF_FORMAT_AIFF | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(doctest::WriteLevel(tone.string(), 44100, 2, 44100, 0.25f, SF_FORMAT_AIFF | SF_FORMAT_PCM_16));
 
     struct Case {
         std::int32_t emphasis;

@@ -61,11 +61,7 @@ TEST_F(AppFixture, TheTimeItemsNameWhatTheDisplaysShowAndAreKept)
 {
     // 12 s at 48 kHz.
     const fs::path file = fs::path(Home()) / "twelve.wav";
-    doctest::SoundData data;
-    data.rate = 48000;
-    data.channels = 1;
-    data.samples.assign(12 * 48000, 0.1f);
-    ASSERT_TRUE(doctest::WriteSound(file.string(), data, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_TRUE(doctest::WriteLevel(file.string(), 48000, 1, 12 * 48000, 0.1f, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     struct Case {
         const char* item;
         std::int16_t mode;
