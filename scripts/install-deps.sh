@@ -22,8 +22,9 @@ packages=(
   libsoxr-dev libsamplerate0-dev sndfile-programs sox lame
   # CD-Text packs decoded by an independent reader in the DDP tests
   cdrskin
-  # other formats (MP3, FLAC, Ogg Vorbis, Opus) are converted on opening through libsndfile
-  libsndfile1-dev
+  # other formats (MP3, FLAC, Ogg Vorbis, Opus) are converted on opening through
+  # libsndfile; MP3 files are read by libmpg123
+  libsndfile1-dev libmpg123-dev
   # the windows: Qt 6 Widgets and UiTools (whose CMake package needs the
   # OpenGL widgets, a Recommends skipped here), and the application font
   qt6-base-dev qt6-tools-dev libqt6opengl6-dev fonts-dejavu-core

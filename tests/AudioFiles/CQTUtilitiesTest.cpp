@@ -5,12 +5,17 @@
 // make the fixtures and read the results (tests only).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -75,21 +80,95 @@ ReadBack ReadWithLibsndfile(const std::string& inPath)
     return result;
 }
 
+// In-place radix-2 FFT (the size a power of two); inInverse leaves the
+// result unscaled.
+void Transform(std::vector<std::complex<double>>& ioData, bool inInverse)
+{
+    const std::size_t size = ioData.size();
+    for (std::size_t i = 1, j = 0; i < size; ++i) {
+        std::size_t bit = size >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(ioData[i], ioData[j]);
+    }
+    for (std::size_t length = 2; length <= size; length <<= 1) {
+        const double angle = (inInverse ? 2.0 : -2.0) * std::numbers::pi / static_cast<double>(length);
+        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        for (std::size_t start = 0; start < size; start += length) {
+            std::complex<double> twiddle(1.0, 0.0);
+            for (std::size_t k = 0; k < length / 2; ++k) {
+                const std::complex<double> even = ioData[start + k];
+                const std::complex<double> odd = ioData[start + k + length / 2] * twiddle;
+                ioData[start + k] = even + odd;
+                ioData[start + k + length / 2] = even - odd;
+                twiddle *= step;
+            }
+        }
+    }
+}
+
 // The best normalised correlation of one channel of two interleaved
-// stereo signals over shifts up to inMaxLag frames.
+// stereo signals over shifts up to inMaxLag frames. The sums of products
+// for every shift come from one cross-correlation through the FFT (zero
+// padded, so nothing wraps round), the energies of each overlap from
+// running sums.
 double BestCorrelation(const std::vector<float>& inA, const std::vector<float>& inB, int inChannel, int inMaxLag)
 {
     const auto framesA = static_cast<std::ptrdiff_t>(inA.size() / 2);
     const auto framesB = static_cast<std::ptrdiff_t>(inB.size() / 2);
+    std::size_t size = 1;
+    while (size < static_cast<std::size_t>(framesA + framesB))
+        size <<= 1;
+    std::vector<std::complex<double>> a(size), b(size);
+    std::vector<double> energyA(static_cast<std::size_t>(framesA) + 1, 0.0);
+    std::vector<double> energyB(static_cast<std::size_t>(framesB) + 1, 0.0);
+    for (std::ptrdiff_t f = 0; f < framesA; ++f) {
+        const double value = inA[static_cast<std::size_t>(2 * f + inChannel)];
+        a[static_cast<std::size_t>(f)] = value;
+        energyA[static_cast<std::size_t>(f) + 1] = energyA[static_cast<std::size_t>(f)] + value * value;
+    }
+    for (std::ptrdiff_t f = 0; f < framesB; ++f) {
+        const double value = inB[static_cast<std::size_t>(2 * f + inChannel)];
+        b[static_cast<std::size_t>(f)] = value;
+        energyB[static_cast<std::size_t>(f) + 1] = energyB[static_cast<std::size_t>(f)] + value * value;
+    }
+    Transform(a, false);
+    Transform(b, false);
+    for (std::size_t k = 0; k < size; ++k)
+        b[k] *= std::conj(a[k]);
+    Transform(b, true); // b[lag mod size]: the sum over f of a[f] * b[f + lag], times size
     double best = -1.0;
-    for (int lag = -inMaxLag; lag <= inMaxLag; ++lag) {
+    for (std::ptrdiff_t lag = -inMaxLag; lag <= inMaxLag; ++lag) {
+        // Frame f of a meets frame f + lag of b, for f in [first, last).
+        const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, -lag);
+        const std::ptrdiff_t last = std::min(framesA, framesB - lag);
+        if (first >= last)
+            continue;
+        const std::size_t at = static_cast<std::size_t>((lag + static_cast<std::ptrdiff_t>(size)) %
+                                                        static_cast<std::ptrdiff_t>(size));
+        const double ab = b[at].real() / static_cast<double>(size);
+        const double aa = energyA[static_cast<std::size_t>(last)] - energyA[static_cast<std::size_t>(first)];
+        const double bb =
+            energyB[static_cast<std::size_t>(last + lag)] - energyB[static_cast<std::size_t>(first + lag)];
+        if (aa > 0.0 && bb > 0.0)
+            best = std::max(best, ab / std::sqrt(aa * bb));
+    }
+    return best;
+}
+
+// The best normalised correlation of one channel of inPart with a stretch of
+// inWhole of its length, at any place (both stereo, interleaved).
+double BestPlaceCorrelation(const std::vector<float>& inPart, const std::vector<float>& inWhole, int inChannel)
+{
+    const std::size_t frames = inPart.size() / 2;
+    double best = -1.0;
+    for (std::size_t place = 0; place + frames <= inWhole.size() / 2; ++place) {
         double ab = 0.0, aa = 0.0, bb = 0.0;
-        for (std::ptrdiff_t frame = 0; frame < framesA; ++frame) {
-            const std::ptrdiff_t other = frame + lag;
-            if (other < 0 || other >= framesB)
-                continue;
-            const double a = inA[static_cast<std::size_t>(2 * frame + inChannel)];
-            const double b = inB[static_cast<std::size_t>(2 * other + inChannel)];
+        for (std::size_t frame = 0; frame < frames; ++frame) {
+            const double a = inPart[2 * frame + static_cast<std::size_t>(inChannel)];
+            const double b = inWhole[2 * (place + frame) + static_cast<std::size_t>(inChannel)];
             ab += a * b;
             aa += a * a;
             bb += b * b;
@@ -172,6 +251,17 @@ protected:
         return ReadWithLibsndfile(Path(inName + ".aif"));
     }
 
+    // The signal encoded by lame at 192 kbit/s: CBR frames of MPEG-1 layer
+    // III, the first one lame's Info header.
+    bool MakeMp3WithLame(const std::vector<float>& inSignal, const std::string& inName)
+    {
+        if (!WriteWithLibsndfile(Path("source.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, inSignal))
+            return false;
+        const std::string command =
+            "lame --quiet -b 192 '" + Path("source.wav") + "' '" + Path(inName) + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
     std::vector<std::string> FolderNames() const
     {
         std::vector<std::string> names;
@@ -190,10 +280,7 @@ TEST_F(QTUtilitiesTest, Mp3FromLameBecomesAnAiffOfTheSignal)
     if (!HasTool("lame"))
         GTEST_SKIP() << "lame is not installed";
     const std::vector<float> signal = KnownSignal(kFrames, kRate);
-    ASSERT_TRUE(WriteWithLibsndfile(Path("source.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, signal));
-    const std::string command =
-        "lame --quiet -b 192 '" + Path("source.wav") + "' '" + Path("take.mp3") + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(MakeMp3WithLame(signal, "take.mp3"));
 
     const ReadBack aiff = Convert("take.mp3");
     EXPECT_EQ(aiff.info.format, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
@@ -217,6 +304,174 @@ TEST_F(QTUtilitiesTest, Mp3FromLameBecomesAnAiffOfTheSignal)
     EXPECT_EQ(prms->GetBitPerSample(), 16);
     EXPECT_EQ(prms->GetNumOfFrames(), static_cast<std::uint32_t>(aiff.info.frames));
     prms->Release(nullptr);
+}
+
+// The offsets of the frames of an MP3 of MPEG-1 layer III frames from its
+// first byte on.
+std::vector<std::size_t> Mp3FrameOffsets(const std::string& inBytes)
+{
+    static constexpr int kBitrates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static constexpr int kRates[4] = {44100, 48000, 32000, 0};
+    std::vector<std::size_t> offsets;
+    for (std::size_t offset = 0; offset + 4 <= inBytes.size();) {
+        const auto byte = [&](std::size_t inIndex) { return static_cast<unsigned char>(inBytes[offset + inIndex]); };
+        const int bitrate = kBitrates[byte(2) >> 4] * 1000;
+        const int rate = kRates[(byte(2) >> 2) & 3];
+        if (byte(0) != 0xFF || (byte(1) & 0xFE) != 0xFA || bitrate == 0 || rate == 0)
+            break;
+        offsets.push_back(offset);
+        offset += static_cast<std::size_t>(144 * bitrate / rate + ((byte(2) >> 1) & 1));
+    }
+    return offsets;
+}
+
+std::string ReadWhole(const std::string& inPath)
+{
+    std::ifstream file(inPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteWhole(const std::string& inPath, const std::string& inBytes)
+{
+    std::ofstream(inPath, std::ios::binary) << inBytes;
+}
+
+// What the code under test writes to the standard error while it lives.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(const std::string& inPath)
+        : mPath(inPath), mSaved(::dup(2)), mFile(::open(inPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600))
+    {
+        std::fflush(stderr);
+        ::dup2(mFile, 2);
+    }
+    ~StandardErrorCapture() { Restore(); }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string Text()
+    {
+        Restore();
+        return ReadWhole(mPath);
+    }
+
+private:
+    void Restore()
+    {
+        if (mSaved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(mSaved, 2);
+        ::close(mSaved);
+        ::close(mFile);
+        mSaved = -1;
+    }
+
+    std::string mPath;
+    int mSaved;
+    int mFile;
+};
+
+TEST_F(QTUtilitiesTest, DamagedMp3FramesCostOnlyTheirOwnSoundAndNothingIsPrinted)
+{
+    if (!HasTool("lame"))
+        GTEST_SKIP() << "lame is not installed";
+    const std::vector<float> signal = KnownSignal(kFrames, kRate);
+    ASSERT_TRUE(MakeMp3WithLame(signal, "whole.mp3"));
+    const std::string whole = ReadWhole(Path("whole.mp3"));
+    const std::vector<std::size_t> frames = Mp3FrameOffsets(whole);
+    ASSERT_GT(frames.size(), 60u);
+    const std::size_t middle = frames.size() / 2;
+
+    struct Case {
+        const char* name;
+        std::size_t damagedFrames;
+        // Overwrites the frames from inFirst to inEnd (offsets).
+        void (*damage)(std::string& ioBytes, std::size_t inFirst, std::size_t inEnd);
+    };
+    const Case cases[] = {
+        {"header.mp3", 1, [](std::string& ioBytes, std::size_t inFirst, std::size_t) {
+             ioBytes.replace(inFirst, 4, 4, '\0');
+         }},
+        // A stretch that looks like a frame of another rate and channel
+        // count before the decoder finds the stream again.
+        {"false-frame.mp3", 1, [](std::string& ioBytes, std::size_t inFirst, std::size_t inEnd) {
+             ioBytes.replace(inFirst, inEnd - inFirst, inEnd - inFirst, '\0');
+             ioBytes.replace(inFirst + 8, 4, "\xFF\xFB\x98\xC0");
+         }},
+        // Longer than the stretch the decoder searches by default.
+        {"stretch.mp3", 10, [](std::string& ioBytes, std::size_t inFirst, std::size_t inEnd) {
+             for (std::size_t index = inFirst; index < inEnd; ++index)
+                 ioBytes[index] = static_cast<char>((index * 7919u) >> 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = whole;
+        c.damage(bytes, frames[middle], frames[middle + c.damagedFrames]);
+        WriteWhole(Path(c.name), bytes);
+        StandardErrorCapture printed(Path("printed.txt"));
+        const ReadBack aiff = Convert(c.name);
+        EXPECT_EQ(printed.Text(), "") << c.name;
+
+        // The sound goes on to the end, short by the damaged frames at most
+        // (and the decoder's overlap with their neighbours).
+        const auto lost = static_cast<sf_count_t>((c.damagedFrames + 2) * 1152);
+        EXPECT_GE(aiff.info.frames, static_cast<sf_count_t>(kFrames) - lost - 2 * 1152) << c.name;
+        EXPECT_LE(aiff.info.frames, static_cast<sf_count_t>(kFrames)) << c.name;
+        // What comes before its end (and the encoder's padding) is the
+        // signal's end.
+        constexpr std::size_t kPart = 2048;
+        constexpr std::size_t kBeforeEnd = 2 * 1152;
+        if (aiff.info.frames < static_cast<sf_count_t>(kPart + kBeforeEnd))
+            continue;
+        const std::vector<float> part(aiff.samples.end() - 2 * (kPart + kBeforeEnd),
+                                      aiff.samples.end() - 2 * kBeforeEnd);
+        const std::vector<float> signalEnd(signal.end() - 2 * 20000, signal.end());
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_GT(BestPlaceCorrelation(part, signalEnd, channel), 0.99) << c.name << channel;
+    }
+}
+
+TEST_F(QTUtilitiesTest, Mp3WithABogusFrameCountInItsInfoHeaderOpensByItsFrames)
+{
+    if (!HasTool("lame"))
+        GTEST_SKIP() << "lame is not installed";
+    const std::vector<float> signal = KnownSignal(kFrames, kRate);
+    ASSERT_TRUE(MakeMp3WithLame(signal, "whole.mp3"));
+    const std::string whole = ReadWhole(Path("whole.mp3"));
+    const std::size_t info = whole.find("Info");
+    ASSERT_NE(info, std::string::npos);
+    ASSERT_NE(whole[info + 7] & 1, 0) << "the header holds a frame count";
+
+    struct Case {
+        const char* name;
+        const char* count; // big-endian
+    };
+    for (const Case& c : {Case{"none.mp3", "\0\0\0\0"}, Case{"one.mp3", "\0\0\0\1"},
+                          Case{"billions.mp3", "\xFF\xFF\xFF\xFF"}}) {
+        std::string bytes = whole;
+        bytes.replace(info + 8, 4, c.count, 4);
+        WriteWhole(Path(c.name), bytes);
+        StandardErrorCapture printed(Path("printed.txt"));
+        OSStatus status = 1;
+        const FSSpec source = Spec(c.name);
+        Movie movie = CQTUtilities::OpenMovie(&source, &status);
+        ASSERT_NE(movie, nullptr) << c.name << " status " << status;
+        // The count shown while converting is that of the frames.
+        EXPECT_LE(std::abs(movie->GetNumOfFrames() - static_cast<std::int64_t>(kFrames)), 2 * 1152 + 529) << c.name;
+        CQTUtilities::DisposeMovie(movie);
+        const ReadBack aiff = Convert(c.name);
+        EXPECT_EQ(printed.Text(), "") << c.name;
+        EXPECT_LE(std::abs(aiff.info.frames - static_cast<sf_count_t>(kFrames)), 2 * 1152 + 529) << c.name;
+        // A stretch from the middle is the signal's.
+        if (aiff.samples.size() < 2 * kFrames / 2)
+            continue;
+        const std::vector<float> part(aiff.samples.begin() + kFrames / 2, aiff.samples.begin() + kFrames / 2 + 4096);
+        const std::vector<float> around(signal.begin() + kFrames / 2 - 2 * 4096,
+                                        signal.begin() + kFrames / 2 + 3 * 4096);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_GT(BestPlaceCorrelation(part, around, channel), 0.99) << c.name << channel;
+    }
 }
 
 TEST_F(QTUtilitiesTest, FlacOggAndOpusFilesBecomeAiffsOfTheirSound)

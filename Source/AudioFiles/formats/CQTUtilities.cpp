@@ -16,12 +16,14 @@
 #include "CAudioFilePrms.h"
 #include "CAudioLoop.h"
 #include "CFile.h"
+#include "CMpegMovie.h"
 #include "CProgressBarUser.h"
 #include "FileDialogs.h"
 #include "FileForks.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
 #include "LException.h"
+#include "Mpg123Decoder.h"
 #include "ProcessorBlocks.h"
 #include "SndfileLibrary.h"
 #include "StReleaser.h"
@@ -142,6 +144,24 @@ int ImportFormatOfExtension(const std::string& inExtension)
     return 0;
 }
 
+// The movie of an MPEG audio stream, which takes the descriptor: null with
+// the status when the decoder is missing (2419) or finds no frame (-1).
+Movie OpenMpegMovie(int inDescriptor, OSStatus& outStatus)
+{
+    if (!Mpg123Decoder::IsAvailable()) {
+        ::close(inDescriptor);
+        outStatus = CQTUtilities::kStatusMediaFormatUnavailable;
+        return nullptr;
+    }
+    std::unique_ptr<CMpegMovie> movie = CMpegMovie::Open(inDescriptor);
+    if (!movie) {
+        outStatus = CQTUtilities::kStatusNotImportable;
+        return nullptr;
+    }
+    outStatus = kStatusNoErr;
+    return movie.release();
+}
+
 // A movie read by libsndfile.
 class CSndFileMovie : public CQTMovie {
 public:
@@ -223,8 +243,16 @@ Movie CQTUtilities::OpenMovie(const FSSpec* inSpec, OSStatus* outStatus)
         status = opened == FileStatus::kFileNotFound ? kStatusNotImportable : opened;
         return nullptr;
     }
+    // MP3 goes to the MPEG decoder, which resynchronises after a damaged
+    // frame and keeps quiet; libsndfile's own ends the sound there.
+    if (CMpegMovie::IsMpegAudio(descriptor))
+        return OpenMpegMovie(descriptor, status);
     SF_INFO info{};
     SNDFILE* file = SndfileLibrary::OpenDescriptor(descriptor, SFM_READ, &info, SF_FALSE);
+    if (file != nullptr && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+        SndfileLibrary::Close(file);
+        return OpenMpegMovie(descriptor, status);
+    }
     if (file == nullptr) {
         ::close(descriptor);
         const int named = ImportFormatOfExtension(LowercaseExtension(path));

@@ -3,7 +3,9 @@
 // are brought in by converting their sound into a new 16-bit AIFF file,
 // which is then opened like any audio file; in the other direction an audio
 // file's sound can be exported to those formats. The media library behind
-// it is libsndfile, for MP3, FLAC, Ogg Vorbis and Opus only: AIFF and AIFC,
+// it is libsndfile, for MP3, FLAC, Ogg Vorbis and Opus only (MP3 files are
+// read by libmpg123, which libsndfile itself uses, so that a damaged frame
+// costs only its own sound and nothing is printed): AIFF and AIFC,
 // WAVE, Sound Designer II and raw files are read and written by the
 // program's own code, here too (the AIFF is written by the AIFF header and
 // sample codec).
