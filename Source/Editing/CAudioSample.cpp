@@ -226,6 +226,11 @@ bool CAudioSample::RefuseEditOfChangedFile()
     return true;
 }
 
+bool CAudioSample::FailedEditChangedFile(std::uint32_t inFramesBefore)
+{
+    return mAudioFile != nullptr && (mAudioFile->IsDirty() || mAudioFile->GetNumOfFrames() != inFramesBefore);
+}
+
 OSStatus CAudioSample::DoEdit(std::int32_t inOpCode, CEditParameters* inPrms)
 {
     if (RefuseEditOfChangedFile())
@@ -283,8 +288,10 @@ OSStatus CAudioSample::DoEdit(std::int32_t inOpCode, CEditParameters* inPrms)
     if (frames != framesBefore)
         BroadcastMessageToGUI(kPlayerCmdUpdateNumOfFrames, &frames, 0, 0);
     DoCommand(kTransportCmdUpdateCycleMode, nullptr);
-    // A copy only reads the file: the document stays as saved.
-    if (inOpCode != kOpCodeCopy || status != kStatusNoErr)
+    // A copy only reads the file: the document stays as saved. A failed
+    // edit marks it only when it changed the file before failing: most
+    // fail before touching anything (a full temporary folder, a refusal).
+    if (status == kStatusNoErr ? inOpCode != kOpCodeCopy : FailedEditChangedFile(framesBefore))
         DoSetDirty(1);
     Unlock();
     EnableUndoRedo();
@@ -323,7 +330,8 @@ OSStatus CAudioSample::DoTrim(CEditParameters* inPrms)
     std::uint32_t zero = 0;
     DoCommand(kTransportCmdGoTo, &zero);
     DoCommand(kTransportCmdUpdateCycleMode, nullptr);
-    DoSetDirty(1);
+    if (status == kStatusNoErr || FailedEditChangedFile(framesBefore))
+        DoSetDirty(1);
     Unlock();
     EnableUndoRedo();
     return status;

@@ -88,6 +88,9 @@ private:
     // no longer the ones shown, so no edit takes them for the sound's own;
     // the user is told, by the file's name.
     bool RefuseEditOfChangedFile();
+    // After a failed edit: whether the file changed all the same (its length,
+    // or its own flags of changed samples and parameters).
+    bool FailedEditChangedFile(std::uint32_t inFramesBefore);
 
     std::uint8_t mRamBased = 0;
 };

@@ -4,10 +4,12 @@
 // it was; the quitting form answers the application without closing.
 
 #include <cerrno>
+#include <string>
 
 #include <QCoreApplication>
 
 #include "DocumentTestSupport.h"
+#include "CXWindow.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -92,6 +94,46 @@ TEST_F(EditorClosingTest, TheAnswerToTheSaveQuestionDecidesTheClose)
 
 TEST_F(EditorClosingTest, AnUnmodifiedDocumentClosesWithoutAQuestion)
 {
+    ASSERT_TRUE(mDocument->ObeyCommand(kCmdCloseByApp, nullptr));
+    EXPECT_EQ(SaveQuestions(), 0u);
+    EXPECT_TRUE(mDocument->IsClosed());
+}
+
+// An edit that fails before changing anything (the selection cannot be read
+// for the clipboard or the processing, a trim to the whole file) leaves the
+// document as saved: no mark in the title, Save off, the close asks nothing.
+TEST_F(EditorClosingTest, AnEditThatFailsLeavesTheDocumentUnmodified)
+{
+    const std::uint32_t frames = mSample->GetNumOfFrames();
+    struct Case {
+        const char* name;
+        std::int32_t command;
+        std::uint32_t start;
+        std::uint32_t end;
+        bool readFails;
+    };
+    const Case cases[] = {
+        {"cut, copied to the clipboard first", C("cut "), 20000, 40000, true},
+        {"invert", EditorCmd::kInvert, 10000, 30000, true},
+        {"trim to the whole file", EditorCmd::kTrimToSelection, 0, frames, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.start, c.end);
+        if (c.readFails)
+            FileFaults::FailNextRead(EIO);
+        ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
+        FileFaults::Reset();
+        EXPECT_EQ(mSample->GetNumOfFrames(), frames);
+        EXPECT_FALSE(mDocument->IsModified());
+        EXPECT_EQ(mDocument->GetDocWindow()->GetDescriptor(), "fixture.wav");
+        bool enabled = false;
+        bool mark = false;
+        std::string text;
+        ASSERT_TRUE(mDocument->AskForCommandStatus(C("save"), enabled, mark, text));
+        EXPECT_FALSE(enabled) << "Save";
+    }
+    EXPECT_EQ(Saved("after.wav").samples, mOriginal.samples);
     ASSERT_TRUE(mDocument->ObeyCommand(kCmdCloseByApp, nullptr));
     EXPECT_EQ(SaveQuestions(), 0u);
     EXPECT_TRUE(mDocument->IsClosed());

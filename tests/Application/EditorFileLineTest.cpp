@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include <QLabel>
+#include <QTest>
 
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
@@ -191,4 +194,73 @@ TEST_F(AppDialogsFixture, AFileGoneFromItsFolderSaysWhyOnItsFileLine)
         EXPECT_NE(shown.toStdString().find(c.reason), std::string::npos) << c.name << ": " << shown.toStdString();
     }
     QuitWithoutSaving(app, mDialogs);
+}
+
+// The file's permissions changed (or the file moved) by another program while
+// it is open: coming back to its window, the user reads on the line whether
+// Save can write it, both ways, without an edit first.
+TEST_F(AppFixture, TheFileLineFollowsChangesMadeElsewhereWhenItsWindowComesBack)
+{
+    const bool unprivileged = StUnprivilegedUser().IsUnprivileged();
+    OpenFolder root;
+    ASSERT_FALSE(root.Path().empty());
+    fs::permissions(root.Path(), fs::perms::all);
+    const fs::path path = root.Path() / "take.wav";
+    const fs::path away = root.Path() / "elsewhere.wav";
+    WriteAll(path, Wave8(44100, 441));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read | fs::perms::others_write);
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    ASSERT_EQ(app.OpenDocument(path.string()), 0);
+    CXAudioFileEditorWnd* window = EditorOf(path);
+    ASSERT_NE(window, nullptr);
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    auto shownLine = [window] {
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("44100 Hz")))
+                return label->text().toStdString();
+        return std::string("(no file line)");
+    };
+    // Away to another window and back; the permission checks of the
+    // activation are an ordinary user's where root can act as one.
+    auto comeBack = [&](bool inAsUser) {
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        window->activateWindow();
+        std::optional<StUnprivilegedUser> user;
+        if (inAsUser)
+            user.emplace();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change, undo;
+        bool asUser;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"moved away", [&] { fs::rename(path, away); }, [&] { fs::rename(away, path); }, false,
+         "(the file was moved or deleted)"},
+        {"write permission taken", [&] { fs::permissions(path, fs::perms::others_write, fs::perm_options::remove); },
+         [&] { fs::permissions(path, fs::perms::others_write, fs::perm_options::add); }, true,
+         "(no write permission for the file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asUser && !unprivileged)
+            continue; // root here cannot act as an ordinary user
+        comeBack(c.asUser);
+        EXPECT_EQ(shownLine().find("read-only"), std::string::npos) << shownLine();
+        c.change();
+        comeBack(c.asUser);
+        EXPECT_NE(shownLine().find(c.reason), std::string::npos) << shownLine();
+        c.undo();
+        comeBack(c.asUser);
+        EXPECT_EQ(shownLine().find("read-only"), std::string::npos) << shownLine();
+    }
+    app.DoQuit(TypeCode("ask "));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -303,6 +303,45 @@ TEST_F(SaveSafetyTest, QuickSavesKilledAtRandomMomentsLeaveTheOldOrTheNewMarkers
     }
 }
 
+// A file with another name (ln take.aif other.aif): a save puts a new file
+// under the name saved, whatever it changed, and the other name keeps the file
+// as it was; a save that fails leaves both as they were.
+TEST_F(SaveSafetyTest, AFileWithAnotherNameIsSavedAsANewFileAndTheOtherNameKeepsTheOld)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the save fails" : "the save succeeds");
+        const std::string path = Path("take.aif");
+        const std::string other = Path("other.aif");
+        fs::remove(path);
+        fs::remove(other);
+        MakeFileWithFiveMarkers(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+        ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+        const std::vector<char> before = FileBytes(path);
+        const std::vector<Mark> old = MarksOnDisk(path);
+        const ino_t inode = InodeOf(path);
+
+        Audio audio = OpenAudio(path);
+        ASSERT_TRUE(audio);
+        if (fails)
+            FileFaults::ShortNextWrite(4096, ENOSPC);
+        const OSStatus status = audio->DoSave(Markers(7).get());
+        FileFaults::Reset();
+        audio.reset();
+        EXPECT_EQ(FileBytes(other), before) << "the other name keeps every byte";
+        EXPECT_EQ(InodeOf(other), inode);
+        EXPECT_TRUE(SaveTemporaries(mFolder).empty());
+        if (fails) {
+            EXPECT_NE(status, 0);
+            EXPECT_EQ(FileBytes(path), before);
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(MarksOnDisk(path), MarksOf(Markers(7).get()));
+            EXPECT_NE(InodeOf(path), inode);
+            EXPECT_EQ(MarksOnDisk(other), old);
+        }
+    }
+}
+
 // ---- Sound Designer II ----------------------------------------------------------------------------
 
 TEST_F(SaveSafetyTest, SoundDesignerIIFilesSaveWithMarkersLoopAndRegions)

@@ -9,6 +9,7 @@
 #include "CAppError.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
+#include "CXAudioFileEditorWnd.h"
 #include "CXDrawerWindow.h"
 #include "CXMarkerMgrWnd.h"
 #include "CXUndoRedoMgrWnd.h"
@@ -179,6 +180,10 @@ OSStatus CAudioFileEditorDoc::Activated()
     if (mUndoWindowReopen)
         ShowHideUndoRedoWnd(true);
     mUndoWindowReopen = false;
+    // The user may have come back from changing the file's permissions (or
+    // moving it) elsewhere: the file line says again whether Save can write it.
+    if (CXAudioFileEditorWnd* window = GetEditorWindow(); window != nullptr)
+        window->DoUpdateAudioFileInfo();
     return CDocument::Activated();
 }
 

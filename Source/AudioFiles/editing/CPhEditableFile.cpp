@@ -317,6 +317,9 @@ OSStatus CPhEditableFile::EndEdit(std::uint32_t inFramesWritten, std::uint32_t i
         const CAudioSectionItem section(file, Frames2Bytes(inFrom), bytes, offset);
         file->Release(this);
         file = nullptr;
+        // The samples differ from the disk's as soon as the list changed,
+        // whatever fails after.
+        mSamplesDirty = 1;
         // An edit that only inserts is a paste: at the very end of the file
         // no section holds the position, and the paste appends.
         if (inFrom == inTo)
@@ -324,7 +327,6 @@ OSStatus CPhEditableFile::EndEdit(std::uint32_t inFramesWritten, std::uint32_t i
         else
             LException::ThrowIfError(list->ReplaceWith(Frames2Bytes(inFrom), Frames2Bytes(inTo), &section));
         LException::ThrowIfError(UpdateAudioFilePrms(inFramesWritten, inFrom, inTo, inScalePositions, 0));
-        mSamplesDirty = 1;
 
         OSStatus result = kStatusNoErr;
         if (HasGraphicOverview())
@@ -375,9 +377,9 @@ OSStatus CPhEditableFile::DoCut(const CAudioSelection* inSelection)
         LException::ThrowIfNil(inSelection);
         const std::uint32_t s = inSelection->GetStart();
         const std::uint32_t e = inSelection->GetEnd();
+        mSamplesDirty = 1;
         LException::ThrowIfError(list->Cut(Frames2Bytes(s), Frames2Bytes(e)));
         LException::ThrowIfError(UpdateAudioFilePrms(0, s, e, 1, 0));
-        mSamplesDirty = 1;
         LException::ThrowIfError(PatchOverview(s, e, 0, true));
         return kStatusNoErr;
     } catch (const LException& e) {
@@ -394,6 +396,7 @@ OSStatus CPhEditableFile::DoTrim(const CAudioSelection* inSelection)
         const std::uint32_t length = inSelection->GetSelectionLength();
         if (length == GetNumOfFrames())
             return kStatusNothingToTrim;
+        mSamplesDirty = 1;
         if (start > 0) {
             LException::ThrowIfError(list->Cut(0, Frames2Bytes(start)));
             LException::ThrowIfError(UpdateAudioFilePrms(0, 0, start, 1, 0));
@@ -403,7 +406,6 @@ OSStatus CPhEditableFile::DoTrim(const CAudioSelection* inSelection)
             LException::ThrowIfError(list->Cut(Frames2Bytes(length), Frames2Bytes(frames)));
             LException::ThrowIfError(UpdateAudioFilePrms(0, length, frames, 1, 0));
         }
-        mSamplesDirty = 1;
         if (HasGraphicOverview())
             LException::ThrowIfError(RebuildGraphicOverview(0, GetNumOfFrames()));
         return kStatusNoErr;
@@ -443,6 +445,7 @@ OSStatus CPhEditableFile::DoReplace(const CAudioSelection* inSelection, CPhysica
                                 inSource->GetOrgFileSoundStartMarker());
         }
 
+        mSamplesDirty = 1;
         if (e > s)
             LException::ThrowIfError(list->Cut(Frames2Bytes(s), Frames2Bytes(e)));
         std::uint64_t at = Frames2Bytes(s);
@@ -452,7 +455,6 @@ OSStatus CPhEditableFile::DoReplace(const CAudioSelection* inSelection, CPhysica
             at += piece.GetHowManyBytes();
         }
         LException::ThrowIfError(UpdateAudioFilePrms(sourceFrames, s, e, 1, inPasteFlag));
-        mSamplesDirty = 1;
         LException::ThrowIfError(PatchOverview(s, e, sourceFrames, false));
         return kStatusNoErr;
     } catch (const LException& e) {

@@ -1,5 +1,7 @@
 #include "CPhysicalFileSaver.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <new>
 
@@ -29,6 +31,16 @@
 #include "StatusCodes.h"
 
 namespace {
+
+// Whether the file open on the fork has names besides the one it was opened
+// by (hard links). A save writes a new file under the name and leaves the
+// others on the old one; writing in place would change theirs too.
+bool HasOtherNames(std::int16_t inFork)
+{
+    struct stat info {};
+    const int descriptor = FileForks::GetDescriptor(inFork);
+    return descriptor >= 0 && ::fstat(descriptor, &info) == 0 && info.st_nlink > 1;
+}
 
 // The audio file through which a save reads the source and names the
 // destination of the export. The export moves the samples through the
@@ -341,8 +353,11 @@ OSStatus CPhysicalFileSaver::DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* in
         fork > 0 && FileForks::NameHoldsAnotherFile(fork))
         return Failed("CPhysicalFile::DoSave() failed", kStatusReplacedByAnotherProgram);
     // Quick path: only the header and the program's chunk, written in place
-    // under a journal, so that a failure or a crash leaves the old file.
-    if (!ioFile.AreAudioFileSamplesDirty() && header->IsOrgAudioFileHeaderCompatible() &&
+    // under a journal, so that a failure or a crash leaves the old file. A
+    // file with other names takes the full rewrite, as a change of its
+    // samples does: those names keep the file as it was.
+    if (!ioFile.AreAudioFileSamplesDirty() && !HasOtherNames(ioFile.GetOrgFileDataForkRefNum()) &&
+        header->IsOrgAudioFileHeaderCompatible() &&
         (!ioFile.AreAudioFilePrmsDirty() || ioFile.CanSaveIntoOriginal()) && header->IsOrgAppSpecificChunkCompatible()) {
         const std::int16_t fork = ioFile.GetOrgFileDataForkRefNum();
         if (const OSStatus status = FileForks::BeginJournal(fork); status != kStatusNoErr)

@@ -46,14 +46,15 @@ class CPhysicalFile;
 class CPhysicalFileSaver {
 public:
     // The quick path rewrites only the header and the program's chunk when
-    // the samples are clean and the file can take them in place, under a
-    // journal (see FileJournal), so that a failure or a crash at any moment
-    // leaves the old header and chunk; its cost does not depend on the
-    // length of the sound. Otherwise the whole file is rewritten and the
-    // object reopened on it. Either way, temporaries that killed saves of
-    // the file left behind are removed. When another program has since put
-    // a new file under the name, nothing is written and the answer is
-    // kStatusReplacedByAnotherProgram.
+    // the samples are clean, the file has no other names (hard links, which
+    // keep the old file as with any other save) and it can take them in
+    // place, under a journal (see FileJournal), so that a failure or a crash
+    // at any moment leaves the old header and chunk; its cost does not
+    // depend on the length of the sound. Otherwise the whole file is
+    // rewritten and the object reopened on it. Either way, temporaries that
+    // killed saves of the file left behind are removed. When another program
+    // has since put a new file under the name, nothing is written and the
+    // answer is kStatusReplacedByAnotherProgram.
     static OSStatus DoSave(CPhysicalFile& ioFile, CAppSpecificChunk* inChunk);
     // Writes the file at the URL and continues on it.
     static OSStatus DoSaveAs(CPhysicalFile& ioFile, const std::string& inURL, CAudioFilePrms* inPrms,
