@@ -231,8 +231,8 @@ OSStatus CBatchProcessor::GetItemSampleRate(std::int32_t inPosition, std::string
     const float rate = GetItemSampleRate(inPosition);
     if (!(rate > 0.0f))
         return kStatusBadArgument;
-    // An AIFF rate need not be whole: to the nearest hertz.
-    *outText = FormatRounded(static_cast<double>(rate), 0);
+    // An AIFF rate need not be whole (22254.545 Hz): shown as it is.
+    *outText = FormatSampleRate(rate);
     return kStatusNoErr;
 }
 

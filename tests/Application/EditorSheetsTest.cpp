@@ -19,9 +19,11 @@
 #include "CXEditNumCntrl.h"
 #include "CXFloatEditCntrl.h"
 #include "CXInsertSilenceDLG.h"
+#include "CXMultiEditNumCntrl.h"
 #include "CXPeakRMSInfoDLG.h"
 #include "CXResamplingDLG.h"
 #include "CXSheetChoices.h"
+#include "CXWaveEditorView.h"
 #include "DocumentTestSupport.h"
 #include "SheetControls.h"
 #include "StatusCodes.h"
@@ -215,9 +217,9 @@ TEST_F(EditorSheetsTest, FileInformationShowsTheFileAndAppliesOnlyChanges)
 
 TEST_F(EditorSheetsTest, FileInformationOfAFractionalRateShowsItsTimesAndKeepsItsRate)
 {
-    // A minute at 22254.545 Hz, a rate of old sound files: the rate shown is
-    // whole, but the times are those of the file's own rate, as the editor
-    // shows them, and OK without a change leaves the rate as it was.
+    // A minute at 22254.545 Hz, a rate of old sound files: the rate is shown
+    // as it is, the times are those of that rate, as the editor shows them,
+    // and OK without a change leaves the rate as it was.
     const std::string path = Path("fractional.aif");
     const std::string command = "sox -n -r 22254.545454 -c 1 -b 16 '" + path + "' synth 60 sine 440 vol -12dB";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -230,13 +232,27 @@ TEST_F(EditorSheetsTest, FileInformationOfAFractionalRateShowsItsTimesAndKeepsIt
     ASSERT_TRUE(mDocument->ObeyCommand(4019, nullptr));
     auto* sheet = OpenSheet<CXAudioFileInfoDLG>();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->GetInfoText(2001), "22254");
+    EXPECT_EQ(sheet->GetInfoText(2001), "22254.545");
     EXPECT_EQ(sheet->GetInfoText(2002), "1335273");
     EXPECT_EQ(sheet->GetInfoText(2004), "00:01:00:000") << "1335273 frames are 60000.00 ms at the file's rate";
-    EXPECT_NE(FileLine().find("1:00.000"), std::string::npos) << FileLine();
+    EXPECT_EQ(FileLine(), "22254.545 Hz, 16-bit, Mono, 1:00.000");
+    EXPECT_EQ(CXWaveEditorView::AudioFileInfoText(sample), "AIFF-22254.545-16");
     Close(sheet, kCmdDialogOK);
     EXPECT_EQ(sample->GetSamplingFreq(), rate);
     EXPECT_FALSE(mDocument->IsModified());
+
+    // Silence as long as the file reads the file's minute, and that minute
+    // typed gives the frames of the file's rate, not of a whole-hertz one.
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kInsertSilenceAtPlay, nullptr));
+    auto* silence = OpenSheet<CXInsertSilenceDLG>();
+    ASSERT_NE(silence, nullptr);
+    silence->GetFramesField()->SetValue(1335273);
+    silence->GetFramesField()->BroadcastValueMessage();
+    EXPECT_EQ(silence->GetTimeField()->GetValue(), 60000);
+    silence->GetTimeField()->SetValue(60000);
+    silence->GetTimeField()->BroadcastValueMessage();
+    EXPECT_EQ(silence->GetFramesField()->GetValue(), 1335272) << "60000 ms are 1335272.7 frames";
+    Close(silence, kCmdDialogCancel);
     std::swap(mDocument, fractional);
 }
 

@@ -1,6 +1,8 @@
 // The batch list: naming, positions, selection, switches and setters, and
 // items that follow their files' edits and closing.
 
+#include <cstdlib>
+
 #include "AlertPresenter.h"
 #include "BatchTestSupport.h"
 #include "ScriptedAlertPresenter.h"
@@ -247,6 +249,13 @@ TEST_F(BatchModelTest, OutputTextsAndItemTexts)
     EXPECT_EQ(text, "24");
     mBatch->GetItemSampleRate(1, &text);
     EXPECT_EQ(text, "48000");
+    // An old AIFF's fractional rate is shown as it is.
+    const std::string old = Path("old.aif");
+    const std::string command = "sox -n -r 22254.545454 -c 1 -b 16 '" + old + "' synth 1 sine 440 vol -12dB";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NE(Add(old), nullptr);
+    mBatch->GetItemSampleRate(2, &text);
+    EXPECT_EQ(text, "22254.545");
     mBatch->GetItemChannelsFormat(1, &text);
     EXPECT_EQ(text, "Mono");
     BatchOutFilePrms out;

@@ -25,6 +25,23 @@ TEST(RoundedNumbers, HalvesRoundAwayFromZeroAtTheDigitsShown)
         EXPECT_EQ(FormatRounded(c.value, c.digits), c.text) << c.value << " to " << c.digits;
 }
 
+// A rate is shown as it is: a fractional AIFF rate keeps its decimals (as
+// many as a float holds at audio rates), a whole one has none.
+TEST(RoundedNumbers, SampleRatesShowTheirDecimalsAndNoTrailingZeros)
+{
+    struct Case {
+        double rate;
+        const char* text;
+    };
+    const Case cases[] = {
+        {44100.0, "44100"},         {22254.545f, "22254.545"},  {11127.27f, "11127.27"},
+        {22050.5, "22050.5"},       {48000.0004, "48000"},      {7999.9996, "8000"},
+        {0.0, "0"},                 {-44100.0, "0"},            {std::numeric_limits<double>::quiet_NaN(), "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSampleRate(c.rate), c.text) << c.rate;
+}
+
 // Rulers, tables and fields show the same text for a user whose locale
 // writes a decimal comma: the point stays, as printf writes it in C.
 TEST(RoundedNumbers, TextsKeepThePointInACommaLocale)

@@ -512,6 +512,21 @@ TEST(FileSizeText, ScalesToTheLargestUnitBelowTheSize)
     check();
 }
 
+// An old AIFF at 22254.545 Hz shows its rate as it is, not cut to 22254.
+TEST_F(AudioDialogsTest, AFractionalRateIsShownWithItsDecimals)
+{
+    const std::string aiff = PathOf("Old.aif");
+    const std::string command = "sox -n -r 22254.545454 -c 1 -b 16 '" + aiff + "' synth 10 sine 440 vol -12dB";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    RecordingPlayer player;
+    CXAudioOpenArea area("Get Custom Area", &player, 1, nullptr);
+    ScriptedFileDialogs::Host host;
+    area.Start(host);
+    host.Select(area, {aiff});
+    EXPECT_EQ(area.FindControl(CXAudioOpenArea::kSampleRateText)->text, "22254.545");
+    EXPECT_EQ(area.FindControl(CXAudioOpenArea::kLengthText)->text, "00:00:10:000");
+}
+
 TEST_F(AudioDialogsTest, OneWaveFileShowsItsInformationAndEnablesTheButtons)
 {
     const std::string wave = PathOf("Take.wav");

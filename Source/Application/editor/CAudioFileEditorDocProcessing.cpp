@@ -651,7 +651,9 @@ OSStatus CAudioFileEditorDoc::DoInsertSilence(std::uint32_t inFrame)
         return kErrNilPointer;
     if (!mSample->IsEditable())
         return kStatusSampleNotEditable;
-    const auto rate = static_cast<std::uint32_t>(std::max(mSample->GetSamplingFreq(), 0.0f));
+    // The rate as it is: cut to whole hertz, a time typed at 22254.545 Hz
+    // would come short by about a frame for every two seconds.
+    const double rate = std::max(static_cast<double>(mSample->GetSamplingFreq()), 0.0);
     return CXInsertSilenceDLG::ExecuteDialog(SheetParent(*this), this, rate, inFrame);
 }
 

@@ -41,6 +41,19 @@ std::string FormatRounded(double inValue, int inFractionDigits)
     return FormatFixed(value, digits);
 }
 
+std::string FormatSampleRate(double inRate)
+{
+    if (!(inRate > 0.0))
+        return "0";
+    std::string text = FormatRounded(inRate, 3);
+    if (text.find('.') == std::string::npos)
+        return text;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
 std::string FormatFixed(double inValue, int inFractionDigits)
 {
     // snprintf would write the decimal separator of LC_NUMERIC, which Qt

@@ -15,6 +15,12 @@ double RoundToFractionDigits(double inValue, int inFractionDigits);
 // value that rounds to zero has no minus sign and not-a-number reads as zero.
 std::string FormatRounded(double inValue, int inFractionDigits);
 
+// A sample rate as it is, in hertz without the unit: rounded to three
+// decimals, which is more than a file's single-precision rate holds at audio
+// rates, and without trailing zeros (44100, 22254.545, 11127.27). A rate that
+// is not above 0 reads "0".
+std::string FormatSampleRate(double inRate);
+
 // The value written as printf's "%.*f" writes it in the C locale: always a
 // point before the fraction digits (0 to 40), whatever the user's locale.
 std::string FormatFixed(double inValue, int inFractionDigits);

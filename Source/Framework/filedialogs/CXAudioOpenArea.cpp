@@ -85,7 +85,7 @@ OSStatus CXAudioOpenArea::UpdateAudioFileInfo(const std::string& inPath)
 
     SetText(kFormatText, FormatText(prms.GetAudioFileType()));
     const double rate = prms.GetSamplingFreq();
-    SetText(kSampleRateText, std::to_string(static_cast<std::int64_t>(rate > 0.0 ? rate : 0.0)));
+    SetText(kSampleRateText, FormatSampleRate(rate));
     // To the nearest millisecond, as the editor's file line and the file
     // information sheet show the same file.
     const std::int64_t milliseconds =

@@ -247,7 +247,7 @@ std::string CXAudioFileEditorWnd::GetAudioFileInfoText() const
     // position fields show it (a last millisecond never reads ":60.000").
     const long long ms = rate > 0.0 ? std::llround(static_cast<double>(frames) * 1000.0 / rate) : 0;
     char text[160];
-    std::snprintf(text, sizeof text, "%s Hz, %u-bit, %s, %lld:%02lld.%03lld", FormatRounded(rate, 0).c_str(),
+    std::snprintf(text, sizeof text, "%s Hz, %u-bit, %s, %lld:%02lld.%03lld", FormatSampleRate(rate).c_str(),
                   static_cast<unsigned>(mSample->GetNumOfBitsPerSample()),
                   mSample->GetNumOfChannels() == 1 ? "Mono" : "Stereo", ms / 60000, ms / 1000 % 60, ms % 1000);
     // Why Save stays off: the file (or its folder, or its disk) cannot be written.

@@ -123,6 +123,39 @@ TEST_F(SheetReportsTest, SilenceLengthsFollowEachOther)
     EXPECT_EQ(owner.Last<InsertSilenceRecord>().length, 44u);
 }
 
+// The time shown for frames is the nearest millisecond, at the rate as it is:
+// typed in turn, it gives back frames that show it again.
+TEST_F(SheetReportsTest, SilenceTimesAreTheNearestMillisecondAtTheRateAsItIs)
+{
+    struct Case {
+        const char* name;
+        double rate;
+        std::int32_t frames;
+        std::int32_t milliseconds;
+    };
+    const Case cases[] = {
+        {"the frames of 1 ms at 44100 Hz", 44100.0, 44, 1},
+        {"just under half a millisecond", 44100.0, 22, 0},
+        {"just over half a millisecond", 44100.0, 23, 1},
+        {"ten seconds at 22254.545 Hz", 22254.545, 222545, 10000},
+        {"an hour at 22254.545 Hz", 22254.545, 80116362, 3600000},
+        {"a second at 11127.27 Hz", 11127.27, 11127, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingOwner& owner = Owner(sizeof(InsertSilenceRecord));
+        CXInsertSilenceDLG* sheet = nullptr;
+        ASSERT_EQ(CXInsertSilenceDLG::ExecuteDialog(&mParent, &owner, c.rate, 0, &sheet), 0);
+        Type(sheet->GetFramesField(), c.frames);
+        EXPECT_EQ(sheet->GetTimeField()->GetValue(), c.milliseconds);
+        Type(sheet->GetTimeField(), c.milliseconds);
+        Type(sheet->GetFramesField(), sheet->GetFramesField()->GetValue());
+        EXPECT_EQ(sheet->GetTimeField()->GetValue(), c.milliseconds);
+        sheet->ProcessCommand(kCmdDialogCancel);
+        Flush();
+    }
+}
+
 TEST_F(SheetReportsTest, ASilenceLongerThanAFileHoldsIsRefusedWithAnAlert)
 {
     RecordingOwner& owner = Owner(sizeof(InsertSilenceRecord));

@@ -219,9 +219,25 @@ TEST_F(SheetsTest, RegionSheetStepButtonsAndEmptyPlayList)
 
 TEST_F(SheetsTest, TypedTimesConvertInBothDirections)
 {
-    // 999.98 ms shows as 1000, as the region list shows it.
+    // 999.98 ms shows as 1000, as the region list shows it; at the rate as
+    // it is, so that the time shown, typed back, gives the frame again.
+    struct Case {
+        const char* name;
+        float rate;
+        std::uint32_t frames;
+        std::int32_t milliseconds;
+    };
+    const Case cases[] = {
+        {"a second at 44100 Hz", 44100.0f, 44100, 1000},
+        {"an hour at 22254.545 Hz", 22254.545f, 80116362, 3600000},
+        {"ten minutes at 11127.27 Hz", 11127.27f, 6676362, 600000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(c.frames, c.rate), c.milliseconds) << c.name;
+        EXPECT_NEAR(CXPlayListRegionPrmsDLG::FieldMsToFrames(c.milliseconds, c.rate), c.frames, 1.0) << c.name;
+    }
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(44099, 44100.0f), 1000);
-    EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(1000, 44100.0f), 44100.0);
+    EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(44100, 0.5f), 0) << "no usable rate";
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FieldMsToFrames(2147483647, 44100.0f), 4294967295.0) << "clamped";
     EXPECT_EQ(CXPlayListRegionPrmsDLG::FramesToFieldMs(4294967295u, 8000.0f), 536870912);
 }

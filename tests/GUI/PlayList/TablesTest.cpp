@@ -3,6 +3,7 @@
 // playback without touching the selection.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -160,6 +161,23 @@ TEST_F(TablesTest, CDTrackTimesHaveTrueDecimalsAndFlagsShowAsX)
     EXPECT_EQ(mTracks->GetCellText({4, 2}), "003");
     EXPECT_EQ(mTracks->GetCellText({4, 8}), "X");
     EXPECT_EQ(mTracks->GetCellText({4, 9}), "");
+}
+
+// A PlayList of an old 22254.545 Hz file: the CD tracks time their frames at
+// that rate, as the region list does, not at a rate cut to whole hertz.
+TEST_F(TablesTest, AtAFractionalRateCDTracksAndRegionsShowTheSameTimes)
+{
+    const std::string path = Path("fractional.aif");
+    const std::string command = "sox -n -r 22254.545454 -c 2 -b 16 '" + path + "' synth 60 sine 440 vol -12dB";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_GT(Add(path), 0);
+    ASSERT_NE(mPlayList->GetCurrentSampleRate(), std::trunc(mPlayList->GetCurrentSampleRate()));
+    const std::pair<std::int16_t, const char*> modes[] = {{3, "60000"}, {0, "00:01:00:000"}, {2, "60.00"}};
+    for (const auto& [mode, text] : modes) {
+        SetTimeMode(mode);
+        EXPECT_EQ(mRegions->GetCellText({2, 6}), text) << mode;
+        EXPECT_EQ(mTracks->GetCellText({2, 6}), text) << mode;
+    }
 }
 
 TEST_F(TablesTest, CDTrackClicksSelectPlainShiftAndCtrl)

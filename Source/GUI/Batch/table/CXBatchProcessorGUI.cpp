@@ -29,7 +29,8 @@ namespace {
 
 constexpr OSType kRegionFlavor = TypeCode("RgeD");
 constexpr OSType kSelectionFlavor = TypeCode("SSeD");
-constexpr int kWidths[CXBatchProcessorGUI::kColumns] = {15, 32, 180, 55, 65, 40, 65, 90, 90, 90, 400};
+// The rate column holds a fractional rate whole ("22254.545").
+constexpr int kWidths[CXBatchProcessorGUI::kColumns] = {15, 32, 180, 55, 80, 40, 65, 90, 90, 90, 400};
 const char* const kHeaders[CXBatchProcessorGUI::kColumns] = {"",     "ID",     "Name", "Format", "Rate (Hz)", "Bits",
                                                              "Channels", "Length", "From", "To",  "File Path"};
 constexpr OSStatus kStatusDragNotAccepted = -1857;

@@ -14,6 +14,7 @@
 #include "CXResamplingModalDLG.h"
 #include "CXString.h"
 #include "LException.h"
+#include "RoundedNumbers.h"
 #include "SheetControls.h"
 #include "SheetOpening.h"
 #include "StatusCodes.h"
@@ -113,7 +114,7 @@ OSStatus CXAudioFileInfoDLG::Initialize(CAudioFilePlayer* inPlayer)
                                                         : "-";
         const std::pair<std::int32_t, std::string> required[] = {
             {2000, inPlayer->GetFullPathName().GetUTF8()},
-            {2001, std::to_string(mPlaybackRate)},
+            {2001, FormatSampleRate(inPlayer->GetSamplingFreq())},
             {2002, std::to_string(frames)},
             {2004, TimeText(frames)},
             {2005, format},
@@ -196,7 +197,7 @@ void CXAudioFileInfoDLG::ResyncSampleRate(std::uint32_t inRate)
     mPlaybackRate = inRate;
     mRateChosen = true;
     QWidget* root = GetRootControl();
-    SheetControls::SetText(root, kInfo, 2001, std::to_string(inRate));
+    SheetControls::SetText(root, kInfo, 2001, FormatSampleRate(inRate));
     SheetControls::SetText(root, kInfo, 2004, TimeText(mPlayer->GetNumOfFrames()));
     ShowLoop();
 }

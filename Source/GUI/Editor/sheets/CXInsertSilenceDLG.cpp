@@ -16,10 +16,12 @@
 
 namespace {
 
-// Whole frames or milliseconds, kept within the fields' signed 32-bit range.
-std::int32_t ToField(double inValue)
+// Milliseconds to the nearest, kept within the field's signed 32-bit range.
+// Cut, the 44 frames that 1 ms gives at 44100 Hz would read 0 ms: to the
+// nearest, the frames of a typed time show that time again.
+std::int32_t MillisecondsField(double inValue)
 {
-    return static_cast<std::int32_t>(std::clamp(std::trunc(inValue), 0.0, 2147483647.0));
+    return static_cast<std::int32_t>(std::clamp(std::round(inValue), 0.0, 2147483647.0));
 }
 
 } // namespace
@@ -31,10 +33,10 @@ CXInsertSilenceDLG::CXInsertSilenceDLG(QWidget* inParentWindow, CCommandHandler*
 
 CXInsertSilenceDLG::~CXInsertSilenceDLG() = default;
 
-OSStatus CXInsertSilenceDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inOwner, std::uint32_t inRate,
+OSStatus CXInsertSilenceDLG::ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inOwner, double inRate,
                                            std::uint32_t inPosition, CXInsertSilenceDLG** outSheet)
 {
-    if (inRate == 0) {
+    if (!(inRate > 0.0)) {
         DoErrorDebug("CXInsertSilenceDLG::ExecuteDialog failed", kStatusAssertion);
         return kStatusAssertion;
     }
@@ -64,7 +66,7 @@ OSStatus CXInsertSilenceDLG::FinishCreate()
     return status;
 }
 
-OSStatus CXInsertSilenceDLG::Initialize(std::uint32_t inRate, std::uint32_t inPosition)
+OSStatus CXInsertSilenceDLG::Initialize(double inRate, std::uint32_t inPosition)
 {
     const OSStatus status = FinishCreate();
     if (status != kStatusNoErr) {
@@ -84,12 +86,12 @@ OSStatus CXInsertSilenceDLG::ListenToMessageFromController(std::int32_t inMessag
     if (inMessage == kFramesID && mFrames != nullptr) {
         mLength = static_cast<std::uint32_t>(std::max(mFrames->GetValue(), 0));
         mTooLong = false;
-        if (mTime != nullptr && mRate != 0) {
+        if (mTime != nullptr && mRate > 0.0) {
             StopReceiving();
-            mTime->SetValue(ToField(static_cast<double>(mLength) * 1000.0 / mRate));
+            mTime->SetValue(MillisecondsField(static_cast<double>(mLength) * 1000.0 / mRate));
             StartReceiving();
         }
-    } else if (inMessage == kTimeID && mTime != nullptr && mRate != 0) {
+    } else if (inMessage == kTimeID && mTime != nullptr && mRate > 0.0) {
         // In double precision: a long time at a high rate is more frames than
         // a length holds, which OK refuses.
         const double frames = std::trunc(static_cast<double>(std::max(mTime->GetValue(), 0)) * mRate / 1000.0);

@@ -22,10 +22,11 @@ public:
     CXInsertSilenceDLG(QWidget* inParentWindow, CCommandHandler* inOwner);
     ~CXInsertSilenceDLG() override;
 
-    // kStatusAssertion for a rate of 0.
-    static OSStatus ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inOwner, std::uint32_t inRate,
+    // The file's rate as it is (a fractional AIFF rate too); kStatusAssertion
+    // for a rate that is not above 0.
+    static OSStatus ExecuteDialog(QWidget* inParentWindow, CCommandHandler* inOwner, double inRate,
                                   std::uint32_t inPosition, CXInsertSilenceDLG** outSheet = nullptr);
-    OSStatus Initialize(std::uint32_t inRate, std::uint32_t inPosition);
+    OSStatus Initialize(double inRate, std::uint32_t inPosition);
     OSStatus FinishCreate() override;
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
     // A time longer than a length of frames holds is refused with an alert.
@@ -40,7 +41,7 @@ private:
     CCommandHandler* mOwner;
     CXEditNumCntrl* mFrames = nullptr;
     CXMultiEditNumCntrl* mTime = nullptr;
-    std::uint32_t mRate = 0;
+    double mRate = 0.0;
     std::uint32_t mLength = 0;
     std::uint32_t mPosition = 0;
     bool mTooLong = false;

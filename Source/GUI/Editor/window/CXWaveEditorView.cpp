@@ -181,8 +181,9 @@ std::string CXWaveEditorView::AudioFileInfoText(CAudioSample* inSample)
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8)
         text += static_cast<char>((type >> shift) & 0xFF);
-    // The rate to the nearest hertz, as the file line below shows it.
-    text += "-" + FormatRounded(static_cast<double>(inSample->GetSamplingFreq()), 0) + "-" +
+    // The rate as it is (22254.545 for a fractional one), as the file line
+    // below shows it.
+    text += "-" + FormatSampleRate(inSample->GetSamplingFreq()) + "-" +
             std::to_string(inSample->GetNumOfBitsPerSample());
     if (inSample->GetNumOfBitsPerSample() == 32 && inSample->GetAre32BitsFloats() != 0)
         text += "f";

@@ -49,6 +49,13 @@ std::uint32_t CXPlayListPositionGUI::TypedValueToFrame(std::int64_t inValue, std
     return static_cast<std::uint32_t>(std::clamp(frames, 0.0, kLast));
 }
 
+std::uint32_t CXPlayListPositionGUI::TypedOffsetToFrame(std::uint32_t inStart, std::uint32_t inOffset, bool inBefore)
+{
+    const std::int64_t frame = inBefore ? static_cast<std::int64_t>(inStart) - inOffset
+                                        : static_cast<std::int64_t>(inStart) + inOffset;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(frame, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
 std::int64_t CXPlayListPositionGUI::FramesToShown(std::int64_t inFrames, std::int16_t inTimeMode, float inRate)
 {
     if (inTimeMode == 1 || !(inRate > 0.0f))
@@ -190,6 +197,7 @@ OSStatus CXPlayListPositionGUI::RefreshTrackData()
         end = 0;
         name.clear();
     }
+    mShownItem = {found, start, end};
     const float rate = playList != nullptr ? playList->GetCurrentSampleRate() : 0.0f;
     if (mStart != nullptr && mEnd != nullptr) {
         ShowValue(mStart, FramesToShown(start, GetDisplayMode(), rate));
@@ -258,10 +266,22 @@ OSStatus CXPlayListPositionGUI::SetDisplayModeSelf()
 
 void CXPlayListPositionGUI::ListenFromManager(std::int32_t inMessage, const void*)
 {
-    if (inMessage == kPLCmdPositionChanged)
+    if (inMessage == kPLCmdPositionChanged && !ItemUnderPositionChanged())
         RefreshTimeDisplay();
     else
         RefreshTrackData();
+}
+
+bool CXPlayListPositionGUI::ItemUnderPositionChanged() const
+{
+    const CPlayList* playList = GetPlayList();
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::int64_t relative = 0;
+    std::string name;
+    const bool found =
+        playList != nullptr && ItemUnderPosition(playList->GetCurrentRelativePosition(), relative, start, end, name);
+    return found != mShownItem.found || start != mShownItem.start || end != mShownItem.end;
 }
 
 OSStatus CXPlayListPositionGUI::ListenToMessageFromController(std::int32_t inMessage, void* inParam)
@@ -275,7 +295,19 @@ OSStatus CXPlayListPositionGUI::ListenToMessageFromController(std::int32_t inMes
         if (inParam == nullptr)
             return kStatusNoErr;
         const std::int64_t typed = *static_cast<const std::int32_t*>(inParam);
-        std::uint32_t frame = TypedValueToFrame(typed, GetDisplayMode(), playList->GetCurrentSampleRate());
+        const std::uint32_t offset = TypedValueToFrame(typed, GetDisplayMode(), playList->GetCurrentSampleRate());
+        // The field shows the position counted from the region or CD track
+        // under it, before or after its start as the sign says: a typed
+        // value counts the same way, so that typing what is shown stays put.
+        std::uint32_t frame = offset;
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        std::int64_t relative = 0;
+        std::string name;
+        if (ItemUnderPosition(playList->GetCurrentRelativePosition(), relative, start, end, name)) {
+            const bool before = mSign != nullptr ? mSign->GetDescriptor() == kMinus : relative < 0;
+            frame = TypedOffsetToFrame(start, offset, before);
+        }
         playList->DoCommand(GetViewID(), kTransportCmdGoTo, &frame, 1, 0);
         return kStatusNoErr;
     }

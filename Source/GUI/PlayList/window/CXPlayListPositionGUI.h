@@ -4,7 +4,9 @@
 // it, that item's name, and two toggles that count the position from the
 // region or from the CD track (the PlayList's transport time display mode).
 // Values follow the application-wide time display mode; a typed position
-// moves the PlayList there. Main thread only.
+// counts as the shown one does (from the start of the region or CD track
+// under the playback position, before it while the sign shows "-") and moves
+// the PlayList there. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -52,8 +54,11 @@ public:
     // A typed value of the fields as a PlayList frame: milliseconds (unless
     // the mode is 1) times rate / 1000 in 64 bits, clamped to 32 bits.
     static std::uint32_t TypedValueToFrame(std::int64_t inValue, std::int16_t inTimeMode, double inRate);
+    // The PlayList frame inOffset frames after inStart, or before it when
+    // inBefore is set; clamped to 0 and to 32 bits.
+    static std::uint32_t TypedOffsetToFrame(std::uint32_t inStart, std::uint32_t inOffset, bool inBefore);
     // Frames as the fields show them in a time display mode (milliseconds
-    // truncated toward zero unless the mode is 1 or the rate is 0).
+    // to the nearest unless the mode is 1 or the rate is 0).
     static std::int64_t FramesToShown(std::int64_t inFrames, std::int16_t inTimeMode, float inRate);
 
 protected:
@@ -65,6 +70,9 @@ private:
     // transport mode; false when nothing is under it.
     bool ItemUnderPosition(std::uint32_t inPosition, std::int64_t& outRelative, std::uint32_t& outStart,
                            std::uint32_t& outEnd, std::string& outName) const;
+    // Whether the playback position has moved onto another item (or off
+    // every item) than the one whose start, end and name are shown.
+    bool ItemUnderPositionChanged() const;
     void ApplyFieldMode();
 
     CXTextControl* mName = nullptr;
@@ -74,4 +82,11 @@ private:
     CXMultiEditNumCntrl* mPosition = nullptr;
     CXMultiEditNumCntrl* mStart = nullptr;
     CXMultiEditNumCntrl* mEnd = nullptr;
+    // The item whose start and end the fields show.
+    struct ShownItem {
+        bool found = false;
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+    };
+    ShownItem mShownItem;
 };

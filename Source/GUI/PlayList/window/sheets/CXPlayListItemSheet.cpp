@@ -37,11 +37,11 @@ CXPlayListItemSheet::~CXPlayListItemSheet()
 
 std::int32_t CXPlayListItemSheet::FramesToFieldMs(std::uint32_t inFrames, float inRate)
 {
-    const auto rate = static_cast<std::uint32_t>(inRate);
-    if (rate == 0)
+    if (!(inRate >= 1.0f))
         return 0;
-    // To the nearest millisecond, as the lists and the readouts show it.
-    const double ms = std::round(CNumericalUtilities::FramesToMSec(inFrames, rate));
+    // To the nearest millisecond at the rate as it is (typed times are read
+    // back at it), as the lists and the readouts show it.
+    const double ms = std::round(CNumericalUtilities::FramesToMSec(inFrames, inRate));
     return static_cast<std::int32_t>(std::min<double>(ms, kFieldMaximum));
 }
 

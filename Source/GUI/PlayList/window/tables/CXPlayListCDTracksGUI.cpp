@@ -106,7 +106,8 @@ std::string CXPlayListCDTracksGUI::GetCellText(const STableCell& inCell) const
     const CPlayListCDTrackPrms* track = id >= 1 ? playList->GetCDTrackPrmsByID(id) : nullptr;
     if (track == nullptr)
         return {};
-    const double rate = static_cast<std::uint32_t>(playList->GetCurrentSampleRate());
+    // The rate as it is, as the region list times the same frames.
+    const double rate = playList->GetCurrentSampleRate();
     const std::int16_t mode = GetDisplayMode();
     switch (inCell.col) {
     case kColIndex:
