@@ -36,6 +36,9 @@
 #include "CWindowBounds.h"
 #include "CWindowPlacement.h"
 #include "CXCommandActions.h"
+#include "CXControl.h"
+#include "CXMessageSlider.h"
+#include "CXToggleButton.h"
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXDrawerWindow.h"
 #include "CXWindow.h"
@@ -82,6 +85,45 @@ std::vector<QString> Titles(const QMenuBar& inBar)
     for (const QAction* action : inBar.actions())
         titles.push_back(action->text());
     return titles;
+}
+
+// The drawn controls a keyboard user reaches: those that take the focus by
+// Tab (buttons Space presses, sliders the arrows move), shown and enabled.
+std::vector<CXControl*> ReachableDrawnControls(QWidget* inWindow)
+{
+    std::vector<CXControl*> controls;
+    for (QWidget* widget : inWindow->findChildren<QWidget*>())
+        if (auto* each = dynamic_cast<CXControl*>(widget); each != nullptr && (each->focusPolicy() & Qt::TabFocus) != 0 &&
+                                                          each->isVisibleTo(inWindow) && each->isEnabled())
+            controls.push_back(each);
+    return controls;
+}
+
+// The focus after each Tab (Shift-Tab backwards) typed on the window, until
+// it comes back to where the round began; empty when it never comes back.
+std::vector<QWidget*> TabRound(QWidget* inWindow, bool inBackwards)
+{
+    std::vector<QWidget*> round;
+    QWidget* start = QApplication::focusWidget();
+    for (int i = 0; i < 300; ++i) {
+        QTest::keyClick(inWindow->windowHandle(), Qt::Key_Tab, inBackwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == start)
+            return round;
+        round.push_back(focus);
+    }
+    return {};
+}
+
+std::string NameOf(const QWidget* inWidget)
+{
+    if (inWidget == nullptr)
+        return "(nothing)";
+    if (const auto* view = dynamic_cast<const CXView*>(inWidget); view != nullptr && !view->GetDescriptor().empty())
+        return view->GetDescriptor();
+    if (!inWidget->toolTip().isEmpty())
+        return inWidget->toolTip().toStdString();
+    return inWidget->metaObject()->className() + std::string(" ") + inWidget->objectName().toStdString();
 }
 
 class DocumentWindowsTest : public AppFixture {
@@ -954,4 +996,163 @@ TEST(WindowBoundsUnderAWindowManager, RunsUnderOpenbox)
     if (!status)
         GTEST_SKIP() << "no private X server with a window manager";
     EXPECT_EQ(*status, 0);
+}
+
+// Tab and Shift-Tab take the keyboard through every drawn control of the
+// main window, of an editor and of the PlayList (buttons, sliders, clip
+// lights, peak readouts and the fields a double click edits; by name, help
+// tag or the text shown) in the order one reads the window, a column of
+// meters before the buttons beside it, and the control with the focus shows
+// it with a frame (before, no drawn control took the focus: Tab went nowhere
+// visible).
+TEST_F(DocumentWindowsTest, TabReachesEveryDrawnControlInReadingOrderAndShowsTheFocus)
+{
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    struct Case {
+        const char* kind;
+        QWidget* window;
+        std::vector<std::string> order; // the drawn controls, by name or help tag
+    };
+    const std::vector<std::string> meters = {"Left clip light: click to reset", "Right clip light: click to reset",
+                                             "Left gain", "Right gain"};
+    const std::vector<std::string> transport = {"|<", "<", "Stop", "Play", ">|", "<<", ">>", "Cycle"};
+    auto join = [](std::initializer_list<std::vector<std::string>> inParts) {
+        std::vector<std::string> all;
+        for (const std::vector<std::string>& part : inParts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"the main window", mApp.GetAudioControlWnd(),
+         join({meters,
+               {"Left peak: click to reset", "0.0", "Right peak: click to reset", "0.0", "Master Outputs...", "On", "Mono",
+                "Mute", "Solo", "Master Effx", "Recorder", "Documents", "PlayList"}})},
+        {"an editor", editor->GetDocWindow(),
+         join({{"Scrub"},
+               transport,
+               {"Tune", "Playback Position", "00:00:00:000", "On", "Mono", "Effx", "Mute", "Solo", "+", "-", "V+", "V-",
+                "Sel", "WAVE-44100-16", "Markers", "Undo", "Effx"}})},
+        {"the PlayList", mApp.OwnPermanentDocWindow(CVelmoraApp::kPlayList),
+         join({transport,
+               {"Region", "CD Track", "Click&drag or double click to edit", "00:00:00:000", " -- ", "00:00:00:000",
+                "00:00:00:000"},
+               meters,
+               {"0.0", "0.0", "+", "-", "V+", "V-", "Sel", "Drag", "Cut", "Split", "Effx", "Clear", "Burn", "Add", "Remove",
+                "Reg. Effx", "Region", "Edit File", "DDP", "Disc Info", "Del Track", "Clear CD", "CD Track", "Undo"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_NE(c.window, nullptr);
+        c.window->show();
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window, 10000));
+        const std::vector<QWidget*> forwards = TabRound(c.window, false);
+        ASSERT_FALSE(forwards.empty()) << "Tab comes back to where it started";
+        const std::vector<CXControl*> drawn = ReachableDrawnControls(c.window);
+        for (CXControl* control : drawn)
+            EXPECT_EQ(std::count(forwards.begin(), forwards.end(), control), 1) << NameOf(control) << " reached once";
+        // The drawn controls in the round, from the first one of the order
+        // on (the round starts wherever the focus was).
+        std::vector<std::string> names;
+        for (QWidget* each : forwards)
+            if (dynamic_cast<CXControl*>(each) != nullptr)
+                names.push_back(NameOf(each));
+        const auto first = std::find(names.begin(), names.end(), c.order.front());
+        ASSERT_NE(first, names.end()) << c.order.front();
+        std::rotate(names.begin(), first, names.end());
+        EXPECT_EQ(names, c.order);
+        // Shift-Tab goes the same way back.
+        const std::vector<QWidget*> backwards = TabRound(c.window, true);
+        EXPECT_TRUE(std::equal(forwards.begin(), forwards.end(), backwards.rbegin(), backwards.rend()))
+            << "Shift-Tab goes back through the controls Tab went through";
+        // The frame: in the desktop's selection colour at the control's
+        // edge while it has the focus, gone when the focus moves on.
+        const QColor highlight = c.window->palette().color(QPalette::Highlight);
+        for (CXControl* control : drawn) {
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus()) << NameOf(control);
+            const QImage focused = control->grab().toImage();
+            const QPoint edge(1, focused.height() / 2);
+            EXPECT_EQ(focused.pixelColor(edge).rgb(), highlight.rgb()) << NameOf(control) << " shows the focus";
+            c.window->setFocus(Qt::TabFocusReason);
+            EXPECT_NE(control->grab().toImage(), focused) << NameOf(control) << " keeps its frame";
+        }
+    }
+}
+
+// A drawn control with the focus takes the keys it acts on and no other:
+// Space presses the editor's Cycle button instead of playing, while M still
+// adds a marker; the arrows, Page Up and Home move the main window's gain
+// slider; Space resets the clip light; Tab passes on. A click leaves the
+// focus where it was (the document keeps its keys).
+TEST_F(DocumentWindowsTest, TheFocusedDrawnControlTakesItsKeysAndTheDocumentKeepsTheOthers)
+{
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    QWidget* window = editor->GetDocWindow();
+    CAudioSample* sample = editor->GetAudioSample();
+    ASSERT_NE(sample, nullptr);
+    auto type = [](QWidget* inWindow, Qt::Key inKey, Qt::KeyboardModifiers inModifiers = {}) {
+        QTest::keyClick(inWindow->windowHandle(), inKey, inModifiers);
+    };
+    // Tabs from the window until the control has the focus, as a user goes.
+    auto tabTo = [&](QWidget* inWindow, QWidget* inControl) {
+        for (int i = 0; i < 300 && QApplication::focusWidget() != inControl; ++i)
+            type(inWindow, Qt::Key_Tab);
+        return QApplication::focusWidget() == inControl;
+    };
+
+    CXToggleButton* cycle = nullptr;
+    for (QWidget* each : window->findChildren<QWidget*>())
+        if (auto* toggle = dynamic_cast<CXToggleButton*>(each); toggle != nullptr && toggle->GetDescriptor() == "Cycle")
+            cycle = toggle;
+    ASSERT_NE(cycle, nullptr);
+    // A click does not take the focus from the document.
+    QWidget* before = QApplication::focusWidget();
+    QTest::mouseClick(cycle, Qt::LeftButton, {}, cycle->rect().center());
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    const bool cycleOn = sample->IsCycleON();
+    ASSERT_TRUE(tabTo(window, cycle));
+    const std::int16_t stopped = sample->GetPlayingState();
+    type(window, Qt::Key_Space);
+    EXPECT_NE(sample->IsCycleON(), cycleOn) << "Space pressed the Cycle button";
+    EXPECT_EQ(sample->GetPlayingState(), stopped) << "Space on the button does not play";
+    type(window, Qt::Key_Space);
+    EXPECT_EQ(sample->IsCycleON(), cycleOn);
+    const std::uint32_t markers = sample->GetNumOfGenericMarkers();
+    type(window, Qt::Key_M);
+    EXPECT_EQ(sample->GetNumOfGenericMarkers(), markers + 1) << "M reaches the document";
+    EXPECT_EQ(QApplication::focusWidget(), cycle);
+
+    QWidget* main = mApp.GetAudioControlWnd();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, 10000));
+    auto* gain = dynamic_cast<CXMessageSlider*>(CXView::FindHIViewByID(main, {TypeCode("PctS"), 10152}));
+    ASSERT_NE(gain, nullptr) << "the left gain slider";
+    ASSERT_TRUE(tabTo(main, gain));
+    struct Key {
+        Qt::Key key;
+        const char* effect;
+        std::function<bool(double, double)> moved;
+    };
+    const Key keys[] = {
+        {Qt::Key_Home, "Home goes to the bottom", [](double, double inAfter) { return inAfter == 0.0; }},
+        {Qt::Key_Up, "Up raises", [](double inBefore, double inAfter) { return inAfter > inBefore; }},
+        {Qt::Key_Right, "Right raises", [](double inBefore, double inAfter) { return inAfter > inBefore; }},
+        {Qt::Key_PageUp, "Page Up raises further",
+         [](double inBefore, double inAfter) { return inAfter > inBefore + 0.05; }},
+        {Qt::Key_Down, "Down lowers", [](double inBefore, double inAfter) { return inAfter < inBefore; }},
+        {Qt::Key_End, "End goes to the top", [](double, double inAfter) { return inAfter == 1.0; }},
+        {Qt::Key_PageDown, "Page Down lowers", [](double inBefore, double inAfter) { return inAfter < inBefore; }},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.effect);
+        const double value = gain->GetSliderNormValue();
+        type(main, key.key);
+        EXPECT_TRUE(key.moved(value, gain->GetSliderNormValue())) << value << " -> " << gain->GetSliderNormValue();
+        EXPECT_EQ(QApplication::focusWidget(), gain);
+    }
+    type(main, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), gain) << "Tab leaves the slider";
 }

@@ -479,10 +479,11 @@ TEST_F(EditorWindowInputTest, TheViewsFollowTheWindowTheUserResized)
     }
 }
 
-// A double click on the playback position field asks for a time: the
-// milliseconds typed there move the playback position when Return or Enter
-// confirms them, and stay unused after Escape (before, the time dialog took
-// neither key: only its buttons closed it).
+// A double click on the playback position field asks for a time, and so
+// does Return in the field once Tab reached it (before, the keyboard could
+// not reach the field): the milliseconds typed there move the playback
+// position when Return or Enter confirms them, and stay unused after Escape
+// (before, the time dialog took neither key: only its buttons closed it).
 TEST_F(EditorWindowInputTest, TheTimeDialogOfThePositionFieldTakesReturnEnterAndEscape)
 {
     ASSERT_NE(mWindow->GetPositionDisplay(), nullptr);
@@ -499,37 +500,59 @@ TEST_F(EditorWindowInputTest, TheTimeDialogOfThePositionFieldTakesReturnEnterAnd
         {"Enter", "250", Qt::Key_Enter, 11025},
         {"Escape", "600", Qt::Key_Escape, 11025},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool typed = false;
-        bool closedByButton = false;
-        QTimer typist;
-        QObject::connect(&typist, &QTimer::timeout, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr || typed)
+    // The dialog opens on a double click, and on Return in the field the
+    // keyboard reached with Tab.
+    struct Opener {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Opener openers[] = {
+        {"double click", [&] { QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center()); }},
+        {"Tab, then Return",
+         [&] {
+             mWindow->activateWindow(); // the window the closed dialog gives back
+             ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow, 10000));
+             for (int i = 0; i < 100 && QApplication::focusWidget() != field; ++i)
+                 Type(Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), field);
+             Type(Qt::Key_Return);
+         }},
+    };
+    for (const Opener& opener : openers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(opener.name) + ", " + c.name);
+            bool typed = false;
+            bool closedByButton = false;
+            QTimer typist;
+            QObject::connect(&typist, &QTimer::timeout, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (dialog == nullptr || typed)
+                    return;
+                typed = true;
+                auto* milliseconds = dialog->findChild<QLineEdit*>(QStringLiteral("txtI_1009"));
+                ASSERT_NE(milliseconds, nullptr);
+                milliseconds->setFocus();
+                milliseconds->selectAll();
+                QTest::keyClicks(milliseconds, QString::fromLatin1(c.milliseconds));
+                QTest::keyClick(milliseconds, c.key);
+                // A dialog the key left open is closed by its Cancel button, so
+                // that the test fails instead of waiting.
+                if (dialog->isVisible()) {
+                    closedByButton = true;
+                    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                        if (button->text() == QStringLiteral("Cancel"))
+                            button->click();
+                }
+            });
+            typist.start(20);
+            opener.open();
+            if (HasFatalFailure())
                 return;
-            typed = true;
-            auto* milliseconds = dialog->findChild<QLineEdit*>(QStringLiteral("txtI_1009"));
-            ASSERT_NE(milliseconds, nullptr);
-            milliseconds->setFocus();
-            milliseconds->selectAll();
-            QTest::keyClicks(milliseconds, QString::fromLatin1(c.milliseconds));
-            QTest::keyClick(milliseconds, c.key);
-            // A dialog the key left open is closed by its Cancel button, so
-            // that the test fails instead of waiting.
-            if (dialog->isVisible()) {
-                closedByButton = true;
-                for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
-                    if (button->text() == QStringLiteral("Cancel"))
-                        button->click();
-            }
-        });
-        typist.start(20);
-        QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return typed && QApplication::activeModalWidget() == nullptr; }, 10000));
-        typist.stop();
-        EXPECT_FALSE(closedByButton) << "the key left the time dialog open";
-        EXPECT_EQ(mSample->GetCurrentRelativePosition(), c.frame);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return typed && QApplication::activeModalWidget() == nullptr; }, 10000));
+            typist.stop();
+            EXPECT_FALSE(closedByButton) << "the key left the time dialog open";
+            EXPECT_EQ(mSample->GetCurrentRelativePosition(), c.frame);
+        }
     }
 }
 

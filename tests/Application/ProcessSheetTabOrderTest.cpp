@@ -89,10 +89,11 @@ TEST_F(ProcessSheetTabOrderTest, TabGoesThroughTheChangeGainSheetRowByRow)
         }
         return visited;
     };
-    // Three sliders in rows of their own, two of them with a menu beside
-    // them, then Cancel and OK.
+    // Three sliders in rows of their own, each with its value field, two of
+    // them with a menu beside them, the preview's Stop, Play and Cycle
+    // buttons, then Cancel and OK.
     const std::vector<QWidget*> forward = visit(Qt::NoModifier);
-    ASSERT_EQ(forward.size(), 7u);
+    ASSERT_EQ(forward.size(), 13u);
     const auto placeOf = [&](QWidget* inWidget) { return QRect(inWidget->mapTo(host, QPoint(0, 0)), inWidget->size()); };
     // One round from the control nearest the top left corner: each next
     // control is to the right in the same row, or in a row further down.

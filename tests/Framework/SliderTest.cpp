@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QSlider>
 #include <QTest>
 
@@ -250,6 +253,60 @@ TEST(MessageSliderTest, DragMessagesDefaultAndElasticReturn)
     SendMouse(&slider, QEvent::MouseButtonRelease, {10, 50});
     ASSERT_EQ(heard.mHeard.size(), 1u) << "a Ctrl-click reports the default even when it is held";
     EXPECT_EQ(heard.mHeard[0].record.normValue, 0.25);
+}
+
+// The keys of a slider with the focus, each from the middle: the arrows by
+// a step (a hundredth without steps), Page Up and Page Down by ten, Home
+// and End to the ends, clamped; a key held is a drag, with the drag's
+// start and end messages and an elastic slider's return when it is let go.
+// A key with a modifier is left to the window.
+TEST(MessageSliderTest, KeysMoveByStepsAndAKeyHeldIsADrag)
+{
+    struct Case {
+        std::uint16_t steps;
+        Qt::Key key;
+        double reported;
+    };
+    const Case cases[] = {
+        {5, Qt::Key_Up, 0.75},       {5, Qt::Key_Right, 0.75}, {5, Qt::Key_Down, 0.25},  {5, Qt::Key_Left, 0.25},
+        {5, Qt::Key_PageUp, 1.0},    {5, Qt::Key_PageDown, 0.0}, {5, Qt::Key_Home, 0.0}, {5, Qt::Key_End, 1.0},
+        {0, Qt::Key_Up, 0.51},       {0, Qt::Key_Down, 0.49},  {0, Qt::Key_PageUp, 0.6}, {0, Qt::Key_PageDown, 0.4},
+    };
+    for (const bool elastic : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.steps) + " steps, key " + std::to_string(c.key) +
+                         (elastic ? ", elastic" : ""));
+            CXMessageSlider slider;
+            slider.resize(20, 100);
+            SliderHeard heard;
+            slider.AddListener(&heard);
+            slider.SetValueMessage(1);
+            slider.SetStartDragValueMessage(2);
+            slider.SetEndDragValueMessage(3);
+            slider.SetDefaultNormValue(0.25);
+            slider.SetElastic(elastic);
+            slider.SetStepsCount(c.steps);
+            slider.SetSliderNormValue(0.5);
+            EXPECT_EQ(slider.focusPolicy(), Qt::TabFocus);
+            QTest::keyPress(&slider, c.key);
+            ASSERT_EQ(heard.mHeard.size(), 2u);
+            EXPECT_EQ(heard.mHeard[0].message, 2) << "the drag starts";
+            EXPECT_EQ(heard.mHeard[1].message, 1);
+            EXPECT_NEAR(heard.mHeard[1].record.normValue, c.reported, 1e-9);
+            QTest::keyRelease(&slider, c.key);
+            ASSERT_GE(heard.mHeard.size(), 3u);
+            EXPECT_EQ(heard.mHeard[2].message, 3) << "the drag ends";
+            EXPECT_EQ(heard.mHeard.size(), elastic ? 4u : 3u);
+            if (elastic) {
+                EXPECT_EQ(heard.mHeard.back().record.normValue, 0.25) << "the elastic slider returns";
+            }
+            QKeyEvent shifted(QEvent::KeyPress, c.key, Qt::ShiftModifier);
+            shifted.setAccepted(false);
+            QApplication::sendEvent(&slider, &shifted);
+            EXPECT_FALSE(shifted.isAccepted());
+            EXPECT_EQ(heard.mHeard.size(), elastic ? 4u : 3u) << "a key with a modifier moves nothing";
+        }
+    }
 }
 
 TEST(PictureSliderTest, KnobLayoutAndDrag)

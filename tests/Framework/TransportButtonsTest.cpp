@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QKeyEvent>
 #include <QTest>
 
 #include "CXButton.h"
@@ -147,4 +148,56 @@ TEST(TransportButtonsTest, DrawnFromTheirImagesWithTheTitle)
     EXPECT_EQ(up.pixelColor(2, 2), QColor(90, 96, 104));
     EXPECT_EQ(down.pixelColor(2, 2), QColor(150, 160, 175));
     EXPECT_NE(up.pixelColor(20, 12), QColor(90, 96, 104)) << "the title is drawn over the image";
+}
+
+// Space on a button with the focus is a click in its middle: the first
+// message at the press and the pressed look while the key is held, the
+// value message at the release; the key's repeats press nothing more; a
+// press whose focus leaves before the release (a Tab) is let go outside;
+// Space with a modifier and other keys are left to the window.
+TEST(TransportButtonsTest, SpacePressesTheButtonWithTheFocusAsAClickDoes)
+{
+    TestClock clock;
+    TransportFixture bar;
+    bar.mTop->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.mTop.get()));
+    EXPECT_EQ(bar.mPlay->focusPolicy(), Qt::TabFocus) << "reached by Tab, not taken by a click";
+    bar.mPlay->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(bar.mPlay->hasFocus());
+    QTest::keyPress(bar.mPlay, Qt::Key_Space);
+    EXPECT_EQ(bar.mPlay->GetValue(), 1) << "held down";
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(bar.mPlay, &repeat);
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(bar.mPlay, &repeatRelease);
+    EXPECT_TRUE(bar.mModel.mCommands.empty()) << "a repeat of the held key lets nothing go";
+    QTest::keyRelease(bar.mPlay, Qt::Key_Space);
+    EXPECT_EQ(bar.mModel.mCommands, std::vector<std::int32_t>{TransportFixture::kPlay});
+    ASSERT_EQ(bar.mMessages.size(), 2u);
+    EXPECT_EQ(bar.mMessages[0].first, TransportFixture::kPlayPressed);
+    EXPECT_EQ(bar.mPlay->GetValue(), 0);
+
+    bar.mModel.mCommands.clear();
+    QTest::keyPress(bar.mPlay, Qt::Key_Space);
+    bar.mStop->setFocus(Qt::TabFocusReason);
+    QTest::keyRelease(bar.mStop, Qt::Key_Space);
+    EXPECT_TRUE(bar.mModel.mCommands.empty()) << "the focus left before the release";
+    EXPECT_EQ(bar.mPlay->GetValue(), 0);
+    EXPECT_FALSE(bar.mPlay->IsTracking());
+
+    bar.mCycle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar.mCycle, Qt::Key_Space);
+    EXPECT_EQ(bar.mCycle->GetValue(), 1) << "Space toggles";
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                                  Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, modifiers, QStringLiteral(" "));
+        key.setAccepted(false);
+        QApplication::sendEvent(bar.mCycle, &key);
+        EXPECT_FALSE(key.isAccepted()) << "Space with a modifier goes on to the window";
+    }
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
+    letter.setAccepted(false);
+    QApplication::sendEvent(bar.mCycle, &letter);
+    EXPECT_FALSE(letter.isAccepted()) << "a key the button does not use goes on to the window";
+    EXPECT_EQ(bar.mCycle->GetValue(), 1);
 }

@@ -35,6 +35,7 @@ void CXButtonPrms::PrepareInitialize(ParamBag& ioParams) const
 
 CXButton::CXButton(QWidget* inParent) : CXControl(inParent)
 {
+    SetSpacePresses(true);
     SetMinimum(0);
     SetMaximum(1);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include "KeyModifiers.h"
@@ -104,6 +106,122 @@ void CXControl::FinishTracking(const QPointF& inPoint)
     mPoint = inPoint;
     mCurrentPart = HitTest(inPoint);
     EndTracking(mStartPart, mCurrentPart, CurrentKeyModifiers());
+}
+
+void CXControl::SetSpacePresses(bool inPresses)
+{
+    mSpacePresses = inPresses;
+    setFocusPolicy(inPresses ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool CXControl::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    return mSpacePresses && inKey == Qt::Key_Space && (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void CXControl::KeyDown(int inKey, bool inRepeat)
+{
+    if (inKey != Qt::Key_Space || inRepeat || mTracking)
+        return;
+    const QPointF middle = QRectF(rect()).center();
+    Track(middle, 1);
+    mKeyTracking = mTracking;
+}
+
+void CXControl::KeyUp(int inKey)
+{
+    if (inKey != Qt::Key_Space || !mKeyTracking)
+        return;
+    mKeyTracking = false;
+    const QPointF middle = QRectF(rect()).center();
+    TrackStep(middle);
+    FinishTracking(middle);
+}
+
+bool CXControl::ShowsFocus() const
+{
+    if (hasFocus())
+        return true;
+    // A control that fills the focused control it lies in (the field of a
+    // peak readout) would hide its frame: it shows the frame instead.
+    const QWidget* up = parentWidget();
+    return up != nullptr && up->hasFocus() && dynamic_cast<const CXControl*>(up) != nullptr &&
+           geometry() == up->rect();
+}
+
+void CXControl::UpdateFocusFrame()
+{
+    update();
+    for (QWidget* inner : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (dynamic_cast<CXControl*>(inner) != nullptr)
+            inner->update();
+}
+
+void CXControl::paintEvent(QPaintEvent* inEvent)
+{
+    CXScrollableView::paintEvent(inEvent);
+    if (!ShowsFocus())
+        return;
+    // The focus frame: drawn over the control's pictures, in the desktop's
+    // selection colour, so that it shows on light and dark controls alike.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1.0, 1.0, -1.0, -1.0), 2.0, 2.0);
+}
+
+bool CXControl::event(QEvent* inEvent)
+{
+    // A key the control uses is not a shortcut of a menu item while the
+    // control has the focus.
+    if (inEvent->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(inEvent);
+        if (UsesKey(key->key(), key->modifiers())) {
+            inEvent->accept();
+            return true;
+        }
+    }
+    return CXScrollableView::event(inEvent);
+}
+
+void CXControl::keyPressEvent(QKeyEvent* inEvent)
+{
+    if (!UsesKey(inEvent->key(), inEvent->modifiers())) {
+        CXScrollableView::keyPressEvent(inEvent); // on to the window
+        return;
+    }
+    KeyDown(inEvent->key(), inEvent->isAutoRepeat());
+    inEvent->accept();
+}
+
+void CXControl::keyReleaseEvent(QKeyEvent* inEvent)
+{
+    if (!UsesKey(inEvent->key(), inEvent->modifiers())) {
+        CXScrollableView::keyReleaseEvent(inEvent);
+        return;
+    }
+    if (!inEvent->isAutoRepeat())
+        KeyUp(inEvent->key());
+    inEvent->accept();
+}
+
+void CXControl::focusInEvent(QFocusEvent* inEvent)
+{
+    CXScrollableView::focusInEvent(inEvent);
+    UpdateFocusFrame();
+}
+
+void CXControl::focusOutEvent(QFocusEvent* inEvent)
+{
+    // A press of Space that loses the focus before its release is let go
+    // outside the control, as a click dragged away: nothing is pressed.
+    if (mKeyTracking) {
+        mKeyTracking = false;
+        FinishTracking(QPointF(-1.0, -1.0));
+    }
+    CXScrollableView::focusOutEvent(inEvent);
+    UpdateFocusFrame();
 }
 
 void CXControl::mousePressEvent(QMouseEvent* inEvent)

@@ -7,10 +7,15 @@
 // pressed part; the release runs a last step and EndTracking with the part
 // where the mouse was let go (0 outside). A double click broadcasts the
 // double-click message before tracking starts.
+// The keyboard: a control that takes the focus by Tab shows a focus frame
+// and takes the keys it uses (UsesKey), without modifiers; every other key
+// goes on to its window. A control that Space presses (SetSpacePresses)
+// tracks the press and the release of the key as a click in its middle.
 
 #include <cstdint>
 
 #include <QPointF>
+#include <Qt>
 
 #include "CXScrollableView.h"
 
@@ -35,6 +40,12 @@ public:
     virtual OSStatus EndTracking(std::int16_t inStartPart, std::int16_t inFinalPart, std::uint32_t inModifiers);
     virtual OSStatus DoDoubleClick(std::int16_t inPart);
 
+    // Space presses the control; it then takes the focus by Tab.
+    void SetSpacePresses(bool inPresses);
+    bool GetSpacePresses() const { return mSpacePresses; }
+    // Whether the control acts on the key when it has the focus.
+    virtual bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const;
+
     bool IsTracking() const { return mTracking; }
     // One step of a press held still, as the time-out timer runs it; tests
     // call it to count steps without waiting.
@@ -52,7 +63,21 @@ protected:
     void BeginTracking(const QPointF& inPoint);
     void TrackStep(const QPointF& inPoint);
     void FinishTracking(const QPointF& inPoint);
+    void UpdateFocusFrame();
 
+    // A key UsesKey answered for: pressed (again when the key repeats) and
+    // released. The base presses and lets go with Space.
+    virtual void KeyDown(int inKey, bool inRepeat);
+    virtual void KeyUp(int inKey);
+
+    // Whether the control draws the focus frame.
+    bool ShowsFocus() const;
+    void paintEvent(QPaintEvent* inEvent) override;
+    bool event(QEvent* inEvent) override;
+    void keyPressEvent(QKeyEvent* inEvent) override;
+    void keyReleaseEvent(QKeyEvent* inEvent) override;
+    void focusInEvent(QFocusEvent* inEvent) override;
+    void focusOutEvent(QFocusEvent* inEvent) override;
     void mousePressEvent(QMouseEvent* inEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* inEvent) override;
     void mouseMoveEvent(QMouseEvent* inEvent) override;
@@ -62,6 +87,8 @@ private:
     double mTimeOut = 0.1;
     std::int32_t mDoubleClickMessage = 0;
     bool mTracking = false;
+    bool mSpacePresses = false;
+    bool mKeyTracking = false; // the tracking runs for Space held down
     std::int16_t mStartPart = 0;
     std::int16_t mCurrentPart = 0;
     QPointF mPoint;

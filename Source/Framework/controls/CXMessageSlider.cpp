@@ -29,7 +29,10 @@ void CXMessageSliderPrms::PrepareInitialize(ParamBag& ioParams) const
     ioParams.SetLong(TypeCode("B003"), mElastic);
 }
 
-CXMessageSlider::CXMessageSlider(QWidget* inParent) : CXControl(inParent) {}
+CXMessageSlider::CXMessageSlider(QWidget* inParent) : CXControl(inParent)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
 
 CXMessageSlider::~CXMessageSlider() = default;
 
@@ -208,4 +211,73 @@ OSStatus CXMessageSlider::EndTracking(std::int16_t, std::int16_t, std::uint32_t 
 {
     StopMoving(inModifiers);
     return kStatusNoErr;
+}
+
+bool CXMessageSlider::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    if ((inModifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (inKey) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CXMessageSlider::KeyDown(int inKey, bool)
+{
+    const double step = mStepsCount > 1 ? 1.0 / static_cast<double>(mStepsCount - 1) : 0.01;
+    const double value = GetSliderNormValue();
+    double target = value;
+    switch (inKey) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        target = value + step;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+        target = value - step;
+        break;
+    case Qt::Key_PageUp:
+        target = value + 10.0 * step;
+        break;
+    case Qt::Key_PageDown:
+        target = value - 10.0 * step;
+        break;
+    case Qt::Key_Home:
+        target = 0.0;
+        break;
+    case Qt::Key_End:
+        target = 1.0;
+        break;
+    default:
+        return;
+    }
+    if (!mKeyMoving) {
+        mKeyMoving = true;
+        StartMoving(0);
+    }
+    MoveSlider(std::fmin(1.0, std::fmax(0.0, target)));
+}
+
+void CXMessageSlider::KeyUp(int)
+{
+    if (!mKeyMoving)
+        return;
+    mKeyMoving = false;
+    StopMoving(0);
+}
+
+void CXMessageSlider::focusOutEvent(QFocusEvent* inEvent)
+{
+    KeyUp(0); // a key held while the focus left ends its drag
+    CXControl::focusOutEvent(inEvent);
 }

@@ -7,7 +7,10 @@
 // discrete steps (numbered 1 to the count; 0 = continuous), messages at the
 // start and end of a drag, a default value that a Ctrl-click reports, an
 // elastic return to the default on release, and value displays made from
-// placeholders. Property MsgS_B003: elastic.
+// placeholders. Property MsgS_B003: elastic. From the keyboard the arrows
+// move it by a step (a hundredth without steps), Page Up and Page Down by
+// ten, Home and End to its ends; holding a key is a drag (an elastic slider
+// returns when the key is let go).
 
 #include <cstdint>
 #include <string>
@@ -82,8 +85,15 @@ public:
     OSStatus FinishCreate(QWidget* inPlaceholder) override;
     OSStatus StartTracking(const QPointF& inPoint, std::uint32_t inModifiers) override;
     OSStatus EndTracking(std::int16_t inStartPart, std::int16_t inFinalPart, std::uint32_t inModifiers) override;
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
+
+protected:
+    void KeyDown(int inKey, bool inRepeat) override;
+    void KeyUp(int inKey) override;
+    void focusOutEvent(QFocusEvent* inEvent) override;
 
 private:
+    bool mKeyMoving = false;
     double mDefaultNormValue = 0.0;
     std::int32_t mStartDragMessage = 0;
     std::int32_t mEndDragMessage = 0;

@@ -68,6 +68,7 @@ public:
 
 protected:
     void Track(const QPointF& inPoint, int inClickCount) override;
+    bool EditsByDialog() const override { return false; } // dragged only
 
 private:
     std::string mSpecialText = "MAX";

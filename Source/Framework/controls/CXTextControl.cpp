@@ -72,8 +72,34 @@ OSStatus CXTextControl::Initialize(const ParamBag& inParams)
                                         "Double click to edit"};
     if (mEditingKind >= 1 && mEditingKind <= 3)
         SetHelpStrings(&kHelp[mEditingKind - 1], nullptr);
+    UpdateKeyboardReach();
     update();
     return kStatusNoErr;
+}
+
+void CXTextControl::SetEditingProperties(std::int32_t inKind)
+{
+    mEditingKind = inKind;
+    UpdateKeyboardReach();
+}
+
+void CXTextControl::UpdateKeyboardReach()
+{
+    setFocusPolicy(EditsByDialog() ? Qt::TabFocus : Qt::NoFocus);
+    if (!EditsByDialog() && hasFocus())
+        clearFocus();
+}
+
+bool CXTextControl::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    return EditsByDialog() && (inKey == Qt::Key_Return || inKey == Qt::Key_Enter) &&
+           (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void CXTextControl::KeyDown(int inKey, bool inRepeat)
+{
+    if ((inKey == Qt::Key_Return || inKey == Qt::Key_Enter) && !inRepeat && !IsTracking())
+        Track(QRectF(rect()).center(), 2);
 }
 
 void CXTextControl::SetValue(std::int32_t inValue, bool inForce)

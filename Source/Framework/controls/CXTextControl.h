@@ -49,12 +49,21 @@ public:
     void SetTextOffset(float inOffset) { mTextOffset = inOffset; }
     OSStatus SetGraphics(const std::string& inName, std::int32_t inKind);
     bool HasEditingProperties() const { return mEditingKind != 0; }
-    void SetEditingProperties(std::int32_t inKind) { mEditingKind = inKind; }
+    void SetEditingProperties(std::int32_t inKind);
     std::int32_t GetEditingKind() const { return mEditingKind; }
     bool HasTransparentBack() const { return mTransparentBack; }
     void SetTransparentBack(bool inFlag) { mTransparentBack = inFlag; }
 
+    // A field a double click edits takes the focus by Tab, and Return or
+    // Enter opens its dialog as the double click does.
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
+
 protected:
+    // Whether a double click opens the field's dialog.
+    virtual bool EditsByDialog() const { return mEditingKind == 1 || mEditingKind == 3; }
+    // The focus by Tab for a field the keyboard edits.
+    void UpdateKeyboardReach();
+    void KeyDown(int inKey, bool inRepeat) override;
     void Track(const QPointF& inPoint, int inClickCount) override;
     // The double-click edit: runs the text input dialog; true when the user
     // confirmed a new text.

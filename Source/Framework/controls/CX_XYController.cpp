@@ -7,6 +7,7 @@
 CX_XYController::CX_XYController(QWidget* inParent) : CXButton(inParent)
 {
     SetMouseTrackingTimeOut(0.05);
+    SetSpacePresses(false); // a drag handle: pressing it does nothing
     AdjustMouse();
 }
 

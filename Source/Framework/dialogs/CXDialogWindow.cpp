@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "CXView.h"
+#include "TabOrder.h"
 
 
 // The QDialog a dialog window lives in.
@@ -116,48 +117,7 @@ void CXDialogWindow::SetUpReturnKey()
 
 std::vector<QWidget*> CXDialogWindow::ControlsInTabOrder() const
 {
-    // The controls that take the focus by Tab, each with its place in the
-    // window. A control inside another one that takes it (a spin box's
-    // field), or one that hands its focus to another, is left to its owner.
-    struct Placed {
-        QWidget* widget;
-        QRect rect;
-    };
-    std::vector<Placed> controls;
-    for (QWidget* widget : findChildren<QWidget*>()) {
-        if ((widget->focusPolicy() & Qt::TabFocus) == 0 || widget->focusProxy() != nullptr)
-            continue;
-        bool inner = false;
-        for (QWidget* up = widget->parentWidget(); up != nullptr && up != this; up = up->parentWidget())
-            if ((up->focusPolicy() & Qt::TabFocus) != 0 && up->focusProxy() == nullptr)
-                inner = true;
-        if (!inner)
-            controls.push_back({widget, QRect(widget->mapTo(this, QPoint(0, 0)), widget->size())});
-    }
-    std::stable_sort(controls.begin(), controls.end(),
-                     [](const Placed& inA, const Placed& inB) { return inA.rect.top() < inB.rect.top(); });
-    // Rows: a control whose middle lies within the height of the first of
-    // a row, or the other way round, is in that row.
-    std::vector<std::vector<Placed>> rows;
-    for (const Placed& control : controls) {
-        if (!rows.empty()) {
-            const QRect& first = rows.back().front().rect;
-            const int middle = control.rect.center().y();
-            if ((middle >= first.top() && middle <= first.bottom()) || first.center().y() >= control.rect.top()) {
-                rows.back().push_back(control);
-                continue;
-            }
-        }
-        rows.push_back({control});
-    }
-    std::vector<QWidget*> ordered;
-    for (std::vector<Placed>& row : rows) {
-        std::stable_sort(row.begin(), row.end(),
-                         [](const Placed& inA, const Placed& inB) { return inA.rect.left() < inB.rect.left(); });
-        for (const Placed& control : row)
-            ordered.push_back(control.widget);
-    }
-    return ordered;
+    return TabOrder::ControlsByRows(this);
 }
 
 void CXDialogWindow::SetUpTabOrder()

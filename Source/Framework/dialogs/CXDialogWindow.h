@@ -40,6 +40,10 @@ public:
     // The close box: Cancel.
     void Close() override;
 
+protected:
+    // The dialog sets its order when it shows (SetUpTabOrder).
+    bool focusNextPrevChild(bool inNext) override { return QWidget::focusNextPrevChild(inNext); }
+
 private:
     friend class CXDialogHost;
     // Wires the OK and Cancel buttons (IDs 'cxDL' 1000 and 1001).

@@ -32,7 +32,10 @@ void CXVMeterPeakPrms::PrepareInitialize(ParamBag& ioParams) const
     ioParams.SetLong(TypeCode("C003"), mImageKind);
 }
 
-CXVMeterPeak::CXVMeterPeak(QWidget* inParent) : CXControl(inParent) {}
+CXVMeterPeak::CXVMeterPeak(QWidget* inParent) : CXControl(inParent)
+{
+    SetSpacePresses(true); // Space resets as a click does
+}
 
 CXVMeterPeak::~CXVMeterPeak()
 {

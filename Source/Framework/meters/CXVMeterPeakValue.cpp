@@ -51,7 +51,10 @@ bool CXVMeterPeakValue::GetKeepValueOnPeak()
     return sKeepValueOnPeak;
 }
 
-CXVMeterPeakValue::CXVMeterPeakValue(QWidget* inParent) : CXControl(inParent) {}
+CXVMeterPeakValue::CXVMeterPeakValue(QWidget* inParent) : CXControl(inParent)
+{
+    SetSpacePresses(true); // Space resets as a click does
+}
 
 CXVMeterPeakValue::~CXVMeterPeakValue()
 {

@@ -15,6 +15,7 @@
 #include "CAppError.h"
 #include "CCommandHandler.h"
 #include "CWindowPlacement.h"
+#include "CXControl.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -37,6 +38,14 @@ bool EditsText(const QWidget* inWidget)
     if (qobject_cast<const QTextEdit*>(inWidget) != nullptr || qobject_cast<const QPlainTextEdit*>(inWidget) != nullptr)
         return !inWidget->property("readOnly").toBool();
     return false;
+}
+
+// A drawn control the user reached with Tab keeps the keys it acts on (Space
+// on a button, the arrows on a slider).
+bool UsedByControl(const QWidget* inWidget, const QKeyEvent& inKey)
+{
+    const auto* control = dynamic_cast<const CXControl*>(inWidget);
+    return control != nullptr && control->UsesKey(inKey.key(), inKey.modifiers());
 }
 
 template <typename F> OSStatus Forward(CCommandHandler* inHandler, F inCall)
@@ -173,6 +182,8 @@ bool CXDocWindow::eventFilter(QObject* inWatched, QEvent* inEvent)
     // The release of a key the document took is its too (a button would
     // click on it).
     const bool tookPress = type == QEvent::KeyRelease && std::erase(mTakenKeys, key->key()) > 0;
+    if (!tookPress && UsedByControl(control, *key))
+        return false;
     if (!OfferKey(key) && !tookPress)
         return false;
     if (type == QEvent::KeyPress && !key->isAutoRepeat())

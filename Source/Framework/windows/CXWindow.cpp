@@ -18,6 +18,7 @@
 #include "KeyModifiers.h"
 #include "MacKeyEvent.h"
 #include "StatusCodes.h"
+#include "TabOrder.h"
 
 CXWindow::CXWindow(const std::string& inWindowName, const std::string& inFileName, QWidget* inParent)
     : QWidget(inParent, Qt::Window)
@@ -376,6 +377,15 @@ void CXWindow::keyPressEvent(QKeyEvent* inEvent)
         inEvent->accept();
     else
         QWidget::keyPressEvent(inEvent);
+}
+
+bool CXWindow::focusNextPrevChild(bool inNext)
+{
+    QWidget* next = TabOrder::Next(this, QApplication::focusWidget(), inNext);
+    if (next == nullptr)
+        return QWidget::focusNextPrevChild(inNext);
+    next->setFocus(inNext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void CXWindow::keyReleaseEvent(QKeyEvent* inEvent)

@@ -108,6 +108,11 @@ protected:
     bool OfferKey(QKeyEvent* inEvent);
     void changeEvent(QEvent* inEvent) override;
     void resizeEvent(QResizeEvent* inEvent) override;
+    // Tab and Shift-Tab go through the window's controls in reading order
+    // (the interface files give no order of their own, and views put in
+    // place of their placeholders would come last), the window itself
+    // first when it takes the focus (the document's keys).
+    bool focusNextPrevChild(bool inNext) override;
     // The content takes the room below the menu bar of a window of the size
     // given (a window whose content follows the size the user gives it calls
     // this from its resizeEvent).
