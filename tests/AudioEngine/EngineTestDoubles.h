@@ -42,8 +42,10 @@ public:
         float* work[2] = {mLeft.data(), mRight.data()};
         ApplyChannelGains(work, inChannels, frames);
         for (std::uint16_t c = 0; c < std::min<std::uint16_t>(inChannels, 2); ++c) {
-            for (std::uint32_t n = 0; n < frames; ++n)
-                ioBuffers[c][n] = inAdd != 0 ? ioBuffers[c][n] + work[c][n] : work[c][n];
+            if (inAdd != 0)
+                std::transform(work[c], work[c] + frames, ioBuffers[c], ioBuffers[c], std::plus<float>());
+            else
+                std::copy_n(work[c], frames, ioBuffers[c]);
         }
         SetLastVMeterLevels(work, inChannels, frames);
         *outProduced = frames;

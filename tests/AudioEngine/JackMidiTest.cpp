@@ -40,7 +40,9 @@ public:
     {
         int toChild[2];
         int fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0)
+        // Close-on-exec: the child keeps only its own ends (as 0 and 1), so
+        // that closing our end of its input is the end of its input.
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
             return false;
         mPid = ::fork();
         if (mPid == 0) {
@@ -65,17 +67,23 @@ public:
     ~Child() { Stop(); }
 
     // Closes its input (the Python peer then ends by itself), then sends the
-    // signal to a child still running after 2 s.
-    void Stop(int inSignal = SIGINT)
+    // signal to a child still running after inGrace (one that never ends by
+    // itself, as jack_midi_dump, needs none), and kills one that is still
+    // there 2 s later (a signal ignored since its start).
+    void Stop(std::chrono::milliseconds inGrace = 2000ms, int inSignal = SIGINT)
     {
         if (mIn >= 0)
             ::close(mIn);
         mIn = -1;
         if (mPid > 0) {
             int status = 0;
-            if (!WaitFor([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; }, 2000ms)) {
+            const auto ended = [&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; };
+            if (!WaitFor(ended, inGrace)) {
                 ::kill(mPid, inSignal);
-                ::waitpid(mPid, &status, 0);
+                if (!WaitFor(ended, 2000ms)) {
+                    ::kill(mPid, SIGKILL);
+                    ::waitpid(mPid, &status, 0);
+                }
             }
         }
         mPid = -1;
@@ -288,5 +296,5 @@ TEST_F(JackMidiTest, WhatWeSendIsPrintedExactlyByJackMidiDump)
     EXPECT_NE(dump.Output().find("note on  (channel  5): pitch  64, velocity  80"), std::string::npos);
     port->Release(nullptr);
     CloseClient();
-    dump.Stop();
+    dump.Stop(0ms);
 }
