@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "CTempFileNames.h"
 #include "CXFileUtilities.h"
 #include "FileSystem.h"
+#include "SaveTemporary.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
 #include "UserFolders.h"
@@ -186,6 +188,50 @@ TEST_F(FileUtilities, LeftoverTemporariesOfEndedRunsGoAndEverythingElseStays)
     EXPECT_FALSE(FileSystem::Exists(mFolder + "/12345"));
     EXPECT_TRUE(FileSystem::Exists(mFolder + "/" + own));
     EXPECT_TRUE(FileSystem::Exists(mFolder + "/notes.txt"));
+}
+
+TEST_F(FileUtilities, ASaveAsThatAKilledRunLeftUnfinishedGoesAtTheNextStart)
+{
+    const std::string target = mFolder + "/master.wav";
+    auto namesStartingWith = [](const std::string& inFolder, const std::string& inPrefix) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(inFolder))
+            if (const std::string name = entry.path().filename().string(); name.rfind(inPrefix, 0) == 0)
+                found.push_back(name);
+        return found;
+    };
+    // A save of this run still writing under the same name.
+    SaveTemporary live;
+    ASSERT_EQ(live.Create(target, nullptr), 0);
+
+    // Another run killed in the middle of its Save As: the name it wrote
+    // to never came to exist, so no open or save of it finds the temporary.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CTempFileNames::GetRunTag();
+        SaveTemporary killed; // _exit: its clean-up never runs
+        const bool written =
+            killed.Create(target, nullptr) == 0 && ::truncate(killed.GetPath().c_str(), 65536) == 0;
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(namesStartingWith(mFolder, SaveTemporary::NamePrefix(target)).size(), 2u);
+
+    CTempFileNames::RemoveLeftovers(mFolder, false);
+    const std::vector<std::string> left = namesStartingWith(mFolder, SaveTemporary::NamePrefix(target));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(mFolder + "/" + left.front(), live.GetPath());
+    EXPECT_FALSE(FileSystem::Exists(target));
+    // The ended run's record went with it; this run's stays.
+    const std::string extension = CTempFileNames::kSaveRecordExtension;
+    for (const std::string& name : namesStartingWith(CTempFileNames::GetLockFolder(), ""))
+        if (name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+            EXPECT_EQ(name, CTempFileNames::GetRunTag() + extension);
+        }
 }
 
 TEST_F(FileUtilities, SortedListInsertsCaseBlindAfterEqualNames)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "SaveTemporary.h"
 #include "UserFolders.h"
 
 namespace {
@@ -75,6 +76,8 @@ void EnsureRun(RunState& ioState)
     ioState.tag = RandomTag();
     ioState.counter.store(0, std::memory_order_relaxed);
     const std::string folder = LockFolder();
+    SaveTemporary::SetTargetRecord(
+        folder.empty() ? std::string() : FileSystem::Join(folder, ioState.tag + CTempFileNames::kSaveRecordExtension));
     if (folder.empty())
         return;
     const int descriptor =
@@ -131,6 +134,17 @@ std::string TagOfName(const std::string& inName)
     return {};
 }
 
+// The tag of a run's record of save targets; empty for other names.
+std::string TagOfRecord(const std::string& inName)
+{
+    const std::string extension = CTempFileNames::kSaveRecordExtension;
+    const std::size_t length = CTempFileNames::kTagLength;
+    if (inName.size() != length + extension.size() || inName.compare(length, std::string::npos, extension) != 0)
+        return {};
+    const std::string tag = inName.substr(0, length);
+    return IsHex(tag) ? tag : std::string();
+}
+
 // Whether any run other than this one holds its lock in the lock folder.
 bool AnotherRunIsAlive(const std::string& inLockFolder, const std::string& inOwnTag)
 {
@@ -182,10 +196,11 @@ bool CTempFileNames::IsRunAlive(const std::string& inTag)
 
 std::size_t CTempFileNames::RemoveLeftovers(const std::string& inFolder, bool inEarlierNames)
 {
+    // This run's lock and record of save targets exist before its first save.
+    const std::string ownTag = GetRunTag();
     std::vector<std::string> names;
     if (inFolder.empty() || !ListEveryName(inFolder, names))
         return 0;
-    const std::string ownTag = GetRunTag();
     const std::string lockFolder = LockFolder();
     const bool alone = inEarlierNames && !lockFolder.empty() && !AnotherRunIsAlive(lockFolder, ownTag);
     std::size_t removed = 0;
@@ -201,8 +216,15 @@ std::size_t CTempFileNames::RemoveLeftovers(const std::string& inFolder, bool in
         const bool companion = name.rfind(kCompanionPrefix, 0) == 0;
         const std::string plain = companion ? name.substr(2) : name;
         const std::string tag = TagOfName(plain);
-        if (index >= ownNames && tag.empty())
-            continue; // only lock files are looked at there
+        if (index >= ownNames && tag.empty()) {
+            // There only lock files and records are looked at.
+            if (const std::string recorded = TagOfRecord(name);
+                !recorded.empty() && recorded != ownTag && !IsRunAlive(recorded)) {
+                SaveTemporary::RemoveRecorded(FileSystem::Join(folder, name));
+                ++removed;
+            }
+            continue;
+        }
         const bool leftover = !tag.empty() ? tag != ownTag && !IsRunAlive(tag) : alone && IsDecimal(plain);
         const std::string path = FileSystem::Join(folder, name);
         if (leftover && !FileSystem::IsFolder(path) && ::unlink(path.c_str()) == 0)

@@ -9,7 +9,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "AppleDouble.h"
 #include "FileStatus.h"
@@ -41,9 +45,64 @@ bool StillNames(int inDescriptor, const std::string& inPath)
            held.st_ino == named.st_ino;
 }
 
+// The record of this process's targets and the targets noted in it.
+struct TargetRecord {
+    std::mutex mutex;
+    std::string path;
+    std::set<std::string> noted;
+};
+
+TargetRecord& Record()
+{
+    static TargetRecord record;
+    return record;
+}
+
+// Notes the target in the record once; a record that cannot be written
+// costs only the sweep after a crash, never the save.
+void NoteTarget(const std::string& inTargetPath)
+{
+    TargetRecord& record = Record();
+    std::lock_guard lock(record.mutex);
+    if (record.path.empty() || record.noted.count(inTargetPath) != 0)
+        return;
+    const int descriptor = ::open(record.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0)
+        return;
+    const std::string entry = inTargetPath + '\0';
+    if (::write(descriptor, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size()))
+        record.noted.insert(inTargetPath);
+    ::close(descriptor);
+}
+
 } // namespace
 
 SaveTemporary::~SaveTemporary() { Delete(); }
+
+void SaveTemporary::SetTargetRecord(const std::string& inRecordPath)
+{
+    TargetRecord& record = Record();
+    std::lock_guard lock(record.mutex);
+    record.path = inRecordPath;
+    record.noted.clear();
+}
+
+void SaveTemporary::RemoveRecorded(const std::string& inRecordPath)
+{
+    std::ifstream stream(inRecordPath, std::ios::binary);
+    if (!stream)
+        return;
+    const std::string content{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    stream.close();
+    std::size_t start = 0;
+    for (std::size_t end = content.find('\0'); end != std::string::npos; end = content.find('\0', start)) {
+        // Only what a save noted: a whole path, ended by its zero byte.
+        if (const std::string target = content.substr(start, end - start); !target.empty() && target.front() == '/')
+            RemoveStale(target);
+        start = end + 1;
+    }
+    ::unlink(inRecordPath.c_str());
+}
 
 std::string SaveTemporary::NameKey(const std::string& inTargetPath)
 {
@@ -104,6 +163,7 @@ OSStatus SaveTemporary::Create(const std::string& inTargetPath, const FileInfo* 
         }
         mPath = candidate;
         mLock = descriptor;
+        NoteTarget(inTargetPath);
         return FileStatus::kNoErr;
     }
     return FileStatus::kDuplicateFile;

@@ -13,6 +13,12 @@
 // AIFC and WAVE announce theirs in their header), so a Sound Designer II or
 // raw file is known for what it is while it is written and after its rename.
 //
+// A save killed under a name that never came to exist (Save As) leaves a
+// temporary that no later open or save of the name finds: each target is
+// therefore noted in the running program's record of targets, and the next
+// start of the program sweeps the targets of the runs that ended
+// (RemoveRecorded).
+//
 // Used by AtomicReplace and by the full-rewrite save of audio files. Main
 // thread.
 
@@ -48,6 +54,13 @@ public:
     // Sixteen hex digits made from the file's name, for the names of the
     // files a save keeps beside it (temporaries, journal).
     static std::string NameKey(const std::string& inTargetPath);
+
+    // The file that notes the target of every temporary this process makes
+    // from now on (each path once, ended by a zero byte); empty: none.
+    static void SetTargetRecord(const std::string& inRecordPath);
+    // Removes the stale temporaries of every target a record notes, then
+    // the record itself.
+    static void RemoveRecorded(const std::string& inRecordPath);
 
 private:
     std::string mPath;
