@@ -7,8 +7,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "CVLMATextTraits.h"
 #include "CXControlWrapper.h"
 #include "CXMenu.h"
+#include "CXMenuButtonStyle.h"
 #include "CXMenuController.h"
 #include "CXStaticTextWrapper.h"
 #include "FrameworkTestSupport.h"
@@ -258,4 +261,43 @@ TEST(MenuTest, ABatchReachesTheBoxOnceAtItsEnd)
     // A batch without changes leaves the box alone.
     { const CXMenuController::Batch idle(fixture.popup); }
     EXPECT_EQ(fixture.box.currentIndex(), 4);
+}
+
+namespace {
+
+// The Fusion style, counting the extension arrows asked of it.
+class ArrowCountingStyle : public QProxyStyle {
+public:
+    ArrowCountingStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+    QIcon standardIcon(StandardPixmap inIcon, const QStyleOption* inOption, const QWidget* inWidget) const override
+    {
+        if (inIcon == SP_ToolBarHorizontalExtensionButton)
+            ++mArrows;
+        return QProxyStyle::standardIcon(inIcon, inOption, inWidget);
+    }
+    mutable int mArrows = 0;
+};
+
+} // namespace
+
+// Each menu bar asks for its extension arrow as it is made, and most never
+// show it: the arrow's image is read when it is first drawn, once, and
+// draws as the base style's own.
+TEST(MenuTest, AnExtensionArrowIsReadWhenFirstDrawn)
+{
+    auto* counting = new ArrowCountingStyle;
+    CXMenuButtonStyle style(counting);
+    const QIcon arrow = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    EXPECT_FALSE(arrow.isNull());
+    EXPECT_EQ(counting->mArrows, 0);
+    const QImage drawn = arrow.pixmap(QSize(16, 16)).toImage();
+    EXPECT_EQ(counting->mArrows, 1);
+    EXPECT_FALSE(drawn.isNull());
+    arrow.pixmap(QSize(16, 16));
+    EXPECT_EQ(counting->mArrows, 1);
+    EXPECT_EQ(drawn, counting->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, nullptr)
+                         .pixmap(QSize(16, 16))
+                         .toImage());
+    // Other icons come from the base style as they are asked for.
+    EXPECT_FALSE(style.standardIcon(QStyle::SP_DialogOkButton).isNull());
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QPointer>
 #include <QStyleOptionToolButton>
+
+#include "CXDeferredIconEngine.h"
 
 namespace {
 
@@ -82,4 +85,16 @@ QSize CXMenuButtonStyle::sizeFromContents(ContentsType inType, const QStyleOptio
     if (inType == CT_ToolButton && button != nullptr && HasInstantMenu(*button))
         size.rwidth() += ArrowPlace(inOption, inWidget);
     return size;
+}
+
+QIcon CXMenuButtonStyle::standardIcon(StandardPixmap inIcon, const QStyleOption* inOption,
+                                      const QWidget* inWidget) const
+{
+    if ((inIcon != SP_ToolBarHorizontalExtensionButton && inIcon != SP_ToolBarVerticalExtensionButton) ||
+        inOption != nullptr)
+        return QProxyStyle::standardIcon(inIcon, inOption, inWidget);
+    // Made without the widget, which may be gone by then (the arrows do not
+    // depend on it), and by no style once the base style is gone.
+    const QPointer<QStyle> base(baseStyle());
+    return QIcon(new CXDeferredIconEngine([base, inIcon] { return base ? base->standardIcon(inIcon) : QIcon(); }));
 }

@@ -25,6 +25,11 @@ public:
                             const QWidget* inWidget = nullptr) const override;
     QSize sizeFromContents(ContentsType inType, const QStyleOption* inOption, const QSize& inSize,
                            const QWidget* inWidget = nullptr) const override;
+    // The extension arrows of menu bars and tool bars are read from their
+    // image files when first drawn: every menu bar asks for its arrow as it
+    // is made, and most never show it.
+    QIcon standardIcon(StandardPixmap inIcon, const QStyleOption* inOption = nullptr,
+                       const QWidget* inWidget = nullptr) const override;
 
 private:
     static bool HasInstantMenu(const QStyleOptionToolButton& inButton);
