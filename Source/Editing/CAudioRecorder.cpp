@@ -30,6 +30,7 @@
 #include "FileForks.h"
 #include "LException.h"
 #include "PlayerAppChunk.h"
+#include "SaveTemporary.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -198,6 +199,9 @@ OSStatus CAudioRecorder::MakeRecordingFile(const FSRef* inFile)
     if (file == nullptr)
         return kStatusNilPointer;
     SetAudioFile(file);
+    // Holding no sound yet, it goes at the next start when this run is
+    // killed before it records into it or removes it.
+    SaveTemporary::NoteMadeFile(file->GetFullPathName().c_str());
     mLostFrames.store(0);
     mLastWriteStatus.store(0);
     mReportedLost = 0;

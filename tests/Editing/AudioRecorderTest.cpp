@@ -20,6 +20,7 @@
 #include "CAudioMarker.h"
 #include "CAudioFilePrms.h"
 #include "CPhysicalFileSaver.h"
+#include "CTempFileNames.h"
 #include "CUndoRedoManager.h"
 #include "EditingTestSupport.h"
 #include "FileFaults.h"
@@ -235,6 +236,29 @@ TEST_F(AudioRecorderTest, AFileHeldElsewhereIsNotDeleted)
     file->Release(nullptr);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
+}
+
+// A run killed with a recorder open: at the next start, the recording file it
+// made goes when nothing was recorded into it, and a take stays.
+TEST_F(AudioRecorderTest, TheEmptyRecordingFileOfAKilledRunGoesAtTheNextStart)
+{
+    const std::string lockFolder = CTempFileNames::GetLockFolder();
+    const std::string ownRecord = lockFolder + "/" + CTempFileNames::GetRunTag() + CTempFileNames::kSaveRecordExtension;
+    for (const std::size_t frames : {std::size_t{0}, std::size_t{256}}) {
+        MakeRecorder(1);
+        if (frames != 0)
+            Record(std::vector<float>(frames, 0.5f), std::vector<float>(frames, -0.5f), 64);
+        const std::string path = RecordingPath();
+        // This run's record as a run that ended left it.
+        std::filesystem::copy_file(ownRecord, lockFolder + "/00000000dead0001" + CTempFileNames::kSaveRecordExtension,
+                                   std::filesystem::copy_options::overwrite_existing);
+        CTempFileNames::RemoveLeftovers(std::filesystem::path(path).parent_path().string(), false);
+        EXPECT_EQ(std::filesystem::exists(path), frames != 0) << frames << " frames";
+        mRecorder->Release(nullptr);
+        mRecorder = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
 }
 
 // A recording that reaches the most frames its file's format holds stops

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "CFileUtilities.h"
 #include "CTempFileNames.h"
 #include "CXFileUtilities.h"
+#include "FileJournal.h"
 #include "FileSystem.h"
 #include "SaveTemporary.h"
 #include "ScriptedAlertPresenter.h"
@@ -232,6 +234,77 @@ TEST_F(FileUtilities, ASaveAsThatAKilledRunLeftUnfinishedGoesAtTheNextStart)
             name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
             EXPECT_EQ(name, CTempFileNames::GetRunTag() + extension);
         }
+}
+
+TEST_F(FileUtilities, EmptyFilesAKilledRunMadeGoAtTheNextStartUnlessChanged)
+{
+    const std::string header(124, 'h'); // an empty recording: a header, no sound
+    const std::string ownLive = Touch("New Recording - 001.aif", header);
+    SaveTemporary::NoteMadeFile(ownLive); // this run is alive: its file stays
+
+    struct Case {
+        const char* name;
+        bool goes;
+    };
+    const std::vector<Case> cases = {
+        {"New Recording - 002.aif", true},  // left as made
+        {"New Recording - 003.aif", false}, // recorded into
+        {"New Recording - 004.aif", false}, // replaced by another file
+        {"New Recording - 005.aif", false}, // renamed away; another put in its place
+    };
+    // Another run, killed after it made its files and before it removed them.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CTempFileNames::GetRunTag();
+        for (const Case& c : cases)
+            SaveTemporary::NoteMadeFile(Touch(c.name, header));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ofstream(mFolder + "/" + cases[1].name, std::ios::binary | std::ios::app) << "sound";
+    Touch("other", header);
+    std::filesystem::rename(mFolder + "/other", mFolder + "/" + cases[2].name);
+    std::filesystem::rename(mFolder + "/" + cases[3].name, mFolder + "/renamed.aif");
+    Touch(cases[3].name, header);
+    // The user's own file of the same name pattern, never noted by a run.
+    const std::string users = Touch("New Recording - 006.aif", header);
+
+    CTempFileNames::RemoveLeftovers(mFolder, false);
+    for (const Case& c : cases)
+        EXPECT_EQ(FileSystem::Exists(mFolder + "/" + c.name), !c.goes) << c.name;
+    EXPECT_TRUE(FileSystem::Exists(mFolder + "/renamed.aif"));
+    EXPECT_TRUE(FileSystem::Exists(users));
+    EXPECT_TRUE(FileSystem::Exists(ownLive));
+}
+
+TEST_F(FileUtilities, AQuickSaveAKilledRunLeftHalfDoneIsRolledBackAtTheNextStart)
+{
+    const std::string before = "RIFF-old-header-and-sound";
+    const std::string path = Touch("take.wav", before);
+    // Another run, killed while it rewrote the header in place under its
+    // journal: the file holds half of the new header.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CTempFileNames::GetRunTag();
+        const int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        FileJournal journal; // _exit: its rollback never runs
+        const bool begun = file >= 0 && journal.Begin(path, file) == 0 && journal.SaveRange(0, 8) == 0 &&
+                           ::pwrite(file, "NEW-", 4, 0) == 4;
+        ::_exit(begun ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(FileSystem::Exists(FileJournal::JournalPath(path)));
+
+    CTempFileNames::RemoveLeftovers(mFolder, false);
+    std::ifstream stream(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()), before);
+    EXPECT_FALSE(FileSystem::Exists(FileJournal::JournalPath(path)));
 }
 
 TEST_F(FileUtilities, SortedListInsertsCaseBlindAfterEqualNames)

@@ -6,9 +6,11 @@
 // "<tag>-<number>", so a name never repeats, neither within a run nor
 // between runs, and none has to be searched for. At start-up the program
 // removes the temporary files whose run no longer holds its lock (a run
-// that was killed leaves them behind), and the save temporaries beside the
-// user's files that such a run noted in its record ("<tag>.saves" beside its
-// lock). Used by CXFileUtilities and the application's start-up.
+// that was killed leaves them behind), and what such a run noted in its
+// record ("<tag>.saves" beside its lock): the save temporaries beside the
+// user's files, the quick saves it left half done (rolled back from their
+// journals), and the empty files it made that are still as it made them.
+// Used by CXFileUtilities and the application's start-up.
 
 #include <cstddef>
 #include <string>
@@ -27,8 +29,8 @@ public:
     // This run's tag; a process made by fork gets a tag of its own.
     static std::string GetRunTag();
     // Removes from the folder the temporary files (with their AppleDouble
-    // companions) of runs that ended, the save temporaries their records
-    // note, and those runs' lock files and records. With inEarlierNames,
+    // companions) of runs that ended, what their records note (see above),
+    // and those runs' lock files and records. With inEarlierNames,
     // files named as earlier versions named their temporary files (decimal
     // digits only) go too when no other run is alive: only for the
     // program's own temporary folder. Every other file stays. The count of

@@ -173,6 +173,9 @@ OSStatus FileJournal::Begin(const std::string& inPath, int inDescriptor)
     struct stat info {};
     if (::fstat(inDescriptor, &info) != 0)
         return Errno();
+    // A journal this run leaves (killed part-way) is rolled back at the next
+    // start of the program, not only when the file is opened again.
+    SaveTemporary::NoteTarget(inPath);
     const std::string journalPath = JournalPath(inPath);
     const int journal = ::open(journalPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (journal < 0)

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "AppleDouble.h"
+#include "FileJournal.h"
 #include "FileStatus.h"
 #include "FileSystem.h"
 
@@ -58,24 +59,61 @@ TargetRecord& Record()
     return record;
 }
 
-// Notes the target in the record once; a record that cannot be written
+// Appends the entry to the record once; a record that cannot be written
 // costs only the sweep after a crash, never the save.
-void NoteTarget(const std::string& inTargetPath)
+void NoteEntry(const std::string& inEntry)
 {
     TargetRecord& record = Record();
     std::lock_guard lock(record.mutex);
-    if (record.path.empty() || record.noted.count(inTargetPath) != 0)
+    if (record.path.empty() || record.noted.count(inEntry) != 0)
         return;
     const int descriptor = ::open(record.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)
         return;
-    const std::string entry = inTargetPath + '\0';
+    const std::string entry = inEntry + '\0';
     if (::write(descriptor, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size()))
-        record.noted.insert(inTargetPath);
+        record.noted.insert(inEntry);
     ::close(descriptor);
 }
 
+// What tells a file made by a run from anything written or put in its place
+// since: its device, inode, length and modification time.
+std::string Identity(const struct stat& inInfo)
+{
+    return std::to_string(inInfo.st_dev) + ' ' + std::to_string(inInfo.st_ino) + ' ' + std::to_string(inInfo.st_size) +
+           ' ' + std::to_string(inInfo.st_mtim.tv_sec) + ' ' + std::to_string(inInfo.st_mtim.tv_nsec) + ' ';
+}
+
+// An entry of a made file: its mark, its identity, then its whole path.
+constexpr char kMadeFileMark = '+';
+
+// Deletes the file a run made when it is still the file as made.
+void RemoveIfUnchanged(const std::string& inEntry)
+{
+    const std::size_t pathStart = inEntry.find(" /");
+    if (pathStart == std::string::npos)
+        return;
+    const std::string path = inEntry.substr(pathStart + 1);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        inEntry.compare(1, pathStart, Identity(info)) == 0)
+        ::unlink(path.c_str());
+}
+
 } // namespace
+
+void SaveTemporary::NoteTarget(const std::string& inTargetPath)
+{
+    if (!inTargetPath.empty() && inTargetPath.front() == '/')
+        NoteEntry(inTargetPath);
+}
+
+void SaveTemporary::NoteMadeFile(const std::string& inPath)
+{
+    struct stat info {};
+    if (!inPath.empty() && inPath.front() == '/' && ::lstat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        NoteEntry(kMadeFileMark + Identity(info) + inPath);
+}
 
 SaveTemporary::~SaveTemporary() { Delete(); }
 
@@ -96,9 +134,14 @@ void SaveTemporary::RemoveRecorded(const std::string& inRecordPath)
     stream.close();
     std::size_t start = 0;
     for (std::size_t end = content.find('\0'); end != std::string::npos; end = content.find('\0', start)) {
-        // Only what a save noted: a whole path, ended by its zero byte.
-        if (const std::string target = content.substr(start, end - start); !target.empty() && target.front() == '/')
-            RemoveStale(target);
+        // Only what this program noted, each entry ended by its zero byte: the
+        // whole path of a target, or a made file's mark, identity and path.
+        if (const std::string entry = content.substr(start, end - start); !entry.empty() && entry.front() == '/') {
+            RemoveStale(entry);
+            FileJournal::Recover(entry);
+        } else if (!entry.empty() && entry.front() == kMadeFileMark) {
+            RemoveIfUnchanged(entry);
+        }
         start = end + 1;
     }
     ::unlink(inRecordPath.c_str());

@@ -17,10 +17,15 @@
 // temporary that no later open or save of the name finds: each target is
 // therefore noted in the running program's record of targets, and the next
 // start of the program sweeps the targets of the runs that ended
-// (RemoveRecorded).
+// (RemoveRecorded): their stale temporaries go, and the journal a quick save
+// killed part-way left beside one is rolled back. The same record notes the
+// files a run makes before anything of the user's is in them (an empty
+// recording): the sweep deletes such a file only while it is still exactly
+// the file as made (same inode, length and modification time); one written
+// to, replaced or renamed since stays.
 //
-// Used by AtomicReplace and by the full-rewrite save of audio files. Main
-// thread.
+// Used by AtomicReplace and by the full-rewrite save of audio files; the
+// record also by FileJournal and the recorder. Main thread.
 
 #include <string>
 
@@ -58,8 +63,15 @@ public:
     // The file that notes the target of every temporary this process makes
     // from now on (each path once, ended by a zero byte); empty: none.
     static void SetTargetRecord(const std::string& inRecordPath);
-    // Removes the stale temporaries of every target a record notes, then
-    // the record itself.
+    // Notes in the record a file that this process changes in place under a
+    // journal, so the journal of a change cut short is rolled back.
+    static void NoteTarget(const std::string& inTargetPath);
+    // Notes in the record the file this process has just made at inPath
+    // (a whole path) and still holds nothing of the user's.
+    static void NoteMadeFile(const std::string& inPath);
+    // For every target a record notes, removes its stale temporaries and
+    // rolls back its journal left behind; deletes the made files it notes
+    // that are unchanged since made; then removes the record itself.
     static void RemoveRecorded(const std::string& inRecordPath);
 
 private:
