@@ -405,13 +405,23 @@ TEST_F(JackDeviceTest, AShutdownToldAfterTheDeviceWasFreedReachesNothingFreed)
 TEST_F(JackDeviceTest, WithoutAFreshInstanceTheOtherDevicesStayAndTheServerIsFoundLater)
 {
     // ALSA's configuration gets a device of the test's own, so that one
-    // device at least is not the server's, whatever the machine has.
+    // device at least is not the server's, whatever the machine has. It is
+    // silence at 11025 Hz alone, with no rate converter to reach another
+    // rate: checking each rate the device list asks for fails at once. (A
+    // bare null device has no upper limit on its buffer, and every rate
+    // checked on it would have libasound set up a buffer of gigabytes.)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("velmora-alsa-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::FILE* config = std::fopen((folder / "alsa.conf").c_str(), "w");
     ASSERT_NE(config, nullptr);
-    std::fputs("</usr/share/alsa/alsa.conf>\npcm.velmora_silence { type null }\n", config);
+    std::fputs("</usr/share/alsa/alsa.conf>\n"
+               "pcm.velmora_silence {\n"
+               "    type plug\n"
+               "    slave { pcm \"null\" rate 11025 }\n"
+               "    rate_converter \"velmora_no_converter\"\n"
+               "}\n",
+               config);
     std::fclose(config);
     ::setenv("ALSA_CONFIG_PATH", (folder / "alsa.conf").c_str(), 1);
     struct Cleanup {
