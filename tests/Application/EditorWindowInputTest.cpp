@@ -40,6 +40,7 @@
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXButton.h"
 #include "CXCommandActions.h"
+#include "CXEditNumCntrl.h"
 #include "CXEditorMarkerLayer.h"
 #include "CXMultiEditNumCntrl.h"
 #include "CXPlaybackPositionGUI.h"
@@ -734,7 +735,9 @@ TEST_F(EditorWindowInputTest, XcbKeysReachTheEditorAfterAnEditThatShowedTheProgr
 
 // Under a window manager a sheet opens with the keyboard in it: the focus
 // is in its first field that takes typing, its text selected, or on its
-// default button when it has none (Space then confirms, as Return does),
+// default button when it has none (Space then confirms, as Return does);
+// digits typed at once go into that field (before, Insert Silence's frame
+// count, a number field, left the focus on OK and the digits went nowhere),
 // and Escape closes it; the window manager lists the sheet under its
 // command's name. Before, the focus went to the first control in Qt's
 // order (the Cancel button) and every process sheet was titled "Process".
@@ -753,15 +756,17 @@ TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
     struct Case {
         const char* title;
         std::int32_t command;
+        bool hasField; // a field the user types into
+        bool shows75;  // the field shows 75 once it is typed
     };
-    const Case cases[] = {{"Insert Silence", EditorCmd::kInsertSilenceAtPlay},
-                          {"Change Gain", EditorCmd::kChangeGain},
-                          {"Fade In", EditorCmd::kFadeIn},
-                          {"Pitch Change", EditorCmd::kPitchChange},
-                          {"Reverb", EditorCmd::kReverb},
-                          {"Resample", EditorCmd::kResampleDialog},
-                          {"Peak and RMS", EditorCmd::kPeakInfo},
-                          {"File Information", EditorCmd::kFileInfo}};
+    const Case cases[] = {{"Insert Silence", EditorCmd::kInsertSilenceAtPlay, true, true},
+                          {"Change Gain", EditorCmd::kChangeGain, true, false},
+                          {"Fade In", EditorCmd::kFadeIn, true, false},
+                          {"Pitch Change", EditorCmd::kPitchChange, true, false},
+                          {"Reverb", EditorCmd::kReverb, false, false},
+                          {"Resample", EditorCmd::kResampleDialog, true, false},
+                          {"Peak and RMS", EditorCmd::kPeakInfo, false, false},
+                          {"File Information", EditorCmd::kFileInfo, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
@@ -773,12 +778,49 @@ TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
         ASSERT_NE(focus, nullptr);
         EXPECT_TRUE(host->isAncestorOf(focus));
         const auto* line = qobject_cast<QLineEdit*>(focus);
+        auto* number = dynamic_cast<CXEditNumCntrl*>(focus);
         const auto* button = qobject_cast<QPushButton*>(focus);
         if (line != nullptr) {
             EXPECT_EQ(line->selectedText(), line->text()) << "typing replaces the field's text";
         }
-        EXPECT_TRUE((line != nullptr && !line->isReadOnly()) || (button != nullptr && button->isDefault()))
+        EXPECT_TRUE((line != nullptr && !line->isReadOnly()) || number != nullptr ||
+                    (button != nullptr && button->isDefault() && !c.hasField))
             << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+        // Digits typed at once go into that field; a number field takes them
+        // in its number dialog, which Return confirms.
+        if (number != nullptr) {
+            // The number dialog runs in the first digit's handler: the next
+            // digit, then Return, are typed from within it, each once the
+            // dialog shows what came before.
+            bool confirmed = false;
+            bool second = false;
+            QTimer confirm;
+            QObject::connect(&confirm, &QTimer::timeout, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                const auto* field = dialog != nullptr ? dialog->findChild<QLineEdit*>() : nullptr;
+                if (field == nullptr || QApplication::activeWindow() != dialog)
+                    return;
+                if (!second && field->text() == QStringLiteral("7")) {
+                    second = true;
+                    EXPECT_EQ(std::system("xdotool type 5"), 0);
+                } else if (!confirmed && field->text() == QStringLiteral("75")) {
+                    confirmed = true;
+                    EXPECT_EQ(std::system("xdotool key Return"), 0);
+                }
+            });
+            confirm.start(20);
+            const std::int32_t before = number->GetValue();
+            ASSERT_EQ(std::system("xdotool type 7"), 0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed && QApplication::activeWindow() == host; }, 10000))
+                << "the digits went into the number dialog, and Return confirmed them";
+            confirm.stop();
+            // A field of an effect takes the nearest value its slider has.
+            if (c.shows75)
+                EXPECT_EQ(number->GetValue(), 75);
+            else
+                EXPECT_NE(number->GetValue(), before);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == host; }, 10000));
+        }
         ASSERT_EQ(std::system("xdotool key Escape"), 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return host == nullptr || !host->isVisible(); }, 10000))
             << "Escape closes the sheet";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include <QCursor>
 #include <QPixmap>
@@ -282,6 +283,43 @@ QPointF CXEditNumCntrl::DialogCorner() const
     QPointF corner(0.0, 0.0);
     LocalToGlobalCoord(&corner);
     return corner;
+}
+
+namespace {
+
+// The character a key types into a number, or 0.
+char TypedNumberChar(int inKey, Qt::KeyboardModifiers inModifiers)
+{
+    if ((inModifiers & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
+        return 0;
+    if (inKey >= Qt::Key_0 && inKey <= Qt::Key_9)
+        return static_cast<char>('0' + (inKey - Qt::Key_0));
+    if (inKey == Qt::Key_Minus)
+        return '-';
+    if (inKey == Qt::Key_Plus)
+        return '+';
+    return 0;
+}
+
+} // namespace
+
+bool CXEditNumCntrl::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    if (EditsByDialog() && GetEditingKind() != 2 && TypedNumberChar(inKey, inModifiers) != 0)
+        return true;
+    return CXTextControl::UsesKey(inKey, inModifiers);
+}
+
+void CXEditNumCntrl::KeyDown(int inKey, bool inRepeat)
+{
+    const char typed = TypedNumberChar(inKey, Qt::NoModifier);
+    if (typed == 0 || IsTracking()) {
+        CXTextControl::KeyDown(inKey, inRepeat);
+        return;
+    }
+    CXTextInputDLG::SetTypedStart(std::string(1, typed));
+    Track(QRectF(rect()).center(), 2);
+    CXTextInputDLG::SetTypedStart({});
 }
 
 void CXEditNumCntrl::Track(const QPointF& inPoint, int inClickCount)

@@ -1,16 +1,18 @@
 #pragma once
-// The integer edit field: shows a signed 32-bit value and is changed without
-// typing into it. A press and a move up or down from the field's centre line
-// changes the value at every tracking step (every 0.02 s while held, also
-// while the pointer rests) by a step that grows with the distance: by the
-// step table (1, 5, 10 ... 500 in nine bands of the drag range) or, with the
-// quadratic law, by 0.05 x distance^2. A double click opens the whole-number
-// dialog; up and down press buttons step by one and repeat; little arrows
-// step by their increment. Each change the user makes is broadcast with the
-// value message and a pointer to the value; a click on a field that cannot
-// be edited broadcasts 4722. The value can show a text instead of the number
-// at the maximum and at the minimum. Properties under Enct: D003 and D004
-// the up and down cursors (1517, 1518), D001 and D002 kept.
+// The integer edit field: shows a signed 32-bit value, changed by a drag or
+// in a dialog, never edited in place. A press and a move up or down from the
+// field's centre line changes the value at every tracking step (every 0.02 s
+// while held, also while the pointer rests) by a step that grows with the
+// distance: by the step table (1, 5, 10 ... 500 in nine bands of the drag
+// range) or, with the quadratic law, by 0.05 x distance^2. A double click
+// opens the whole-number dialog, and so does a digit or a sign typed into the
+// field with the focus (the dialog then starts with it); up and down press
+// buttons step by one and repeat; little arrows step by their increment. Each
+// change the user makes is broadcast with the value message and a pointer to
+// the value; a click on a field that cannot be edited broadcasts 4722. The
+// value can show a text instead of the number at the maximum and at the
+// minimum. Properties under Enct: D003 and D004 the up and down cursors
+// (1517, 1518), D001 and D002 kept.
 
 #include <cstdint>
 #include <string>
@@ -110,7 +112,12 @@ public:
 
     using CXTextControl::DisplayText;
 
+    // A digit or a sign typed into a field a double click edits opens its
+    // dialog with what was typed, as a text field would take it.
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
+
 protected:
+    void KeyDown(int inKey, bool inRepeat) override;
     void Track(const QPointF& inPoint, int inClickCount) override;
     // What the little arrows do for a part (20 up, 21 down).
     virtual void LittleArrowsAction(std::int16_t inPart, std::int32_t inIncrement);

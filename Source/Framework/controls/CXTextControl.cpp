@@ -13,6 +13,7 @@
 
 #include "CAppTextTraits.h"
 #include "CGraphicUtilities.h"
+#include "CXDialogWindow.h"
 #include "ModalRunner.h"
 #include "ParamBag.h"
 #include "PlaceholderProperties.h"
@@ -92,8 +93,10 @@ void CXTextControl::UpdateKeyboardReach()
 
 bool CXTextControl::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
 {
+    // In a dialog Return is its default button's, wherever the focus is.
     return EditsByDialog() && (inKey == Qt::Key_Return || inKey == Qt::Key_Enter) &&
-           (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+           (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier &&
+           CXDialogWindow::FromWidget(const_cast<CXTextControl*>(this)) == nullptr;
 }
 
 void CXTextControl::KeyDown(int inKey, bool inRepeat)

@@ -55,7 +55,8 @@ public:
     void SetTransparentBack(bool inFlag) { mTransparentBack = inFlag; }
 
     // A field a double click edits takes the focus by Tab, and Return or
-    // Enter opens its dialog as the double click does.
+    // Enter opens its dialog as the double click does (in a dialog window
+    // Return stays the default button's).
     bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
 
 protected:

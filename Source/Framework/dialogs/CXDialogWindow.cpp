@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "CXTextControl.h"
 #include "CXView.h"
 #include "TabOrder.h"
 
@@ -159,6 +160,12 @@ void CXDialogWindow::SetUpFirstFocus()
         }
         if (auto* text = qobject_cast<QTextEdit*>(control); text != nullptr && !text->isReadOnly()) {
             text->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        // The program's own fields, which a dialog of their own edits (a
+        // number field opens it on the digits typed into it).
+        if (dynamic_cast<CXTextControl*>(control) != nullptr && (control->focusPolicy() & Qt::TabFocus) != 0) {
+            control->setFocus(Qt::TabFocusReason);
             return;
         }
     }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -13,7 +16,22 @@
 #include "MacKeyEvent.h"
 #include "StatusCodes.h"
 
+namespace {
+
+std::string& TypedStart()
+{
+    static std::string typed;
+    return typed;
+}
+
+} // namespace
+
 CXTextInputDLG::CXTextInputDLG(const std::string& inWindowName) : CXDialog(inWindowName, kTextInputDLGsFile) {}
+
+void CXTextInputDLG::SetTypedStart(const std::string& inTyped)
+{
+    TypedStart() = inTyped;
+}
 
 OSStatus CXTextInputDLG::FinishCreate()
 {
@@ -36,8 +54,16 @@ OSStatus CXTextInputDLG::Initialize(const CXString& inText)
         return status;
     }
     if (mField != nullptr) {
-        mField->setText(QString::fromStdString(inText.GetUTF8()));
-        mField->selectAll();
+        std::string& typed = TypedStart();
+        if (typed.empty()) {
+            mField->setText(QString::fromStdString(inText.GetUTF8()));
+            mField->selectAll();
+        } else {
+            mField->setText(QString::fromStdString(typed));
+            mField->end(false);
+            mKeepTyped = true;
+            typed.clear();
+        }
         mField->setFocus();
     }
     return kStatusNoErr;
@@ -76,7 +102,18 @@ KeyFilterAnswer CXTextInputDLG::MyEditKeyFilter(QLineEdit* inField, const MacKey
 
 bool CXTextInputDLG::eventFilter(QObject* inObject, QEvent* inEvent)
 {
+    // The dialog gives its field the focus as Tab would, which selects the
+    // text: the text typed to open it stays as it is, the cursor after it.
+    if (inObject == mField && inEvent->type() == QEvent::FocusIn && mKeepTyped) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(inEvent)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+            QFocusEvent other(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(mField, &other);
+            return true;
+        }
+    }
     if (inObject == mField && inEvent->type() == QEvent::KeyPress) {
+        mKeepTyped = false;
         const auto* key = static_cast<QKeyEvent*>(inEvent);
         // Copy, cut, paste, undo and select-all keep working.
         if ((key->modifiers() & Qt::ControlModifier) != 0)

@@ -31,8 +31,13 @@ public:
     explicit CXTextInputDLG(const std::string& inWindowName);
 
     OSStatus FinishCreate() override;
-    // FinishCreate, then the text in the field, selected.
+    // FinishCreate, then the text in the field, selected; or, when the user
+    // opened the dialog by typing into a field, what was typed, the cursor
+    // after it, so that the typing goes on in the dialog.
     virtual OSStatus Initialize(const CXString& inText);
+    // What was typed into a field to open its dialog, for the next dialog
+    // that starts; empty when none. The caller clears it once the dialog ran.
+    static void SetTypedStart(const std::string& inTyped);
     // The field's whole text; nothing without a field.
     virtual OSStatus GetText(CXString& outText) const;
     // Keys other than Return and Escape; the base passes every key.
@@ -56,6 +61,9 @@ protected:
 
 private:
     QLineEdit* mField = nullptr;
+    // The field starts with what the user typed: the dialog's showing must
+    // not select it, or the next key typed would replace it.
+    bool mKeepTyped = false;
 };
 
 // Whole numbers: digits, signs, editing and navigation keys; Enter confirms.
