@@ -562,6 +562,50 @@ TEST_F(PlayListExportTest, A44kHzPlayListIsNotAsked)
     EXPECT_EQ(mRunner.mRuns, 0);
 }
 
+// A PlayList at 22254.545 Hz, a rate of old sound files: a file at exactly
+// that rate is written as it is, 44.1 kHz through the converter, and the
+// whole-hertz rate beside it, which would play the sound at another speed
+// unconverted, is refused like any other rate.
+TEST_F(PlayListExportTest, AFractionalRatePlayListIsNotTakenForItsWholeHertz)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox missing";
+    const std::string source = Path("fractional.aif");
+    ASSERT_EQ(std::system(("sox -n -r 22254.545454 -c 2 -b 16 '" + source + "' synth 0.5 sine 440 vol -12dB").c_str()),
+              0);
+    AddRegion(source);
+    const float own = mDoc->GetPlayList()->GetCurrentSampleRate();
+    ASSERT_GT(own, 22254.5f);
+    ASSERT_LT(own, 22254.6f);
+    struct Case {
+        const char* what;
+        float rate;
+        OSStatus status;
+        int asked;
+    };
+    const Case cases[] = {
+        {"the PlayList's own rate", own, kStatusNoErr, 0},
+        {"44.1 kHz", 44100.0f, kStatusNoErr, 1},
+        {"the whole hertz below", 22254.0f, kStatusUnsupported, 0},
+    };
+    mAnswer = 2;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* prms = NewCDWavePrms();
+        prms->SetFileType(TypeCode("AIFF"));
+        prms->SetSamplingFreq(c.rate);
+        const std::string path = Path("out" + std::to_string(n++) + ".aif");
+        mRunner.mRuns = 0;
+        mAlerts.ClearRecords();
+        EXPECT_EQ(mDoc->DoExportPlayListAsAudioFile(path, false, prms, false), c.status);
+        prms->Release(nullptr);
+        EXPECT_EQ(mRunner.mRuns, c.asked);
+        EXPECT_EQ(fs::exists(path), c.status == kStatusNoErr);
+        EXPECT_EQ(mAlerts.GetCount(), c.status == kStatusNoErr ? 0u : 1u);
+    }
+}
+
 // The files of a DDP image in a folder, by name; every other entry of the
 // folder under its name with no content.
 std::map<std::string, std::string> FolderFiles(const std::string& inFolder)

@@ -247,7 +247,7 @@ private:
     // When the PlayList's audio goes out at inRate and the PlayList plays at
     // another, asks the conversion quality and gives the answer to the
     // PlayList; kStatusUserCanceled when the user cancels.
-    OSStatus AskConverterQuality(std::uint32_t inRate);
+    OSStatus AskConverterQuality(double inRate);
     // The name exports propose: the file's name without ".pls".
     CXString GetExportName() const;
     // The CD image as 16-bit little-endian frames into the empty file at

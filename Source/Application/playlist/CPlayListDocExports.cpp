@@ -241,9 +241,9 @@ OSStatus SaveImageLayout(const CPlayList& inPlayList, CAudioFile& ioFile)
 
 } // namespace
 
-OSStatus CPlayListDoc::AskConverterQuality(std::uint32_t inRate)
+OSStatus CPlayListDoc::AskConverterQuality(double inRate)
 {
-    if (inRate == static_cast<std::uint32_t>(mPlayList->GetCurrentSampleRate()))
+    if (inRate == static_cast<double>(mPlayList->GetCurrentSampleRate()))
         return kStatusNoErr;
     std::int32_t quality = mPlayList->GetSampleRateConverterQualityID();
     if (CXPLResamplingQIDDLG::ExecuteDialog(&quality) == 0)
@@ -317,9 +317,11 @@ OSStatus CPlayListDoc::DoExportPlayListAsAudioFile(const std::string& inURL, boo
         return refused;
     // The PlayList plays at its own rate; a file at another rate is made
     // only at 44.1 kHz, through the CD image's converter.
-    const auto rate = static_cast<std::uint32_t>(inPrms->GetSamplingFreq());
-    const bool convert = rate != static_cast<std::uint32_t>(mPlayList->GetCurrentSampleRate());
-    if (!inImage && convert && rate != kCDRate)
+    // Exact rates: a 22254.545 Hz PlayList written unconverted into a 22254 Hz
+    // file would play at the wrong speed.
+    const auto rate = static_cast<double>(inPrms->GetSamplingFreq());
+    const bool convert = rate != static_cast<double>(mPlayList->GetCurrentSampleRate());
+    if (!inImage && convert && rate != static_cast<double>(kCDRate))
         return ShowExportFailure(kStatusUnsupported);
     if (const OSStatus asked = AskConverterQuality(rate); asked != kStatusNoErr)
         return asked;
