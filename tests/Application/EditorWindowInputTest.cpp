@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "AppCommands.h"
 #include "CAudioFileEditorDoc.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioMarker.h"
@@ -749,6 +751,8 @@ TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
     CAudioSelection some(kChannelBoth, 1000, 20000);
     SelectionCmdParams selection{&some, 0};
     ASSERT_EQ(mSample->DoCommand(kPlayerCmdSetSelection, &selection), 0);
+    // Mix and Replace With X-Fade take the clipboard's audio.
+    ASSERT_TRUE(mDocument->ObeyCommand(FrameworkCmd::kCopy, nullptr));
     auto sheetHost = [&]() -> QDialog* {
         auto* active = qobject_cast<QDialog*>(QApplication::activeWindow());
         return active != nullptr && active->isVisible() && active->parentWidget() == mWindow ? active : nullptr;
@@ -766,7 +770,13 @@ TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
                           {"Reverb", EditorCmd::kReverb, false, false},
                           {"Resample", EditorCmd::kResampleDialog, true, false},
                           {"Peak and RMS", EditorCmd::kPeakInfo, false, false},
-                          {"File Information", EditorCmd::kFileInfo, false, false}};
+                          {"File Information", EditorCmd::kFileInfo, false, false},
+                          {"Change Gain", EditorCmd::kNormalizeTo, true, false},
+                          {"Repeat", EditorCmd::kRepeat, true, false},
+                          {"Time Stretching", EditorCmd::kTimeStretch, true, false},
+                          {"Loop of Bars", EditorCmd::kTempoLoopSheet, true, false},
+                          {"Replace With X-Fade", EditorCmd::kReplaceWithXFadeAtPlay, true, false},
+                          {"Mix", EditorCmd::kMixAtPlayPosition, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         ASSERT_TRUE(mDocument->ObeyCommand(c.command, nullptr));
@@ -809,7 +819,7 @@ TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
                 }
             });
             confirm.start(20);
-            const std::int32_t before = number->GetValue();
+            const double before = number->GetDoubleValue();
             ASSERT_EQ(std::system("xdotool type 7"), 0);
             EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed && QApplication::activeWindow() == host; }, 10000))
                 << "the digits went into the number dialog, and Return confirmed them";
@@ -818,7 +828,7 @@ TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
             if (c.shows75)
                 EXPECT_EQ(number->GetValue(), 75);
             else
-                EXPECT_NE(number->GetValue(), before);
+                EXPECT_NE(number->GetDoubleValue(), before);
             ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == host; }, 10000));
         }
         ASSERT_EQ(std::system("xdotool key Escape"), 0);
@@ -828,6 +838,60 @@ TEST_F(EditorWindowInputTest, XcbSheetsOpenWithTheFocusInTheirFirstField)
             return;
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == mWindow; }, 10000));
     }
+}
+
+// Under a window manager digits typed into the playback position field,
+// reached with Tab, go on in its time dialog in the order typed: the first
+// opens the dialog and stands in its hours field, the cursor after it, and
+// the next one follows it there. Escape leaves the position as it was.
+// Before, the dialog opened on the position with the first digit lost.
+TEST_F(EditorWindowInputTest, XcbDigitsTypedIntoTheTimeFieldGoOnInItsDialog)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by EditorWindowInputUnderAWindowManager";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    ASSERT_NE(mWindow->GetPositionDisplay(), nullptr);
+    CXMultiEditNumCntrl* field = mWindow->GetPositionDisplay()->GetPositionField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == mWindow; }, 10000));
+    for (int i = 0; i < 100 && QApplication::focusWidget() != field; ++i)
+        Type(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    const std::uint32_t before = mSample->GetCurrentRelativePosition();
+    QString shown; // the hours field, as last seen
+    bool second = false;
+    bool closed = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* hours = dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("txtI_1003")) : nullptr;
+        if (hours == nullptr || closed || QApplication::activeWindow() != dialog)
+            return;
+        shown = hours->text();
+        if (!second && shown == QStringLiteral("0") && !hours->hasSelectedText() &&
+            QApplication::focusWidget() == hours) {
+            second = true;
+            EXPECT_EQ(std::system("xdotool type 1"), 0);
+        } else if (second && shown == QStringLiteral("01")) {
+            closed = true;
+            EXPECT_EQ(std::system("xdotool key Escape"), 0);
+        } else if (waited.elapsed() > 8000) {
+            // A dialog that never shows the digits is closed by its Cancel
+            // button, so that the test fails instead of waiting.
+            closed = true;
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                if (button->text() == QStringLiteral("Cancel"))
+                    button->click();
+        }
+    });
+    typist.start(20);
+    ASSERT_EQ(std::system("xdotool type 0"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 15000));
+    typist.stop();
+    EXPECT_EQ(shown.toStdString(), "01") << "the digits typed, in order, in the hours field";
+    EXPECT_EQ(mSample->GetCurrentRelativePosition(), before);
 }
 
 // On a screen scaled to 200 %, the pointer over the time ruler of a

@@ -33,6 +33,21 @@ void CXTextInputDLG::SetTypedStart(const std::string& inTyped)
     TypedStart() = inTyped;
 }
 
+std::string CXTextInputDLG::TakeTypedStart()
+{
+    std::string typed;
+    typed.swap(TypedStart());
+    return typed;
+}
+
+void CXTextInputDLG::StartWithTyped(QLineEdit* inField, const std::string& inTyped)
+{
+    inField->setText(QString::fromStdString(inTyped));
+    inField->end(false);
+    inField->setFocus();
+    mTypedInto = inField;
+}
+
 OSStatus CXTextInputDLG::FinishCreate()
 {
     const OSStatus status = CXDialog::FinishCreate();
@@ -54,17 +69,14 @@ OSStatus CXTextInputDLG::Initialize(const CXString& inText)
         return status;
     }
     if (mField != nullptr) {
-        std::string& typed = TypedStart();
+        const std::string typed = TakeTypedStart();
         if (typed.empty()) {
             mField->setText(QString::fromStdString(inText.GetUTF8()));
             mField->selectAll();
+            mField->setFocus();
         } else {
-            mField->setText(QString::fromStdString(typed));
-            mField->end(false);
-            mKeepTyped = true;
-            typed.clear();
+            StartWithTyped(mField, typed);
         }
-        mField->setFocus();
     }
     return kStatusNoErr;
 }
@@ -104,16 +116,17 @@ bool CXTextInputDLG::eventFilter(QObject* inObject, QEvent* inEvent)
 {
     // The dialog gives its field the focus as Tab would, which selects the
     // text: the text typed to open it stays as it is, the cursor after it.
-    if (inObject == mField && inEvent->type() == QEvent::FocusIn && mKeepTyped) {
+    if (inObject == mTypedInto && inEvent->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(inEvent)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
             QFocusEvent other(QEvent::FocusIn, Qt::OtherFocusReason);
-            QCoreApplication::sendEvent(mField, &other);
+            QCoreApplication::sendEvent(mTypedInto, &other);
             return true;
         }
     }
+    if (inObject == mTypedInto && inEvent->type() == QEvent::KeyPress)
+        mTypedInto = nullptr;
     if (inObject == mField && inEvent->type() == QEvent::KeyPress) {
-        mKeepTyped = false;
         const auto* key = static_cast<QKeyEvent*>(inEvent);
         // Copy, cut, paste, undo and select-all keep working.
         if ((key->modifiers() & Qt::ControlModifier) != 0)
@@ -249,6 +262,11 @@ OSStatus CXTimeTextInputDLG::Initialize(std::int32_t inMilliseconds)
         return status;
     }
     mTimeControl->SetValue(inMilliseconds);
+    // The digits typed into a time field to open the dialog go on in its
+    // first field, as if typed there; the fields take nothing else.
+    const std::string typed = TakeTypedStart();
+    if (!typed.empty() && std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        StartWithTyped(mFields[0], typed);
     return kStatusNoErr;
 }
 

@@ -59,11 +59,17 @@ protected:
     // Places, shows and runs the dialog; answers the result.
     std::uint8_t RunAt(const QPointF& inWhere);
 
+    // What was typed to open the dialog, taken once (empty when none).
+    static std::string TakeTypedStart();
+    // A field of the dialog starts with what was typed, the cursor after it
+    // and the focus in it.
+    void StartWithTyped(QLineEdit* inField, const std::string& inTyped);
+
 private:
     QLineEdit* mField = nullptr;
-    // The field starts with what the user typed: the dialog's showing must
-    // not select it, or the next key typed would replace it.
-    bool mKeepTyped = false;
+    // The field that starts with what the user typed: the dialog's showing
+    // must not select it, or the next key typed would replace it.
+    QLineEdit* mTypedInto = nullptr;
 };
 
 // Whole numbers: digits, signs, editing and navigation keys; Enter confirms.
