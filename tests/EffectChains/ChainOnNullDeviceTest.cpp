@@ -272,11 +272,12 @@ TEST_F(ChainOnNullDevice, LiveInputBetweenDriftingDevicesPlaysWholeBlocksWhileIt
     output.SetAudioManager(master.mix);
 
     // Replaces the slot's effect (a pass-through, or none) until the output
-    // device has run the cycles.
+    // device has run the cycles, and at least a hundred times while it runs
+    // (a loaded machine may give this thread few turns).
     const std::uint64_t startCycles = audio.Device(0).GetCyclesRun();
     std::uint64_t replacements = 0;
     CAudioEffectControl* slot = chain->GetEffectControl(1);
-    while (audio.Device(0).GetCyclesRun() - startCycles < kCycles) {
+    while (audio.Device(0).GetCyclesRun() - startCycles < kCycles || replacements <= 100) {
         CAudioEffectControl::NewEffectMsg message{replacements % 3 == 2 ? 0 : 1, kPassID};
         slot->DoCommand(kSlotCmdNewEffect, &message);
         ++replacements;
