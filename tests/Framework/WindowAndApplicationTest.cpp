@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -22,6 +24,7 @@
 #include "FrameworkTestSupport.h"
 #include "StLocale.h"
 #include "StatusCodes.h"
+#include "TabOrder.h"
 
 namespace {
 
@@ -81,6 +84,32 @@ TEST(WindowTest, ControlsByID)
     CXWindow missing("NoSuchWindow", "Generator");
     EXPECT_FALSE(missing.IsLoaded());
     EXPECT_EQ(missing.GetLoadStatus(), kStatusFileNotFound);
+}
+
+// The generic editor of a plug-in lists its parameters in a scroll area,
+// which takes the focus itself: Tab still goes through the fields in it.
+TEST(WindowTest, TabGoesThroughTheFieldsOfAScrollArea)
+{
+    QWidget window;
+    window.resize(300, 300);
+    auto* before = new QLineEdit(&window);
+    before->setGeometry(10, 10, 100, 20);
+    auto* scroller = new QScrollArea(&window);
+    scroller->setGeometry(10, 50, 200, 150);
+    auto* rows = new QWidget;
+    rows->resize(180, 100);
+    auto* first = new QLineEdit(rows);
+    first->setGeometry(0, 0, 100, 20);
+    auto* second = new QLineEdit(rows);
+    second->setGeometry(0, 40, 100, 20);
+    scroller->setWidget(rows);
+    auto* after = new QLineEdit(&window);
+    after->setGeometry(10, 250, 100, 20);
+    window.show();
+    EXPECT_EQ(TabOrder::Next(&window, first, true), second);
+    EXPECT_EQ(TabOrder::Next(&window, second, false), first);
+    EXPECT_EQ(TabOrder::Next(&window, second, true), after);
+    EXPECT_EQ(TabOrder::Next(&window, after, false), second);
 }
 
 TEST(ViewHelpTest, ExtendedTextWhileCtrlIsHeld)

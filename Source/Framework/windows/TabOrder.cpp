@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractScrollArea>
 #include <QRect>
 #include <QWidget>
 
@@ -98,8 +99,11 @@ std::vector<PlacedControl> PlacedControls(const QWidget* inRoot, bool inShownOnl
         if (inShownOnly && (!widget->isVisible() || widget->window() != inRoot->window()))
             continue;
         bool inner = false;
+        // A scroll area takes the focus too, yet the controls it scrolls
+        // are the window's own.
         for (QWidget* up = widget->parentWidget(); up != nullptr && up != inRoot; up = up->parentWidget())
-            if ((up->focusPolicy() & Qt::TabFocus) != 0 && up->focusProxy() == nullptr)
+            if ((up->focusPolicy() & Qt::TabFocus) != 0 && up->focusProxy() == nullptr &&
+                qobject_cast<QAbstractScrollArea*>(up) == nullptr)
                 inner = true;
         if (!inner)
             controls.push_back({widget, QRect(widget->mapTo(inRoot, QPoint(0, 0)), widget->size())});
