@@ -19,6 +19,7 @@
 #include "CFontConfigWarmUp.h"
 #include "CMemoryWarmUp.h"
 #include "COverviewPrefetch.h"
+#include "CTempFileNames.h"
 #include "FileKind.h"
 #include "ModalRunner.h"
 #include "ProgramDialogs.h"
@@ -128,6 +129,16 @@ int main(int argc, char** argv)
         sigaddset(&quitSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
         WatchFirstWaveform();
+        // A run that quits as it should leaves nothing for the next start to
+        // sweep: its record and lock file go once the application is gone.
+        struct EndRunAfterQuit {
+            bool quit = false;
+            ~EndRunAfterQuit()
+            {
+                if (quit)
+                    CTempFileNames::EndRun();
+            }
+        } endRun;
         const ProgramDialogs dialogs;
         CVelmoraApp app;
         // Another start that got here first takes the files.
@@ -142,7 +153,9 @@ int main(int argc, char** argv)
         COverviewPrefetch::Stop();
         StartupTrace::Mark("files opened");
         QTimer::singleShot(kWarmUpReleaseMilliseconds, [] { CMemoryWarmUp::Release(); });
-        return app.Run();
+        const int result = app.Run();
+        endRun.quit = true;
+        return result;
     } catch (const std::exception&) {
         DoErrorDebug("Exception caught in main", -1);
     } catch (...) {

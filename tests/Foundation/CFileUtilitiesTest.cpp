@@ -307,6 +307,37 @@ TEST_F(FileUtilities, AQuickSaveAKilledRunLeftHalfDoneIsRolledBackAtTheNextStart
     EXPECT_FALSE(FileSystem::Exists(FileJournal::JournalPath(path)));
 }
 
+TEST_F(FileUtilities, ARunThatEndsAsItShouldLeavesNothingForTheNextStart)
+{
+    const std::string lockFolder = CTempFileNames::GetLockFolder();
+    ASSERT_FALSE(lockFolder.empty());
+    int channel[2] = {-1, -1};
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A run that saved a file under its journal and quit.
+        const std::string tag = CTempFileNames::GetRunTag();
+        SaveTemporary::NoteTarget(Touch("kept.wav"));
+        const bool noted = FileSystem::Exists(lockFolder + "/" + tag + CTempFileNames::kLockExtension) &&
+                           FileSystem::Exists(lockFolder + "/" + tag + CTempFileNames::kSaveRecordExtension);
+        CTempFileNames::EndRun();
+        const bool written = ::write(channel[1], tag.data(), tag.size()) == static_cast<ssize_t>(tag.size());
+        ::_exit(noted && written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string tag(CTempFileNames::kTagLength, '\0');
+    const bool read = ::read(channel[0], tag.data(), tag.size()) == static_cast<ssize_t>(tag.size());
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const auto& entry : std::filesystem::directory_iterator(lockFolder))
+        EXPECT_NE(entry.path().filename().string().rfind(tag, 0), 0u) << entry.path();
+    // This run's own stay while it runs.
+    EXPECT_TRUE(FileSystem::Exists(lockFolder + "/" + CTempFileNames::GetRunTag() + CTempFileNames::kLockExtension));
+}
+
 TEST_F(FileUtilities, SortedListInsertsCaseBlindAfterEqualNames)
 {
     TPPArray<FSRef> list;

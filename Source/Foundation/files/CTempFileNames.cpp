@@ -26,6 +26,7 @@ struct RunState {
     pid_t pid = 0;
     std::string tag;
     int lock = -1;
+    bool ended = false; // the run has ended as it should: nothing to sweep
     std::atomic<std::uint64_t> counter{0};
 };
 
@@ -74,10 +75,12 @@ void EnsureRun(RunState& ioState)
     ioState.lock = -1;
     ioState.pid = pid;
     ioState.tag = RandomTag();
+    ioState.ended = false;
     ioState.counter.store(0, std::memory_order_relaxed);
+    // The record is kept only by a run that holds its lock: the sweep of
+    // another start takes a record without a held lock for an ended run's.
+    SaveTemporary::SetTargetRecord(std::string());
     const std::string folder = LockFolder();
-    SaveTemporary::SetTargetRecord(
-        folder.empty() ? std::string() : FileSystem::Join(folder, ioState.tag + CTempFileNames::kSaveRecordExtension));
     if (folder.empty())
         return;
     const int descriptor =
@@ -89,6 +92,7 @@ void EnsureRun(RunState& ioState)
         return;
     }
     ioState.lock = descriptor;
+    SaveTemporary::SetTargetRecord(FileSystem::Join(folder, ioState.tag + CTempFileNames::kSaveRecordExtension));
 }
 
 // Every name in the folder, AppleDouble companions included (a companion
@@ -231,6 +235,26 @@ std::size_t CTempFileNames::RemoveLeftovers(const std::string& inFolder, bool in
             ++removed;
     }
     return removed;
+}
+
+void CTempFileNames::EndRun()
+{
+    RunState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (state.pid != ::getpid() || state.tag.empty() || state.ended)
+        return;
+    state.ended = true;
+    SaveTemporary::SetTargetRecord(std::string());
+    if (state.lock < 0)
+        return;
+    // The record first: a lock file without its record is swept as an
+    // empty run's.
+    if (const std::string folder = LockFolder(); !folder.empty()) {
+        ::unlink(FileSystem::Join(folder, state.tag + kSaveRecordExtension).c_str());
+        ::unlink(LockPath(folder, state.tag).c_str());
+    }
+    ::close(state.lock);
+    state.lock = -1;
 }
 
 std::string CTempFileNames::GetLockFolder()

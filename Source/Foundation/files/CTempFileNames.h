@@ -36,6 +36,10 @@ public:
     // program's own temporary folder. Every other file stays. The count of
     // files removed.
     static std::size_t RemoveLeftovers(const std::string& inFolder, bool inEarlierNames);
+    // The run ends as it should (its files removed, its saves done): its
+    // record and lock file go, so the next start has nothing of it to sweep.
+    // Names drawn after it are still this run's, without a lock.
+    static void EndRun();
     // True while the run of this tag holds its lock (this run included).
     static bool IsRunAlive(const std::string& inTag);
     // The folder of the runs' lock files; empty when it cannot be made.
