@@ -624,6 +624,10 @@ private:
     // The timeline's frames [inFrom, inFrom + inFrames) at the PlayList's
     // rate, summed into the two zeroed buffers.
     void RenderTimelineBlock(std::uint64_t inFrom, std::uint32_t inFrames, float* const* outBlock);
+    // The converter's factor L/M from the PlayList's own rate, fraction
+    // and all, to the image's 44.1 kHz at the converter quality; false when
+    // the rate has none the converter can take.
+    bool FindCDImageRatio(std::uint32_t* outL, std::uint32_t* outM) const;
     // The timeline converted to 44.1 kHz into the image writer.
     OSStatus RenderResampledTimeline(const TimelineRenderer& inRender, const ImageWriter& inWrite,
                                      std::uint64_t inTotal);

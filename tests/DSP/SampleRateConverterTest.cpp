@@ -422,6 +422,46 @@ TEST(CSampleRateConverterTest, LengthIsExactForWholeSeconds)
     }
 }
 
+// The factor for a conversion to 44.1 kHz. Whole rates by their quotient in
+// lowest terms; the rates of old Macs with their fraction (22254.545 Hz is
+// 244800/11) and the video pull-down 44055.944 Hz (44100000/1001) exactly,
+// not cut to whole hertz; a rate whose exact factor would need a prototype
+// too long to design takes the nearest factor that can be designed.
+TEST(CSampleRateConverterTest, FindRatioKeepsTheFractionOfARate)
+{
+    struct Case {
+        const char* what;
+        float rate;
+        float transition;
+        bool found;
+        std::uint32_t l, m;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"44.1 kHz", 44100.0f, 500.0f, true, 1, 1},
+        {"48 kHz", 48000.0f, 500.0f, true, 147, 160},
+        {"22254 Hz, whole", 22254.0f, 500.0f, true, 7350, 3709},
+        {"22254.545 Hz", 22254.545454f, 500.0f, true, 539, 272},
+        {"11127.27 Hz", 11127.272727f, 500.0f, true, 539, 136},
+        {"44055.944 Hz", 44055.944056f, 500.0f, true, 1001, 1000},
+        {"32000.7 Hz", 32000.7f, 500.0f, true, 11299, 8199},
+        {"32000.7 Hz, narrow transition", 32000.7f, 50.0f, true, 3284, 2383},
+        {"no rate", 0.0f, 500.0f, false, 0, 0},
+        {"below 1 Hz", 0.5f, 500.0f, false, 0, 0},
+        {"not a number", nan, 500.0f, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t l = 0, m = 0;
+        ASSERT_EQ(CSampleRateConverter::FindRatio(c.rate, 44100, 90.0f, c.transition, &l, &m), c.found);
+        if (!c.found)
+            continue;
+        EXPECT_EQ(l, c.l);
+        EXPECT_EQ(m, c.m);
+        EXPECT_TRUE(CSampleRateConverter::CanDesignFilter(l, 90.0f, c.transition, c.rate));
+    }
+}
+
 TEST(CSampleRateConverterTest, RoundTripSignalToNoiseBesideSoxrAndLibsamplerate)
 {
     const std::vector<float> sine = dsptest::Sine(44100 * 2, 1000.0, 44100.0);

@@ -1,5 +1,6 @@
 // The CD image of a PlayList that is not at 44.1 kHz: converted to 44.1 kHz,
-// its length and its CD-track positions scaled to the image's frames.
+// its length and its CD-track positions scaled to the image's frames; the
+// track listing of such a PlayList.
 
 #include <cmath>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <iterator>
 
 #include "CAudioCDTrackInfo.h"
+#include "CExtended80.h"
 #include "CFile.h"
 #include "FileSystem.h"
 #include "PlayListTestSupport.h"
@@ -27,6 +29,51 @@ protected:
         const std::string path = Path(inName);
         edtest::WriteFile(path, samples, 1, inRate);
         return path;
+    }
+
+    // An AIFF of a 1 kHz sine at half scale, mono 16-bit, inSeconds long at
+    // inRate, which may have a fraction: its 80-bit rate holds it as old
+    // Macs wrote it. The frames written go to outFrames.
+    std::string ToneAt(const std::string& inName, double inRate, double inSeconds, std::uint32_t* outFrames)
+    {
+        const auto frames = static_cast<std::uint32_t>(std::lround(inRate * inSeconds));
+        *outFrames = frames;
+        std::vector<std::uint8_t> bytes;
+        const auto put = [&](std::uint64_t inValue, int inBytes) {
+            for (int b = inBytes - 1; b >= 0; --b)
+                bytes.push_back(static_cast<std::uint8_t>(inValue >> (8 * b)));
+        };
+        const auto tag = [&](const char* inTag) { bytes.insert(bytes.end(), inTag, inTag + 4); };
+        tag("FORM");
+        put(4 + 8 + 18 + 8 + 8 + 2 * static_cast<std::uint64_t>(frames), 4);
+        tag("AIFF");
+        tag("COMM");
+        put(18, 4);
+        put(1, 2);
+        put(frames, 4);
+        put(16, 2);
+        std::uint8_t rate[CExtended80::kSize];
+        CExtended80::FromDouble(inRate, rate);
+        bytes.insert(bytes.end(), rate, rate + CExtended80::kSize);
+        tag("SSND");
+        put(8 + 2 * static_cast<std::uint64_t>(frames), 4);
+        put(0, 8);
+        for (std::uint32_t n = 0; n < frames; ++n) {
+            const double sample = 0.5 * std::sin(2.0 * M_PI * 1000.0 * n / inRate);
+            put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample * 32767.0))), 2);
+        }
+        const std::string path = Path(inName);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    // A PlayList of its own for each case of a table.
+    void NewPlayList()
+    {
+        mPlayList->Release(nullptr);
+        mPlayList = new CPlayList();
+        ASSERT_EQ(mPlayList->Initialize(nullptr, 0, CPlayList::kDefaultBufferFrames, 0), 0);
     }
 
     // The image's frames, left channel, as floats.
@@ -162,6 +209,94 @@ TEST_F(PlayListImageRateTest, AConvertedImageIsDitheredWhenTheSettingAsks)
         EXPECT_LE(found, c.high);
     }
     CPlayList::SetPLDitherOnCDImage(1);
+}
+
+} // namespace
+
+namespace {
+
+// The frequency of a 1 kHz tone in inSamples at 44.1 kHz: the phase against
+// an exact 1 kHz over a tenth of a second, taken each second and unwrapped.
+double ToneFrequency(const std::vector<float>& inSamples, std::size_t inFrom, std::size_t inTo)
+{
+    constexpr std::size_t kWindow = 4410;
+    const auto phase = [&](std::size_t inAt) {
+        double re = 0.0, im = 0.0;
+        for (std::size_t n = inAt; n < inAt + kWindow; ++n) {
+            const double w = 2.0 * M_PI * 1000.0 * static_cast<double>(n - inFrom) / 44100.0;
+            re += inSamples[n] * std::cos(w);
+            im += inSamples[n] * std::sin(w);
+        }
+        return std::atan2(im, re);
+    };
+    double first = phase(inFrom), unwrapped = first, last = first;
+    std::size_t at = inFrom;
+    for (std::size_t next = inFrom + 44100; next + kWindow <= inTo; next += 44100) {
+        const double p = phase(next);
+        unwrapped += std::remainder(p - last, 2.0 * M_PI);
+        last = p;
+        at = next;
+    }
+    const double seconds = static_cast<double>(at - inFrom) / 44100.0;
+    // The tone's phase against the reference falls as its frequency rises.
+    return 1000.0 - (unwrapped - first) / (2.0 * M_PI * seconds);
+}
+
+// Rates of old Macs (22254.545 Hz is 244800/11, 11127.27 Hz 122400/11) keep
+// their fraction on the way to the 44.1 kHz image: the image lasts what the
+// PlayList lasts and a 1 kHz tone stays 1 kHz. Cut to whole hertz, the sound
+// came out 0.0025 % long and low (1.5 s an hour). A whole rate as control.
+TEST_F(PlayListImageRateTest, AFractionalRateKeepsItsLengthAndPitchOnTheImage)
+{
+    struct Case {
+        const char* what;
+        double rate;
+    };
+    const Case cases[] = {
+        {"22254.545 Hz", 244800.0 / 11.0},
+        {"11127.27 Hz", 122400.0 / 11.0},
+        {"22050 Hz", 22050.0},
+    };
+    const std::uint32_t lead = 588;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewPlayList();
+        std::uint32_t sourceFrames = 0;
+        ASSERT_GT(Add(ToneAt("tone.aif", c.rate, 10.0, &sourceFrames), true, 0), 0);
+        ASSERT_EQ(mPlayList->GetTotalLength(), sourceFrames);
+        const auto expected = static_cast<std::uint64_t>(std::llround(sourceFrames * 44100.0 / c.rate));
+        std::uint64_t frames = 0;
+        const std::vector<float> image = RenderImage(lead, &frames);
+        EXPECT_EQ(frames, lead + expected);
+        ASSERT_EQ(image.size(), frames);
+        TPPArray<CAudioCDTrackInfo*> tracks;
+        const FSRef file{Path("image.raw")};
+        ASSERT_EQ(mPlayList->GetCDImageLayout(&file, lead, nullptr, &tracks), 0);
+        ASSERT_EQ(tracks.GetCount(), 1u);
+        EXPECT_EQ(tracks[1]->GetEnd(), frames);
+        CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
+        // Away from the ends of the filter's reach.
+        EXPECT_NEAR(ToneFrequency(image, lead + 4410, image.size() - 4410), 1000.0, 0.001);
+    }
+}
+
+// The track listing times a fractional rate as it is: a minute at
+// 22254.545 Hz is listed as a minute, not a minute and a millisecond or two.
+TEST_F(PlayListImageRateTest, TheTrackListingTimesAFractionalRateAsItIs)
+{
+    std::uint32_t frames = 0;
+    ASSERT_GT(Add(ToneAt("minute.aif", 244800.0 / 11.0, 60.0, &frames), true, 0), 0);
+    const std::string path = Path("listing.txt");
+    ASSERT_EQ(FileSystem::CreateFile(path, nullptr, false), 0);
+    {
+        CFile file(FSRef{path});
+        ASSERT_EQ(file.OpenDataFork(3), 0);
+        EXPECT_EQ(mPlayList->PrintOnTextFile(&file, CXString("listing")), 0);
+        file.CloseDataFork();
+    }
+    std::ifstream in(path);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("001\t00:00:00:000\t00:00:00:000\t00:01:00:000\t"), std::string::npos) << text;
 }
 
 } // namespace

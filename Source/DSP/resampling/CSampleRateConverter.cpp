@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numeric>
 
 #include "CAppError.h"
 #include "CDSP.h"
@@ -80,6 +81,53 @@ float CSampleRateConverter::KaiserWindow(float inT, float inHalf, float inBeta, 
 bool CSampleRateConverter::CanDesignFilter(std::uint32_t inL, float inAttenuation, float inTransition, float inRate)
 {
     return FilterHalf(inL, inAttenuation, inTransition, inRate) < kMaxFilterHalf;
+}
+
+bool CSampleRateConverter::FindRatio(float inFromRate, std::uint32_t inToRate, float inAttenuation,
+                                     float inTransition, std::uint32_t* outL, std::uint32_t* outM)
+{
+    if (outL == nullptr || outM == nullptr || inToRate == 0 || !(inFromRate >= 1.0f) ||
+        !(inFromRate <= static_cast<float>(UINT32_MAX)))
+        return false;
+    if (inFromRate == std::floor(inFromRate)) {
+        const auto from = static_cast<std::uint32_t>(inFromRate);
+        const std::uint32_t common = std::gcd(from, inToRate);
+        *outL = inToRate / common;
+        *outM = from / common;
+        return true;
+    }
+    // A float of 1 or more with a fraction is below 2^24 and a whole number
+    // of 2^-23 steps: from / to is exactly num / den, expanded here as a
+    // continued fraction whose convergents M / L come ever closer.
+    constexpr std::uint64_t kSteps = std::uint64_t{1} << 23;
+    std::uint64_t num = static_cast<std::uint64_t>(static_cast<double>(inFromRate) * static_cast<double>(kSteps));
+    std::uint64_t den = static_cast<std::uint64_t>(inToRate) * kSteps;
+    std::uint64_t m0 = 0, m1 = 1, l0 = 1, l1 = 0;
+    bool found = false;
+    while (den != 0) {
+        const std::uint64_t term = num / den;
+        if ((m1 != 0 && term > (UINT32_MAX - m0) / m1) || (l1 != 0 && term > (UINT32_MAX - l0) / l1))
+            break;
+        const std::uint64_t m = term * m1 + m0, l = term * l1 + l0;
+        if (m != 0) {
+            if (!CanDesignFilter(static_cast<std::uint32_t>(l), inAttenuation, inTransition, inFromRate))
+                break;
+            *outL = static_cast<std::uint32_t>(l);
+            *outM = static_cast<std::uint32_t>(m);
+            found = true;
+            if (static_cast<float>(static_cast<double>(inToRate) * static_cast<double>(m) / static_cast<double>(l)) ==
+                inFromRate)
+                break;
+        }
+        m0 = m1;
+        m1 = m;
+        l0 = l1;
+        l1 = l;
+        const std::uint64_t rest = num % den;
+        num = den;
+        den = rest;
+    }
+    return found;
 }
 
 OSStatus CSampleRateConverter::KaiserFilter(std::uint32_t inL, std::uint32_t inM, float inAttenuation,

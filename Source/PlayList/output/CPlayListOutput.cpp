@@ -6,7 +6,6 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -57,6 +56,14 @@ OSStatus OpenNewFile(const std::string& inPath, std::unique_ptr<CFile>& outFile)
     return status;
 }
 
+// The image is made by the filtered converter: the linear quality takes
+// the shortest filter.
+ResamplingQuality ImageQuality(std::int32_t inQualityID)
+{
+    const ResamplingQuality quality = ResamplingQualityFor(inQualityID);
+    return quality.linear ? ResamplingQualityFor(2) : quality;
+}
+
 // "%02ld:%02ld:%02ld:%03ld" of a millisecond count; hours are not wrapped.
 std::string Clock(std::uint64_t inMilliseconds)
 {
@@ -77,12 +84,21 @@ std::string MacRoman(const CXString& inText)
 
 } // namespace
 
+bool CPlayList::FindCDImageRatio(std::uint32_t* outL, std::uint32_t* outM) const
+{
+    const ResamplingQuality quality = ImageQuality(GetSampleRateConverterQualityID());
+    return CSampleRateConverter::FindRatio(GetCurrentSampleRate(), kCDRate, quality.attenuation,
+                                           kCDRate * quality.transition, outL, outM);
+}
+
 std::uint64_t CPlayList::ToCDImageFrames(std::uint64_t inFrames) const
 {
-    const auto rate = static_cast<std::uint64_t>(GetCurrentSampleRate());
-    if (rate == 0 || rate == kCDRate)
+    // By the converter's own factor: the image and its track positions keep
+    // the fraction of a rate such as 22254.545 Hz.
+    std::uint32_t up = 1, down = 1;
+    if (GetCurrentSampleRate() == static_cast<float>(kCDRate) || !FindCDImageRatio(&up, &down))
         return inFrames;
-    return (inFrames * kCDRate + rate / 2) / rate;
+    return inFrames / down * up + (inFrames % down * up + down / 2) / down;
 }
 
 OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames, std::uint64_t* outFrames)
@@ -92,8 +108,7 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
     if (ioStream == nullptr)
         return kStatusNilPointer;
     const float rate = GetCurrentSampleRate();
-    const auto sourceRate = static_cast<std::uint32_t>(rate);
-    if (sourceRate == 0)
+    if (!(rate >= 1.0f))
         return kStatusUnsupported;
     // The audio thread leaves the regions alone while the image is made.
     StLockableLocker locker(*this);
@@ -120,7 +135,7 @@ OSStatus CPlayList::RenderCDImage(CXStream* ioStream, std::uint32_t inLeadFrames
     };
     if (const OSStatus status = write(nullptr, nullptr, inLeadFrames); status != kStatusNoErr)
         return status;
-    if (sourceRate == kCDRate) {
+    if (rate == static_cast<float>(kCDRate)) {
         if (const OSStatus status = RenderTimeline(write, false); status != kStatusNoErr)
             return status;
     } else {
@@ -174,14 +189,14 @@ OSStatus CPlayList::RenderTimeline(const BlockWriter& inWrite, bool inTo44k)
 {
     if (!inWrite)
         return kStatusNilPointer;
-    if (static_cast<std::uint32_t>(GetCurrentSampleRate()) == 0)
+    if (!(GetCurrentSampleRate() >= 1.0f))
         return kStatusUnsupported;
     StLockableLocker locker(*this);
     const auto render = [this](std::uint64_t inFrom, std::uint32_t inFrames, float* const* outBlock) {
         RenderTimelineBlock(inFrom, inFrames, outBlock);
     };
     const std::uint64_t total = GetTotalLength();
-    const bool resampled = inTo44k && static_cast<std::uint32_t>(GetCurrentSampleRate()) != kCDRate;
+    const bool resampled = inTo44k && GetCurrentSampleRate() != static_cast<float>(kCDRate);
     // A whole CD takes a while: the user sees it advance and may stop it,
     // which ends the render with kStatusUserCanceled after the block written.
     // The display goes when the render ends, also by the writer's exception.
@@ -221,17 +236,13 @@ OSStatus CPlayList::SetSampleRateConverterQualityID(std::int32_t inQualityID)
 OSStatus CPlayList::RenderResampledTimeline(const TimelineRenderer& inRender, const ImageWriter& inWrite,
                                             std::uint64_t inTotal)
 {
-    const auto sourceRate = static_cast<std::uint32_t>(GetCurrentSampleRate());
-    const std::uint32_t g = std::gcd(sourceRate, kCDRate);
-    const std::uint32_t up = kCDRate / g, down = sourceRate / g;
-    // The image is made by the filtered converter: the linear quality takes
-    // the shortest filter.
-    ResamplingQuality quality = ResamplingQualityFor(GetSampleRateConverterQualityID());
-    if (quality.linear)
-        quality = ResamplingQualityFor(2);
+    std::uint32_t up = 0, down = 0;
+    if (!FindCDImageRatio(&up, &down))
+        return kStatusUnsupported;
+    const ResamplingQuality quality = ImageQuality(GetSampleRateConverterQualityID());
     auto converter = CSampleRateConverter::MakeSampleRateConverter(2, up, down, quality.attenuation,
                                                                    kCDRate * quality.transition,
-                                                                   static_cast<float>(sourceRate), nullptr);
+                                                                   GetCurrentSampleRate(), nullptr);
     if (converter == nullptr)
         return kStatusUnsupported;
     const std::uint32_t outCapacity =
@@ -394,7 +405,9 @@ OSStatus CPlayList::PrintOnTextFile(CXStream* inFile, const CXString& inFileName
 {
     if (inFile == nullptr)
         return kStatusNilPointer;
-    const auto rate = static_cast<std::uint64_t>(GetCurrentSampleRate());
+    // The rate as it is: cut to whole hertz, an hour at 22254.545 Hz would
+    // be listed 1.5 s long.
+    const double rate = GetCurrentSampleRate();
     std::string text = "Velmora PlayList\n\n";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -405,7 +418,9 @@ OSStatus CPlayList::PrintOnTextFile(CXStream* inFile, const CXString& inFileName
     text += "Time:             \t" + std::to_string(local.tm_hour) + ":" + std::to_string(local.tm_min) + "\n\n\n";
     text += "CD-Tracks:        \n";
     text += "ID \tPause       \tStart       \tLength      \tCP\tPE\tISRC        \tTitle       \tComments\n";
-    const auto time = [&](std::uint64_t inFrames) { return Clock(inFrames * 1000 / rate); };
+    const auto time = [&](std::uint64_t inFrames) {
+        return Clock(static_cast<std::uint64_t>(static_cast<double>(inFrames) * 1000.0 / rate));
+    };
     const auto index = [](std::size_t inPlace) {
         char number[24];
         std::snprintf(number, sizeof number, "%03zu", inPlace);
@@ -416,7 +431,7 @@ OSStatus CPlayList::PrintOnTextFile(CXStream* inFile, const CXString& inFileName
         text.clear();
         return status;
     };
-    if (rate == 0) {
+    if (!(rate > 0.0)) {
         write();
         return kStatusAssertion;
     }
