@@ -1,7 +1,8 @@
 // Saves that must never damage a file and must succeed where they can: the
 // quick save on a full disk and under kill -9, Sound Designer II saves with
 // markers, WAVE loop ends as other tools read them, named pipes named like
-// audio files, and the temporaries of killed saves.
+// audio files, the temporaries of killed saves, and the chunks and resources
+// of other programs that every save keeps.
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "AppleDouble.h"
+#include "AudioFormatStatus.h"
 #include "CAppSpecificChunk.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
@@ -32,6 +35,7 @@
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
 #include "CPhEditableFile.h"
+#include "CResourceFork.h"
 #include "EditTestSupport.h"
 #include "FileFaults.h"
 #include "FileSystem.h"
@@ -579,4 +583,414 @@ TEST_F(SaveSafetyTest, TheTemporaryOfAKilledSaveIsGoneAfterTheNextSave)
     std::ofstream(Path(SaveTemporary::NamePrefix(path) + "0123456789abcdef")) << "left by a killed save";
     ASSERT_EQ(audio->DoSave(Markers(2).get()), 0);
     EXPECT_TRUE(SaveTemporaries(mFolder).empty()) << "and so does saving it";
+}
+
+// ---- Chunks of other programs ------------------------------------------------------------------------
+
+namespace {
+
+// A chunk's ID, body and pad byte (-1: an even body, none).
+struct RawChunk {
+    std::string id;
+    std::vector<char> body;
+    int pad = -1;
+    bool operator==(const RawChunk&) const = default;
+};
+
+void PrintTo(const RawChunk& inChunk, std::ostream* ioStream)
+{
+    *ioStream << "'" << inChunk.id << "' " << inChunk.body.size() << " bytes \"";
+    for (const char character : inChunk.body)
+        *ioStream << (character >= 0x20 && character < 0x7F ? character : '.');
+    *ioStream << "\" pad " << inChunk.pad;
+}
+
+// A chunk of other programs as the fixtures write it: odd bodies with a zero pad byte.
+RawChunk Foreign(const std::string& inID, const std::string& inBody)
+{
+    return {inID, {inBody.begin(), inBody.end()}, (inBody.size() & 1) != 0 ? 0 : -1};
+}
+
+// The chunks of a file in their order (the container's header left out),
+// each with its body and, for odd bodies, the pad byte as the file has it
+// (-2 when the file ends without it).
+std::vector<RawChunk> ChunksOf(const std::vector<char>& inBytes, bool inLittleEndian)
+{
+    std::vector<RawChunk> chunks;
+    std::size_t position = 0;
+    while (position + 8 <= inBytes.size()) {
+        const auto* at = reinterpret_cast<const unsigned char*>(inBytes.data() + position);
+        const std::uint32_t length = inLittleEndian ? at[4] | at[5] << 8 | at[6] << 16 | std::uint32_t{at[7]} << 24
+                                                    : std::uint32_t{at[4]} << 24 | at[5] << 16 | at[6] << 8 | at[7];
+        RawChunk chunk{std::string(inBytes.data() + position, 4), {}};
+        if (chunk.id == "FORM" || chunk.id == "RIFF") {
+            position += 12;
+            continue;
+        }
+        const std::size_t end = std::min(inBytes.size(), position + 8 + length);
+        chunk.body.assign(inBytes.begin() + static_cast<std::ptrdiff_t>(position) + 8,
+                          inBytes.begin() + static_cast<std::ptrdiff_t>(end));
+        if ((length & 1) != 0)
+            chunk.pad = end < inBytes.size() ? static_cast<unsigned char>(inBytes[end]) : -2;
+        chunks.push_back(std::move(chunk));
+        position += 8 + std::size_t{length} + (length & 1);
+    }
+    return chunks;
+}
+
+// A hand-made file of a container: its header, the chunks before the sound,
+// the sound chunk and the chunks behind it.
+struct HandMadeFile {
+    bool littleEndian;
+    std::vector<char> bytes;
+
+    void Chunk(const std::string& inID, const std::vector<char>& inBody, std::uint32_t inLength)
+    {
+        bytes.insert(bytes.end(), inID.begin(), inID.end());
+        Number(inLength, 4);
+        bytes.insert(bytes.end(), inBody.begin(), inBody.end());
+        if ((inBody.size() & 1) != 0)
+            bytes.push_back(0);
+    }
+    void Chunk(const RawChunk& inChunk)
+    {
+        Chunk(inChunk.id, inChunk.body, static_cast<std::uint32_t>(inChunk.body.size()));
+    }
+    void Number(std::uint32_t inValue, int inBytes)
+    {
+        for (int index = 0; index < inBytes; ++index) {
+            const int shift = littleEndian ? 8 * index : 8 * (inBytes - 1 - index);
+            bytes.push_back(static_cast<char>((inValue >> shift) & 0xFF));
+        }
+    }
+    void Close()
+    {
+        const std::uint32_t length = static_cast<std::uint32_t>(bytes.size() - 8);
+        for (int index = 0; index < 4; ++index) {
+            const int shift = littleEndian ? 8 * index : 8 * (3 - index);
+            bytes[4 + static_cast<std::size_t>(index)] = static_cast<char>((length >> shift) & 0xFF);
+        }
+    }
+};
+
+std::vector<char> Text(const std::string& inText)
+{
+    return {inText.begin(), inText.end()};
+}
+
+// 16-bit stereo sound as a container stores it.
+std::vector<char> SoundBytes(const Samples& inSamples, bool inLittleEndian)
+{
+    std::vector<char> bytes;
+    for (const std::int16_t sample : inSamples) {
+        const auto value = static_cast<std::uint16_t>(sample);
+        bytes.push_back(static_cast<char>(inLittleEndian ? value & 0xFF : value >> 8));
+        bytes.push_back(static_cast<char>(inLittleEndian ? value >> 8 : value & 0xFF));
+    }
+    return bytes;
+}
+
+struct Container {
+    const char* name;
+    const char* extension;
+    bool littleEndian;
+    std::vector<RawChunk> before; // other programs' chunks before the sound
+    std::vector<RawChunk> after;  // and behind it
+    std::vector<std::string> stale; // chunks that describe the old sound: never carried over
+};
+
+std::vector<char> MakeContainer(const Container& inContainer, const Samples& inSamples,
+                                const RawChunk* inLast = nullptr, std::uint32_t inLastLength = 0)
+{
+    HandMadeFile file{inContainer.littleEndian, {}};
+    const auto frames = static_cast<std::uint32_t>(inSamples.size() / 2);
+    const std::vector<char> sound = SoundBytes(inSamples, inContainer.littleEndian);
+    if (inContainer.littleEndian) {
+        file.bytes = Text("RIFF....WAVE");
+        HandMadeFile fmt{true, {}};
+        fmt.Number(1, 2);
+        fmt.Number(2, 2);
+        fmt.Number(44100, 4);
+        fmt.Number(44100 * 4, 4);
+        fmt.Number(4, 2);
+        fmt.Number(16, 2);
+        file.Chunk("fmt ", fmt.bytes, 16);
+    } else {
+        file.bytes = Text("FORM....AIFF");
+        HandMadeFile comm{false, {}};
+        comm.Number(2, 2);
+        comm.Number(frames, 4);
+        comm.Number(16, 2);
+        for (const int byte : {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0})
+            comm.bytes.push_back(static_cast<char>(byte));
+        file.Chunk("COMM", comm.bytes, 18);
+    }
+    for (const RawChunk& chunk : inContainer.before)
+        file.Chunk(chunk);
+    for (const std::string& stale : inContainer.stale)
+        file.Chunk(stale, std::vector<char>(12, 7), 12);
+    if (inContainer.littleEndian) {
+        file.Chunk("data", sound, static_cast<std::uint32_t>(sound.size()));
+    } else {
+        std::vector<char> body(8, 0);
+        body.insert(body.end(), sound.begin(), sound.end());
+        file.Chunk("SSND", body, static_cast<std::uint32_t>(body.size()));
+    }
+    for (const RawChunk& chunk : inContainer.after)
+        file.Chunk(chunk);
+    if (inLast != nullptr)
+        file.Chunk(inLast->id, inLast->body, inLastLength);
+    file.Close();
+    return file.bytes;
+}
+
+void WriteBytes(const std::string& inPath, const std::vector<char>& inBytes)
+{
+    std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
+    out.write(inBytes.data(), static_cast<std::streamsize>(inBytes.size()));
+}
+
+const Container kContainers[] = {
+    {"AIFF",
+     "aif",
+     false,
+     {Foreign("NAME", "Take 3"),
+      Foreign("AUTH", "A. Engineer"),
+      Foreign("(c) ", "2026 Label"),
+      Foreign("ANNO", "odd length."),
+      // one comment: time stamp, marker 0, 5 characters
+      Foreign("COMT", std::string("\0\1\xDE\x30\x91\x00\0\0\0\x05", 10) + "fades"),
+      Foreign("APPL", "abcdanother program's data")},
+     {Foreign("ID3 ", std::string("ID3\3\0\0\0\0\0\0", 10))},
+     {}},
+    {"WAVE",
+     "wav",
+     true,
+     {Foreign("bext", std::string(256, 'D') + std::string(346, '\0')),
+      Foreign("iXML", "<BWFXML/>"),
+      Foreign("cart", "0101cart")},
+     {Foreign("LIST", std::string("INFOINAM\6\0\0\0Take 3ICOP\5\0\0\0Label\0", 32))},
+     {"fact", "PEAK"}},
+};
+
+std::vector<RawChunk> ForeignChunks(const Container& inContainer)
+{
+    std::vector<RawChunk> chunks = inContainer.before;
+    chunks.insert(chunks.end(), inContainer.after.begin(), inContainer.after.end());
+    return chunks;
+}
+
+// Chunks whose body starts with a type or signature that tells whose they are.
+bool HasType(const std::string& inID)
+{
+    return inID == "APPL" || inID == "LIST";
+}
+
+// The chunks of inAll whose IDs (and types) are those of inWanted, in order.
+std::vector<RawChunk> Among(const std::vector<RawChunk>& inAll, const std::vector<RawChunk>& inWanted)
+{
+    std::vector<RawChunk> found;
+    for (const RawChunk& chunk : inAll)
+        for (const RawChunk& wanted : inWanted)
+            if (chunk.id == wanted.id && (!HasType(chunk.id) || (chunk.body.size() >= 4 &&
+                                                                 std::equal(wanted.body.begin(), wanted.body.begin() + 4,
+                                                                            chunk.body.begin())))) {
+                found.push_back(chunk);
+                break;
+            }
+    return found;
+}
+
+void Cut(CAudioFile& ioAudio, std::uint32_t inFrom, std::uint32_t inTo)
+{
+    CAudioSelection cut(2, inFrom, inTo);
+    auto* clear = new CEditParameters();
+    clear->mSelection = &cut;
+    ASSERT_EQ(ioAudio.DoEdit(kOpCodeClear, clear), 0);
+    clear->Release(nullptr);
+}
+
+} // namespace
+
+// Comments, names, tags and broadcast descriptions that other programs put
+// into a file are kept, byte for byte and in their order, by every save that
+// writes the file anew in the same format, and by the quick save; chunks that
+// describe the old sound are not carried over.
+TEST_F(SaveSafetyTest, SavesKeepTheChunksOfOtherProgramsByteForByte)
+{
+    enum class Save { AfterACut, AsTheSameFormat, AsTheOtherFormat, QuickAfterTheFirst, WithAnotherName };
+    const struct {
+        Save save;
+        const char* name;
+    } saves[] = {{Save::AfterACut, "a cut, then Save"},
+                 {Save::AsTheSameFormat, "Save As in the same format"},
+                 {Save::AsTheOtherFormat, "Save As in the other format, where the chunks mean nothing"},
+                 {Save::QuickAfterTheFirst, "the quick save of markers after a first save"},
+                 {Save::WithAnotherName, "Save of a file with another name"}};
+    const std::uint32_t frames = 2000;
+    const Samples samples = MakeSamples(frames, 2, 9);
+    for (const Container& container : kContainers) {
+        for (const auto& save : saves) {
+            SCOPED_TRACE(std::string(container.name) + ", " + save.name);
+            const std::string path = Path(std::string("take.") + container.extension);
+            const std::string copy = Path(std::string("copy.") + container.extension);
+            const std::string other = Path(std::string("other.") + container.extension);
+            for (const std::string& leftover : {path, copy, other})
+                fs::remove(leftover);
+            WriteBytes(path, MakeContainer(container, samples));
+            if (save.save == Save::WithAnotherName) {
+                ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+            }
+
+            Samples expected = samples;
+            std::string saved = path;
+            Audio audio = OpenAudio(path);
+            ASSERT_TRUE(audio);
+            const Chunk record = Markers(3);
+            switch (save.save) {
+            case Save::AfterACut:
+                Cut(*audio, 100, 150);
+                expected.erase(expected.begin() + 200, expected.begin() + 300);
+                ASSERT_EQ(audio->DoSave(record.get()), 0);
+                break;
+            case Save::AsTheSameFormat: {
+                CAudioFilePrms* prms = audio->GetAudioFilePrms();
+                ASSERT_EQ(audio->DoSaveAs(copy, prms, record.get()), 0);
+                prms->Release(nullptr);
+                saved = copy;
+                break;
+            }
+            case Save::AsTheOtherFormat: {
+                CAudioFilePrms* prms = audio->GetAudioFilePrms();
+                prms->SetFileType(container.littleEndian ? kAudioFileTypeAIFF : kAudioFileTypeWAVE);
+                saved = Path(std::string("copy.") + (container.littleEndian ? "aif" : "wav"));
+                fs::remove(saved);
+                ASSERT_EQ(audio->DoSaveAs(saved, prms, record.get()), 0);
+                prms->Release(nullptr);
+                break;
+            }
+            case Save::QuickAfterTheFirst: {
+                ASSERT_EQ(audio->DoSave(Markers(2).get()), 0);
+                audio.reset();
+                audio = OpenAudio(path);
+                ASSERT_TRUE(audio);
+                const ino_t inode = InodeOf(path);
+                ASSERT_EQ(audio->DoSave(record.get()), 0);
+                EXPECT_EQ(InodeOf(path), inode) << "the quick path writes in place";
+                break;
+            }
+            case Save::WithAnotherName:
+                ASSERT_EQ(audio->DoSave(record.get()), 0);
+                break;
+            }
+            audio.reset();
+
+            const bool otherFormat = save.save == Save::AsTheOtherFormat;
+            const std::vector<RawChunk> chunks = ChunksOf(FileBytes(saved), container.littleEndian != otherFormat);
+            EXPECT_EQ(Among(chunks, ForeignChunks(container)),
+                      otherFormat ? std::vector<RawChunk>() : ForeignChunks(container));
+            for (const std::string& stale : container.stale) {
+                EXPECT_TRUE(std::none_of(chunks.begin(), chunks.end(),
+                                         [&](const RawChunk& inChunk) { return inChunk.id == stale; }))
+                    << stale;
+            }
+            EXPECT_EQ(ReadWithSndfile(saved), expected) << "another tool reads the sound whole";
+            EXPECT_EQ(MarksOnDisk(saved), MarksOf(record.get()));
+            EXPECT_TRUE(SaveTemporaries(mFolder).empty());
+        }
+    }
+}
+
+// A chunk whose length runs past the end of the file cannot be kept whole:
+// the save that would copy it fails, and the file stays as it was.
+TEST_F(SaveSafetyTest, AChunkLongerThanTheFileFailsTheSaveAndLeavesTheFile)
+{
+    const Samples samples = MakeSamples(1000, 2, 4);
+    const RawChunk hostile = Foreign("COMT", "short");
+    for (const Container& container : kContainers) {
+        SCOPED_TRACE(container.name);
+        const std::string path = Path(std::string("take.") + container.extension);
+        WriteBytes(path, MakeContainer(container, samples, &hostile, 0x7FFFFFF0u));
+        const std::vector<char> before = FileBytes(path);
+        Audio audio = OpenAudio(path);
+        ASSERT_TRUE(audio);
+        Cut(*audio, 10, 20);
+        EXPECT_EQ(audio->DoSave(Markers(2).get()), kStatusChunkPastEnd);
+        audio.reset();
+        EXPECT_EQ(FileBytes(path), before);
+        EXPECT_TRUE(SaveTemporaries(mFolder).empty());
+    }
+}
+
+// The resources that other programs keep in a Sound Designer II file (a
+// comment, a waveform picture, their own settings) survive an edit and its
+// save and Save As, with their names and attributes.
+TEST_F(SaveSafetyTest, SoundDesignerIISavesKeepTheResourcesOfOtherPrograms)
+{
+    const std::vector<CResourceFork::Resource> others = {
+        {TypeCode("STR "), 128, true, "comment", 0, {'f', 'a', 'd', 'e', 's'}},
+        {TypeCode("sdDD"), 1000, false, "", 0x20, {1, 2, 3, 4, 5, 6, 7}},
+        {TypeCode("PICT"), 256, true, "waveform", 0, std::vector<std::uint8_t>(300, 0x5A)},
+    };
+    const auto resourcesOf = [](const std::string& inPath) {
+        std::vector<std::uint8_t> bytes;
+        CResourceFork fork;
+        EXPECT_EQ(AppleDouble::ReadResourceFork(inPath, bytes), 0);
+        EXPECT_EQ(fork.Read(bytes), 0);
+        return fork;
+    };
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As in the same format" : "a cut, then Save");
+        const std::string source = Path("source.aif");
+        const std::string path = Path("take.sd2");
+        const std::string copy = Path("copy.sd2");
+        for (const std::string& leftover : {path, copy}) {
+            fs::remove(leftover);
+            fs::remove(AppleDouble::CompanionPath(leftover));
+        }
+        WriteAiff(source, MakeSamples(3000, 2, 6), 2);
+        {
+            Audio audio = OpenAudio(source);
+            ASSERT_TRUE(audio);
+            CAudioFilePrms* prms = audio->GetAudioFilePrms();
+            prms->SetFileType(kAudioFileTypeSDII);
+            ASSERT_EQ(audio->DoSaveAs(path, prms, Markers(2).get()), 0);
+            prms->Release(nullptr);
+        }
+        // Another program adds its resources.
+        CResourceFork fork = resourcesOf(path);
+        for (const CResourceFork::Resource& other : others) {
+            ASSERT_EQ(fork.Add(other.type, other.id, other.hasName ? &other.name : nullptr, other.data), 0);
+            fork.Find(other.type, other.id)->attributes = other.attributes;
+        }
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(fork.Write(bytes), 0);
+        ASSERT_EQ(AppleDouble::WriteResourceFork(path, bytes), 0);
+
+        Audio audio = OpenAudio(path);
+        ASSERT_TRUE(audio);
+        const Chunk record = Markers(3);
+        std::string saved = path;
+        if (saveAs) {
+            CAudioFilePrms* prms = audio->GetAudioFilePrms();
+            ASSERT_EQ(audio->DoSaveAs(copy, prms, record.get()), 0);
+            prms->Release(nullptr);
+            saved = copy;
+        } else {
+            Cut(*audio, 100, 150);
+            ASSERT_EQ(audio->DoSave(record.get()), 0);
+        }
+        audio.reset();
+        const CResourceFork after = resourcesOf(saved);
+        for (const CResourceFork::Resource& other : others) {
+            SCOPED_TRACE(other.name);
+            const CResourceFork::Resource* kept = after.Find(other.type, other.id);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(kept->data, other.data);
+            EXPECT_EQ(kept->hasName, other.hasName);
+            EXPECT_EQ(kept->name, other.name);
+            EXPECT_EQ(kept->attributes, other.attributes);
+        }
+        EXPECT_EQ(MarksOnDisk(saved), MarksOf(record.get()));
+    }
 }

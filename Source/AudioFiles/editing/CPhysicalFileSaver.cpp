@@ -248,10 +248,18 @@ OSStatus CPhysicalFileSaver::WriteNewFile(CPhysicalFile& inFile, const std::stri
             dstPrms.object->SetAudioLoop(&moved);
             LException::ThrowIfError(destination->SetAudioFilePrms(dstPrms.object));
         }
-        if (inChunk != nullptr) {
+        if (inChunk != nullptr)
             LException::ThrowIfError(destination->SaveAppChunk(inChunk));
+        // What the file carries besides the sound and the program's own data
+        // (comments, tags, broadcast descriptions) goes along with the sound.
+        bool copied = false;
+        CAudioFileHeader* sourceHeader = CPhEditableFile::GetHeaderOf(inFile);
+        CAudioFileHeader* destinationHeader = CPhEditableFile::GetHeaderOf(*destination);
+        if (sourceHeader != nullptr && destinationHeader != nullptr)
+            LException::ThrowIfError(sourceHeader->CopyForeignChunksTo(*destinationHeader, copied));
+        // The header's lengths cover the chunks behind the sound.
+        if (inChunk != nullptr || copied)
             LException::ThrowIfError(destination->SaveAudioFileHeader());
-        }
         // The content is on the disk before anyone may take it for the file.
         if (CFile* written = destination->GetOrgFile(); written != nullptr)
             LException::ThrowIfError(written->FlushDataFork());

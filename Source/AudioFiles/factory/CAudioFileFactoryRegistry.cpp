@@ -61,6 +61,7 @@ std::int16_t FileErrorEntry(OSStatus inCode)
     case kStatusBadSampleRate: return 24;
     case kStatusEditReadsAnotherProgramsChange: return 27;
     case kStatusPlaybackFileCutShort: return 28;
+    case kStatusChunkPastEnd: return 29;
     default: return 0;
     }
 }

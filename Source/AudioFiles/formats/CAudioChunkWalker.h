@@ -44,6 +44,8 @@ public:
     // from 0 reaches the end, the stream's length, and an odd length gets a
     // zero pad byte written at the end first. Another failure is answered.
     OSStatus GoAfterLastChunk(CXStream& inStream, std::int64_t& outPosition) const;
+    // Whether chunks of the ID hold chunks ('FORM', 'RIFF').
+    bool IsContainer(std::uint32_t inID) const;
     // The data fork of a physical file, as a stream; null without a file.
     static CXStream* DataForkOf(CPhysicalFile* inFile);
     // The end of a chunk's body (header position + 8 + length, without pad).
@@ -53,8 +55,6 @@ public:
     }
 
 private:
-    bool IsContainer(std::uint32_t inID) const;
-
     bool mLittleEndian;
     std::vector<std::uint32_t> mContainers;
 };

@@ -58,6 +58,18 @@ std::uint32_t Clamp32(std::uint64_t inValue)
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(inValue, std::numeric_limits<std::uint32_t>::max()));
 }
 
+// Whether the chunk at inPosition is an 'APPL' chunk with the program's signature.
+bool IsProgramsAppChunk(CXStream& inStream, std::int64_t inPosition)
+{
+    std::uint8_t bytes[12];
+    if (CAudioChunkWalker::ReadAt(inStream, inPosition, bytes, sizeof bytes) != kStatusNoErr)
+        return false;
+    CByteReader reader(bytes, sizeof bytes, kStatusEndOfFile);
+    const std::uint32_t id = reader.ID();
+    reader.Skip(4);
+    return id == kAPPL && reader.ID() == CAudioFileAIFFHeader::kAppSignature;
+}
+
 // The end of the body of the last chunk that another program added behind
 // the sample data (a tag, say), before our application chunk, which stays
 // outside the form; 0 when there is none or the bytes there are no chunks.
@@ -71,7 +83,7 @@ std::int64_t EndOfChunksFrom(CXStream& inStream, std::int64_t inFrom)
         std::uint32_t chunkLength = 0;
         if (Walker().ReadHeader(inStream, position, id, chunkLength) != kStatusNoErr)
             return 0;
-        if (id == kAPPL)
+        if (id == kAPPL && IsProgramsAppChunk(inStream, position))
             break;
         end = std::min(CAudioChunkWalker::BodyEnd(position, chunkLength), length);
         if (Walker().NextChunk(inStream, position, position) != kStatusNoErr)
@@ -663,16 +675,45 @@ OSStatus CAudioFileAIFFHeader::ReadDataChunk(const std::uint8_t* inChunk, std::s
     return kStatusNoErr;
 }
 
+OSStatus CAudioFileAIFFHeader::FindOwnAppChunk()
+{
+    CXStream* stream = DataStream();
+    if (stream == nullptr)
+        return ToShortStatus(kStatusNilPointer);
+    bool foreign = false;
+    std::int64_t from = 0;
+    OSStatus status = kStatusNoErr;
+    while ((status = FindChunk(kAPPL, from)) == kStatusNoErr) {
+        if (IsProgramsAppChunk(*stream, mChunkPosition64))
+            return kStatusNoErr;
+        foreign = true;
+        if (status = GoToNextChunk(mChunkPosition64); status != kStatusNoErr)
+            break;
+        from = mChunkPosition64;
+    }
+    return foreign ? kStatusForeignAppChunk : status;
+}
+
 bool CAudioFileAIFFHeader::IsOrgAppSpecificChunkCompatible()
 {
-    if (FindChunk(kAPPL, 0) != kStatusNoErr)
+    return FindOwnAppChunk() != kStatusForeignAppChunk;
+}
+
+bool CAudioFileAIFFHeader::IsOwnChunk(CXStream& inStream, std::int64_t inPosition, std::uint32_t inID) const
+{
+    switch (inID) {
+    case kFVER:
+    case kCOMM:
+    case kMARK:
+    case kINST:
+    case kSSND:
+    case kJUNK: // filler, as the program leaves in place of an application chunk it moved
         return true;
-    std::uint8_t bytes[12];
-    if (CAudioChunkWalker::ReadAt(*DataStream(), mChunkPosition64, bytes, sizeof bytes) != kStatusNoErr)
+    case kAPPL:
+        return IsProgramsAppChunk(inStream, inPosition);
+    default:
         return false;
-    CByteReader reader(bytes, sizeof bytes, kStatusEndOfFile);
-    reader.Skip(8);
-    return reader.ID() == kAppSignature;
+    }
 }
 
 OSStatus CAudioFileAIFFHeader::SaveAppChunk(CAppSpecificChunk* inChunk)
@@ -691,16 +732,12 @@ OSStatus CAudioFileAIFFHeader::SaveAppChunk(CAppSpecificChunk* inChunk)
     const auto newSize = static_cast<std::int64_t>(bytes.size());
     std::int64_t position = 0;
     bool truncate = false;
-    if (FindChunk(kAPPL, 0) == kStatusNoErr) {
-        std::uint8_t header[12];
-        status = CAudioChunkWalker::ReadAt(*stream, mChunkPosition64, header, sizeof header);
-        CByteReader reader(header, sizeof header, kStatusEndOfFile);
-        if (status == kStatusNoErr && (reader.Skip(8), reader.ID() != kAppSignature))
-            status = kStatusForeignAppChunk;
-        if (status != kStatusNoErr) {
-            DoErrorDebug("CAudioFileAIFFHeader::SaveAppChunk FAILED", status);
-            return ToShortStatus(status);
-        }
+    const OSStatus found = FindOwnAppChunk();
+    if (found == kStatusForeignAppChunk) {
+        DoErrorDebug("CAudioFileAIFFHeader::SaveAppChunk FAILED", found);
+        return ToShortStatus(found);
+    }
+    if (found == kStatusNoErr) {
         position = mChunkPosition64;
         const std::int64_t oldEnd = CAudioChunkWalker::BodyEnd(position, mChunkLength);
         if (oldEnd + (oldEnd & 1) >= stream->GetLength()) {
@@ -734,18 +771,15 @@ OSStatus CAudioFileAIFFHeader::SaveAppChunk(CAppSpecificChunk* inChunk)
 
 CAppSpecificChunk* CAudioFileAIFFHeader::LoadAppChunk()
 {
-    if (FindChunk(kAPPL, 0) != kStatusNoErr)
+    const OSStatus found = FindOwnAppChunk();
+    if (found != kStatusNoErr && found != kStatusForeignAppChunk)
         return nullptr;
     std::unique_ptr<CAppSpecificChunk> record;
     try {
         record = std::make_unique<CAppSpecificChunk>(1);
-        CXStream& stream = *DataStream();
-        std::uint8_t header[12];
-        LException::ThrowIfError(CAudioChunkWalker::ReadAt(stream, mChunkPosition64, header, sizeof header));
-        CByteReader reader(header, sizeof header, kStatusEndOfFile);
-        reader.Skip(8);
-        if (reader.ID() != kAppSignature)
+        if (found == kStatusForeignAppChunk)
             return record.release();
+        CXStream& stream = *DataStream();
         // The chunk as far as the file holds it.
         const std::int64_t size = std::min(CAudioChunkWalker::BodyEnd(mChunkPosition64, mChunkLength),
                                            stream.GetLength()) - mChunkPosition64;

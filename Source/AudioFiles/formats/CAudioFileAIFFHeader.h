@@ -78,6 +78,13 @@ public:
     OSStatus TakeINSTChunk();
     OSStatus TakeSSNDChunk();
 
+    // Finds the program's application chunk: the first 'APPL' chunk with
+    // the program's signature (other programs' 'APPL' chunks are theirs to
+    // keep). 0 with the chunk position at it; kStatusForeignAppChunk when
+    // the file's only 'APPL' chunks are other programs'; else the status of
+    // the walk that found none (-39 at the end of the file).
+    OSStatus FindOwnAppChunk();
+
     // The form type of the image: 'AIFF' or 'AIFC'.
     std::uint32_t GetFormType() const { return mFormType; }
     std::uint32_t GetCompressionType() const { return mCompressionType; }
@@ -89,6 +96,8 @@ private:
         std::uint32_t position = 0;
         LStr255 name;
     };
+
+    bool IsOwnChunk(CXStream& inStream, std::int64_t inPosition, std::uint32_t inID) const override;
 
     // The bytes that Save writes before the samples.
     // inChunksEnd: the end of the chunks behind the samples that the FORM

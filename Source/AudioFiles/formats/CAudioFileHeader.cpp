@@ -114,6 +114,12 @@ CAppSpecificChunk* CAudioFileHeader::LoadAppChunk()
     return nullptr;
 }
 
+OSStatus CAudioFileHeader::CopyForeignChunksTo(CAudioFileHeader&, bool& outCopied)
+{
+    outCopied = false;
+    return kStatusNoErr;
+}
+
 std::uint32_t CAudioFileHeader::GetSoundStartMarker() const
 {
     return mSoundStartMarker;

@@ -96,6 +96,13 @@ public:
     // A new record read from the file, owned by the caller, or null. The
     // base: null.
     virtual CAppSpecificChunk* LoadAppChunk();
+    // Writes into the file of inDestination (a header over a new file being
+    // written, its sound and the program's data already in place) the chunks
+    // (Sound Designer II: the resources) of this header's file that the
+    // program does not write itself, in their order and byte for byte, when
+    // both are the same kind of file; outCopied tells whether any were. A chunk that runs past the end of the file answers
+    // kStatusChunkPastEnd. The base: nothing to copy, 0.
+    virtual OSStatus CopyForeignChunksTo(CAudioFileHeader& ioDestination, bool& outCopied);
     // The byte position of the first sample byte in the data fork, as the
     // last load or save found it.
     virtual std::uint32_t GetSoundStartMarker() const;

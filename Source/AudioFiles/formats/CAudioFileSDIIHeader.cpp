@@ -583,6 +583,74 @@ OSStatus CAudioFileSDIIHeader::WriteApplicationResources(CFile* inFile, CAppSpec
     return status != kStatusNoErr ? status : closed;
 }
 
+namespace {
+
+// The resources the program writes from the document: the format, the loop,
+// the markers, the regions and the CD information.
+bool IsProgramsResource(OSType inType, std::int16_t inID)
+{
+    switch (inType) {
+    case CAudioFileSDIIHeader::kStringType:
+        return inID == CAudioFileSDIIHeader::kSampleSizeID || inID == CAudioFileSDIIHeader::kSampleRateID ||
+               inID == CAudioFileSDIIHeader::kChannelsID;
+    case CAudioFileSDIIHeader::kLoopType:
+    case CAudioFileSDIIHeader::kMarkersType:
+    case CAudioFileSDIIHeader::kRegionsType:
+    case CAudioFileSDIIHeader::kDiscInfoType:
+    case CAudioFileSDIIHeader::kTrackInfoType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+OSStatus CAudioFileSDIIHeader::CopyForeignChunksTo(CAudioFileHeader& ioDestination, bool& outCopied)
+{
+    outCopied = false;
+    auto* destination = dynamic_cast<CAudioFileSDIIHeader*>(&ioDestination);
+    if (destination == nullptr)
+        return kStatusNoErr;
+    CFile* sourceFile = DiskFile();
+    CFile* targetFile = destination->DiskFile();
+    if (sourceFile == nullptr || targetFile == nullptr)
+        return ToShortStatus(kStatusNilPointer);
+    ForkSession source(sourceFile);
+    OSStatus status = source.Open(kReadPermission);
+    if (status == kResFileNotFound || status == kStatusEndOfFile)
+        return kStatusNoErr; // no resource fork: nothing besides the sound
+    if (status != kStatusNoErr)
+        return status;
+    std::vector<CResourceFork::Resource> others;
+    for (const CResourceFork::Resource& resource : source.fork.GetResources())
+        if (!IsProgramsResource(resource.type, resource.id))
+            others.push_back(resource);
+    source.Close();
+    if (others.empty())
+        return kStatusNoErr;
+
+    ForkSession target(targetFile);
+    status = target.Open(kReadWritePermission);
+    for (CResourceFork::Resource& resource : others) {
+        if (status != kStatusNoErr)
+            break;
+        if (target.fork.Find(resource.type, resource.id) != nullptr)
+            continue;
+        status = target.fork.Add(resource.type, resource.id, resource.hasName ? &resource.name : nullptr,
+                                 std::move(resource.data));
+        if (status != kStatusNoErr)
+            break;
+        if (CResourceFork::Resource* added = target.fork.Find(resource.type, resource.id); added != nullptr)
+            added->attributes = resource.attributes;
+        outCopied = true;
+    }
+    if (status == kStatusNoErr && outCopied)
+        status = target.Store();
+    const OSStatus closed = target.Close();
+    return status != kStatusNoErr ? status : closed;
+}
+
 OSStatus CAudioFileSDIIHeader::SaveAppChunk(CAppSpecificChunk* inChunk)
 {
     if (inChunk == nullptr)

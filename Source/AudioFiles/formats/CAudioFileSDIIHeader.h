@@ -87,6 +87,10 @@ public:
     bool IsOrgAppSpecificChunkCompatible() override { return true; }
     bool IsSaveSupported() override { return true; }
     OSType GetAudioFileHeaderType() override { return kAudioFileHeaderTypeSDII; }
+    // The resources of this file's fork that the program does not write
+    // itself go into the destination's fork (where it has none of the same
+    // type and ID), with their names and attributes.
+    OSStatus CopyForeignChunksTo(CAudioFileHeader& ioDestination, bool& outCopied) override;
 
     // The steps of Load: the format resources into the parameters, then the
     // sound start marker (0: the samples start the data fork).

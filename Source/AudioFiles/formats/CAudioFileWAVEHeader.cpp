@@ -39,6 +39,14 @@ constexpr std::uint32_t kAdtl = TypeCode("adtl");
 constexpr std::uint32_t kLabl = TypeCode("labl");
 constexpr std::uint32_t kLtxt = TypeCode("ltxt");
 constexpr std::uint32_t kCapt = TypeCode("capt");
+constexpr std::uint32_t kFact = TypeCode("fact");
+constexpr std::uint32_t kPlst = TypeCode("plst");
+constexpr std::uint32_t kPEAK = TypeCode("PEAK");
+constexpr std::uint32_t kLevl = TypeCode("levl");
+constexpr std::uint32_t kJUNK = TypeCode("JUNK");
+constexpr std::uint32_t kJunk = TypeCode("junk");
+constexpr std::uint32_t kPAD = TypeCode("PAD ");
+constexpr std::uint32_t kFLLR = TypeCode("FLLR");
 
 constexpr std::size_t kCuePointSize = 24;
 constexpr std::size_t kMaxLabelLength = 255;
@@ -715,6 +723,36 @@ OSStatus CAudioFileWAVEHeader::ReadLISTChunk(const std::uint8_t* inBody, std::si
 }
 
 // ---- The application data in the file ---------------------------------------------------------
+
+bool CAudioFileWAVEHeader::IsOwnChunk(CXStream& inStream, std::int64_t inPosition, std::uint32_t inID) const
+{
+    switch (inID) {
+    case kFmt:
+    case kData:
+    case kInst:
+    case kSmpl:
+    case kCue:
+    case kFact: // the frame count of the old sound
+    case kPlst: // plays the old cue points
+    case kPEAK: // levels of the old sound
+    case kLevl:
+    case kJUNK: // filler
+    case kJunk:
+    case kPAD:
+    case kFLLR:
+        return true;
+    case kLIST: {
+        // The associated-data list names the cue points; other lists (INFO tags) are not ours.
+        std::uint8_t type[4];
+        if (CAudioChunkWalker::ReadAt(inStream, inPosition + CAudioChunkWalker::kChunkHeaderSize, type, sizeof type) !=
+            kStatusNoErr)
+            return false;
+        return CByteReader(type, sizeof type, kStatusEndOfFile).ID() == kAdtl;
+    }
+    default:
+        return false;
+    }
+}
 
 bool CAudioFileWAVEHeader::IsOrgAppSpecificChunkCompatible()
 {

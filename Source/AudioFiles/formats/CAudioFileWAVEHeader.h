@@ -90,6 +90,8 @@ public:
     std::uint32_t GetExtraLength() const { return mExtraLength; }
 
 private:
+    bool IsOwnChunk(CXStream& inStream, std::int64_t inPosition, std::uint32_t inID) const override;
+
     // inChunksEnd: the end of the chunks behind the sample data that the
     // RIFF length must cover (0: only ours).
     std::vector<std::uint8_t> HeaderBytes(std::int64_t inChunksEnd) const;

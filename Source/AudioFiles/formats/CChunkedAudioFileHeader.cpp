@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
+#include "AudioFormatStatus.h"
 #include "CAudioChunkWalker.h"
+#include "CXStream.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -53,4 +56,127 @@ OSStatus CChunkedAudioFileHeader::GoAfterLastChunk()
     if (status == kStatusNoErr)
         SetChunkPosition(position);
     return status;
+}
+
+namespace {
+
+constexpr std::int64_t kCopyBlockSize = 64 * 1024;
+
+// IDs are four printable ASCII characters; anything else is not a chunk.
+bool IsChunkID(std::uint32_t inID)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t character = (inID >> shift) & 0xFFu;
+        if (character < 0x20 || character > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+// Copies inCount bytes from inFrom of the source to inTo of the target.
+OSStatus CopyBytes(CXStream& inSource, std::int64_t inFrom, CXStream& ioTarget, std::int64_t inTo, std::int64_t inCount)
+{
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(inCount, kCopyBlockSize)));
+    for (std::int64_t done = 0; done < inCount;) {
+        const std::int64_t count = std::min(inCount - done, kCopyBlockSize);
+        OSStatus status = CAudioChunkWalker::ReadAt(inSource, inFrom + done, block.data(), count);
+        if (status == kStatusNoErr)
+            status = CAudioChunkWalker::WriteAt(ioTarget, inTo + done, block.data(), count);
+        if (status != kStatusNoErr)
+            return status;
+        done += count;
+    }
+    return kStatusNoErr;
+}
+
+} // namespace
+
+OSStatus CChunkedAudioFileHeader::CopyForeignChunksTo(CAudioFileHeader& ioDestination, bool& outCopied)
+{
+    outCopied = false;
+    auto* destination = dynamic_cast<CChunkedAudioFileHeader*>(&ioDestination);
+    // Chunks of one kind of file mean nothing in another.
+    if (destination == nullptr || destination->GetAudioFileHeaderType() != GetAudioFileHeaderType())
+        return kStatusNoErr;
+    CXStream* source = DataStream();
+    CXStream* target = destination->DataStream();
+    if (source == nullptr || target == nullptr)
+        return ToShortStatus(kStatusNilPointer);
+    // They go behind the sound, before the program's own chunks there,
+    // which move behind them.
+    std::int64_t to = 0;
+    OSStatus status = destination->FindEndOfSound(to);
+    std::vector<std::uint8_t> programsChunks(
+        static_cast<std::size_t>(std::max<std::int64_t>(target->GetLength() - to, 0)));
+    if (status == kStatusNoErr)
+        status = CAudioChunkWalker::ReadAt(*target, to, programsChunks.data(),
+                                           static_cast<std::int64_t>(programsChunks.size()));
+    if (status != kStatusNoErr)
+        return status;
+    status = CopyChunksFrom(*source, *target, to, outCopied);
+    if (status == kStatusNoErr && outCopied)
+        status = CAudioChunkWalker::WriteAt(*target, to, programsChunks.data(),
+                                            static_cast<std::int64_t>(programsChunks.size()));
+    return status;
+}
+
+OSStatus CChunkedAudioFileHeader::FindEndOfSound(std::int64_t& outPosition)
+{
+    CXStream* stream = DataStream();
+    if (stream == nullptr)
+        return ToShortStatus(kStatusNilPointer);
+    const std::int64_t soundStart = GetSoundStartMarker();
+    std::int64_t position = 0;
+    while (position <= soundStart) {
+        const OSStatus status = mWalker.NextChunk(*stream, position, position);
+        if (status == kStatusEndOfFile)
+            break;
+        if (status != kStatusNoErr)
+            return status;
+    }
+    if (position > soundStart && position <= stream->GetLength()) {
+        outPosition = position;
+        return kStatusNoErr;
+    }
+    const OSStatus status = GoAfterLastChunk();
+    if (status == kStatusNoErr)
+        outPosition = mChunkPosition64;
+    return status;
+}
+
+OSStatus CChunkedAudioFileHeader::CopyChunksFrom(CXStream& inSource, CXStream& ioTarget, std::int64_t& ioTo,
+                                                 bool& outCopied) const
+{
+    const std::int64_t sourceLength = inSource.GetLength();
+    for (std::int64_t position = 0;;) {
+        std::uint32_t id = 0;
+        std::uint32_t length = 0;
+        OSStatus status = mWalker.ReadHeader(inSource, position, id, length);
+        if (status == kStatusEndOfFile || (status == kStatusNoErr && !IsChunkID(id)))
+            return kStatusNoErr;
+        if (status != kStatusNoErr)
+            return status;
+        if (!mWalker.IsContainer(id) && !IsOwnChunk(inSource, position, id)) {
+            const std::int64_t end = CAudioChunkWalker::BodyEnd(position, length);
+            if (end > sourceLength)
+                return kStatusChunkPastEnd;
+            status = CopyBytes(inSource, position, ioTarget, ioTo, end - position);
+            ioTo += end - position;
+            if (status == kStatusNoErr && (length & 1) != 0) {
+                // The pad byte as the file has it (zero when the file ends without it).
+                std::uint8_t pad = 0;
+                if (end < sourceLength)
+                    status = CAudioChunkWalker::ReadAt(inSource, end, &pad, 1);
+                if (status == kStatusNoErr)
+                    status = CAudioChunkWalker::WriteAt(ioTarget, ioTo, &pad, 1);
+                ++ioTo;
+            }
+            if (status != kStatusNoErr)
+                return status;
+            outCopied = true;
+        }
+        status = mWalker.NextChunk(inSource, position, position);
+        if (status != kStatusNoErr)
+            return status == kStatusEndOfFile ? kStatusNoErr : status;
+    }
 }

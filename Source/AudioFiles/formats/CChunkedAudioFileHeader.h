@@ -21,6 +21,13 @@ public:
     OSStatus GoAfterLastChunk();
     OSStatus GoToNextChunk(std::int64_t inPosition);
 
+    // Puts every chunk of this file but the containers and those that
+    // IsOwnChunk claims, in this file's order, right behind the sound of the
+    // destination's file (the program's chunks there move behind them). A
+    // chunk whose ID is not four printable characters ends the walk (bytes
+    // after the last chunk).
+    OSStatus CopyForeignChunksTo(CAudioFileHeader& ioDestination, bool& outCopied) override;
+
     // The stream read and written in place of the physical file's data fork
     // (none: the physical file's). Not owned.
     void SetDataStream(CXStream* inStream) { mDataStream = inStream; }
@@ -30,6 +37,17 @@ protected:
     explicit CChunkedAudioFileHeader(const CAudioChunkWalker& inWalker) : mWalker(inWalker) {}
 
     CXStream* DataStream() const;
+    // The position behind the chunk that holds the sound (where the chunks
+    // that the program writes behind the sound begin), or the even end.
+    OSStatus FindEndOfSound(std::int64_t& outPosition);
+    // Writes the chunks of the source that CopyForeignChunksTo keeps into the
+    // target from ioTo on; ioTo ends behind them.
+    OSStatus CopyChunksFrom(CXStream& inSource, CXStream& ioTarget, std::int64_t& ioTo, bool& outCopied) const;
+    // Whether the chunk with the ID whose header is at inPosition of the
+    // stream is one that the program writes from the document itself (the
+    // format, the sound, the markers and loop, the program's own data) or
+    // one that a save of the sound would leave stale or meaningless.
+    virtual bool IsOwnChunk(CXStream& inStream, std::int64_t inPosition, std::uint32_t inID) const = 0;
     // Both the 64-bit position and the base's 32-bit one (clamped).
     void SetChunkPosition(std::int64_t inPosition);
 
