@@ -955,6 +955,22 @@ TEST(WindowBoundsUnderAWindowManager, AFrameStoredBeforeAnyWindowIsFramedIsTheFr
     ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
     for (const QWidget* other : QApplication::topLevelWidgets())
         ASSERT_FALSE(other->isVisible()) << "no window of the program is framed yet";
+    const auto toRect = [](const QRect& inFrame) {
+        return Rect{static_cast<std::int16_t>(inFrame.top()), static_cast<std::int16_t>(inFrame.left()),
+                    static_cast<std::int16_t>(inFrame.top() + inFrame.height()),
+                    static_cast<std::int16_t>(inFrame.left() + inFrame.width())};
+    };
+    const auto fromRect = [](const Rect& inBounds) {
+        return QRect(QPoint(inBounds.left, inBounds.top), QPoint(inBounds.right - 1, inBounds.bottom - 1));
+    };
+    // A window put back hidden (the recorder, a bus's effects window) is
+    // never framed: it stores the frame it was put back with, whatever frame
+    // the windows shown since have (it stored one a few pixels smaller at
+    // every save and open).
+    QWidget hidden;
+    hidden.setWindowTitle(QStringLiteral("Hidden"));
+    const QRect hiddenStored(300, 180, 520, 340);
+    CWindowBounds::RestoreBounds(&hidden, toRect(hiddenStored));
     for (const bool madeBefore : {true, false}) {
         SCOPED_TRACE(madeBefore ? "made on the screen before" : "made as it is shown");
         QWidget window;
@@ -971,6 +987,8 @@ TEST(WindowBoundsUnderAWindowManager, AFrameStoredBeforeAnyWindowIsFramedIsTheFr
         ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(&window); }, 30000));
         (void)QTest::qWaitFor([&] { return window.frameGeometry() == stored; }, 5000);
         EXPECT_EQ(Text(window.frameGeometry()), Text(stored));
+        EXPECT_EQ(Text(fromRect(CWindowBounds::GetGlobalBounds(&hidden))), Text(hiddenStored))
+            << "a window kept hidden, while another one is framed";
 
         // The window manager's late answer to the request made before the
         // frame was known takes the window back to the guessed place and
@@ -985,6 +1003,10 @@ TEST(WindowBoundsUnderAWindowManager, AFrameStoredBeforeAnyWindowIsFramedIsTheFr
         EXPECT_EQ(Text(QRect(QPoint(again.left, again.top), QPoint(again.right - 1, again.bottom - 1))),
                   Text(stored));
     }
+    // Moved by the program since: it stores where it is now.
+    hidden.move(hidden.pos() + QPoint(40, 30));
+    EXPECT_EQ(fromRect(CWindowBounds::GetGlobalBounds(&hidden)).topLeft(),
+              hiddenStored.topLeft() + QPoint(40, 30));
 }
 
 TEST(WindowBoundsUnderAWindowManager, RunsUnderOpenbox)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWidget>
 
 #include "CWindowPlacement.h"
@@ -16,6 +17,19 @@ std::int16_t Clamp16(int inValue)
     return static_cast<std::int16_t>(std::clamp(inValue, -32768, 32767));
 }
 
+// The frame a window was put back with before its frame was known, and the
+// inside the guessed frame gave it. A window not framed since (one kept
+// hidden) stores that frame again: a frame made from a later guess (the
+// frame of another window shown meanwhile) would store it a few pixels
+// smaller at every save.
+constexpr const char* kMeantFrameProperty = "velmoraMeantFrame";
+constexpr const char* kGuessedInsideProperty = "velmoraGuessedInside";
+
+bool FrameKnown(const QWidget* inWindow)
+{
+    return inWindow->frameGeometry() != inWindow->geometry();
+}
+
 } // namespace
 
 Rect CWindowBounds::GetGlobalBounds(const QWidget* inWindow)
@@ -24,6 +38,10 @@ Rect CWindowBounds::GetGlobalBounds(const QWidget* inWindow)
         return Rect{};
     // A window not shown yet: with the frame it will get, as it is put back.
     QRect frame = CWindowPlacement::FrameOf(inWindow);
+    if (const QVariant meant = inWindow->property(kMeantFrameProperty);
+        meant.isValid() && !FrameKnown(inWindow) &&
+        inWindow->property(kGuessedInsideProperty).toRect() == inWindow->geometry())
+        frame = meant.toRect();
     // A window narrowed to make room for a drawer stores its own width: put
     // back without the drawer, it is not left narrowed for good.
     for (const QObject* child : inWindow->children())
@@ -70,6 +88,12 @@ void CWindowBounds::RestoreBounds(QWidget* inWindow, const Rect& inBounds)
     // is the one it gets, not one off by the guess.
     if (sized || placed)
         CWindowPlacement::KeepFrameOnceFramed(inWindow, meant, sized, placed);
+    if (sized && !FrameKnown(inWindow)) {
+        inWindow->setProperty(kMeantFrameProperty, meant);
+        inWindow->setProperty(kGuessedInsideProperty, inWindow->geometry());
+    } else {
+        inWindow->setProperty(kMeantFrameProperty, QVariant());
+    }
 }
 
 void CWindowBounds::Write(CXStream& inStream, const Rect& inBounds)

@@ -19,8 +19,9 @@ public:
     static constexpr std::int16_t kMenuBarHeight = 0;
 
     // The frame of the window (one not shown yet: with the frame it will
-    // get; one narrowed for a drawer: with the room given back), or all
-    // zeros without one.
+    // get; one put back by RestoreBounds and neither framed nor moved nor
+    // sized since: the frame it was put back with; one narrowed for a
+    // drawer: with the room given back), or all zeros without one.
     static Rect GetGlobalBounds(const QWidget* inWindow);
     // Moves and sizes the window as described above; nothing without one.
     static void RestoreBounds(QWidget* inWindow, const Rect& inBounds);
