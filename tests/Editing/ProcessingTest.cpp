@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include "CAFProcessorOpPrms.h"
@@ -22,6 +23,7 @@
 #include "CScriptedProgressDisplay.h"
 #include "ScriptedAlertPresenter.h"
 #include "StatusCodes.h"
+#include "ToneAIFF.h"
 
 namespace {
 
@@ -577,6 +579,76 @@ TEST_F(ProcessingTest, SincConversionToARateWithoutACommonFactor)
         if (c.status != kStatusNoErr) {
             EXPECT_EQ(ReadFile(path), before);
         }
+    }
+}
+
+// The tone file at inPath (see WriteToneAIFF).
+std::string ToneAIFF(const std::string& inPath, double inRate, std::uint32_t inFrames)
+{
+    WriteToneAIFF(inPath, inRate, inFrames);
+    return inPath;
+}
+
+// The frequency of a clean sine at inRate from the least-squares line
+// through its rising zero crossings, the ends left out.
+double SineFrequency(const std::vector<float>& inSignal, double inRate)
+{
+    std::vector<double> crossings;
+    for (std::size_t n = 2000; n + 2001 < inSignal.size(); ++n)
+        if (inSignal[n] < 0.0f && inSignal[n + 1] >= 0.0f)
+            crossings.push_back(static_cast<double>(n) + inSignal[n] / (inSignal[n] - inSignal[n + 1]));
+    const auto count = static_cast<double>(crossings.size());
+    if (count < 2.0)
+        return 0.0;
+    double sumK = 0.0, sumT = 0.0, sumKK = 0.0, sumKT = 0.0;
+    for (std::size_t k = 0; k < crossings.size(); ++k) {
+        const auto kk = static_cast<double>(k);
+        sumK += kk;
+        sumT += crossings[k];
+        sumKK += kk * kk;
+        sumKT += kk * crossings[k];
+    }
+    const double period = (count * sumKT - sumK * sumT) / (count * sumKK - sumK * sumK);
+    return inRate / period;
+}
+
+// A rate with a fraction converts at that rate, not at its whole hertz: the
+// old Macs' 22254.545 Hz (244800/11) and 11127.27 Hz to 44.1 kHz, and
+// 44.1 kHz to 22254.545 Hz, keep the length and the pitch (cut to whole
+// hertz the result was 0.0025 % long and a 1 kHz tone came out 999.976 Hz);
+// a whole rate is the control.
+TEST_F(ProcessingTest, SincConversionKeepsTheFractionOfARate)
+{
+    struct Case {
+        const char* what;
+        double from;
+        float to;
+    };
+    const Case cases[] = {
+        {"22254.545 Hz to 44.1 kHz", 244800.0 / 11.0, 44100.0f},
+        {"11127.27 Hz to 44.1 kHz", 122400.0 / 11.0, 44100.0f},
+        {"44.1 kHz to 22254.545 Hz", 44100.0, static_cast<float>(244800.0 / 11.0)},
+        {"22050 Hz to 44.1 kHz", 22050.0, 44100.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto frames = static_cast<std::uint32_t>(std::lround(c.from * 4.0));
+        CAudioFile* file = OpenFile(ToneAIFF(Path("tone.aif"), c.from, frames));
+        ASSERT_NE(file, nullptr);
+        const float from = file->GetSamplingFreq();
+        ASSERT_EQ(from, static_cast<float>(c.from));
+        CAudioSelection all(kChannelBoth, 0, frames);
+        CEPrmsResample prms;
+        prms.mSelection = &all;
+        prms.mNewSampleRate = c.to;
+        prms.mAttenuation = 60.0f;
+        prms.mTransitionWidth = 1000.0f / 44100.0f;
+        ASSERT_EQ(file->DoEdit(CAudioFileProcessor::kOpCodeResample, &prms), 0);
+        EXPECT_EQ(file->GetSamplingFreq(), c.to);
+        const double exact = frames * static_cast<double>(c.to) / static_cast<double>(from);
+        EXPECT_NEAR(static_cast<double>(file->GetNumOfFrames()), std::round(exact), 1.0);
+        EXPECT_NEAR(SineFrequency(Planar(*file)[0], c.to), 1000.0, 0.002);
+        file->Release(nullptr);
     }
 }
 

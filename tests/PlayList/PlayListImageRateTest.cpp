@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "CAudioCDTrackInfo.h"
-#include "CExtended80.h"
 #include "CFile.h"
 #include "FileSystem.h"
 #include "PlayListTestSupport.h"
+#include "ToneAIFF.h"
 #include "TPPArray.h"
 
 namespace {
@@ -38,33 +38,8 @@ protected:
     {
         const auto frames = static_cast<std::uint32_t>(std::lround(inRate * inSeconds));
         *outFrames = frames;
-        std::vector<std::uint8_t> bytes;
-        const auto put = [&](std::uint64_t inValue, int inBytes) {
-            for (int b = inBytes - 1; b >= 0; --b)
-                bytes.push_back(static_cast<std::uint8_t>(inValue >> (8 * b)));
-        };
-        const auto tag = [&](const char* inTag) { bytes.insert(bytes.end(), inTag, inTag + 4); };
-        tag("FORM");
-        put(4 + 8 + 18 + 8 + 8 + 2 * static_cast<std::uint64_t>(frames), 4);
-        tag("AIFF");
-        tag("COMM");
-        put(18, 4);
-        put(1, 2);
-        put(frames, 4);
-        put(16, 2);
-        std::uint8_t rate[CExtended80::kSize];
-        CExtended80::FromDouble(inRate, rate);
-        bytes.insert(bytes.end(), rate, rate + CExtended80::kSize);
-        tag("SSND");
-        put(8 + 2 * static_cast<std::uint64_t>(frames), 4);
-        put(0, 8);
-        for (std::uint32_t n = 0; n < frames; ++n) {
-            const double sample = 0.5 * std::sin(2.0 * M_PI * 1000.0 * n / inRate);
-            put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(sample * 32767.0))), 2);
-        }
         const std::string path = Path(inName);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        WriteToneAIFF(path, inRate, frames);
         return path;
     }
 

@@ -1049,7 +1049,9 @@ OSStatus CAudioFileProcessor::DoResample(CAudioFile* inSource, CAudioFile* inDes
         LException::ThrowIfNil(outFrames);
         *outFrames = 0;
         const float sourceRate = inSource->GetSamplingFreq();
-        if (!(inNewRate >= 1.0f) || !(sourceRate >= 1.0f))
+        // Rates from 1 Hz up to the largest a whole factor can hold.
+        if (!(inNewRate >= 1.0f) || !(sourceRate >= 1.0f) || !(inNewRate < 4294967296.0f) ||
+            !(sourceRate < 4294967296.0f))
             LException::Throw(kErrAssertion);
         const CAudioSelection selection = inSelection != nullptr
                                               ? *inSelection
@@ -1063,21 +1065,22 @@ OSStatus CAudioFileProcessor::DoResample(CAudioFile* inSource, CAudioFile* inDes
             LException::ThrowIfError(inDest->SetSamplingFreq(inNewRate));
             return kStatusNoErr;
         }
-        const int g = CNumericalUtilities::GCD(static_cast<int>(sourceRate), static_cast<int>(inNewRate));
-        const auto down = static_cast<std::uint32_t>(static_cast<int>(sourceRate) / g);
-        const auto up = static_cast<std::uint32_t>(static_cast<int>(inNewRate) / g);
+        // The factor from the rates as they are: cut to whole hertz, a file
+        // at 22254.545 Hz came out 0.0025 % long and its pitch low.
+        const float transition = inNewRate * inTransition;
+        std::uint32_t up = 0;
+        std::uint32_t down = 0;
         constexpr std::uint32_t kOutFrames = 4096;
+        // Rates without a common factor at a fine quality ask for a filter
+        // too long to design: the caller is told so, not just "no converter".
+        if (!CSampleRateConverter::FindRatio(sourceRate, inNewRate, inAttenuation, transition, &up, &down) ||
+            !CSampleRateConverter::CanDesignFilter(up, inAttenuation, transition, sourceRate))
+            LException::Throw(CSampleRateConverter::kStatusFilterTooLong);
         const std::uint32_t inBlock =
             static_cast<std::uint32_t>((static_cast<std::uint64_t>(down) * kOutFrames) / up + 1);
         const std::uint32_t working = std::max(srcChannels, dstChannels);
-        // Rates without a common factor at a fine quality ask for a filter
-        // too long to design: the caller is told so, not just "no converter".
-        if (!CSampleRateConverter::CanDesignFilter(up, inAttenuation, inNewRate * inTransition,
-                                                   static_cast<float>(static_cast<int>(sourceRate))))
-            LException::Throw(CSampleRateConverter::kStatusFilterTooLong);
         auto converter = CSampleRateConverter::MakeSampleRateConverter(
-            static_cast<std::uint16_t>(dstChannels), up, down, inAttenuation, inNewRate * inTransition,
-            static_cast<float>(static_cast<int>(sourceRate)), nullptr);
+            static_cast<std::uint16_t>(dstChannels), up, down, inAttenuation, transition, sourceRate, nullptr);
         LException::ThrowIfNil(converter.get());
         // Room for what a block of input gives, with the converter's slack.
         const std::uint32_t outCapacity =

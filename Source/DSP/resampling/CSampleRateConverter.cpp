@@ -83,25 +83,27 @@ bool CSampleRateConverter::CanDesignFilter(std::uint32_t inL, float inAttenuatio
     return FilterHalf(inL, inAttenuation, inTransition, inRate) < kMaxFilterHalf;
 }
 
-bool CSampleRateConverter::FindRatio(float inFromRate, std::uint32_t inToRate, float inAttenuation,
-                                     float inTransition, std::uint32_t* outL, std::uint32_t* outM)
+bool CSampleRateConverter::FindRatio(float inFromRate, float inToRate, float inAttenuation, float inTransition,
+                                     std::uint32_t* outL, std::uint32_t* outM)
 {
-    if (outL == nullptr || outM == nullptr || inToRate == 0 || !(inFromRate >= 1.0f) ||
-        !(inFromRate <= static_cast<float>(UINT32_MAX)))
+    // Rates from 1 Hz up to the largest a whole factor can hold.
+    const auto usable = [](float inRate) { return inRate >= 1.0f && inRate < 4294967296.0f; };
+    if (outL == nullptr || outM == nullptr || !usable(inFromRate) || !usable(inToRate))
         return false;
-    if (inFromRate == std::floor(inFromRate)) {
+    if (inFromRate == std::floor(inFromRate) && inToRate == std::floor(inToRate)) {
         const auto from = static_cast<std::uint32_t>(inFromRate);
-        const std::uint32_t common = std::gcd(from, inToRate);
-        *outL = inToRate / common;
+        const auto to = static_cast<std::uint32_t>(inToRate);
+        const std::uint32_t common = std::gcd(from, to);
+        *outL = to / common;
         *outM = from / common;
         return true;
     }
-    // A float of 1 or more with a fraction is below 2^24 and a whole number
-    // of 2^-23 steps: from / to is exactly num / den, expanded here as a
-    // continued fraction whose convergents M / L come ever closer.
-    constexpr std::uint64_t kSteps = std::uint64_t{1} << 23;
-    std::uint64_t num = static_cast<std::uint64_t>(static_cast<double>(inFromRate) * static_cast<double>(kSteps));
-    std::uint64_t den = static_cast<std::uint64_t>(inToRate) * kSteps;
+    // A float of 1 or more is a whole number of 2^-23 steps: from / to is
+    // exactly num / den, expanded here as a continued fraction whose
+    // convergents M / L come ever closer.
+    constexpr double kSteps = 8388608.0;
+    std::uint64_t num = static_cast<std::uint64_t>(static_cast<double>(inFromRate) * kSteps);
+    std::uint64_t den = static_cast<std::uint64_t>(static_cast<double>(inToRate) * kSteps);
     std::uint64_t m0 = 0, m1 = 1, l0 = 1, l1 = 0;
     bool found = false;
     while (den != 0) {

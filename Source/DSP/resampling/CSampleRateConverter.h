@@ -43,11 +43,11 @@ public:
     static bool CanDesignFilter(std::uint32_t inL, float inAttenuation, float inTransition, float inRate);
     // The factor L/M (output frames per input frames) that converts
     // inFromRate to inToRate. Whole rates: their quotient in lowest terms.
-    // A rate with a fraction (22254.545 Hz is 244800/11) is taken as the
-    // simplest ratio that gives back the same float rate, among those whose
-    // prototype CanDesignFilter allows; without one, the nearest that does.
-    // false when a rate is not usable or no factor can be designed.
-    static bool FindRatio(float inFromRate, std::uint32_t inToRate, float inAttenuation, float inTransition,
+    // When either rate has a fraction (22254.545 Hz is 244800/11) the factor
+    // is the simplest ratio that gives back the same float rate, among those
+    // whose prototype CanDesignFilter allows; without one, the nearest that
+    // does. false when a rate is not usable or no factor can be designed.
+    static bool FindRatio(float inFromRate, float inToRate, float inAttenuation, float inTransition,
                           std::uint32_t* outL, std::uint32_t* outM);
     static float KaiserWindow(float inT, float inHalf, float inBeta, float inI0Beta);
 
