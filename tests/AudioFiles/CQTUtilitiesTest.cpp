@@ -49,16 +49,17 @@ std::vector<float> KnownSignal(std::size_t inFrames, int inRate)
     return samples;
 }
 
-bool WriteWithLibsndfile(const std::string& inPath, int inFormat, int inRate, const std::vector<float>& inSamples)
+bool WriteWithLibsndfile(const std::string& inPath, int inFormat, int inRate, const std::vector<float>& inSamples,
+                         int inChannels = 2)
 {
     SF_INFO info{};
     info.samplerate = inRate;
-    info.channels = 2;
+    info.channels = inChannels;
     info.format = inFormat;
     SNDFILE* file = sf_open(inPath.c_str(), SFM_WRITE, &info);
     if (file == nullptr)
         return false;
-    const sf_count_t frames = static_cast<sf_count_t>(inSamples.size() / 2);
+    const sf_count_t frames = static_cast<sf_count_t>(inSamples.size() / static_cast<std::size_t>(inChannels));
     const bool written = sf_writef_float(file, inSamples.data(), frames) == frames;
     return sf_close(file) == 0 && written;
 }
@@ -399,6 +400,12 @@ TEST_F(QTUtilitiesTest, DamagedMp3FramesCostOnlyTheirOwnSoundAndNothingIsPrinted
              ioBytes.replace(inFirst, inEnd - inFirst, inEnd - inFirst, '\0');
              ioBytes.replace(inFirst + 8, 4, "\xFF\xFB\x98\xC0");
          }},
+        // A false frame of low bitrate layer II in joint stereo, which
+        // libmpg123 complains about on the standard error.
+        {"false-joint-frame.mp3", 1, [](std::string& ioBytes, std::size_t inFirst, std::size_t inEnd) {
+             ioBytes.replace(inFirst, inEnd - inFirst, inEnd - inFirst, '\0');
+             ioBytes.replace(inFirst + 8, 4, "\xFF\xFD\x44\x70");
+         }},
         // Longer than the stretch the decoder searches by default.
         {"stretch.mp3", 10, [](std::string& ioBytes, std::size_t inFirst, std::size_t inEnd) {
              for (std::size_t index = inFirst; index < inEnd; ++index)
@@ -410,8 +417,16 @@ TEST_F(QTUtilitiesTest, DamagedMp3FramesCostOnlyTheirOwnSoundAndNothingIsPrinted
         c.damage(bytes, frames[middle], frames[middle + c.damagedFrames]);
         WriteWhole(Path(c.name), bytes);
         StandardErrorCapture printed(Path("printed.txt"));
+        OSStatus status = 1;
+        const FSSpec source = Spec(c.name);
+        Movie movie = CQTUtilities::OpenMovie(&source, &status);
+        ASSERT_NE(movie, nullptr) << c.name << " status " << status;
+        const std::int64_t counted = movie->GetNumOfFrames();
+        CQTUtilities::DisposeMovie(movie);
         const ReadBack aiff = Convert(c.name);
         EXPECT_EQ(printed.Text(), "") << c.name;
+        // The count shown while converting is what the conversion delivers.
+        EXPECT_EQ(counted, aiff.info.frames) << c.name;
 
         // The sound goes on to the end, short by the damaged frames at most
         // (and the decoder's overlap with their neighbours).
@@ -429,6 +444,53 @@ TEST_F(QTUtilitiesTest, DamagedMp3FramesCostOnlyTheirOwnSoundAndNothingIsPrinted
         const std::vector<float> signalEnd(signal.end() - 2 * 20000, signal.end());
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_GT(BestPlaceCorrelation(part, signalEnd, channel), 0.99) << c.name << channel;
+    }
+}
+
+TEST_F(QTUtilitiesTest, LayerTwoFramesWithTheirStereoBoundPastTheirSubbandsDecodeQuietly)
+{
+    // Frames of MPEG-1 layer II at 64 kbit/s in joint stereo, with the same
+    // made-up bits after each header: a stereo bound past the subbands that
+    // such a frame codes (8, or 12 at 32 kHz) means no more than a bound at
+    // that limit, and is no cause for a word on the standard error.
+    struct Case {
+        const char* name;
+        unsigned char rateBits; // 48 or 32 kHz
+        std::size_t frameBytes;
+        unsigned char pastLimit; // mode extensions
+        unsigned char atLimit;
+    };
+    const Case cases[] = {
+        {"48k-bound-16.mp3", 0x04, 192, 3, 1},
+        {"48k-bound-12.mp3", 0x04, 192, 2, 1},
+        {"32k-bound-16.mp3", 0x08, 288, 3, 2},
+    };
+    constexpr int kFrames = 20;
+    for (const Case& c : cases) {
+        const auto stream = [&](unsigned char inExtension) {
+            std::string bytes;
+            std::uint32_t noise = 12345;
+            for (int frame = 0; frame < kFrames; ++frame) {
+                bytes += {'\xFF', '\xFD', static_cast<char>(0x40 | c.rateBits),
+                          static_cast<char>(0x40 | (inExtension << 4))};
+                for (std::size_t index = 4; index < c.frameBytes; ++index) {
+                    noise = noise * 1664525u + 1013904223u;
+                    bytes += static_cast<char>(noise >> 24);
+                }
+            }
+            return bytes;
+        };
+        const std::string name = c.name;
+        WriteWhole(Path("limit-" + name), stream(c.atLimit));
+        WriteWhole(Path(name), stream(c.pastLimit));
+        const ReadBack limit = Convert("limit-" + name);
+        StandardErrorCapture printed(Path("printed.txt"));
+        const ReadBack past = Convert(name);
+        EXPECT_EQ(printed.Text(), "") << c.name;
+        EXPECT_EQ(past.info.frames, kFrames * 1152) << c.name;
+        EXPECT_TRUE(std::any_of(past.samples.begin(), past.samples.end(), [](float inSample) { return inSample != 0; }))
+            << c.name;
+        EXPECT_EQ(past.samples, limit.samples) << c.name;
     }
 }
 
@@ -471,6 +533,122 @@ TEST_F(QTUtilitiesTest, Mp3WithABogusFrameCountInItsInfoHeaderOpensByItsFrames)
                                         signal.begin() + kFrames / 2 + 3 * 4096);
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_GT(BestPlaceCorrelation(part, around, channel), 0.99) << c.name << channel;
+    }
+}
+
+// Sines at inRate, interleaved: inFrequency in the first channel, one and a
+// half times it in the second; a sound of inCodedChannels heard in
+// inChannels (a stereo sound in one channel is the mix of both).
+std::vector<float> Sines(std::size_t inFrames, int inRate, double inFrequency, int inCodedChannels, int inChannels)
+{
+    std::vector<float> samples(inFrames * static_cast<std::size_t>(inChannels));
+    const double step = 2.0 * std::numbers::pi / inRate;
+    for (std::size_t frame = 0; frame < inFrames; ++frame) {
+        const double t = static_cast<double>(frame);
+        const double first = 0.4 * std::sin(inFrequency * step * t);
+        const double second = 0.4 * std::sin(1.5 * inFrequency * step * t);
+        for (int channel = 0; channel < inChannels; ++channel) {
+            double value = first;
+            if (inCodedChannels == 2)
+                value = inChannels == 1 ? (first + second) / 2 : channel == 0 ? first : second;
+            samples[frame * static_cast<std::size_t>(inChannels) + static_cast<std::size_t>(channel)] =
+                static_cast<float>(value);
+        }
+    }
+    return samples;
+}
+
+// Interleaved frames of one or two channels as two (one doubled).
+std::vector<float> AsStereo(const std::vector<float>& inSamples, int inChannels)
+{
+    if (inChannels == 2)
+        return inSamples;
+    std::vector<float> stereo;
+    for (const float sample : inSamples)
+        stereo.insert(stereo.end(), {sample, sample});
+    return stereo;
+}
+
+TEST_F(QTUtilitiesTest, Mp3FilesJoinedEndToEndBecomeOneSoundInTheFirstPartsFormat)
+{
+    if (!HasTool("lame"))
+        GTEST_SKIP() << "lame is not installed";
+    struct Part {
+        int rate;
+        int channels;
+        double frequency;
+    };
+    struct Case {
+        const char* name;
+        Part first;
+        Part second;
+    };
+    const Case cases[] = {
+        {"higher-rate.mp3", {44100, 2, 440.0}, {48000, 2, 700.0}},
+        {"lower-rate-mono.mp3", {44100, 2, 440.0}, {22050, 1, 700.0}},
+        {"mono-doubled.mp3", {44100, 2, 440.0}, {44100, 1, 700.0}},
+        {"stereo-mixed.mp3", {44100, 1, 440.0}, {44100, 2, 700.0}},
+        {"half-rate-first.mp3", {22050, 1, 440.0}, {44100, 2, 700.0}},
+    };
+    constexpr double kSeconds = 1.5;
+    // The encoder's delay and padding of a part, at most: two granules and
+    // the decoder's delay.
+    constexpr int kCodecSlack = 2 * 1152 + 529;
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const Part& part : {c.first, c.second}) {
+            const auto frames = static_cast<std::size_t>(kSeconds * part.rate);
+            const std::string wave = Path("part.wav");
+            const std::string mp3 = Path("part.mp3");
+            ASSERT_TRUE(WriteWithLibsndfile(wave, SF_FORMAT_WAV | SF_FORMAT_PCM_16, part.rate,
+                                            Sines(frames, part.rate, part.frequency, part.channels, part.channels),
+                                            part.channels));
+            ASSERT_EQ(std::system(("lame --quiet -b 128 '" + wave + "' '" + mp3 + "' >/dev/null 2>&1").c_str()), 0);
+            joined += ReadWhole(mp3);
+        }
+        WriteWhole(Path(c.name), joined);
+
+        StandardErrorCapture printed(Path("printed.txt"));
+        OSStatus status = 1;
+        const FSSpec source = Spec(c.name);
+        Movie movie = CQTUtilities::OpenMovie(&source, &status);
+        ASSERT_NE(movie, nullptr) << c.name << " status " << status;
+        EXPECT_EQ(movie->GetSampleRate(), c.first.rate) << c.name;
+        EXPECT_EQ(movie->GetNumOfChannels(), static_cast<std::uint32_t>(c.first.channels)) << c.name;
+        const std::int64_t counted = movie->GetNumOfFrames();
+        // The second conversion starts over after the whole sound was read.
+        const FSSpec target = Spec("joined.aif");
+        const FSSpec again = Spec("again.aif");
+        EXPECT_EQ(CQTUtilities::SaveMovieToAIFF(movie, &target), 0) << c.name;
+        EXPECT_EQ(CQTUtilities::SaveMovieToAIFF(movie, &again), 0) << c.name;
+        CQTUtilities::DisposeMovie(movie);
+        EXPECT_EQ(printed.Text(), "") << c.name;
+        const ReadBack aiff = ReadWithLibsndfile(Path("joined.aif"));
+        ASSERT_EQ(aiff.info.samplerate, c.first.rate) << c.name;
+        ASSERT_EQ(aiff.info.channels, c.first.channels) << c.name;
+        EXPECT_EQ(ReadWithLibsndfile(Path("again.aif")).samples, aiff.samples) << c.name;
+
+        // Both parts, the second at the first one's rate; the count shown
+        // while converting is what the conversion delivers.
+        EXPECT_EQ(counted, aiff.info.frames) << c.name;
+        const double ratio = static_cast<double>(c.first.rate) / c.second.rate;
+        const auto expected = static_cast<sf_count_t>(2 * kSeconds * c.first.rate);
+        const auto slack = static_cast<sf_count_t>(kCodecSlack * (1.0 + std::max(1.0, ratio)));
+        EXPECT_LE(std::abs(aiff.info.frames - expected), slack) << c.name;
+
+        // The stretch before the end (and the encoder's padding) is the
+        // second part's sound, converted to the first one's channels.
+        constexpr std::size_t kPart = 2048;
+        const auto beforeEnd = static_cast<std::size_t>(kCodecSlack * std::max(1.0, ratio));
+        const std::vector<float> stereo = AsStereo(aiff.samples, c.first.channels);
+        if (stereo.size() < 2 * (kPart + beforeEnd))
+            continue;
+        const std::vector<float> end(stereo.end() - static_cast<std::ptrdiff_t>(2 * (kPart + beforeEnd)),
+                                     stereo.end() - static_cast<std::ptrdiff_t>(2 * beforeEnd));
+        const std::vector<float> second = AsStereo(
+            Sines(8000, c.first.rate, c.second.frequency, c.second.channels, c.first.channels), c.first.channels);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_GT(BestPlaceCorrelation(end, second, channel), 0.99) << c.name << channel;
     }
 }
 
