@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "../Foundation/MemoryStream.h"
@@ -31,6 +32,9 @@
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CXAudioSampleScrollingGUI.h"
+#include "CPLNewTrackPrms.h"
+#include "CPlayList.h"
+#include "CPlayListCDTrackPrms.h"
 #include "CPlayListDoc.h"
 #include "CProjectManager.h"
 #include "CWindowBounds.h"
@@ -41,6 +45,9 @@
 #include "CXToggleButton.h"
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXDrawerWindow.h"
+#include "CXPlayListCDTracksGUI.h"
+#include "CXPlayListDocWnd.h"
+#include "CXPlayListRegionListGUI.h"
 #include "CXWindow.h"
 #include "ScriptedFileDialogs.h"
 #include "XvfbServer.h"
@@ -1177,4 +1184,115 @@ TEST_F(DocumentWindowsTest, TheFocusedDrawnControlTakesItsKeysAndTheDocumentKeep
     }
     type(main, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), gain) << "Tab leaves the slider";
+}
+
+// The Zoom menu button of an editor and of the PlayList and the PlayList's
+// two lists are in the Tab round (before, a keyboard user never reached
+// them) and show the focus. Space on the Zoom button opens its menu instead
+// of playing. Up and Down in a list select the region or CD track above or
+// below, the first one when none is, and stop at either end; the list keeps
+// the focus.
+TEST_F(DocumentWindowsTest, TabReachesTheZoomMenusAndThePlayListsListsWhichTakeTheirKeys)
+{
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    CPlayList* playList = mApp.GetPlayListDoc()->GetPlayList();
+    for (int i = 0; i < 3; ++i) {
+        auto* sample = new CAudioSample();
+        ASSERT_EQ(sample->Initialize(FSRef{mFile.string()}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+        CPLNewTrackPrms request(sample, -1, 0, 0, 4000, 0, 1, 0);
+        sample->Release(nullptr);
+        ASSERT_EQ(playList->DoCommand(kPLCmdAddRegion, &request), 0);
+    }
+    ASSERT_EQ(playList->GetRegionsCount(), 3u);
+    ASSERT_EQ(playList->GetCDTracksCount(), 3u);
+    auto type = [](QWidget* inWindow, Qt::Key inKey) { QTest::keyClick(inWindow->windowHandle(), inKey); };
+    auto show = [](QWidget* inWindow) {
+        inWindow->show();
+        inWindow->activateWindow();
+        return QTest::qWaitForWindowActive(inWindow, 10000);
+    };
+    // Tabs until the widget has the focus; it is in the round once.
+    auto tabTo = [&](QWidget* inWindow, QWidget* inWidget) {
+        // (Closing a menu without a window manager leaves no widget the
+        // focus: the round starts from the first Tab.)
+        if (QApplication::focusWidget() == nullptr)
+            type(inWindow, Qt::Key_Tab);
+        const std::vector<QWidget*> round = TabRound(inWindow, false);
+        EXPECT_EQ(std::count(round.begin(), round.end(), inWidget), 1) << NameOf(inWidget) << " in the Tab round";
+        for (int i = 0; i < 300 && QApplication::focusWidget() != inWidget; ++i)
+            type(inWindow, Qt::Key_Tab);
+        return QApplication::focusWidget() == inWidget;
+    };
+    auto showsFocus = [](QWidget* inWindow, QWidget* inWidget) {
+        const QImage focused = inWidget->grab().toImage();
+        inWindow->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = inWidget->grab().toImage();
+        inWidget->setFocus(Qt::TabFocusReason);
+        return focused != unfocused;
+    };
+
+    auto* playListWindow = dynamic_cast<CXPlayListDocWnd*>(mApp.GetPlayListDoc()->GetDocWindow());
+    ASSERT_NE(playListWindow, nullptr);
+    const std::int16_t stopped = editor->GetAudioSample()->GetPlayingState();
+    for (QWidget* window : {static_cast<QWidget*>(editor->GetDocWindow()), static_cast<QWidget*>(playListWindow)}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        ASSERT_TRUE(show(window));
+        QToolButton* zoom = nullptr;
+        for (QToolButton* each : window->findChildren<QToolButton*>())
+            if (each->text() == QStringLiteral("Zoom") && each->isVisible())
+                zoom = each;
+        ASSERT_NE(zoom, nullptr);
+        ASSERT_TRUE(tabTo(window, zoom));
+        EXPECT_TRUE(showsFocus(window, zoom)) << "the Zoom button shows the focus";
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    items << action->text();
+                menu->close();
+            }
+        });
+        type(window, Qt::Key_Space);
+        EXPECT_TRUE(items.contains(QStringLiteral("Full Zoom Out"))) << "Space opened the Zoom menu";
+        EXPECT_EQ(editor->GetAudioSample()->GetPlayingState(), stopped) << "Space did not play";
+        ASSERT_TRUE(show(window));
+        EXPECT_EQ(window->focusWidget(), zoom) << "the button keeps the focus once its menu closed";
+    }
+
+    auto regionSelected = [&](std::uint32_t inOrder) {
+        return playList->IsRegionSelected(playList->PlayOrderToRegionID(static_cast<std::int32_t>(inOrder)));
+    };
+    auto trackSelected = [&](std::uint32_t inIndex) {
+        const CPlayListCDTrackPrms* track =
+            playList->GetCDTrackPrmsByID(playList->CDIndexToCDTrackID(static_cast<std::int32_t>(inIndex)));
+        return track != nullptr && track->IsItemSelected() != 0;
+    };
+    struct List {
+        const char* name;
+        QWidget* table;
+        std::function<bool(std::uint32_t)> selected; // the item, from 1
+    };
+    const List lists[] = {{"the region list", playListWindow->GetRegionList(), regionSelected},
+                          {"the CD tracks", playListWindow->GetCDTracksTable(), trackSelected}};
+    const QColor highlight = playListWindow->palette().color(QPalette::Highlight);
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        ASSERT_NE(list.table, nullptr);
+        ASSERT_TRUE(tabTo(playListWindow, list.table));
+        const QImage focused = list.table->grab().toImage();
+        EXPECT_EQ(focused.pixelColor(1, focused.height() / 2).rgb(), highlight.rgb()) << "the focus frame";
+        struct Step {
+            Qt::Key key;
+            std::uint32_t selected; // the one item selected after it
+        };
+        const Step steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3},
+                              {Qt::Key_Up, 2},   {Qt::Key_Up, 1},   {Qt::Key_Up, 1}};
+        for (const Step& step : steps) {
+            type(playListWindow, step.key);
+            for (std::uint32_t item = 1; item <= 3; ++item)
+                EXPECT_EQ(list.selected(item), item == step.selected) << "item " << item;
+            EXPECT_EQ(QApplication::focusWidget(), list.table);
+        }
+    }
 }

@@ -258,9 +258,10 @@ TEST_F(EditorWindowInputTest, TheLoopWindowsRulersMoveTheirLoopPoints)
 }
 
 // The document's keys reach it whichever control has the focus: a fresh
-// editor gives the focus to no button, no button takes it, and with the
-// focus held by the zoom menu's button or the scroll bar the space bar still
-// plays and stops (before, it opened the zoom menu), Return goes to the
+// editor gives the focus to no button, no button takes it (a menu button
+// by Tab only), and with the focus given to the zoom menu's button
+// otherwise or held by the scroll bar the space bar still plays and stops
+// (before, it opened the zoom menu), Return goes to the
 // start, Shift-Right to the next marker, Backspace and Del clear the
 // selection and M adds a marker.
 TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus)
@@ -279,8 +280,12 @@ TEST_F(EditorWindowInputTest, TheDocumentsKeysReachItWhicheverControlHasTheFocus
         if (each->isVisible() && each->isEnabled())
             bar = each;
     ASSERT_NE(bar, nullptr) << "the waveform's scroll bar";
-    for (QAbstractButton* button : mWindow->findChildren<QAbstractButton*>())
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << "buttons do not take the focus";
+    for (QAbstractButton* button : mWindow->findChildren<QAbstractButton*>()) {
+        const auto* menuButton = qobject_cast<QToolButton*>(button);
+        const bool menu = menuButton != nullptr && menuButton->menu() != nullptr;
+        EXPECT_EQ(button->focusPolicy(), menu ? Qt::TabFocus : Qt::NoFocus)
+            << "buttons do not take the focus, menu buttons by Tab only";
+    }
     int pressed = 0;
     QObject::connect(zoom, &QAbstractButton::pressed, mWindow, [&] { ++pressed; });
     // A menu the space bar opened would hold its own event loop: it is
@@ -891,6 +896,91 @@ TEST_F(EditorWindowInputTest, XcbDigitsTypedIntoTheTimeFieldGoOnInItsDialog)
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 15000));
     typist.stop();
     EXPECT_EQ(shown.toStdString(), "01") << "the digits typed, in order, in the hours field";
+    EXPECT_EQ(mSample->GetCurrentRelativePosition(), before);
+}
+
+// Under a window manager keys typed fast (a quick typist, a number pad, a
+// barcode reader: 12 ms apart) after the digit that opened a number or time
+// dialog all go on in the dialog, in the order typed, those that came before
+// the window manager gave the dialog the keyboard as well: 1234 and Return
+// typed into Insert Silence's frame count set it to 1234 and close the
+// number dialog; 1, 2, 3, Tab and 4 typed into the playback position field
+// show 12 in the time dialog's hours field (a third digit does not start
+// the field over) and 4 in its minutes. Before, the keys typed before the
+// dialog had the keyboard were lost (14 instead of 1234).
+TEST_F(EditorWindowInputTest, XcbKeysTypedFastAllGoOnInTheDialogTheFirstOpened)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by EditorWindowInputUnderAWindowManager";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    // The keys (by their X names) are typed 12 ms apart. The dialog runs in
+    // the first key's handler: a timer looks at it from within, and closes
+    // it by its Cancel button once inDone answers true, or after eight
+    // seconds so that the test fails instead of waiting.
+    auto typeFast = [](const char* inKeys, const std::function<bool(QWidget*)>& inDone) {
+        QElapsedTimer waited;
+        waited.start();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || dialog->windowModality() != Qt::ApplicationModal ||
+                (!inDone(dialog) && waited.elapsed() < 8000))
+                return;
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                if (button->text() == QStringLiteral("Cancel"))
+                    button->click();
+        });
+        watch.start(20);
+        const int status = std::system((std::string("xdotool key --delay 12 ") + inKeys).c_str());
+        (void)QTest::qWaitFor(
+            [&] {
+                const QWidget* modal = QApplication::activeModalWidget();
+                return waited.elapsed() > 500 && (modal == nullptr || modal->windowModality() != Qt::ApplicationModal);
+            },
+            15000);
+        return status;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == mWindow; }, 10000));
+
+    // A number field of a sheet: Return confirms the number dialog.
+    ASSERT_TRUE(mDocument->ObeyCommand(EditorCmd::kInsertSilenceAtPlay, nullptr));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* active = QApplication::activeWindow();
+            return active != nullptr && active != mWindow && active->parentWidget() == mWindow;
+        },
+        10000));
+    const QPointer<QWidget> sheet = QApplication::activeWindow();
+    auto* frames = dynamic_cast<CXEditNumCntrl*>(QApplication::focusWidget());
+    ASSERT_NE(frames, nullptr) << "the frame count has the keyboard";
+    ASSERT_EQ(typeFast("1 2 3 4 Return", [](QWidget*) { return false; }), 0);
+    EXPECT_EQ(frames->GetValue(), 1234);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == sheet; }, 10000));
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == mWindow; }, 10000));
+
+    // The time field: the dialog is cancelled once the last key reached it.
+    CXMultiEditNumCntrl* field = mWindow->GetPositionDisplay()->GetPositionField();
+    ASSERT_NE(field, nullptr);
+    for (int i = 0; i < 100 && QApplication::focusWidget() != field; ++i)
+        Type(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    const std::uint32_t before = mSample->GetCurrentRelativePosition();
+    QString hours;
+    QString minutes;
+    ASSERT_EQ(typeFast("1 2 3 Tab 4",
+                       [&](QWidget* inDialog) {
+                           const auto* first = inDialog->findChild<QLineEdit*>(QStringLiteral("txtI_1003"));
+                           const auto* second = inDialog->findChild<QLineEdit*>(QStringLiteral("txtI_1005"));
+                           if (first == nullptr || second == nullptr)
+                               return false;
+                           hours = first->text();
+                           minutes = second->text();
+                           return minutes == QStringLiteral("4");
+                       }),
+              0);
+    EXPECT_EQ(hours.toStdString(), "12");
+    EXPECT_EQ(minutes.toStdString(), "4");
     EXPECT_EQ(mSample->GetCurrentRelativePosition(), before);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QAbstractButton>
@@ -41,6 +42,27 @@ constexpr std::int32_t Ms(int inH, int inM, int inS, int inMs)
 {
     return ((inH * 60 + inM) * 60 + inS) * 1000 + inMs;
 }
+
+// The messages a handle sends (800 its motion, 801 the first, 802 the last)
+// and the motions it sends with them.
+struct HandleMessages : CReceiver {
+    explicit HandleMessages(CX_XYController& ioHandle)
+    {
+        ioHandle.SetValueMessage(800);
+        ioHandle.SetFirstMessage(801);
+        ioHandle.SetLastMessage(802);
+        ioHandle.AddListener(this);
+    }
+    OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override
+    {
+        messages.push_back(inMessage);
+        if (inMessage == 800)
+            motions.push_back(*static_cast<const XYMotion*>(inParam));
+        return 0;
+    }
+    std::vector<std::int32_t> messages;
+    std::vector<XYMotion> motions;
+};
 
 } // namespace
 
@@ -105,7 +127,7 @@ TEST(TimeControlTest, KeysTheFieldsTake)
     fixture.control.SetValue(0);
     fixture.minutes.setText("");
     QTest::keyClicks(&fixture.minutes, "123");
-    EXPECT_EQ(fixture.minutes.text(), "3") << "a digit typed into a full field starts it over";
+    EXPECT_EQ(fixture.minutes.text(), "12") << "a field the user filled takes no third digit";
     fixture.minutes.selectAll();
     QTest::keyClicks(&fixture.minutes, "4");
     EXPECT_EQ(fixture.minutes.text(), "4") << "a digit replaces a selection";
@@ -252,21 +274,7 @@ TEST(XYControllerTest, BroadcastsTheMotionOfEachStep)
         CX_XYController* handle = nullptr;
         ASSERT_EQ(CXViewCreator::Create<CX_XYController>(nullptr, QRect(8, 8, 6, 6), &window, &handle), 0);
         handle->Initialize(each.x, each.y, false);
-        handle->SetValueMessage(800);
-        handle->SetFirstMessage(801);
-        handle->SetLastMessage(802);
-        struct Heard : CReceiver {
-            std::vector<std::int32_t> messages;
-            std::vector<XYMotion> motions;
-            OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override
-            {
-                messages.push_back(inMessage);
-                if (inMessage == 800)
-                    motions.push_back(*static_cast<const XYMotion*>(inParam));
-                return 0;
-            }
-        } heard;
-        handle->AddListener(&heard);
+        HandleMessages heard(*handle);
         window.show();
         // Window (10, 10) is the handle's (2, 2); the owner moves the handle along.
         SendMouse(handle, QEvent::MouseButtonPress, {2, 2});
@@ -285,6 +293,60 @@ TEST(XYControllerTest, BroadcastsTheMotionOfEachStep)
         EXPECT_EQ(handle->grab().toImage().pixel(10, 10), qRgb(0x33, 0x33, 0x33)) << "the dark disc";
         EXPECT_EQ(handle->grab().toImage().pixel(10, 1), QColor::fromRgba64(0xBB00, 0xBB00, 0xBB00).rgb()) << "in a light ring";
     }
+}
+
+// Tab reaches a handle with an axis on, which then shows the focus frame;
+// each arrow along an axis that is on moves it by one point as a one-point
+// drag does (first message, the motion, last message), and an arrow along
+// an axis that is off, or with a modifier, goes on to the window.
+TEST(XYControllerTest, TheArrowsMoveAHandleTabReached)
+{
+    struct Case {
+        bool x, y;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::int32_t> messages;
+        XYMotion motion;
+    };
+    const Case cases[] = {
+        {true, true, Qt::Key_Right, {}, {801, 800, 802}, {1, 0}},
+        {true, true, Qt::Key_Left, {}, {801, 800, 802}, {-1, 0}},
+        {true, true, Qt::Key_Up, {}, {801, 800, 802}, {0, 1}},
+        {true, true, Qt::Key_Down, {}, {801, 800, 802}, {0, -1}},
+        {false, true, Qt::Key_Right, {}, {}, {}},
+        {true, false, Qt::Key_Up, {}, {}, {}},
+        {true, true, Qt::Key_Right, Qt::ControlModifier, {}, {}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::to_string(each.key) + (each.x ? " x" : "") + (each.y ? " y" : ""));
+        QWidget window;
+        window.resize(100, 100);
+        auto* before = new QLineEdit(&window);
+        before->setGeometry(2, 30, 60, 20);
+        CX_XYController* handle = nullptr;
+        ASSERT_EQ(CXViewCreator::Create<CX_XYController>(nullptr, QRect(8, 8, 12, 12), &window, &handle), 0);
+        handle->Initialize(each.x, each.y, true);
+        HandleMessages heard(*handle);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(handle->hasFocus()) << "Tab reaches the handle";
+        const QImage focused = handle->grab().toImage();
+        EXPECT_EQ(focused.pixelColor(1, focused.height() / 2).rgb(), window.palette().color(QPalette::Highlight).rgb())
+            << "the focus frame";
+        QTest::keyClick(handle, each.key, each.modifiers);
+        EXPECT_EQ(heard.messages, each.messages);
+        if (!each.messages.empty()) {
+            ASSERT_EQ(heard.motions.size(), 1u);
+            EXPECT_EQ(heard.motions[0].horizontal, each.motion.horizontal);
+            EXPECT_EQ(heard.motions[0].vertical, each.motion.vertical);
+        }
+    }
+    CX_XYController fixed;
+    fixed.Initialize(false, false, true);
+    EXPECT_EQ(fixed.focusPolicy() & Qt::TabFocus, 0) << "a handle with both axes off is not in the Tab round";
 }
 
 TEST(TimeControlTest, TheTimeDialogReadsItsFieldsThroughTheControl)

@@ -171,20 +171,6 @@ void CXControl::paintEvent(QPaintEvent* inEvent)
     painter.drawRoundedRect(QRectF(rect()).adjusted(1.0, 1.0, -1.0, -1.0), 2.0, 2.0);
 }
 
-bool CXControl::event(QEvent* inEvent)
-{
-    // A key the control uses is not a shortcut of a menu item while the
-    // control has the focus.
-    if (inEvent->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(inEvent);
-        if (UsesKey(key->key(), key->modifiers())) {
-            inEvent->accept();
-            return true;
-        }
-    }
-    return CXScrollableView::event(inEvent);
-}
-
 void CXControl::keyPressEvent(QKeyEvent* inEvent)
 {
     if (!UsesKey(inEvent->key(), inEvent->modifiers())) {

@@ -44,7 +44,7 @@ public:
     void SetSpacePresses(bool inPresses);
     bool GetSpacePresses() const { return mSpacePresses; }
     // Whether the control acts on the key when it has the focus.
-    virtual bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const;
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
 
     bool IsTracking() const { return mTracking; }
     // One step of a press held still, as the time-out timer runs it; tests
@@ -73,7 +73,6 @@ protected:
     // Whether the control draws the focus frame.
     bool ShowsFocus() const;
     void paintEvent(QPaintEvent* inEvent) override;
-    bool event(QEvent* inEvent) override;
     void keyPressEvent(QKeyEvent* inEvent) override;
     void keyReleaseEvent(QKeyEvent* inEvent) override;
     void focusInEvent(QFocusEvent* inEvent) override;

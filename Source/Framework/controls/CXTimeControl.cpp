@@ -28,7 +28,8 @@ public:
         auto* field = qobject_cast<QLineEdit*>(inWatched);
         if (!mControl.DoKeyFilter(field, key->key(), key->text()))
             return true;
-        // A digit typed into a full field starts the field over.
+        // A digit typed into a full field that shows the value as written
+        // (the "00" of a pause) starts the field over.
         if (field != nullptr && !key->text().isEmpty() && key->text().front().isDigit() && !field->hasSelectedText() &&
             mControl.IsFull(field))
             field->selectAll();
@@ -168,8 +169,10 @@ bool CXTimeControl::DoKeyFilter(const QLineEdit* inField, int inKey, const QStri
         const int index = FieldIndex(inField);
         if (index < 0)
             return false;
-        // A field takes a digit while it has room; a full one is typed over.
-        return true;
+        // A field takes a digit while it has room or a selection; a full one
+        // holding what the user typed refuses it, one showing the value as
+        // written is typed over.
+        return inField->hasSelectedText() || !IsFull(inField) || !inField->isModified();
     }
     switch (inKey) {
     case Qt::Key_Home:

@@ -45,7 +45,8 @@ public:
     OSStatus SyncDisplayToValue();
     OSStatus SyncValueToDisplay();
     // Whether a key (Qt key code and its text) may reach a field: digits
-    // (a full field is typed over: the digit replaces what it holds), the
+    // (a full field showing the value as written is typed over, one the user
+    // filled takes no more unless part of it is selected), the
     // moving and deleting keys, and the dialog's keys (Return, Enter,
     // Escape); select all, copy, cut and undo pass as well.
     bool DoKeyFilter(const QLineEdit* inField, int inKey, const QString& inText) const;

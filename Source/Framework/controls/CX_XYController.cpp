@@ -9,6 +9,12 @@ CX_XYController::CX_XYController(QWidget* inParent) : CXButton(inParent)
     SetMouseTrackingTimeOut(0.05);
     SetSpacePresses(false); // a drag handle: pressing it does nothing
     AdjustMouse();
+    AdjustFocus();
+}
+
+void CX_XYController::AdjustFocus()
+{
+    setFocusPolicy(mXEnabled || mYEnabled ? Qt::TabFocus : Qt::NoFocus);
 }
 
 OSStatus CX_XYController::Initialize(bool inXEnabled, bool inYEnabled, bool inVisible)
@@ -17,6 +23,7 @@ OSStatus CX_XYController::Initialize(bool inXEnabled, bool inYEnabled, bool inVi
     mYEnabled = inYEnabled;
     mInvisible = !inVisible;
     AdjustMouse();
+    AdjustFocus();
     update();
     return kStatusNoErr;
 }
@@ -25,6 +32,7 @@ OSStatus CX_XYController::SetXEnabled(bool inFlag)
 {
     mXEnabled = inFlag;
     AdjustMouse();
+    AdjustFocus();
     return kStatusNoErr;
 }
 
@@ -32,6 +40,7 @@ OSStatus CX_XYController::SetYEnabled(bool inFlag)
 {
     mYEnabled = inFlag;
     AdjustMouse();
+    AdjustFocus();
     return kStatusNoErr;
 }
 
@@ -98,4 +107,43 @@ OSStatus CX_XYController::EndTracking(std::int16_t, std::int16_t, std::uint32_t)
     SetValue(0, false);
     BroadcastLastMessage();
     return kStatusNoErr;
+}
+
+bool CX_XYController::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    if ((inModifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (inKey == Qt::Key_Left || inKey == Qt::Key_Right)
+        return mXEnabled;
+    if (inKey == Qt::Key_Up || inKey == Qt::Key_Down)
+        return mYEnabled;
+    return false;
+}
+
+void CX_XYController::KeyDown(int inKey, bool)
+{
+    if (IsTracking())
+        return;
+    // Window coordinates: y grows downwards.
+    const QPointF from(0.0, 0.0);
+    QPointF to = from;
+    switch (inKey) {
+    case Qt::Key_Left:
+        to.rx() -= 1.0;
+        break;
+    case Qt::Key_Right:
+        to.rx() += 1.0;
+        break;
+    case Qt::Key_Up:
+        to.ry() -= 1.0;
+        break;
+    case Qt::Key_Down:
+        to.ry() += 1.0;
+        break;
+    default:
+        return;
+    }
+    StartTracking(from, 0);
+    HotSpotAction(to, from, true, 0);
+    EndTracking(1, 1, 0);
 }

@@ -6,6 +6,9 @@
 // are taken in window coordinates, so the motion stays right while the owner
 // moves the handle along. Drawn as a dark disc in a light ring unless it has
 // button pictures; an invisible handle draws nothing but still works.
+// Tab reaches a handle with an axis on; with the focus, each press of an
+// arrow along an axis that is on moves it by one point, as a drag of one
+// point would (first message, the motion, last message).
 
 #include <cstdint>
 
@@ -41,8 +44,16 @@ public:
                            std::uint32_t inModifiers) override;
     OSStatus EndTracking(std::int16_t inStartPart, std::int16_t inFinalPart, std::uint32_t inModifiers) override;
 
+    // The arrows along the axes that are on.
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
+
 protected:
     QPointF TrackingPoint(const QPointF& inLocal) const override;
+    void KeyDown(int inKey, bool inRepeat) override;
+
+private:
+    // The handle takes the focus by Tab while an axis is on.
+    void AdjustFocus();
 
 private:
     bool mXEnabled = true;

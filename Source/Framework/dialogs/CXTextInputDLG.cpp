@@ -15,6 +15,7 @@
 #include "CStrUtilities.h"
 #include "MacKeyEvent.h"
 #include "StatusCodes.h"
+#include "TypedAheadKeys.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ std::string CXTextInputDLG::TakeTypedStart()
 void CXTextInputDLG::StartWithTyped(QLineEdit* inField, const std::string& inTyped)
 {
     inField->setText(QString::fromStdString(inTyped));
+    inField->setModified(true);
     inField->end(false);
     inField->setFocus();
     mTypedInto = inField;
@@ -156,6 +158,10 @@ std::uint8_t CXTextInputDLG::RunAt(const QPointF& inWhere)
         return 0;
     GetHost()->move(static_cast<int>(std::trunc(inWhere.x())), static_cast<int>(std::trunc(inWhere.y())));
     GetHost()->raise();
+    // Keys typed on after the one that opened the dialog go on in it.
+    std::unique_ptr<TypedAheadKeys> typedAhead;
+    if (mTypedInto != nullptr)
+        typedAhead = std::make_unique<TypedAheadKeys>(GetHost());
     return RunModal();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -358,6 +360,8 @@ void CXTableView::SetTableSelector(CXTableSelector* inSelector)
     if (inSelector != mSelector)
         delete mSelector;
     mSelector = inSelector;
+    // The arrows move through the rows the selector selects.
+    setFocusPolicy(mSelector != nullptr ? Qt::TabFocus : Qt::NoFocus);
 }
 
 bool CXTableView::CellIsSelected(const STableCell& inCell) const
@@ -452,6 +456,62 @@ void CXTableView::paintEvent(QPaintEvent* inEvent)
     QPainter painter(this);
     Draw(painter);
     mPaintArea = QRect();
+    if (!hasFocus())
+        return;
+    // The focus frame, in the desktop's selection colour, over the cells.
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(1.0, 1.0, -1.0, -1.0));
+}
+
+bool CXTableView::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    return (inKey == Qt::Key_Up || inKey == Qt::Key_Down) && (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+std::uint32_t CXTableView::GetKeyRow() const
+{
+    return GetFirstSelectedCell().row;
+}
+
+void CXTableView::SelectKeyRow(std::uint32_t inRow)
+{
+    UnselectAllCells();
+    SelectCell({inRow, 1});
+}
+
+void CXTableView::keyPressEvent(QKeyEvent* inEvent)
+{
+    const std::uint32_t first = GetFirstKeyRow();
+    if (!UsesKey(inEvent->key(), inEvent->modifiers()) || mRows < first || mCols == 0) {
+        CXScrollableView::keyPressEvent(inEvent); // on to the window
+        return;
+    }
+    inEvent->accept();
+    const bool down = inEvent->key() == Qt::Key_Down;
+    const std::uint32_t at = GetKeyRow();
+    std::uint32_t row = 0;
+    if (at < first || at > mRows)
+        row = down ? first : mRows;
+    else
+        row = down ? std::min(at + 1, mRows) : std::max(at - 1, first);
+    if (row == at)
+        return;
+    SelectKeyRow(row);
+    ScrollCellIntoFrame({row, 1});
+    update();
+}
+
+void CXTableView::focusInEvent(QFocusEvent* inEvent)
+{
+    CXScrollableView::focusInEvent(inEvent);
+    update();
+}
+
+void CXTableView::focusOutEvent(QFocusEvent* inEvent)
+{
+    CXScrollableView::focusOutEvent(inEvent);
+    update();
 }
 
 void CXTableView::mousePressEvent(QMouseEvent* inEvent)

@@ -8,7 +8,12 @@
 // (ClickCell); only the cells that meet the area being painted are drawn.
 // One wheel notch scrolls one line (kLineSize points); a trackpad's pixel
 // distance scrolls as it is. Cell rectangles handed to subclasses are in
-// frame coordinates. Main thread only.
+// frame coordinates. Tab reaches a table the arrows move through (one with a
+// selector, or one whose subclass selects its rows itself and takes the
+// focus by Tab), which then shows a focus frame; Up and Down select the row
+// above or below the one selected (the first or the last when none is) and
+// scroll it into the frame; every other key goes on to the window. Main
+// thread only.
 
 #include <cstdint>
 #include <memory>
@@ -118,6 +123,16 @@ public:
     // A click at a frame point: part code 1 inside the view, else 0.
     virtual std::int16_t Track(const TableClick& inClick);
 
+    // Keyboard: the keys the table acts on with the focus (Up and Down
+    // without modifiers), the first row the arrows reach (a header row above
+    // it is passed over), the row they stand on (the first selected; 0 for
+    // none) and the selection of a row they reach, as a click on the row
+    // selects it (here: the row's first cell through the selector).
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
+    virtual std::uint32_t GetFirstKeyRow() const { return 1; }
+    virtual std::uint32_t GetKeyRow() const;
+    virtual void SelectKeyRow(std::uint32_t inRow);
+
     // Drawing.
     void Draw(QPainter& ioPainter) override;
     virtual void DrawBackground(const QRect& inArea, QPainter& ioPainter);
@@ -126,6 +141,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* inEvent) override;
+    void keyPressEvent(QKeyEvent* inEvent) override;
+    void focusInEvent(QFocusEvent* inEvent) override;
+    void focusOutEvent(QFocusEvent* inEvent) override;
     void mousePressEvent(QMouseEvent* inEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* inEvent) override;
     void wheelEvent(QWheelEvent* inEvent) override;

@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
@@ -577,8 +578,17 @@ void CXView::paintEvent(QPaintEvent*)
     Draw(painter);
 }
 
+bool CXView::UsesKey(int, Qt::KeyboardModifiers) const { return false; }
+
 bool CXView::event(QEvent* inEvent)
 {
+    if (inEvent->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(inEvent);
+        if (UsesKey(key->key(), key->modifiers())) {
+            inEvent->accept();
+            return true;
+        }
+    }
     if (inEvent->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(inEvent);
         const bool extended = (CurrentKeyModifiers() & kModifierCtrl) != 0 && !mHelpExtended.empty();

@@ -158,6 +158,10 @@ public:
     static OSStatus LoadImagePair(const std::string& inFirstName, const std::string& inSecondName,
                                   std::int32_t inKind, QImage& outFirst, QImage& outSecond);
 
+    // Whether the view acts on the key when it has the focus (none here):
+    // such a key is not a menu shortcut while it has the focus.
+    virtual bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const;
+
 protected:
     void paintEvent(QPaintEvent* inEvent) override;
     bool event(QEvent* inEvent) override;

@@ -4,18 +4,20 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
 #include "CAppError.h"
 #include "CCommandHandler.h"
 #include "CWindowPlacement.h"
-#include "CXControl.h"
+#include "CXView.h"
 #include "LException.h"
 #include "StatusCodes.h"
 
@@ -40,12 +42,30 @@ bool EditsText(const QWidget* inWidget)
     return false;
 }
 
-// A drawn control the user reached with Tab keeps the keys it acts on (Space
-// on a button, the arrows on a slider).
+constexpr const char* kReachedByTab = "velmoraReachedByTab";
+
+// A control the user reached with Tab keeps the keys it acts on (Space on a
+// button or a menu button, the arrows on a slider or in a table).
 bool UsedByControl(const QWidget* inWidget, const QKeyEvent& inKey)
 {
-    const auto* control = dynamic_cast<const CXControl*>(inWidget);
-    return control != nullptr && control->UsesKey(inKey.key(), inKey.modifiers());
+    if (const auto* view = dynamic_cast<const CXView*>(inWidget))
+        return view->UsesKey(inKey.key(), inKey.modifiers());
+    const auto* tool = qobject_cast<const QToolButton*>(inWidget);
+    return tool != nullptr && tool->menu() != nullptr && tool->property(kReachedByTab).toBool() &&
+           inKey.key() == Qt::Key_Space && (inKey.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Notes on a menu button whether the user reached it with Tab: only then
+// does Space open its menu; given the focus any other way it leaves the
+// space bar to the document. Coming back to it (its menu closed, its window
+// activated again) changes nothing.
+void NoteHowReached(QWidget* inWidget, Qt::FocusReason inReason)
+{
+    const auto* tool = qobject_cast<const QToolButton*>(inWidget);
+    if (tool == nullptr || tool->menu() == nullptr || inReason == Qt::PopupFocusReason ||
+        inReason == Qt::ActiveWindowFocusReason)
+        return;
+    inWidget->setProperty(kReachedByTab, inReason == Qt::TabFocusReason || inReason == Qt::BacktabFocusReason);
 }
 
 template <typename F> OSStatus Forward(CCommandHandler* inHandler, F inCall)
@@ -170,6 +190,21 @@ OSStatus CXDocWindow::Deactivated()
 bool CXDocWindow::eventFilter(QObject* inWatched, QEvent* inEvent)
 {
     const QEvent::Type type = inEvent->type();
+    if (type == QEvent::FocusIn) {
+        if (auto* widget = qobject_cast<QWidget*>(inWatched); widget != nullptr && widget->window() == this)
+            NoteHowReached(widget, static_cast<QFocusEvent*>(inEvent)->reason());
+        return false;
+    }
+    if (type == QEvent::ShortcutOverride) {
+        // A key the focused control acts on is not a menu shortcut (Space on
+        // the Zoom menu button).
+        auto* focused = qobject_cast<QWidget*>(inWatched);
+        if (focused == nullptr || focused != QApplication::focusWidget() || focused->window() != this ||
+            !UsedByControl(focused, *static_cast<QKeyEvent*>(inEvent)))
+            return false;
+        inEvent->accept();
+        return true;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     // Once per key: at the control that has the focus, before the control
@@ -210,8 +245,12 @@ void CXDocWindow::showEvent(QShowEvent* inEvent)
 {
     CXWindow::showEvent(inEvent);
     // Buttons are pressed with the mouse; the keys stay with the document.
-    for (QAbstractButton* button : findChildren<QAbstractButton*>())
-        button->setFocusPolicy(Qt::NoFocus);
+    // A menu button (the Zoom menu) is in the Tab round: Space opens its
+    // menu once Tab reached it, which has no other way from the keyboard.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        const auto* tool = qobject_cast<QToolButton*>(button);
+        button->setFocusPolicy(tool != nullptr && tool->menu() != nullptr ? Qt::TabFocus : Qt::NoFocus);
+    }
     if (QWidget* focus = focusWidget(); focus == nullptr || qobject_cast<QAbstractButton*>(focus) != nullptr)
         setFocus(Qt::OtherFocusReason);
 }

@@ -161,6 +161,24 @@ OSStatus CXPlayListCDTracksGUI::ClickCell(const STableCell& inCell, const TableC
     return kStatusNoErr;
 }
 
+std::uint32_t CXPlayListCDTracksGUI::GetKeyRow() const
+{
+    const CPlayList* playList = GetPlayList();
+    if (playList == nullptr)
+        return 0;
+    for (std::uint32_t row = GetFirstKeyRow(); row <= mRows; ++row) {
+        const CPlayListCDTrackPrms* track = playList->GetCDTrackPrmsByID(RowIndexToTrackID(row, false));
+        if (track != nullptr && track->IsItemSelected() != 0)
+            return row;
+    }
+    return 0;
+}
+
+void CXPlayListCDTracksGUI::SelectKeyRow(std::uint32_t inRow)
+{
+    DoOneClick({inRow, kColTitle}, TableClick{});
+}
+
 OSStatus CXPlayListCDTracksGUI::DoOneClick(const STableCell& inCell, const TableClick& inClick)
 {
     CPlayList* playList = GetPlayList();

@@ -38,6 +38,10 @@ public:
     virtual OSStatus DoDoubleClick(const STableCell& inCell, const TableClick& inClick);
     void DrawCell(const STableCell& inCell, const QRect& inFrameRect, QPainter& ioPainter) override;
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
+    // The arrows stand on the first selected track; a track they reach is
+    // selected alone, as a click on its title does.
+    std::uint32_t GetKeyRow() const override;
+    void SelectKeyRow(std::uint32_t inRow) override;
 
 protected:
     std::uint32_t ItemCount(const CPlayList& inPlayList) const override;

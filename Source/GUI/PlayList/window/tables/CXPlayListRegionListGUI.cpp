@@ -231,6 +231,25 @@ OSStatus CXPlayListRegionListGUI::ClickCell(const STableCell& inCell, const Tabl
     return status;
 }
 
+std::uint32_t CXPlayListRegionListGUI::GetKeyRow() const
+{
+    const CPlayList* playList = GetPlayList();
+    if (playList == nullptr)
+        return 0;
+    for (std::uint32_t row = GetFirstKeyRow(); row <= mRows; ++row)
+        if (playList->IsRegionSelected(RowIndexToTrackID(row, false)))
+            return row;
+    return 0;
+}
+
+void CXPlayListRegionListGUI::SelectKeyRow(std::uint32_t inRow)
+{
+    if (DoOneClick({inRow, kColName}, TableClick{}) != kStatusNoErr)
+        return;
+    std::int32_t order = static_cast<std::int32_t>(inRow - 1);
+    SendCommand(kPLCmdGoToRegion, &order);
+}
+
 OSStatus CXPlayListRegionListGUI::DoOneClick(const STableCell& inCell, const TableClick&)
 {
     if (GetPlayList() == nullptr)

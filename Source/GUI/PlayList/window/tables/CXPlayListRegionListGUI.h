@@ -43,6 +43,10 @@ public:
     virtual OSStatus DoDoubleClick(const STableCell& inCell, const TableClick& inClick);
     void DrawCell(const STableCell& inCell, const QRect& inFrameRect, QPainter& ioPainter) override;
     void ListenFromManager(std::int32_t inMessage, const void* inParam) override;
+    // The arrows stand on the first selected region; a region they reach is
+    // selected and played from, as a click on its name does.
+    std::uint32_t GetKeyRow() const override;
+    void SelectKeyRow(std::uint32_t inRow) override;
 
     // ---- Drags of rows and drops on the list ----
     // Starts the drag of a row's region through the drag runner; Alt or Ctrl

@@ -40,6 +40,8 @@ CXPlayListTableGUI::CXPlayListTableGUI(QWidget* inParent, const double* inWidths
     for (std::uint32_t col = 1; col <= inColumns; ++col)
         SetColWidth(inWidths[col - 1], col, col);
     SetBackColor(&kBorderColor);
+    // Tab reaches the list; the arrows move through its items.
+    setFocusPolicy(Qt::TabFocus);
     SetScrollUnits(1, 1);
 }
 

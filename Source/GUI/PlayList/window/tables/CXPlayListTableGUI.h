@@ -53,6 +53,8 @@ public:
     virtual OSStatus UpdateAllTrackIDToPlayList();
 
     void RemoveAllRows(bool inRefresh) override;
+    // The arrows pass over the header row.
+    std::uint32_t GetFirstKeyRow() const override { return 2; }
     OSStatus ListenToMessageFromController(std::int32_t inMessage, void* inParam) override;
 
     // "001", "042", "1234".
