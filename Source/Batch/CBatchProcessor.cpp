@@ -184,9 +184,15 @@ OSStatus CBatchProcessor::GetItemFileFormat(std::int32_t inPosition, std::string
     CAudioFile* file = ItemFile(GetItemByID(inPosition), outText);
     if (file == nullptr || outText == nullptr)
         return kStatusBadArgument;
+    // The type code's characters; a file without one (a headerless file
+    // has 0) shows nothing rather than control characters.
     const OSType type = file->GetAudioFileType();
-    *outText = std::string{static_cast<char>(type >> 24), static_cast<char>(type >> 16), static_cast<char>(type >> 8),
-                           static_cast<char>(type)};
+    outText->clear();
+    for (const int shift : {24, 16, 8, 0}) {
+        const auto character = static_cast<char>((type >> shift) & 0xFF);
+        if (character >= 0x20 && character < 0x7F)
+            outText->push_back(character);
+    }
     return kStatusNoErr;
 }
 

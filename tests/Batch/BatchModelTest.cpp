@@ -1,7 +1,9 @@
 // The batch list: naming, positions, selection, switches and setters, and
 // items that follow their files' edits and closing.
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "AlertPresenter.h"
 #include "BatchTestSupport.h"
@@ -256,6 +258,14 @@ TEST_F(BatchModelTest, OutputTextsAndItemTexts)
     ASSERT_NE(Add(old), nullptr);
     mBatch->GetItemSampleRate(2, &text);
     EXPECT_EQ(text, "22254.545");
+    // A headerless file has no type code to show: no control characters in
+    // the cell.
+    const std::string raw = Path("pcm.raw");
+    std::ofstream(raw, std::ios::binary) << std::string(8000, '\x10');
+    ASSERT_NE(Add(raw), nullptr);
+    EXPECT_EQ(mBatch->GetItemFileFormat(3, &text), 0);
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        << testing::PrintToString(text);
     mBatch->GetItemChannelsFormat(1, &text);
     EXPECT_EQ(text, "Mono");
     BatchOutFilePrms out;

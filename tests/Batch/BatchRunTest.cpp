@@ -3,12 +3,16 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 #include "AlertPresenter.h"
 #include "BatchTestSupport.h"
 #include "ScriptedAlertPresenter.h"
+#include "StUnprivilegedUser.h"
 #include "CAudioFile.h"
 #include "StatusCodes.h"
 
@@ -161,6 +165,46 @@ TEST_F(BatchRunTest, MixedSourcesBecomeWaveStereoAtOneRateNormalisedWithoutDC)
     for (std::size_t n = 0; n < names.size(); ++n)
         EXPECT_EQ(Contents(Path(std::to_string(n / 4) + sources[n % 4].name)), md5Before[n]) << n;
     EXPECT_EQ(Outputs(OutDir()).size(), names.size());
+}
+
+// Output "as source" with nothing switched on copies the samples: a file of
+// an odd rate keeps its length and samples, and a headerless file becomes a
+// real AIFF file under its .aif name.
+TEST_F(BatchRunTest, SourcesKeptAsTheyAreGiveTheirSamplesInAReadableFile)
+{
+    const std::string odd = Path("old.aif");
+    const std::string command = "sox -n -r 22254.545454 -c 1 -b 16 '" + odd + "' synth 1 sine 440 vol -12dB";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string raw = Path("pcm.raw");
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (int n = 0; n < 8000; ++n)
+            out.put(static_cast<char>(n * 7));
+    }
+    ASSERT_NE(Add(odd), nullptr);
+    ASSERT_NE(Add(raw), nullptr);
+    Output(-1, -1, -1, -1);
+    ASSERT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
+    struct Case {
+        const char* source;
+        const char* output;
+        int channels;
+        sf_count_t frames;
+    };
+    for (const Case& c : {Case{"old.aif", "old.aif", 1, 22255}, Case{"pcm.raw", "pcm.raw.aif", 2, 2000}}) {
+        SCOPED_TRACE(c.output);
+        const Info info = InfoOf(Out(c.output));
+        EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_AIFF);
+        EXPECT_EQ(info.channels, c.channels);
+        EXPECT_EQ(info.frames, c.frames);
+    }
+    EXPECT_EQ(edtest::ReadFile(Out("old.aif")), edtest::ReadFile(odd));
+
+    // Resampled from the exact rate: 22255 * 44100 / 22254.545 = 44100.9.
+    Output(-1, -1, -1, 44100);
+    mAnswer = kBPReplaceOverwrite;
+    ASSERT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
+    EXPECT_EQ(InfoOf(Out("old.aif")).frames, 44101);
 }
 
 TEST_F(BatchRunTest, FadeGainsFollowTheCurveAndSplitInProportion)
@@ -338,6 +382,33 @@ TEST_F(BatchRunTest, RunSelectedAndMissingDestination)
     // The folder is checked when the run starts.
     fs::remove_all(OutDir());
     EXPECT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), kStatusBPNoDestination);
+}
+
+// An output folder made read-only after it was chosen: one alert naming the
+// folder before any item is worked on, not a failure of the first item.
+TEST_F(BatchRunTest, AReadOnlyDestinationIsReportedOnceBeforeAnyItem)
+{
+    for (const char* name : {"a.aif", "b.aif"}) {
+        edtest::WriteFile(Path(name), edtest::Noise(400), 2);
+        ASSERT_NE(Add(Path(name)), nullptr);
+    }
+    if (!StUnprivilegedUser().IsUnprivileged())
+        GTEST_SKIP() << "root cannot act as an ordinary user here";
+    fs::permissions(OutDir(), fs::perms::owner_read | fs::perms::owner_exec);
+    ScriptedAlertPresenter alerts;
+    AlertPresenter::Installer install(alerts);
+    OSStatus status = kStatusNoErr;
+    {
+        // Root writes into any folder: the run is made as an ordinary user.
+        const StUnprivilegedUser user;
+        status = mBatch->DoCommand(kBPCmdRunAll, nullptr);
+    }
+    fs::permissions(OutDir(), fs::perms::owner_all);
+    EXPECT_EQ(status, kStatusPermissionErr);
+    ASSERT_EQ(alerts.GetCount(), 1u);
+    EXPECT_NE(alerts.GetLast().request.message.find(OutDir()), std::string::npos) << alerts.GetLast().request.message;
+    EXPECT_TRUE(Outputs(OutDir()).empty());
+    EXPECT_EQ(mBatch->GetProcessingState(), 0u);
 }
 
 TEST_F(BatchRunTest, AFailedItemStopsTheRunWithAnAlertAndLeavesNoFile)

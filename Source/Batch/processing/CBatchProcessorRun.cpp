@@ -89,7 +89,13 @@ OSStatus CBatchProcessor::OutFile2AudioFilePrms(CBatchProcessorItem* inItem, CAu
         return kStatusNilPointer;
     CAudioFile* source = inItem->GetAudioFile();
     const BatchOutFilePrms& out = mSettings.out;
-    outPrms->SetFileType(out.fileFormat == BatchOutFilePrms::kKeep ? source->GetAudioFileType()
+    // Kept as source: a source of a type that is not written (a headerless
+    // file) becomes AIFF, the format its output name gets.
+    OSType keptType = source->GetAudioFileType();
+    if (keptType != kAudioFileTypeAIFF && keptType != kAudioFileTypeAIFC && keptType != kAudioFileTypeWAVE &&
+        keptType != kAudioFileTypeSDII)
+        keptType = kAudioFileTypeAIFF;
+    outPrms->SetFileType(out.fileFormat == BatchOutFilePrms::kKeep ? keptType
                          : out.fileFormat == BatchOutFilePrms::kFormatWAVE ? kAudioFileTypeWAVE
                          : out.fileFormat == BatchOutFilePrms::kFormatSDII ? kAudioFileTypeSDII
                                                                             : kAudioFileTypeAIFF);
@@ -459,6 +465,11 @@ OSStatus CBatchProcessor::ProcessItem(std::int32_t inPosition, std::int32_t* ioR
                                                nullptr);
         if (status == kStatusNoErr && work.file == nullptr)
             status = kStatusNilPointer;
+        // A WAVE header keeps whole hertz: the work file holds the source's
+        // samples at the source's exact rate (22254.545 Hz stays that), so
+        // that a kept rate is not resampled and a new one gets exact lengths.
+        if (status == kStatusNoErr)
+            status = work.file->SetSamplingFreq(source->GetSamplingFreq());
     }
     if (status == kStatusNoErr)
         status = DoProcessResample(work.file, outPrms.GetSamplingFreq());
@@ -502,6 +513,14 @@ OSStatus CBatchProcessor::DoProcess(std::uint8_t inAll)
                          "exists on disk.",
                          nullptr, kStatusBPNoDestination);
         return kStatusBPNoDestination;
+    }
+    // A folder that became read-only after it was chosen: said once, naming
+    // the folder, before any item is worked on.
+    if (!CXFileUtilities::VerifyDirRdWrPrivileges(FSRef{folder})) {
+        const std::string message = "ERROR: The processed files cannot be written into the folder \"" + folder +
+                                    "\". Please check that you are allowed to write into it.";
+        CXAlert::DoError(message.c_str(), nullptr, kStatusPermissionErr);
+        return kStatusPermissionErr;
     }
     std::vector<CBatchProcessorItem*> items;
     const bool selectedOnly = inAll == 0 && IsThereASelectedItem(nullptr);
