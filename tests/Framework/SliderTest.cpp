@@ -62,6 +62,19 @@ protected:
     SliderHeard mHeard;
 };
 
+// A slider heard by inHeard: message 1 its value, 2 a drag's start, 3 its
+// end; its default 0.25.
+void SetUpDragSlider(CXMessageSlider& ioSlider, SliderHeard& ioHeard, bool inElastic)
+{
+    ioSlider.resize(20, 100);
+    ioSlider.AddListener(&ioHeard);
+    ioSlider.SetValueMessage(1);
+    ioSlider.SetStartDragValueMessage(2);
+    ioSlider.SetEndDragValueMessage(3);
+    ioSlider.SetDefaultNormValue(0.25);
+    ioSlider.SetElastic(inElastic);
+}
+
 } // namespace
 
 TEST(SliderLogicTest, GainTableMapsBothWays)
@@ -221,14 +234,8 @@ TEST(MessageSliderTest, DragMessagesDefaultAndElasticReturn)
         TestClock::sModifiers = each.modifiers;
         CXMessageSlider::SetModKeyFlag(each.flag);
         CXMessageSlider slider;
-        slider.resize(20, 100);
         SliderHeard heard;
-        slider.AddListener(&heard);
-        slider.SetValueMessage(1);
-        slider.SetStartDragValueMessage(2);
-        slider.SetEndDragValueMessage(3);
-        slider.SetDefaultNormValue(0.25);
-        slider.SetElastic(each.elastic);
+        SetUpDragSlider(slider, heard, each.elastic);
         slider.SetSliderNormValue(0.8);
         SendMouse(&slider, QEvent::MouseButtonPress, {10, 50});
         SendMouse(&slider, QEvent::MouseButtonRelease, {10, 50});
@@ -277,14 +284,8 @@ TEST(MessageSliderTest, KeysMoveByStepsAndAKeyHeldIsADrag)
             SCOPED_TRACE(std::to_string(c.steps) + " steps, key " + std::to_string(c.key) +
                          (elastic ? ", elastic" : ""));
             CXMessageSlider slider;
-            slider.resize(20, 100);
             SliderHeard heard;
-            slider.AddListener(&heard);
-            slider.SetValueMessage(1);
-            slider.SetStartDragValueMessage(2);
-            slider.SetEndDragValueMessage(3);
-            slider.SetDefaultNormValue(0.25);
-            slider.SetElastic(elastic);
+            SetUpDragSlider(slider, heard, elastic);
             slider.SetStepsCount(c.steps);
             slider.SetSliderNormValue(0.5);
             EXPECT_EQ(slider.focusPolicy(), Qt::TabFocus);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "SharedLibraryLoader.h"
+
 namespace {
 
 constexpr const char* kLibraryName = "libmpg123.so.0";
@@ -39,12 +41,9 @@ struct Functions {
     bool available = false;
 };
 
-template <typename Function>
-bool Find(void* inLibrary, const char* inName, Function& outFunction)
-{
-    outFunction = reinterpret_cast<Function>(::dlsym(inLibrary, inName));
-    return outFunction != nullptr;
-}
+constexpr auto Find = [](void* inLibrary, const char* inName, auto& outFunction) {
+    return SharedLibraryLoader::Find(inLibrary, inName, outFunction);
+};
 
 // Loaded once, by the first call from any thread; the library stays loaded.
 const Functions& Library()

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include <dlfcn.h>
+
 class SharedLibraryLoader {
 public:
     // Opens inName and writes the address of each of the inCount functions
@@ -21,4 +23,12 @@ public:
     // beside the one loaded so far. The copy lives in memory only.
     static bool LoadPrivateCopy(const char* inName, const char* const* inFunctionNames, void** outFunctions,
                                 std::size_t inCount);
+    // The function inName of the library opened as inLibrary, as the type
+    // of outFunction: whether the library has it.
+    template <typename Function>
+    static bool Find(void* inLibrary, const char* inName, Function& outFunction)
+    {
+        outFunction = reinterpret_cast<Function>(::dlsym(inLibrary, inName));
+        return outFunction != nullptr;
+    }
 };

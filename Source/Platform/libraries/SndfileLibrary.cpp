@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "SharedLibraryLoader.h"
+
 namespace {
 
 constexpr const char* kLibraryName = "libsndfile.so.1";
@@ -19,12 +21,9 @@ struct Functions {
     bool available = false;
 };
 
-template <typename Function>
-bool Find(void* inLibrary, const char* inName, Function& outFunction)
-{
-    outFunction = reinterpret_cast<Function>(::dlsym(inLibrary, inName));
-    return outFunction != nullptr;
-}
+constexpr auto Find = [](void* inLibrary, const char* inName, auto& outFunction) {
+    return SharedLibraryLoader::Find(inLibrary, inName, outFunction);
+};
 
 // Loaded once, by the first call from any thread; the library stays loaded.
 const Functions& Library()
