@@ -741,6 +741,27 @@ TEST_F(DocumentWindowsTest, XcbFramesOfNewWindowsLandWhereTheyWereAsked)
     EXPECT_EQ(Text(restored->frameGeometry()), Text(shown));
 }
 
+// An editor shown before the window manager has framed any window of the
+// program (a file named at start) is placed and sized by a guessed frame:
+// once framed, its frame fills the area for new windows exactly (it stood a
+// few pixels short of the screen's right edge, the window behind it showing
+// there, and a few pixels lower than asked).
+TEST_F(DocumentWindowsTest, XcbAnEditorPlacedBeforeAnyFrameIsKnownFillsItsArea)
+{
+    if (std::getenv("VELMORA_X11_WM") == nullptr)
+        GTEST_SKIP() << "runs in the child process started by DocumentWindowsUnderAWindowManager";
+    ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb");
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    QWidget* window = editor->GetDocWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameKnown(window); }, 30000));
+    const QRect area = CWindowPlacement::NewWindowArea(window);
+    (void)QTest::qWaitFor([&] { return window->frameGeometry() == area; }, 5000);
+    EXPECT_EQ(Text(window->frameGeometry()), Text(area));
+}
+
 #ifdef VELMORA_TEST_XCB
 namespace {
 

@@ -173,7 +173,8 @@ private:
 
 void CWindowPlacement::KeepFrameOnceFramed(QWidget* ioWindow, const QRect& inFrame, bool inSize, bool inPlace)
 {
-    if (ioWindow == nullptr || HasKnownFrame(ioWindow) || ioWindow->windowFlags().testFlag(Qt::FramelessWindowHint))
+    if (ioWindow == nullptr || HasKnownFrame(ioWindow) || ioWindow->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+        !PlatformDecoratesWindows())
         return;
     // One a window: a later frame given before the frame is known replaces
     // it.

@@ -191,7 +191,11 @@ void CXAudioFileEditorWnd::PlaceOnFirstShow()
         // Each new editor fills the area for new windows, a step below and
         // right of the window in front.
         const QRect area = CWindowPlacement::NewWindowArea(this);
-        PlaceInArea(CWindowPlacement::Cascade(CWindowPlacement::FrontFrame(this), area.size(), area));
+        const QRect frame = CWindowPlacement::Cascade(CWindowPlacement::FrontFrame(this), area.size(), area);
+        PlaceInArea(frame);
+        // Placed by a guessed frame (the first window shown at start): once
+        // the window manager has framed it, its frame fills the area exactly.
+        CWindowPlacement::KeepFrameOnceFramed(this, frame, true, true);
     }
     CWindowPlacement::NotePlaced(this);
 }
