@@ -864,10 +864,18 @@ OSStatus CAudioFilePlayer::DoCommandSelf(std::int32_t inMessage, void* inParam)
         case kPlayerCmdStartMarkerDrag:
             return inParam == nullptr ? 0 : DoStartOfMarkerPositioning(static_cast<CAudioMarker*>(inParam));
         case kPlayerCmdEndMarkerDragSnap:
-        case kPlayerCmdEndMarkerDrag:
-            return inParam == nullptr ? 0
-                                      : DoEndOfMarkerPositioning(static_cast<CAudioMarker*>(inParam),
-                                                                 inMessage == kPlayerCmdEndMarkerDragSnap ? 1 : 0);
+        case kPlayerCmdEndMarkerDrag: {
+            if (inParam == nullptr)
+                return 0;
+            const OSStatus status = DoEndOfMarkerPositioning(static_cast<CAudioMarker*>(inParam),
+                                                             inMessage == kPlayerCmdEndMarkerDragSnap ? 1 : 0);
+            // A positioning that could not move its marker (a locked one)
+            // has ended all the same: the views told of its start (the
+            // position display follows the marker until then) hear of it.
+            if (status != kStatusNoErr && status != kStatusDoneTellViews)
+                BroadcastMessageToGUI(inMessage, inParam, 0, true);
+            return status;
+        }
         default:
             break;
         }

@@ -12,6 +12,7 @@
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
 #include "CEditParameters.h"
+#include "CMarkerManager.h"
 #include "CTimeDisplayerSetter.h"
 #include "CUndoRedoAction.h"
 #include "CUndoRedoManager.h"
@@ -183,6 +184,44 @@ TEST_F(PositionDisplayTest, MarkerDragFollowsTheMarkerAndReturnsToPlayback)
     mDisplay->ListenFromManager(kPlayerCmdEndMarkerDrag, loop);
     EXPECT_EQ(mDisplay->GetFocusedMarker(), mSample->GetPlaybackMarker());
     EXPECT_EQ(Shown(), static_cast<std::int32_t>(mSample->GetPlaybackPosition()));
+}
+
+TEST_F(PositionDisplayTest, ALockedMarkersPositioningEndsAndThePlaybackIsShownAgain)
+{
+    // A locked marker clicked in the waveform or given a typed time in the
+    // marker list: its positioning moves nothing and ends with "locked"; the
+    // field must not stay on the marker and miss the playback from then on.
+    Build();
+    SetMode(1);
+    MarkerPositionParams added;
+    added.position = 3000;
+    ASSERT_EQ(mSample->DoCommand(kCmdAddGenericMarker, &added), 0);
+    struct Case {
+        const char* name;
+        std::uint32_t kind;
+        std::int32_t id;
+    };
+    for (const Case& c : {Case{"generic", kMarkerKindGeneric, added.marker->GetMarkerID()},
+                          Case{"edit", kMarkerKindEdit, 0}}) {
+        SCOPED_TRACE(c.name);
+        MarkerStatusParams lock;
+        lock.kind = c.kind;
+        lock.markerID = c.id;
+        lock.flag = 1;
+        ASSERT_EQ(mSample->DoCommand(kCmdSwitchMarkerFixed, &lock), 0);
+        CAudioMarker* marker = c.kind == kMarkerKindEdit ? mSample->GetEditMarker() : added.marker;
+        ASSERT_NE(marker, nullptr);
+        ASSERT_NE(marker->IsFixed(), 0);
+        mSample->DoCommand(kPlayerCmdStartMarkerDrag, marker);
+        EXPECT_EQ(mDisplay->GetFocusedMarker(), marker);
+        EXPECT_EQ(mSample->DoCommand(kPlayerCmdEndMarkerDragSnap, marker), kStatusLocked) << "the answer stays";
+        EXPECT_EQ(mDisplay->GetFocusedMarker(), mSample->GetPlaybackMarker());
+        std::uint32_t position = 7000;
+        mSample->DoCommand(kTransportCmdGoTo, &position);
+        EXPECT_EQ(Shown(), 7000) << "the field follows the playback again";
+        position = 0;
+        mSample->DoCommand(kTransportCmdGoTo, &position);
+    }
 }
 
 TEST_F(PositionDisplayTest, RegionFocusYieldsToSelectionAndNotTheOtherWay)

@@ -217,7 +217,10 @@ TEST_F(SheetReportsTest, TempoSheetCountsTheBeatsOverTheRange)
         const char* text;
     };
     const Case cases[] = {{88200, 1, 4, 0, "120.000"}, {88200, 2, 4, 0, "240.000"}, {88200, 1, 3, 1, "120.000"},
-                          {100000, 1, 4, 0, "105.840"}, {0, 1, 4, 0, "0.000"}};
+                          {100000, 1, 4, 0, "105.840"}, {0, 1, 4, 0, "0.000"},
+                          // Exactly 235.2 and 201.6 beats a minute: the double of
+                          // either lies just below it and must not lose a thousandth.
+                          {45000, 1, 4, 0, "235.200"}, {52500, 1, 4, 0, "201.600"}};
     for (const Case& c : cases) {
         CXBpmSheet* sheet = nullptr;
         ASSERT_EQ(CXBpmSheet::ExecuteDialog(&mParent, &owner, 44100, c.length, &sheet), 0);

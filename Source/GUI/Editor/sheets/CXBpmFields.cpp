@@ -24,6 +24,21 @@ std::string CXBpmFields::TempoText(double inTempo)
     return text;
 }
 
+std::string CXBpmFields::TempoText(std::uint32_t inRate, std::uint32_t inBeats, std::uint32_t inLength)
+{
+    if (inLength == 0)
+        return TempoText(0.0);
+    // Counted in whole numbers: a tempo of exactly 235.2 beats a minute is
+    // just below it as a double and would lose a thousandth when truncated.
+    const std::uint64_t count = std::uint64_t{inRate} * 60u * inBeats;
+    const std::uint64_t whole = count / inLength;
+    const std::uint64_t thousandths = count % inLength * 1000u / inLength;
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu.%03llu", static_cast<unsigned long long>(whole),
+                  static_cast<unsigned long long>(thousandths));
+    return text;
+}
+
 OSStatus CXBpmFields::MakeControls(QWidget* inRoot, CReceiver* inListener)
 {
     mBars = SheetControls::MakeNumField(inRoot, kBarsID, 1, 999, 1, nullptr);
@@ -50,8 +65,13 @@ OSStatus CXBpmFields::DoDetectBpm()
     const double beats = static_cast<double>(mExtraBeats->GetValue()) +
                          static_cast<double>(mBeatsPerBar->GetValue()) * mBars->GetValue();
     mTempo = mLength == 0 ? 0.0 : static_cast<double>(mRate) * 60.0 * beats / mLength;
-    if (mTempoText != nullptr)
-        mTempoText->SetDescriptor(TempoText(mTempo));
+    if (mTempoText != nullptr) {
+        // The fields hold at most 999 + 99 x 999 beats; a count outside that
+        // is shown from the double.
+        const bool counted = beats >= 0.0 && beats <= 1.0e6;
+        mTempoText->SetDescriptor(counted ? TempoText(mRate, static_cast<std::uint32_t>(beats), mLength)
+                                          : TempoText(mTempo));
+    }
     return kStatusNoErr;
 }
 

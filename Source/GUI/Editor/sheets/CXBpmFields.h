@@ -28,6 +28,9 @@ public:
 
     // The tempo's text: whole part, ".", thousandths truncated.
     static std::string TempoText(double inTempo);
+    // The same text for inBeats over inLength frames at inRate, exact to the
+    // last digit shown.
+    static std::string TempoText(std::uint32_t inRate, std::uint32_t inBeats, std::uint32_t inLength);
 
     // Computes and shows the tempo; kStatusMissingObject without the fields.
     OSStatus DoDetectBpm();
