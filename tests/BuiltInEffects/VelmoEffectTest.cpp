@@ -1,7 +1,7 @@
 // What every built-in effect shares: the processing frame's answers, the
 // program names, the default bank in "Effect Banks", the replay of a
 // program to the views, and programs and banks only of the effect's own
-// parameter count.
+// parameter count and of values its setters take.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -221,4 +221,114 @@ TEST(VelmoEffect, ProgramsAndBanksOfAnotherParameterCountAreRefused)
     ASSERT_EQ(otherDual->DoLoadBank(&dualBank), 0);
     EXPECT_FLOAT_EQ(otherDual->GetParameterValue(8), 250.0f);
     EXPECT_DOUBLE_EQ(otherDual->GetLeftLine()->GetCurrentDelay(), 250.0 * 44100.0 / 1000.0);
+}
+
+TEST(VelmoEffect, ProgramsAndBanksWithAValueOutOfItsRangeAreRefusedAndChangeNothing)
+{
+    // Each value is one the effect's setter leaves aside: taken into the
+    // program it would be shown and stored while the sound went on without it.
+    struct Case {
+        std::int32_t id;
+        std::int32_t parameter;
+        float value;
+    };
+    // The chorus's LFO runs on from block to block: its depth stands for its sound.
+    const Case cases[] = {
+        {CBuiltInEffectTable::kIDDelayWFbk, 4, 50.0f},        // feedback (a setter answering 0)
+        {CBuiltInEffectTable::kIDDelayWFbk, 0, 99999.0f},     // delay time past the line
+        {CBuiltInEffectTable::kIDDualDelayWFbk, 6, -2.0f},    // left feedback
+        {CBuiltInEffectTable::kIDMultiTapDelayWFbk, 7, 1.5f}, // feedback of the second tap
+        {CBuiltInEffectTable::kIDChorus, 4, 3.0f},            // depth
+    };
+    Stereo impulse(4096);
+    impulse.left[10] = 1.0f;
+    impulse.right[300] = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "effect " << c.id << " parameter " << c.parameter);
+        auto effect = MakeBuiltIn<CVelmoEffect>(c.id);
+        ASSERT_NE(effect, nullptr);
+        const auto count = static_cast<std::int32_t>(effect->GetNumOfParameters());
+        std::uint32_t program = 2;
+        ASSERT_EQ(effect->DoCommand(kEffCmdSetCurrentProgram, &program), 0);
+        float balance = 0.375f;
+        ASSERT_EQ(effect->DoCommand(kEfxDelayCmdSetBalance, &balance), 0);
+        Str255 kept;
+        Name("Kept", kept);
+        effect->DoCommand(kEffCmdSetProgramName, kept);
+
+        auto sounds = [&] {
+            effect->DoCommand(kAIOPCmdClearHistory, nullptr);
+            Stereo output;
+            EXPECT_EQ(ProcessInBlocks(*effect, impulse, output, 2, 256), 0);
+            return output;
+        };
+        auto values = [&](std::uint32_t inProgram) {
+            effect->DoCommand(kEffCmdSetCurrentProgram, &inProgram);
+            std::vector<float> all;
+            for (std::int32_t j = 0; j < count; ++j)
+                all.push_back(effect->GetParameterValue(static_cast<std::uint32_t>(j)));
+            return all;
+        };
+        const Stereo before = sounds();
+        auto* chorus = dynamic_cast<CEfxChorus*>(effect.get());
+        const double depth = chorus != nullptr ? chorus->GetDepth() : 0.0;
+        std::vector<std::vector<float>> programs;
+        for (std::uint32_t p = 0; p < effect->GetNumOfPrograms(); ++p)
+            programs.push_back(values(p));
+        ASSERT_EQ(effect->DoCommand(kEffCmdSetCurrentProgram, &program), 0);
+
+        // A program: its other values are valid and differ from the effect's.
+        std::vector<float> damaged = programs[program];
+        damaged[1] = damaged[1] == 0.5f ? 0.25f : 0.5f;
+        damaged[static_cast<std::size_t>(c.parameter)] = c.value;
+        Str255 name;
+        Name("Damaged", name);
+        CAudioEffectPrg preset;
+        ASSERT_EQ(preset.Initialize(effect->GetEffUniqueID(), name, 0, count, damaged.data()), 0);
+        EXPECT_EQ(effect->DoLoadPreset(&preset), kStatusFxBadRecord);
+        EXPECT_EQ(effect->GetCurrentProgram(), program);
+        Str255 current = {0};
+        effect->GetProgramName(current);
+        EXPECT_EQ(Text(current), "Kept");
+
+        // A bank with the value in a program other than the current one.
+        CAudioEffectBnk bank;
+        ASSERT_EQ(bank.Initialize(effect.get()), 0);
+        CAudioEffectPrg* other = nullptr;
+        ASSERT_EQ(bank.GetAudioEffectPrgAt(6, &other), 0);
+        std::vector<float> otherValues = programs[5];
+        otherValues[static_cast<std::size_t>(c.parameter)] = c.value;
+        ASSERT_EQ(other->Initialize(effect->GetEffUniqueID(), name, 0, count, otherValues.data()), 0);
+        CAudioEffectPrg* first = nullptr;
+        ASSERT_EQ(bank.GetAudioEffectPrgAt(1, &first), 0);
+        ASSERT_EQ(first->Initialize(effect->GetEffUniqueID(), name, 0, count, damaged.data()), 0);
+        EXPECT_EQ(effect->DoLoadBank(&bank), kStatusFxBadRecord);
+        EXPECT_EQ(effect->GetCurrentProgram(), program);
+
+        for (std::uint32_t p = 0; p < effect->GetNumOfPrograms(); ++p)
+            EXPECT_EQ(values(p), programs[p]) << "program " << p;
+        ASSERT_EQ(effect->DoCommand(kEffCmdSetCurrentProgram, &program), 0);
+        if (chorus != nullptr) {
+            EXPECT_EQ(chorus->GetDepth(), depth);
+            continue;
+        }
+        const Stereo after = sounds();
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.right, before.right);
+    }
+
+    // A project keeps loading as it was stored: a delay time typed past the
+    // line is kept in its program, left aside, and the rest comes back.
+    auto delay = MakeBuiltIn<CVelmoEffect>(CBuiltInEffectTable::kIDDelayWFbk);
+    auto reopened = MakeBuiltIn<CVelmoEffect>(CBuiltInEffectTable::kIDDelayWFbk);
+    ASSERT_TRUE(delay && reopened);
+    float feedback = 0.625f;
+    float tooLong = 99999.0f;
+    delay->DoCommand(kEfxFbkCmdSetFeedback, &feedback);
+    delay->DoCommand(kEfxDelayCmdSetDelayTime, &tooLong);
+    MemoryStream project;
+    ASSERT_EQ(delay->WriteProjectData(&project, nullptr), 0);
+    project.SetMarker(0, CXStream::kFromStart);
+    EXPECT_EQ(reopened->ReadProjectData(&project, nullptr), 0);
+    EXPECT_EQ(reopened->GetParameterValue(4), 0.625f);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../Foundation/MemoryStream.h"
+#include "CAudioEffectBnk.h"
 #include "CAudioEffectPrg.h"
 #include "../AudioEngine/MidiTestSupport.h"
 #include "CLoopbackMidiNetwork.h"
@@ -212,6 +213,66 @@ TEST(VSTPlugIn, BankOfChunksRestoresTheStateInAFreshInstance)
     stream.SetMarker(0, CXStream::kFromStart);
     ASSERT_EQ(target.DoLoadBank(&stream), 0);
     EXPECT_EQ(target.GetParameterValue(0), 0.125f);
+}
+
+TEST(VSTPlugIn, ProgramsAndBanksWithAValueOutsideZeroToOneAreRefusedBeforeThePlugInSeesThem)
+{
+    const StEnvironmentVariable plain("VELMORA_TEST_NO_CHUNKS", "1");
+    CVSTPlugIn plugIn;
+    ASSERT_EQ(plugIn.Load(VELMORA_TEST_GAIN_PLUGIN, 44100.0f), 0);
+    ASSERT_FALSE(plugIn.AcceptsProgramChunks());
+    CAudioEffect::SetParameterMsg gain{0, 0.25f};
+    ASSERT_EQ(plugIn.DoCommand(kEffCmdSetParameterValue, &gain), 0);
+    Str255 name = {4, 'L', 'o', 'u', 'd'};
+    struct Case {
+        float value;
+        OSStatus status;
+        float after;
+    };
+    const Case cases[] = {
+        {40.0f, kStatusFxBadRecord, 0.25f}, {-0.5f, kStatusFxBadRecord, 0.25f}, {1.0f, 0, 1.0f}, {0.0f, 0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        plugIn.DoCommand(kEffCmdSetParameterValue, &gain);
+        CAudioEffectPrg program;
+        ASSERT_EQ(program.Initialize(plugIn.GetEffUniqueID(), name, 0, 1, &c.value), 0);
+        MemoryStream file;
+        ASSERT_EQ(program.Save(&file), 0);
+        file.SetMarker(0, CXStream::kFromStart);
+        EXPECT_EQ(plugIn.DoLoadPreset(&file), c.status);
+        EXPECT_EQ(plugIn.GetParameterValue(0), c.after);
+    }
+
+    // A bank whose second program is damaged changes neither program.
+    plugIn.DoCommand(kEffCmdSetParameterValue, &gain);
+    CAudioEffectBnk bank;
+    ASSERT_EQ(bank.Initialize(&plugIn), 0);
+    ASSERT_EQ(bank.GetNumOfPrograms(), 2);
+    CAudioEffectPrg* second = nullptr;
+    ASSERT_EQ(bank.GetAudioEffectPrgAt(2, &second), 0);
+    const float loud = 3.0f;
+    ASSERT_EQ(second->Initialize(plugIn.GetEffUniqueID(), name, 0, 1, &loud), 0);
+    CAudioEffectPrg* first = nullptr;
+    ASSERT_EQ(bank.GetAudioEffectPrgAt(1, &first), 0);
+    const float quiet = 0.125f;
+    ASSERT_EQ(first->Initialize(plugIn.GetEffUniqueID(), name, 0, 1, &quiet), 0);
+    MemoryStream file;
+    ASSERT_EQ(bank.Save(&file), 0);
+    file.SetMarker(0, CXStream::kFromStart);
+    const float secondBefore = [&] {
+        std::uint32_t index = 1;
+        plugIn.DoCommand(kEffCmdSetCurrentProgram, &index);
+        const float value = plugIn.GetParameterValue(0);
+        index = 0;
+        plugIn.DoCommand(kEffCmdSetCurrentProgram, &index);
+        return value;
+    }();
+    EXPECT_EQ(plugIn.DoLoadBank(&file), kStatusFxBadRecord);
+    EXPECT_EQ(plugIn.GetCurrentProgram(), 0u);
+    EXPECT_EQ(plugIn.GetParameterValue(0), 0.25f);
+    std::uint32_t index = 1;
+    plugIn.DoCommand(kEffCmdSetCurrentProgram, &index);
+    EXPECT_EQ(plugIn.GetParameterValue(0), secondBefore);
 }
 
 TEST(VSTPlugIn, ScanDescribesThePlugInAndItsRecordIsBigEndian)

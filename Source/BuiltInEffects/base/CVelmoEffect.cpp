@@ -242,7 +242,37 @@ OSStatus CVelmoEffect::DoLoadBank(const CAudioEffectBnk* inBank)
                 return kStatusFxForeignEffect;
         }
     }
-    return CAudioEffect::DoLoadBank(inBank);
+    if (inBank->IsUsingChunk() || mReadingProject)
+        return CAudioEffect::DoLoadBank(inBank);
+    // The bank as it is, put back when the effect refuses a value of the new
+    // one: a damaged bank would otherwise be half in effect, its refused
+    // values kept in the programs and shown while the sound goes on without
+    // them.
+    CAudioEffectBnk before;
+    const bool kept = before.Initialize(this) == 0;
+    mReplayRefused = false;
+    OSStatus status = CAudioEffect::DoLoadBank(inBank);
+    if (status == 0) {
+        // Only the current program is replayed by the load: each of the
+        // others is replayed once so that its values meet the setters too.
+        const std::uint32_t current = GetCurrentProgram();
+        const std::int64_t count =
+            std::min<std::int64_t>(inBank->GetNumOfPrograms(), static_cast<std::int64_t>(GetNumOfPrograms()));
+        for (std::int64_t i = 0; i < count; ++i) {
+            auto index = static_cast<std::uint32_t>(i);
+            if (index != current)
+                DoCommand(kEffCmdSetCurrentProgram, &index);
+        }
+        std::uint32_t index = current;
+        DoCommand(kEffCmdSetCurrentProgram, &index);
+    }
+    if (status == 0 && mReplayRefused) {
+        if (kept)
+            CAudioEffect::DoLoadBank(&before);
+        status = kStatusFxBadRecord;
+    }
+    mReplayRefused = false;
+    return status;
 }
 
 OSStatus CVelmoEffect::DoLoadPreset(const CAudioEffectPrg* inProgram)
@@ -252,14 +282,39 @@ OSStatus CVelmoEffect::DoLoadPreset(const CAudioEffectPrg* inProgram)
     if (!inProgram->IsUsingChunk() && inProgram->GetEffUniqueID() == GetEffUniqueID() &&
         inProgram->GetNumOfPrms() != static_cast<std::int32_t>(GetNumOfParameters()))
         return kStatusFxForeignEffect;
-    return CAudioEffect::DoLoadPreset(inProgram);
+    if (inProgram->IsUsingChunk())
+        return CAudioEffect::DoLoadPreset(inProgram);
+    // The program as it is, put back when the effect refuses a value of the
+    // new one (see DoLoadBank).
+    CAudioEffectPrg before;
+    const bool kept = before.Initialize(this, GetCurrentProgram()) == 0;
+    mReplayRefused = false;
+    OSStatus status = CAudioEffect::DoLoadPreset(inProgram);
+    if (status == 0 && mReplayRefused) {
+        if (kept)
+            CAudioEffect::DoLoadPreset(&before);
+        status = kStatusFxBadRecord;
+    }
+    mReplayRefused = false;
+    return status;
+}
+
+OSStatus CVelmoEffect::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
+{
+    mReadingProject = true;
+    const OSStatus status = CAudioEffect::ReadProjectData(inStream, outLength);
+    mReadingProject = false;
+    return status;
 }
 
 // ---- Replay ---------------------------------------------------------------------
 
 OSStatus CVelmoEffect::ReplayCommand(std::int32_t inCommand, void* inValue)
 {
-    return DoCommand(inCommand, inValue);
+    const OSStatus status = DoCommand(inCommand, inValue);
+    if (status == kStatusBadArgument)
+        mReplayRefused = true;
+    return status;
 }
 
 OSStatus CVelmoEffect::PassChannelGainCommand(std::int32_t inCommand, void* inParam)

@@ -80,11 +80,17 @@ public:
     OSStatus DoSetProgramName(ConstStringPtr inName) override;
     bool GetIfFeatureNeeded(std::int16_t inFeature) const override;
 
-    // A program or bank of another parameter count is refused (-9377).
+    // A program or bank of another parameter count is refused (-9377); one
+    // with a value the effect's setters refuse (out of the parameter's range)
+    // is refused with kStatusFxBadRecord and the effect is left as it was.
     using CAudioEffect::DoLoadBank;
     using CAudioEffect::DoLoadPreset;
     OSStatus DoLoadBank(const CAudioEffectBnk* inBank) override;
     OSStatus DoLoadPreset(const CAudioEffectPrg* inProgram) override;
+    // A project's bank loads as it was stored, a value the effect leaves aside
+    // included (it was aside when the project was saved too): the effect is
+    // not lost from the project for it.
+    OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
 
     // ---- Processing (the built-in frame) ------------------------------------
     using CAudioEffect::ProcessAudioBuffers;
@@ -124,8 +130,12 @@ protected:
     // Every program of the name table (when there is one) takes the name.
     void NameAllPrograms(const std::string& inName);
     // Sends a replayed value to the effect itself; a gain command that changes
-    // nothing still reaches the views.
+    // nothing still reaches the views. A setter that answers
+    // kStatusBadArgument refused the value: the load being replayed is refused.
     OSStatus ReplayCommand(std::int32_t inCommand, void* inValue);
+    // A setter that leaves a value out of its range aside without saying so
+    // in its answer notes it here, so that the load being replayed is refused.
+    void NoteRefusedValue() { mReplayRefused = true; }
     // Commands 104 and 105 with the "nothing changed" answer turned into 0,
     // so the views follow the replay of an unchanged gain.
     OSStatus PassChannelGainCommand(std::int32_t inCommand, void* inParam);
@@ -138,4 +148,6 @@ private:
     std::uint32_t mNumOfPrograms = 0;
     std::uint8_t mUseDefaultBank = 0;
     FSRef mDefaultBank;
+    bool mReplayRefused = false; // a replay since the last program or bank load met a refused value
+    bool mReadingProject = false;
 };

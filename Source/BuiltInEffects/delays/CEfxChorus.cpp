@@ -45,8 +45,10 @@ void CEfxChorus::ReplayProgram()
 
 OSStatus CEfxChorus::DoSetChorusLFODepth(float inDepth)
 {
-    if (!(inDepth >= 0.0f && inDepth <= 1.0f))
+    if (!(inDepth >= 0.0f && inDepth <= 1.0f)) {
+        NoteRefusedValue();
         return 0;
+    }
     mDepth.store(static_cast<double>(inDepth), std::memory_order_relaxed);
     DoSetParameterValue(4, inDepth);
     return 0;

@@ -47,7 +47,11 @@ void CEfxDelayWFbk::ReplayProgram()
 
 OSStatus CEfxDelayWFbk::DoSetFeedbackDepth(float inFeedback)
 {
-    if (!(inFeedback >= 0.0f && inFeedback <= 1.0f) || !mLeft || !mRight)
+    if (!(inFeedback >= 0.0f && inFeedback <= 1.0f)) {
+        NoteRefusedValue();
+        return 0;
+    }
+    if (!mLeft || !mRight)
         return 0;
     mLeft->SetDelayFeedback(inFeedback);
     mRight->SetDelayFeedback(inFeedback);

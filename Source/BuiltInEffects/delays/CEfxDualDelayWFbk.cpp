@@ -82,7 +82,11 @@ OSStatus CEfxDualDelayWFbk::DoSetDelayTime(float inMSec, std::uint32_t inChannel
 
 OSStatus CEfxDualDelayWFbk::DoSetFeedbackDepth(float inFeedback, std::uint32_t inChannel)
 {
-    if (!(inFeedback >= 0.0f && inFeedback <= 1.0f) || !mLeft || !mRight)
+    if (!(inFeedback >= 0.0f && inFeedback <= 1.0f)) {
+        NoteRefusedValue();
+        return 0;
+    }
+    if (!mLeft || !mRight)
         return 0;
     if (inChannel != kRight)
         mLeft->SetDelayFeedback(inFeedback);

@@ -129,7 +129,11 @@ OSStatus CEfxMultiTapDelayWFbk::DoSetTapFeedbackDepth(float inFeedback, std::uin
     if (inTap >= kNumOfTaps)
         return kStatusBadArgument;
     CDigitalDelay* line = mTaps[inTap].get();
-    if (line == nullptr || !(inFeedback >= 0.0f && inFeedback <= 1.0f))
+    if (!(inFeedback >= 0.0f && inFeedback <= 1.0f)) {
+        NoteRefusedValue();
+        return 0;
+    }
+    if (line == nullptr)
         return 0;
     line->SetDelayFeedback(inFeedback);
     DoSetParameterValue(kFeedbackParameter + static_cast<std::int32_t>(inTap), inFeedback);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "CAppError.h"
+#include "CAudioEffectBnk.h"
 #include "CAudioEffectPrg.h"
 #include "CTimePollerDoTaskDeactivator.h"
 #include "EffectAlerts.h"
@@ -543,6 +544,42 @@ OSStatus CVSTPlugIn::SetChunk(const void* inData, std::uint8_t inPreset, std::in
     StLockableLocker lock(*this);
     Dispatcher(effSetChunk, inPreset, inLength, const_cast<void*>(inData), 0.0f);
     return 0;
+}
+
+namespace {
+
+bool ValuesWithinUnitRange(const CAudioEffectPrg& inProgram)
+{
+    if (inProgram.IsUsingChunk())
+        return true;
+    for (std::int32_t j = 0; j < inProgram.GetNumOfPrms(); ++j) {
+        const float value = inProgram.GetParameter(j);
+        if (!(value >= 0.0f && value <= 1.0f))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+OSStatus CVSTPlugIn::DoLoadPreset(const CAudioEffectPrg* inProgram)
+{
+    if (inProgram != nullptr && inProgram->GetEffUniqueID() == GetEffUniqueID() && !ValuesWithinUnitRange(*inProgram))
+        return kStatusFxBadRecord;
+    return CAudioEffect::DoLoadPreset(inProgram);
+}
+
+OSStatus CVSTPlugIn::DoLoadBank(const CAudioEffectBnk* inBank)
+{
+    if (inBank != nullptr && inBank->GetEffUniqueID() == GetEffUniqueID() && !inBank->IsUsingChunk()) {
+        for (std::int32_t i = 1; i <= inBank->GetNumOfPrograms(); ++i) {
+            CAudioEffectPrg* program = nullptr;
+            if (inBank->GetAudioEffectPrgAt(i, &program) == 0 && program != nullptr &&
+                !ValuesWithinUnitRange(*program))
+                return kStatusFxBadRecord;
+        }
+    }
+    return CAudioEffect::DoLoadBank(inBank);
 }
 
 // ---- Switching ------------------------------------------------------------------------

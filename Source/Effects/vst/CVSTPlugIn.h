@@ -94,6 +94,13 @@ public:
     bool AcceptsProgramChunks() const override;
     OSStatus GetChunk(void** outData, std::uint8_t inPreset, std::int32_t* outLength) override;
     OSStatus SetChunk(const void* inData, std::uint8_t inPreset, std::int32_t inLength) override;
+    // A plug-in's parameter values lie in 0.0 to 1.0: a program or bank of
+    // this plug-in with a value outside is damaged and refused
+    // (kStatusFxBadRecord) before any value reaches the plug-in.
+    using CAudioEffect::DoLoadBank;
+    using CAudioEffect::DoLoadPreset;
+    OSStatus DoLoadBank(const CAudioEffectBnk* inBank) override;
+    OSStatus DoLoadPreset(const CAudioEffectPrg* inProgram) override;
     // Only where an X11 display is named ($DISPLAY): the editors need one.
     bool HasCustomEditor() const override;
     bool IsEditorOpen() const override { return mEditorOpen != 0; }

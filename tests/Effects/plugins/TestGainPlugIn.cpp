@@ -270,6 +270,9 @@ AEffect* Create(audioMasterCallback inHost)
         std::sscanf(counts, "%d %d %d %d", &effect.numPrograms, &effect.numParams, &effect.numInputs,
                     &effect.numOutputs);
     effect.flags = effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth;
+    // A plug-in whose programs are its parameter values, where the test asks for one.
+    if (std::getenv("VELMORA_TEST_NO_CHUNKS") != nullptr)
+        effect.flags &= ~effFlagsProgramChunks;
 #ifdef VELMORA_TEST_EDITOR
     effect.flags |= effFlagsHasEditor;
 #endif
