@@ -226,12 +226,16 @@ public:
         const CPlayListCDTrackPrms* record = nullptr;
     };
 
-    // How the reader asks about a region whose file is gone: 1 Replace
-    // (outFile chosen), 3 Change Folder (outFolder chosen), anything else
-    // aborts. inPosition counts from 1 in the stored table. The default asks
-    // through the alert and the file dialogs.
+    // How the reader asks about a region whose file is gone, or is there but
+    // cannot give the region its sound (inProblem says why: another sample
+    // rate than the PlayList's, too short for the region, not audio; empty
+    // for a file that is gone): 1 Replace (outFile chosen), 3 Change Folder
+    // (outFolder chosen), anything else aborts. inPosition counts from 1 in
+    // the stored table. The default asks through the alert and the file
+    // dialogs.
     using MissingFileResolver = std::int32_t (*)(std::int32_t inPosition, const CXString& inRegionName,
-                                                 const CXString& inStoredPath, FSRef* outFile, FSRef* outFolder);
+                                                 const CXString& inStoredPath, const std::string& inProblem,
+                                                 FSRef* outFile, FSRef* outFolder);
     static void InstallMissingFileResolver(MissingFileResolver inResolver);
     // The path that makes a region from a stored entry: it appends the
     // request's file range as the last region (no CD track). The application
@@ -293,6 +297,12 @@ public:
     // record before the PlayList is cleared: a file cut after the record
     // changes nothing either.
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength, const RestCheck& inCheckRest);
+    // The texts the record cannot keep as typed: it stores region names, CD
+    // track texts and the disc's CD-Text as Mac Roman length-byte strings,
+    // so characters outside Mac Roman read back as "?" and a text longer
+    // than 255 characters is cut. One line each, naming the text and showing
+    // it ("Track 2 title: ..."); empty when every text is kept.
+    std::vector<std::string> FindTextsNotKeptAsTyped() const;
     OSStatus SetReadOldPPCProjectFlag(std::uint8_t inOn)
     {
         mReadOldLayout = inOn;

@@ -23,15 +23,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
 #include "CAudioCDROMBurner.h"
+#include "CAudioFile.h"
 #include "CAudioSample.h"
 #include "CEnvelopeStage.h"
 #include "CFile.h"
@@ -47,6 +51,7 @@
 #include "FileSystem.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -241,14 +246,19 @@ OSStatus AddTrackByOpeningSample(CPlayList* inPlayList, CPLNewTrack* inRequest)
     return status;
 }
 
-// The default question about a missing file: the alert, then the dialogs.
+// The default question about a file that is gone or cannot serve its
+// region: the alert, then the dialogs.
 std::int32_t AskAboutMissingFile(std::int32_t inPosition, const CXString& inRegionName, const CXString& inStoredPath,
-                                 FSRef* outFile, FSRef* outFolder)
+                                 const std::string& inProblem, FSRef* outFile, FSRef* outFolder)
 {
-    const std::string message = "ERROR: Region " + std::to_string(inPosition) +
-                                ": Impossible to locate the source audio file for the region '" +
-                                inRegionName.GetUTF8() + "'.";
-    const std::string explanation = "Source file: " + inStoredPath.GetUTF8();
+    const std::string message =
+        "ERROR: Region " + std::to_string(inPosition) +
+        (inProblem.empty() ? ": Impossible to locate the source audio file for the region '"
+                           : ": The source audio file of the region '") +
+        inRegionName.GetUTF8() + (inProblem.empty() ? "'." : "' cannot give it its sound.");
+    std::string explanation = "Source file: " + inStoredPath.GetUTF8();
+    if (!inProblem.empty())
+        explanation += "\n" + inProblem;
     for (;;) {
         const std::int16_t button = CXAlert::DoWarning(message.c_str(), explanation.c_str(), kStatusSourceMissing,
                                                        "Replace", "Abort", "Change Folder");
@@ -265,32 +275,122 @@ std::int32_t AskAboutMissingFile(std::int32_t inPosition, const CXString& inRegi
     }
 }
 
-// Resolves the entries whose file is gone; -128 when the user aborts.
+// A rate as the user reads it: whole rates without decimals, fractional
+// ones with three, the same under every locale.
+std::string RateText(float inRate)
+{
+    char text[48];
+    const double rate = inRate;
+    const bool whole = rate == std::floor(rate);
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, rate, std::chars_format::fixed, whole ? 0 : 3);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// What a file offers a region: its rate and length as the program has it
+// (the audio of a document that has the file open included).
+struct SourceFacts {
+    bool readable = false;
+    float rate = 0.0f;
+    std::uint32_t frames = 0;
+};
+
+SourceFacts ReadSourceFacts(const std::string& inPath)
+{
+    SourceFacts facts;
+    CAudioFile* audio = nullptr;
+    const FSRef file{inPath};
+    if (CAudioFile::CreateAudioFile(&audio, &file, 0, 7, 0, nullptr) == kStatusNoErr && audio != nullptr) {
+        facts.rate = audio->GetSamplingFreq();
+        facts.frames = audio->GetNumOfFrames();
+        facts.readable = facts.rate > 0.0f;
+    }
+    if (audio != nullptr)
+        audio->Release(nullptr);
+    return facts;
+}
+
+// Why the file cannot give the entry's region its sound, or empty. A file
+// shorter than the region still serves the part it holds (the region is
+// cut at the file's end); one that ends before the region starts holds
+// none of it. A PlayList holds one rate only.
+std::string SourceProblem(const SourceFacts& inFacts, const CPlayList::PlayListRegionInfo& inEntry, float inRate)
+{
+    if (!inFacts.readable)
+        return "The file cannot be read as audio.";
+    if (inRate > 0.0f && inFacts.rate != inRate)
+        return "The file is at " + RateText(inFacts.rate) + " Hz, the other files of the PlayList at " +
+               RateText(inRate) + " Hz.";
+    if (inFacts.frames <= inEntry.start)
+        return "The file holds " + std::to_string(inFacts.frames) + " sample frames, the region starts at frame " +
+               std::to_string(inEntry.start) + ".";
+    return {};
+}
+
+// The rate most of the files found as stored share (the first of them on a
+// tie): a file replaced by one at another rate is the one asked about, not
+// every other file of the PlayList.
+float CommonRate(const std::vector<CPlayList::PlayListRegionInfo>& inTable, std::vector<SourceFacts>& inFacts)
+{
+    float best = 0.0f;
+    std::size_t bestCount = 0;
+    for (std::size_t p = 0; p < inTable.size(); ++p) {
+        if (inTable[p].fileFound == 0 || !inFacts[p].readable)
+            continue;
+        std::size_t count = 0;
+        for (std::size_t q = 0; q < inTable.size(); ++q)
+            if (inTable[q].fileFound != 0 && inFacts[q].readable && inFacts[q].rate == inFacts[p].rate)
+                ++count;
+        if (count > bestCount) {
+            best = inFacts[p].rate;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+// Resolves the entries whose file is gone or cannot serve the region;
+// -128 when the user aborts.
 OSStatus ResolveMissingFiles(std::vector<CPlayList::PlayListRegionInfo>& ioTable)
 {
     std::string folder;
     const CPlayList::MissingFileResolver resolver =
         gResolver.load() != nullptr ? gResolver.load() : &AskAboutMissingFile;
+    std::vector<SourceFacts> facts(ioTable.size());
+    for (std::size_t p = 0; p < ioTable.size(); ++p)
+        if (ioTable[p].fileFound != 0)
+            facts[p] = ReadSourceFacts(ioTable[p].file.path);
+    float rate = CommonRate(ioTable, facts);
     for (std::size_t p = 0; p < ioTable.size(); ++p) {
         CPlayList::PlayListRegionInfo& entry = ioTable[p];
-        while (entry.fileFound == 0) {
+        std::string problem = entry.fileFound != 0 ? SourceProblem(facts[p], entry, rate) : std::string();
+        while (entry.fileFound == 0 || !problem.empty()) {
             if (!folder.empty()) {
                 const std::string stored = entry.storedPath.GetUTF8();
                 const std::size_t slash = stored.find_last_of('/');
                 const std::string candidate = folder + "/" + (slash == std::string::npos ? stored : stored.substr(slash + 1));
-                if (!stored.empty() && FileSystem::Exists(candidate) && !FileSystem::IsFolder(candidate)) {
+                if (!stored.empty() && candidate != entry.file.path && FileSystem::Exists(candidate) &&
+                    !FileSystem::IsFolder(candidate)) {
+                    const SourceFacts found = ReadSourceFacts(candidate);
+                    problem = SourceProblem(found, entry, rate);
                     entry.file.path = candidate;
                     entry.fileFound = 1;
-                    break;
+                    if (problem.empty()) {
+                        facts[p] = found;
+                        break;
+                    }
+                } else {
+                    DoErrorDebug("CPlayList::ReadProjectData: useFolderFSRef failed", kStatusFileNotFound);
                 }
-                DoErrorDebug("CPlayList::ReadProjectData: useFolderFSRef failed", kStatusFileNotFound);
             }
             FSRef file, chosenFolder;
-            const std::int32_t answer =
-                resolver(static_cast<std::int32_t>(p + 1), entry.name, entry.storedPath, &file, &chosenFolder);
+            const std::int32_t answer = resolver(static_cast<std::int32_t>(p + 1), entry.name, entry.storedPath,
+                                                 problem, &file, &chosenFolder);
             if (answer == kAnswerReplace) {
                 if (!FileSystem::Exists(file.path))
                     return kStatusAssertion;
+                facts[p] = ReadSourceFacts(file.path);
+                problem = SourceProblem(facts[p], entry, rate);
                 entry.file = file;
                 entry.fileFound = 1;
             } else if (answer == kAnswerChangeFolder) {
@@ -301,6 +401,15 @@ OSStatus ResolveMissingFiles(std::vector<CPlayList::PlayListRegionInfo>& ioTable
                 return kStatusUserCanceled;
             }
         }
+        // With no file found as stored, the first one the user gives sets
+        // the rate of the rest.
+        if (rate <= 0.0f)
+            rate = facts[p].rate;
+        // A file cut within the region (an edit saved after the PlayList)
+        // keeps the part it still holds: the region is made up to the file's
+        // end and keeps its place.
+        if (static_cast<std::uint64_t>(entry.start) + entry.length > facts[p].frames)
+            entry.length = facts[p].frames - entry.start;
     }
     return kStatusNoErr;
 }
@@ -463,6 +572,46 @@ OSStatus CPlayList::WriteProjectData(CXStream* inStream, std::uint32_t* outLengt
         DoErrorDebug("ERROR into CPlayList::SavePlayListData", e.GetErrorCode());
         return e.GetErrorCode();
     }
+}
+
+std::vector<std::string> CPlayList::FindTextsNotKeptAsTyped() const
+{
+    std::vector<std::string> lines;
+    const auto note = [&lines](const std::string& inWhat, const CXString& inText) {
+        const std::string typed = inText.GetUTF8();
+        if (CXString(inText.ToStr255().GetStringPtr()).GetUTF8() == typed)
+            return;
+        // A long text is shown by its start.
+        constexpr std::size_t kShown = 60;
+        const std::string_view start = PrefixCodePoints(typed, kShown);
+        lines.push_back(inWhat + ": \"" + std::string(start) + (start.size() < typed.size() ? "...\"" : "\""));
+    };
+    for (std::uint32_t i = 1; i <= GetRegionsCount(); ++i) {
+        PlayListRegionInfo info;
+        if (GetRegionInfo(static_cast<std::int32_t>(i), info) == kStatusNoErr)
+            note("Region " + std::to_string(i) + " name", info.name);
+    }
+    const auto noteTexts = [&note](const std::string& inWhose, const CDTextRecord& inTexts) {
+        note(inWhose + " title", inTexts.title);
+        note(inWhose + " performer", inTexts.performer);
+        note(inWhose + " songwriter", inTexts.songwriter);
+        note(inWhose + " composer", inTexts.composer);
+        note(inWhose + " arranger", inTexts.arranger);
+        note(inWhose + " message", inTexts.message);
+    };
+    for (std::uint32_t i = 1; i <= GetCDTracksCount(); ++i) {
+        const CPlayListCDTrackPrms* track = GetCDTrackPrmsByCDIndex(static_cast<std::int32_t>(i));
+        if (track == nullptr)
+            continue;
+        const std::string whose = "Track " + std::to_string(i);
+        noteTexts(whose, track->GetCDTextRecord());
+        note(whose + " comment", track->GetCDTrackComment());
+    }
+    // The disc's texts are stored only with a burner, as the writer does.
+    if (GetAudioCDROMBurner() != nullptr)
+        if (const CDTextRecord* disc = CAudioCDROMBurner::GetDiscCDTextRecord(); disc != nullptr)
+            noteTexts("Disc", *disc);
+    return lines;
 }
 
 OSStatus CPlayList::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)

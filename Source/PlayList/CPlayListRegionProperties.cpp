@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "CAppError.h"
+#include "CAudioFile.h"
 #include "CPlayListRegion.h"
 #include "CPlayListRegionPrms.h"
 #include "CPlayListRegionView.h"
@@ -198,6 +199,13 @@ OSStatus CPlayList::GetRegionInfo(std::int32_t inPlayOrder, PlayListRegionInfo& 
     outInfo.start = region->GetItemStart();
     outInfo.length = region->GetItemLength();
     outInfo.file = region->GetFileRef();
+    // The file the region's audio comes from now: a Save As of the file's
+    // document under another name moves it, edits and all, to the new file.
+    if (CAudioFile* audio = region->GetAudioFile(); audio != nullptr) {
+        FSRef current;
+        if (audio->GetSpecifier(&current) == kStatusNoErr && !current.IsEmpty())
+            outInfo.file = current;
+    }
     const CXString& name = region->GetItemName();
     outInfo.name = name.IsEmpty() ? CXString("Untitled") : name;
     outInfo.offset = prms->GetTrackOffset();

@@ -2,6 +2,8 @@
 // files, and the record's window fields.
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,37 @@ TEST_F(PlayListDocumentTest, ASavedPlayListOpensAgainWithTheSameRegionsAndCDTrac
     EXPECT_EQ(UndoBlockPeek::Take(fresh->GetPlayList()), before);
     EXPECT_FALSE(fresh->IsModified());
     EXPECT_EQ(mAlerts.GetCount(), 1u);
+}
+
+// The file keeps its texts in Mac Roman: a save that cannot keep a text as
+// typed still writes the file, and then names the text in a caution, each
+// time the file is written; texts Mac Roman holds bring no caution.
+TEST_F(PlayListDocumentTest, ASaveNamesTheTextsTheFileCannotKeepAsTyped)
+{
+    Add(mDoc, Sound("a.wav", 60000, 0.25f));
+    CPlayList* playList = mDoc->GetPlayList();
+    const std::int32_t track = playList->CDIndexToCDTrackID(1);
+    ASSERT_EQ(playList->DoSetCDTrackTitle(track, CXString("Café")), 0);
+    ASSERT_EQ(mDoc->DoSaveAs(Path("Plain"), false), 0);
+    EXPECT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+
+    ASSERT_EQ(playList->DoSetCDTrackTitle(track, CXString("日本語")), 0);
+    const std::string file = Path("Album.pls");
+    const std::function<OSStatus()> saves[] = {[&] { return mDoc->DoSaveAs(file, false); },
+                                               [&] { return mDoc->DoSave(); },
+                                               [&] { return mDoc->DoSaveACopyAs(Path("Copy.pls"), false); }};
+    for (std::size_t i = 0; i < std::size(saves); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(saves[i](), 0);
+        ASSERT_EQ(mAlerts.GetCount(), i + 1);
+        const AlertRequest& told = mAlerts.GetLast().request;
+        EXPECT_EQ(told.kind, kAlertCautionAlert);
+        EXPECT_NE(told.message.find("was saved"), std::string::npos) << told.message;
+        EXPECT_NE(told.message.find("Track 1 title: \"日本語\""), std::string::npos) << told.message;
+    }
+    EXPECT_FALSE(mDoc->IsModified());
+    EXPECT_EQ(SniffFileKind(file), FileKind::kPlayList);
+    EXPECT_EQ(SniffFileKind(Path("Copy.pls")), FileKind::kPlayList);
 }
 
 // Where each insert-effects window stood when it was first shown. A window

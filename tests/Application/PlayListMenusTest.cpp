@@ -987,3 +987,106 @@ TEST_F(PlayListMenusTest, EveryButtonShowsItsNameWholeOnASmallScreen)
     }
     EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [](const Case& c) { return c.name == "Zoom menu"; }));
 }
+
+// The region's file cut in its editor and saved under another name: the
+// PlayList plays the new file, so its saved file names the new file and,
+// opened again, sounds as it did (not as the untouched old file).
+TEST_F(PlayListMenusTest, ASaveAsOfTheRegionsFileUnderAnotherNameIsTheFileThePlayListKeeps)
+{
+    doctest::SoundData ramp;
+    ramp.rate = 44100;
+    ramp.channels = 2;
+    ramp.frames = 3 * 44100;
+    for (int n = 0; n < 3 * 44100; ++n) {
+        ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
+        ramp.samples.push_back(-0.25f);
+    }
+    const std::string file = (Folder() / "ramp.wav").string();
+    ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    AddFiles({file, mFiles[1]});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
+    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+    Trigger(CPlayListDoc::kCmdEditRegionFile);
+    auto* editor = dynamic_cast<CAudioFileEditorDoc*>(EditorOf(file));
+    ASSERT_NE(editor, nullptr);
+    CAudioSelection first(kChannelBoth, 0, 44100);
+    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kSetSelection, &first));
+    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("cut ")), nullptr));
+    const std::string other = (Folder() / "other.wav").string();
+    ASSERT_EQ(editor->DoSaveAs(other, false), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(doctest::ReadSound(file).frames, 3 * 44100) << "the old file as it was";
+
+    const auto exportImage = [this](const std::string& inName) {
+        const std::string image = (Folder() / inName).string();
+        mAlerts.QueueAnswer(1); // AIFF
+        mDialogs.QueuePutFile({true, image, false});
+        Trigger(CPlayListDoc::kCmdExportCDImage);
+        return doctest::ReadSound(image);
+    };
+    const doctest::SoundData edited = exportImage("Edited.aif");
+    ASSERT_GT(edited.frames, 0);
+    EXPECT_EQ(std::lround(edited.samples[0] * 32768.0f), 8192) << "the second second first";
+
+    const std::string pls = (Folder() / "Edited.pls").string();
+    ASSERT_EQ(Doc()->DoSaveAs(pls, true), 0);
+    NewPlayList();
+    mDialogs.QueueChooseFile(pls);
+    Trigger(CPlayListDoc::kCmdOpenPlayList);
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_EQ(PlayList()->GetRegionPrmsByPlayOrder(1)->GetPlayListRegionRef()->GetFileRef().path, other);
+    EXPECT_EQ(exportImage("Reopened.aif").samples, edited.samples);
+}
+
+// Revert of the region's file after a cut: the editor's document is closed
+// and the saved file opened again, and the PlayList keeps every region and
+// CD track, playing the file as it was saved.
+TEST_F(PlayListMenusTest, RevertingTheRegionsFileKeepsItsRegionsPlayingTheSavedFile)
+{
+    doctest::SoundData ramp;
+    ramp.rate = 44100;
+    ramp.channels = 2;
+    ramp.frames = 2 * 44100;
+    for (int n = 0; n < 2 * 44100; ++n) {
+        ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
+        ramp.samples.push_back(-0.25f);
+    }
+    const std::string file = (Folder() / "ramp.wav").string();
+    ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    AddFiles({file, mFiles[1]});
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+    const std::vector<std::int32_t> ids = {PlayList()->PlayOrderToRegionID(1), PlayList()->PlayOrderToRegionID(2)};
+    const std::uint32_t cdTracks = PlayList()->GetCDTracksCount();
+    const auto exportImage = [this](const std::string& inName) {
+        const std::string image = (Folder() / inName).string();
+        mAlerts.QueueAnswer(1); // AIFF
+        mDialogs.QueuePutFile({true, image, false});
+        Trigger(CPlayListDoc::kCmdExportCDImage);
+        return doctest::ReadSound(image);
+    };
+    const doctest::SoundData saved = exportImage("Saved.aif");
+    ASSERT_GT(saved.frames, 0);
+    ASSERT_EQ(Doc()->DoSave(), 0);
+
+    std::int32_t id = ids[0];
+    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+    Trigger(CPlayListDoc::kCmdEditRegionFile);
+    auto* editor = dynamic_cast<CAudioFileEditorDoc*>(EditorOf(file));
+    ASSERT_NE(editor, nullptr);
+    CAudioSelection first(kChannelBoth, 0, 4410);
+    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kSetSelection, &first));
+    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("cut ")), nullptr));
+    ASSERT_NE(exportImage("Cut.aif").samples, saved.samples);
+
+    const bool modified = Doc()->IsModified();
+    ASSERT_EQ(editor->DoRevert(), 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
+    EXPECT_EQ(PlayList()->PlayOrderToRegionID(1), ids[0]);
+    EXPECT_EQ(PlayList()->PlayOrderToRegionID(2), ids[1]);
+    EXPECT_EQ(PlayList()->GetCDTracksCount(), cdTracks);
+    EXPECT_EQ(exportImage("Reverted.aif").samples, saved.samples);
+    EXPECT_EQ(Doc()->IsModified(), modified);
+}

@@ -24,6 +24,7 @@
 #include "CPLNewTrackPrms.h"
 #include "CPlayList.h"
 #include "CPlayListDoc.h"
+#include "CPlayListRegion.h"
 #include "CProjectManager.h"
 #include "CTimePoller.h"
 #include "CXAudioGeneratorMgrGUI.h"
@@ -237,6 +238,41 @@ TEST_F(ProjectFileTest, AProjectHoldsItsClientsAndThePlayListAndLoadsInANewStart
 }
 
 // A project save killed at any moment leaves the old project or the new one.
+// The project keeps the PlayList's texts as the PlayList file does, in Mac
+// Roman: a name it cannot keep as typed is named in a caution once the
+// project is written, at each save.
+TEST_F(ProjectFileTest, AProjectSaveNamesThePlayListTextsItCannotKeepAsTyped)
+{
+    const fs::path folder = fs::path(Home()) / "texts";
+    fs::create_directories(folder);
+    const std::string one = Sound(folder / "one.wav", 0.25f);
+    const std::string project = (folder / "Session.prj").string();
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    auto* sample = new CAudioSample();
+    ASSERT_EQ(sample->Initialize(FSRef{one}, 0, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+    CPLNewTrackPrms request(sample, -1, 1, 0, 0, 0, 1, 0);
+    sample->Release(nullptr);
+    CPlayList* playList = app.GetPlayListDoc()->GetPlayList();
+    ASSERT_EQ(playList->DoCommand(kPLCmdAddRegion, &request), 0);
+    ASSERT_NE(request.GetTrackRef(), nullptr);
+    const CXString name("Ωμέγα");
+    CPlayList::TextParams nameParams{request.GetTrackRef()->GetItemID(), &name};
+    ASSERT_EQ(playList->DoCommand(kPLCmdSetRegionName, &nameParams), 0);
+    CProjectManager* manager = CProjectManager::GetProjectManager();
+    ASSERT_NE(manager, nullptr);
+
+    ASSERT_EQ(manager->DoSaveAs(project, false), 0);
+    ASSERT_TRUE(fs::exists(project));
+    ASSERT_EQ(mAlerts.GetRecords().size(), 1u);
+    const std::string told = mAlerts.GetLast().request.message;
+    EXPECT_NE(told.find("The project was saved"), std::string::npos) << told;
+    EXPECT_NE(told.find("Region 1 name: \"Ωμέγα\""), std::string::npos) << told;
+    ASSERT_EQ(manager->DoSave(), 0);
+    EXPECT_EQ(mAlerts.GetRecords().size(), 2u);
+    Quit(app);
+}
+
 TEST_F(ProjectFileTest, AProjectSaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
 {
     const fs::path folder = fs::path(Home()) / "killed";

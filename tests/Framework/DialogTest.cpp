@@ -197,7 +197,10 @@ TEST(TextInputDialogTest, WholeNumbersTypedConfirmedAndCancelled)
     };
     const Case cases[] = {
         {"-12 and Return", [](QDialog& d) { FieldOf(d)->clear(); Type(d, "-12"); QTest::keyClick(FieldOf(d), Qt::Key_Return); }, 1, -12},
-        {"letters and the point are refused", [](QDialog& d) { FieldOf(d)->clear(); Type(d, "4a.b2"); QTest::keyClick(FieldOf(d), Qt::Key_Enter); }, 1, 42},
+        {"letters are refused", [](QDialog& d) { FieldOf(d)->clear(); Type(d, "4a2b"); QTest::keyClick(FieldOf(d), Qt::Key_Enter); }, 1, 42},
+        {"the point and its fraction are refused", [](QDialog& d) { FieldOf(d)->clear(); Type(d, "12.75"); QTest::keyClick(FieldOf(d), Qt::Key_Return); }, 1, 12},
+        {"a comma is left out as a thousands separator", [](QDialog& d) { FieldOf(d)->clear(); Type(d, "48,000"); QTest::keyClick(FieldOf(d), Qt::Key_Return); }, 1, 48000},
+        {"digits count again once the cursor moves", [](QDialog& d) { FieldOf(d)->clear(); Type(d, "12.5"); QTest::keyClick(FieldOf(d), Qt::Key_Home); Type(d, "3"); QTest::keyClick(FieldOf(d), Qt::Key_Return); }, 1, 312},
         {"pasted 12abc gives 12", [](QDialog& d) { FieldOf(d)->setText("12abc"); QTest::keyClick(FieldOf(d), Qt::Key_Return); }, 1, 12},
         {"Escape changes nothing", [](QDialog& d) { Type(d, "9"); QTest::keyClick(FieldOf(d), Qt::Key_Escape); }, 0, 7},
         {"the close box changes nothing", [](QDialog& d) { d.close(); }, 0, 7},

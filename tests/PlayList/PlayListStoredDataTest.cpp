@@ -45,10 +45,13 @@ struct MissingAnswer {
 std::vector<MissingAnswer> gAnswers;
 std::vector<std::int32_t> gAskedPositions;
 
-std::int32_t ScriptedResolver(std::int32_t inPosition, const CXString&, const CXString&, FSRef* outFile,
-                              FSRef* outFolder)
+std::vector<std::string> gProblems;
+
+std::int32_t ScriptedResolver(std::int32_t inPosition, const CXString&, const CXString&, const std::string& inProblem,
+                              FSRef* outFile, FSRef* outFolder)
 {
     gAskedPositions.push_back(inPosition);
+    gProblems.push_back(inProblem);
     if (gAnswers.empty())
         return 2;
     const MissingAnswer next = gAnswers.front();
@@ -172,6 +175,49 @@ TEST_F(PlayListStoredDataTest, ARecordReadBackGivesTheSameRegionsCDTracksAndDisc
     mPlayList->SetAudioCDROMBurner(nullptr);
     burner->Release(nullptr);
     CAudioCDROMBurner::SetEAN_UPCCode("", false);
+}
+
+// The record keeps its texts as Mac Roman length-byte strings: a text with
+// characters outside Mac Roman, or longer than 255 characters, is named so
+// that the save can tell the user; texts Mac Roman holds are not.
+TEST_F(PlayListStoredDataTest, TheTextsTheRecordCannotKeepAsTypedAreNamed)
+{
+    BuildEditedPlayList();
+    auto* burner = new CAudioCDROMBurner();
+    mPlayList->SetAudioCDROMBurner(burner);
+    CDTextRecord* disc = CAudioCDROMBurner::GetDiscCDTextRecord();
+    ASSERT_NE(disc, nullptr);
+    const CDTextRecord discBefore = *disc;
+    disc->performer = CXString("Café Zoë ©");
+    EXPECT_TRUE(mPlayList->FindTextsNotKeptAsTyped().empty());
+
+    const CXString name("東京");
+    CPlayList::TextParams nameParams{mA, &name};
+    ASSERT_EQ(mPlayList->DoCommand(kPLCmdSetRegionName, &nameParams), 0);
+    const std::int32_t track2 = mPlayList->CDIndexToCDTrackID(2);
+    CDTextRecord text;
+    text.title = CXString("日本語のタイトル");
+    text.performer = CXString("Ελληνικά");
+    text.composer = CXString("Dvořák");
+    text.message = CXString("Привет");
+    ASSERT_EQ(mPlayList->DoSetCDTrackCDTextRecord(track2, &text), 0);
+    ASSERT_EQ(mPlayList->DoSetCDTrackComment(track2, CXString(std::string(300, 'a'))), 0);
+    disc->title = CXString("Δίσκος");
+
+    const std::vector<std::string> expected = {
+        "Region 1 name: \"東京\"",
+        "Track 2 title: \"日本語のタイトル\"",
+        "Track 2 performer: \"Ελληνικά\"",
+        "Track 2 composer: \"Dvořák\"",
+        "Track 2 message: \"Привет\"",
+        "Track 2 comment: \"" + std::string(60, 'a') + "...\"",
+        "Disc title: \"Δίσκος\"",
+    };
+    EXPECT_EQ(mPlayList->FindTextsNotKeptAsTyped(), expected);
+    // The record is still written, in its own layout.
+    EXPECT_FALSE(Write(mPlayList).empty());
+    *disc = discBefore;
+    burner->Release(nullptr);
 }
 
 TEST_F(PlayListStoredDataTest, AnEmptyPlayListReadsBackEmpty)
@@ -386,9 +432,11 @@ TEST_F(PlayListStoredDataTest, MissingSourceFilesAreReplacedFoundInAFolderOrAbor
         SCOPED_TRACE(c.name);
         gAnswers = c.answers;
         gAskedPositions.clear();
+        gProblems.clear();
         const std::vector<unsigned char> before = UndoBlockPeek::Take(mPlayList);
         EXPECT_EQ(Read(mPlayList, record), c.status);
         EXPECT_EQ(gAskedPositions, c.asked);
+        EXPECT_EQ(gProblems, std::vector<std::string>(c.asked.size()));
         if (c.status == 0) {
             ASSERT_EQ(mPlayList->GetRegionsCount(), 3u);
             EXPECT_EQ(mPlayList->GetRegionPrmsByID(mA)->GetPlayListRegionRef()->GetFileRef().path,
@@ -527,3 +575,78 @@ TEST_F(PlayListStoredDataTest, EachEditIsOneStepAndUndoRestoresTheBlockExactly)
 }
 
 } // namespace
+
+// A file that is there but cannot give its region the stored sound (replaced
+// by one at another rate, by one that ends before the region starts, by
+// something that is not audio) is asked about by its position with the
+// reason, like a missing file, before the PlayList changes: the user
+// replaces it, or aborts and nothing is half read.
+TEST_F(PlayListStoredDataTest, AFileThatCannotServeItsRegionIsAskedAboutBeforeThePlayListChanges)
+{
+    const auto writeAll = [this] {
+        File("one.aif", 40000);
+        File("two.aif", 40000, 0.2f);
+        File("three.aif", 40000, 0.3f);
+    };
+    writeAll();
+    mA = Add(Path("one.aif"));
+    mB = Add(Path("two.aif"), true, 0, 20000, 40000);
+    mC = Add(Path("three.aif"));
+    ASSERT_GT(mC, 0);
+    const std::vector<unsigned char> record = Write(mPlayList);
+    // Closed, so that the files are read again from the disk.
+    ASSERT_EQ(mPlayList->DoClearPlayList(), 0);
+    const std::string good = File("good.aif", 40000, 0.4f);
+
+    struct Case {
+        const char* name;
+        const char* file;     // replaced before the read
+        int frames;           // 0: not audio
+        int rate;
+        std::vector<MissingAnswer> answers;
+        OSStatus status;
+        std::vector<std::int32_t> asked;
+        const char* problem;  // part of the reason given
+        std::uint32_t secondLength;
+    };
+    const Case cases[] = {
+        {"ends before the region", "two.aif", 10000, 44100, {{1, good}}, 0, {2}, "starts at frame 20000", 20000},
+        {"cut within the region", "two.aif", 30000, 44100, {}, 0, {}, "", 10000},
+        {"other rate", "two.aif", 40000, 48000, {{1, good}}, 0, {2}, "at 48000 Hz", 20000},
+        {"other rate of the first", "one.aif", 40000, 48000, {{1, good}}, 0, {1}, "at 48000 Hz", 20000},
+        {"not audio", "two.aif", 0, 44100, {}, kStatusUserCanceled, {2}, "cannot be read as audio", 0},
+        {"abort", "two.aif", 40000, 22050, {}, kStatusUserCanceled, {2}, "at 22050 Hz", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll();
+        if (c.frames == 0)
+            std::ofstream(Path(c.file), std::ios::binary | std::ios::trunc) << "not a sound";
+        else
+            edtest::WriteFile(Path(c.file), std::vector<float>(static_cast<std::size_t>(c.frames) * 2, 0.5f), 2, c.rate);
+        gAnswers = c.answers;
+        gAskedPositions.clear();
+        gProblems.clear();
+        FreshPlayList fresh;
+        EXPECT_EQ(Read(fresh.playList, record), c.status);
+        EXPECT_EQ(gAskedPositions, c.asked);
+        if (!c.asked.empty()) {
+            ASSERT_EQ(gProblems.size(), 1u);
+            EXPECT_NE(gProblems[0].find(c.problem), std::string::npos) << gProblems[0];
+        }
+        if (c.status != 0) {
+            EXPECT_EQ(fresh.playList->GetRegionsCount(), 0u);
+            EXPECT_EQ(fresh.playList->GetCDTracksCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(fresh.playList->GetRegionsCount(), 3u);
+        const std::string replaced = c.asked.empty() ? Path(c.file) : good;
+        const CPlayListRegion* asked = fresh.playList->GetRegionPrmsByID(c.file == std::string("one.aif") ? mA : mB)
+                                           ->GetPlayListRegionRef();
+        EXPECT_EQ(asked->GetFileRef().path, replaced);
+        EXPECT_EQ(fresh.playList->GetRegionPrmsByID(mB)->GetPlayListRegionRef()->GetItemLength(), c.secondLength);
+        EXPECT_EQ(fresh.playList->GetRegionPrmsByID(mC)->GetPlayListRegionRef()->GetFileRef().path,
+                  Path("three.aif"));
+        EXPECT_EQ(fresh.playList->GetCurrentSampleRate(), 44100.0f);
+    }
+}

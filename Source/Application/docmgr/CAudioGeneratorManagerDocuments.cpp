@@ -3,6 +3,7 @@
 // document: the document is closed without asking (the user has already
 // agreed to lose the changes) and its file is opened again once the closed
 // document is gone, so the new document reads the file as it is on disk.
+#include <memory>
 #include <optional>
 
 #include <QCoreApplication>
@@ -17,6 +18,10 @@
 #include "CXAudioFileEditorWnd.h"
 #include "CAudioGeneratorDoc.h"
 #include "CAudioGeneratorManager.h"
+#include "CMemoryStream.h"
+#include "CPlayList.h"
+#include "CPlayListDoc.h"
+#include "CVelmoraApp.h"
 #include "StatusCodes.h"
 
 namespace {
@@ -24,6 +29,13 @@ namespace {
 constexpr std::int32_t C(const char (&inCode)[5])
 {
     return static_cast<std::int32_t>(TypeCode(inCode));
+}
+
+// The program's PlayList, when there is one.
+CPlayList* ProgramPlayList()
+{
+    const CVelmoraApp* app = CVelmoraApp::GetVelmoraApp();
+    return app != nullptr && app->GetPlayListDoc() != nullptr ? app->GetPlayListDoc()->GetPlayList() : nullptr;
 }
 
 } // namespace
@@ -47,11 +59,28 @@ OSStatus CAudioGeneratorManager::DoRevertAudioFileEditorDoc(const CloseDocumentP
     if (const auto* editor = dynamic_cast<CAudioFileEditorDoc*>(document); editor != nullptr)
         if (const CXAudioFileEditorWnd* window = editor->GetEditorWindow(); window != nullptr && window->isVisible())
             bounds = window->GetBoundsToStore();
+    // Closing the document takes the file's regions out of the PlayList:
+    // the PlayList is kept as it is and read back once the file is open
+    // again, so its regions stay and play the file as it was saved.
+    std::shared_ptr<CMemoryStream> playListRecord;
+    if (CPlayList* playList = ProgramPlayList(); playList != nullptr) {
+        const auto* editor = dynamic_cast<const CAudioFileEditorDoc*>(document);
+        if (editor != nullptr && playList->IsFileOwnerInUse(editor->GetAudioSample())) {
+            playListRecord = std::make_shared<CMemoryStream>();
+            if (playList->WriteProjectData(playListRecord.get(), nullptr) != kStatusNoErr)
+                playListRecord.reset();
+        }
+        playList->DisableUndoRedo();
+    }
+    const bool playListDirty = ProgramPlayList() != nullptr && ProgramPlayList()->IsDirty();
     const CloseDocumentParams close{1, 1, document};
-    if (const OSStatus status = CloseDocument(&close); status != kStatusNoErr)
-        return status;
+    const OSStatus closed = CloseDocument(&close);
+    if (CPlayList* playList = ProgramPlayList(); playList != nullptr)
+        playList->EnableUndoRedo();
+    if (closed != kStatusNoErr)
+        return closed;
     // The closed document is deleted by a zero timer queued before this one.
-    QTimer::singleShot(0, QCoreApplication::instance(), [file, bounds] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [file, bounds, playListRecord, playListDirty] {
         CAudioGeneratorManager* manager = GetAudioGeneratorManager();
         if (manager == nullptr)
             return;
@@ -61,6 +90,12 @@ OSStatus CAudioGeneratorManager::DoRevertAudioFileEditorDoc(const CloseDocumentP
         if (bounds)
             reopened->PlaceWindowAt(*bounds);
         reopened->Show();
+        if (CPlayList* playList = ProgramPlayList(); playList != nullptr && playListRecord != nullptr) {
+            playListRecord->Rewind();
+            playList->ReadProjectData(playListRecord.get(), nullptr);
+            if (!playListDirty)
+                playList->DoSetDirty(0);
+        }
     });
     return kStatusNoErr;
 }

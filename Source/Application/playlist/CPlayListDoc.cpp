@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "WriteFileBeside.h"
 #include "AppCommands.h"
@@ -327,6 +329,7 @@ OSStatus CPlayListDoc::DoSave()
         return status;
     }
     mPlayList->ClearDirty();
+    TellTextsNotKeptAsTyped("The PlayList", mPlayList->FindTextsNotKeptAsTyped());
     return kStatusNoErr;
 }
 
@@ -348,6 +351,7 @@ OSStatus CPlayListDoc::DoSaveAs(const std::string& inURL, bool inReplacing)
     if (EndsWith(name, kExtension))
         name.resize(name.size() - std::string(kExtension).size());
     NameDocWindow(name);
+    TellTextsNotKeptAsTyped("The PlayList", mPlayList->FindTextsNotKeptAsTyped());
     return kStatusNoErr;
 }
 
@@ -361,7 +365,22 @@ OSStatus CPlayListDoc::DoSaveACopyAs(const std::string& inURL, bool inReplacing)
     const OSStatus status = WriteFile(path);
     if (status != kStatusNoErr)
         DoErrorByID(kTable, "Sorry, it was not possible to save the PlayList.", status);
+    else
+        TellTextsNotKeptAsTyped("The copy of the PlayList", mPlayList->FindTextsNotKeptAsTyped());
     return status;
+}
+
+void CPlayListDoc::TellTextsNotKeptAsTyped(const std::string& inSaved, const std::vector<std::string>& inTexts)
+{
+    if (inTexts.empty())
+        return;
+    // The file is written: a caution, not the stop alert of a failure.
+    std::string text = inSaved + " was saved, but these PlayList texts were not kept as typed: the file stores "
+                                 "texts in the Mac Roman character set, at most 255 characters each, so other "
+                                 "characters read back as \"?\" and longer texts are cut.";
+    for (const std::string& line : inTexts)
+        text += "\n" + line;
+    DoWarningConfirmByID(kTable, text.c_str(), 0, nullptr, kAlertDefaultText, nullptr, nullptr);
 }
 
 OSStatus CPlayListDoc::DoRevert() { return mFilePath.empty() ? kStatusNoErr : DoOpen(std::string(mFilePath)); }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CAudioGeneratorDoc.h"
 #include "CPlayList.h"
@@ -156,6 +157,10 @@ public:
     // The path of the file a save under inURL writes: ".pls" added to a
     // name that has no extension of its own.
     static std::string PlayListFilePath(const std::string& inURL);
+    // After a save that wrote inTexts changed (CPlayList::FindTextsNotKeptAsTyped):
+    // a caution that names them, beginning with what was saved ("The
+    // PlayList"). Nothing when there are none.
+    static void TellTextsNotKeptAsTyped(const std::string& inSaved, const std::vector<std::string>& inTexts);
 
     // ---- Export dialogs ----------------------------------------------------------------
     // Each asks for the destination (the source for the import) and runs

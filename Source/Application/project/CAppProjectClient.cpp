@@ -1,6 +1,8 @@
 #include "CAppProjectClient.h"
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "AudioEngineStatus.h"
 #include "CAppError.h"
@@ -213,15 +215,26 @@ OSStatus CAppProjectClient::ProjectSaveEnd(CXStream* inStream)
     if (inStream == nullptr)
         return kStatusBadArgument;
     try {
+        mTextsNotKept.clear();
         CPlayListDoc* playList = PlayListDoc();
         *inStream << static_cast<int>(kIDCode) << kEndRecordVersion << static_cast<int>(playList != nullptr ? 1 : 0);
-        if (playList != nullptr)
+        if (playList != nullptr) {
             LException::ThrowIfError(playList->WriteProjectData(inStream, nullptr));
+            if (const CPlayList* model = playList->GetPlayList(); model != nullptr)
+                mTextsNotKept = model->FindTextsNotKeptAsTyped();
+        }
         return kStatusNoErr;
     } catch (const LException& e) {
         DoErrorDebug("Error into CVelmoraApp::ProjectSaveEnd", e.GetErrorCode());
         return e.GetErrorCode();
     }
+}
+
+std::vector<std::string> CAppProjectClient::TakeTextsNotKeptAsTyped()
+{
+    std::vector<std::string> texts;
+    texts.swap(mTextsNotKept);
+    return texts;
 }
 
 OSStatus CAppProjectClient::ProjectLoadEnd(CXStream* inStream)

@@ -14,6 +14,8 @@
 // Main thread only.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "CProjectClient.h"
 
@@ -57,4 +59,11 @@ public:
     using MasterRecorderGetter = CAudioMasterOutRecDoc* (*)();
     using MasterRecorderRenewer = CAudioMasterOutRecDoc* (*)();
     static void InstallMasterRecorder(MasterRecorderGetter inGet, MasterRecorderRenewer inRenew);
+
+    // The PlayList's texts that the last ProjectSaveEnd could not store as
+    // typed (CPlayList::FindTextsNotKeptAsTyped), handed over once.
+    std::vector<std::string> TakeTextsNotKeptAsTyped();
+
+private:
+    std::vector<std::string> mTextsNotKept;
 };

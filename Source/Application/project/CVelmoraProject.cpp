@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "AppCommands.h"
@@ -222,6 +223,31 @@ OSStatus CVelmoraProject::DoSaveSelf()
             CAppError::DoErrorByID(12020, 3, code, 0);
         return code;
     }
+}
+
+OSStatus CVelmoraProject::TellTextsNotKeptAsTyped(OSStatus inSaved)
+{
+    if (mAppClient == nullptr)
+        return inSaved;
+    const std::vector<std::string> texts = mAppClient->TakeTextsNotKeptAsTyped();
+    if (inSaved == kStatusNoErr)
+        CPlayListDoc::TellTextsNotKeptAsTyped("The project", texts);
+    return inSaved;
+}
+
+OSStatus CVelmoraProject::DoSave()
+{
+    return TellTextsNotKeptAsTyped(CProjectManager::DoSave());
+}
+
+OSStatus CVelmoraProject::DoSaveAs(const std::string& inURL, bool inReplacing)
+{
+    return TellTextsNotKeptAsTyped(CProjectManager::DoSaveAs(inURL, inReplacing));
+}
+
+OSStatus CVelmoraProject::DoSaveACopyAs(const std::string& inURL, bool inReplacing)
+{
+    return TellTextsNotKeptAsTyped(CProjectManager::DoSaveACopyAs(inURL, inReplacing));
 }
 
 OSStatus CVelmoraProject::DoLoadSelf()

@@ -14,6 +14,7 @@
 // base: written beside the old file and renamed over it. Main thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "CProjectManager.h"
 
@@ -43,6 +44,13 @@ public:
     // without a question.
     OSStatus DoCloseAll(std::uint8_t inFirst, std::uint8_t inQuitting, std::uint8_t inThird) override;
     OSStatus DoSaveSelf() override;
+    // The saves of the base; once the file is written, a caution names the
+    // PlayList texts it could not store as typed.
+    OSStatus DoSave() override;
+    OSStatus DoSaveAs(const std::string& inURL, bool inReplacing) override;
+    using CProjectManager::DoSaveAs;
+    OSStatus DoSaveACopyAs(const std::string& inURL, bool inReplacing) override;
+    using CProjectManager::DoSaveACopyAs;
     OSStatus DoLoadSelf() override;
     // The file's chunks, each whole within the file: the header chunk, the
     // records it counts and the closing record when there is one.
@@ -55,5 +63,7 @@ public:
 
 private:
     OSStatus LoadRecords();
+    // Tells the texts the save just made could not keep, when it succeeded.
+    OSStatus TellTextsNotKeptAsTyped(OSStatus inSaved);
     CAppProjectClient* mAppClient = nullptr; // not owned
 };

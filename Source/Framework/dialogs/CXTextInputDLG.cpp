@@ -198,8 +198,25 @@ KeyFilterAnswer CXIntegerNumericalTextInputDLG::NumberFilter(const MacKeyEvent& 
     return KeyFilterAnswer::kBlock;
 }
 
-KeyFilterAnswer CXIntegerNumericalTextInputDLG::KeyFilter(QLineEdit*, const MacKeyEvent& inKey)
+KeyFilterAnswer CXIntegerNumericalTextInputDLG::KeyFilter(QLineEdit* inField, const MacKeyEvent& inKey)
 {
+    // The point begins a fraction; a comma is left out as a thousands
+    // separator would be ("48,000" is 48000).
+    const std::uint8_t c = inKey.charCode;
+    if (inField != nullptr && c == '.') {
+        mRefusedPointText = inField->text().toStdString();
+        mRefusedPointCursor = inField->cursorPosition();
+        return KeyFilterAnswer::kBlock;
+    }
+    // Once the text changes or the cursor moves (by a key or the mouse),
+    // digits are the number's again.
+    const bool inFraction = inField != nullptr && mRefusedPointCursor >= 0 && !inField->hasSelectedText() &&
+                            inField->cursorPosition() == mRefusedPointCursor &&
+                            inField->text().toStdString() == mRefusedPointText;
+    if (!inFraction)
+        mRefusedPointCursor = -1;
+    if (inFraction && c >= '0' && c <= '9')
+        return KeyFilterAnswer::kBlock;
     return NumberFilter(inKey, false);
 }
 

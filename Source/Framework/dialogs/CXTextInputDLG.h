@@ -73,6 +73,9 @@ private:
 };
 
 // Whole numbers: digits, signs, editing and navigation keys; Enter confirms.
+// A point is refused, and so are the digits typed straight after it: they
+// are a fraction the number cannot hold, not more of the number ("48000.5"
+// gives 48000, never 480005).
 class CXIntegerNumericalTextInputDLG : public CXTextInputDLG {
 public:
     static constexpr const char* kWindowName = "CXIntegerNumericalTextInputDLG";
@@ -83,6 +86,12 @@ public:
 protected:
     // Whether the number filter lets the key through (Enter and Escape end the dialog).
     KeyFilterAnswer NumberFilter(const MacKeyEvent& inKey, bool inDecimalPoint);
+
+private:
+    // The field's text and cursor when a point was refused (cursor -1: none).
+    // Digits count as the refused fraction while both are unchanged.
+    std::string mRefusedPointText;
+    int mRefusedPointCursor = -1;
 };
 
 // Floating-point numbers: as whole numbers, and the point.

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include "CXEditNumCntrl.h"
 #include "CXResamplingDLG.h"
 #include "CXResamplingModalDLG.h"
+#include "CXTextInputDLG.h"
 #include "SheetTestSupport.h"
 
 namespace {
@@ -81,6 +85,37 @@ TEST_F(SheetResamplingTest, OKSendsTheChosenRateAndTheNextOpeningShowsIt)
         EXPECT_EQ(again->GetCustomRateField()->GetValue(), static_cast<std::int32_t>(c.rate));
         EXPECT_EQ(again->GetQualityMenu()->GetValue(), c.quality);
         again->ProcessCommand(kCmdDialogCancel);
+    }
+}
+
+// A rate typed into the custom field: the first digit opens the field's
+// number dialog, the rest is typed there. A fraction it cannot hold is
+// refused, never joined to the whole part (48000.5 must not read 480005).
+TEST_F(SheetResamplingTest, ATypedRateKeepsItsWholePartWhenAFractionIsTyped)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {{"8000.5", 48000}, {"8000.25", 48000}, {"4100", 44100}};
+    for (const auto& [rest, rate] : cases) {
+        SCOPED_TRACE(rest);
+        mOwner.told_.clear();
+        sheets::ActingModalRunner runner;
+        runner.mAct = [text = rest](CXDialogWindow& inWindow) {
+            auto* dialog = dynamic_cast<CXTextInputDLG*>(&inWindow);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_NE(dialog->GetField(), nullptr);
+            QTest::keyClicks(dialog->GetField(), text);
+            QTest::keyClick(dialog->GetField(), Qt::Key_Return);
+        };
+        CXResamplingDLG* sheet = Open();
+        ASSERT_NE(sheet, nullptr);
+        sheet->GetRateMode()->SetValue(CXResamplingDLGCommon::kModeCustom);
+        CXEditNumCntrl* field = sheet->GetCustomRateField();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_4);
+        EXPECT_EQ(runner.mRuns, 1);
+        EXPECT_EQ(field->GetValue(), static_cast<std::int32_t>(rate));
+        sheet->ProcessCommand(kCmdDialogOK);
+        ASSERT_EQ(mOwner.told_.size(), 1u);
+        EXPECT_EQ(mOwner.Last<ResampleRecord>().sampleRate, rate);
     }
 }
 
