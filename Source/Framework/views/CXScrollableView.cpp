@@ -35,7 +35,9 @@ std::int64_t CXScrollableView::GetScrollingMaxY() const
 
 bool CXScrollableView::ScrollTo(std::int64_t inX, std::int64_t inY, bool inRedraw)
 {
-    const std::int64_t x = std::clamp<std::int64_t>(inX, 0, GetScrollingMaxX());
+    const bool past = ScrollsPastImageEdges();
+    const std::int64_t x = past ? std::clamp<std::int64_t>(inX, -std::int64_t{width()}, mImageWidth)
+                                : std::clamp<std::int64_t>(inX, 0, GetScrollingMaxX());
     const std::int64_t y = std::clamp<std::int64_t>(inY, 0, GetScrollingMaxY());
     if (x == mOriginX && y == mOriginY)
         return false;

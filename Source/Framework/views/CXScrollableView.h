@@ -46,8 +46,8 @@ public:
     // The scrolling step of one line (a wheel notch, an arrow key).
     static constexpr std::int32_t kLineSize = 20;
 
-    // Moves the frame's origin in the image (limited to the image), with a
-    // redraw when asked; true when it moved.
+    // Moves the frame's origin in the image (limited to the image unless
+    // ScrollsPastImageEdges), with a redraw when asked; true when it moved.
     virtual bool ScrollTo(std::int64_t inX, std::int64_t inY, bool inRedraw);
     bool ScrollTo(float inX, float inY, std::uint8_t inRedraw);
     // Moves the image by a distance: a positive delta moves the image right
@@ -75,6 +75,10 @@ public:
 protected:
     // After the position changed by (dx, dy); the base redraws everything.
     virtual void AdaptToScroll(std::int64_t inDX, std::int64_t inDY);
+    // True lets the origin go one frame width before the image and up to its
+    // right edge, so that a point near either end can sit at a frame edge
+    // (the part outside the image is empty).
+    virtual bool ScrollsPastImageEdges() const { return false; }
     void resizeEvent(QResizeEvent* inEvent) override;
 
 private:

@@ -19,6 +19,7 @@
 #include "CXAudioSampleLoopGUI.h"
 #include "CXColorCaption.h"
 #include "CXPressButton.h"
+#include "CXTimeRulerView.h"
 #include "CXView.h"
 #include "CXWaveLoopView.h"
 #include "CXWaveLoopWnd.h"
@@ -40,20 +41,27 @@ protected:
             mSample->Release(nullptr);
     }
 
-    // A mono ramp (every sample above zero) of inFrames frames.
-    void OpenRamp(std::uint32_t inFrames)
+    // A mono ramp (every sample above zero) of inFrames frames; with its
+    // overview when the halves are to be drawn.
+    void OpenRamp(std::uint32_t inFrames, bool inOverview = false)
     {
         std::vector<float> ramp(inFrames);
         for (std::uint32_t i = 0; i < inFrames; ++i)
             ramp[i] = 0.1f + 0.8f * static_cast<float>(i) / static_cast<float>(inFrames);
         const std::string path = Path("ramp.aif");
         WriteFile(path, ramp, 1);
-        Bind(path);
+        Bind(path, inOverview);
     }
 
-    void Bind(const std::string& inPath)
+    void Bind(const std::string& inPath, bool inOverview = false)
     {
-        mSample = Open(inPath);
+        if (inOverview) {
+            mSample = new CAudioSample();
+            const FSRef ref{inPath};
+            ASSERT_EQ(mSample->Initialize(ref, 1, 7, 0, CAudioSample::kEditorBufferFrames, 0, nullptr), 0);
+        } else {
+            mSample = Open(inPath);
+        }
         ASSERT_NE(mSample, nullptr);
         ASSERT_EQ(mUndo.AddUndoRedoClient(mSample), 0);
     }
@@ -132,6 +140,80 @@ TEST_F(LoopEditorTest, TheHalvesMeetAtTheLoopJunction)
     EXPECT_FALSE(mWindow->isVisible());
     mWindow->show();
     EXPECT_EQ(mStart->GetOriginX(), 1000);
+}
+
+// A short loop near either end of the file (a single cycle at its tail, a
+// whole short file) still meets at the junction: the halves scroll past the
+// file's ends, which show empty.
+TEST_F(LoopEditorTest, ALoopNearEitherEndOfTheFileStillMeetsAtTheJunction)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t start;
+        std::uint32_t end;
+    };
+    const Case cases[] = {
+        {"a loop at the file's tail", 19900, 19950},
+        {"a loop ending near the file's start", 10, 100},
+        {"the whole file", 0, 20000},
+    };
+    OpenRamp(20000, true);
+    MakeWindow(300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLoop(c.start, c.end);
+        EXPECT_EQ(mStart->GetOriginX(), c.start) << "the right half's first column is the loop start";
+        EXPECT_EQ(mEnd->GetOriginX() + mEnd->width(), c.end) << "the left half's last column is before the loop end";
+    }
+
+    // The part of the left half before the file's start holds nothing: no
+    // waveform, no axis; the columns of the file show the ramp.
+    SetLoop(10, 100);
+    const QImage image = mEnd->grab().toImage();
+    const auto uniform = [&image](int inX) {
+        for (int y = 1; y < image.height(); ++y)
+            if (image.pixel(inX, y) != image.pixel(inX, 0))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(uniform(0));
+    EXPECT_TRUE(uniform(image.width() - 110));
+    EXPECT_FALSE(uniform(image.width() - 50)) << "frame 50";
+    EXPECT_FALSE(uniform(image.width() - 1)) << "the loop's last frame";
+
+    // Its time ruler starts at the file's start, on the ticks' grid.
+    const CXTimeRulerView* ruler = mEnd->GetTimeRuler();
+    ASSERT_NE(ruler, nullptr);
+    const auto ticks = ruler->TicksBetween(0, mEnd->width());
+    ASSERT_FALSE(ticks.empty());
+    const int fileStart = mEnd->width() - 100;
+    for (const auto& tick : ticks) {
+        EXPECT_GE(tick.x, fileStart) << "a time before the file";
+        EXPECT_EQ((tick.x - fileStart) % CXTimeRulerView::kTickSpacing, 0) << "a tick off the grid at x " << tick.x;
+    }
+}
+
+// The left half's last column is the loop's last frame; the frame after the
+// loop is never played there, so no line runs to it.
+TEST_F(LoopEditorTest, TheLeftHalfDrawsNothingOfTheFrameAfterTheLoop)
+{
+    std::vector<float> steps(2000, 0.5f);
+    std::fill(steps.begin() + 1000, steps.end(), -0.5f);
+    const std::string path = Path("steps.aif");
+    WriteFile(path, steps, 1);
+    Bind(path, true);
+    SetLoop(100, 1000);
+    MakeWindow(300);
+    ASSERT_EQ(mEnd->GetOriginX() + mEnd->width(), 1000);
+    const QImage image = mEnd->grab().toImage();
+    const auto inkBelowAxis = [&image](int inX) {
+        int inked = 0;
+        for (int y = image.height() / 2 + 2; y < image.height(); ++y)
+            inked += image.pixel(inX, y) != image.pixel(inX, image.height() - 1) ? 1 : 0;
+        return inked;
+    };
+    EXPECT_EQ(inkBelowAxis(image.width() - 1), 0) << "a line to the frame after the loop";
+    EXPECT_EQ(inkBelowAxis(image.width() - 2), 0);
 }
 
 TEST_F(LoopEditorTest, HalvesAreLaidOutSideBySideWithAFreeStripAtTheRight)

@@ -74,6 +74,11 @@ protected:
     void SetInitialZoom(std::uint32_t inFrames) override;
     bool ShowsMarkerItem(const WaveformMarkerItem& inItem) const override;
     void resizeEvent(QResizeEvent* inEvent) override;
+    // A loop point near either end of the file still sits at its edge.
+    bool ScrollsPastImageEdges() const override { return true; }
+    // Playback goes on from the loop end's last frame to the loop start,
+    // not to the frame after the loop.
+    bool JoinsFramePastRightEdge() const override { return mAlignment != kFollowLoopEnd; }
 
 private:
     // The followed loop marker's position; false without a model.

@@ -51,12 +51,13 @@ std::vector<CXTimeRulerView::Tick> CXTimeRulerView::TicksBetween(int inLeft, int
     // A view without a scale yet (an empty PlayList) has no times to show.
     if (view == nullptr || inRight < 0 || view->GetAudioFramesPerPix() <= 0)
         return ticks;
-    const int left = std::max(inLeft, 0);
+    // No times before the image's start (a loop view scrolled before it).
+    const int left = static_cast<int>(std::max<double>({static_cast<double>(inLeft), 0.0, view->ImageToFrameX(0.0)}));
     const std::int64_t image = view->FrameToImageX(left);
     const std::int64_t r = image % kTickSpacing;
     int x = r != 0 ? left + kTickSpacing - static_cast<int>(r) : left;
     const std::int64_t n = (view->FrameToImageX(x) / kTickSpacing) % kTicksPerLabel;
-    if (n != 0)
+    if (n != 0 && view->FrameToImageX(x - kTickSpacing * static_cast<int>(n)) >= 0)
         ticks.push_back(Tick{x - kTickSpacing * static_cast<int>(n), true});
     for (; x < inRight; x += kTickSpacing) {
         const std::int64_t k = view->FrameToImageX(x) / kTickSpacing;

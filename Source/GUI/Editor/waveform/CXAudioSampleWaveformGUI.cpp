@@ -673,26 +673,32 @@ void CXAudioSampleWaveformGUI::DrawRect(QPainter& ioPainter, const QRect& inUpda
     // The last column that holds frames, in local coordinates.
     const double lastImageX = std::floor((static_cast<double>(sample->GetNumOfFrames()) - 1.0) / fpp);
     const double lastLocal = ImageToFrameX(lastImageX);
-    if (left > lastLocal) {
+    // The first column that holds frames: a view scrolled before the image
+    // shows nothing left of it.
+    const double firstLocal = ImageToFrameX(0.0);
+    if (left > lastLocal || right < firstLocal) {
         DrawNoWaveform(ioPainter, full);
         DrawMarkerItems(ioPainter, full);
         return;
     }
     const int waveRight = static_cast<int>(std::min<double>(right, lastLocal));
+    const int waveLeft = static_cast<int>(std::max<double>(left, firstLocal));
+    if (waveLeft > left)
+        DrawNoWaveform(ioPainter, QRect(left, 0, waveLeft - left, height()));
 
     // Backgrounds of the unselected and selected parts.
     double selStart = 0.0;
     double selEnd = 0.0;
     std::int32_t channel = kChannelBoth;
     const bool selection = GetLocalSelection(&selStart, &selEnd, &channel);
-    const QRect wave(left, 0, waveRight - left + 1, height());
+    const QRect wave(waveLeft, 0, waveRight - waveLeft + 1, height());
     if (!selection) {
         DrawBackPlane(ioPainter, wave, false, kChannelBoth);
     } else {
-        const int s = static_cast<int>(std::clamp(std::floor(selStart), left - 1.0, waveRight + 1.0));
-        const int f = static_cast<int>(std::clamp(std::floor(selEnd), left - 1.0, waveRight + 1.0));
-        DrawBackPlane(ioPainter, QRect(left, 0, std::max(0, s - left), height()), false, kChannelBoth);
-        const int selLeft = std::max(s, left);
+        const int s = static_cast<int>(std::clamp(std::floor(selStart), waveLeft - 1.0, waveRight + 1.0));
+        const int f = static_cast<int>(std::clamp(std::floor(selEnd), waveLeft - 1.0, waveRight + 1.0));
+        DrawBackPlane(ioPainter, QRect(waveLeft, 0, std::max(0, s - waveLeft), height()), false, kChannelBoth);
+        const int selLeft = std::max(s, waveLeft);
         const int selRight = std::min(f, waveRight);
         DrawBackPlane(ioPainter, QRect(selLeft, 0, std::max(0, selRight - selLeft + 1), height()), true,
                       static_cast<std::uint16_t>(channel));
@@ -704,7 +710,7 @@ void CXAudioSampleWaveformGUI::DrawRect(QPainter& ioPainter, const QRect& inUpda
     // neighbouring values fetched beside a chunk's columns.
     const int chunk = static_cast<int>(kOverviewValues) - 2;
     bool drawn = true;
-    for (int from = left; from <= waveRight && drawn; from += chunk)
+    for (int from = waveLeft; from <= waveRight && drawn; from += chunk)
         drawn = DrawChunk(ioPainter, from, std::min(waveRight, from + chunk - 1), 0, height());
     if (!drawn)
         DrawNoWaveform(ioPainter, wave);
@@ -802,7 +808,7 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
                 push(x, QLineF(x - 1, prevY, x, cy));
                 prevY = cy;
             }
-            if (i < count)
+            if (i < count && (inRight < width() - 1 || JoinsFramePastRightEdge()))
                 push(inRight, QLineF(inRight, prevY, inRight + 1, y(maxima[i])));
         } else if (fpp == 1) {
             std::uint32_t i = index;

@@ -176,6 +176,9 @@ protected:
     virtual void DrawMarkerItems(QPainter& ioPainter, const QRect& inUpdate);
     // Whether an item's line is painted: the visible ones.
     virtual bool ShowsMarkerItem(const WaveformMarkerItem& inItem) const { return inItem.visible; }
+    // Whether the sample lines of the view's last column run on to the frame
+    // after it (false where that frame is not what follows, as at a loop end).
+    virtual bool JoinsFramePastRightEdge() const { return true; }
 
     // ---- Mouse ---------------------------------------------------------------------------------------
     void mousePressEvent(QMouseEvent* inEvent) override;
