@@ -234,6 +234,11 @@ public:
     // The next asynchronous write of a file whose writing position is at 0
     // goes to inFrame (after the frames a recording file holds already).
     virtual void SetCurrentWritingPosition(unsigned long) {}
+    // During asynchronous writes of the original file: makes its header
+    // count the frames the disk has taken so far, when they changed since
+    // the last call, so that a take cut short by the program's death is
+    // readable up to there. 0 here; the streaming subclass writes.
+    virtual OSStatus SaveWrittenLength() { return 0; }
 
     // ---- Overview -----------------------------------------------------------------------------
     virtual bool HasGraphicOverview();

@@ -451,7 +451,9 @@ void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
     // The disk refused a write: the take ends there and keeps what reached the disk.
     if (const OSStatus failure = mWriteFailure.exchange(0); failure != 0) {
         DoCommand(kTransportCmdStop, nullptr);
-        if (!CAppError::DoErrorByCode(failure, 0))
+        if (failure == kStatusDiskFull)
+            mDiskFullToTell = true;
+        else if (!CAppError::DoErrorByCode(failure, 0))
             CAppError::DoErrorText("The recording stopped: its file could not be written.", failure);
     }
     // The device changed its rate during a take, which ended there. Told
@@ -465,11 +467,24 @@ void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
     if (GetPlayingState() == kPlayStateRecording && HasLostItsName())
         DoCommand(kTransportCmdStop, nullptr);
     if (GetPlayingState() == kPlayStateRecording) {
+        // The header follows the take on the disk: a take cut short by a
+        // crash or a kill stays readable up to there. A write the disk
+        // refuses is told by the data's own writes.
+        mAudioFile->SaveWrittenLength();
         DoCommand(kRecorderMsgRecording, nullptr);
         std::uint32_t position = GetCurrentWritingPosition();
         DoCommand(kRecorderMsgWritingPosition, &position);
     } else if (mEndPending.load() != 0) {
         DoEndRecording();
+    }
+    // A full disk is told once the take has ended, the window showing what
+    // its file kept, and the user learns where the take is.
+    if (mDiskFullToTell && mEndPending.load() == 0 && mAudioFile != nullptr) {
+        mDiskFullToTell = false;
+        const std::string name = std::filesystem::path(mAudioFile->GetFullPathName().GetUTF8()).filename().string();
+        CAppError::DoErrorText("The disk is full: the recording stopped. The take up to there is kept in \u201C" +
+                                   name + "\u201D.",
+                               kStatusDiskFull);
     }
 }
 

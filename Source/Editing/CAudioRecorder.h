@@ -180,6 +180,8 @@ private:
     // The failure of a write that the disk refused (a full disk, a vanished
     // folder): the recording ends there on the next tick.
     std::atomic<OSStatus> mWriteFailure{0};
+    // A full disk ended the take: told on the tick that has finished it.
+    bool mDiskFullToTell = false;
     bool mJoinedDrivers = false;
     std::string mRescuedTakePath;
     // A take ended because its device changed rate: the new rate and the

@@ -261,6 +261,71 @@ TEST_F(RecorderWindowsTest, ClosingTheWindowMidTakeLeavesAWholeFileAndAnEmptyTak
     EXPECT_FALSE(fs::exists(idlePath));
 }
 
+// While a take runs, the file's header counts the frames the disk took so
+// far: the file as a crash or a kill leaves it mid-take is a whole file of
+// the take up to there (its header said no frames until the take ended,
+// and readers saw nothing of it).
+TEST_F(RecorderWindowsTest, AFileLeftMidTakeIsAWholeFileOfWhatReachedTheDisk)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed";
+    struct RestoredFormat {
+        std::int16_t format = CAudioRecorder::GetNewRecAudioFileFormat();
+        std::int16_t resolution = CAudioRecorder::GetNewRecSampleResolution();
+        ~RestoredFormat()
+        {
+            CAudioRecorder::SetNewRecAudioFileFormat(format);
+            CAudioRecorder::SetNewRecSampleResolution(resolution);
+        }
+    } restored;
+    const struct {
+        const char* what;
+        std::int16_t format;     // 1 AIFF, 2 WAVE
+        std::int16_t resolution; // 2 16-bit, 3 24-bit, 5 float
+        std::uint64_t frameBytes;
+    } kCases[] = {{"AIFF 16-bit", 1, 2, 4}, {"WAVE 24-bit", 2, 3, 6}, {"AIFF float", 1, 5, 8}};
+    // The device goes on with the tone where it stopped: each case records more of it.
+    const std::vector<float> tone = Tone(std::size(kCases) * 150 * kFrames);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CAudioRecorder::SetNewRecAudioFileFormat(c.format);
+        CAudioRecorder::SetNewRecSampleResolution(c.resolution);
+        const Recorder opened = OpenRecorderWindow();
+        ASSERT_TRUE(opened.ok);
+        const std::string path = opened.recorder->GetAudioFile()->GetFullPathName().GetUTF8();
+        Click(opened.transport->GetRecordButton());
+        // Several of the file's write buffers, the last one partly filled.
+        // The cycles run faster than real time: each waits for the disk.
+        for (int cycle = 0; cycle < 150; ++cycle) {
+            ASSERT_EQ(mAudio.Device().RunCycles(1, &tone, nullptr), 1u);
+            ASSERT_EQ(opened.recorder->GetAudioFile()->WaitForIOASyncCompletition(600), 0);
+            opened.recorder->DoTimePoll(nullptr);
+        }
+        const std::string left = (mDir / ("left " + fs::path(path).filename().string())).string();
+        fs::remove(left);
+        fs::copy_file(path, left);
+
+        Click(opened.transport->GetStopButton());
+        opened.recorder->DoTimePoll(nullptr);
+        Click(opened.window->GetRootControl()->findChild<QPushButton*>("ok"));
+        QCoreApplication::processEvents();
+        const long whole = SoxFrames(path);
+        ASSERT_EQ(whole, static_cast<long>(150 * kFrames));
+        const std::uint64_t headerBytes = fs::file_size(path) - static_cast<std::uint64_t>(whole) * c.frameBytes;
+
+        // The header of the file left mid-take counts every frame it holds,
+        // and they are the take's first frames.
+        const long frames = SoxFrames(left);
+        ASSERT_GT(frames, 0);
+        EXPECT_EQ(headerBytes + static_cast<std::uint64_t>(frames) * c.frameBytes, fs::file_size(left));
+        const std::string leftBytes = ReadBytes(left);
+        const std::string wholeBytes = ReadBytes(path);
+        const std::size_t soundBytes = static_cast<std::size_t>(frames) * c.frameBytes;
+        ASSERT_GE(leftBytes.size(), headerBytes + soundBytes);
+        EXPECT_TRUE(leftBytes.compare(headerBytes, soundBytes, wholeBytes, headerBytes, soundBytes) == 0);
+    }
+}
+
 // New File lets go of the take just recorded, stopped first or still
 // running: the take stays on disk whole, and the next one goes into the file
 // the user chose, which the display then names.

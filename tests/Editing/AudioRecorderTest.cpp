@@ -325,8 +325,9 @@ TEST_F(AudioRecorderTest, ARecordingStopsWhenItsFileHoldsAllItsFormatCan)
 }
 
 // A disk that fills up while recording ends the take where the disk stopped
-// taking it: the user is told why, and the header counts the frames that are
-// on the disk, not those handed over after the failure.
+// taking it: the user is told why and which file keeps the take (before, only
+// to free some space and try again), and the header counts the frames that
+// are on the disk, not those handed over after the failure.
 TEST_F(AudioRecorderTest, ARecordingStopsAndKeepsItsTakeWhenTheDiskFillsUp)
 {
     MakeRecorder(1);
@@ -358,6 +359,10 @@ TEST_F(AudioRecorderTest, ARecordingStopsAndKeepsItsTakeWhenTheDiskFillsUp)
     EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
     ASSERT_EQ(alerts.GetCount(), 1u);
     EXPECT_NE(alerts.GetLast().request.message.find("disk is full"), std::string::npos)
+        << alerts.GetLast().request.message;
+    EXPECT_NE(alerts.GetLast().request.message.find(
+                  "kept in \u201C" + std::filesystem::path(RecordingPath()).filename().string() + "\u201D"),
+              std::string::npos)
         << alerts.GetLast().request.message;
 
     EXPECT_EQ(mRecorder->GetAudioFile()->GetNumOfFrames(), kKept);

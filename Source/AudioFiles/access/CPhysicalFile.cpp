@@ -453,6 +453,11 @@ OSStatus CPhysicalFile::SaveAudioFileHeader()
     return status;
 }
 
+OSStatus CPhysicalFile::SaveSoundLength(std::uint32_t inFrames)
+{
+    return mHeader != nullptr ? mHeader->SaveSoundLength(inFrames) : kStatusMissingObject;
+}
+
 OSStatus CPhysicalFile::SaveAppChunk(CAppSpecificChunk* inChunk)
 {
     return mHeader != nullptr ? mHeader->SaveAppChunk(inChunk) : kStatusMissingObject;

@@ -147,6 +147,9 @@ public:
     // ---- Header and application chunk ------------------------------------------------
     virtual OSStatus LoadAudioFileHeader();
     virtual OSStatus SaveAudioFileHeader();
+    // Writes the header as that of a file holding inFrames frames of sound,
+    // the parameters left as they are (see CAudioFileHeader).
+    OSStatus SaveSoundLength(std::uint32_t inFrames);
     virtual OSStatus SaveAppChunk(CAppSpecificChunk* inChunk);
     virtual CAppSpecificChunk* LoadAppChunk();
 

@@ -109,6 +109,11 @@ OSStatus CAudioFileHeader::SaveAppChunk(CAppSpecificChunk*)
     return kStatusUnsupported;
 }
 
+OSStatus CAudioFileHeader::SaveSoundLength(std::uint32_t)
+{
+    return kStatusNoErr;
+}
+
 CAppSpecificChunk* CAudioFileHeader::LoadAppChunk()
 {
     return nullptr;

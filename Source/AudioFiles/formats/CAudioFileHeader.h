@@ -90,6 +90,12 @@ public:
     virtual OSStatus Save() = 0;
     // Writes the header at the start of another stream (a file being made).
     virtual OSStatus SaveTo(CFile* inFile) = 0;
+    // Writes the header in place as that of a file holding inFrames frames
+    // of sound and nothing behind them, the parameters left as they are: a
+    // file being recorded keeps the sound that reached the disk when the
+    // program dies before the take ends. The base: 0 (its format keeps no
+    // length in the data fork's header).
+    virtual OSStatus SaveSoundLength(std::uint32_t inFrames);
     // Stores the program's markers, regions and CD information in the file.
     // The base: 2394 (not supported).
     virtual OSStatus SaveAppChunk(CAppSpecificChunk* inChunk);

@@ -291,6 +291,27 @@ OSStatus CAudioFileWAVEHeader::Save()
     return kStatusNoErr;
 }
 
+OSStatus CAudioFileWAVEHeader::SaveSoundLength(std::uint32_t inFrames)
+{
+    CXStream* stream = DataStream();
+    const CAudioFilePrms* prms = GetAudioFilePrms();
+    if (stream == nullptr || prms == nullptr)
+        return ToShortStatus(kStatusNilPointer);
+    if (const OSStatus status = InitializeAudioFilePrms(nullptr); status != kStatusNoErr)
+        return status;
+    // The image of the header with the lengths of inFrames and no chunk
+    // behind the sound; the header itself keeps those of its parameters.
+    const std::uint32_t dataLength = mDataLength;
+    const std::uint32_t extraLength = mExtraLength;
+    mDataLength = Clamp32(static_cast<std::uint64_t>(prms->GetNumOfBytesPerSample()) * prms->GetNumOfChannels() *
+                          inFrames);
+    mExtraLength = 0;
+    const std::vector<std::uint8_t> bytes = HeaderBytes(0);
+    mDataLength = dataLength;
+    mExtraLength = extraLength;
+    return CAudioChunkWalker::WriteAt(*stream, 0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
 OSStatus CAudioFileWAVEHeader::SaveTo(CFile* inFile)
 {
     OSStatus status = ToShortStatus(kStatusNilPointer);

@@ -59,6 +59,7 @@ public:
     OSStatus Load() override;
     OSStatus Save() override;
     OSStatus SaveTo(CFile* inFile) override;
+    OSStatus SaveSoundLength(std::uint32_t inFrames) override;
     OSStatus SaveAppChunk(CAppSpecificChunk* inChunk) override;
     CAppSpecificChunk* LoadAppChunk() override;
     std::uint32_t GetMyAudioFileHeaderDefLength() override { return kHeaderLength; }

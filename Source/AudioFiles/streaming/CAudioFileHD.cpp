@@ -990,7 +990,9 @@ OSStatus CAudioFileHD::SaveASync(float** inBuffers, unsigned short inChannels, u
             status != kStatusNoErr)
             return status;
         const OSStatus status = WriteBuffer(inBuffer, inEdit, true);
-        mWritePosition.store(std::uint64_t{position} + capacity, std::memory_order_relaxed);
+        // Released after the buffer shows its request: SaveWrittenLength
+        // counts the frames of a request still in flight out.
+        mWritePosition.store(std::uint64_t{position} + capacity, std::memory_order_release);
         SwapCurrentDataBufferToWrite();
         return status;
     };
@@ -1130,6 +1132,33 @@ void CAudioFileHD::SetCurrentWritingPosition(unsigned long inFrame)
     if (mFramesInWriteBuffer.load(std::memory_order_relaxed) != 0)
         return;
     mWritePosition.store(inFrame, std::memory_order_relaxed);
+}
+
+OSStatus CAudioFileHD::SaveWrittenLength()
+{
+    if ((mPropertiesFlag & kPropRecording) == 0 || mPhysicalFile == nullptr)
+        return kStatusNoErr;
+    // Every buffer handed to the disk holds a full buffer of frames and ends
+    // at the writing position; those whose request is still in flight, or
+    // failed, are not on the disk (nothing is written after a failure).
+    std::uint64_t onDisk = mWritePosition.load(std::memory_order_acquire);
+    for (const short id : {kRecBuffer0, kRecBuffer1}) {
+        CFileBuffer* buffer = GetBufferByID(id);
+        if (buffer == nullptr)
+            continue;
+        if (buffer->GetioResult() != kStatusNoErr || buffer->GetFileAccessImpPrms()->IsInFlight()) {
+            const std::uint64_t capacity = mPhysicalFile->Bytes2Frames(buffer->GetBufferLength());
+            onDisk = onDisk > capacity ? onDisk - capacity : 0;
+        }
+    }
+    // 0: no take is being written (its end writes the whole header).
+    onDisk = std::min<std::uint64_t>(onDisk, 0xFFFFFFFFu);
+    if (onDisk == 0 || onDisk == mWrittenLengthSaved)
+        return kStatusNoErr;
+    const OSStatus status = mPhysicalFile->SaveSoundLength(static_cast<std::uint32_t>(onDisk));
+    if (status == kStatusNoErr)
+        mWrittenLengthSaved = onDisk;
+    return status;
 }
 
 OSStatus CAudioFileHD::SaveSync(float** inBuffers, unsigned short inChannels, unsigned long inFrames,

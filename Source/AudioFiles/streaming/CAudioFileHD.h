@@ -100,6 +100,7 @@ public:
     unsigned long GetCurrentWritingPosition() override;
     void ResetCurrentWritingPosition() override;
     void SetCurrentWritingPosition(unsigned long inFrame) override;
+    OSStatus SaveWrittenLength() override;
     // 0, or 11247 when asynchronous I/O is still in flight after the ticks.
     OSStatus WaitForIOASyncCompletition(unsigned long inTicks) override;
 
@@ -190,4 +191,6 @@ private:
     std::atomic<std::uint8_t> mEndedBeforeItsLength{0};
     // Which data buffer 2 holds: 1 the edit file's, 0 the sample data's.
     std::uint8_t mSyncBufferHoldsEdit = 0;
+    // The frame count SaveWrittenLength last wrote into the header.
+    std::uint64_t mWrittenLengthSaved = 0;
 };
