@@ -161,6 +161,48 @@ protected:
         }
         return table;
     }
+    // "ramp.wav" in the PlayList's folder: a stereo ramp of inSeconds whose
+    // left channel tells the frame (a quarter of full scale a second), the
+    // right channel at -0.25; put on the PlayList before the second file.
+    std::string AddRampBeforeTheSecondFile(int inSeconds)
+    {
+        doctest::SoundData ramp;
+        ramp.rate = 44100;
+        ramp.channels = 2;
+        ramp.frames = static_cast<std::uint32_t>(inSeconds) * 44100;
+        for (int n = 0; n < inSeconds * 44100; ++n) {
+            ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
+            ramp.samples.push_back(-0.25f);
+        }
+        const std::string file = (Folder() / "ramp.wav").string();
+        EXPECT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        AddFiles({file, mFiles[1]});
+        return file;
+    }
+    // The first region's file opened by Edit the Region's Audio File, its
+    // first inFrames cut; null when no editor opened.
+    CAudioFileEditorDoc* CutTheFirstRegionsFile(const std::string& inFile, std::uint32_t inFrames)
+    {
+        std::int32_t id = PlayList()->PlayOrderToRegionID(1);
+        PlayList()->DoCommand(kPLCmdSelectRegion, &id);
+        Trigger(CPlayListDoc::kCmdEditRegionFile);
+        auto* editor = dynamic_cast<CAudioFileEditorDoc*>(EditorOf(inFile));
+        if (editor == nullptr)
+            return nullptr;
+        CAudioSelection first(kChannelBoth, 0, inFrames);
+        EXPECT_TRUE(editor->ObeyCommand(EditorCmd::kSetSelection, &first));
+        EXPECT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("cut ")), nullptr));
+        return editor;
+    }
+    // Export CD Image as an AIFF named inName in the PlayList's folder, read back.
+    doctest::SoundData ExportImage(const std::string& inName)
+    {
+        const std::string image = (Folder() / inName).string();
+        mAlerts.QueueAnswer(1); // AIFF
+        mDialogs.QueuePutFile({true, image, false});
+        Trigger(CPlayListDoc::kCmdExportCDImage);
+        return doctest::ReadSound(image);
+    }
     static fs::path Folder() { return fs::path(Home()) / "playlists"; }
     CPlayListDoc* Doc() { return mApp.GetPlayListDoc(); }
     CPlayList* PlayList() { return Doc()->GetPlayList(); }
@@ -546,40 +588,17 @@ TEST_F(PlayListMenusTest, TheRegionSheetsLengthCannotBeEditedIntoAFalseValue)
 // audio, and the CD image holds it.
 TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
 {
-    doctest::SoundData ramp;
-    ramp.rate = 44100;
-    ramp.channels = 2;
-    ramp.frames = 3 * 44100;
-    for (int n = 0; n < 3 * 44100; ++n) {
-        ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
-        ramp.samples.push_back(-0.25f);
-    }
-    const std::string file = (Folder() / "ramp.wav").string();
-    ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    AddFiles({file, mFiles[1]});
+    const std::string file = AddRampBeforeTheSecondFile(3);
     ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
-    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
-    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
-    Trigger(CPlayListDoc::kCmdEditRegionFile);
-    CAudioGeneratorDoc* editor = EditorOf(file);
+    CAudioFileEditorDoc* editor = CutTheFirstRegionsFile(file, 44100);
     ASSERT_NE(editor, nullptr);
-    CAudioSelection second(kChannelBoth, 0, 44100);
-    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kSetSelection, &second));
-    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("cut ")), nullptr));
     ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("save")), nullptr));
     QCoreApplication::processEvents();
     ASSERT_EQ(doctest::ReadSound(file).frames, 2 * 44100);
 
     // The PlayList plays the edited file: its second second first, and
     // silence where the region now runs past the file's end.
-    const auto exportImage = [this](const std::string& inName) {
-        const std::string image = (Folder() / inName).string();
-        mAlerts.QueueAnswer(1); // AIFF
-        mDialogs.QueuePutFile({true, image, false});
-        Trigger(CPlayListDoc::kCmdExportCDImage);
-        return doctest::ReadSound(image);
-    };
-    const doctest::SoundData edited = exportImage("Edited.aif");
+    const doctest::SoundData edited = ExportImage("Edited.aif");
     ASSERT_EQ(edited.frames, 3 * 44100 + 4410);
     const auto left = [&](std::uint32_t inFrame) {
         return static_cast<int>(std::lround(edited.samples[2 * inFrame] * 32768.0f));
@@ -601,7 +620,7 @@ TEST_F(PlayListMenusTest, ACutInTheRegionsFileIsWhatThePlayListPlaysAfterwards)
     EXPECT_EQ(PlayList()->GetRegionStart(2), 3u * 44100u);
     ASSERT_EQ(PlayList()->GetCDTracksCount(), 2u);
     EXPECT_EQ(PlayList()->GetCDTrackPrmsByCDIndex(2)->GetCDTrackStart(), 3u * 44100u);
-    EXPECT_EQ(exportImage("Reopened.aif").samples, edited.samples);
+    EXPECT_EQ(ExportImage("Reopened.aif").samples, edited.samples);
     EXPECT_EQ(ReadAll(pls), saved);
 }
 
@@ -993,39 +1012,16 @@ TEST_F(PlayListMenusTest, EveryButtonShowsItsNameWholeOnASmallScreen)
 // opened again, sounds as it did (not as the untouched old file).
 TEST_F(PlayListMenusTest, ASaveAsOfTheRegionsFileUnderAnotherNameIsTheFileThePlayListKeeps)
 {
-    doctest::SoundData ramp;
-    ramp.rate = 44100;
-    ramp.channels = 2;
-    ramp.frames = 3 * 44100;
-    for (int n = 0; n < 3 * 44100; ++n) {
-        ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
-        ramp.samples.push_back(-0.25f);
-    }
-    const std::string file = (Folder() / "ramp.wav").string();
-    ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    AddFiles({file, mFiles[1]});
+    const std::string file = AddRampBeforeTheSecondFile(3);
     ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
-    std::int32_t id = PlayList()->PlayOrderToRegionID(1);
-    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
-    Trigger(CPlayListDoc::kCmdEditRegionFile);
-    auto* editor = dynamic_cast<CAudioFileEditorDoc*>(EditorOf(file));
+    CAudioFileEditorDoc* editor = CutTheFirstRegionsFile(file, 44100);
     ASSERT_NE(editor, nullptr);
-    CAudioSelection first(kChannelBoth, 0, 44100);
-    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kSetSelection, &first));
-    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("cut ")), nullptr));
     const std::string other = (Folder() / "other.wav").string();
     ASSERT_EQ(editor->DoSaveAs(other, false), 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(doctest::ReadSound(file).frames, 3 * 44100) << "the old file as it was";
 
-    const auto exportImage = [this](const std::string& inName) {
-        const std::string image = (Folder() / inName).string();
-        mAlerts.QueueAnswer(1); // AIFF
-        mDialogs.QueuePutFile({true, image, false});
-        Trigger(CPlayListDoc::kCmdExportCDImage);
-        return doctest::ReadSound(image);
-    };
-    const doctest::SoundData edited = exportImage("Edited.aif");
+    const doctest::SoundData edited = ExportImage("Edited.aif");
     ASSERT_GT(edited.frames, 0);
     EXPECT_EQ(std::lround(edited.samples[0] * 32768.0f), 8192) << "the second second first";
 
@@ -1036,7 +1032,7 @@ TEST_F(PlayListMenusTest, ASaveAsOfTheRegionsFileUnderAnotherNameIsTheFileThePla
     Trigger(CPlayListDoc::kCmdOpenPlayList);
     ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
     EXPECT_EQ(PlayList()->GetRegionPrmsByPlayOrder(1)->GetPlayListRegionRef()->GetFileRef().path, other);
-    EXPECT_EQ(exportImage("Reopened.aif").samples, edited.samples);
+    EXPECT_EQ(ExportImage("Reopened.aif").samples, edited.samples);
 }
 
 // Revert of the region's file after a cut: the editor's document is closed
@@ -1044,40 +1040,17 @@ TEST_F(PlayListMenusTest, ASaveAsOfTheRegionsFileUnderAnotherNameIsTheFileThePla
 // CD track, playing the file as it was saved.
 TEST_F(PlayListMenusTest, RevertingTheRegionsFileKeepsItsRegionsPlayingTheSavedFile)
 {
-    doctest::SoundData ramp;
-    ramp.rate = 44100;
-    ramp.channels = 2;
-    ramp.frames = 2 * 44100;
-    for (int n = 0; n < 2 * 44100; ++n) {
-        ramp.samples.push_back(static_cast<float>(n) / (4.0f * 44100.0f));
-        ramp.samples.push_back(-0.25f);
-    }
-    const std::string file = (Folder() / "ramp.wav").string();
-    ASSERT_TRUE(doctest::WriteSound(file, ramp, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    AddFiles({file, mFiles[1]});
+    const std::string file = AddRampBeforeTheSecondFile(2);
     ASSERT_EQ(PlayList()->GetRegionsCount(), 2u);
     const std::vector<std::int32_t> ids = {PlayList()->PlayOrderToRegionID(1), PlayList()->PlayOrderToRegionID(2)};
     const std::uint32_t cdTracks = PlayList()->GetCDTracksCount();
-    const auto exportImage = [this](const std::string& inName) {
-        const std::string image = (Folder() / inName).string();
-        mAlerts.QueueAnswer(1); // AIFF
-        mDialogs.QueuePutFile({true, image, false});
-        Trigger(CPlayListDoc::kCmdExportCDImage);
-        return doctest::ReadSound(image);
-    };
-    const doctest::SoundData saved = exportImage("Saved.aif");
+    const doctest::SoundData saved = ExportImage("Saved.aif");
     ASSERT_GT(saved.frames, 0);
     ASSERT_EQ(Doc()->DoSave(), 0);
 
-    std::int32_t id = ids[0];
-    PlayList()->DoCommand(kPLCmdSelectRegion, &id);
-    Trigger(CPlayListDoc::kCmdEditRegionFile);
-    auto* editor = dynamic_cast<CAudioFileEditorDoc*>(EditorOf(file));
+    CAudioFileEditorDoc* editor = CutTheFirstRegionsFile(file, 4410);
     ASSERT_NE(editor, nullptr);
-    CAudioSelection first(kChannelBoth, 0, 4410);
-    ASSERT_TRUE(editor->ObeyCommand(EditorCmd::kSetSelection, &first));
-    ASSERT_TRUE(editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("cut ")), nullptr));
-    ASSERT_NE(exportImage("Cut.aif").samples, saved.samples);
+    ASSERT_NE(ExportImage("Cut.aif").samples, saved.samples);
 
     const bool modified = Doc()->IsModified();
     ASSERT_EQ(editor->DoRevert(), 0);
@@ -1087,6 +1060,6 @@ TEST_F(PlayListMenusTest, RevertingTheRegionsFileKeepsItsRegionsPlayingTheSavedF
     EXPECT_EQ(PlayList()->PlayOrderToRegionID(1), ids[0]);
     EXPECT_EQ(PlayList()->PlayOrderToRegionID(2), ids[1]);
     EXPECT_EQ(PlayList()->GetCDTracksCount(), cdTracks);
-    EXPECT_EQ(exportImage("Reverted.aif").samples, saved.samples);
+    EXPECT_EQ(ExportImage("Reverted.aif").samples, saved.samples);
     EXPECT_EQ(Doc()->IsModified(), modified);
 }
