@@ -111,8 +111,10 @@ PaError OpenPortAudio()
 
 CPortAudioBackend::~CPortAudioBackend()
 {
-    for (auto& [uid, device] : mByUID)
+    for (auto& [uid, device] : mByUID) {
+        device->CloseStoppedStream();
         device->MarkDead();
+    }
     mDevices.clear();
     mByUID.clear();
     if (mInitialized && CanTerminatePortAudio())
@@ -211,6 +213,9 @@ bool CPortAudioBackend::AnyStreamOpen() const
 
 bool CPortAudioBackend::Reopen()
 {
+    // The streams that stopped devices keep open belong to the instance in use.
+    for (auto& [uid, device] : mByUID)
+        device->CloseStoppedStream();
     // Without a fresh instance, the one in use keeps its devices (those of a
     // server that went are out of the list already) and stays open: it is
     // tried again when the system changes next.

@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <jack/jack.h>
+#include <pa_jack.h>
 
 namespace {
 
@@ -295,11 +296,74 @@ void CPortAudioDevice::CloseStream()
     mStream = nullptr;
 }
 
+CPortAudioDevice::JackLinks CPortAudioDevice::ReadJackLinks() const
+{
+    JackLinks links;
+    const char* clientName = nullptr;
+    if (mPeriodClient == nullptr || mPeriodLink->serverGone.load() || PaJack_GetClientName(&clientName) != paNoError ||
+        clientName == nullptr)
+        return links;
+    // Every audio port, sorted out by name: a client name may hold the
+    // characters of a pattern.
+    const std::string prefix = std::string(clientName) + ":";
+    const char** ports = jack_get_ports(mPeriodClient, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0);
+    if (ports == nullptr)
+        return links;
+    for (const char** port = ports; *port != nullptr; ++port) {
+        if (std::strncmp(*port, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        std::vector<std::string> peers;
+        if (const jack_port_t* handle = jack_port_by_name(mPeriodClient, *port); handle != nullptr) {
+            if (const char** connected = jack_port_get_all_connections(mPeriodClient, handle); connected != nullptr) {
+                for (const char** peer = connected; *peer != nullptr; ++peer)
+                    peers.emplace_back(*peer);
+                jack_free(connected);
+            }
+        }
+        links.emplace_back(*port, std::move(peers));
+    }
+    jack_free(ports);
+    return links;
+}
+
+void CPortAudioDevice::RestoreJackLinks(const JackLinks& inLinks) const
+{
+    if (mPeriodClient == nullptr || mPeriodLink->serverGone.load())
+        return;
+    for (const auto& [port, peers] : inLinks) {
+        const jack_port_t* handle = jack_port_by_name(mPeriodClient, port.c_str());
+        if (handle == nullptr)
+            continue;
+        const bool output = (jack_port_flags(handle) & JackPortIsOutput) != 0;
+        std::vector<std::string> now;
+        if (const char** connected = jack_port_get_all_connections(mPeriodClient, handle); connected != nullptr) {
+            for (const char** peer = connected; *peer != nullptr; ++peer)
+                now.emplace_back(*peer);
+            jack_free(connected);
+        }
+        const auto has = [](const std::vector<std::string>& inNames, const std::string& inName) {
+            return std::find(inNames.begin(), inNames.end(), inName) != inNames.end();
+        };
+        for (const std::string& peer : now)
+            if (!has(peers, peer))
+                jack_disconnect(mPeriodClient, output ? port.c_str() : peer.c_str(),
+                                output ? peer.c_str() : port.c_str());
+        // A port that went away since is not connected again.
+        for (const std::string& peer : peers)
+            if (!has(now, peer))
+                jack_connect(mPeriodClient, output ? port.c_str() : peer.c_str(), output ? peer.c_str() : port.c_str());
+    }
+}
+
 OSStatus CPortAudioDevice::StartHardware()
 {
+    // A JACK stream that was stopped and kept: PortAudio connects its ports
+    // to the server's own on starting, over what they were connected to.
+    const bool kept = mStream != nullptr && mDescription.isJack;
     OSStatus status = OpenStream();
     if (status != 0)
         return status;
+    const JackLinks links = kept ? ReadJackLinks() : JackLinks();
     mFramesRun.store(0);
     const PaError error = Pa_StartStream(mStream);
     if (error != paNoError) {
@@ -307,20 +371,42 @@ OSStatus CPortAudioDevice::StartHardware()
         return static_cast<OSStatus>(error);
     }
     mStarted.store(true);
+    if (kept)
+        RestoreJackLinks(links);
     return 0;
 }
 
 void CPortAudioDevice::StopHardware()
 {
+    if (mDescription.isJack && mStream != nullptr && !mPeriodLink->serverGone.load() &&
+        Pa_IsStreamActive(mStream) == 1) {
+        // Stopped, not closed: its ports keep their names. PortAudio cuts
+        // their connections on stopping; they are put back.
+        const JackLinks links = ReadJackLinks();
+        Pa_AbortStream(mStream);
+        mStarted.store(false);
+        RestoreJackLinks(links);
+        return;
+    }
     CloseStream();
     mStarted.store(false);
 }
 
-OSStatus CPortAudioDevice::Restart()
+void CPortAudioDevice::CloseStoppedStream()
 {
     if (!mStarted.load())
+        CloseStream();
+}
+
+OSStatus CPortAudioDevice::Restart()
+{
+    if (!mStarted.load()) {
+        // A stopped stream kept open is opened again at the new size or rate.
+        CloseStream();
         return 0;
+    }
     StopHardware();
+    CloseStream();
     return StartHardware();
 }
 

@@ -20,6 +20,14 @@
 // program next opens one), so its shutdown may be told after the device was
 // freed, and the link it writes into is then kept for good.
 //
+// PortAudio gives each JACK stream it opens new ports ("out_2" after
+// "out_0") and cuts every connection of a stream's ports when it stops it,
+// connecting the server's own ports again when it starts. A JACK device's
+// stream therefore stays open while it is stopped (it is closed for a new
+// rate or size, and before PortAudio is reopened): its ports keep their
+// names, and the connections they had before a stop or a start are put back
+// after it through the period client.
+//
 // An ALSA device reads its capture data sources and its clocks from the
 // card's mixer, where the card has such enumerated controls (a "Capture
 // Source", a "Clock Source"); the source IDs are the items' places from 1.
@@ -28,6 +36,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <portaudio.h>
@@ -73,6 +82,9 @@ public:
     // PortAudio (its JACK client may not know yet, and would abort the
     // program on the server's absence).
     void ServerWentAway();
+    // Closes the stream a stopped JACK device keeps open, before PortAudio
+    // is terminated or left for a fresh instance (either would free it).
+    void CloseStoppedStream();
 
     // Streams left open because their JACK server went away: PortAudio can
     // neither close them nor be terminated while they exist.
@@ -128,6 +140,12 @@ private:
     std::uint32_t ServerPeriod() const;
     OSStatus OpenStream();
     void CloseStream();
+    // Each port of the stream's JACK client by full name, with the full names
+    // of the ports it is connected to; empty without a period client.
+    using JackLinks = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    JackLinks ReadJackLinks() const;
+    // Makes the connections of those ports what they were.
+    void RestoreJackLinks(const JackLinks& inLinks) const;
     // Stops and reopens a running stream after a change of size or rate.
     OSStatus Restart();
 

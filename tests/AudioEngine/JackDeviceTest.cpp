@@ -1,8 +1,9 @@
 // The PortAudio JACK device on a real JACK server (its dummy backend, so no
 // sound hardware is needed): a known signal rendered by the driver arrives
 // unchanged at another JACK client, stopping the server is shown as a
-// device-list change on the next tick without a crash, and a server started
-// again is found and played through again. Skipped when jackd is
+// device-list change on the next tick without a crash, a server started
+// again is found and played through again, and stopping and starting the
+// driver keeps our ports and their connections. Skipped when jackd is
 // missing or cannot start. libjack is loaded at run time by the test only.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AlertPresenter.h"
@@ -48,6 +51,9 @@ struct JackApi {
     int (*set_process_callback)(void*, int (*)(std::uint32_t, void*), void*) = nullptr;
     int (*activate)(void*) = nullptr;
     int (*connect)(void*, const char*, const char*) = nullptr;
+    int (*disconnect)(void*, const char*, const char*) = nullptr;
+    void* (*port_by_name)(void*, const char*) = nullptr;
+    const char** (*port_get_all_connections)(void*, void*) = nullptr;
     const char** (*get_ports)(void*, const char*, const char*, unsigned long) = nullptr;
     void (*free)(void*) = nullptr;
     void* (*port_get_buffer)(void*, std::uint32_t) = nullptr;
@@ -66,7 +72,9 @@ struct JackApi {
                get(port_register, "jack_port_register") && get(set_process_callback, "jack_set_process_callback") &&
                get(activate, "jack_activate") && get(connect, "jack_connect") && get(get_ports, "jack_get_ports") &&
                get(free, "jack_free") && get(port_get_buffer, "jack_port_get_buffer") &&
-               get(port_name, "jack_port_name");
+               get(port_name, "jack_port_name") && get(disconnect, "jack_disconnect") &&
+               get(port_by_name, "jack_port_by_name") &&
+               get(port_get_all_connections, "jack_port_get_all_connections");
     }
 };
 
@@ -76,12 +84,14 @@ constexpr unsigned long kJackPortIsOutput = 0x2;
 constexpr std::size_t kRecordFrames = 48000;
 
 // Records its two input ports into preallocated buffers (kRecordFrames
-// unless Resize is called before the client is activated).
+// unless Resize is called before the client is activated), from its first
+// cycle or, when it is not armed, from the first cycle after it is.
 struct Recorder {
     JackApi* api = nullptr;
     void* ports[2] = {};
     std::vector<float> channels[2] = {std::vector<float>(kRecordFrames), std::vector<float>(kRecordFrames)};
     std::atomic<std::size_t> written{0};
+    std::atomic<bool> armed{true};
 
     void Resize(std::size_t inFrames)
     {
@@ -93,6 +103,8 @@ struct Recorder {
     static int Process(std::uint32_t inFrames, void* inSelf)
     {
         auto* self = static_cast<Recorder*>(inSelf);
+        if (!self->armed.load())
+            return 0;
         const std::size_t at = self->written.load();
         const std::size_t count = std::min<std::size_t>(inFrames, self->channels[0].size() - at);
         for (int c = 0; c < 2; ++c) {
@@ -211,6 +223,30 @@ protected:
         return connected == 2;
     }
 
+    // Our client's ports, each with the ports it is connected to, by name.
+    using PortLinks = std::vector<std::pair<std::string, std::vector<std::string>>>;
+    PortLinks OurPortLinks()
+    {
+        PortLinks links;
+        const char** ports = mJack.get_ports(mClient, "^Velmora:", nullptr, 0);
+        if (ports == nullptr)
+            return links;
+        for (const char** port = ports; *port != nullptr; ++port) {
+            std::vector<std::string> peers;
+            if (const char** connected = mJack.port_get_all_connections(mClient, mJack.port_by_name(mClient, *port));
+                connected != nullptr) {
+                for (const char** peer = connected; *peer != nullptr; ++peer)
+                    peers.emplace_back(*peer);
+                mJack.free(connected);
+            }
+            std::sort(peers.begin(), peers.end());
+            links.emplace_back(*port, std::move(peers));
+        }
+        mJack.free(ports);
+        std::sort(links.begin(), links.end());
+        return links;
+    }
+
     // The UID of the server's "system" device.
     std::string ServerUID() const { return "JACK:" + mServer + ":system"; }
 
@@ -304,6 +340,47 @@ TEST_F(JackDeviceTest, KnownSignalArrivesUnchangedAndStoppingTheServerIsShownOnT
     std::vector<AudioDeviceID> ids;
     CAudioHardware::GetDeviceIDs(ids);
     EXPECT_TRUE(std::find(ids.begin(), ids.end(), id) == ids.end());
+}
+
+// The driver is stopped and started again twice, as opening a project does:
+// our ports keep their names, none is added, the connections the user made
+// to them (outputs to the recorder, none to the server's playback) are as
+// they were, and the signal arrives through them unchanged.
+TEST_F(JackDeviceTest, StoppingAndStartingTheDriverKeepsOurPortsAndTheConnectionsMadeToThem)
+{
+    AudioDeviceID id = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenDriverOnTheServer(id));
+    mRecorder.armed.store(false);
+    ASSERT_TRUE(OpenRecorder());
+    ASSERT_TRUE(ConnectOurOutputs());
+    for (const auto& [port, peers] : OurPortLinks()) {
+        for (const std::string& peer : peers) {
+            if (peer.rfind("system:playback_", 0) == 0) {
+                ASSERT_EQ(mJack.disconnect(mClient, port.c_str(), peer.c_str()), 0);
+            }
+        }
+    }
+    const PortLinks before = OurPortLinks();
+    ASSERT_EQ(before.size(), 4u); // two inputs and two outputs
+    ASSERT_FALSE(before[2].second.empty());
+
+    for (int time = 0; time < 2; ++time) {
+        ASSERT_EQ(CAudioDriverRouter::sSuspendAudioDriver(), 0);
+        ASSERT_EQ(CAudioDriverRouter::sResumeAudioDriver(), 0);
+    }
+    EXPECT_EQ(OurPortLinks(), before);
+
+    CAudioDriverRouter* router = CAudioDriverRouter::GetAudioDriverRouter();
+    SignalOutputManager manager;
+    router->AddAudioOutputManager(&manager);
+    mRecorder.armed.store(true);
+    ASSERT_TRUE(WaitFor([&] { return mRecorder.IsFull(); }, 10000ms));
+    router->RemoveAudioOutputManager(&manager);
+    CloseRecorder();
+    std::size_t at = 0;
+    const std::size_t mismatches = SignalMismatches(mRecorder, at);
+    ASSERT_LT(at, kRecordFrames);
+    EXPECT_EQ(mismatches, 0u) << "signal found from frame " << at;
 }
 
 // The server goes away while the device plays and is started again at another

@@ -12,6 +12,7 @@
     F(int, jack_client_close, (jack_client_t* a0), (a0)) \
     F(int, jack_connect, (jack_client_t* a0, const char* a1, const char* a2), (a0, a1, a2)) \
     F(int, jack_deactivate, (jack_client_t* a0), (a0)) \
+    F(int, jack_disconnect, (jack_client_t* a0, const char* a1, const char* a2), (a0, a1, a2)) \
     F(jack_time_t, jack_frames_to_time, (const jack_client_t* a0, jack_nframes_t a1), (a0, a1)) \
     F(void, jack_free, (void* a0), (a0)) \
     F(jack_nframes_t, jack_get_buffer_size, (jack_client_t* a0), (a0)) \
@@ -23,6 +24,9 @@
     F(jack_midi_data_t*, jack_midi_event_reserve, (void* a0, jack_nframes_t a1, size_t a2), (a0, a1, a2)) \
     F(uint32_t, jack_midi_get_event_count, (void* a0), (a0)) \
     F(void, jack_on_shutdown, (jack_client_t* a0, JackShutdownCallback a1, void* a2), (a0, a1, a2)) \
+    F(jack_port_t*, jack_port_by_name, (jack_client_t* a0, const char* a1), (a0, a1)) \
+    F(int, jack_port_flags, (const jack_port_t* a0), (a0)) \
+    F(const char**, jack_port_get_all_connections, (const jack_client_t* a0, const jack_port_t* a1), (a0, a1)) \
     F(void*, jack_port_get_buffer, (jack_port_t* a0, jack_nframes_t a1), (a0, a1)) \
     F(const char*, jack_port_name, (const jack_port_t* a0), (a0)) \
     F(jack_port_t*, jack_port_register, (jack_client_t* a0, const char* a1, const char* a2, unsigned long a3, unsigned long a4), (a0, a1, a2, a3, a4)) \

@@ -23,6 +23,7 @@
     F(PaError, Pa_OpenStream, (PaStream** a0, const PaStreamParameters* a1, const PaStreamParameters* a2, double a3, unsigned long a4, PaStreamFlags a5, PaStreamCallback* a6, void* a7), (a0, a1, a2, a3, a4, a5, a6, a7)) \
     F(PaError, Pa_StartStream, (PaStream* a0), (a0)) \
     F(PaError, Pa_Terminate, (), ()) \
+    F(PaError, PaJack_GetClientName, (const char** a0), (a0)) \
     F(PaError, PaJack_SetClientName, (const char* a0), (a0))
 
 namespace {
