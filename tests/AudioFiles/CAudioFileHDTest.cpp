@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -183,6 +184,108 @@ TEST_F(StreamingFileTest, PlaybackStartedPastTheBufferedBlocksStaysSeamless)
         position += delivered;
     }
     EXPECT_GT(position, kStart + 12288) << "the play never crossed into the next block";
+}
+
+// A cycle played over and over, forwards and backwards, as the player reads
+// it: up to the cycle's end (backwards its start), then on from the other
+// end. Once the first frames come, every audio cycle is whole, across the
+// seam too: the block the play goes on with is loaded before it is needed
+// (backwards, before, a cycle of silence came at every seam).
+TEST_F(StreamingFileTest, ACycleRepeatsWithoutSilenceAtTheSeam)
+{
+    const fs::path path = WriteRaw("cycle.raw", mSamples);
+    struct Case {
+        unsigned long start;
+        unsigned long end;
+        short direction;
+    };
+    // Ranges over several blocks whose ends lie inside blocks, and one
+    // inside a block.
+    for (const Case c : {Case{3000, 30000, 1}, Case{3000, 30000, -1}, Case{8000, 37000, -1}, Case{1000, 5000, -1}}) {
+        RawAudioFile raw(path, 2, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead);
+        ASSERT_EQ(raw.status, 0);
+        ASSERT_EQ(raw.file->SetCycle(c.start, c.end), 0);
+        std::vector<float> left(kCycle);
+        std::vector<float> right(kCycle);
+        const bool backward = c.direction < 0;
+        unsigned long position = backward ? c.end : c.start;
+        bool started = false;
+        int seams = 0;
+        for (int cycle = 0; cycle < 400 && seams < 3; ++cycle) {
+            unsigned long got = 0;
+            // A cycle that reaches the end of the range is made of two reads.
+            while (got < kCycle) {
+                const unsigned long rest = backward ? position - c.start : c.end - position;
+                float* into[2] = {left.data() + got, right.data() + got};
+                unsigned long delivered = 0;
+                const OSStatus status = raw.file->ReadASync(into, 2, std::min(kCycle - got, rest), &delivered,
+                                                            position, 0, c.direction);
+                ASSERT_TRUE(status == 0 || status == kStatusBlockNotLoaded || status == kStatusEndOfPlayRange)
+                    << status;
+                std::vector<float> expected =
+                    Channel(mSamples, 2, 0, backward ? position - delivered : position, delivered);
+                if (backward)
+                    std::reverse(expected.begin(), expected.end());
+                ASSERT_EQ(std::vector<float>(left.begin() + got, left.begin() + got + delivered), expected)
+                    << "at frame " << position << " direction " << c.direction;
+                got += delivered;
+                position = backward ? position - delivered : position + delivered;
+                if (position == (backward ? c.start : c.end)) {
+                    position = backward ? c.end : c.start;
+                    ++seams;
+                }
+                if (delivered == 0)
+                    break;
+            }
+            ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
+            if (started) {
+                ASSERT_EQ(got, kCycle) << "silence inside the cycle at frame " << position << " of " << c.start
+                                       << ".." << c.end << " direction " << c.direction;
+            }
+            started = started || got > 0;
+        }
+        EXPECT_EQ(seams, 3) << c.start << ".." << c.end << " direction " << c.direction;
+    }
+}
+
+// A play backward into the second block, then a play forward from inside
+// the cycle's first block: neither play buffer holds the place, and while
+// they load, the block kept for the cycle's start serves the play; no
+// audio cycle of silence comes after the first frames (before, the second
+// cycle was silent).
+TEST_F(StreamingFileTest, AForwardPlayAfterABackwardOneStaysSeamless)
+{
+    const fs::path path = WriteRaw("turnplay.raw", mSamples);
+    RawAudioFile raw(path, 2, CAudioFile::kPropPlayback | CAudioFile::kPropSyncRead);
+    ASSERT_EQ(raw.status, 0);
+    ASSERT_EQ(raw.file->SetCycle(3000, 37000), 0);
+    std::vector<float> left(kCycle);
+    std::vector<float> right(kCycle);
+    float* buffers[2] = {left.data(), right.data()};
+    unsigned long position = 37000;
+    while (position > 20000) {
+        unsigned long delivered = 0;
+        ASSERT_EQ(ReadCycle(*raw.file, buffers, 2, kCycle, position, -1, &delivered), 0);
+        ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
+        position -= delivered;
+    }
+    position = 8000;
+    bool started = false;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        unsigned long delivered = 0;
+        const OSStatus status = raw.file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, 1);
+        ASSERT_TRUE(status == 0 || status == kStatusBlockNotLoaded) << status;
+        ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
+        if (started) {
+            ASSERT_EQ(delivered, kCycle) << "silence inside the play at frame " << position;
+        }
+        started = started || delivered > 0;
+        ASSERT_EQ(std::vector<float>(left.begin(), left.begin() + delivered),
+                  Channel(mSamples, 2, 0, position, delivered))
+            << "at frame " << position;
+        position += delivered;
+    }
+    EXPECT_TRUE(started);
 }
 
 TEST_F(StreamingFileTest, EndOfThePlayRange)

@@ -423,7 +423,15 @@ OSStatus CAudioFileHD::LoadNextBufferIf(CFileBuffer* inCurrent, CFileBuffer* inN
         position = AdjustNextBufferFramePosition(currentStart + FramesHeld(inCurrent));
     } else {
         const auto capacity = static_cast<unsigned long>(mPhysicalFile->Bytes2Frames(inNext->GetBufferLength()));
-        position = currentStart <= capacity ? 0 : AdjustNextBufferFramePosition(currentStart - capacity);
+        // A block that holds the start of the play range is followed, as
+        // forwards its end is, by the other end: the block that ends at the
+        // range's end, where a cycle goes on.
+        const bool loopOn = mCurrentAudioLoop != nullptr && mCurrentAudioLoop->GetLoopType() != kLoopNone;
+        const std::uint64_t rangeEnd = PlayRangeEnd();
+        if (loopOn && currentStart <= mCurrentAudioLoop->GetLoopStart() && rangeEnd > mCurrentAudioLoop->GetLoopStart())
+            position = rangeEnd > capacity ? static_cast<unsigned long>(rangeEnd - capacity) : 0;
+        else
+            position = currentStart <= capacity ? 0 : AdjustNextBufferFramePosition(currentStart - capacity);
     }
     // A fresh block is kept only when it is the one that follows. After a
     // jump (a play started past both blocks) both buffers can hold the same
@@ -650,6 +658,9 @@ OSStatus CAudioFileHD::ReadASync(float** outBuffers, unsigned short inChannels, 
                     LoadNextBufferIf(other, current);
                 } else {
                     PreLoadASyncNoWait(BlockStartFor(position, backward, current), GetIDByBuffer(current));
+                    // Neither buffer holds the place (a play started
+                    // elsewhere): the loop block may, while they load.
+                    fallback = true;
                 }
                 status = kStatusNoErr;
             }

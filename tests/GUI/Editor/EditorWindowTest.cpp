@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +27,7 @@
 #include "CXAudioSampleOverviewGUI.h"
 #include "CXAudioSampleScrollingGUI.h"
 #include "CXButton.h"
+#include "CXPictureSlider.h"
 #include "CXPlaybackPositionGUI.h"
 #include "CXRulerCornerView.h"
 #include "CXTextControl.h"
@@ -277,6 +280,32 @@ TEST_F(EditorWindowTest, WindowButtonsAreDocumentCommands)
         mWindow->ListenToMessageFromController(message, &value);
     }
     EXPECT_EQ(mHandler.mCommands, (std::vector<std::int32_t>{4010, 1301, 40171}));
+}
+
+// The tune slider of the transport row lies across the window: dragged
+// right it speeds the play up (with Scrub on, scrubs forward), left it slows
+// it down (scrubs backward), and let go it springs back to normal speed.
+TEST_F(EditorWindowTest, TuneSliderFollowsAHorizontalDrag)
+{
+    Build(44100);
+    CXPictureSlider* slider = mWindow->GetTransportBar()->GetTuneSlider();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_GT(slider->width(), slider->height());
+    const auto mouse = [slider](QEvent::Type inType, QPointF inAt, Qt::MouseButtons inButtons) {
+        QMouseEvent event(inType, inAt, slider->mapToGlobal(inAt), Qt::LeftButton, inButtons, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &event);
+    };
+    const QPointF grab = slider->GetKnobRect().center();
+    const QPointF quarter(slider->width() / 4.0, 0.0);
+    mouse(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grab + quarter, Qt::LeftButton);
+    EXPECT_GT(mSample->GetTune(), 1.25f) << "dragged right: faster";
+    EXPECT_GT(slider->GetKnobRect().center().x(), grab.x() + quarter.x() / 2) << "the knob follows the mouse";
+    mouse(QEvent::MouseMove, grab - quarter, Qt::LeftButton);
+    EXPECT_LT(mSample->GetTune(), 0.75f) << "dragged left of the centre: slower";
+    EXPECT_LT(slider->GetKnobRect().center().x(), grab.x() - quarter.x() / 2);
+    mouse(QEvent::MouseButtonRelease, grab - quarter, Qt::NoButton);
+    EXPECT_FLOAT_EQ(mSample->GetTune(), 1.0f) << "let go: back to normal speed";
 }
 
 TEST_F(EditorWindowTest, ClosingGivesBackTheSample)
