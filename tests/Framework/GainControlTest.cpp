@@ -88,6 +88,26 @@ TEST_F(GainControlTest, LinkedMoveSendsBothGainsKeepingTheRatio)
     EXPECT_NEAR(right->GetSliderNormValue(), 0.6, 1e-6) << "the generator's answer moves the other slider";
 }
 
+TEST_F(GainControlTest, LinkedSliderAtTheBottomSilencesItsChannel)
+{
+    struct Case {
+        double left, right, moveTo;
+    };
+    // The linked slider ends at the bottom: moved there with the other one,
+    // or already there while the other one moves.
+    const Case cases[] = {{0.5, 0.4, 0.0}, {0.5, 0.0, 0.7}};
+    for (const Case& each : cases) {
+        mGain.GetLeftSlider()->SetSliderNormValue(each.left);
+        mGain.GetRightSlider()->SetSliderNormValue(each.right);
+        mGenerator.mSent.clear();
+        mGain.GetLeftSlider()->MoveSlider(each.moveTo);
+        ASSERT_EQ(mGenerator.mSent.size(), 2u);
+        EXPECT_EQ(mGenerator.mSent[1].message, 105);
+        EXPECT_EQ(mGenerator.mSent[1].gain, 0.0f) << "left moved from " << each.left << " to " << each.moveTo;
+        EXPECT_EQ(mGain.GetRightSlider()->GetValueDisplay()->DisplayText(), "-INF");
+    }
+}
+
 TEST_F(GainControlTest, ShiftAndOptionChangeTheLink)
 {
     struct Case {

@@ -95,7 +95,11 @@ OSStatus CXAudioGeneratorGainCtrlGUI::ListenToMessageFromController(std::int32_t
             if (!CMacKeyboardUtilities::IsKeyModifiersPressed(kModifierAlt)) {
                 const double position =
                     GetSlaveSliderValue(moved.normValue, oldMaster, other->GetSliderNormValue());
-                amplitude = CNumericalUtilities::dBToAmp(static_cast<float>(other->Norm2TableValue(position)));
+                // A slider at the bottom silences its channel, the other
+                // one as well as the moved one.
+                amplitude = position > 0.0
+                                ? CNumericalUtilities::dBToAmp(static_cast<float>(other->Norm2TableValue(position)))
+                                : 0.0f;
             }
             status = generator->DoCommand(GetViewID(), left ? 105 : 104, &amplitude, 1, 1);
         }

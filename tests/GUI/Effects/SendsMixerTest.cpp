@@ -396,6 +396,16 @@ TEST_F(SendsMixer, GainOnOffSendsZeroAndThenTheSlidersGains)
     MoveGain(Strip(1), -6.0);
     EXPECT_TRUE(gainOn->isChecked());
     EXPECT_NEAR(Slot(1)->GetChannelGain(0), CNumericalUtilities::dBToAmp(-6.0f), 1e-4);
+    // Unlinked, the slider that did not move gives its channel back the gain
+    // it shows.
+    CAudioGeneratorGUI::SetLinkLRSlidersCntrlsFlag(false);
+    gainOn->click();
+    MoveGain(Strip(1), -3.0);
+    CAudioGeneratorGUI::SetLinkLRSlidersCntrlsFlag(true);
+    EXPECT_TRUE(gainOn->isChecked());
+    EXPECT_NEAR(Slot(1)->GetChannelGain(0), CNumericalUtilities::dBToAmp(-3.0f), 1e-4);
+    EXPECT_NEAR(Slot(1)->GetChannelGain(1), CNumericalUtilities::dBToAmp(-6.0f), 1e-4);
+    EXPECT_NEAR(Strip(1)->GetVMetersGUI()->GetRightSlider()->GetSliderTableValue(), -6.0, 0.01);
 }
 
 // ---- Chain presets ---------------------------------------------------------------------------------

@@ -25,6 +25,9 @@ protected:
     OSStatus SetManagerSelf() override;
 
 private:
+    // Sends the gain that the channel's slider shows (0 at the bottom).
+    void RestoreChannelGain(std::uint16_t inChannel);
+
     std::function<bool()> mGainOn;
     std::function<void()> mSwitchOn;
 };
