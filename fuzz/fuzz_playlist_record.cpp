@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "CPlayList.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-std::int32_t AbortOnMissingFile(std::int32_t, const CXString&, const CXString&, FSRef*, FSRef*)
+std::int32_t AbortOnMissingFile(std::int32_t, const CXString&, const CXString&, const std::string&, FSRef*, FSRef*)
 {
     return 2;
 }

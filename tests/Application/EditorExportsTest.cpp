@@ -161,6 +161,41 @@ TEST_F(EditorExportsTest, EveryDialogStartsInTheEditedFilesFolderAndCancelLeaves
     }
 }
 
+// Two open files of one name in two folders: the second window's title
+// carries a number telling them apart, but its save and export dialogs
+// propose the file's own name, in its own folder.
+TEST_F(EditorExportsTest, TheDialogsOfASecondFileOfTheSameNameProposeItsOwnName)
+{
+    const fs::path folder = mDir / "other take";
+    fs::create_directories(folder);
+    const std::string second = (folder / "fixture.wav").string();
+    fs::copy_file(mPath, second);
+    CAudioFileEditorDoc* document = Open(second);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetDocWindow()->GetDescriptor(), "fixture.wav 2");
+    CAudioSelection whole = Whole();
+    ASSERT_EQ(document->SendSelection(&whole, 0), 0);
+
+    struct Case {
+        std::int32_t command;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {C("svas"), "fixture.wav"},
+        {EditorCmd::kSaveACopyAs, "fixture.wav"},
+        {EditorCmd::kExportOtherFormat, "fixture.flac"},
+        {EditorCmd::kExportRawData, "fixture.raw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        mDialogs.ClearAsked();
+        ASSERT_TRUE(document->ObeyCommand(c.command, nullptr));
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
+        EXPECT_EQ(mDialogs.GetAsked().back().defaultName, c.proposed);
+        EXPECT_EQ(fs::path(mDialogs.GetAsked().back().startFolder), folder);
+    }
+}
+
 // An export chosen onto a file that an open document reads is refused with
 // the message that says so: the file and the document keep their sound.
 TEST_F(EditorExportsTest, AnExportNeverReplacesTheFileOfAnOpenDocument)

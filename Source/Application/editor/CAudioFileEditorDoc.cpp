@@ -251,6 +251,14 @@ CXString CAudioFileEditorDoc::GetDescriptor()
     return CXString(std::filesystem::path(file.path).filename().string());
 }
 
+CXString CAudioFileEditorDoc::GetProposedFileName()
+{
+    if (mSample != nullptr)
+        if (CXString name = mSample->GetName(); !name.GetUTF8().empty())
+            return name;
+    return GetDescriptor();
+}
+
 bool CAudioFileEditorDoc::IsModified() const
 {
     return mSample != nullptr && mSample->IsDirty();
@@ -1174,7 +1182,7 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(AudioSaveAsCallback inCallback)
             path = audio->GetPhysicalFile()->GetOrgFile()->GetFullPathName().GetUTF8();
         std::error_code ignored;
         const FSRef folder{std::filesystem::path(path).parent_path().string()};
-        CXString name = GetDescriptor();
+        CXString name = GetProposedFileName();
         CAudioFileFactory::AddExtension(&name, static_cast<OSType>(prms.object->GetAudioFileType()), nullptr);
         CXAudioFileFactoryUtilities dialogs;
         if (!folder.path.empty() && std::filesystem::is_directory(folder.path, ignored))

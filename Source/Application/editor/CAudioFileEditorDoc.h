@@ -275,6 +275,10 @@ public:
     OSStatus GetFileSpecifier(FSRef* outFile) override;
     OSType GetFileType() override;
     CXString GetDescriptor() override;
+    // The name the save and export dialogs start from: the file's own name,
+    // not the window's title, which may carry a number telling apart two
+    // open files of the same name; a document without a file its title.
+    CXString GetProposedFileName();
     bool IsModified() const override;
     virtual bool IsRamBased() const;
     virtual CAudioFilePrms* GetAudioFilePrms();

@@ -331,7 +331,7 @@ OSStatus CAudioFileEditorDoc::DoExportQuickTime(const CAudioSelection*)
     if (file == nullptr)
         return static_cast<OSStatus>(kErrNilPointer);
     EditedFileMovie movie(file);
-    CXString name = GetDescriptor();
+    CXString name = GetProposedFileName();
     CAudioFileFactory::RemoveExtension(&name);
     const CXString extension(".flac");
     CAudioFileFactory::AddExtension(&name, &extension);
@@ -421,7 +421,7 @@ OSStatus CAudioFileEditorDoc::DoExportRawData(const CAudioSelection* inSelection
     if (mSample == nullptr || inSelection == nullptr)
         return static_cast<OSStatus>(kErrNilPointer);
     MakeCurrent();
-    CXString name = GetDescriptor();
+    CXString name = GetProposedFileName();
     CAudioFileFactory::RemoveExtension(&name);
     const CXString extension(".raw");
     CAudioFileFactory::AddExtension(&name, &extension);
