@@ -272,8 +272,28 @@ OSStatus CAEPreviewer::FillAudioBuffers(std::uint32_t, float** ioBuffers, std::u
     // rate, is resampled at a fixed step from where the previous request left
     // the phase, and the file gives the frames that phase needs.
     const bool atStep = rateStep != 1.0 && ratio == rateStep;
-    const std::uint32_t toRead = atStep ? std::min(resampler->InputFramesFor(inFrames, rateStep), mNumOfFrames)
-                                        : FileFramesFor(inFrames, ratio, mNumOfFrames);
+    // At the file's rate, an effect that changes the length gets the input
+    // block the off-line run gives it for a block of this many frames (the
+    // run's block is the device's buffer), so that the preview and the
+    // result keep one clock rather than drifting apart by the rounding.
+    const bool offLineBlocks = !atStep && rateStep == 1.0 && ratio != 1.0;
+    std::uint32_t toRead = 0;
+    if (atStep)
+        toRead = std::min(resampler->InputFramesFor(inFrames, rateStep), mNumOfFrames);
+    else if (offLineBlocks)
+        toRead = static_cast<std::uint32_t>(
+            std::clamp(std::round(inFrames * ratio), 1.0, static_cast<double>(mNumOfFrames)));
+    else
+        toRead = FileFramesFor(inFrames, ratio, mNumOfFrames);
+    // An effect that changes the length (the pitch changer) makes as many
+    // frames as it is asked for: it is asked for the frames this request
+    // wants at the file's rate, as the off-line run asks it per block, so the
+    // preview is not stretched to the buffer and squeezed back.
+    const long atFileRate = std::lround(inFrames * rateStep);
+    const std::uint32_t wantedOut =
+        sampleAccurate || atStep
+            ? mNumOfFrames
+            : static_cast<std::uint32_t>(std::clamp(atFileRate, 1L, static_cast<long>(mNumOfFrames)));
 
     // One channel of a stereo file: the player puts it in the first buffer,
     // the effect runs on it alone and both outputs carry its result.
@@ -312,7 +332,7 @@ OSStatus CAEPreviewer::FillAudioBuffers(std::uint32_t, float** ioBuffers, std::u
             effectIn[k] = mIn[k].data() + read;
         std::uint32_t produced = 0;
         status = effect->ProcessAudioBuffersASync(position, effectIn, effectOut, effectChannels, got,
-                                                  mNumOfFrames - made, &produced, 0, fileRate);
+                                                  wantedOut - std::min(made, wantedOut), &produced, 0, fileRate);
         produced = std::min(produced, mNumOfFrames - made);
         if (oneChannel)
             std::copy_n(mOut[0].data() + made, produced, mOut[1].data() + made);

@@ -19,6 +19,7 @@
 #include "CAudioEffect.h"
 #include "CAudioOutputManager.h"
 #include "CAudioSelection.h"
+#include "CEfxPitchChanger.h"
 #include "CMixPreviewer.h"
 #include "StLV2SearchPath.h"
 #include "EditingTestSupport.h"
@@ -227,6 +228,67 @@ TEST_F(PreviewerTest, OneChannelOfAStereoFileIsHeardOnBothOutputs)
     }
     previewer->Release(nullptr);
     sample->Release(nullptr);
+}
+
+// The pitch changer makes as many frames as it is asked for: the preview
+// asks it for the period, as the off-line run (whose block is the device's
+// buffer) asks it for each block, with the same rounded input block, and
+// plays what the off-line run writes rather than a stretched and squeezed
+// or drifting copy of it.
+TEST_F(PreviewerTest, ThePitchChangerIsHeardAsTheOffLineRunMakesIt)
+{
+    Start(44100.0);
+    constexpr std::uint32_t kFrames = 16 * kPeriod;
+    const std::vector<float> noise = edtest::Noise(kFrames * 2, 5);
+    edtest::WriteFile(Path("pitch.wav"), noise, 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    for (const double pitchRatio : {2.0, 1.2}) {
+        SCOPED_TRACE(pitchRatio);
+        CAudioSample* sample = Open(Path("pitch.wav"));
+        ASSERT_NE(sample, nullptr);
+        ASSERT_EQ(sample->SetCycleMode(3, 0, kFrames), 0);
+        sample->DoSetCycleON();
+        auto makePitch = [pitchRatio] {
+            auto* pitch = new CEfxPitchChanger();
+            EXPECT_EQ(pitch->Initialize(), 0);
+            CEfxPitchChanger::PitchRatioMsg ratio{pitchRatio, 0.0};
+            EXPECT_EQ(pitch->DoCommand(kEfxPitchCmdSetRatio, &ratio), 0);
+            return pitch;
+        };
+        CEfxPitchChanger* effect = makePitch();
+        auto* previewer = new CAEPreviewer();
+        ASSERT_EQ(previewer->Initialize(sample, effect, 2), 0);
+        effect->Release(nullptr);
+        ASSERT_EQ(previewer->DoCommand(kPreviewerCmdActivate, nullptr), 0);
+        ASSERT_EQ(previewer->DoCommand(kTransportCmdPlay, nullptr), 0);
+        constexpr std::uint32_t kCycles = 6;
+        const std::vector<float> out = Run(kCycles);
+
+        // The same effect run block by block as the off-line run feeds it:
+        // the rounded input block for each period out.
+        CEfxPitchChanger* reference = makePitch();
+        std::uint32_t on = 1;
+        reference->DoCommand(kAGCmdTurnOn, &on);
+        const auto block = static_cast<std::uint32_t>(std::round(kPeriod * pitchRatio));
+        std::vector<float> in[2] = {std::vector<float>(block), std::vector<float>(block)};
+        std::vector<float> made[2] = {std::vector<float>(kPeriod), std::vector<float>(kPeriod)};
+        for (std::uint32_t cycle = 0; cycle < kCycles; ++cycle) {
+            for (std::uint32_t i = 0; i < block; ++i)
+                for (std::uint32_t c = 0; c < 2; ++c)
+                    in[c][i] = noise[2 * (block * cycle + i) + c];
+            float* inputs[2] = {in[0].data(), in[1].data()};
+            float* outputs[2] = {made[0].data(), made[1].data()};
+            std::uint32_t produced = 0;
+            ASSERT_EQ(reference->ProcessAudioBuffers(0, inputs, outputs, 2, block, kPeriod, &produced, 0, 44100.0f, 0),
+                      0);
+            ASSERT_EQ(produced, kPeriod);
+            for (std::uint32_t i = 0; i < kPeriod; ++i)
+                for (std::uint32_t c = 0; c < 2; ++c)
+                    ASSERT_NEAR(out[2 * (kPeriod * cycle + i) + c], made[c][i], 1e-6f) << cycle << " " << i;
+        }
+        reference->Release(nullptr);
+        previewer->Release(nullptr);
+        sample->Release(nullptr);
+    }
 }
 
 TEST_F(PreviewerTest, TheMixPreviewerAddsSilenceAfterAShortSecondFile)
