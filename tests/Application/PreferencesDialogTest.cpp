@@ -118,6 +118,31 @@ TEST_F(PreferencesDialogTest, CancelLeavesTheFileAndTheLiveSettingsAlone)
     }, kCmdDialogCancel);
 }
 
+// A recordings folder that cannot be made (its parent is a file) is refused
+// when OK applies it: the folder in force stays, and the file keeps that one,
+// not the refused path that would be refused again at every start.
+TEST_F(PreferencesDialogTest, ARefusedFolderIsNotWrittenToTheFile)
+{
+    FSRef inForce;
+    ASSERT_EQ(CAudioFileFactory::GetRecFolderFSRef(&inForce), 0);
+    const fs::path blocker = fs::path(Home()) / "not a folder";
+    WriteAll(blocker, "x");
+    const std::string refused = (blocker / "Takes").string();
+    mAlerts.ClearRecords();
+    Run([&](CXVelmoraPrefDLG&) {
+        FSRef chosen{refused};
+        ASSERT_EQ(mManager.GetGeneral()->DoCommand(4023, &chosen), 0);
+    }, kCmdDialogOK);
+    EXPECT_TRUE(SawAlert(ListEntry(12008, 2)));
+    FSRef now;
+    ASSERT_EQ(CAudioFileFactory::GetRecFolderFSRef(&now), 0);
+    EXPECT_EQ(now.path, inForce.path);
+    const std::string file = ReadAll(PrefsFile());
+    EXPECT_EQ(file.find(refused), std::string::npos);
+    EXPECT_NE(file.find(inForce.path), std::string::npos);
+    fs::remove(blocker);
+}
+
 TEST_F(PreferencesDialogTest, TheLastTabReopens)
 {
     Run([](CXVelmoraPrefDLG& dialog) { dialog.GetTabs()->setCurrentIndex(3); }, kCmdDialogCancel);

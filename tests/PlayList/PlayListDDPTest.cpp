@@ -11,11 +11,13 @@
 #include "../DDP/DDPTestSupport.h"
 #include "../Foundation/MemoryStream.h"
 #include "CAudioCDROMBurner.h"
+#include "CAudioFileFactory.h"
 #include "CDDPFileManager.h"
 #include "CFile.h"
 #include "FileSystem.h"
 #include "PlayListDiscSupport.h"
 #include "StLocale.h"
+#include "UserFolders.h"
 
 namespace {
 
@@ -90,6 +92,36 @@ TEST_F(PlayListDDPTest, TheImageOfThreeTracksEqualsTheRecordsWrittenByHand)
     EXPECT_EQ(disc->GetISRC().GetUTF8(), kEAN);
     disc->Release(nullptr);
     CAudioCDTrackInfo::ReleaseCDTrackFileInfoArray(&tracks);
+}
+
+// The disc image is rendered in the temporary folder the user chose: the
+// export works while the program's own one cannot be made (a file is there).
+TEST_F(PlayListDDPTest, TheImageIsRenderedInTheChosenTemporaryFolder)
+{
+    BuildDisc();
+    const fs::path own = fs::path(UserFolders::GetDataRoot()) / UserFolders::kApplicationName /
+                         UserFolders::kTemporaryFilesFolderName;
+    const fs::path aside = Path("own temporary folder");
+    std::error_code ignored;
+    const bool moved = fs::exists(own);
+    if (moved)
+        fs::rename(own, aside);
+    fs::create_directories(own.parent_path());
+    std::ofstream(own) << "x";
+    const fs::path chosen = Path("chosen temporary");
+    fs::create_directories(chosen);
+    FSSpec spec;
+    spec.parent = chosen.string();
+    ASSERT_EQ(CAudioFileFactory::SetTempFolderFSSpec(spec), 0);
+    const fs::path folder = Path("ddp");
+    EXPECT_EQ(mPlayList->DoExportAsDDP(folder.string(), nullptr), 0);
+    EXPECT_GT(fs::file_size(folder / "IMAGE.DAT", ignored), 0u);
+    EXPECT_TRUE(fs::is_empty(chosen)) << "the image's name goes as soon as it is open";
+    fs::remove(own);
+    if (moved)
+        fs::rename(aside, own);
+    spec.parent = own.string(); // the program's own again, for the tests after
+    EXPECT_EQ(CAudioFileFactory::SetTempFolderFSSpec(spec), 0);
 }
 
 // cuebreakpoints reads a cue sheet of the PQ index 01 times and shnsplit cuts

@@ -94,6 +94,14 @@ OSStatus CGeneralVELMOPref::BroadcastData()
     }
     if (refused)
         CAppError::DoErrorByID(12008, 2, -1, 0);
+    // The record keeps the folders in force: a folder the factory refused, or
+    // one the user replaced when told it cannot be used, is not written to
+    // the file as if it had been taken (it would be refused at every start).
+    for (int folder = 0; folder < kNumFolders; ++folder) {
+        FSRef ref;
+        if (kGetters[folder](&ref) == kStatusNoErr && !ref.path.empty())
+            SetFolderPath(static_cast<Folder>(folder), ref.path);
+    }
     CAudioFileFactory::SetDelOvrwFilesOnDispose(static_cast<std::uint8_t>(Get16(kDelOvrw)));
     CXDocWindow::SetDisposeOnClosingWndFlag((Get16(kDisposeOnClose) & 0xFF) != 0);
     CAudioGeneratorGUI::SetLinkLRSlidersCntrlsFlag((Get16(kLinkSliders) & 0xFF) != 0);

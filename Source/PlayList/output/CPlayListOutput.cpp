@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CAudioCDROMBurner.h"
+#include "CAudioFileFactory.h"
 #include "CDDPImageWriter.h"
 #include "CDither.h"
 #include "CFile.h"
@@ -324,10 +325,14 @@ OSStatus CPlayList::DoExportAsDDP(const std::string& inFolder, std::vector<std::
     // the delivery folder, and its name goes as soon as it is open: the
     // file lives only while this export holds it, also when it is killed.
     // Named as the program's temporary files, so that one left by a program
-    // killed before the name went is removed at the next start.
+    // killed before the name went is removed at the next start. The folder
+    // is the one the user chose for temporary files (a disc image is large),
+    // else the program's own.
     std::string temporary;
-    if (const OSStatus status = UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, temporary);
-        status != kStatusNoErr)
+    if (FSRef chosen; CAudioFileFactory::GetTempFolderFSRef(&chosen) == kStatusNoErr && !chosen.IsEmpty())
+        temporary = chosen.path;
+    else if (const OSStatus status = UserFolders::FindFolder(UserFolders::kTemporaryFolderType, true, temporary);
+             status != kStatusNoErr)
         return status;
     const std::string imagePath = FileSystem::Join(temporary, CTempFileNames::NewName());
     const auto lead = static_cast<std::uint32_t>(ToCDImageFrames(mFirstTrackPause));
