@@ -24,10 +24,13 @@
 #include <QToolButton>
 
 #include "../Foundation/MemoryStream.h"
+#include "Qt/ScriptedModalRunner.h"
 #include "ActiveEditorTestSupport.h"
 #include "AppCommands.h"
 #include "AppSetupCommands.h"
 #include "CAppProjectClient.h"
+#include "CAudioMarker.h"
+#include "CAudioRegion.h"
 #include "CAudioGeneratorManager.h"
 #include "CAudioSample.h"
 #include "CAudioSelection.h"
@@ -37,17 +40,23 @@
 #include "CPlayListCDTrackPrms.h"
 #include "CPlayListDoc.h"
 #include "CProjectManager.h"
+#include "CUndoRedoManager.h"
 #include "CWindowBounds.h"
 #include "CWindowPlacement.h"
 #include "CXCommandActions.h"
 #include "CXControl.h"
 #include "CXMessageSlider.h"
 #include "CXToggleButton.h"
+#include "CXAudioGeneratorMgrGUI.h"
 #include "CXAudioGeneratorMgrWnd.h"
 #include "CXDrawerWindow.h"
+#include "CXMarkerManagerGUI.h"
+#include "CXMarkerMgrWnd.h"
 #include "CXPlayListCDTracksGUI.h"
 #include "CXPlayListDocWnd.h"
 #include "CXPlayListRegionListGUI.h"
+#include "CXUndoRedoManagerGUI.h"
+#include "CXUndoRedoMgrWnd.h"
 #include "CXWindow.h"
 #include "ScriptedFileDialogs.h"
 #include "XvfbServer.h"
@@ -1315,5 +1324,189 @@ TEST_F(DocumentWindowsTest, TabReachesTheZoomMenusAndThePlayListsListsWhichTakeT
                 EXPECT_EQ(list.selected(item), item == step.selected) << "item " << item;
             EXPECT_EQ(QApplication::focusWidget(), list.table);
         }
+    }
+}
+
+// The editor's marker list, its undo history and the Documents table are in
+// the Tab round of their drawers (before, a keyboard user never reached
+// them) and show the focus. Up and Down select the row above or below as a
+// click does, passing over the headers, and stop at either end; Return does
+// what a double click does: it opens the row's time, goes to the selected
+// state, brings the selected document to the front. Once Tab left a table,
+// the arrows no longer move its selection.
+TEST_F(DocumentWindowsTest, TabReachesTheMarkerUndoAndDocumentsTablesWhichTakeTheirKeys)
+{
+    CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
+    ASSERT_NE(editor, nullptr);
+    CXWindow* editorWindow = editor->GetDocWindow();
+    auto type = [](QWidget* inWindow, Qt::Key inKey) { QTest::keyClick(inWindow->windowHandle(), inKey); };
+    auto show = [](QWidget* inWindow) {
+        inWindow->show();
+        inWindow->activateWindow();
+        return QTest::qWaitForWindowActive(inWindow, 10000);
+    };
+    auto tabTo = [&](QWidget* inWindow, QWidget* inWidget) {
+        // (A drawer just shown has none of its widgets with the focus: the
+        // round starts from the first Tab.)
+        if (QApplication::focusWidget() == nullptr || QApplication::focusWidget()->window() != inWindow)
+            type(inWindow, Qt::Key_Tab);
+        const QWidget* start = QApplication::focusWidget();
+        const std::vector<QWidget*> round = TabRound(inWindow, false);
+        EXPECT_EQ(std::count(round.begin(), round.end(), inWidget) + (start == inWidget ? 1 : 0), 1)
+            << NameOf(inWidget) << " in the Tab round";
+        for (int i = 0; i < 300 && QApplication::focusWidget() != inWidget; ++i)
+            type(inWindow, Qt::Key_Tab);
+        return QApplication::focusWidget() == inWidget;
+    };
+    auto framed = [](QWidget* inTable) {
+        const QImage image = inTable->grab().toImage();
+        return image.pixelColor(1, image.height() / 2).rgb() == inTable->palette().color(QPalette::Highlight).rgb();
+    };
+    struct Step {
+        Qt::Key key;
+        std::uint32_t row; // the row the arrows stand on after it
+    };
+
+    // Three markers, a region and four undo steps, made as the drawer's
+    // buttons make them.
+    editor->ShowHideMarkerManagerWnd(true);
+    QCoreApplication::processEvents();
+    auto* markerDrawer = dynamic_cast<CXMarkerMgrWnd*>(ShownDrawerOf(editorWindow));
+    ASSERT_NE(markerDrawer, nullptr);
+    CXMarkerManagerGUI* markers = markerDrawer->GetTable();
+    ASSERT_NE(markers, nullptr);
+    for (const std::int32_t message : {CXMarkerManagerGUI::kMsgAddMarker, CXMarkerManagerGUI::kMsgAddMarker,
+                                       CXMarkerManagerGUI::kMsgAddMarker, CXMarkerManagerGUI::kMsgAddRegion})
+        ASSERT_EQ(markers->ListenToMessageFromController(message, nullptr), 0);
+    const std::uint32_t regionRow = markers->GetRegionsHeaderRow() + 1;
+    ASSERT_EQ(regionRow, 15u);
+    CAudioRegion* region = markers->GetAudioRegionRef(regionRow);
+    ASSERT_NE(region, nullptr);
+    {
+        SCOPED_TRACE("the marker list");
+        ASSERT_TRUE(show(markerDrawer));
+        ASSERT_TRUE(tabTo(markerDrawer, markers));
+        EXPECT_TRUE(framed(markers)) << "the focus frame";
+        // What a plain click on the row's name selects: a marker alone, the
+        // region, or the region with one of its points and no marker.
+        auto expectSelected = [&](std::uint32_t inRow) {
+            for (std::uint32_t row = 1; row < markers->GetRegionsHeaderRow() && inRow != regionRow; ++row) {
+                if (const CAudioMarker* marker = markers->GetAudioMarkerRef(row)) {
+                    EXPECT_EQ(marker->IsSelected() != 0, row == inRow) << "marker row " << row;
+                }
+            }
+            if (inRow > markers->GetRegionsHeaderRow()) {
+                EXPECT_TRUE(region->IsSelected());
+                EXPECT_EQ(region->IsStartSelected(), inRow == regionRow + 1);
+                EXPECT_EQ(region->IsEndSelected(), inRow == regionRow + 2);
+            }
+        };
+        const Step steps[] = {{Qt::Key_Down, 2},  {Qt::Key_Down, 3},  {Qt::Key_Down, 8},  {Qt::Key_Down, 9},
+                              {Qt::Key_Down, 11}, {Qt::Key_Down, 12}, {Qt::Key_Down, 13}, {Qt::Key_Down, 15},
+                              {Qt::Key_Down, 16}, {Qt::Key_Down, 17}, {Qt::Key_Down, 17}, {Qt::Key_Up, 16},
+                              {Qt::Key_Up, 15},   {Qt::Key_Up, 13},   {Qt::Key_Up, 12}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.row);
+            type(markerDrawer, step.key);
+            EXPECT_EQ(markers->GetKeyRow(), step.row);
+            expectSelected(step.row);
+            EXPECT_EQ(QApplication::focusWidget(), markers);
+        }
+        ScriptedModalRunner runner;
+        std::string opened;
+        runner.mAction = [&](QDialog& inDialog) {
+            opened = inDialog.windowTitle().toStdString();
+            inDialog.reject();
+        };
+        type(markerDrawer, Qt::Key_Return);
+        EXPECT_EQ(runner.mRuns, 1) << "Return opened the marker's time";
+        EXPECT_EQ(opened, "Time");
+        EXPECT_EQ(QApplication::focusWidget(), markers) << "the list has the keyboard again";
+        type(markerDrawer, Qt::Key_Up);
+        EXPECT_EQ(markers->GetKeyRow(), 11u);
+    }
+
+    {
+        SCOPED_TRACE("the undo history");
+        editor->ShowHideUndoRedoWnd(true);
+        QCoreApplication::processEvents();
+        CXUndoRedoMgrWnd* undoDrawer = editor->GetUndoRedoWindow();
+        ASSERT_NE(undoDrawer, nullptr);
+        CXUndoRedoManagerGUI* history = undoDrawer->GetTable();
+        ASSERT_NE(history, nullptr);
+        CUndoRedoManager* undo = history->GetUndoManager();
+        ASSERT_NE(undo, nullptr);
+        ASSERT_EQ(undo->GetCurrentActionIndex(), 4u);
+        ASSERT_TRUE(show(undoDrawer));
+        ASSERT_TRUE(tabTo(undoDrawer, history));
+        EXPECT_TRUE(framed(history)) << "the focus frame";
+        // Row 1 is the start, row 1 + n the state after step n.
+        const Step steps[] = {{Qt::Key_Up, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Up, 2}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.row);
+            type(undoDrawer, step.key);
+            EXPECT_EQ(history->GetKeyRow(), step.row);
+            EXPECT_EQ(history->GetSelectedIndex(), step.row - 1);
+            EXPECT_EQ(undo->GetCurrentActionIndex(), 4u) << "a click only selects";
+        }
+        type(undoDrawer, Qt::Key_Return);
+        EXPECT_EQ(undo->GetCurrentActionIndex(), 1u) << "Return went back to the state selected";
+        type(undoDrawer, Qt::Key_Down);
+        type(undoDrawer, Qt::Key_Down);
+        type(undoDrawer, Qt::Key_Enter);
+        EXPECT_EQ(undo->GetCurrentActionIndex(), 3u) << "Enter went forward to it";
+        EXPECT_EQ(QApplication::focusWidget(), history);
+        type(undoDrawer, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), history);
+        type(undoDrawer, Qt::Key_Up);
+        type(undoDrawer, Qt::Key_Return);
+        EXPECT_EQ(history->GetSelectedIndex(), 3u) << "without the focus the history keeps its row";
+        EXPECT_EQ(undo->GetCurrentActionIndex(), 3u);
+    }
+
+    {
+        SCOPED_TRACE("the Documents table");
+        QAction* item = ItemIn(*mApp.GetAudioControlWnd()->menuBar(), AppSetupCommands::kCmdShowHideDocumentsDrawer);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        QCoreApplication::processEvents();
+        CXAudioGeneratorMgrWnd* documentsDrawer = AppSetupCommands::GetDocumentsDrawer();
+        ASSERT_NE(documentsDrawer, nullptr);
+        CXAudioGeneratorMgrGUI* documents = documentsDrawer->GetTable();
+        ASSERT_NE(documents, nullptr);
+        std::vector<std::uint32_t> documentRows;
+        for (std::uint32_t row = 1; row <= documents->GetRowCount(); ++row)
+            if (documents->GetDocumentAt(row) != nullptr)
+                documentRows.push_back(row);
+        ASSERT_GE(documentRows.size(), 2u);
+        ASSERT_TRUE(documents->IsTypeRow(1));
+        const std::uint32_t editorRow = documents->FindDocumentRow(editor);
+        ASSERT_NE(editorRow, 0u);
+        ASSERT_TRUE(documents->IsTypeRow(documentRows[1] - 1)) << "the second document is of another type";
+        ASSERT_TRUE(show(documentsDrawer));
+        ASSERT_TRUE(tabTo(documentsDrawer, documents));
+        EXPECT_TRUE(framed(documents)) << "the focus frame";
+        const std::uint32_t last = documentRows.back();
+        const Step steps[] = {{Qt::Key_Down, documentRows[0]}, {Qt::Key_Down, documentRows[1]},
+                              {Qt::Key_Up, documentRows[0]},   {Qt::Key_Up, documentRows[0]}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.row);
+            type(documentsDrawer, step.key);
+            EXPECT_EQ(documents->GetKeyRow(), step.row);
+            for (std::uint32_t row = 1; row <= documents->GetRowCount(); ++row)
+                EXPECT_EQ(documents->IsCellSelected(row), row == step.row) << "row " << row;
+        }
+        for (std::size_t i = 0; i < documentRows.size(); ++i)
+            type(documentsDrawer, Qt::Key_Down);
+        EXPECT_EQ(documents->GetKeyRow(), last) << "the last document, and no further";
+        for (std::size_t i = 0; i < documentRows.size(); ++i)
+            type(documentsDrawer, Qt::Key_Up);
+        EXPECT_EQ(documents->GetKeyRow(), documentRows[0]);
+        for (std::size_t i = 0; i < documentRows.size() && documents->GetKeyRow() != editorRow; ++i)
+            type(documentsDrawer, Qt::Key_Down);
+        ASSERT_EQ(documents->GetKeyRow(), editorRow);
+        EXPECT_TRUE(QApplication::activeWindow() == documentsDrawer) << "a move brings nothing forward";
+        type(documentsDrawer, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(editorWindow, 10000)) << "Return brought the editor forward";
     }
 }

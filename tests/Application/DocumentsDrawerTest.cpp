@@ -205,6 +205,34 @@ TEST_F(DocumentsDrawerTest, ClicksSelectFromTheAnchorAndADoubleClickBringsTheDoc
     EXPECT_TRUE(mTable->GetDocumentAt(2)->GetDocWindow()->isVisible());
 }
 
+// The anchor of a Shift-click stays on its document while rows above it
+// come and go.
+TEST_F(DocumentsDrawerTest, TheAnchorFollowsItsDocumentWhenRowsAboveItComeAndGo)
+{
+    const std::string third = MakeFixture("third.wav");
+    ASSERT_FALSE(third.empty());
+    Drop({mFirst, mSecond});
+    auto* input = OpenDocument<CAudioInputDoc>(kAGMgrCmdOpenLiveInput);
+    ASSERT_NE(input, nullptr);
+    // Rows: 1 type, 2 first, 3 second, 4 type, 5 input.
+    mTable->DoOneClick(5, 0);
+    ASSERT_EQ(mTable->GetAnchorRow(), 5u);
+
+    // A file opened joins the group above: the input is on row 6 now.
+    Drop({third});
+    ASSERT_EQ(mTable->GetDocumentAt(6), input);
+    EXPECT_EQ(mTable->GetAnchorRow(), 6u);
+
+    // The first file closed: the input moves back to row 5.
+    CAudioGeneratorDoc* first = mTable->GetDocumentAt(2);
+    ASSERT_EQ(first->DoClose(), 0);
+    mTable->DoTimePoll(nullptr);
+    ASSERT_EQ(mTable->GetDocumentAt(5), input);
+    EXPECT_EQ(mTable->GetAnchorRow(), 5u);
+    mTable->DoOneClick(3, kModifierShift);
+    EXPECT_EQ(Selected(), (std::vector<std::uint32_t>{3, 5})) << "from the input to the clicked row";
+}
+
 TEST_F(DocumentsDrawerTest, HoldingARowDragsItsDocumentWithTheFileInsteadOfSelecting)
 {
     struct Runner : DragRunner {
@@ -323,6 +351,43 @@ TEST_F(DocumentsDrawerTest, RemovingADocumentWithUnsavedChangesAsksToSaveThem)
     }
     EXPECT_EQ(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&file), nullptr);
     EXPECT_EQ(ReadSound(mFirst).samples.size(), original.samples.size() - 200) << "saved without its first 100 frames";
+}
+
+// Removing several documents, the first with unsaved changes: its question
+// is answered before the next document is taken, so Don't Save closes it
+// and the others go too; the file keeps its sound.
+TEST_F(DocumentsDrawerTest, RemovingSeveralDocumentsGoesOnPastAnAnsweredSaveQuestion)
+{
+    const SoundData original = ReadSound(mFirst);
+    const FSRef first{mFirst};
+    const FSRef second{mSecond};
+    for (const std::int32_t message :
+         {CXAudioGeneratorMgrGUI::kMsgRemoveSelected, CXAudioGeneratorMgrGUI::kMsgRemoveAll}) {
+        SCOPED_TRACE(message);
+        Drop({mFirst, mSecond});
+        auto* editor = dynamic_cast<CAudioFileEditorDoc*>(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&first));
+        ASSERT_NE(editor, nullptr);
+        CAudioSelection head(kChannelBoth, 0, 100);
+        editor->ObeyCommand(EditorCmd::kSetSelection, &head);
+        editor->ObeyCommand(static_cast<std::int32_t>(TypeCode("clea")), nullptr);
+        ASSERT_TRUE(editor->IsModified());
+        mTable->DoOneClick(2, 0);
+        mTable->DoOneClick(3, kModifierShift);
+        ASSERT_EQ(Selected(), (std::vector<std::uint32_t>{2, 3}));
+
+        mDialogs.ClearAsked();
+        mAlerts.QueueAnswer(1);
+        mDialogs.QueueSaveChanges(SaveChangesChoice::kDontSave);
+        EXPECT_EQ(mTable->ListenToMessageFromController(message, nullptr), 0);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(mDialogs.GetAsked().size(), 1u);
+        EXPECT_FALSE(mDialogs.GetAsked().back().asSheet);
+        EXPECT_EQ(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&first), nullptr);
+        EXPECT_EQ(CAudioGeneratorDoc::FindAudioGeneratorDocByFSRef(&second), nullptr) << "the next one went too";
+        EXPECT_EQ(mTable->GetItemsCount(), 0u);
+        EXPECT_EQ(ReadSound(mFirst).samples, original.samples);
+    }
 }
 
 TEST_F(DocumentsDrawerTest, TheWindowRecordStoresWhetherTheDrawerIsOpen)

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include "CXTableMultiGeometry.h"
 #include "CXWaveformGUI.h"
 #include "KeyModifiers.h"
+#include "NavDLGModalOnlySetter.h"
 #include "StatusCodes.h"
 #include "ThemeFonts.h"
 #include "Ticks.h"
@@ -64,6 +66,8 @@ CXAudioGeneratorMgrGUI::CXAudioGeneratorMgrGUI(QWidget* inParent) : CXHierarchyT
         SetColWidth(kColumnWidths[col - 1], col, col);
     SetBackColor(&kBackColor);
     SetScrollUnits(1, 1);
+    // Tab reaches the list; the arrows move through its documents.
+    setFocusPolicy(Qt::TabFocus);
     mHoldTimer.setSingleShot(true);
     mHoldTimer.setInterval(static_cast<int>(kDragHoldTicks * 1000 / 60));
     QObject::connect(&mHoldTimer, &QTimer::timeout, this, [this] {
@@ -173,6 +177,7 @@ OSStatus CXAudioGeneratorMgrGUI::AddDocumentRow(CAudioGeneratorDoc* inDocument)
         return kErrNilPointer;
     if (FindDocumentRow(inDocument) != 0)
         return kStatusNoErr;
+    const CAudioGeneratorDoc* anchor = RowDocument(mAnchorRow);
     std::uint32_t typeRow = 0;
     for (std::uint32_t row = 1; row <= GetRowCount() && typeRow == 0; ++row) {
         if (!IsTypeRow(row))
@@ -198,6 +203,7 @@ OSStatus CXAudioGeneratorMgrGUI::AddDocumentRow(CAudioGeneratorDoc* inDocument)
     const Row data{inDocument, 0};
     AddLastChildRow(typeRow, &data, sizeof(Row), false, false);
     ExpandRow(typeRow);
+    KeepAnchorOn(anchor);
     update();
     return kStatusNoErr;
 }
@@ -209,14 +215,20 @@ OSStatus CXAudioGeneratorMgrGUI::RemoveDocumentRow(const CAudioGeneratorDoc* inD
     const std::uint32_t row = FindDocumentRow(inDocument);
     if (row == 0)
         return kStatusNoErr;
+    const CAudioGeneratorDoc* anchor = RowDocument(mAnchorRow);
     const std::uint32_t typeRow = GetParentIndex(row);
     RemoveRows(1, row, false);
     if (typeRow != 0 && CountAllDescendents(typeRow) == 0)
         RemoveRows(1, typeRow, false);
-    if (mAnchorRow > GetRowCount())
-        mAnchorRow = 1;
+    KeepAnchorOn(anchor);
     update();
     return kStatusNoErr;
+}
+
+void CXAudioGeneratorMgrGUI::KeepAnchorOn(const CAudioGeneratorDoc* inDocument)
+{
+    const std::uint32_t row = FindDocumentRow(inDocument);
+    mAnchorRow = row != 0 ? row : 1;
 }
 
 void CXAudioGeneratorMgrGUI::RemoveAllRows(bool inRefresh)
@@ -378,6 +390,46 @@ OSStatus CXAudioGeneratorMgrGUI::DoOneClick(std::uint32_t inRow, std::uint32_t i
     return kStatusNoErr;
 }
 
+bool CXAudioGeneratorMgrGUI::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    return CXHierarchyTable::UsesKey(inKey, inModifiers) || IsOpenKey(inKey, inModifiers);
+}
+
+std::uint32_t CXAudioGeneratorMgrGUI::GetKeyRow() const
+{
+    if (IsCellSelected(mAnchorRow))
+        if (const std::uint32_t row = GetExposedIndex(mAnchorRow); row != 0)
+            return row;
+    for (std::uint32_t row = 1; row <= mRows; ++row)
+        if (IsCellSelected(GetWideOpenIndex(row)))
+            return row;
+    return 0;
+}
+
+void CXAudioGeneratorMgrGUI::SelectKeyRow(std::uint32_t inRow)
+{
+    // A type row is passed over, on in the direction the arrow goes.
+    const std::uint32_t at = GetKeyRow();
+    const bool down = at != 0 ? inRow > at : inRow == GetFirstKeyRow();
+    for (std::uint32_t row = inRow; row >= 1 && row <= mRows; row = down ? row + 1 : row - 1) {
+        if (const std::uint32_t wide = GetWideOpenIndex(row); GetDocumentAt(wide) != nullptr) {
+            DoOneClick(wide, 0);
+            return;
+        }
+    }
+}
+
+void CXAudioGeneratorMgrGUI::keyPressEvent(QKeyEvent* inEvent)
+{
+    if (!IsOpenKey(inEvent->key(), inEvent->modifiers())) {
+        CXHierarchyTable::keyPressEvent(inEvent);
+        return;
+    }
+    inEvent->accept();
+    if (const std::uint32_t row = GetKeyRow(); row != 0 && !inEvent->isAutoRepeat())
+        DoDoubleClick(GetWideOpenIndex(row));
+}
+
 OSStatus CXAudioGeneratorMgrGUI::DoDoubleClick(std::uint32_t inRow)
 {
     CAudioGeneratorDoc* document = GetDocumentAt(inRow);
@@ -479,6 +531,9 @@ OSStatus CXAudioGeneratorMgrGUI::DoRemoveFirstSelectedDocument(std::uint8_t inFl
 
 OSStatus CXAudioGeneratorMgrGUI::DoRemoveSelectedDocuments(std::uint8_t inFlag)
 {
+    // Each save question is answered before the next document is taken: a
+    // sheet would leave it waiting and end the walk there.
+    NavDLGModalOnlySetter modalOnly;
     OSStatus status = kStatusNoErr;
     do
         status = DoRemoveFirstSelectedDocument(inFlag);
@@ -490,6 +545,7 @@ OSStatus CXAudioGeneratorMgrGUI::DoRemoveAllDocuments()
 {
     if (GetManager() == nullptr)
         return kErrNilPointer;
+    NavDLGModalOnlySetter modalOnly;
     std::vector<CAudioGeneratorDoc*> documents;
     for (std::uint32_t row = 1; row <= GetRowCount(); ++row)
         if (CAudioGeneratorDoc* document = GetDocumentAt(row); document != nullptr)

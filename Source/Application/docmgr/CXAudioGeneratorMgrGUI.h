@@ -4,7 +4,10 @@
 // documents in the order they arrived. Rows are counted from 1 as if every
 // group were open. A click selects (Shift extends from the anchor row,
 // Ctrl toggles), a double click brings the document to the front, holding a
-// row drags its documents out; dropped audio files are opened. The buttons'
+// row drags its documents out; dropped audio files are opened. Tab reaches
+// the table: Up and Down select the document above or below as a click
+// does (passing over the type rows), Return (or Enter) brings the selected
+// one to the front as a double click does. The buttons'
 // messages open files, show file information, show, hide or close
 // documents. The rows follow the document manager's messages and, on the
 // tick, the list of open documents (documents opened or closed by other
@@ -131,6 +134,11 @@ public:
     OSStatus ReceiveDrop(const QMimeData* inData);
 
     OSStatus ClickCell(const STableCell& inCell, const TableClick& inClick) override;
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
+    // The arrows stand on the anchor row when it is selected, else on the
+    // first selected document.
+    std::uint32_t GetKeyRow() const override;
+    void SelectKeyRow(std::uint32_t inRow) override;
     QRect CalcCellFlagRect(const STableCell& inCell) const override;
     void DrawCell(const STableCell& inCell, const QRect& inFrameRect, QPainter& ioPainter) override;
 
@@ -144,6 +152,7 @@ protected:
     OSStatus DetachManagerSelf() override;
 
     void mouseReleaseEvent(QMouseEvent* inEvent) override;
+    void keyPressEvent(QKeyEvent* inEvent) override;
     void dragEnterEvent(QDragEnterEvent* inEvent) override;
     void dragMoveEvent(QDragMoveEvent* inEvent) override;
     void dropEvent(QDropEvent* inEvent) override;
@@ -161,6 +170,9 @@ private:
     OSStatus CloseDocument(CAudioGeneratorDoc* inDocument, std::uint8_t inFlag);
     OSStatus StartDrag();
     std::string RowsSignature() const;
+    // After rows were added or removed: the anchor back on the row of its
+    // document, which may have moved; the first row when that document left.
+    void KeepAnchorOn(const CAudioGeneratorDoc* inDocument);
 
     std::uint32_t mAnchorRow = 1;
     QTimer mHoldTimer;

@@ -469,6 +469,11 @@ bool CXTableView::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
     return (inKey == Qt::Key_Up || inKey == Qt::Key_Down) && (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+bool CXTableView::IsOpenKey(int inKey, Qt::KeyboardModifiers inModifiers)
+{
+    return (inKey == Qt::Key_Return || inKey == Qt::Key_Enter) && (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 std::uint32_t CXTableView::GetKeyRow() const
 {
     return GetFirstSelectedCell().row;

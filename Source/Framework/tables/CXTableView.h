@@ -132,6 +132,9 @@ public:
     virtual std::uint32_t GetFirstKeyRow() const { return 1; }
     virtual std::uint32_t GetKeyRow() const;
     virtual void SelectKeyRow(std::uint32_t inRow);
+    // Return or Enter without modifiers: what a table whose double click
+    // acts on a row takes as that double click on the row the arrows stand on.
+    static bool IsOpenKey(int inKey, Qt::KeyboardModifiers inModifiers);
 
     // Drawing.
     void Draw(QPainter& ioPainter) override;

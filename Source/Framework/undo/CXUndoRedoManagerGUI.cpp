@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "CAppError.h"
@@ -39,6 +40,8 @@ CXUndoRedoManagerGUI::CXUndoRedoManagerGUI(QWidget* inParent) : CXTableView(inPa
     SetBackColor(&kBorderColor);
     SetScrollUnits(1, 1);
     CXImage::LoadCachedPixmap(kCurrentStateIcon, 1, mCurrentStateIcon);
+    // Tab reaches the history; the arrows move through its states.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 CXUndoRedoManagerGUI::~CXUndoRedoManagerGUI() = default;
@@ -260,4 +263,30 @@ void CXUndoRedoManagerGUI::DrawCell(const STableCell& inCell, const QRect& inFra
     draw(45, 167, CXString(record.undoText).GetUTF8());
     draw(212, 52, TimeText(record.dateTime));
     ioPainter.restore();
+}
+
+bool CXUndoRedoManagerGUI::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    return CXTableView::UsesKey(inKey, inModifiers) || IsOpenKey(inKey, inModifiers);
+}
+
+std::uint32_t CXUndoRedoManagerGUI::GetKeyRow() const
+{
+    return mSelectedIndex + 1 <= mRows ? mSelectedIndex + 1 : 0;
+}
+
+void CXUndoRedoManagerGUI::SelectKeyRow(std::uint32_t inRow)
+{
+    ClickCell({inRow, 1}, TableClick{});
+}
+
+void CXUndoRedoManagerGUI::keyPressEvent(QKeyEvent* inEvent)
+{
+    if (!IsOpenKey(inEvent->key(), inEvent->modifiers())) {
+        CXTableView::keyPressEvent(inEvent);
+        return;
+    }
+    inEvent->accept();
+    if (const std::uint32_t row = GetKeyRow(); row != 0 && !inEvent->isAutoRepeat())
+        ClickCell({row, 1}, TableClick{{}, 2, 0});
 }

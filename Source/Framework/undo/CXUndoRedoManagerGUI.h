@@ -5,7 +5,9 @@
 // current state. A click selects a row; a double click undoes or redoes to
 // that state. The drawer's buttons reach it as messages 1251 (undo), 1252
 // (redo), 1253 (go to the selected state) and 1254 (clear the history).
-// Rows alternate two greys; the selected row is teal.
+// Rows alternate two greys; the selected row is teal. Tab reaches the
+// table: Up and Down select the state above or below as a click does,
+// Return (or Enter) goes to the selected state as a double click does.
 
 #include <cstdint>
 
@@ -49,6 +51,9 @@ public:
     CUndoRedoManager* GetUndoManager() const;
 
     OSStatus ClickCell(const STableCell& inCell, const TableClick& inClick) override;
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
+    std::uint32_t GetKeyRow() const override;
+    void SelectKeyRow(std::uint32_t inRow) override;
     void DrawCell(const STableCell& inCell, const QRect& inFrameRect, QPainter& ioPainter) override;
     void RemoveAllRows(bool inRefresh) override;
 
@@ -63,6 +68,7 @@ public:
     static std::string TimeText(const DateTimeRec& inTime);
 
 protected:
+    void keyPressEvent(QKeyEvent* inEvent) override;
     OSStatus SetupSetManager(CManager* inManager) override;
     OSStatus SetManagerSelf() override;
 

@@ -6,8 +6,10 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "CAppError.h"
 #include "CAudioFilePlayer.h"
@@ -96,6 +98,8 @@ CXMarkerManagerGUI::CXMarkerManagerGUI(QWidget* inParent) : CXHierarchyTable(inP
         SetColWidth(kColumnWidths[col - 1], col, col);
     SetBackColor(&kBorderColor);
     SetScrollUnits(1, 1);
+    // Tab reaches the list; the arrows move through its markers and regions.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 CXMarkerManagerGUI::~CXMarkerManagerGUI()
@@ -859,6 +863,8 @@ OSStatus CXMarkerManagerGUI::ClickCell(const STableCell& inCell, const TableClic
     const auto col = static_cast<std::uint16_t>(inCell.col);
     OSStatus status = kStatusNoErr;
     if (inClick.clickCount == 1) {
+        if (IsMarkerOrRegionRow(row))
+            mKeyRow = row;
         if (row < mRegionsHeaderRow) {
             if (GetAudioMarkerRef(row) != nullptr) {
                 status = DoOneClickOnMarkerRow(row, col, inClick.modifiers);
@@ -878,6 +884,87 @@ OSStatus CXMarkerManagerGUI::ClickCell(const STableCell& inCell, const TableClic
     if (status != kStatusNoErr)
         CAppError::DoErrorDebug("CXMarkerManagerGUI::ClickCell failed", status);
     return kStatusNoErr;
+}
+
+bool CXMarkerManagerGUI::IsMarkerOrRegionRow(std::uint32_t inRow) const
+{
+    if (inRow < mRegionsHeaderRow)
+        return GetAudioMarkerRef(inRow) != nullptr;
+    return inRow > mRegionsHeaderRow && GetAudioRegionRef(inRow) != nullptr;
+}
+
+bool CXMarkerManagerGUI::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    return CXHierarchyTable::UsesKey(inKey, inModifiers) || IsOpenKey(inKey, inModifiers);
+}
+
+std::uint32_t CXMarkerManagerGUI::GetKeyRow() const
+{
+    if (mKeyRow != 0 && mKeyRow <= RowCount() && IsMarkerOrRegionRow(mKeyRow) && IsRowSelected(mKeyRow))
+        if (const std::uint32_t row = GetExposedIndex(mKeyRow); row != 0)
+            return row;
+    for (std::uint32_t row = 1; row <= mRows; ++row)
+        if (const std::uint32_t wide = GetWideOpenIndex(row); IsMarkerOrRegionRow(wide) && IsRowSelected(wide))
+            return row;
+    return 0;
+}
+
+void CXMarkerManagerGUI::SelectKeyRow(std::uint32_t inRow)
+{
+    // A header is passed over, on in the direction the arrow goes.
+    const std::uint32_t at = GetKeyRow();
+    const bool down = at != 0 ? inRow > at : inRow == GetFirstKeyRow();
+    std::uint32_t wide = 0;
+    for (std::uint32_t row = inRow; row >= 1 && row <= mRows && wide == 0; row = down ? row + 1 : row - 1)
+        if (IsMarkerOrRegionRow(GetWideOpenIndex(row)))
+            wide = GetWideOpenIndex(row);
+    if (wide == 0)
+        return;
+    mHoldTimer.stop();
+    mPending = {};
+    mKeyRow = wide;
+    OSStatus status = kStatusNoErr;
+    if (wide < mRegionsHeaderRow) {
+        status = DoOneClickOnMarkerRow(wide, 2, 0);
+    } else if (CAudioRegion* region = GetAudioRegionRef(wide);
+               GetNestingLevel(wide) == 1 && GetPlayer() != nullptr && GetPlayer()->GetSelectedAudioRegion() == region) {
+        // A click on a selected region's row would deselect it: the arrows
+        // come back to it from its points, which let go of their selection.
+        AudioRegionParams params;
+        params.regionID = region->GetRegionID();
+        if (region->IsStartSelected())
+            SendCommand(kCmdDeselectRegionStart, &params);
+        if (region->IsEndSelected())
+            SendCommand(kCmdDeselectRegionEnd, &params);
+    } else {
+        mPending = {wide, 2, 0};
+        status = FinishRegionClick();
+    }
+    if (status != kStatusNoErr)
+        CAppError::DoErrorDebug("CXMarkerManagerGUI::SelectKeyRow failed", status);
+}
+
+void CXMarkerManagerGUI::keyPressEvent(QKeyEvent* inEvent)
+{
+    if (!IsOpenKey(inEvent->key(), inEvent->modifiers())) {
+        CXHierarchyTable::keyPressEvent(inEvent);
+        return;
+    }
+    inEvent->accept();
+    const std::uint32_t row = GetKeyRow();
+    if (row == 0 || inEvent->isAutoRepeat())
+        return;
+    // The dialog opens over the row's time, where a double click opens it.
+    QRect cell;
+    GetLocalCellRect({row, 3}, cell);
+    QPointer<CXMarkerManagerGUI> self(this);
+    DoDoubleClick(GetWideOpenIndex(row), 3, QPointF(cell.center()));
+    // The closed dialog leaves the window manager to choose the window that
+    // becomes active (the editor, as a rule): the keyboard comes back here.
+    if (self != nullptr && window()->isVisible()) {
+        window()->activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 OSStatus CXMarkerManagerGUI::DoOneClickOnMarkerRow(std::uint32_t inRow, std::uint16_t inCol, std::uint32_t inModifiers)

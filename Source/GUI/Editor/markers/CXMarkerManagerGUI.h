@@ -6,7 +6,10 @@
 // position, the "Audio Regions" header and three rows per region (the region
 // and its start and end). Every marker and region row holds one reference
 // on its object. The table changes only through the model's messages; its
-// four buttons (1251 to 1254) send commands.
+// four buttons (1251 to 1254) send commands. Tab reaches the table: Up and
+// Down go to the marker or region row above or below (passing over the
+// group headers) and select it as a plain click on its name does; Return
+// (or Enter) opens the row's time as a double click on it does.
 
 #include <cstdint>
 #include <string>
@@ -98,6 +101,11 @@ public:
     // region; a release before that is a click (see FinishRegionClick).
     virtual OSStatus DoOneClickOnRegionRow(std::uint32_t inRow, std::uint16_t inCol, std::uint32_t inModifiers);
     virtual OSStatus DoDoubleClick(std::uint32_t inRow, std::uint16_t inCol, const QPointF& inLocalPoint);
+    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
+    // The arrows stand on the row last clicked or reached while it is
+    // selected, else on the first selected row.
+    std::uint32_t GetKeyRow() const override;
+    void SelectKeyRow(std::uint32_t inRow) override;
 
     // The dialogs open at a global point.
     virtual OSStatus HandleMarkerNameDLG(CAudioMarker* inMarker, const QPointF& inWhere);
@@ -122,6 +130,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* inEvent) override;
+    void keyPressEvent(QKeyEvent* inEvent) override;
     void dragEnterEvent(QDragEnterEvent* inEvent) override;
     void dragMoveEvent(QDragMoveEvent* inEvent) override;
     void dropEvent(QDropEvent* inEvent) override;
@@ -145,6 +154,9 @@ private:
     OSStatus SendCommand(std::int32_t inCommand, void* inParam);
     void Alert(const char* inText, OSStatus inCode) const;
     bool IsRowSelected(std::uint32_t inRow) const;
+    // A row of a marker or of a region or one of its points: one a click
+    // selects.
+    bool IsMarkerOrRegionRow(std::uint32_t inRow) const;
     // The lock a row shows: 0 none, 1 unlocked, 2 locked.
     int RowLock(std::uint32_t inRow) const;
 
@@ -166,4 +178,6 @@ private:
     QPixmap mLockImage;
     QPixmap mOpenLockImage;
     std::uint32_t mRegionsHeaderRow = kFirstGenericRow;
+    // The row (wide-open index) last clicked or reached with the arrows.
+    std::uint32_t mKeyRow = 0;
 };
