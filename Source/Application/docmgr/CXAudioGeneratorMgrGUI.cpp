@@ -6,7 +6,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -390,11 +389,6 @@ OSStatus CXAudioGeneratorMgrGUI::DoOneClick(std::uint32_t inRow, std::uint32_t i
     return kStatusNoErr;
 }
 
-bool CXAudioGeneratorMgrGUI::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
-{
-    return CXHierarchyTable::UsesKey(inKey, inModifiers) || IsOpenKey(inKey, inModifiers);
-}
-
 std::uint32_t CXAudioGeneratorMgrGUI::GetKeyRow() const
 {
     if (IsCellSelected(mAnchorRow))
@@ -419,15 +413,9 @@ void CXAudioGeneratorMgrGUI::SelectKeyRow(std::uint32_t inRow)
     }
 }
 
-void CXAudioGeneratorMgrGUI::keyPressEvent(QKeyEvent* inEvent)
+void CXAudioGeneratorMgrGUI::OpenKeyRow(std::uint32_t inRow)
 {
-    if (!IsOpenKey(inEvent->key(), inEvent->modifiers())) {
-        CXHierarchyTable::keyPressEvent(inEvent);
-        return;
-    }
-    inEvent->accept();
-    if (const std::uint32_t row = GetKeyRow(); row != 0 && !inEvent->isAutoRepeat())
-        DoDoubleClick(GetWideOpenIndex(row));
+    DoDoubleClick(GetWideOpenIndex(inRow));
 }
 
 OSStatus CXAudioGeneratorMgrGUI::DoDoubleClick(std::uint32_t inRow)

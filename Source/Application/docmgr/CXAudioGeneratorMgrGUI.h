@@ -134,11 +134,12 @@ public:
     OSStatus ReceiveDrop(const QMimeData* inData);
 
     OSStatus ClickCell(const STableCell& inCell, const TableClick& inClick) override;
-    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
     // The arrows stand on the anchor row when it is selected, else on the
     // first selected document.
     std::uint32_t GetKeyRow() const override;
     void SelectKeyRow(std::uint32_t inRow) override;
+    bool TakesOpenKey() const override { return true; }
+    void OpenKeyRow(std::uint32_t inRow) override;
     QRect CalcCellFlagRect(const STableCell& inCell) const override;
     void DrawCell(const STableCell& inCell, const QRect& inFrameRect, QPainter& ioPainter) override;
 
@@ -152,7 +153,6 @@ protected:
     OSStatus DetachManagerSelf() override;
 
     void mouseReleaseEvent(QMouseEvent* inEvent) override;
-    void keyPressEvent(QKeyEvent* inEvent) override;
     void dragEnterEvent(QDragEnterEvent* inEvent) override;
     void dragMoveEvent(QDragMoveEvent* inEvent) override;
     void dropEvent(QDropEvent* inEvent) override;

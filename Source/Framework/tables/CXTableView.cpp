@@ -464,14 +464,19 @@ void CXTableView::paintEvent(QPaintEvent* inEvent)
     painter.drawRect(QRectF(rect()).adjusted(1.0, 1.0, -1.0, -1.0));
 }
 
-bool CXTableView::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
-{
-    return (inKey == Qt::Key_Up || inKey == Qt::Key_Down) && (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
+namespace {
 
-bool CXTableView::IsOpenKey(int inKey, Qt::KeyboardModifiers inModifiers)
+bool IsOpenKey(int inKey, Qt::KeyboardModifiers inModifiers)
 {
     return (inKey == Qt::Key_Return || inKey == Qt::Key_Enter) && (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool CXTableView::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
+{
+    return ((inKey == Qt::Key_Up || inKey == Qt::Key_Down) && (inModifiers & ~Qt::KeypadModifier) == Qt::NoModifier) ||
+           (TakesOpenKey() && IsOpenKey(inKey, inModifiers));
 }
 
 std::uint32_t CXTableView::GetKeyRow() const
@@ -493,6 +498,11 @@ void CXTableView::keyPressEvent(QKeyEvent* inEvent)
         return;
     }
     inEvent->accept();
+    if (IsOpenKey(inEvent->key(), inEvent->modifiers())) {
+        if (const std::uint32_t row = GetKeyRow(); row != 0 && !inEvent->isAutoRepeat())
+            OpenKeyRow(row);
+        return;
+    }
     const bool down = inEvent->key() == Qt::Key_Down;
     const std::uint32_t at = GetKeyRow();
     std::uint32_t row = 0;

@@ -132,9 +132,11 @@ public:
     virtual std::uint32_t GetFirstKeyRow() const { return 1; }
     virtual std::uint32_t GetKeyRow() const;
     virtual void SelectKeyRow(std::uint32_t inRow);
-    // Return or Enter without modifiers: what a table whose double click
-    // acts on a row takes as that double click on the row the arrows stand on.
-    static bool IsOpenKey(int inKey, Qt::KeyboardModifiers inModifiers);
+    // A table whose double click acts on a row takes Return or Enter
+    // (without modifiers) as that double click on the row the arrows stand
+    // on: OpenKeyRow, once a press (not its repeats). None by default.
+    virtual bool TakesOpenKey() const { return false; }
+    virtual void OpenKeyRow(std::uint32_t) {}
 
     // Drawing.
     void Draw(QPainter& ioPainter) override;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include "CAppError.h"
@@ -265,11 +264,6 @@ void CXUndoRedoManagerGUI::DrawCell(const STableCell& inCell, const QRect& inFra
     ioPainter.restore();
 }
 
-bool CXUndoRedoManagerGUI::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
-{
-    return CXTableView::UsesKey(inKey, inModifiers) || IsOpenKey(inKey, inModifiers);
-}
-
 std::uint32_t CXUndoRedoManagerGUI::GetKeyRow() const
 {
     return mSelectedIndex + 1 <= mRows ? mSelectedIndex + 1 : 0;
@@ -280,13 +274,7 @@ void CXUndoRedoManagerGUI::SelectKeyRow(std::uint32_t inRow)
     ClickCell({inRow, 1}, TableClick{});
 }
 
-void CXUndoRedoManagerGUI::keyPressEvent(QKeyEvent* inEvent)
+void CXUndoRedoManagerGUI::OpenKeyRow(std::uint32_t inRow)
 {
-    if (!IsOpenKey(inEvent->key(), inEvent->modifiers())) {
-        CXTableView::keyPressEvent(inEvent);
-        return;
-    }
-    inEvent->accept();
-    if (const std::uint32_t row = GetKeyRow(); row != 0 && !inEvent->isAutoRepeat())
-        ClickCell({row, 1}, TableClick{{}, 2, 0});
+    ClickCell({inRow, 1}, TableClick{{}, 2, 0});
 }

@@ -51,9 +51,10 @@ public:
     CUndoRedoManager* GetUndoManager() const;
 
     OSStatus ClickCell(const STableCell& inCell, const TableClick& inClick) override;
-    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
     std::uint32_t GetKeyRow() const override;
     void SelectKeyRow(std::uint32_t inRow) override;
+    bool TakesOpenKey() const override { return true; }
+    void OpenKeyRow(std::uint32_t inRow) override;
     void DrawCell(const STableCell& inCell, const QRect& inFrameRect, QPainter& ioPainter) override;
     void RemoveAllRows(bool inRefresh) override;
 
@@ -68,7 +69,6 @@ public:
     static std::string TimeText(const DateTimeRec& inTime);
 
 protected:
-    void keyPressEvent(QKeyEvent* inEvent) override;
     OSStatus SetupSetManager(CManager* inManager) override;
     OSStatus SetManagerSelf() override;
 

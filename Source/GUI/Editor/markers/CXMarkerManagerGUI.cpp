@@ -6,7 +6,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -893,11 +892,6 @@ bool CXMarkerManagerGUI::IsMarkerOrRegionRow(std::uint32_t inRow) const
     return inRow > mRegionsHeaderRow && GetAudioRegionRef(inRow) != nullptr;
 }
 
-bool CXMarkerManagerGUI::UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const
-{
-    return CXHierarchyTable::UsesKey(inKey, inModifiers) || IsOpenKey(inKey, inModifiers);
-}
-
 std::uint32_t CXMarkerManagerGUI::GetKeyRow() const
 {
     if (mKeyRow != 0 && mKeyRow <= RowCount() && IsMarkerOrRegionRow(mKeyRow) && IsRowSelected(mKeyRow))
@@ -944,21 +938,13 @@ void CXMarkerManagerGUI::SelectKeyRow(std::uint32_t inRow)
         CAppError::DoErrorDebug("CXMarkerManagerGUI::SelectKeyRow failed", status);
 }
 
-void CXMarkerManagerGUI::keyPressEvent(QKeyEvent* inEvent)
+void CXMarkerManagerGUI::OpenKeyRow(std::uint32_t inRow)
 {
-    if (!IsOpenKey(inEvent->key(), inEvent->modifiers())) {
-        CXHierarchyTable::keyPressEvent(inEvent);
-        return;
-    }
-    inEvent->accept();
-    const std::uint32_t row = GetKeyRow();
-    if (row == 0 || inEvent->isAutoRepeat())
-        return;
     // The dialog opens over the row's time, where a double click opens it.
     QRect cell;
-    GetLocalCellRect({row, 3}, cell);
+    GetLocalCellRect({inRow, 3}, cell);
     QPointer<CXMarkerManagerGUI> self(this);
-    DoDoubleClick(GetWideOpenIndex(row), 3, QPointF(cell.center()));
+    DoDoubleClick(GetWideOpenIndex(inRow), 3, QPointF(cell.center()));
     // The closed dialog leaves the window manager to choose the window that
     // becomes active (the editor, as a rule): the keyboard comes back here.
     if (self != nullptr && window()->isVisible()) {

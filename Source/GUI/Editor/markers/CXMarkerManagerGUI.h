@@ -101,11 +101,12 @@ public:
     // region; a release before that is a click (see FinishRegionClick).
     virtual OSStatus DoOneClickOnRegionRow(std::uint32_t inRow, std::uint16_t inCol, std::uint32_t inModifiers);
     virtual OSStatus DoDoubleClick(std::uint32_t inRow, std::uint16_t inCol, const QPointF& inLocalPoint);
-    bool UsesKey(int inKey, Qt::KeyboardModifiers inModifiers) const override;
     // The arrows stand on the row last clicked or reached while it is
     // selected, else on the first selected row.
     std::uint32_t GetKeyRow() const override;
     void SelectKeyRow(std::uint32_t inRow) override;
+    bool TakesOpenKey() const override { return true; }
+    void OpenKeyRow(std::uint32_t inRow) override;
 
     // The dialogs open at a global point.
     virtual OSStatus HandleMarkerNameDLG(CAudioMarker* inMarker, const QPointF& inWhere);
@@ -130,7 +131,6 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* inEvent) override;
-    void keyPressEvent(QKeyEvent* inEvent) override;
     void dragEnterEvent(QDragEnterEvent* inEvent) override;
     void dragMoveEvent(QDragMoveEvent* inEvent) override;
     void dropEvent(QDropEvent* inEvent) override;
