@@ -100,6 +100,35 @@ protected:
     // Spans several playback buffers (12288 frames each) and ends inside one.
     static constexpr std::uint64_t kFrames = 12288 * 3 + 1000;
     void SetUp() override { mSamples = MakeSamples(kFrames, 2); }
+    // Plays forwards from ioPosition for up to inCycles audio cycles while
+    // the file lasts, as the player reads: once the first frames have come,
+    // every cycle must be whole and the file's own frames. ioPosition ends
+    // where the play stopped; false when no frame came at all.
+    bool PlayOnWithoutSilence(CAudioFileHD& inFile, unsigned long& ioPosition, int inCycles)
+    {
+        std::vector<float> left(kCycle);
+        std::vector<float> right(kCycle);
+        float* buffers[2] = {left.data(), right.data()};
+        bool started = false;
+        for (int cycle = 0; cycle < inCycles && ioPosition + kCycle <= kFrames; ++cycle) {
+            unsigned long delivered = 0;
+            const OSStatus status = inFile.ReadASync(buffers, 2, kCycle, &delivered, ioPosition, 0, 1);
+            EXPECT_TRUE(status == 0 || status == kStatusBlockNotLoaded) << status;
+            EXPECT_EQ(inFile.WaitForIOASyncCompletition(300), 0);
+            if (started && delivered != kCycle) {
+                ADD_FAILURE() << "silence inside the play at frame " << ioPosition;
+                return started;
+            }
+            started = started || delivered > 0;
+            if (std::vector<float>(left.begin(), left.begin() + delivered) !=
+                Channel(mSamples, 2, 0, ioPosition, delivered)) {
+                ADD_FAILURE() << "other frames at frame " << ioPosition;
+                return started;
+            }
+            ioPosition += delivered;
+        }
+        return started;
+    }
     Samples mSamples;
 };
 
@@ -163,26 +192,9 @@ TEST_F(StreamingFileTest, PlaybackStartedPastTheBufferedBlocksStaysSeamless)
     ASSERT_EQ(raw.file->PreLoadASync(0, CAudioFileHD::kPlayBuffer0), 0);
     ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
 
-    std::vector<float> left(kCycle);
-    std::vector<float> right(kCycle);
-    float* buffers[2] = {left.data(), right.data()};
     constexpr unsigned long kStart = 25000; // past 2 x 12288, with a buffer's worth left after it
     unsigned long position = kStart;
-    bool started = false;
-    for (int cycle = 0; cycle < 200 && position + kCycle <= kFrames; ++cycle) {
-        unsigned long delivered = 0;
-        const OSStatus status = raw.file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, 1);
-        ASSERT_TRUE(status == 0 || status == kStatusBlockNotLoaded) << status;
-        ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
-        if (started) {
-            ASSERT_EQ(delivered, kCycle) << "silence inside the play at frame " << position;
-        }
-        started = started || delivered > 0;
-        ASSERT_EQ(std::vector<float>(left.begin(), left.begin() + delivered),
-                  Channel(mSamples, 2, 0, position, delivered))
-            << "at frame " << position;
-        position += delivered;
-    }
+    PlayOnWithoutSilence(*raw.file, position, 200);
     EXPECT_GT(position, kStart + 12288) << "the play never crossed into the next block";
 }
 
@@ -270,22 +282,7 @@ TEST_F(StreamingFileTest, AForwardPlayAfterABackwardOneStaysSeamless)
         position -= delivered;
     }
     position = 8000;
-    bool started = false;
-    for (int cycle = 0; cycle < 20; ++cycle) {
-        unsigned long delivered = 0;
-        const OSStatus status = raw.file->ReadASync(buffers, 2, kCycle, &delivered, position, 0, 1);
-        ASSERT_TRUE(status == 0 || status == kStatusBlockNotLoaded) << status;
-        ASSERT_EQ(raw.file->WaitForIOASyncCompletition(300), 0);
-        if (started) {
-            ASSERT_EQ(delivered, kCycle) << "silence inside the play at frame " << position;
-        }
-        started = started || delivered > 0;
-        ASSERT_EQ(std::vector<float>(left.begin(), left.begin() + delivered),
-                  Channel(mSamples, 2, 0, position, delivered))
-            << "at frame " << position;
-        position += delivered;
-    }
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(PlayOnWithoutSilence(*raw.file, position, 20));
 }
 
 TEST_F(StreamingFileTest, EndOfThePlayRange)
