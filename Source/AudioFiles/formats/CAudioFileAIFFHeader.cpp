@@ -293,24 +293,16 @@ OSStatus CAudioFileAIFFHeader::Save()
     return kStatusNoErr;
 }
 
-OSStatus CAudioFileAIFFHeader::SaveSoundLength(std::uint32_t inFrames)
+std::vector<std::uint8_t> CAudioFileAIFFHeader::SoundLengthHeaderBytes(std::uint64_t inSoundBytes, std::uint32_t inFrames)
 {
-    CXStream* stream = DataStream();
-    const CAudioFilePrms* prms = GetAudioFilePrms();
-    if (stream == nullptr || prms == nullptr)
-        return ToShortStatus(kStatusNilPointer);
-    if (const OSStatus status = InitializeAudioFilePrms(nullptr); status != kStatusNoErr)
-        return status;
-    // The image of the header with the lengths of inFrames; the header
-    // itself keeps those of its parameters.
     const std::uint32_t frames = mFrames;
     const std::uint64_t sampleBytes = mSampleBytes;
     mFrames = inFrames;
-    mSampleBytes = static_cast<std::uint64_t>(prms->GetNumOfBytesPerSample()) * prms->GetNumOfChannels() * inFrames;
-    const std::vector<std::uint8_t> bytes = HeaderBytes(0);
+    mSampleBytes = inSoundBytes;
+    std::vector<std::uint8_t> bytes = HeaderBytes(0);
     mFrames = frames;
     mSampleBytes = sampleBytes;
-    return CAudioChunkWalker::WriteAt(*stream, 0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return bytes;
 }
 
 OSStatus CAudioFileAIFFHeader::SaveTo(CFile* inFile)

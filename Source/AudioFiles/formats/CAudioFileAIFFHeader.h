@@ -54,7 +54,6 @@ public:
     OSStatus Load() override;
     OSStatus Save() override;
     OSStatus SaveTo(CFile* inFile) override;
-    OSStatus SaveSoundLength(std::uint32_t inFrames) override;
     OSStatus SaveAppChunk(CAppSpecificChunk* inChunk) override;
     CAppSpecificChunk* LoadAppChunk() override;
     std::uint32_t GetMyAudioFileHeaderDefLength() override;
@@ -99,6 +98,7 @@ private:
     };
 
     bool IsOwnChunk(CXStream& inStream, std::int64_t inPosition, std::uint32_t inID) const override;
+    std::vector<std::uint8_t> SoundLengthHeaderBytes(std::uint64_t inSoundBytes, std::uint32_t inFrames) override;
 
     // The bytes that Save writes before the samples.
     // inChunksEnd: the end of the chunks behind the samples that the FORM

@@ -291,25 +291,16 @@ OSStatus CAudioFileWAVEHeader::Save()
     return kStatusNoErr;
 }
 
-OSStatus CAudioFileWAVEHeader::SaveSoundLength(std::uint32_t inFrames)
+std::vector<std::uint8_t> CAudioFileWAVEHeader::SoundLengthHeaderBytes(std::uint64_t inSoundBytes, std::uint32_t)
 {
-    CXStream* stream = DataStream();
-    const CAudioFilePrms* prms = GetAudioFilePrms();
-    if (stream == nullptr || prms == nullptr)
-        return ToShortStatus(kStatusNilPointer);
-    if (const OSStatus status = InitializeAudioFilePrms(nullptr); status != kStatusNoErr)
-        return status;
-    // The image of the header with the lengths of inFrames and no chunk
-    // behind the sound; the header itself keeps those of its parameters.
     const std::uint32_t dataLength = mDataLength;
     const std::uint32_t extraLength = mExtraLength;
-    mDataLength = Clamp32(static_cast<std::uint64_t>(prms->GetNumOfBytesPerSample()) * prms->GetNumOfChannels() *
-                          inFrames);
+    mDataLength = Clamp32(inSoundBytes);
     mExtraLength = 0;
-    const std::vector<std::uint8_t> bytes = HeaderBytes(0);
+    std::vector<std::uint8_t> bytes = HeaderBytes(0);
     mDataLength = dataLength;
     mExtraLength = extraLength;
-    return CAudioChunkWalker::WriteAt(*stream, 0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    return bytes;
 }
 
 OSStatus CAudioFileWAVEHeader::SaveTo(CFile* inFile)

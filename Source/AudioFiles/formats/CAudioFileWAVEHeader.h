@@ -59,7 +59,6 @@ public:
     OSStatus Load() override;
     OSStatus Save() override;
     OSStatus SaveTo(CFile* inFile) override;
-    OSStatus SaveSoundLength(std::uint32_t inFrames) override;
     OSStatus SaveAppChunk(CAppSpecificChunk* inChunk) override;
     CAppSpecificChunk* LoadAppChunk() override;
     std::uint32_t GetMyAudioFileHeaderDefLength() override { return kHeaderLength; }
@@ -92,6 +91,7 @@ public:
 
 private:
     bool IsOwnChunk(CXStream& inStream, std::int64_t inPosition, std::uint32_t inID) const override;
+    std::vector<std::uint8_t> SoundLengthHeaderBytes(std::uint64_t inSoundBytes, std::uint32_t inFrames) override;
 
     // inChunksEnd: the end of the chunks behind the sample data that the
     // RIFF length must cover (0: only ours).

@@ -120,6 +120,20 @@ OSStatus CChunkedAudioFileHeader::CopyForeignChunksTo(CAudioFileHeader& ioDestin
     return status;
 }
 
+OSStatus CChunkedAudioFileHeader::SaveSoundLength(std::uint32_t inFrames)
+{
+    CXStream* stream = DataStream();
+    const CAudioFilePrms* prms = GetAudioFilePrms();
+    if (stream == nullptr || prms == nullptr)
+        return ToShortStatus(kStatusNilPointer);
+    if (const OSStatus status = InitializeAudioFilePrms(nullptr); status != kStatusNoErr)
+        return status;
+    const std::uint64_t soundBytes =
+        static_cast<std::uint64_t>(prms->GetNumOfBytesPerSample()) * prms->GetNumOfChannels() * inFrames;
+    const std::vector<std::uint8_t> bytes = SoundLengthHeaderBytes(soundBytes, inFrames);
+    return CAudioChunkWalker::WriteAt(*stream, 0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
 OSStatus CChunkedAudioFileHeader::FindEndOfSound(std::int64_t& outPosition)
 {
     CXStream* stream = DataStream();

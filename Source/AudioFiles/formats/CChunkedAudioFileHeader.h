@@ -5,6 +5,7 @@
 // step of the walk found, kept 64-bit beside the base's 32-bit field.
 
 #include <cstdint>
+#include <vector>
 
 #include "CAudioFileHeader.h"
 
@@ -27,6 +28,9 @@ public:
     // chunk whose ID is not four printable characters ends the walk (bytes
     // after the last chunk).
     OSStatus CopyForeignChunksTo(CAudioFileHeader& ioDestination, bool& outCopied) override;
+    // Writes at the file's start the header of SoundLengthHeaderBytes, the
+    // parameters first taken from the file's settings.
+    OSStatus SaveSoundLength(std::uint32_t inFrames) override;
 
     // The stream read and written in place of the physical file's data fork
     // (none: the physical file's). Not owned.
@@ -48,6 +52,9 @@ protected:
     // format, the sound, the markers and loop, the program's own data) or
     // one that a save of the sound would leave stale or meaningless.
     virtual bool IsOwnChunk(CXStream& inStream, std::int64_t inPosition, std::uint32_t inID) const = 0;
+    // The header's image for a file holding inFrames frames of sound and
+    // nothing behind them; the header itself keeps its own lengths.
+    virtual std::vector<std::uint8_t> SoundLengthHeaderBytes(std::uint64_t inSoundBytes, std::uint32_t inFrames) = 0;
     // Both the 64-bit position and the base's 32-bit one (clamped).
     void SetChunkPosition(std::int64_t inPosition);
 
