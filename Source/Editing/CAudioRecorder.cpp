@@ -18,6 +18,7 @@
 #include "AudioFormatStatus.h"
 #include "CAppError.h"
 #include "CAppSpecificChunk.h"
+#include "CAudioDriver.h"
 #include "CAudioDriverRouter.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFilePrms.h"
@@ -486,6 +487,14 @@ void CAudioRecorder::DoTimePoll(EventRecord* inEvent)
                                    name + "\u201D.",
                                kStatusDiskFull);
     }
+    if (mDeviceGoneToTell && mEndPending.load() == 0 && mAudioFile != nullptr) {
+        mDeviceGoneToTell = false;
+        const std::string name = std::filesystem::path(mAudioFile->GetFullPathName().GetUTF8()).filename().string();
+        const std::string message =
+            "The audio device went away: the recording stopped. The take up to there is kept in \u201C" + name +
+            "\u201D.";
+        CXAlert::DoError(message.c_str(), nullptr, 0);
+    }
 }
 
 OSStatus CAudioRecorder::DoEndRecording()
@@ -746,11 +755,13 @@ OSStatus CAudioRecorder::ListenToMessageFromController(std::int32_t inMessage, v
     // A take is written at its file's rate: once the device this recorder
     // takes its frames from runs at another rate, what comes would play back
     // at the wrong speed. The take ends there, is kept, and the user is told.
-    const auto endTakeAtOtherRate = [this](float inRate) {
-        const bool recording =
-            GetPlayingState() == kPlayStateRecording || GetRequestedPlayingState() == kPlayStateRecording ||
-            (GetPlayingState() == kPlayStatePaused && GetPreviousPlayingState() == kPlayStateRecording);
-        if (!recording || mAudioFile == nullptr || !(inRate > 0.0f) || inRate == GetSamplingFreq())
+    const auto takeRuns = [this] {
+        return mAudioFile != nullptr &&
+               (GetPlayingState() == kPlayStateRecording || GetRequestedPlayingState() == kPlayStateRecording ||
+                (GetPlayingState() == kPlayStatePaused && GetPreviousPlayingState() == kPlayStateRecording));
+    };
+    const auto endTakeAtOtherRate = [this, &takeRuns](float inRate) {
+        if (!takeRuns() || !(inRate > 0.0f) || inRate == GetSamplingFreq())
             return;
         mTakeEndedFileRate = GetSamplingFreq();
         DoCommand(kTransportCmdStop, nullptr);
@@ -778,6 +789,16 @@ OSStatus CAudioRecorder::ListenToMessageFromController(std::int32_t inMessage, v
             return RecordsInput() ? DoSetInputSampleRate(GetRecSampleRate())
                                   : DoSetOutputSampleRate(GetRecSampleRate());
         return kStatusNoErr;
+    case kAudioDriverMsgDeviceGone: {
+        // Nothing comes any more from a device that went away: the take ends
+        // where it is, its file finished with what was recorded.
+        const std::uint32_t side = RecordsInput() ? kAudioDriverSideInput : kAudioDriverSideOutput;
+        if (inParam != nullptr && (*static_cast<std::uint32_t*>(inParam) & side) != 0 && takeRuns()) {
+            DoCommand(kTransportCmdStop, nullptr);
+            mDeviceGoneToTell = true;
+        }
+        return kStatusNoErr;
+    }
     case kDriverMsgPrmsUpdated: // another driver or device opened
         endTakeAtOtherRate(GetRecSampleRate());
         return CAudioFilePlayer::ListenToMessageFromController(inMessage, inParam);

@@ -182,6 +182,9 @@ private:
     std::atomic<OSStatus> mWriteFailure{0};
     // A full disk ended the take: told on the tick that has finished it.
     bool mDiskFullToTell = false;
+    // The device the take came from went away, which ended it: told on the
+    // tick that has finished it.
+    bool mDeviceGoneToTell = false;
     bool mJoinedDrivers = false;
     std::string mRescuedTakePath;
     // A take ended because its device changed rate: the new rate and the

@@ -279,6 +279,68 @@ INSTANTIATE_TEST_SUITE_P(InputRecording, InputRateChanges, ::testing::Values(fal
                              return std::string(inInfo.param ? "AnotherDeviceOpened" : "TheDevicesOwnRate");
                          });
 
+// A device goes away during a take (a card unplugged, the JACK server
+// stopped). When it is the device the take comes from, nothing comes any
+// more: the take ends on the next ticks, its file finished with what was
+// recorded, and the user is told once why and which file keeps it. Another
+// device going away leaves the take running.
+struct DeviceGoneCase {
+    const char* name;
+    const char* removed;
+    bool ends;
+};
+
+class InputDeviceGone : public InputRecording, public ::testing::WithParamInterface<DeviceGoneCase> {};
+
+TEST_P(InputDeviceGone, ATakeEndsWhenItsDeviceGoesAway)
+{
+    const DeviceGoneCase c = GetParam();
+    ScriptedAlertPresenter alerts;
+    AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
+    MakeRecorder(1, 0);
+    const std::vector<float> signal = StereoSignal(8 * kFrames);
+    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+    for (std::size_t cycle = 0; cycle < 4; ++cycle)
+        Cycle(signal, nullptr);
+
+    mAudio.Backend().RemoveDevice(c.removed);
+    mAudio.Driver()->DoTimePoll(nullptr);
+    mRecorder->DoTimePoll(nullptr);
+    mRecorder->DoTimePoll(nullptr);
+    AlertPresenter::SetCurrent(previous);
+
+    const std::string path = mRecorder->GetAudioFile()->GetFullPathName().c_str();
+    const std::string name = std::filesystem::path(path).filename().string();
+    const auto& shown = alerts.GetRecords();
+    const auto told = std::count_if(shown.begin(), shown.end(), [&](const ScriptedAlertPresenter::Record& r) {
+        return r.request.message.find("device went away: the recording stopped") != std::string::npos &&
+               r.request.message.find(name) != std::string::npos;
+    });
+    if (!c.ends) {
+        EXPECT_EQ(mRecorder->GetPlayingState(), kPlayStateRecording);
+        EXPECT_EQ(told, 0);
+        mRecorder->DoCommand(kTransportCmdStop, nullptr);
+        mRecorder->DoTimePoll(nullptr);
+        return;
+    }
+    EXPECT_NE(mRecorder->GetPlayingState(), kPlayStateRecording);
+    EXPECT_FALSE(mRecorder->IsEndOfRecordingPending());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(mRecorder->GetAudioFile()->GetNumOfFrames(), 4 * kFrames);
+    int channels = 0;
+    const std::vector<float> take = edtest::ReadFile(path, &channels);
+    ASSERT_EQ(take.size(), 4 * kFrames * 2);
+    for (std::size_t i = 0; i < take.size(); ++i)
+        ASSERT_EQ(take[i], signal[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(InputRecording, InputDeviceGone,
+                         ::testing::Values(DeviceGoneCase{"TheTakesDevice", "Duplex", true},
+                                           DeviceGoneCase{"AnotherDevice", "Slow", false}),
+                         [](const ::testing::TestParamInfo<DeviceGoneCase>& inInfo) {
+                             return std::string(inInfo.param.name);
+                         });
+
 // The master-output recorder plays its recording back at the output rate and
 // stops at the end of its range where it is.
 TEST_F(InputRecording, MasterOutputRecorderPlaysItsRecordingBack)

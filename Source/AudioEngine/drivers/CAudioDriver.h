@@ -52,6 +52,11 @@ constexpr std::int32_t kAudioDriverMsgDeviceChosen = 2816;
 // The current buffer size changed without a parameter update (parameter:
 // CAudioDriver*): the output managers resize their scratch buffers.
 constexpr std::int32_t kAudioDriverMsgBufferSizeChanged = 2817;
+// A device in use went away (the card unplugged, the JACK server stopped);
+// parameter: std::uint32_t* sides, kAudioDriverSideInput | kAudioDriverSideOutput.
+constexpr std::int32_t kAudioDriverMsgDeviceGone = 2829;
+constexpr std::uint32_t kAudioDriverSideInput = 1;
+constexpr std::uint32_t kAudioDriverSideOutput = 2;
 
 // States: nothing loaded, and running (renders happen at this state and above).
 constexpr std::uint16_t kAudioDriverStateClosed = 0;

@@ -800,6 +800,15 @@ OSStatus CCoreAudioDriver::DoGetPropertyNotification(const CoreAudioDriverCmd* i
         }
     } else if (property == kAudioDevicePropertyDataSource) {
         BroadcastMessageToReceivers(kAudioDriverMsgDeviceChosen, nullptr);
+    } else if (property == kAudioDevicePropertyDeviceIsAlive && FindDevice(inCmd->deviceID) == nullptr) {
+        // A chosen device went away: what records or plays through it stops,
+        // which its users hear of on the next tick.
+        std::uint32_t sides = 0;
+        if (inCmd->deviceID == mInputDeviceID.load())
+            sides |= kAudioDriverSideInput;
+        if (inCmd->deviceID == mOutputDeviceID.load())
+            sides |= kAudioDriverSideOutput;
+        mChosenDevicesGone.fetch_or(sides);
     }
     return 0;
 }
@@ -810,6 +819,10 @@ void CCoreAudioDriver::DoTimePoll(EventRecord*)
     // Hot-plug is looked for on the tick; a change comes back through
     // HardwareListenerProc and is shown below at once.
     CAudioHardware::Poll();
+    // What ran on a device that went away is ended before any alert waits
+    // for the user.
+    if (std::uint32_t sides = mChosenDevicesGone.exchange(0); sides != 0)
+        BroadcastMessageToReceivers(kAudioDriverMsgDeviceGone, &sides);
     if (mDeviceListChanged.exchange(0) != 0)
         DoErrorByID(kDeviceAlertList, 2, kStatusGeneralFailure, 0);
     if (mRatesDiffer.exchange(0) != 0 && mInputSampleRate.load() != mOutputSampleRate.load())

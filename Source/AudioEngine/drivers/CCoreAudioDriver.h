@@ -214,6 +214,9 @@ private:
     std::atomic<AudioDeviceID> mInputDeviceID{0};
     std::atomic<AudioDeviceID> mOutputDeviceID{0};
     std::atomic<std::uint8_t> mDeviceListChanged{0};
+    // The sides (kAudioDriverSideInput, kAudioDriverSideOutput) whose chosen
+    // device went away, told to the receivers on the tick.
+    std::atomic<std::uint32_t> mChosenDevicesGone{0};
     std::atomic<std::uint8_t> mRatesDiffer{0};
     std::atomic<std::uint8_t> mInputRateChanged{0};
     std::atomic<std::uint8_t> mOutputRateChanged{0};
