@@ -34,6 +34,19 @@ NullAudioDeviceConfig SlowDevice()
     return config;
 }
 
+// Interleaved stereo noise, different on each channel.
+std::vector<float> StereoSignal(std::size_t inFrames)
+{
+    const std::vector<float> left = edtest::Noise(inFrames, 3);
+    const std::vector<float> right = edtest::Noise(inFrames, 17);
+    std::vector<float> out(inFrames * 2);
+    for (std::size_t f = 0; f < inFrames; ++f) {
+        out[2 * f] = 0.5f * left[f];
+        out[2 * f + 1] = 0.5f * right[f];
+    }
+    return out;
+}
+
 class InputRecording : public edtest::EditingTest {
 protected:
     // A second device at another rate, for a take whose input changes rate.
@@ -74,24 +87,22 @@ protected:
         std::this_thread::sleep_for(std::chrono::microseconds(std::uint64_t{kFrames} * 1000000 / 48000));
     }
 
+    // A stereo take running, four cycles of StereoSignal in: the signal.
+    std::vector<float> RecordFourCycles()
+    {
+        MakeRecorder(1, 0);
+        std::vector<float> signal = StereoSignal(8 * kFrames);
+        EXPECT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
+        for (std::size_t cycle = 0; cycle < 4; ++cycle)
+            Cycle(signal, nullptr);
+        return signal;
+    }
+
     NullAudioSetup mAudio;
     MixHolder mMaster{8192};
     CAudioOutputManager mOutput;
     CAudioInputRecorder* mRecorder = nullptr;
 };
-
-// Interleaved stereo noise, different on each channel.
-std::vector<float> StereoSignal(std::size_t inFrames)
-{
-    const std::vector<float> left = edtest::Noise(inFrames, 3);
-    const std::vector<float> right = edtest::Noise(inFrames, 17);
-    std::vector<float> out(inFrames * 2);
-    for (std::size_t f = 0; f < inFrames; ++f) {
-        out[2 * f] = 0.5f * left[f];
-        out[2 * f + 1] = 0.5f * right[f];
-    }
-    return out;
-}
 
 TEST_F(InputRecording, MonoMixIsWrittenTheDeviceHearsTheInputUnchangedAndMarkersLand)
 {
@@ -232,11 +243,7 @@ TEST_P(InputRateChanges, ATakeEndsAtTheRateChangeAndTheNextGoesIntoAFreshFile)
     const bool otherDevice = GetParam();
     ScriptedAlertPresenter alerts;
     AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
-    MakeRecorder(1, 0);
-    const std::vector<float> signal = StereoSignal(8 * kFrames);
-    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
-    for (std::size_t cycle = 0; cycle < 4; ++cycle)
-        Cycle(signal, nullptr);
+    const std::vector<float> signal = RecordFourCycles();
 
     if (otherDevice) {
         CCoreAudioDriver::SetDefaults(0, "Slow", "Slow");
@@ -297,11 +304,7 @@ TEST_P(InputDeviceGone, ATakeEndsWhenItsDeviceGoesAway)
     const DeviceGoneCase c = GetParam();
     ScriptedAlertPresenter alerts;
     AlertPresenter* previous = AlertPresenter::SetCurrent(&alerts);
-    MakeRecorder(1, 0);
-    const std::vector<float> signal = StereoSignal(8 * kFrames);
-    ASSERT_EQ(mRecorder->DoCommand(kTransportCmdRecord, nullptr), 0);
-    for (std::size_t cycle = 0; cycle < 4; ++cycle)
-        Cycle(signal, nullptr);
+    const std::vector<float> signal = RecordFourCycles();
 
     mAudio.Backend().RemoveDevice(c.removed);
     mAudio.Driver()->DoTimePoll(nullptr);
