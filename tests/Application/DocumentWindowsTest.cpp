@@ -142,6 +142,37 @@ std::string NameOf(const QWidget* inWidget)
     return inWidget->metaObject()->className() + std::string(" ") + inWidget->objectName().toStdString();
 }
 
+// A key typed on the window, as the user types it.
+void Type(QWidget* inWindow, Qt::Key inKey)
+{
+    QTest::keyClick(inWindow->windowHandle(), inKey);
+}
+
+// The window shown and made active; false when it never becomes active.
+bool ShowActive(QWidget* inWindow)
+{
+    inWindow->show();
+    inWindow->activateWindow();
+    return QTest::qWaitForWindowActive(inWindow, 10000);
+}
+
+// Tabs on the window until the widget has the focus, as a user goes; the
+// widget must be in the window's Tab round once. (Without a window manager,
+// a closed menu or a window just shown leaves no widget of the window the
+// focus: the round starts from the first Tab.)
+bool TabTo(QWidget* inWindow, QWidget* inWidget)
+{
+    if (QApplication::focusWidget() == nullptr || QApplication::focusWidget()->window() != inWindow)
+        Type(inWindow, Qt::Key_Tab);
+    const QWidget* start = QApplication::focusWidget();
+    const std::vector<QWidget*> round = TabRound(inWindow, false);
+    EXPECT_EQ(std::count(round.begin(), round.end(), inWidget) + (start == inWidget ? 1 : 0), 1)
+        << NameOf(inWidget) << " in the Tab round";
+    for (int i = 0; i < 300 && QApplication::focusWidget() != inWidget; ++i)
+        Type(inWindow, Qt::Key_Tab);
+    return QApplication::focusWidget() == inWidget;
+}
+
 class DocumentWindowsTest : public AppFixture {
 protected:
     void SetUp() override
@@ -1236,24 +1267,6 @@ TEST_F(DocumentWindowsTest, TabReachesTheZoomMenusAndThePlayListsListsWhichTakeT
     }
     ASSERT_EQ(playList->GetRegionsCount(), 3u);
     ASSERT_EQ(playList->GetCDTracksCount(), 3u);
-    auto type = [](QWidget* inWindow, Qt::Key inKey) { QTest::keyClick(inWindow->windowHandle(), inKey); };
-    auto show = [](QWidget* inWindow) {
-        inWindow->show();
-        inWindow->activateWindow();
-        return QTest::qWaitForWindowActive(inWindow, 10000);
-    };
-    // Tabs until the widget has the focus; it is in the round once.
-    auto tabTo = [&](QWidget* inWindow, QWidget* inWidget) {
-        // (Closing a menu without a window manager leaves no widget the
-        // focus: the round starts from the first Tab.)
-        if (QApplication::focusWidget() == nullptr)
-            type(inWindow, Qt::Key_Tab);
-        const std::vector<QWidget*> round = TabRound(inWindow, false);
-        EXPECT_EQ(std::count(round.begin(), round.end(), inWidget), 1) << NameOf(inWidget) << " in the Tab round";
-        for (int i = 0; i < 300 && QApplication::focusWidget() != inWidget; ++i)
-            type(inWindow, Qt::Key_Tab);
-        return QApplication::focusWidget() == inWidget;
-    };
     auto showsFocus = [](QWidget* inWindow, QWidget* inWidget) {
         const QImage focused = inWidget->grab().toImage();
         inWindow->setFocus(Qt::TabFocusReason);
@@ -1267,13 +1280,13 @@ TEST_F(DocumentWindowsTest, TabReachesTheZoomMenusAndThePlayListsListsWhichTakeT
     const std::int16_t stopped = editor->GetAudioSample()->GetPlayingState();
     for (QWidget* window : {static_cast<QWidget*>(editor->GetDocWindow()), static_cast<QWidget*>(playListWindow)}) {
         SCOPED_TRACE(window->windowTitle().toStdString());
-        ASSERT_TRUE(show(window));
+        ASSERT_TRUE(ShowActive(window));
         QToolButton* zoom = nullptr;
         for (QToolButton* each : window->findChildren<QToolButton*>())
             if (each->text() == QStringLiteral("Zoom") && each->isVisible())
                 zoom = each;
         ASSERT_NE(zoom, nullptr);
-        ASSERT_TRUE(tabTo(window, zoom));
+        ASSERT_TRUE(TabTo(window, zoom));
         EXPECT_TRUE(showsFocus(window, zoom)) << "the Zoom button shows the focus";
         QStringList items;
         QTimer::singleShot(0, [&] {
@@ -1283,10 +1296,10 @@ TEST_F(DocumentWindowsTest, TabReachesTheZoomMenusAndThePlayListsListsWhichTakeT
                 menu->close();
             }
         });
-        type(window, Qt::Key_Space);
+        Type(window, Qt::Key_Space);
         EXPECT_TRUE(items.contains(QStringLiteral("Full Zoom Out"))) << "Space opened the Zoom menu";
         EXPECT_EQ(editor->GetAudioSample()->GetPlayingState(), stopped) << "Space did not play";
-        ASSERT_TRUE(show(window));
+        ASSERT_TRUE(ShowActive(window));
         EXPECT_EQ(window->focusWidget(), zoom) << "the button keeps the focus once its menu closed";
     }
 
@@ -1309,7 +1322,7 @@ TEST_F(DocumentWindowsTest, TabReachesTheZoomMenusAndThePlayListsListsWhichTakeT
     for (const List& list : lists) {
         SCOPED_TRACE(list.name);
         ASSERT_NE(list.table, nullptr);
-        ASSERT_TRUE(tabTo(playListWindow, list.table));
+        ASSERT_TRUE(TabTo(playListWindow, list.table));
         const QImage focused = list.table->grab().toImage();
         EXPECT_EQ(focused.pixelColor(1, focused.height() / 2).rgb(), highlight.rgb()) << "the focus frame";
         struct Step {
@@ -1319,7 +1332,7 @@ TEST_F(DocumentWindowsTest, TabReachesTheZoomMenusAndThePlayListsListsWhichTakeT
         const Step steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Down, 3},
                               {Qt::Key_Up, 2},   {Qt::Key_Up, 1},   {Qt::Key_Up, 1}};
         for (const Step& step : steps) {
-            type(playListWindow, step.key);
+            Type(playListWindow, step.key);
             for (std::uint32_t item = 1; item <= 3; ++item)
                 EXPECT_EQ(list.selected(item), item == step.selected) << "item " << item;
             EXPECT_EQ(QApplication::focusWidget(), list.table);
@@ -1339,25 +1352,6 @@ TEST_F(DocumentWindowsTest, TabReachesTheMarkerUndoAndDocumentsTablesWhichTakeTh
     CAudioFileEditorDoc* editor = OpenInActiveEditor(mApp, mFile);
     ASSERT_NE(editor, nullptr);
     CXWindow* editorWindow = editor->GetDocWindow();
-    auto type = [](QWidget* inWindow, Qt::Key inKey) { QTest::keyClick(inWindow->windowHandle(), inKey); };
-    auto show = [](QWidget* inWindow) {
-        inWindow->show();
-        inWindow->activateWindow();
-        return QTest::qWaitForWindowActive(inWindow, 10000);
-    };
-    auto tabTo = [&](QWidget* inWindow, QWidget* inWidget) {
-        // (A drawer just shown has none of its widgets with the focus: the
-        // round starts from the first Tab.)
-        if (QApplication::focusWidget() == nullptr || QApplication::focusWidget()->window() != inWindow)
-            type(inWindow, Qt::Key_Tab);
-        const QWidget* start = QApplication::focusWidget();
-        const std::vector<QWidget*> round = TabRound(inWindow, false);
-        EXPECT_EQ(std::count(round.begin(), round.end(), inWidget) + (start == inWidget ? 1 : 0), 1)
-            << NameOf(inWidget) << " in the Tab round";
-        for (int i = 0; i < 300 && QApplication::focusWidget() != inWidget; ++i)
-            type(inWindow, Qt::Key_Tab);
-        return QApplication::focusWidget() == inWidget;
-    };
     auto framed = [](QWidget* inTable) {
         const QImage image = inTable->grab().toImage();
         return image.pixelColor(1, image.height() / 2).rgb() == inTable->palette().color(QPalette::Highlight).rgb();
@@ -1384,8 +1378,8 @@ TEST_F(DocumentWindowsTest, TabReachesTheMarkerUndoAndDocumentsTablesWhichTakeTh
     ASSERT_NE(region, nullptr);
     {
         SCOPED_TRACE("the marker list");
-        ASSERT_TRUE(show(markerDrawer));
-        ASSERT_TRUE(tabTo(markerDrawer, markers));
+        ASSERT_TRUE(ShowActive(markerDrawer));
+        ASSERT_TRUE(TabTo(markerDrawer, markers));
         EXPECT_TRUE(framed(markers)) << "the focus frame";
         // What a plain click on the row's name selects: a marker alone, the
         // region, or the region with one of its points and no marker.
@@ -1407,7 +1401,7 @@ TEST_F(DocumentWindowsTest, TabReachesTheMarkerUndoAndDocumentsTablesWhichTakeTh
                               {Qt::Key_Up, 15},   {Qt::Key_Up, 13},   {Qt::Key_Up, 12}};
         for (const Step& step : steps) {
             SCOPED_TRACE(step.row);
-            type(markerDrawer, step.key);
+            Type(markerDrawer, step.key);
             EXPECT_EQ(markers->GetKeyRow(), step.row);
             expectSelected(step.row);
             EXPECT_EQ(QApplication::focusWidget(), markers);
@@ -1418,11 +1412,11 @@ TEST_F(DocumentWindowsTest, TabReachesTheMarkerUndoAndDocumentsTablesWhichTakeTh
             opened = inDialog.windowTitle().toStdString();
             inDialog.reject();
         };
-        type(markerDrawer, Qt::Key_Return);
+        Type(markerDrawer, Qt::Key_Return);
         EXPECT_EQ(runner.mRuns, 1) << "Return opened the marker's time";
         EXPECT_EQ(opened, "Time");
         EXPECT_EQ(QApplication::focusWidget(), markers) << "the list has the keyboard again";
-        type(markerDrawer, Qt::Key_Up);
+        Type(markerDrawer, Qt::Key_Up);
         EXPECT_EQ(markers->GetKeyRow(), 11u);
     }
 
@@ -1437,29 +1431,29 @@ TEST_F(DocumentWindowsTest, TabReachesTheMarkerUndoAndDocumentsTablesWhichTakeTh
         CUndoRedoManager* undo = history->GetUndoManager();
         ASSERT_NE(undo, nullptr);
         ASSERT_EQ(undo->GetCurrentActionIndex(), 4u);
-        ASSERT_TRUE(show(undoDrawer));
-        ASSERT_TRUE(tabTo(undoDrawer, history));
+        ASSERT_TRUE(ShowActive(undoDrawer));
+        ASSERT_TRUE(TabTo(undoDrawer, history));
         EXPECT_TRUE(framed(history)) << "the focus frame";
         // Row 1 is the start, row 1 + n the state after step n.
         const Step steps[] = {{Qt::Key_Up, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Up, 2}};
         for (const Step& step : steps) {
             SCOPED_TRACE(step.row);
-            type(undoDrawer, step.key);
+            Type(undoDrawer, step.key);
             EXPECT_EQ(history->GetKeyRow(), step.row);
             EXPECT_EQ(history->GetSelectedIndex(), step.row - 1);
             EXPECT_EQ(undo->GetCurrentActionIndex(), 4u) << "a click only selects";
         }
-        type(undoDrawer, Qt::Key_Return);
+        Type(undoDrawer, Qt::Key_Return);
         EXPECT_EQ(undo->GetCurrentActionIndex(), 1u) << "Return went back to the state selected";
-        type(undoDrawer, Qt::Key_Down);
-        type(undoDrawer, Qt::Key_Down);
-        type(undoDrawer, Qt::Key_Enter);
+        Type(undoDrawer, Qt::Key_Down);
+        Type(undoDrawer, Qt::Key_Down);
+        Type(undoDrawer, Qt::Key_Enter);
         EXPECT_EQ(undo->GetCurrentActionIndex(), 3u) << "Enter went forward to it";
         EXPECT_EQ(QApplication::focusWidget(), history);
-        type(undoDrawer, Qt::Key_Tab);
+        Type(undoDrawer, Qt::Key_Tab);
         ASSERT_NE(QApplication::focusWidget(), history);
-        type(undoDrawer, Qt::Key_Up);
-        type(undoDrawer, Qt::Key_Return);
+        Type(undoDrawer, Qt::Key_Up);
+        Type(undoDrawer, Qt::Key_Return);
         EXPECT_EQ(history->GetSelectedIndex(), 3u) << "without the focus the history keeps its row";
         EXPECT_EQ(undo->GetCurrentActionIndex(), 3u);
     }
@@ -1483,30 +1477,30 @@ TEST_F(DocumentWindowsTest, TabReachesTheMarkerUndoAndDocumentsTablesWhichTakeTh
         const std::uint32_t editorRow = documents->FindDocumentRow(editor);
         ASSERT_NE(editorRow, 0u);
         ASSERT_TRUE(documents->IsTypeRow(documentRows[1] - 1)) << "the second document is of another type";
-        ASSERT_TRUE(show(documentsDrawer));
-        ASSERT_TRUE(tabTo(documentsDrawer, documents));
+        ASSERT_TRUE(ShowActive(documentsDrawer));
+        ASSERT_TRUE(TabTo(documentsDrawer, documents));
         EXPECT_TRUE(framed(documents)) << "the focus frame";
         const std::uint32_t last = documentRows.back();
         const Step steps[] = {{Qt::Key_Down, documentRows[0]}, {Qt::Key_Down, documentRows[1]},
                               {Qt::Key_Up, documentRows[0]},   {Qt::Key_Up, documentRows[0]}};
         for (const Step& step : steps) {
             SCOPED_TRACE(step.row);
-            type(documentsDrawer, step.key);
+            Type(documentsDrawer, step.key);
             EXPECT_EQ(documents->GetKeyRow(), step.row);
             for (std::uint32_t row = 1; row <= documents->GetRowCount(); ++row)
                 EXPECT_EQ(documents->IsCellSelected(row), row == step.row) << "row " << row;
         }
         for (std::size_t i = 0; i < documentRows.size(); ++i)
-            type(documentsDrawer, Qt::Key_Down);
+            Type(documentsDrawer, Qt::Key_Down);
         EXPECT_EQ(documents->GetKeyRow(), last) << "the last document, and no further";
         for (std::size_t i = 0; i < documentRows.size(); ++i)
-            type(documentsDrawer, Qt::Key_Up);
+            Type(documentsDrawer, Qt::Key_Up);
         EXPECT_EQ(documents->GetKeyRow(), documentRows[0]);
         for (std::size_t i = 0; i < documentRows.size() && documents->GetKeyRow() != editorRow; ++i)
-            type(documentsDrawer, Qt::Key_Down);
+            Type(documentsDrawer, Qt::Key_Down);
         ASSERT_EQ(documents->GetKeyRow(), editorRow);
         EXPECT_TRUE(QApplication::activeWindow() == documentsDrawer) << "a move brings nothing forward";
-        type(documentsDrawer, Qt::Key_Return);
+        Type(documentsDrawer, Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitForWindowActive(editorWindow, 10000)) << "Return brought the editor forward";
     }
 }

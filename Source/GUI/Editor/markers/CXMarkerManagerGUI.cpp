@@ -924,18 +924,23 @@ void CXMarkerManagerGUI::SelectKeyRow(std::uint32_t inRow)
                GetNestingLevel(wide) == 1 && GetPlayer() != nullptr && GetPlayer()->GetSelectedAudioRegion() == region) {
         // A click on a selected region's row would deselect it: the arrows
         // come back to it from its points, which let go of their selection.
-        AudioRegionParams params;
-        params.regionID = region->GetRegionID();
-        if (region->IsStartSelected())
-            SendCommand(kCmdDeselectRegionStart, &params);
-        if (region->IsEndSelected())
-            SendCommand(kCmdDeselectRegionEnd, &params);
+        LetGoOfRegionPoints(*region);
     } else {
         mPending = {wide, 2, 0};
         status = FinishRegionClick();
     }
     if (status != kStatusNoErr)
         CAppError::DoErrorDebug("CXMarkerManagerGUI::SelectKeyRow failed", status);
+}
+
+void CXMarkerManagerGUI::LetGoOfRegionPoints(const CAudioRegion& inRegion)
+{
+    AudioRegionParams params;
+    params.regionID = inRegion.GetRegionID();
+    if (inRegion.IsStartSelected())
+        SendCommand(kCmdDeselectRegionStart, &params);
+    if (inRegion.IsEndSelected())
+        SendCommand(kCmdDeselectRegionEnd, &params);
 }
 
 void CXMarkerManagerGUI::OpenKeyRow(std::uint32_t inRow)
@@ -967,14 +972,8 @@ OSStatus CXMarkerManagerGUI::DoOneClickOnMarkerRow(std::uint32_t inRow, std::uin
         params.flag = 1;
         if ((inModifiers & kModifierShift) == 0) {
             SendCommand(kCmdSelectMarker, &params);
-            if (const CAudioRegion* region = player->GetSelectedAudioRegion(); region != nullptr) {
-                AudioRegionParams regionParams;
-                regionParams.regionID = region->GetRegionID();
-                if (region->IsStartSelected())
-                    SendCommand(kCmdDeselectRegionStart, &regionParams);
-                if (region->IsEndSelected())
-                    SendCommand(kCmdDeselectRegionEnd, &regionParams);
-            }
+            if (const CAudioRegion* region = player->GetSelectedAudioRegion(); region != nullptr)
+                LetGoOfRegionPoints(*region);
         } else {
             params.flag = marker->IsSelected() != 0 ? 0 : 1;
             SendCommand(kCmdSwitchMarkerSelection, &params);

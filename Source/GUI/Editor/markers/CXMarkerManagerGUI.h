@@ -157,6 +157,9 @@ private:
     // A row of a marker or of a region or one of its points: one a click
     // selects.
     bool IsMarkerOrRegionRow(std::uint32_t inRow) const;
+    // The selected start and end of the region let go of (its row stays
+    // selected).
+    void LetGoOfRegionPoints(const CAudioRegion& inRegion);
     // The lock a row shows: 0 none, 1 unlocked, 2 locked.
     int RowLock(std::uint32_t inRow) const;
 
