@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "AlertPresenter.h"
+#include "AudioHeaderTestSupport.h"
 #include "CAudioFileFactory.h"
 #include "CAudioFileHD.h"
 #include "CAudioFilePrms.h"
@@ -152,6 +153,46 @@ TEST_F(FactoryTest, FileErrorsAreShownAndAnswered)
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(mAlerts.GetCount(), 1u);
     EXPECT_EQ(Factory().GetRegistry().GetCount(), 0u);
+}
+
+// A file that cannot be opened says why, not that the disk failed: a
+// sample format that the program does not decode, a Sound Designer II file
+// whose resources were left behind.
+TEST_F(FactoryTest, RefusedFilesSayWhy)
+{
+    ChunkBuilder aifc(false);
+    aifc.Begin("FORM").ID("AIFC");
+    aifc.Begin("FVER").U32(0xA2805140).End();
+    aifc.Begin("COMM").U16(1).U32(4).U16(16).Bytes("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10).ID("ulaw").U8(0).U8(0).End();
+    aifc.Begin("SSND").U32(0).U32(0).Zeros(4).End();
+    aifc.End();
+    ChunkBuilder wave(true);
+    wave.Begin("RIFF").ID("WAVE");
+    wave.Begin("fmt ").U16(2).U16(1).U32(44100).U32(22050).U16(256).U16(4).End(); // MS ADPCM
+    wave.Begin("data").Zeros(256).End();
+    wave.End();
+    const ByteVector soundDesigner(400, 0); // its format lives in the missing "._" companion
+    const struct {
+        const char* name;
+        const ByteVector& bytes;
+        const char* why;
+    } cases[] = {{"ulaw.aifc", aifc.Result(), "sample format"},
+                 {"adpcm.wav", wave.Result(), "sample format"},
+                 {"alone.sd2", soundDesigner, "resource fork"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = Folder() / c.name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        FSRef ref = RefOf(path);
+        CAudioFile* file = nullptr;
+        const std::size_t alerts = mAlerts.GetCount();
+        EXPECT_NE(Factory().GetAudioFileFromFile(&file, &ref, 0, 3, 1, 1, 0, nullptr), 0);
+        EXPECT_EQ(file, nullptr);
+        ASSERT_EQ(mAlerts.GetCount(), alerts + 1);
+        EXPECT_NE(mAlerts.GetLast().request.message.find(c.why), std::string::npos)
+            << mAlerts.GetLast().request.message;
+    }
 }
 
 TEST_F(FactoryTest, InfoOfAFileLeavesTheRegistryAlone)

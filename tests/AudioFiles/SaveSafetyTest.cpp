@@ -922,6 +922,41 @@ TEST_F(SaveSafetyTest, AChunkLongerThanTheFileFailsTheSaveAndLeavesTheFile)
     }
 }
 
+// Some writers leave out the pad byte behind an odd chunk body. Such a file
+// opens with its sound whole, and a save keeps its chunks, padded now.
+TEST_F(SaveSafetyTest, ChunksWithoutTheirPadByteOpenAndAreKeptPadded)
+{
+    const Samples samples = MakeSamples(1000, 2, 6);
+    for (const bool littleEndian : {false, true}) {
+        const Container container{littleEndian ? "WAVE" : "AIFF", littleEndian ? "wav" : "aif", littleEndian,
+                                  {Foreign("NAME", "odd")}, {Foreign("ANNO", "after")}, {}};
+        SCOPED_TRACE(container.name);
+        // The pad bytes behind both odd bodies left out, the container's length made to match.
+        std::vector<char> bytes = MakeContainer(container, samples);
+        const auto name = std::search(bytes.begin(), bytes.end(), std::begin("NAME"), std::end("NAME") - 1);
+        ASSERT_NE(name, bytes.end());
+        bytes.erase(name + 8 + 3);
+        bytes.pop_back();
+        const auto length = static_cast<std::uint32_t>(bytes.size() - 8);
+        for (int index = 0; index < 4; ++index)
+            bytes[4 + static_cast<std::size_t>(index)] =
+                static_cast<char>(length >> (littleEndian ? 8 * index : 8 * (3 - index)));
+        const std::string path = Path(std::string("unpadded.") + container.extension);
+        WriteBytes(path, bytes);
+
+        Audio audio = OpenAudio(path);
+        ASSERT_TRUE(audio);
+        EXPECT_EQ(audio->GetNumOfFrames(), 1000u);
+        Cut(*audio, 10, 20);
+        ASSERT_EQ(audio->DoSave(Markers(2).get()), 0);
+        audio.reset();
+        Samples expected = samples;
+        expected.erase(expected.begin() + 20, expected.begin() + 40);
+        EXPECT_EQ(ReadWithSndfile(path), expected);
+        EXPECT_EQ(Among(ChunksOf(FileBytes(path), littleEndian), ForeignChunks(container)), ForeignChunks(container));
+    }
+}
+
 // The resources that other programs keep in a Sound Designer II file (a
 // comment, a waveform picture, their own settings) survive an edit and its
 // save and Save As, with their names and attributes.

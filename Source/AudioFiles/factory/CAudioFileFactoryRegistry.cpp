@@ -52,6 +52,7 @@ std::int16_t FileErrorEntry(OSStatus inCode)
     case 11401: return 16;
     case 11402: return 17;
     case 11404: return 18;
+    case 11107: // an AIFC compression the program does not decode (u-law, IMA 4:1, 64-bit float...)
     case 11300:
     case 11301:
     case 11406: return 19;

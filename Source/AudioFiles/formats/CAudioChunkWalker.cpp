@@ -18,6 +18,30 @@ bool CAudioChunkWalker::IsContainer(std::uint32_t inID) const
     return std::find(mContainers.begin(), mContainers.end(), inID) != mContainers.end();
 }
 
+bool CAudioChunkWalker::IsChunkID(std::uint32_t inID)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t character = (inID >> shift) & 0xFFu;
+        if (character < 0x20 || character > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+bool CAudioChunkWalker::LacksPadByte(CXStream& inStream, std::int64_t inBodyEnd) const
+{
+    std::uint8_t pad = 0;
+    if (ReadAt(inStream, inBodyEnd, &pad, 1) != kStatusNoErr || pad == 0)
+        return false;
+    const auto holdsChunkAt = [&](std::int64_t inPosition) {
+        std::uint32_t id = 0;
+        std::uint32_t length = 0;
+        return ReadHeader(inStream, inPosition, id, length) == kStatusNoErr && IsChunkID(id) &&
+               BodyEnd(inPosition, length) <= inStream.GetLength();
+    };
+    return holdsChunkAt(inBodyEnd) && !holdsChunkAt(inBodyEnd + 1);
+}
+
 OSStatus CAudioChunkWalker::ReadAt(CXStream& inStream, std::int64_t inPosition, void* outBytes, std::int64_t inCount)
 {
     if (inPosition < 0 || inCount < 0)
@@ -68,7 +92,8 @@ OSStatus CAudioChunkWalker::NextChunk(CXStream& inStream, std::int64_t inPositio
     if (status != kStatusNoErr)
         return status;
     std::int64_t body = IsContainer(id) ? 4 : static_cast<std::int64_t>(length);
-    body += body & 1;
+    if ((body & 1) != 0 && !LacksPadByte(inStream, BodyEnd(inPosition, length)))
+        ++body;
     outNext = inPosition + kChunkHeaderSize + body;
     return kStatusNoErr;
 }

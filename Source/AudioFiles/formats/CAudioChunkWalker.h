@@ -6,8 +6,9 @@
 // WAVE (little-endian lengths, 'RIFF' and 'SDSS' containers) share it. A
 // container's length is taken as 4, so the walk steps into it past its form
 // type and goes on behind its end; bodies of odd length are followed by a
-// pad byte. Positions are 64-bit: a length that points past the end of the
-// stream ends the walk with the end-of-file status.
+// pad byte, unless the writer left it out (see NextChunk). Positions are
+// 64-bit: a length that points past the end of the stream ends the walk
+// with the end-of-file status.
 
 #include <cstdint>
 #include <initializer_list>
@@ -33,7 +34,10 @@ public:
     OSStatus ReadHeader(CXStream& inStream, std::int64_t inPosition, std::uint32_t& outID,
                         std::uint32_t& outLength) const;
     // The position behind the chunk whose header is at inPosition (its body
-    // and pad byte; a container's form type only).
+    // and pad byte; a container's form type only). Behind an odd body whose
+    // pad byte is not zero, the next chunk starts at the body's end when a
+    // chunk that the stream holds reads there and none reads behind the pad
+    // byte: some writers leave the pad byte out.
     OSStatus NextChunk(CXStream& inStream, std::int64_t inPosition, std::int64_t& outNext) const;
     // Walks from inFrom to the first chunk with the ID; outPosition receives
     // its header's position, outLength its length. Not found: the status of
@@ -46,6 +50,8 @@ public:
     OSStatus GoAfterLastChunk(CXStream& inStream, std::int64_t& outPosition) const;
     // Whether chunks of the ID hold chunks ('FORM', 'RIFF').
     bool IsContainer(std::uint32_t inID) const;
+    // Whether the ID is four printable ASCII characters, as chunk IDs are.
+    static bool IsChunkID(std::uint32_t inID);
     // The data fork of a physical file, as a stream; null without a file.
     static CXStream* DataForkOf(CPhysicalFile* inFile);
     // The end of a chunk's body (header position + 8 + length, without pad).
@@ -55,6 +61,9 @@ public:
     }
 
 private:
+    // Whether the odd body ending at inBodyEnd lacks its pad byte (NextChunk).
+    bool LacksPadByte(CXStream& inStream, std::int64_t inBodyEnd) const;
+
     bool mLittleEndian;
     std::vector<std::uint32_t> mContainers;
 };

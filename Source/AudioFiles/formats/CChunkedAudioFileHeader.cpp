@@ -62,17 +62,6 @@ namespace {
 
 constexpr std::int64_t kCopyBlockSize = 64 * 1024;
 
-// IDs are four printable ASCII characters; anything else is not a chunk.
-bool IsChunkID(std::uint32_t inID)
-{
-    for (int shift = 0; shift < 32; shift += 8) {
-        const std::uint32_t character = (inID >> shift) & 0xFFu;
-        if (character < 0x20 || character > 0x7E)
-            return false;
-    }
-    return true;
-}
-
 // Copies inCount bytes from inFrom of the source to inTo of the target.
 OSStatus CopyBytes(CXStream& inSource, std::int64_t inFrom, CXStream& ioTarget, std::int64_t inTo, std::int64_t inCount)
 {
@@ -166,10 +155,12 @@ OSStatus CChunkedAudioFileHeader::CopyChunksFrom(CXStream& inSource, CXStream& i
         std::uint32_t id = 0;
         std::uint32_t length = 0;
         OSStatus status = mWalker.ReadHeader(inSource, position, id, length);
-        if (status == kStatusEndOfFile || (status == kStatusNoErr && !IsChunkID(id)))
+        if (status == kStatusEndOfFile || (status == kStatusNoErr && !CAudioChunkWalker::IsChunkID(id)))
             return kStatusNoErr;
         if (status != kStatusNoErr)
             return status;
+        std::int64_t next = 0;
+        const OSStatus nextStatus = mWalker.NextChunk(inSource, position, next);
         if (!mWalker.IsContainer(id) && !IsOwnChunk(inSource, position, id)) {
             const std::int64_t end = CAudioChunkWalker::BodyEnd(position, length);
             if (end > sourceLength)
@@ -177,9 +168,10 @@ OSStatus CChunkedAudioFileHeader::CopyChunksFrom(CXStream& inSource, CXStream& i
             status = CopyBytes(inSource, position, ioTarget, ioTo, end - position);
             ioTo += end - position;
             if (status == kStatusNoErr && (length & 1) != 0) {
-                // The pad byte as the file has it (zero when the file ends without it).
+                // The pad byte as the file has it (zero when the file ends
+                // without it, or its writer left it out).
                 std::uint8_t pad = 0;
-                if (end < sourceLength)
+                if (end < sourceLength && next > end)
                     status = CAudioChunkWalker::ReadAt(inSource, end, &pad, 1);
                 if (status == kStatusNoErr)
                     status = CAudioChunkWalker::WriteAt(ioTarget, ioTo, &pad, 1);
@@ -189,8 +181,8 @@ OSStatus CChunkedAudioFileHeader::CopyChunksFrom(CXStream& inSource, CXStream& i
                 return status;
             outCopied = true;
         }
-        status = mWalker.NextChunk(inSource, position, position);
-        if (status != kStatusNoErr)
-            return status == kStatusEndOfFile ? kStatusNoErr : status;
+        if (nextStatus != kStatusNoErr)
+            return nextStatus == kStatusEndOfFile ? kStatusNoErr : nextStatus;
+        position = next;
     }
 }

@@ -54,6 +54,8 @@ constexpr ErrorTextRow kErrorTexts[] = {
     {-60, "The disk's file system is damaged."},
     {-61, "You have no permission to write this file or its folder."},
     {-120, "The folder cannot be found."},
+    {-193, "The file's resource fork cannot be found: on this system it is the \"._\" file of the same name beside it, "
+           "which must be copied or moved with the file."},
     {-124, "The network disk has been disconnected."},
     {-5000, "Error: Insufficient access privileges for operation."},
     {-5001, "Error: Further information required to complete AFPLogin call."},
