@@ -13,6 +13,10 @@
 #include "../Foundation/MemoryStream.h"
 #include "CEfxChorus.h"
 #include "CEfxDualDelayWFbk.h"
+#include "CEfxMultiTapDelayWFbk.h"
+#include "CEfxParametricFilter.h"
+#include "CEfxReverb.h"
+#include "CEfxSVFilter.h"
 #include "CFile.h"
 #include "FileSystem.h"
 #include "UserFolders.h"
@@ -331,4 +335,92 @@ TEST(VelmoEffect, ProgramsAndBanksWithAValueOutOfItsRangeAreRefusedAndChangeNoth
     project.SetMarker(0, CXStream::kFromStart);
     EXPECT_EQ(reopened->ReadProjectData(&project, nullptr), 0);
     EXPECT_EQ(reopened->GetParameterValue(4), 0.625f);
+}
+
+TEST(VelmoEffect, ASampleRateChangeKeepsTheSettingsInHertzAndMilliseconds)
+{
+    // A chain told a new rate (a batch file, a PlayList region) sounds as an
+    // effect made at that rate with the same settings.
+    struct Case {
+        std::int32_t id;
+        void (*settle)(CAudioEffect&);
+    };
+    const Case cases[] = {
+        {CBuiltInEffectTable::kIDResLowPass,
+         [](CAudioEffect& e) {
+             float cutOff = 1000.0f;
+             float resonance = 0.5f;
+             e.DoCommand(kEfxSVFCmdSetCutOff, &cutOff);
+             e.DoCommand(kEfxSVFCmdSetResonance, &resonance);
+         }},
+        {CBuiltInEffectTable::kIDParametricEQ,
+         [](CAudioEffect& e) {
+             CEfxParametricFilter::EQPrmsMsg band{1, 12.0f, 0.5f, 1000.0f};
+             e.DoCommand(kEfxPEQCmdSetBand, &band);
+         }},
+        {CBuiltInEffectTable::kIDDelayWFbk,
+         [](CAudioEffect& e) {
+             float ms = 30.0f;
+             float feedback = 0.5f;
+             float cutOff = 3000.0f;
+             e.DoCommand(kEfxDelayCmdSetDelayTime, &ms);
+             e.DoCommand(kEfxFbkCmdSetFeedback, &feedback);
+             e.DoCommand(kEfxFbkCmdSetCutOff, &cutOff);
+         }},
+        {CBuiltInEffectTable::kIDChorus,
+         [](CAudioEffect& e) {
+             float ms = 10.0f;
+             float rate = 3.0f;
+             e.DoCommand(kEfxDelayCmdSetDelayTime, &ms);
+             e.DoCommand(kEfxChorusCmdSetRate, &rate);
+         }},
+        {CBuiltInEffectTable::kIDMultiTapDelayWFbk,
+         [](CAudioEffect& e) {
+             CEfxMultiTapDelayWFbk::TapValueMsg tap{20.0f, 2};
+             e.DoCommand(kEfxTapCmdSetDelayTime, &tap);
+             tap.value = 2000.0f;
+             e.DoCommand(kEfxTapCmdSetCutOff, &tap);
+             tap.value = 1.0f;
+             e.DoCommand(kEfxTapCmdSetLevel, &tap);
+         }},
+        {CBuiltInEffectTable::kIDReverb1,
+         [](CAudioEffect& e) {
+             float ms = 20.0f;
+             float wet = 1.0f;
+             e.DoCommand(kEfxReverbCmdSetPreDelay, &ms);
+             e.DoCommand(kEfxReverbCmdSetBalance, &wet);
+         }},
+        {CBuiltInEffectTable::kIDReverb2,
+         [](CAudioEffect& e) {
+             float ms = 20.0f;
+             float decay = 0.9f;
+             e.DoCommand(kEfxReverbCmdSetPreDelay, &ms);
+             e.DoCommand(kEfxReverbCmdSetDecay, &decay);
+         }},
+    };
+    Stereo noise(8192);
+    std::uint32_t seed = 1;
+    for (std::size_t i = 0; i < noise.left.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise.left[i] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+        noise.right[i] = 0.5f * noise.left[i];
+    }
+    for (const Case& c : cases) {
+        auto moved = MakeBuiltIn<CAudioEffect>(c.id, 44100);
+        auto made = MakeBuiltIn<CAudioEffect>(c.id, 48000);
+        ASSERT_TRUE(moved && made) << c.id;
+        c.settle(*moved);
+        c.settle(*made);
+        std::uint32_t rate = 48000;
+        ASSERT_EQ(moved->DoCommand(kAIOPCmdSetSampleRate, &rate), 0);
+        Stereo heard;
+        Stereo expected;
+        ASSERT_EQ(ProcessInBlocks(*moved, noise, heard, 2, 512, 48000.0f), 0);
+        ASSERT_EQ(ProcessInBlocks(*made, noise, expected, 2, 512, 48000.0f), 0);
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < noise.left.size(); ++i)
+            worst = std::max({worst, std::fabs(heard.left[i] - expected.left[i]),
+                              std::fabs(heard.right[i] - expected.right[i])});
+        EXPECT_LT(worst, 1e-5f) << "effect " << c.id;
+    }
 }

@@ -299,6 +299,22 @@ OSStatus CVelmoEffect::DoLoadPreset(const CAudioEffectPrg* inProgram)
     return status;
 }
 
+OSStatus CVelmoEffect::DoSetSampleRate(std::uint32_t inRate)
+{
+    const float before = mSampleRate;
+    const OSStatus status = CAudioEffect::DoSetSampleRate(inRate);
+    if (status != 0 || mSampleRate == before || mNumOfPrograms == 0)
+        return status;
+    if (const OSStatus remade = RemakeForSampleRate(); remade != 0)
+        return remade;
+    // A value the lines cannot hold at the new rate stays as it was; that is
+    // no refusal of a later program or bank load.
+    const bool refused = mReplayRefused;
+    DoSetCurrentProgram(mCurrentProgram);
+    mReplayRefused = refused;
+    return 0;
+}
+
 OSStatus CVelmoEffect::ReadProjectData(CXStream* inStream, std::uint32_t* outLength)
 {
     mReadingProject = true;

@@ -91,6 +91,9 @@ public:
     // included (it was aside when the project was saved too): the effect is
     // not lost from the project for it.
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
+    // A new rate replays the current program, so that what is set in hertz
+    // and milliseconds sounds the same at the new rate.
+    OSStatus DoSetSampleRate(std::uint32_t inRate) override;
 
     // ---- Processing (the built-in frame) ------------------------------------
     using CAudioEffect::ProcessAudioBuffers;
@@ -117,6 +120,9 @@ protected:
     virtual bool ChecksDSPObjectsFirst() const { return false; }
     // The program balance mixed back after the kernel; 1.0 or more: none.
     virtual float GetKernelProgramBalance() const { return 1.0f; }
+    // Remakes what is sized in samples for the sample rate just set, before
+    // the current program replays at that rate.
+    virtual OSStatus RemakeForSampleRate() { return 0; }
 
     // The end of a built-in effect's Initialize: 16 programs, the bank,
     // work buffers of 8192 frames for 2 channels, then the time poller.

@@ -87,6 +87,25 @@ OSStatus CEfxReverb::Initialize(std::uint32_t inSampleRate)
     return status;
 }
 
+OSStatus CEfxReverb::RemakeForSampleRate()
+{
+    if (!mPreDelayLeft || !mPreDelayRight || mSampleRate <= 0.0f)
+        return 0;
+    StEffectChange change(*this);
+    const auto maxDelay = static_cast<std::int32_t>(static_cast<double>(mSampleRate) * kMaxPreDelayMSec / 1000.0);
+    OSStatus status = mPreDelayLeft->Initialize(0.0, maxDelay, 0.0, 0.5);
+    if (status == 0)
+        status = mPreDelayRight->Initialize(0.0, maxDelay, 0.0, 0.5);
+    if (status == 0)
+        status = MakeAlgorithms();
+    if (status != 0) {
+        DoErrorDebug("Error: [CEfxReverb::RemakeForSampleRate] FAILED", status);
+        for (auto& algorithm : mAlgorithms)
+            algorithm.reset();
+    }
+    return status;
+}
+
 OSStatus CEfxReverb::InitializePrgBank()
 {
     return InitializeRowBank(mRows, kReverbDefaults, kFields);

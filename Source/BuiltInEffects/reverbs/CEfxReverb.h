@@ -90,6 +90,8 @@ protected:
     virtual OSStatus ApplyAllPassRange() { return kStatusUnsupported; }
 
     bool HasDSPObjects() const override { return mAlgorithms[0] != nullptr; }
+    // The pre-delay lines and the algorithms made again for the new rate.
+    OSStatus RemakeForSampleRate() override;
     void ProcessKernel(float* const*, float* const*, std::uint16_t, std::uint32_t) override {}
     void DisposeAll();
     // Sets a range field, then applies the range; -10245 without algorithms.
