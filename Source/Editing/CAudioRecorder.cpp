@@ -795,7 +795,9 @@ OSStatus CAudioRecorder::ListenToMessageFromController(std::int32_t inMessage, v
         const std::uint32_t side = RecordsInput() ? kAudioDriverSideInput : kAudioDriverSideOutput;
         if (inParam != nullptr && (*static_cast<std::uint32_t*>(inParam) & side) != 0 && takeRuns()) {
             DoCommand(kTransportCmdStop, nullptr);
+            // Our alert says it all, and which file keeps the take.
             mDeviceGoneToTell = true;
+            *static_cast<std::uint32_t*>(inParam) |= kAudioDriverGoneTold;
         }
         return kStatusNoErr;
     }

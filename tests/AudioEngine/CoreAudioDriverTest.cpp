@@ -3,7 +3,10 @@
 // device choice, buffer-size commands and the set-up dialog's queries.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AlertPresenter.h"
@@ -11,9 +14,14 @@
 #include "CAudioInputManager.h"
 #include "CAudioOutputManager.h"
 #include "CCoreAudioDevice.h"
+#include "CHeadlessApplication.h"
+#include "CManualLoopClock.h"
 #include "CReceiver.h"
+#include "CRunLoop.h"
 #include "NullAudioTestSupport.h"
 #include "ScriptedAlertPresenter.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -88,6 +96,36 @@ class CoreAudioDriverTest : public ::testing::Test {
 protected:
     ScriptedAlertPresenter mAlerts;
     AlertPresenter::Installer mInstaller{mAlerts};
+};
+
+// The application's timer on a loop whose clock moves only when it waits.
+class CoreAudioDriverOnTheLoopTest : public CoreAudioDriverTest {
+protected:
+    void SetUp() override
+    {
+        CTimerHost::SetMainTimerHost(&mLoop);
+        ASSERT_EQ(mApplication.InitApplication(), kStatusNoErr);
+    }
+    void TearDown() override
+    {
+        mApplication.Uninitialize();
+        CTimerHost::SetMainTimerHost(nullptr);
+    }
+
+    CRunLoop mLoop{std::make_shared<CManualLoopClock>()};
+    CHeadlessApplication mApplication;
+};
+
+// Runs inWhileShown while the first modal alert waits for the user.
+class WaitingAlertPresenter : public ScriptedAlertPresenter {
+public:
+    OSStatus RunModalAlert(const AlertRequest& inRequest, std::int16_t& outButton) override
+    {
+        if (auto whileShown = std::exchange(mWhileShown, nullptr))
+            whileShown();
+        return ScriptedAlertPresenter::RunModalAlert(inRequest, outButton);
+    }
+    std::function<void()> mWhileShown;
 };
 
 } // namespace
@@ -206,6 +244,32 @@ TEST_F(CoreAudioDriverTest, RemovedDeviceIsShownOnTheNextTickAndTheChoiceStays)
     // Nothing changed since: no further alert.
     audio.Driver()->DoTimePoll(nullptr);
     EXPECT_EQ(CountAlerts(mAlerts, ListText(12019, 2)), 1);
+}
+
+// The alert that the device went away holds the application's ticks while it
+// waits for the user; the device coming back meanwhile (a JACK server started
+// again) still plays at once.
+TEST_F(CoreAudioDriverOnTheLoopTest, ADeviceBackWhileItsAlertWaitsPlaysAgainBeforeTheUserAnswers)
+{
+    NullAudioSetup audio({Device("A", {}, {2}), Device("B", {}, {2})});
+    ASSERT_EQ(audio.Open(), 0);
+    const AudioDeviceID chosen = audio.Driver()->GetOutputAudioDeviceID();
+    WaitingAlertPresenter alerts;
+    AlertPresenter::Installer installer(alerts);
+    std::shared_ptr<CNullAudioDevice> back;
+    std::uint32_t cyclesWhileShown = 0;
+    alerts.mWhileShown = [&] {
+        back = audio.Backend().AddDevice(Device("A", {}, {2}));
+        back->SetSynchronousMode(true);
+        mLoop.RunFor(1s); // the alert's own event loop
+        cyclesWhileShown = back->RunCycles(1);
+    };
+    audio.Backend().RemoveDevice("A");
+    mLoop.RunFor(100ms);
+    ASSERT_NE(back, nullptr) << "no alert was shown";
+    EXPECT_EQ(alerts.GetRecords().front().request.message, ListText(12019, 2));
+    EXPECT_EQ(cyclesWhileShown, 1u);
+    EXPECT_EQ(audio.Driver()->GetOutputAudioDeviceID(), chosen);
 }
 
 TEST_F(CoreAudioDriverTest, RateNotificationsBroadcastOncePerSideAndAlertOnce)

@@ -289,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P(InputRecording, InputRateChanges, ::testing::Values(fal
 // A device goes away during a take (a card unplugged, the JACK server
 // stopped). When it is the device the take comes from, nothing comes any
 // more: the take ends on the next ticks, its file finished with what was
-// recorded, and the user is told once why and which file keeps it. Another
-// device going away leaves the take running.
+// recorded, and the user is told once why and which file keeps it, in one
+// alert. Another device going away leaves the take running.
 struct DeviceGoneCase {
     const char* name;
     const char* removed;
@@ -319,6 +319,12 @@ TEST_P(InputDeviceGone, ATakeEndsWhenItsDeviceGoesAway)
         return r.request.message.find("device went away: the recording stopped") != std::string::npos &&
                r.request.message.find(name) != std::string::npos;
     });
+    // The take's own alert says it all: the general one is for a loss that
+    // ended nothing.
+    const auto general = std::count_if(shown.begin(), shown.end(), [](const ScriptedAlertPresenter::Record& r) {
+        return r.request.message.find("list of audio devices has changed") != std::string::npos;
+    });
+    EXPECT_EQ(general, c.ends ? 0 : 1);
     if (!c.ends) {
         EXPECT_EQ(mRecorder->GetPlayingState(), kPlayStateRecording);
         EXPECT_EQ(told, 0);

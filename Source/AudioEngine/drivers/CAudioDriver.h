@@ -54,9 +54,12 @@ constexpr std::int32_t kAudioDriverMsgDeviceChosen = 2816;
 constexpr std::int32_t kAudioDriverMsgBufferSizeChanged = 2817;
 // A device in use went away (the card unplugged, the JACK server stopped);
 // parameter: std::uint32_t* sides, kAudioDriverSideInput | kAudioDriverSideOutput.
+// A receiver that tells the user itself what the loss ended adds
+// kAudioDriverGoneTold, and the driver shows no alert of its own for it.
 constexpr std::int32_t kAudioDriverMsgDeviceGone = 2829;
 constexpr std::uint32_t kAudioDriverSideInput = 1;
 constexpr std::uint32_t kAudioDriverSideOutput = 2;
+constexpr std::uint32_t kAudioDriverGoneTold = 4;
 
 // States: nothing loaded, and running (renders happen at this state and above).
 constexpr std::uint16_t kAudioDriverStateClosed = 0;

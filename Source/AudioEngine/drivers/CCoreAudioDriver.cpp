@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "CAppError.h"
 #include "CAudioHardware.h"
@@ -336,6 +337,7 @@ OSStatus CCoreAudioDriver::DoOpenDriver(const FSSpec* inSpec)
         mState.store(kCoreAudioDriverStateStopped);
         DoStart();
         mInTimePoller = CTimePoller::AddReceiverToTimePoller(this) == 0;
+        StartHardwareWatch();
         return 0;
     }
     DoErrorDebug("CCoreAudioDriver::DoOpenDriver FAILED!!", status);
@@ -357,6 +359,7 @@ OSStatus CCoreAudioDriver::DoCloseDriver()
     if (mState.load() == kAudioDriverStateClosed)
         return kStatusDriverClosed;
     DoStop();
+    StopHardwareWatch();
     if (mInTimePoller)
         CTimePoller::RemoveReceiverToTimePoller(this);
     mInTimePoller = false;
@@ -813,16 +816,64 @@ OSStatus CCoreAudioDriver::DoGetPropertyNotification(const CoreAudioDriverCmd* i
     return 0;
 }
 
+void CCoreAudioDriver::WatchHardware()
+{
+    // An alert shown while the backends are polled (a device that came back
+    // but could not be started) runs the event loop: the watch must not poll
+    // again from inside the poll.
+    if (mWatchingHardware)
+        return;
+    mWatchingHardware = true;
+    try {
+        // A change comes back through HardwareListenerProc.
+        CAudioHardware::Poll();
+        // What ran on a device that went away is ended before any alert
+        // waits for the user.
+        if (std::uint32_t sides = mChosenDevicesGone.exchange(0); sides != 0) {
+            BroadcastMessageToReceivers(kAudioDriverMsgDeviceGone, &sides);
+            if ((sides & kAudioDriverGoneTold) != 0)
+                mDeviceListChanged.store(0);
+        }
+    } catch (...) {
+        mWatchingHardware = false;
+        throw;
+    }
+    mWatchingHardware = false;
+}
+
+void CCoreAudioDriver::StartHardwareWatch()
+{
+    StopHardwareWatch();
+    mWatchHost = CTimerHost::GetMainTimerHost();
+    if (mWatchHost == nullptr)
+        return;
+    mTickedSinceWatch = false;
+    mWatchTimer = mWatchHost->AddTimer(3 * kTimePollerInterval, 3 * kTimePollerInterval, [this] {
+        if (std::exchange(mTickedSinceWatch, false))
+            return;
+        // Nothing may leave a timer of the event loop, as nothing leaves the tick.
+        try {
+            WatchHardware();
+        } catch (...) {
+            DoErrorDebug("CCoreAudioDriver::WatchHardware FAILED!!", kStatusGeneralFailure);
+        }
+    });
+}
+
+void CCoreAudioDriver::StopHardwareWatch()
+{
+    if (mWatchHost != nullptr && CTimerHost::IsAlive(mWatchHost))
+        mWatchHost->RemoveTimer(mWatchTimer);
+    mWatchHost = nullptr;
+    mWatchTimer = 0;
+}
+
 void CCoreAudioDriver::DoTimePoll(EventRecord*)
 {
     StopReceiving();
-    // Hot-plug is looked for on the tick; a change comes back through
-    // HardwareListenerProc and is shown below at once.
-    CAudioHardware::Poll();
-    // What ran on a device that went away is ended before any alert waits
-    // for the user.
-    if (std::uint32_t sides = mChosenDevicesGone.exchange(0); sides != 0)
-        BroadcastMessageToReceivers(kAudioDriverMsgDeviceGone, &sides);
+    mTickedSinceWatch = true;
+    // A change found here is shown below at once.
+    WatchHardware();
     if (mDeviceListChanged.exchange(0) != 0)
         DoErrorByID(kDeviceAlertList, 2, kStatusGeneralFailure, 0);
     if (mRatesDiffer.exchange(0) != 0 && mInputSampleRate.load() != mOutputSampleRate.load())

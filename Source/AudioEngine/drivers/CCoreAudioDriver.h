@@ -23,6 +23,7 @@
 
 #include "AudioHardwareTypes.h"
 #include "CAudioDriver.h"
+#include "CTimerHost.h"
 #include "TPPArray.h"
 
 class CCoreAudioDevice;
@@ -196,6 +197,14 @@ private:
     // one of them missing before: their parameters are taken again and a
     // running driver starts them.
     void TakeBackChosenDevices();
+    // Hot-plug: the backends are polled and what ran on a device that went
+    // away is ended. The tick does it; so does a watch of its own on the main
+    // event loop, but only while no tick comes (a modal alert shown on a tick
+    // holds every tick back until the user dismisses it), so that a device
+    // that comes back meanwhile plays again at once.
+    void WatchHardware();
+    void StartHardwareWatch();
+    void StopHardwareWatch();
     OSStatus GetDeviceListOf(AudioNameList& outList, bool inSuffix, int inWhich) const;
     OSStatus GetCurrentDeviceIndex(std::uint32_t* outIndex, bool inInput) const;
     OSStatus FindStream(AudioDeviceID inDevice, std::int16_t inStream, std::uint8_t inDirection,
@@ -223,4 +232,8 @@ private:
     std::atomic<std::uint8_t> mSyncIODeviceChoice{1};
     bool mHardwareListening = false;
     bool mInTimePoller = false;
+    CTimerHost* mWatchHost = nullptr;
+    CTimerHost::TimerID mWatchTimer = 0;
+    bool mTickedSinceWatch = false;
+    bool mWatchingHardware = false;
 };
