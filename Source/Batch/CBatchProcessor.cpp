@@ -18,6 +18,7 @@
 #include "RoundedNumbers.h"
 #include "LException.h"
 #include "StatusCodes.h"
+#include "TextEncoding.h"
 
 namespace {
 
@@ -460,6 +461,17 @@ OSStatus CBatchProcessor::DoAddItemAt(BatchNewItem* ioRequest)
         CAudioFile* ownerFile = LException::ThrowIfNil(owner->GetAudioFile());
         FSRef file;
         LException::ThrowIfError(ownerFile->GetSpecifier(&file));
+        // A processed file is named after its item, whose name is text: a
+        // file name that is not UTF-8 (legal on Linux) would give the output
+        // another name than the source's. Such a file is not taken.
+        if (const std::string fileName = std::filesystem::path(file.path).filename().string();
+            !IsValidUTF8(fileName)) {
+            const std::string message = "The file \u201C" + CXString(fileName).GetUTF8() +
+                                        "\u201D cannot be added: its name is not UTF-8 text, so the processed "
+                                        "file could not be named after it. Rename the file and add it again.";
+            CXAlert::DoError(message.c_str(), nullptr, kStatusBadArgument);
+            return kStatusAlreadyReported;
+        }
         item = new CBatchProcessorItem();
         LException::ThrowIfError(item->Initialize(&file, ioRequest->selection, owner, 0, kDefaultBufferFrames));
         const std::int32_t channel = item->GetChannelCode();

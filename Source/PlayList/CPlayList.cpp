@@ -430,8 +430,11 @@ OSStatus CPlayList::DoAddPlayListRegion(CPLNewTrackPrms* ioRequest)
             from = 0;
             to = player->GetNumOfFrames();
         }
+        // The file's own path, byte for byte (its name as text differs from
+        // it when it is not UTF-8).
         FSRef file;
-        file.path = player->GetFullPathName().GetUTF8();
+        if (player->GetAudioFile() != nullptr)
+            player->GetAudioFile()->GetSpecifier(&file);
         CXString name = ioRequest->GetTrackName();
         if (name.IsEmpty())
             name = player->GetName();

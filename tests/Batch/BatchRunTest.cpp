@@ -368,6 +368,35 @@ TEST_F(BatchRunTest, ReplaceIntoTheSourceFolderNeverOverwritesASource)
     EXPECT_EQ(InfoOf(Path("one - 001.aif")).rate, 22050);
 }
 
+// A processed file is named after its item: a source whose own name is not
+// UTF-8 could not give its output the same name, and is refused, saying so;
+// any UTF-8 name is kept as it is.
+TEST_F(BatchRunTest, ASourceNamedInBytesThatAreNotUTF8IsRefusedAndAnyUTF8NameKept)
+{
+    ScriptedAlertPresenter alerts;
+    AlertPresenter::Installer installer(alerts);
+    Output(-1, -1, -1, -1);
+    const std::string utf8 = Path("caf\xc3\xa9 \xe2\x99\xab.aif");
+    const std::string latin1 = Path("caf\xe9.aif");
+    edtest::WriteFile(utf8, edtest::Noise(1000), 2);
+    edtest::WriteFile(latin1, edtest::Noise(1000), 2);
+    const std::string kept = Contents(latin1);
+    EXPECT_NE(Add(utf8), nullptr);
+    EXPECT_EQ(alerts.GetCount(), 0u);
+    BatchNewItem request;
+    request.owner = SampleOf(latin1);
+    ASSERT_NE(request.owner, nullptr);
+    mBatch->DoCommand(kBPCmdAddItem, &request);
+    EXPECT_EQ(request.item, nullptr);
+    ASSERT_EQ(alerts.GetCount(), 1u);
+    EXPECT_NE(alerts.GetLast().request.message.find("not UTF-8"), std::string::npos);
+    EXPECT_EQ(mBatch->GetTracksCount(), 1u);
+
+    ASSERT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
+    EXPECT_EQ(Outputs(OutDir()), std::vector<std::string>{"caf\xc3\xa9 \xe2\x99\xab.aif"});
+    EXPECT_EQ(Contents(latin1), kept);
+}
+
 TEST_F(BatchRunTest, RunSelectedAndMissingDestination)
 {
     for (const char* name : {"a.aif", "b.aif", "c.aif"}) {

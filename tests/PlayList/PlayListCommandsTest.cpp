@@ -354,6 +354,28 @@ TEST_F(PlayListSourceFilesTest, AShortTrackIsAskedAboutAndCancelKeepsIt)
     EXPECT_EQ(mAlerts.GetCount(), 2u);
 }
 
+// A file whose name is not UTF-8 (Latin-1 bytes, legal on Linux) goes into the
+// PlayList like any other: its track and region name that very file.
+TEST_F(PlayListSourceFilesTest, AFileNamedInBytesThatAreNotUTF8GivesARegionOfThatFile)
+{
+    const std::string path = File("caf\xe9.aif", 3000);
+    CAudioSample* player = Open(path);
+    ASSERT_NE(player, nullptr);
+    CPLNewTrackPrms request(player, -1, 1, 0, 0, 0, 1, 0);
+    EXPECT_EQ(request.GetAudioCDTrackInfo()->GetFile().path, path);
+    EXPECT_EQ(mPlayList->DoCommand(kPLCmdAddRegion, &request), 0);
+    player->Release(nullptr);
+    ASSERT_EQ(mPlayList->GetRegionsCount(), 1u);
+    const CPlayListRegion* region =
+        mPlayList->GetRegionPrmsByID(mPlayList->PlayOrderToRegionID(1))->GetPlayListRegionRef();
+    ASSERT_NE(region, nullptr);
+    ASSERT_NE(region->GetAudioFile(), nullptr);
+    FSRef read;
+    ASSERT_EQ(region->GetAudioFile()->GetSpecifier(&read), 0);
+    EXPECT_EQ(read.path, path);
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+}
+
 TEST_F(PlayListSourceFilesTest, ClosingAFileAsksOncePerCycleAndTakesItsRegionsAway)
 {
     // Three regions of one open file, around a region of another.

@@ -1,15 +1,18 @@
 #include "CPLNewTrackPrms.h"
 
+#include "CAudioFile.h"
 #include "CAudioFilePlayer.h"
 #include "LString.h"
 
 namespace {
 
+// The file's own path, byte for byte: its name as text differs from it when
+// it is not UTF-8.
 FSRef PlayerFile(CAudioFilePlayer* inPlayer)
 {
     FSRef file;
-    if (inPlayer != nullptr)
-        file.path = inPlayer->GetFullPathName().GetUTF8();
+    if (inPlayer != nullptr && inPlayer->GetAudioFile() != nullptr)
+        inPlayer->GetAudioFile()->GetSpecifier(&file);
     return file;
 }
 
