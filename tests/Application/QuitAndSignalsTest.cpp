@@ -7,8 +7,10 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QProcess>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include "CAudioRecorder.h"
 #include "CAudioSelection.h"
 #include "CXAudioFileEditorWnd.h"
+#include "CXAlert.h"
 #include "CXCommandActions.h"
 #include "CXProgressDLG.h"
 #include "DocumentTestSupport.h"
@@ -291,6 +294,58 @@ TEST_F(QuitTest, CloseAndQuitWaitForTheProcessRunningOnTheDocument)
         EXPECT_NE(app.GetState(), CVelmoraApp::kQuitting);
         QuitWithoutSaving(app, mDialogs);
     }
+}
+
+// An alert that comes up while an off-line process runs (as the time poll's
+// device and disk alerts do) takes the user's click: answered, it goes and
+// the process runs to its end (before, the progress window kept the user's
+// input from the alert and the alert kept the process waiting: the program
+// hung with both windows up, its Stop button dead too).
+TEST_F(QuitTest, AnAlertDuringAProcessTakesTheUsersAnswer)
+{
+    const fs::path folder = fs::path(Home()) / "sounds";
+    fs::create_directories(folder);
+    QtAlertPresenter alerts;
+    RecordingApp app;
+    ASSERT_TRUE(app.StartUp());
+    std::uint32_t ticks = 0;
+    CAudioFileEditorDoc* editor = OpenBusyEditor(app, folder, ticks);
+    ASSERT_NE(editor, nullptr);
+    QAction* normalize = app.GetCommandActions()->Find(EditorCmd::kNormalize);
+    ASSERT_NE(normalize, nullptr);
+    AlertPresenter::SetCurrent(&alerts);
+
+    bool shown = false;
+    bool answered = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        // Inside the process: the alert's own loop brings the user's click.
+        QTimer::singleShot(0, &context, [&] {
+            auto* alert = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (alert == nullptr || !QTest::qWaitForWindowExposed(alert))
+                return;
+            shown = true;
+            const QList<QAbstractButton*> buttons = alert->findChildren<QAbstractButton*>();
+            if (!buttons.isEmpty()) {
+                QAbstractButton* button = buttons.front();
+                QTest::mouseClick(alert->windowHandle(), Qt::LeftButton, {},
+                                  button->mapTo(alert, button->rect().center()));
+                QCoreApplication::processEvents();
+            }
+            answered = !alert->isVisible();
+            if (!answered)
+                alert->hide(); // what the user could not do: the test goes on
+        });
+        CXAlert::DoError("The list of audio devices has changed.", nullptr, kStatusGeneralFailure);
+    });
+    CXCommandActions::UpdateStatus(normalize);
+    ASSERT_TRUE(normalize->isEnabled());
+    normalize->trigger();
+    AlertPresenter::SetCurrent(&mAlerts);
+    EXPECT_TRUE(shown) << "the alert came up while the process ran";
+    EXPECT_TRUE(answered) << "the user's click reached the alert";
+    EXPECT_TRUE(editor->IsModified()) << "the process ended on the document";
+    QuitWithoutSaving(app, mDialogs);
 }
 
 // SIGTERM while an off-line process works on a modified document: the quit

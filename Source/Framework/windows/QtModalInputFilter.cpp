@@ -1,6 +1,6 @@
 #include "QtModalInputFilter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QShortcut>
 #include <QWidget>
@@ -8,7 +8,8 @@
 
 int QtModalInputFilter::sInstalled = 0;
 
-QtModalInputFilter::QtModalInputFilter(QWidget* inOpen) : mOpen(inOpen)
+QtModalInputFilter::QtModalInputFilter(QWidget* inOpen)
+    : mOpen(inOpen), mModalBefore(QApplication::activeModalWidget())
 {
     ++sInstalled;
     if (QCoreApplication* application = QCoreApplication::instance(); application != nullptr)
@@ -29,13 +30,28 @@ bool QtModalInputFilter::IsAnyInstalled()
 
 bool QtModalInputFilter::IsInOpenWindow(QObject* inObject) const
 {
-    if (mOpen == nullptr)
+    return IsIn(inObject, mOpen) || IsIn(inObject, QuestionAskedSince());
+}
+
+bool QtModalInputFilter::IsIn(QObject* inObject, const QWidget* inWindow)
+{
+    if (inWindow == nullptr)
         return false;
     if (auto* widget = qobject_cast<QWidget*>(inObject); widget != nullptr)
-        return widget->window() == mOpen.data();
+        return widget->window() == inWindow;
     if (auto* window = qobject_cast<QWindow*>(inObject); window != nullptr)
-        return window == mOpen->windowHandle();
+        return window == inWindow->windowHandle();
     return false;
+}
+
+QWidget* QtModalInputFilter::QuestionAskedSince() const
+{
+    // A question the operation asks (an alert its events bring: a device
+    // gone, a disk full) waits on top of it, and the operation goes on only
+    // once it is answered: it takes the user's input. A dialog that was
+    // already up when the operation started keeps waiting with the rest.
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != mModalBefore.data() ? modal : nullptr;
 }
 
 QObject* QtModalInputFilter::ShortcutOwner(QObject* inReceiver)

@@ -4,7 +4,8 @@
 // window manager to focus and stack that window. The progress window uses
 // it while an operation works on a document, so that no key, click, menu
 // key or close box reaches the document (or the program) under the
-// operation.
+// operation. A question that comes up while it is installed (the operation
+// waits for its answer) takes input as the open window does.
 
 #include <QObject>
 #include <QPointer>
@@ -25,10 +26,15 @@ public:
     static bool IsAnyInstalled();
 
 private:
+    // Whether the input is for the open window or a question asked since.
     bool IsInOpenWindow(QObject* inObject) const;
+    static bool IsIn(QObject* inObject, const QWidget* inWindow);
+    // The modal dialog on top, when it came up after the filter: null otherwise.
+    QWidget* QuestionAskedSince() const;
     // The object a shortcut event belongs to.
     static QObject* ShortcutOwner(QObject* inReceiver);
 
     QPointer<QWidget> mOpen;
+    QPointer<QWidget> mModalBefore;
     static int sInstalled;
 };
