@@ -533,6 +533,26 @@ TEST_F(OffLineProcessingTest, RepeatOfThePlayRangeGoesThroughItsSheet)
     EXPECT_EQ(FileLine(), "44100 Hz, 16-bit, Stereo, 0:02.454") << "the window's file line follows the length";
 }
 
+// The loop's cross-fade reads the file a second time: by its own path, also
+// when its name is not UTF-8 (Latin-1 bytes, legal here).
+TEST_F(OffLineProcessingTest, RepeatReadsAFileWhoseNameIsNotUTF8)
+{
+    const std::string latin = Path("caf\xe9.wav");
+    std::filesystem::copy_file(mPath, latin);
+    mDocument = Open(latin);
+    ASSERT_NE(mDocument, nullptr);
+    mSample = mDocument->GetAudioSample();
+    Select(20000, 30000);
+    ASSERT_EQ(mSample->SetCycleMode(3, 20000, 30000), 0);
+    ASSERT_TRUE(mDocument->ObeyCommand(2009, nullptr)); // Repeat
+    auto* sheet = OpenSheet<CXOffLineEfxPlugDLG>();
+    ASSERT_NE(sheet, nullptr) << (mAlerts.GetCount() > 0 ? mAlerts.GetLast().request.message : "");
+    sheet->ProcessCommand(kCmdDialogOK);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mAlerts.GetCount(), 0u);
+    EXPECT_EQ(mSample->GetNumOfFrames(), 88200u + 10000u);
+}
+
 // What the user is told when a command cannot go on or asks first: each
 // says what it is about (never the general "could not be completed"), and a
 // question offers Cancel, which leaves the file as it was.

@@ -237,7 +237,10 @@ OSStatus PrepareXFadeLoop(CAudioFileEditorDoc& inDocument, CAudioSample& inSampl
     LException::ThrowIfError(
         outPrepared.effect->Initialize(static_cast<std::uint32_t>(inSample.GetSamplingFreq()), start, end));
     StReleaser<CAudioFile> loopFile;
-    const FSRef file{inSample.GetFullPathName().GetUTF8()};
+    // The file's own path, byte for byte (its name as text differs from it
+    // when it is not UTF-8).
+    FSRef file;
+    LException::ThrowIfError(LException::ThrowIfNil(inSample.GetAudioFile())->GetSpecifier(&file));
     LException::ThrowIfError(CAudioFile::CreateAudioFile(&loopFile.object, &file, 0, 7, 0, nullptr));
     LException::ThrowIfNil(loopFile.object);
     loopFile.object->SetCycle(start >= length ? start - length : 0, start);
