@@ -123,6 +123,47 @@ TEST_F(WaveformSelection, DraggingLeftGivesTheSmallerFrameAsStartAndTheChannelFo
     EXPECT_EQ(mSample->GetAudioSelectionEnd(), 300u * 64u);
 }
 
+// The columns drawn as selected after a drag are those of the frames under
+// the mouse: the column of the end frame, which is not selected, is not.
+TEST_F(WaveformSelection, ADragDrawsTheColumnsOfTheSelectedFramesOnly)
+{
+    struct Case {
+        const char* name;
+        std::int32_t framesPerPixel;
+        std::uint32_t first; // the frame at local x 0
+        int press;
+        int release;
+    };
+    const Case cases[] = {
+        {"one frame at one frame a pixel", 1, 1000, 100, 101},
+        {"one frame a pixel", 1, 1000, 150, 250},
+        {"right to left", 1, 1000, 320, 270},
+        {"64 frames a pixel", 64, 0, 120, 200},
+        {"from the file's start", 8, 0, 0, 30},
+    };
+    const QColor selected = Colour(mView->GetSelectionBackColor());
+    const QColor back = Colour(mView->GetBackPlaneColor());
+    for (const Case& c : cases) {
+        Show(c.framesPerPixel, c.first); // each press lies outside the selection before
+        QTest::mousePress(mView.get(), Qt::LeftButton, {}, QPoint(c.press, 100));
+        QTest::mouseMove(mView.get(), QPoint(c.release, 100));
+        QTest::mouseRelease(mView.get(), Qt::LeftButton, {}, QPoint(c.release, 100));
+        const int left = std::min(c.press, c.release);
+        const int right = std::max(c.press, c.release);
+        const auto frame = [&](int inX) { return c.first + static_cast<std::uint32_t>(inX * c.framesPerPixel); };
+        ASSERT_EQ(mSample->GetAudioSelectionStart(), frame(left)) << c.name;
+        ASSERT_EQ(mSample->GetAudioSelectionEnd(), frame(right)) << c.name;
+        // Row 2 lies above the waveform; the start column holds the playback line.
+        const QImage image = mView->grab().toImage();
+        if (left > 0) {
+            EXPECT_TRUE(IsColour(image, left - 1, 2, back)) << c.name;
+        }
+        for (int x = left + 1; x < right; ++x)
+            EXPECT_TRUE(IsColour(image, x, 2, selected)) << c.name << " at " << x;
+        EXPECT_TRUE(IsColour(image, right, 2, back)) << c.name << ": the column of the end frame";
+    }
+}
+
 TEST_F(WaveformSelection, ShiftClickInsideASelectionMovesTheNearerEnd)
 {
     struct Case {

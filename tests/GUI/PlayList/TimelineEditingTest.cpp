@@ -121,6 +121,45 @@ TEST_F(TimelineEditingTest, FadeInHandleDraggedTenPixelsSetsAThousandFrames)
     EXPECT_EQ(LastUndoName(), "Set Region FadeIn");
 }
 
+// A fade handle dragged past the region's edge, where its fade stops at
+// nothing, and back ends with the fade reaching to the mouse.
+TEST_F(TimelineEditingTest, AFadeHandleDraggedPastItsLimitAndBackEndsWhereTheMouseIs)
+{
+    struct Case {
+        const char* name;
+        int stage;
+        std::uint32_t fade; // 0 in, 1 out
+        int through;
+        int release;
+    };
+    const Case cases[] = {
+        {"fade-in end", CXPLTrackWaveformGUI::kFadeInEnd, 0, -20, 10},
+        {"fade-out start", CXPLTrackWaveformGUI::kFadeOutStart, 1, 20, -10},
+    };
+    AddRegions(2, kSecond);
+    Build(900, 200, 100);
+    mView->SetShowEnvelopes(true);
+    const std::int32_t id = mPlayList->PlayOrderToRegionID(2);
+    CXPLTrackWaveformGUI* lane = mView->FindLane(id);
+    ASSERT_NE(lane, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPoint handle;
+        ASSERT_TRUE(lane->GetStagePoint(c.stage, 0, &handle));
+        handle.rx() -= static_cast<int>(mView->GetOriginX());
+        const std::uint32_t steps = mUndo.GetActionCount();
+        QTest::mousePress(mView, Qt::LeftButton, {}, handle);
+        for (const int dx : {c.through, c.release}) {
+            const QPoint p = handle + QPoint(dx, 0);
+            QMouseEvent move(QEvent::MouseMove, p, mView->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(mView, &move);
+        }
+        QTest::mouseRelease(mView, Qt::LeftButton, {}, handle + QPoint(c.release, 0));
+        EXPECT_EQ(mPlayList->GetRegionFadeLength(c.fade, id), 1000u);
+        EXPECT_EQ(mUndo.GetActionCount(), steps + 1);
+    }
+}
+
 TEST_F(TimelineEditingTest, SplitToolAddsACDTrackAndItsPauseHeadSetsThePause)
 {
     AddRegions(1, 3 * kSecond, true);
@@ -167,6 +206,57 @@ TEST_F(TimelineEditingTest, SplitToolAddsACDTrackAndItsPauseHeadSetsThePause)
     EXPECT_EQ(ruler.pixelColor(999, 8), plain);
     EXPECT_NE(ruler.pixelColor(1000, 8), plain);
     EXPECT_NE(ruler.pixelColor(from, 1), plain);
+}
+
+// A drag that goes past what the PlayList allows (the timeline's start, a
+// region shorter than a frame, audio before the region's first frame) and
+// comes back leaves the region where the mouse says, as one undo step.
+TEST_F(TimelineEditingTest, ADragPastALimitAndBackEndsWhereTheMouseIs)
+{
+    struct Case {
+        const char* name;
+        int press;
+        std::vector<int> through;
+        int release;
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    // 256 frames a pixel; the second region lies from x 172 to 344 in the lower row.
+    const Case cases[] = {
+        {"body past the timeline's start", 250, {150, 60, 20}, 270, kSecond + 20 * 256, kSecond},
+        {"end edge past the region's start", 342, {250, 150, 100}, 322, kSecond, kSecond - 20 * 256},
+        {"start edge before the audio's start", 178, {150, 100, 20}, 198, kSecond, kSecond - 20 * 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddRegions(2, kSecond);
+        Build(900, 200, 256);
+        mView->SetShowEnvelopes(false);
+        const auto length = [&] {
+            return mPlayList->GetRegionPrmsByID(mPlayList->PlayOrderToRegionID(2))->GetTrackLength();
+        };
+        const std::uint32_t steps = mUndo.GetActionCount();
+        QTest::mousePress(mView, Qt::LeftButton, {}, QPoint(c.press, 150));
+        std::vector<int> path = c.through;
+        path.push_back(c.release);
+        for (const int x : path) {
+            const QPoint p(x, 150);
+            QMouseEvent move(QEvent::MouseMove, p, mView->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(mView, &move);
+        }
+        QTest::mouseRelease(mView, Qt::LeftButton, {}, QPoint(c.release, 150));
+        EXPECT_EQ(Offset(2), c.offset);
+        EXPECT_EQ(length(), c.length);
+        ASSERT_EQ(mUndo.GetActionCount(), steps + 1);
+        ASSERT_EQ(mUndo.DoUndo(), 0);
+        EXPECT_EQ(Offset(2), kSecond);
+        EXPECT_EQ(length(), kSecond);
+        mHost.reset();
+        ASSERT_EQ(mPlayList->DoCommand(237, nullptr), 0);
+        mUndo.RemoveAllUndoRedoClients();
+        mPlayList->DoClearPlayList();
+        ASSERT_EQ(mUndo.AddUndoRedoClient(mPlayList), 0);
+    }
 }
 
 } // namespace

@@ -184,7 +184,7 @@ OSStatus CXAudioSampleWaveformGUI::SetManagerSelf()
     const std::uint32_t frames = sample->GetNumOfFrames();
     SetInitialZoom(frames);
     if (GetAudioFramesPerPix() == 0 || frames == 0) {
-        mSelectionStartX = mSelectionEndX = 0;
+        mSelectionStartX = mSelectionEndX = mSelectionLastX = 0;
         mSelectionChannel = kChannelBoth;
         mHasSelection = false;
         return 0;
@@ -373,9 +373,15 @@ OSStatus CXAudioSampleWaveformGUI::UpdateAudioSelection(const CAudioSelection* i
         DoErrorDebug("ERROR into CXAudioSampleWaveformGUI::UpdateAudioSelection()", kStatusAssertion);
         return kStatusAssertion;
     }
-    if (start != mSelectionStartX || end != mSelectionEndX || inSelection->GetChannel() != mSelectionChannel) {
+    // The end frame is not selected: the last selected column is the one
+    // that holds the frame before it.
+    const double endX = SampleFrameToImage(inSelection->GetEnd());
+    const std::int64_t last = std::max(start, static_cast<std::int64_t>(std::ceil(endX)) - 1);
+    if (start != mSelectionStartX || end != mSelectionEndX || last != mSelectionLastX ||
+        inSelection->GetChannel() != mSelectionChannel) {
         mSelectionStartX = start;
         mSelectionEndX = end;
+        mSelectionLastX = last;
         mSelectionChannel = inSelection->GetChannel();
         mHasSelection = start < end;
         update();
@@ -696,7 +702,8 @@ void CXAudioSampleWaveformGUI::DrawRect(QPainter& ioPainter, const QRect& inUpda
         DrawBackPlane(ioPainter, wave, false, kChannelBoth);
     } else {
         const int s = static_cast<int>(std::clamp(std::floor(selStart), waveLeft - 1.0, waveRight + 1.0));
-        const int f = static_cast<int>(std::clamp(std::floor(selEnd), waveLeft - 1.0, waveRight + 1.0));
+        const double selLast = ImageToFrameX(mSelectionLastX);
+        const int f = static_cast<int>(std::clamp(std::floor(selLast), waveLeft - 1.0, waveRight + 1.0));
         DrawBackPlane(ioPainter, QRect(waveLeft, 0, std::max(0, s - waveLeft), height()), false, kChannelBoth);
         const int selLeft = std::max(s, waveLeft);
         const int selRight = std::min(f, waveRight);
@@ -772,8 +779,9 @@ bool CXAudioSampleWaveformGUI::DrawChunk(QPainter& ioPainter, int inLeft, int in
     double selEnd = 0.0;
     std::int32_t code = kChannelBoth;
     const bool selection = GetLocalSelection(&selStart, &selEnd, &code);
+    const double selLast = ImageToFrameX(mSelectionLastX);
     const auto selectedAt = [&](int inX, int inChannel) {
-        if (!selection || inX < std::floor(selStart) || inX > std::floor(selEnd))
+        if (!selection || inX < std::floor(selStart) || inX > std::floor(selLast))
             return false;
         return code == kChannelBoth || code == inChannel || channels == 1;
     };

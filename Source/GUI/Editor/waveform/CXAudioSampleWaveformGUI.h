@@ -253,6 +253,7 @@ private:
     std::int32_t mCornerID = 0;
     std::int64_t mSelectionStartX = 0;
     std::int64_t mSelectionEndX = 0;
+    std::int64_t mSelectionLastX = 0; // the column of the last selected frame
     std::uint16_t mSelectionChannel = 2;
     bool mHasSelection = false;
     bool mTracking = false;

@@ -411,9 +411,19 @@ OSStatus CXPLTrackWaveformGUI::DoStageMessage(std::int32_t inMessage, const QPoi
         const double dx = inMovement->x();
         const double dy = inMovement->y();
         const double p = mFramesPerPixel;
+        // A held handle counts from its press; another movement from the
+        // region's value of the moment.
+        const bool held = mStageDrag.stage == stage;
+        if (held) {
+            mStageDrag.movedX += dx;
+            mStageDrag.movedY += dy;
+        }
+        const double x = held ? mStageDrag.movedX : dx;
+        const double y = held ? mStageDrag.movedY : dy;
+        const auto from = [&](double inNow) { return held ? mStageDrag.value : inNow; };
         switch (stage) {
         case kFadeInEnd: {
-            const float v = static_cast<float>(dx * p + mRegion->GetItemFadeLength(CPlayListRegion::kFadeIn));
+            const float v = static_cast<float>(x * p + from(mRegion->GetItemFadeLength(CPlayListRegion::kFadeIn)));
             LengthRecord r{region.id, std::max(0, static_cast<std::int32_t>(std::clamp(v, -2.0e9f, 2.0e9f)))};
             BroadcastMessage(kFadeInEndDragged, &r);
             break;
@@ -424,13 +434,14 @@ OSStatus CXPLTrackWaveformGUI::DoStageMessage(std::int32_t inMessage, const QPoi
             break;
         }
         case kGain: {
-            const float gain = CNumericalUtilities::dBToAmp(static_cast<float>(dy * 0.1)) * mRegion->GetPlayListItemGain();
+            const float gain = CNumericalUtilities::dBToAmp(static_cast<float>(y * 0.1)) *
+                               static_cast<float>(from(mRegion->GetPlayListItemGain()));
             GainRecord r{std::max(0.0f, gain), region.id};
             BroadcastMessage(kGainDragged, &r);
             break;
         }
         case kFadeOutStart: {
-            const double v = mRegion->GetItemFadeLength(CPlayListRegion::kFadeOut) - dx * p;
+            const double v = from(mRegion->GetItemFadeLength(CPlayListRegion::kFadeOut)) - x * p;
             LengthRecord r{region.id, static_cast<std::int32_t>(std::clamp(v, 0.0, 2.0e9))};
             BroadcastMessage(kFadeOutStartDragged, &r);
             break;
@@ -455,12 +466,22 @@ OSStatus CXPLTrackWaveformGUI::DoStageMessage(std::int32_t inMessage, const QPoi
     const std::int32_t group = inMessage - stage;
     if (stage < 0 || stage >= kStageCount)
         return 0;
-    if (group == kStageFirst)
+    if (group == kStageFirst) {
         BroadcastMessage(kPressed[stage], &region);
-    else if (group == kStageLast)
+        // Read after the press, which may have set the fade to manual.
+        mStageDrag = StageDrag{stage, 0.0, 0.0, 0.0};
+        if (stage == kFadeInEnd)
+            mStageDrag.value = mRegion->GetItemFadeLength(CPlayListRegion::kFadeIn);
+        else if (stage == kFadeOutStart)
+            mStageDrag.value = mRegion->GetItemFadeLength(CPlayListRegion::kFadeOut);
+        else if (stage == kGain)
+            mStageDrag.value = mRegion->GetPlayListItemGain();
+    } else if (group == kStageLast) {
+        mStageDrag = StageDrag{};
         BroadcastMessage(kReleased[stage], &region);
-    else if (group == kStageDouble)
+    } else if (group == kStageDouble) {
         BroadcastMessage(kDoubled[stage], &region);
+    }
     return 0;
 }
 

@@ -140,6 +140,17 @@ private:
         std::uint32_t modifiers = 0;
     };
 
+    // A fade-length or gain handle held by the mouse: the value at the press
+    // and the mouse's movement since. The value follows from these, not from
+    // the region's value of the moment, so that a drag past a limit (a fade
+    // of nothing) and back ends where the mouse is.
+    struct StageDrag {
+        int stage = -1;
+        double value = 0.0;
+        double movedX = 0.0;
+        double movedY = 0.0;
+    };
+
     CPlayListRegion* mRegion = nullptr;
     std::unique_ptr<COverviewBuffer> mOverview;
     CWaveformBars mBars; // the columns at more than one frame a pixel
@@ -152,4 +163,5 @@ private:
     int mTop = 0;
     int mHeight = 0;
     DragState mDrag;
+    StageDrag mStageDrag;
 };

@@ -477,7 +477,8 @@ OSStatus CXPlayListWaveformGUI::ListenToMessageFromController(std::int32_t inMes
     std::int32_t id = region->id;
     switch (inMessage) {
     case kMoveBody:
-        return DoMovePlayListRegionBy(move->id, move->dx, move->modifiers);
+        return DoMovePlayListRegionBy(move->id, RegionDragDelta(RegionDrag::kMove, move->id, move->dx),
+                                      move->modifiers);
     case kCut:
         return DoCutPlayListRegionBy(click->id, click->frame);
     case kSplitCDTrack:
@@ -518,6 +519,7 @@ OSStatus CXPlayListWaveformGUI::ListenToMessageFromController(std::int32_t inMes
         Command(kPLCmdBeginFadeOut, &id);
         return 0;
     case kMoveStarts:
+        BeginRegionDrag(RegionDrag::kMove, click->id);
         SetForceFreeMarkerForEdit();
         ValueCommand(kPLCmdBeginMoveRegion, click->id, click->frame, 0.0);
         return 0;
@@ -537,6 +539,7 @@ OSStatus CXPlayListWaveformGUI::ListenToMessageFromController(std::int32_t inMes
         Command(kPLCmdEndFadeOut, &id);
         return 0;
     case kMoveEnds:
+        mRegionDrag = RegionDrag{};
         ValueCommand(kPLCmdEndMoveRegion, click->id, click->frame, 0.0);
         return 0;
     case kFadeInPointReleased:
@@ -564,21 +567,25 @@ OSStatus CXPlayListWaveformGUI::ListenToMessageFromController(std::int32_t inMes
         Command(kPLCmdResetRegionGain, &id);
         return 0;
     case kTrimStartDragged:
-        return DoTrimPlayListRegionBy(move->id, move->dx, 0);
+        return DoTrimPlayListRegionBy(move->id, RegionDragDelta(RegionDrag::kTrimStart, move->id, move->dx), 0);
     case kTrimEndDragged:
-        return DoTrimPlayListRegionBy(move->id, move->dx, 1);
+        return DoTrimPlayListRegionBy(move->id, RegionDragDelta(RegionDrag::kTrimEnd, move->id, move->dx), 1);
     case kTrimStartStarts:
+        BeginRegionDrag(RegionDrag::kTrimStart, id);
         SetForceFreeMarkerForEdit();
         Command(kPLCmdBeginTrimStart, &id);
         return 0;
     case kTrimEndStarts:
+        BeginRegionDrag(RegionDrag::kTrimEnd, id);
         SetForceFreeMarkerForEdit();
         Command(kPLCmdBeginTrimEnd, &id);
         return 0;
     case kTrimEndEnds:
+        mRegionDrag = RegionDrag{};
         Command(kPLCmdEndTrimEnd, &id);
         return 0;
     case kTrimStartEnds:
+        mRegionDrag = RegionDrag{};
         Command(kPLCmdEndTrimStart, &id);
         return 0;
     case kCDHeadDoubleClicked: {
@@ -617,6 +624,35 @@ OSStatus CXPlayListWaveformGUI::DoMovePlayListRegionBy(std::int32_t inID, std::i
     if (inDelta == 0)
         return 0;
     return ValueCommand(kPLCmdMoveRegionBy, inID, inDelta, (inModifiers & kCmdKey) != 0 ? 0.0 : 1.0);
+}
+
+std::int64_t CXPlayListWaveformGUI::RegionDragValue(RegionDrag::Kind inKind, std::int32_t inID) const
+{
+    if (inKind == RegionDrag::kMove)
+        return mPlayList->GetRegionOffsetByID(inID);
+    const CPlayListRegionPrms* prms = mPlayList->GetRegionPrmsByID(inID);
+    const std::int64_t length = prms != nullptr ? prms->GetTrackLength() : 0;
+    return inKind == RegionDrag::kTrimStart ? -length : length;
+}
+
+void CXPlayListWaveformGUI::BeginRegionDrag(RegionDrag::Kind inKind, std::int32_t inID)
+{
+    mRegionDrag = RegionDrag{};
+    if (mPlayList != nullptr && mPlayList->GetRegionPrmsByID(inID) != nullptr)
+        mRegionDrag = RegionDrag{inKind, inID, RegionDragValue(inKind, inID), 0};
+}
+
+std::int32_t CXPlayListWaveformGUI::RegionDragDelta(RegionDrag::Kind inKind, std::int32_t inID, std::int32_t inDX)
+{
+    if (mRegionDrag.kind != inKind || inID != mRegionDrag.id || mPlayList == nullptr ||
+        mPlayList->GetRegionPrmsByID(inID) == nullptr)
+        return inDX;
+    mRegionDrag.moved += inDX;
+    std::int64_t target = mRegionDrag.start + mRegionDrag.moved;
+    if (inKind == RegionDrag::kMove)
+        target = std::clamp<std::int64_t>(target, 0, UINT32_MAX);
+    const std::int64_t delta = target - RegionDragValue(inKind, inID);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(delta, INT32_MIN, INT32_MAX));
 }
 
 OSStatus CXPlayListWaveformGUI::DoCutPlayListRegionBy(std::int32_t inID, std::uint32_t inFrame)

@@ -170,7 +170,27 @@ private:
         QPoint last;
     };
 
+    // A region's body or edge dragged by the mouse: what the drag changes
+    // (the region's offset; minus its length for the start edge, its length
+    // for the end edge) as it was at the press, and how far the mouse has
+    // moved since, in frames. The region is kept that far from where it was,
+    // so that a change the PlayList limits (at the timeline's start, against
+    // a neighbour, at the ends of the audio) does not leave the region
+    // behind the mouse when the mouse comes back.
+    struct RegionDrag {
+        enum Kind { kNone, kMove, kTrimStart, kTrimEnd } kind = kNone;
+        std::int32_t id = 0;
+        std::int64_t start = 0;
+        std::int64_t moved = 0;
+    };
+    std::int64_t RegionDragValue(RegionDrag::Kind inKind, std::int32_t inID) const;
+    void BeginRegionDrag(RegionDrag::Kind inKind, std::int32_t inID);
+    // The change that puts the dragged region the mouse's distance from
+    // where it was at the press; inDX unchanged for another drag.
+    std::int32_t RegionDragDelta(RegionDrag::Kind inKind, std::int32_t inID, std::int32_t inDX);
+
     std::vector<std::unique_ptr<CXPLTrackWaveformGUI>> mLanes;
+    RegionDrag mRegionDrag;
     MarkerDrag mMarkerDrag;
     MouseState mMouse;
     std::uint64_t mLastPressTime = 0;
