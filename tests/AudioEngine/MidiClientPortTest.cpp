@@ -4,7 +4,9 @@
 // inside the send.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "CCoreMIDIInPort.h"
 #include "CCoreMIDIOutPort.h"
@@ -224,6 +226,50 @@ TEST_F(MidiClientPortTest, ControllersPollWaitAndMoveTheirRegistration)
     controller->RemoveIRQReceiver(&irq);
     controller.reset();
     EXPECT_EQ(second->GetMIDI_IRQController(), nullptr);
+}
+
+TEST_F(MidiClientPortTest, NotesHeldWhenTheInputChangesAreReleased)
+{
+    // A note whose note-off the port will no longer pass on (another channel
+    // chosen, another device, the device gone) is released at the change;
+    // a note already released, or still reachable, is not.
+    CLoopbackMidiNetwork::SetSynchronous(true);
+    const std::uint32_t keys = CLoopbackMidiNetwork::AddSource("Keys", "Out");
+    CLoopbackMidiNetwork::AddSource("Pads", "Out");
+    struct Case {
+        const char* change;
+        std::int32_t command;
+        std::int32_t value;
+        std::vector<MidiBytes> released;
+    };
+    const Case cases[] = {
+        {"channel 2 only", kMIDIPortCmdSetInputChannel, 1, {{0x80, 60, 0}}},
+        {"all channels", kMIDIPortCmdSetInputChannel, 16, {}},
+        {"another device", kMIDIPortCmdSelectDevice, 1, {{0x80, 60, 0}, {0x81, 62, 0}}},
+        {"no device", kMIDIPortCmdSelectDevice, -1, {{0x80, 60, 0}, {0x81, 62, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        CMIDIInPort* port = Keep(CMIDIInOutPortMngr::CreateMIDIInPort());
+        ASSERT_EQ(port->Initialize(mClient, 0, 0, 0), 0);
+        RecordingMidiReceiver irq;
+        CMIDI_IRQController controller(port);
+        controller.AddIRQReceiver(&irq);
+        const MidiBytes played[] = {{0x90, 60, 100}, {0x91, 62, 100}, {0x90, 64, 100},
+                                    {0x80, 64, 0},   {0x90, 65, 90},  {0x90, 65, 0}};
+        for (const MidiBytes& message : played)
+            CLoopbackMidiNetwork::SendFromSource(keys, message.data(), message.size());
+        ASSERT_EQ(irq.Count(), std::size(played));
+
+        std::int32_t value = c.value;
+        port->DoCommand(c.command, &value);
+        const std::vector<MidiBytes> all = irq.Messages();
+        EXPECT_EQ(std::vector<MidiBytes>(all.begin() + std::size(played), all.end()), c.released);
+        // Released once: a second change has nothing left to release.
+        port->DoCommand(c.command, &value);
+        EXPECT_EQ(irq.Count(), std::size(played) + c.released.size());
+        controller.RemoveIRQReceiver(&irq);
+    }
 }
 
 TEST_F(MidiClientPortTest, SendingToAVirtualDestinationThatAnswersInsideTheSend)

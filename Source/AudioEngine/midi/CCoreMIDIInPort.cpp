@@ -39,6 +39,8 @@ OSStatus CCoreMIDIInPort::AddPort()
 
 OSStatus CCoreMIDIInPort::OpenOrCloseConnection(std::uint8_t inOpen)
 {
+    if (inOpen == 0)
+        ReleaseHeldNotes(-1); // their note-offs would come from the source left
     if (!HasBackendPort() || mSource.uniqueID == 0)
         return kStatusMissingObject;
     CMidiBackend* backend = mPortBackend;

@@ -1,6 +1,7 @@
 #include "CMIDIInPort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "CMIDIQueue.h"
@@ -31,8 +32,55 @@ OSStatus CMIDIInPort::MidiFlush()
 
 OSStatus CMIDIInPort::DoSetMidiInputChannel(std::uint16_t inChannel)
 {
+    StLockableLocker lock(*this);
     mInputChannel.store(static_cast<std::int16_t>(inChannel));
+    ReleaseHeldNotes(static_cast<std::int16_t>(inChannel));
     return kStatusNoErr;
+}
+
+void CMIDIInPort::ReleaseHeldNotes(std::int16_t inPassed)
+{
+    // Locked, the read procedure is out of the port and drops what comes:
+    // the controller hears from this thread alone meanwhile.
+    StLockableLocker lock(*this);
+    MIDIPacket off{};
+    off.length = 3;
+    for (std::uint8_t channel = 0; channel < 16; ++channel) {
+        if (inPassed > 15 || inPassed == channel)
+            continue;
+        for (std::uint8_t word = 0; word < 2; ++word) {
+            std::uint64_t held = mHeldNotes[channel * 2u + word].exchange(0);
+            for (; held != 0; held &= held - 1) {
+                off.data[0] = static_cast<std::uint8_t>(0x80u | channel);
+                off.data[1] = static_cast<std::uint8_t>(word * 64u + static_cast<unsigned>(std::countr_zero(held)));
+                off.data[2] = 0;
+                Broadcast(&off);
+            }
+        }
+    }
+}
+
+void CMIDIInPort::FollowHeldNotes(const MIDIPacket& inPacket)
+{
+    const std::uint8_t kind = inPacket.data[0] & 0xF0u;
+    const std::uint8_t channel = inPacket.data[0] & 0x0Fu;
+    if (inPacket.length < 3 || (kind != 0x80u && kind != 0x90u && kind != 0xB0u))
+        return;
+    const std::uint8_t number = inPacket.data[1] & 0x7Fu;
+    std::atomic<std::uint64_t>* words = &mHeldNotes[channel * 2u];
+    if (kind == 0xB0u) {
+        // All Sound Off and All Notes Off end every note of the channel.
+        if (number == 120 || number == 123) {
+            words[0].store(0, std::memory_order_relaxed);
+            words[1].store(0, std::memory_order_relaxed);
+        }
+        return;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (number % 64u);
+    if (kind == 0x90u && inPacket.data[2] != 0)
+        words[number / 64u].fetch_or(bit, std::memory_order_relaxed);
+    else
+        words[number / 64u].fetch_and(~bit, std::memory_order_relaxed);
 }
 
 std::int32_t CMIDIInPort::RxMessage(MIDIPacket* outPacket)
@@ -148,6 +196,7 @@ void CMIDIInPort::ReadPacketList(const MIDIPacketList* inList)
         std::memcpy(mCurrentPacket.data, packet->data, length);
         if (mInputQueue)
             mInputQueue->WriteMidiPacket(&mCurrentPacket, 0);
+        FollowHeldNotes(mCurrentPacket);
         Broadcast(&mCurrentPacket);
     }
 }

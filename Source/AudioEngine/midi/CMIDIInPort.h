@@ -10,7 +10,14 @@
 //
 // A system-exclusive message longer than 256 bytes is dropped whole: no
 // record is made of its first 256 bytes.
+//
+// The port remembers which notes it passed on and has not yet seen
+// released. When the input channel or the device changes, the note-offs of
+// those notes would no longer reach the controller, so the change hands it
+// a note-off for each of them instead: an instrument is left with no note
+// sounding that no key holds.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -50,9 +57,17 @@ public:
     // The read procedure's work on one packet list (MIDI input thread).
     void ReadPacketList(const MIDIPacketList* inList);
 
+protected:
+    // Main thread: hands the controller a note-off for every held note of a
+    // channel that the input channel filter inPassed (0 to 15 one channel,
+    // 16 all, -1 none) does not pass, and forgets those notes.
+    void ReleaseHeldNotes(std::int16_t inPassed);
+
 private:
     void HandleSysExByte(std::uint8_t inByte);
     void Broadcast(MIDIPacket* inPacket);
+    // MIDI input thread: follows the notes of a message passed on.
+    void FollowHeldNotes(const MIDIPacket& inPacket);
 
     std::atomic<CMIDI_IRQController*> mIRQController{nullptr};
     MIDIPacket mCurrentPacket{};
@@ -60,4 +75,6 @@ private:
     std::uint32_t mSysExWriteIndex = 0;
     bool mSysExOverflow = false;
     std::atomic<std::int16_t> mInputChannel{16};
+    // One bit per channel and key: 128 keys in two words per channel.
+    std::array<std::atomic<std::uint64_t>, 32> mHeldNotes{};
 };
