@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "CAudioLoop.h"
 #include "CAudioSelection.h"
@@ -13,6 +15,7 @@
 #include "CMidiSDSHeader.h"
 #include "CMidiSDSPacket.h"
 #include "CSDSSampler.h"
+#include "CSamplerNetworkMngr.h"
 #include "SimulatedSDSSampler.h"
 #include "StatusCodes.h"
 
@@ -258,6 +261,52 @@ TEST_F(SDSTransferTest, ACancelledReceiveLeavesTheFileAsItWas)
     EXPECT_TRUE(mPeer->cancelled);
     EXPECT_EQ(file->GetNumOfFrames(), 10u);
     EXPECT_EQ(AudioFixture::Read(mFiles.Path("kept.aif")), original);
+}
+
+TEST_F(SDSTransferTest, ASamplerThatCancelsEndsTheTransferAsCancelledByIt)
+{
+    // Its CANCEL is not a protocol fault: the status says the sampler ended
+    // it, nothing is echoed back, no more packets go, and the file stays.
+    for (std::uint32_t i = 0; i < 200; ++i)
+        mPeer->serveWords.push_back(i * 50);
+    const std::vector<float> original(10, 0.5f);
+    CAudioFile* file = mFiles.Open("kept.aif", original, 1);
+    ASSERT_NE(file, nullptr);
+    CSDSSampler::Dump dump;
+    dump.samples.assign(200, 0.1f);
+
+    struct Case {
+        const char* when;
+        bool send;
+        std::function<void(SimulatedSDSSampler&)> arrange;
+    };
+    const Case cases[] = {
+        {"the request", false, [](SimulatedSDSSampler& p) { p.cancelRequest = true; }},
+        {"a packet it serves", false, [](SimulatedSDSSampler& p) { p.cancelServing = {2}; }},
+        {"a packet it takes", true, [](SimulatedSDSSampler& p) { p.cancelOn = {1}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        mPeer->cancelRequest = false;
+        mPeer->cancelServing.clear();
+        mPeer->cancelOn.clear();
+        mPeer->dumps.clear();
+        mPeer->cancelled = false;
+        c.arrange(*mPeer);
+        CSDSSampler sampler;
+        sampler.SetUseMidiHandshaking(1);
+        if (c.send) {
+            EXPECT_EQ(sampler.TxDumps(In(), Out(), {dump}, 0, 0), CSDSSampler::kCancelledBySampler);
+            ASSERT_EQ(mPeer->dumps.size(), 1u);
+            EXPECT_EQ(mPeer->dumps[0].packets.size(), 1u) << "nothing sent after the cancelled packet";
+        } else {
+            EXPECT_EQ(sampler.SDSMidiRx(In(), Out(), file, 5, 0), CSDSSampler::kCancelledBySampler);
+            EXPECT_EQ(file->GetNumOfFrames(), 10u);
+            EXPECT_EQ(AudioFixture::Read(mFiles.Path("kept.aif")), original);
+        }
+        EXPECT_FALSE(mPeer->cancelled) << "the sampler's own cancel is not answered with one";
+    }
+    EXPECT_EQ(CSamplerNetworkMngr::MidiMessageIndex(CSDSSampler::kCancelledBySampler), 16);
 }
 
 TEST_F(SDSTransferTest, ANewFileReplacesItsTargetOnlyWhenTheSampleArrivedWhole)

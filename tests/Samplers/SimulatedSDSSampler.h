@@ -33,6 +33,8 @@ public:
     int badChecksums = 0;
     // Packets answered with a NAK the first time they arrive.
     std::set<int> nakOnce;
+    // Packets answered with a CANCEL (a sampler that gives up on the dump).
+    std::set<int> cancelOn;
 
     // The sample served on request: words of the given bits, offset binary.
     std::uint8_t serveBits = 14;
@@ -49,6 +51,10 @@ public:
     // before it with the packet itself only after inWaitTicks.
     std::set<int> repeat, corruptOnce, waitBefore;
     std::uint32_t waitTicks = 500;
+    // Served packets replaced by a CANCEL; a request answered with one
+    // (a sample the sampler does not have).
+    std::set<int> cancelServing;
+    bool cancelRequest = false;
     std::function<void(std::uint32_t, std::function<void()>)> later;
     std::vector<Bytes> received; // everything we got while serving
     bool cancelled = false;
@@ -71,6 +77,11 @@ public:
             if (inBytes.size() != 127 || (sum & 0x7F) != inBytes[125])
                 ++badChecksums;
             const int number = inBytes[4];
+            if (cancelOn.count(number) != 0) {
+                if (handshake)
+                    mSend({0xF0, 0x7E, cc, 0x7D, inBytes[4], 0xF7});
+                break;
+            }
             if (nakOnce.erase(number) != 0) {
                 if (handshake)
                     mSend({0xF0, 0x7E, cc, 0x7E, inBytes[4], 0xF7});
@@ -90,6 +101,11 @@ public:
             mServing = true;
             mStarted = false;
             mNextIndex = 0;
+            if (cancelRequest) {
+                mServing = false;
+                mSend({0xF0, 0x7E, cc, 0x7D, 0x00, 0xF7});
+                break;
+            }
             mSend(ServeHeader());
             break;
         case 0x7F:
@@ -181,6 +197,11 @@ private:
         }
         mNextIndex = index + 1;
         const int i = static_cast<int>(index);
+        if (cancelServing.count(i) != 0) {
+            mServing = false;
+            mSend({0xF0, 0x7E, mDevice, 0x7D, static_cast<std::uint8_t>(index & 0x7F), 0xF7});
+            return;
+        }
         if (corruptOnce.erase(i) != 0) {
             mSend(Packet(index, true));
             return;

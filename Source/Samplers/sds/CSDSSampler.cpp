@@ -174,6 +174,8 @@ OSStatus CSDSSampler::AwaitPacketReply(CMIDIInPort* inIn)
         return 0;
     if (status == kUnexpectedMessage && command == kSDSNak)
         return 1;
+    if (status == kUnexpectedMessage && command == kSDSCancel)
+        return kCancelledBySampler;
     return status;
 }
 
@@ -215,7 +217,7 @@ OSStatus CSDSSampler::TxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, const Dum
             if (reply == 1 && ++resends <= kMaxResends)
                 continue;
             status = reply == 1 ? kSamplerNoReply : reply;
-            if (status != 0) {
+            if (status != 0 && status != kCancelledBySampler) {
                 cancel.SetPacketNumber(packet.GetRunningPacket());
                 Send(inOut, cancel);
             }
@@ -324,8 +326,11 @@ OSStatus CSDSSampler::RxDump(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint16
     OSStatus status = Send(inOut, request);
     if (status == 0) {
         mWaitProgress = 0;
-        status = GetSDSMidiMessage(inIn, header, kSDSHeader, nullptr);
+        std::uint8_t received = 0;
+        status = GetSDSMidiMessage(inIn, header, kSDSHeader, &received);
         mWaitProgress = -1;
+        if (status == kUnexpectedMessage && received == kSDSCancel)
+            status = kCancelledBySampler; // a sampler without that sample, say
     }
     // A header that cannot be taken (cut short, a word size outside 1 to 28
     // bits, no rate): the sampler is told by a CANCEL instead of an ACK, and
@@ -393,7 +398,10 @@ OSStatus CSDSSampler::RxSample(CMIDIInPort* inIn, CMIDIOutPort* inOut, std::uint
     while (taken < packets) {
         const std::uint8_t expected = static_cast<std::uint8_t>(taken & 0x7F);
         mWaitProgress = static_cast<std::int32_t>(taken);
-        status = GetSDSMidiMessage(inIn, packet, kSDSPacket, nullptr);
+        std::uint8_t received = 0;
+        status = GetSDSMidiMessage(inIn, packet, kSDSPacket, &received);
+        if (status == kUnexpectedMessage && received == kSDSCancel)
+            status = kCancelledBySampler;
         if (status == kSamplerCancelled) {
             // Stopped while waiting: the sampler is told, as after a packet.
             cancel.SetPacketNumber(expected);

@@ -12,7 +12,8 @@
 // Receiving: the request, the header, then each packet checked (length, F7,
 // checksum, running number): a damaged packet is answered with a NAK and
 // not kept, a repeat of one already taken is dropped, and a packet from
-// beyond the expected one cancels. The
+// beyond the expected one cancels. A CANCEL from the sampler, in answer to
+// the request or to a packet, ends the transfer with kCancelledBySampler. The
 // sample is collected in memory and reaches the file only when it is whole,
 // so a failed or cancelled receive leaves the file as it was.
 
@@ -41,6 +42,8 @@ public:
     static constexpr OSStatus kDamagedHeader = 10012;
     // A received header whose word size is 0 or more than 28 bits.
     static constexpr OSStatus kHeaderBitsOutOfRange = 10013;
+    // The sampler answered with a CANCEL: it ended the transfer itself.
+    static constexpr OSStatus kCancelledBySampler = 10014;
     // A NAKed packet is sent again at most this many times.
     static constexpr int kMaxResends = 8;
 

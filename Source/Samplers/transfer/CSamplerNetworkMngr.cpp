@@ -36,6 +36,7 @@ std::int16_t CSamplerNetworkMngr::MidiMessageIndex(OSStatus inStatus)
     case CSDSSampler::kNoSampleRate: return 13;
     case CSDSSampler::kHeaderBitsOutOfRange: return 14;
     case CSDSSampler::kDamagedHeader: return 15;
+    case CSDSSampler::kCancelledBySampler: return 16;
     default: return 0;
     }
 }
