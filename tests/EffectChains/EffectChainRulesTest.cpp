@@ -191,4 +191,34 @@ TEST_F(ChainRules, AVSTWithoutAnEditorIsAcceptedAndStoredHidden)
     EXPECT_EQ(slot->GetAUEffectName(0, name), -10245);
 }
 
+TEST_F(ChainRules, ASlotEmptiedOrSwitchedOffShowsSilenceOnItsMeters)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CAudioEffectControl&)> silence;
+    };
+    const Case cases[] = {
+        {"emptied", [](CAudioEffectControl& s) { s.DoCommand(kSlotCmdDisposeEffect, nullptr); }},
+        {"switched off",
+         [](CAudioEffectControl& s) {
+             std::uint32_t off = 0;
+             s.DoCommand(kAGCmdTurnOn, &off);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chain = MakeChain(1);
+        ASSERT_EQ(Load(*chain, 1, 1, kDoubleID), 0);
+        CAudioEffectControl* slot = chain->GetEffectControl(1);
+        Run(*chain, 1);
+        slot->DoTimePoll(nullptr);
+        ASSERT_GT(slot->GetPublishedVMeterLevels().peakLeft, 0.0f);
+        c.silence(*slot);
+        Run(*chain, 1); // the chain passes the slot over from now on
+        slot->DoTimePoll(nullptr);
+        EXPECT_EQ(slot->GetPublishedVMeterLevels().peakLeft, 0.0f);
+        EXPECT_EQ(slot->GetPublishedVMeterLevels().peakRight, 0.0f);
+    }
+}
+
 } // namespace

@@ -215,6 +215,39 @@ TEST_F(ChainStorage, SixSlotsIntoAFixedFourSlotChainAlertAndRestoreFour)
     EXPECT_EQ(mPresenter.GetCount(), 0u);
 }
 
+TEST_F(ChainStorage, TwoSlotsIntoAFixedFourSlotChainEmptyTheSlotsBeyond)
+{
+    auto two = MakeChain(2);
+    ASSERT_EQ(Load(*two, 1, 1, kDoubleID), 0);
+    const std::vector<unsigned char> bytes = Bytes(*two);
+
+    // Every slot of the fixed chain holds an effect, the last one a gain too.
+    auto fixed = MakeChain(4, 0);
+    for (std::uint32_t i = 1; i <= 4; ++i)
+        ASSERT_EQ(Load(*fixed, i, 1, kTripleID), 0);
+    CAudioExtSendsMgr::ComponentGainsMsg half{4, {0.5f}, {0.5f}};
+    ASSERT_EQ(fixed->DoCommand(kChainCmdSetSndChGain, &half), 0);
+    CAudioEffectControl* last = fixed->GetEffectControl(4);
+
+    mPresenter.ClearRecords();
+    ASSERT_EQ(ReadBytes(*fixed, bytes), 0);
+    EXPECT_EQ(mPresenter.GetCount(), 0u);
+    ASSERT_EQ(fixed->GetNumOfAudioEffectControls(), 4u);
+    EXPECT_EQ(fixed->GetEffectControl(1)->GetAudioEffectID(), kDoubleID);
+    EXPECT_FALSE(fixed->GetEffectControl(2)->IsAudioEffectLoaded());
+    EXPECT_EQ(fixed->GetEffectControl(4), last); // the slots stay, their effects go
+    for (std::uint32_t i = 3; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(fixed->GetEffectControl(i)->IsAudioEffectLoaded());
+        float g0 = 0.0f;
+        float g1 = 0.0f;
+        fixed->GetEffectControl(i)->GetChannelGain(&g0, &g1);
+        EXPECT_EQ(g0, 1.0f);
+        EXPECT_EQ(g1, 1.0f);
+    }
+    EXPECT_EQ(Run(*fixed, 4), Run(*two, 4));
+}
+
 TEST_F(ChainStorage, DamagedRecordsLeaveTheChainAsItWasStillSounding)
 {
     auto source = MakeChain(2);

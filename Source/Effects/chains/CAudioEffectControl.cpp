@@ -553,7 +553,14 @@ OSStatus CAudioEffectControl::DoTurnOn(std::uint8_t inOn)
         if (mEffect->DoCommand(kEffectCmdTurnOn, &flag) != kStatusNoErr)
             return kStatusNoErr;
     }
-    return CAudioIOProcessor::DoTurnOn(inOn);
+    const OSStatus status = CAudioIOProcessor::DoTurnOn(inOn);
+    if (inOn == 0) {
+        // The chain passes an off (or emptied) slot over and feeds its meters
+        // no more: they fall to silence instead of holding the last level.
+        StLockableLocker locker(*this); // a cycle still metering the slot has left
+        SetLastVMeterLevels(nullptr, 0, 0);
+    }
+    return status;
 }
 
 OSStatus CAudioEffectControl::DoClearProcessorHistorySelf()

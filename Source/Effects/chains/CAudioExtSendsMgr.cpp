@@ -792,15 +792,24 @@ OSStatus CAudioExtSendsMgr::ReadChain(CXStream* inStream, std::uint32_t* outLeng
         const SlotList& old = mSlots.Get();
         auto next = std::make_unique<SlotList>();
         std::vector<CAudioEffectControl*> freed;
+        std::vector<CAudioEffectControl*> kept;
         for (auto& slot : read)
             next->push_back(slot.get());
         for (std::size_t i = 0; i < old.size(); ++i) {
-            if (!rebuild && i >= read.size())
+            if (!rebuild && i >= read.size()) {
                 next->push_back(old[i]);
-            else
+                kept.push_back(old[i]);
+            } else {
                 freed.push_back(old[i]);
+            }
         }
         PublishSlots(std::move(next), std::move(freed));
+        // A fixed chain keeps the slots the data does not fill, emptied: what
+        // was read replaces every effect of the chain.
+        for (CAudioEffectControl* slot : kept) {
+            slot->DoCommand(kSlotCmdDisposeEffect, nullptr);
+            slot->DoCommand(kAGCmdResetToDefaults, nullptr);
+        }
         for (auto& slot : read)
             CTimePoller::AddReceiverToTimePoller(slot.release());
     }
@@ -808,8 +817,9 @@ OSStatus CAudioExtSendsMgr::ReadChain(CXStream* inStream, std::uint32_t* outLeng
         std::uint32_t count = stored;
         BroadcastMessageToGUI(kChainMsgSlotCount, &count, 0, 0);
     }
-    const std::uint32_t readCount = rebuild ? stored : std::min(stored, current);
-    for (std::uint32_t i = 1; i <= readCount; ++i) {
+    // The views follow every slot, the emptied ones too.
+    const std::uint32_t slotCount = GetNumOfAudioEffectControls();
+    for (std::uint32_t i = 1; i <= slotCount; ++i) {
         CAudioEffectControl* slot = GetEffectControl(i);
         ComponentGainsMsg gains;
         gains.component = static_cast<std::int32_t>(i);
