@@ -140,6 +140,10 @@ public:
     virtual OSStatus BroadcastNumOfFrames();
     bool IsDirty() const override;
     OSStatus DoSetDirty(std::uint8_t inDirty) override;
+    // Which parts of the file are changed since it was opened or saved, to
+    // be put back by a change that is taken back without an undo step.
+    std::uint8_t GetDirtyFlags() const;
+    void RestoreDirtyFlags(std::uint8_t inFlags);
 
     // ---- Transport ---------------------------------------------------------
     OSStatus DoPlay(std::int16_t inDirection) override;
@@ -253,8 +257,6 @@ private:
     static constexpr std::uint8_t kDirtyFileSamples = 2;
     static constexpr std::uint8_t kDirtyMarkers = 4;
     static constexpr std::uint8_t kDirtyRegions = 8;
-    std::uint8_t GetDirtyFlags() const;
-    void RestoreDirtyFlags(std::uint8_t inFlags);
     // The generic markers and regions of the undo block and the project record.
     void WriteLists(CXStream* inStream);
     void ReplaceLists(const std::vector<CAudioMarker*>& inMarkers, const std::vector<CAudioRegion*>& inRegions,

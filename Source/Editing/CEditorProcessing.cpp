@@ -252,9 +252,7 @@ OSStatus CEditorProcessing::PrepareEffect(CAudioEffect* inEffect, std::int32_t i
     msg.savedLoopMode = loopMode;
     if (mSample->IsAudioLoopOn() && !inEffect->ItIsLoopCompatible()) {
         std::int16_t none = kNoLoopMode;
-        mSample->DisableUndoRedo();
-        mSample->DoCommand(kPlayerCmdSetLoopMode, &none);
-        mSample->EnableUndoRedo();
+        SetLoopModeForSheet(none);
         msg.loopSwitchedOff = 1;
     }
     msg.cycleWasOn = mSample->IsCycleON() ? 1 : 0;
@@ -299,12 +297,8 @@ void CEditorProcessing::RestoreLoopAndCycle(const ProcessEfxMsg& inMsg)
 {
     if (mSample == nullptr)
         return;
-    if (inMsg.loopSwitchedOff != 0) {
-        std::int16_t mode = inMsg.savedLoopMode;
-        mSample->DisableUndoRedo();
-        mSample->DoCommand(kPlayerCmdSetLoopMode, &mode);
-        mSample->EnableUndoRedo();
-    }
+    if (inMsg.loopSwitchedOff != 0)
+        SetLoopModeForSheet(inMsg.savedLoopMode);
     std::uint32_t on = inMsg.cycleWasOn;
     mSample->DoCommand(kTransportCmdSetCycle, &on);
 }
@@ -316,6 +310,10 @@ OSStatus CEditorProcessing::ConfirmEffect(ProcessEfxMsg* ioMsg, const std::funct
     PauseIfPlaying();
     const std::string title = ioMsg->title.empty() ? std::string("Process") : ioMsg->title;
     ioMsg->title.clear();
+    // The loop is back before the step is recorded, so that undoing the
+    // effect gives the file back with its loop.
+    if (ioMsg->loopSwitchedOff != 0)
+        SetLoopModeForSheet(ioMsg->savedLoopMode);
     const OSStatus status = EditWithUndo(title, ioMsg->prms->mOpCode, ioMsg->prms, inAfter);
     // Loop and play range come back whatever the edit answered.
     RestoreLoopAndCycle(*ioMsg);
@@ -328,4 +326,15 @@ OSStatus CEditorProcessing::CancelEffect(ProcessEfxMsg* ioMsg)
         return kStatusNilPointer;
     RestoreLoopAndCycle(*ioMsg);
     return kStatusNoErr;
+}
+
+void CEditorProcessing::SetLoopModeForSheet(std::int16_t inMode)
+{
+    // The loop is off only while the sheet is open and comes back when it
+    // ends: neither switch is a change of the file to be saved or undone.
+    const std::uint8_t dirty = mSample->GetDirtyFlags();
+    mSample->DisableUndoRedo();
+    mSample->DoCommand(kPlayerCmdSetLoopMode, &inMode);
+    mSample->EnableUndoRedo();
+    mSample->RestoreDirtyFlags(dirty);
 }

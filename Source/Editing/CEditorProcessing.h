@@ -88,6 +88,8 @@ public:
 private:
     OSStatus Alerted(OSStatus inStatus);
     void RestoreLoopAndCycle(const ProcessEfxMsg& inMsg);
+    // Switches the loop off for an open sheet, or back on after it.
+    void SetLoopModeForSheet(std::int16_t inMode);
     void PauseIfPlaying();
 
     CAudioSample* mSample;

@@ -249,4 +249,90 @@ TEST_F(EditorProcessingTest, LoopAndPlayRangeComeBackAfterOKCancelAndFailure)
     sample->Release(nullptr);
 }
 
+// A sheet whose effect cannot work on a loop switches the loop off while it
+// is open and back on when it ends; that is no change of the file: a saved
+// file stays saved after a cancel and after an undo of the effect, while a
+// change made before or during the sheet still asks to be saved.
+TEST_F(EditorProcessingTest, LoopSwitchedOffForASheetIsNoChangeOfTheFile)
+{
+    constexpr std::uint32_t kFrames = 4000;
+    const std::string path = Path("saved-loop.wav");
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        SF_INSTRUMENT instrument{};
+        instrument.basenote = 60;
+        instrument.key_hi = 127;
+        instrument.velocity_hi = 127;
+        instrument.loop_count = 1;
+        instrument.loops[0].mode = SF_LOOP_FORWARD;
+        instrument.loops[0].start = 1000;
+        instrument.loops[0].end = 3000;
+        ASSERT_EQ(sf_command(file, SFC_SET_INSTRUMENT, &instrument, sizeof(instrument)), SF_TRUE);
+        const std::vector<float> noise = Noise(2 * std::size_t{kFrames}, 5);
+        sf_writef_float(file, noise.data(), kFrames);
+        sf_close(file);
+    }
+    FakeDocumentManager manager;
+    MixHolder master(8192);
+    manager.mBuses = {master.mix};
+    struct Case {
+        const char* name;
+        bool markerBefore;
+        bool markerWhileOpen;
+        bool confirmAndUndo;
+        bool dirtyAfter;
+    };
+    const Case cases[] = {
+        {"cancelled on a saved file", false, false, false, false},
+        {"cancelled on a changed file", true, false, false, true},
+        {"cancelled after a change while open", false, true, false, true},
+        {"processed, then undone", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAudioSample* sample = Open(path);
+        ASSERT_NE(sample, nullptr);
+        ASSERT_TRUE(sample->IsAudioLoopOn());
+        ASSERT_FALSE(sample->IsDirty());
+        CUndoRedoManager undo;
+        ASSERT_EQ(undo.AddUndoRedoClient(sample), 0);
+        MarkerPositionParams marker;
+        marker.position = 500;
+        if (c.markerBefore) {
+            ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+        }
+        CEditorProcessing editor(sample, &undo);
+        auto* effect = new HalfEffect();
+        CEditorProcessing::ProcessEfxMsg msg;
+        CAEPreviewer* previewer = nullptr;
+        ASSERT_EQ(editor.PrepareEffect(effect, 0, 22, "Change Gain", CEPrmsProcessEffx::kEffxKindEffect, nullptr,
+                                       nullptr, &msg, &previewer),
+                  0);
+        effect->Release(nullptr);
+        EXPECT_FALSE(sample->IsAudioLoopOn());
+        EXPECT_EQ(sample->IsDirty(), c.markerBefore);
+        if (c.markerWhileOpen) {
+            ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
+        }
+        if (c.confirmAndUndo) {
+            EXPECT_EQ(editor.ConfirmEffect(&msg), 0);
+            EXPECT_TRUE(sample->IsDirty());
+            ASSERT_EQ(undo.DoUndoRedoCommand(kUndoRedoCmdUndo, nullptr), 0);
+        } else {
+            EXPECT_EQ(editor.CancelEffect(&msg), 0);
+        }
+        if (previewer != nullptr)
+            previewer->Release(nullptr);
+        EXPECT_TRUE(sample->IsAudioLoopOn());
+        EXPECT_EQ(sample->IsDirty(), c.dirtyAfter);
+        undo.RemoveAllUndoRedoClients();
+        sample->Release(nullptr);
+    }
+}
+
 } // namespace
