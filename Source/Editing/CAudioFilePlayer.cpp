@@ -21,6 +21,7 @@
 #include "CFile.h"
 #include "CFileUtilities.h"
 #include "CLinearResampler.h"
+#include "CMemoryStream.h"
 #include "CPhysicalFile.h"
 #include "CStateVariableFilter.h"
 #include "CUndoRedoAction.h"
@@ -1290,12 +1291,17 @@ struct ReadLists {
 
 void CAudioFilePlayer::WriteLists(CXStream* inStream)
 {
-    *inStream << GetNumOfGenericMarkers();
+    // Assembled in memory and written in one piece: every undo step writes
+    // the whole lists, and field by field into its file that cost a system
+    // call a value (a second an edit with thousands of markers).
+    CMemoryStream lists;
+    lists << GetNumOfGenericMarkers();
     for (std::uint32_t i = 0; i < GetNumOfGenericMarkers(); ++i)
-        LException::ThrowIfError(GetGenericMarkerAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(inStream));
-    *inStream << GetRegionNameCounter() << GetNumOfRegions();
+        LException::ThrowIfError(GetGenericMarkerAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(&lists));
+    lists << GetRegionNameCounter() << GetNumOfRegions();
     for (std::uint32_t i = 0; i < GetNumOfRegions(); ++i)
-        LException::ThrowIfError(GetAudioRegionAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(inStream));
+        LException::ThrowIfError(GetAudioRegionAtIndex(static_cast<std::int32_t>(i) + 1)->WriteToStream(&lists));
+    inStream->WriteBlock(lists.Bytes().data(), static_cast<std::int64_t>(lists.Bytes().size()));
 }
 
 // Reads the generic markers and the regions completely before anything is

@@ -39,6 +39,7 @@
 #include "CAudioSample.h"
 #include "CEnvelopeStage.h"
 #include "CFile.h"
+#include "CMemoryStream.h"
 #include "CPLNewTrack.h"
 #include "CPLNewTrackPrms.h"
 #include "CPlayListCDTrackPrms.h"
@@ -487,12 +488,17 @@ OSStatus CPlayList::ApplyRegionInfo(const PlayListRegionInfo& inInfo)
 
 OSStatus CPlayList::WriteRegionTable(CXStream* inStream) const
 {
-    *inStream << static_cast<unsigned int>(GetRegionsCount());
+    // Assembled in memory and written in one piece: every undo step writes
+    // the whole table, and field by field into its file that cost a system
+    // call a value (seconds for a few hundred regions).
+    CMemoryStream table;
+    table << static_cast<unsigned int>(GetRegionsCount());
     for (std::uint32_t i = 1; i <= GetRegionsCount(); ++i) {
         PlayListRegionInfo info;
         LException::ThrowIfError(GetRegionInfo(static_cast<std::int32_t>(i), info));
-        WriteTableRecord(*inStream, info);
+        WriteTableRecord(table, info);
     }
+    inStream->WriteBlock(table.Bytes().data(), static_cast<std::int64_t>(table.Bytes().size()));
     return kStatusNoErr;
 }
 

@@ -3,6 +3,7 @@
 // the window buttons and the views the window owns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -234,6 +235,72 @@ TEST_F(EditorWindowTest, TheRulerLabelsGiveWayToTheMarkerHeads)
         }
         if (c.shown != nullptr) {
             EXPECT_TRUE(shown) << "the label under the play head still shows";
+        }
+    }
+}
+
+// A thousand markers added, then all removed with one command: the lines
+// and the heads' mouse area follow every one of them, though they are
+// rebuilt once for the whole burst, and the ruler's labels keep clear of
+// the crowd of heads.
+TEST_F(EditorWindowTest, ABurstOfMarkerChangesLeavesTheLinesAndHeadsInStep)
+{
+    constexpr std::uint32_t kMarkers = 1000;
+    Build();
+    CXAudioSampleScrollingGUI* view = mEditor->GetScrollingView();
+    QWidget* heads = mEditor->GetMarkerLayer()->GetHeadLayer();
+    ASSERT_NE(heads, nullptr);
+    const auto genericLines = [view] {
+        std::vector<std::uint32_t> frames;
+        for (const WaveformMarkerItem& item : view->GetMarkerItems())
+            if (item.type == kMarkerGeneric)
+                frames.push_back(item.frame);
+        return frames;
+    };
+    std::vector<std::uint32_t> added;
+    for (std::uint32_t i = 1; i <= kMarkers; ++i) {
+        MarkerPositionParams params;
+        params.position = i * 400;
+        ASSERT_EQ(mSample->DoCommand(kCmdAddGenericMarker, &params), 0);
+        added.push_back(params.position);
+    }
+    EXPECT_EQ(genericLines(), added);
+    QCoreApplication::processEvents();
+    const auto spans = mEditor->GetMarkerLayer()->GetMarkers().HeadSpans();
+    ASSERT_GT(spans.size(), 4u);
+    const auto middle = [](const std::pair<std::int64_t, std::int32_t>& inSpan) {
+        return inSpan.first + inSpan.second / 2;
+    };
+    const auto masked = [heads, middle](const std::pair<std::int64_t, std::int32_t>& inSpan) {
+        return heads->mask().contains(QPoint(static_cast<int>(middle(inSpan)), heads->height() / 2));
+    };
+    for (const auto& span : spans) {
+        if (span.first >= 0 && span.first + span.second < heads->width()) {
+            EXPECT_TRUE(masked(span)) << "the head at " << span.first << " takes the mouse";
+        }
+    }
+    // The ruler's labels step over the crowd of heads, or give way.
+    CXTimeRulerView* ruler = mEditor->GetTimeRuler();
+    for (const CXTimeRulerView::Label& label :
+         ruler->LabelsBetween(0, ruler->width(), QFontMetricsF(ruler->font()))) {
+        for (const auto& [x, width] : spans) {
+            EXPECT_FALSE(label.box.intersects(QRectF(static_cast<double>(x), 0.0, width, ruler->height())))
+                << label.text << " under the head at " << x;
+        }
+    }
+
+    ASSERT_EQ(mSample->DoCommand(kCmdRemoveAllGenericMarkers, nullptr), 0);
+    EXPECT_EQ(mSample->GetNumOfGenericMarkers(), 0u);
+    EXPECT_TRUE(genericLines().empty());
+    QCoreApplication::processEvents();
+    const auto left = mEditor->GetMarkerLayer()->GetMarkers().HeadSpans();
+    EXPECT_LT(left.size(), spans.size());
+    for (const auto& span : spans) {
+        if (span.first >= 0 && span.first + span.second < heads->width() &&
+            std::none_of(left.begin(), left.end(), [&](const auto& inLeft) {
+                return middle(span) >= inLeft.first && middle(span) < inLeft.first + inLeft.second;
+            })) {
+            EXPECT_FALSE(masked(span)) << "no head at " << span.first << " any more";
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -117,7 +118,18 @@ void CXEditorMarkerLayer::ListenFromManager(std::int32_t inMessage, const void* 
     mMarkers->ListenFromManager(inMessage, inParam);
     if (inMessage == kCmdSelectRegion || inMessage == kCmdRemoveRegion || inMessage == kAGMsgAfterUndo)
         mMarkers->UpdateRegionState();
-    UpdateHeadMask();
+    ScheduleHeadMask();
+}
+
+void CXEditorMarkerLayer::ScheduleHeadMask()
+{
+    if (mHeadLayer == nullptr || mHeadMaskPending)
+        return;
+    mHeadMaskPending = true;
+    QTimer::singleShot(0, this, [this] {
+        mHeadMaskPending = false;
+        UpdateHeadMask();
+    });
 }
 
 OSStatus CXEditorMarkerLayer::ListenToMessageFromController(std::int32_t inMessage, void* inParam)

@@ -42,6 +42,9 @@ private:
     // The heads' rectangles take the ruler's mouse; the rest goes through.
     // The ruler redraws its labels when a head moved.
     void UpdateHeadMask();
+    // The mask after the sample's messages: once, when the event loop next
+    // runs, for a whole burst of them (a thousand markers removed at once).
+    void ScheduleHeadMask();
     // A point of the head layer in the view's coordinates.
     QPointF HeadToView(const QPointF& inPoint) const;
 
@@ -50,4 +53,5 @@ private:
     QWidget* mHeadLayer = nullptr;
     std::unique_ptr<CXWaveformMarkers> mMarkers;
     std::vector<std::pair<std::int64_t, std::int32_t>> mHeadSpans;
+    bool mHeadMaskPending = false;
 };

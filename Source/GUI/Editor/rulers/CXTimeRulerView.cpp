@@ -151,29 +151,45 @@ std::vector<CXTimeRulerView::Label> CXTimeRulerView::LabelsBetween(int inLeft, i
         return labels;
     const std::int16_t mode = GetDisplayMode();
     const std::vector<Tick> ticks = TicksBetween(inLeft, inRight);
-    std::vector<QRectF> heads;
+    // The heads' spans (left, right) in order, those that overlap merged: a
+    // label steps over a crowd of heads (thousands of markers in view) in
+    // one move, and finding the span under a box is a binary search.
+    std::vector<std::pair<double, double>> heads;
     if (mHeadSpans)
         for (const auto& [x, span] : mHeadSpans())
-            heads.emplace_back(static_cast<double>(x), 0.0, static_cast<double>(span), static_cast<double>(height()));
+            if (span > 0)
+                heads.emplace_back(static_cast<double>(x), static_cast<double>(x) + span);
+    std::sort(heads.begin(), heads.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& head : heads) {
+        if (!merged.empty() && head.first < merged.back().second)
+            merged.back().second = std::max(merged.back().second, head.second);
+        else
+            merged.push_back(head);
+    }
+    heads = std::move(merged);
     const auto underHead = [&heads](const QRectF& inBox) {
-        for (const QRectF& head : heads)
-            if (inBox.intersects(head))
-                return &head;
-        return static_cast<const QRectF*>(nullptr);
+        // The first span that ends right of the box's left side is the only
+        // one that can reach into it.
+        const auto head = std::upper_bound(heads.begin(), heads.end(), inBox.left(),
+                                           [](double inLeft, const auto& inHead) { return inLeft < inHead.second; });
+        return head != heads.end() && head->first < inBox.right() && !inBox.isEmpty()
+                   ? &*head
+                   : static_cast<const std::pair<double, double>*>(nullptr);
     };
     // A label under a head moves past its right side (the end's label, when
     // the ruler has no room there, past its left side), as often as heads are
     // in the way.
     const auto clearOfHeads = [&](QRectF ioBox, bool inEnd) {
         for (std::size_t moves = 0; moves <= heads.size(); ++moves) {
-            const QRectF* head = underHead(ioBox);
+            const std::pair<double, double>* head = underHead(ioBox);
             if (head == nullptr)
                 return std::optional<QRectF>(ioBox);
-            const QRectF right = ioBox.translated(head->right() + 2.0 - ioBox.left(), 0.0);
+            const QRectF right = ioBox.translated(head->second + 2.0 - ioBox.left(), 0.0);
             if (!inEnd || right.right() <= width())
                 ioBox = right;
             else
-                ioBox.moveRight(head->left() - 2.0);
+                ioBox.moveRight(head->first - 2.0);
         }
         return std::optional<QRectF>();
     };

@@ -148,7 +148,7 @@ OSStatus CXAudioSampleWaveformGUI::Initialize(CAudioSample* inSample)
         return status;
     }
     inSample->AddRef(this);
-    RebuildMarkerItems();
+    UpdateAllMarkersPosition(false);
     return 0;
 }
 
@@ -196,6 +196,7 @@ OSStatus CXAudioSampleWaveformGUI::SetManagerSelf()
 OSStatus CXAudioSampleWaveformGUI::DetachManagerSelf()
 {
     mMarkerItems.clear();
+    mMarkerItemsStale = false;
     return 0;
 }
 
@@ -510,8 +511,9 @@ QColor CXAudioSampleWaveformGUI::MarkerLineColor(std::uint32_t inType)
     return CMarkerLook::LineColor(inType);
 }
 
-void CXAudioSampleWaveformGUI::RebuildMarkerItems()
+void CXAudioSampleWaveformGUI::RebuildMarkerItems() const
 {
+    mMarkerItemsStale = false;
     mMarkerItems.clear();
     CAudioSample* sample = GetSample();
     if (sample == nullptr)
@@ -535,12 +537,20 @@ void CXAudioSampleWaveformGUI::RebuildMarkerItems()
     }
     add(sample->GetEditMarker(), true);
     add(sample->GetPlaybackMarker(), true);
-    mPlaybackImageX = std::floor(SampleFrameToImage(sample->GetPlaybackPosition()));
+}
+
+const std::vector<WaveformMarkerItem>& CXAudioSampleWaveformGUI::GetMarkerItems() const
+{
+    if (mMarkerItemsStale)
+        RebuildMarkerItems();
+    return mMarkerItems;
 }
 
 void CXAudioSampleWaveformGUI::UpdateAllMarkersPosition(bool inRedraw)
 {
-    RebuildMarkerItems();
+    mMarkerItemsStale = true;
+    if (const CAudioSample* sample = GetSample())
+        mPlaybackImageX = std::floor(SampleFrameToImage(sample->GetPlaybackPosition()));
     if (inRedraw)
         update();
 }
@@ -549,9 +559,12 @@ void CXAudioSampleWaveformGUI::UpdatePlaybackPosition(std::uint32_t inFrame)
 {
     const double oldX = mPlaybackImageX;
     mPlaybackImageX = std::floor(SampleFrameToImage(inFrame));
-    for (WaveformMarkerItem& item : mMarkerItems) {
-        if (item.type == kMarkerPlayback)
-            item.frame = inFrame;
+    // Items waiting for their rebuild take the position from the marker then.
+    if (!mMarkerItemsStale) {
+        for (WaveformMarkerItem& item : mMarkerItems) {
+            if (item.type == kMarkerPlayback)
+                item.frame = inFrame;
+        }
     }
     if (oldX != mPlaybackImageX) {
         const double oldLocal = ImageToFrameX(oldX);
@@ -563,6 +576,10 @@ void CXAudioSampleWaveformGUI::UpdatePlaybackPosition(std::uint32_t inFrame)
 
 void CXAudioSampleWaveformGUI::RemoveGenericMarkerPane(std::int32_t inMarkerID)
 {
+    if (mMarkerItemsStale) {
+        update();
+        return;
+    }
     const auto removed = std::remove_if(mMarkerItems.begin(), mMarkerItems.end(), [inMarkerID](const auto& inItem) {
         return inItem.type == kMarkerGeneric && inItem.markerID == inMarkerID;
     });
@@ -579,8 +596,9 @@ double CXAudioSampleWaveformGUI::MarkerItemLocalX(const WaveformMarkerItem& inIt
 
 int CXAudioSampleWaveformGUI::MarkerItemAt(double inLocalX, double inSlop) const
 {
-    for (int i = static_cast<int>(mMarkerItems.size()) - 1; i >= 0; --i) {
-        const WaveformMarkerItem& item = mMarkerItems[static_cast<std::size_t>(i)];
+    const std::vector<WaveformMarkerItem>& items = GetMarkerItems();
+    for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+        const WaveformMarkerItem& item = items[static_cast<std::size_t>(i)];
         if (item.visible && std::fabs(MarkerItemLocalX(item) - inLocalX) <= inSlop)
             return i;
     }
@@ -589,7 +607,7 @@ int CXAudioSampleWaveformGUI::MarkerItemAt(double inLocalX, double inSlop) const
 
 void CXAudioSampleWaveformGUI::DrawMarkerItems(QPainter& ioPainter, const QRect& inUpdate)
 {
-    for (const WaveformMarkerItem& item : mMarkerItems) {
+    for (const WaveformMarkerItem& item : GetMarkerItems()) {
         if (!ShowsMarkerItem(item))
             continue;
         const double x = MarkerItemLocalX(item);

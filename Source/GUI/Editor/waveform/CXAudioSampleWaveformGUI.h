@@ -126,7 +126,7 @@ public:
     bool IsScrollable() const { return GetImageWidth() > width(); }
 
     // ---- Marker lines (painted items) ------------------------------------------------------------
-    const std::vector<WaveformMarkerItem>& GetMarkerItems() const { return mMarkerItems; }
+    const std::vector<WaveformMarkerItem>& GetMarkerItems() const;
     // The local x of an item's line.
     double MarkerItemLocalX(const WaveformMarkerItem& inItem) const;
     // The topmost visible item whose line lies within inSlop pixels of the
@@ -216,7 +216,7 @@ private:
     void CountClick(QMouseEvent* inEvent, int inAtLeast);
     void FinishGesture(bool inReleased);
     void EndGesture();
-    void RebuildMarkerItems();
+    void RebuildMarkerItems() const;
     // After a vertical zoom: the level ruler takes the new factor.
     OSStatus KeepLevelRulerInStep(OSStatus inZoomStatus);
     void DrawWaveformPart(QPainter& ioPainter, const QRect& inPart, std::uint32_t inValueIndex, bool inSelected,
@@ -260,7 +260,10 @@ private:
     bool mDrawSampleLines = true;
     float mFollowMargin = 0.01f;
     std::int16_t mAutoScrollFactor = 1;
-    std::vector<WaveformMarkerItem> mMarkerItems;
+    // Rebuilt when next read after a marker change: a burst of changes (a
+    // thousand markers removed, or their removal undone) costs one rebuild.
+    mutable std::vector<WaveformMarkerItem> mMarkerItems;
+    mutable bool mMarkerItemsStale = false;
     double mPlaybackImageX = 0.0;
     std::vector<QLineF> mLines; // reused by every draw
     CWaveformBars mBars;        // the columns at more than one frame a pixel
