@@ -320,6 +320,13 @@ TEST_F(QuitTest, AnAlertDuringAProcessTakesTheUsersAnswer)
     QObject context;
     QTimer::singleShot(0, &context, [&] {
         // Inside the process: the alert's own loop brings the user's click.
+        // Whatever happens, the alert goes within a few seconds, so that a
+        // failure cannot leave the test waiting for an answer.
+        QTimer::singleShot(5000, &context, [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible())
+                    dialog->hide();
+        });
         QTimer::singleShot(0, &context, [&] {
             auto* alert = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (alert == nullptr || !QTest::qWaitForWindowExposed(alert))
