@@ -263,11 +263,12 @@ TEST(TextInputDialogTest, TestDialogMakesItsToggleButton)
 
 // An operation runs under the progress window, each block a due update that
 // takes one waiting event, as the off-line processes do. Esc typed into the
-// progress window stops it as a click on Stop does; Esc or a key command
+// progress window and its close box stop it as a click on Stop does, the
+// window staying up until the operation has ended; Esc or a key command
 // typed into another window reaches neither that window nor the operation.
 TEST(ProgressWindowTest, EscStopsTheOperationAndOtherWindowsTakeNoKeys)
 {
-    enum class Input { kClickStop, kEscInProgress, kEscInOther, kCtrlWInOther };
+    enum class Input { kClickStop, kEscInProgress, kCloseBox, kEscInOther, kCtrlWInOther };
     struct Case {
         const char* name;
         Input input;
@@ -276,6 +277,7 @@ TEST(ProgressWindowTest, EscStopsTheOperationAndOtherWindowsTakeNoKeys)
     const Case cases[] = {
         {"Stop clicked", Input::kClickStop, true},
         {"Esc in the progress window", Input::kEscInProgress, true},
+        {"close box of the progress window", Input::kCloseBox, true},
         {"Esc in another window", Input::kEscInOther, false},
         {"Ctrl+W in another window", Input::kCtrlWInOther, false},
     };
@@ -319,6 +321,9 @@ TEST(ProgressWindowTest, EscStopsTheOperationAndOtherWindowsTakeNoKeys)
                 ASSERT_EQ(QGuiApplication::focusWindow(), progress->windowHandle());
                 QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
                 break;
+            case Input::kCloseBox:
+                progress->close();
+                break;
             case Input::kEscInOther:
             case Input::kCtrlWInOther:
                 other.activateWindow();
@@ -333,6 +338,7 @@ TEST(ProgressWindowTest, EscStopsTheOperationAndOtherWindowsTakeNoKeys)
         }
         EXPECT_TRUE(sent) << "the progress window became active";
         EXPECT_EQ(status, c.stops ? kStatusUserCanceled : kStatusNoErr);
+        EXPECT_TRUE(progress->isVisible()) << "the progress window stays up while the operation runs";
         dialog->ProgressEnd();
         dialog->Release(nullptr);
 

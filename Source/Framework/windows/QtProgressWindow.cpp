@@ -1,7 +1,11 @@
 #include "QtProgressWindow.h"
 
+#include <functional>
+#include <utility>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -11,11 +15,42 @@
 #include "CXWindow.h"
 #include "QtModalInputFilter.h"
 
+namespace {
+
+// The window manager's close box on the progress window asks for a stop, as
+// the Stop button does: the window stays up until the operation has ended
+// (closed, it went away for a moment and came back with the next update
+// while the operation went on to its end).
+class CloseBoxStops : public QObject {
+public:
+    CloseBoxStops(QWidget* ioWindow, std::function<void()> inStop)
+        : QObject(ioWindow), mWindow(ioWindow), mStop(std::move(inStop))
+    {
+        ioWindow->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* inWatched, QEvent* inEvent) override
+    {
+        if (inWatched != mWindow || inEvent->type() != QEvent::Close)
+            return false;
+        inEvent->ignore();
+        mStop();
+        return true;
+    }
+
+private:
+    QWidget* mWindow;
+    std::function<void()> mStop;
+};
+
+} // namespace
+
 QtProgressWindow::QtProgressWindow()
     : mWindow(std::make_unique<CXWindow>(CXProgressDLG::kWindowName, CXProgressDLG::kInterfaceFile))
 {
     if (auto* stop = dynamic_cast<QAbstractButton*>(Control(kStopButtonID)))
         QObject::connect(stop, &QAbstractButton::clicked, stop, [this] { SendCommand(kStopCommand); });
+    new CloseBoxStops(mWindow.get(), [this] { SendCommand(kStopCommand); });
 }
 
 QtProgressWindow::~QtProgressWindow() = default;

@@ -1,7 +1,8 @@
 #pragma once
 // The progress dialog's window on Qt: loaded from the interface file of the
 // progress dialog, its texts and bar found by their IDs (signature prDG),
-// its stop button sending the stop command through the dialog's handler.
+// its stop button and its close box sending the stop command through the
+// dialog's handler.
 
 #include <memory>
 
