@@ -58,6 +58,14 @@ OSStatus Report(const char* inText, OSStatus inCode)
     return inCode;
 }
 
+// A file's own path, byte for byte: its name as text differs from it when
+// the name is not UTF-8 (a recordings folder in such a home folder).
+std::string OwnPath(CAudioFile& inFile)
+{
+    FSRef file;
+    return inFile.GetSpecifier(&file) == kStatusNoErr ? file.path : std::string();
+}
+
 std::string RateText(float inRate)
 {
     return std::to_string(static_cast<long>(std::lround(inRate))) + " Hz";
@@ -202,7 +210,7 @@ OSStatus CAudioRecorder::MakeRecordingFile(const FSRef* inFile)
     SetAudioFile(file);
     // Holding no sound yet, it goes at the next start when this run is
     // killed before it records into it or removes it.
-    SaveTemporary::NoteMadeFile(file->GetFullPathName().c_str());
+    SaveTemporary::NoteMadeFile(OwnPath(*file));
     mLostFrames.store(0);
     mLastWriteStatus.store(0);
     mReportedLost = 0;
@@ -638,7 +646,7 @@ OSStatus CAudioRecorder::DeleteAudioFile()
     SetAudioFile(nullptr);
     if (file != nullptr) {
         if (file->GetNumOfReferences() < 2) {
-            const std::string path = file->GetFullPathName().c_str();
+            const std::string path = OwnPath(*file);
             file->Release(this);
             std::error_code error;
             if (!path.empty() && !std::filesystem::remove(path, error) && error)
@@ -662,7 +670,7 @@ OSStatus CAudioRecorder::DoNewFile(void* inWindow)
     if (const OSStatus status = GetNewAudioFileDefaults(&prms, nullptr); status != kStatusNoErr)
         return status;
     // A name not taken yet in the folder of the current recording.
-    const std::filesystem::path current(mAudioFile->GetFullPathName().c_str());
+    const std::filesystem::path current(OwnPath(*mAudioFile));
     const FSRef folder{current.parent_path().string()};
     CXString withExtension(mName);
     CXString extension;

@@ -134,6 +134,22 @@ TEST_F(DocumentsDrawerTest, RowsFollowTheDocumentsOpenedRenamedAndClosed)
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Audio Sample", "  * renamed.wav", "  Chœur d’été.wav"}));
 }
 
+// A file manager sends a name that is not UTF-8 (legal on Linux)
+// percent-encoded in its file URL: the drop opens that file.
+TEST_F(DocumentsDrawerTest, AFileNamedInBytesThatAreNotUTF8IsDroppedAsThatFile)
+{
+    const std::filesystem::path folder = std::filesystem::path(mFirst).parent_path() / "d\xe9mo";
+    std::filesystem::create_directories(folder);
+    const std::string latin1 = (folder / "caf\xe9.wav").string();
+    std::filesystem::copy_file(mFirst, latin1);
+    QMimeData data;
+    data.setData("text/uri-list", "file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/") + "\r\n");
+    EXPECT_EQ(CXDragMimeData::LocalFiles(&data), std::vector<std::string>{latin1});
+    ASSERT_TRUE(mTable->ItemIsAcceptable(&data));
+    EXPECT_EQ(mTable->ReceiveDrop(&data), -1857);
+    EXPECT_EQ(mTable->GetItemsCount(), 1u);
+}
+
 TEST_F(DocumentsDrawerTest, DocumentsOfOneTypeCodeButTwoTypeNamesGetTwoGroups)
 {
     auto* playList = new PermanentDoc();

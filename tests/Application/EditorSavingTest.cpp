@@ -485,7 +485,7 @@ TEST_F(EditorSavingTest, EditsThatWouldReadAnotherProgramsRewriteAreRefusedByNam
 // (in the file's old folder, which is still there) and write the edited
 // sound whole, read through the program's open handle of the deleted file
 // (before, both items did nothing at all, so the changes could be saved
-// nowhere).
+// nowhere). The old folder is found also when its name is not UTF-8.
 class DeletedFileSavingTest : public apptest::AppDialogsFixture {};
 
 TEST_F(DeletedFileSavingTest, SaveAsAndSaveACopyWriteTheEditedSoundOfADeletedFile)
@@ -494,14 +494,17 @@ TEST_F(DeletedFileSavingTest, SaveAsAndSaveACopyWriteTheEditedSoundOfADeletedFil
         const char* name;
         std::int32_t command;
         bool continuesOnTheNewFile;
+        const char* folder;
     };
-    const Case cases[] = {{"Save As", C("svas"), true}, {"Save a Copy As", EditorCmd::kSaveACopyAs, false}};
+    const Case cases[] = {{"Save As", C("svas"), true, "deleted"},
+                          {"Save As, folder not named in UTF-8", C("svas"), true, "d\xe9leted"},
+                          {"Save a Copy As", EditorCmd::kSaveACopyAs, false, "deleted"}};
     apptest::RecordingApp app;
     ASSERT_TRUE(app.StartUp());
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path folder = fs::path(apptest::Home()) / ("deleted " + std::to_string(n++));
+        const fs::path folder = fs::path(apptest::Home()) / (c.folder + (" " + std::to_string(n++)));
         const fs::path wave = folder / "Take.wav";
         apptest::WriteWave(wave);
         const SoundData original = ReadSound(wave.string());

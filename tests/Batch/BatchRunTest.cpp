@@ -12,6 +12,7 @@
 #include "AlertPresenter.h"
 #include "BatchTestSupport.h"
 #include "ScriptedAlertPresenter.h"
+#include "StEnvironmentVariable.h"
 #include "StUnprivilegedUser.h"
 #include "CAudioFile.h"
 #include "StatusCodes.h"
@@ -395,6 +396,21 @@ TEST_F(BatchRunTest, ASourceNamedInBytesThatAreNotUTF8IsRefusedAndAnyUTF8NameKep
     ASSERT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
     EXPECT_EQ(Outputs(OutDir()), std::vector<std::string>{"caf\xc3\xa9 \xe2\x99\xab.aif"});
     EXPECT_EQ(Contents(latin1), kept);
+}
+
+// The run's work file lies in the temporary folder of a home folder named
+// in bytes that are not UTF-8: the run reopens it by its own path.
+TEST_F(BatchRunTest, AWorkFileInAFolderNamedInBytesThatAreNotUTF8IsReopened)
+{
+    const fs::path home = mDir / "h\xe9me";
+    fs::create_directories(home);
+    StEnvironmentVariable variable("VELMORA_HOME", home.c_str());
+    const std::string src = Path("one.aif");
+    edtest::WriteFile(src, edtest::Noise(3000), 2);
+    ASSERT_NE(Add(src), nullptr);
+    Output(-1, 1, 8, 22050);
+    ASSERT_EQ(mBatch->DoCommand(kBPCmdRunAll, nullptr), 0);
+    EXPECT_EQ(InfoOf(Out("one.aif")).rate, 22050);
 }
 
 TEST_F(BatchRunTest, RunSelectedAndMissingDestination)

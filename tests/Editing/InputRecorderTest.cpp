@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +20,11 @@
 #include "CAudioMarker.h"
 #include "CAudioMasterOutRec.h"
 #include "CAudioOutputManager.h"
+#include "CTempFileNames.h"
 #include "EditingTestSupport.h"
 #include "ScriptedAlertPresenter.h"
 #include "ScriptedFileDialogs.h"
+#include "StEnvironmentVariable.h"
 
 namespace {
 
@@ -228,6 +232,35 @@ TEST_F(InputRecording, ANewRecordingFileIsMadeWhereTheSaveDialogSays)
     dialogs.QueuePutFile(PutFileAnswer{false, "", false});
     EXPECT_EQ(mRecorder->DoNewFile(nullptr), -128);
     EXPECT_EQ(std::string(mRecorder->GetAudioFile()->GetFullPathName().c_str()), chosen);
+    FileDialogs::Install(previous);
+}
+
+// The recordings folder is named in bytes that are not UTF-8 (a home folder
+// named so): the recorder handles its empty file by that folder's own path.
+// It notes the file for a killed run's cleanup and deletes it when another
+// file takes its place.
+TEST_F(InputRecording, AnEmptyRecordingFileInAFolderNamedInBytesThatAreNotUTF8IsNotedAndDeleted)
+{
+    const std::string record = CTempFileNames::GetLockFolder() + "/" + CTempFileNames::GetRunTag() +
+                               CTempFileNames::kSaveRecordExtension;
+    const std::filesystem::path home(Path("h\xe9me"));
+    std::filesystem::create_directories(home);
+    StEnvironmentVariable variable("VELMORA_HOME", home.c_str());
+    ScriptedFileDialogs dialogs;
+    FileDialogs* previous = FileDialogs::Install(&dialogs);
+    MakeRecorder(1, 0);
+    FSRef made;
+    ASSERT_EQ(mRecorder->GetAudioFile()->GetSpecifier(&made), 0);
+    ASSERT_TRUE(std::filesystem::exists(made.path));
+    std::ifstream in(record, std::ios::binary);
+    const std::string noted{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(noted.find(made.path + '\0'), std::string::npos);
+
+    const std::string chosen = Path("Take 1.wav");
+    dialogs.QueuePutFile(PutFileAnswer{true, chosen, false});
+    EXPECT_EQ(mRecorder->DoCommand(kRecorderCmdNewFile, nullptr), 0);
+    ASSERT_EQ(dialogs.GetAsked().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(made.path));
     FileDialogs::Install(previous);
 }
 

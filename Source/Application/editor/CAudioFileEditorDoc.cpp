@@ -1172,14 +1172,17 @@ OSStatus CAudioFileEditorDoc::DoSaveAs(AudioSaveAsCallback inCallback)
         // A file deleted or moved away since it was opened is still read
         // through the program's open handle: the dialog is where its sound
         // is saved elsewhere, starting in its old folder while that exists.
+        // The old path byte for byte: its name as text differs from it when
+        // a folder's name is not UTF-8.
+        const CAudioFile* audio = mSample->GetAudioFile();
+        const CFile* opened = audio != nullptr && audio->GetPhysicalFile() != nullptr
+                                  ? audio->GetPhysicalFile()->GetOrgFile()
+                                  : nullptr;
         FSRef file;
         std::string path;
-        if (GetFileSpecifier(&file) == kStatusNoErr)
+        if (GetFileSpecifier(&file) == kStatusNoErr ||
+            (opened != nullptr && opened->GetSpecifier(&file) == kStatusNoErr))
             path = file.path;
-        else if (const CAudioFile* audio = mSample->GetAudioFile(); audio != nullptr &&
-                                                                    audio->GetPhysicalFile() != nullptr &&
-                                                                    audio->GetPhysicalFile()->GetOrgFile() != nullptr)
-            path = audio->GetPhysicalFile()->GetOrgFile()->GetFullPathName().GetUTF8();
         std::error_code ignored;
         const FSRef folder{std::filesystem::path(path).parent_path().string()};
         CXString name = GetProposedFileName();

@@ -86,7 +86,8 @@ OSStatus ExportLR(CXFileNavigationClient* inClient, const std::string& inURL, st
 }
 
 // The folder of the edited file, where the export dialogs start; empty when
-// there is none (the dialogs then choose).
+// there is none (the dialogs then choose). Paths are taken byte for byte: a
+// name as text differs from it when it is not UTF-8.
 FSRef FolderOf(CAudioFileEditorDoc& inDocument, CAudioSample* inSample)
 {
     FSRef file;
@@ -95,8 +96,9 @@ FSRef FolderOf(CAudioFileEditorDoc& inDocument, CAudioSample* inSample)
         path = file.path;
     else if (const CAudioFile* audio = inSample != nullptr ? inSample->GetAudioFile() : nullptr;
              audio != nullptr && audio->GetPhysicalFile() != nullptr &&
-             audio->GetPhysicalFile()->GetOrgFile() != nullptr)
-        path = audio->GetPhysicalFile()->GetOrgFile()->GetFullPathName().GetUTF8();
+             audio->GetPhysicalFile()->GetOrgFile() != nullptr &&
+             audio->GetPhysicalFile()->GetOrgFile()->GetSpecifier(&file) == kStatusNoErr)
+        path = file.path;
     const std::string folder = path.empty() ? std::string() : FileSystem::GetParent(path);
     return FSRef{!folder.empty() && FileSystem::IsFolder(folder) ? folder : std::string()};
 }

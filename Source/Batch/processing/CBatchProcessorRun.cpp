@@ -133,10 +133,12 @@ OSStatus CBatchProcessor::DoCheckForDuplicateFiles(CXString* ioName, std::int32_
     bool inUse = CAudioFileFactory::GetAudioFileFactory() != nullptr &&
                  CAudioFileFactory::GetAudioFileFactory()->IsAudioFileLoaded(&target);
     std::error_code error;
-    for (const CBatchProcessorItem* item : mItems)
-        if (item->GetAudioFile() != nullptr &&
-            std::filesystem::equivalent(item->GetAudioFile()->GetFullPathName().GetUTF8(), path, error))
+    for (const CBatchProcessorItem* item : mItems) {
+        FSRef read;
+        if (item->GetAudioFile() != nullptr && item->GetAudioFile()->GetSpecifier(&read) == kStatusNoErr &&
+            std::filesystem::equivalent(read.path, path, error))
             inUse = true;
+    }
     if (*ioAnswer == kBPReplaceAsk) {
         std::int32_t answer = kBPReplaceNewName;
         if (gReplaceQuestion != nullptr) {
@@ -448,7 +450,12 @@ OSStatus CBatchProcessor::ProcessItem(std::int32_t inPosition, std::int32_t* ioR
         return status;
     if (work.file == nullptr)
         return kStatusNilPointer;
-    work.path = work.file->GetFullPathName().GetUTF8();
+    // Its own path, byte for byte: the temporary folder's name as text
+    // differs from it when the home folder's name is not UTF-8.
+    FSRef made;
+    if (status = work.file->GetSpecifier(&made); status != kStatusNoErr)
+        return status;
+    work.path = made.path;
 
     const std::int32_t code = item->GetChannelCode();
     const std::uint16_t channel = code == CBatchProcessorItem::kChannelLeft    ? 0

@@ -60,8 +60,16 @@ std::vector<std::string> CXDragMimeData::LocalFiles(const QMimeData* inData)
     std::vector<std::string> files;
     if (inData == nullptr || !inData->hasUrls())
         return files;
-    for (const QUrl& url : inData->urls())
-        if (url.isLocalFile())
+    for (const QUrl& url : inData->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // A local file's path byte for byte: a name that is not UTF-8 (legal
+        // on Linux) stays percent-encoded in its URL, and the URL's text
+        // form names another file.
+        if (url.host().isEmpty())
+            files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+        else
             files.push_back(url.toLocalFile().toStdString());
+    }
     return files;
 }

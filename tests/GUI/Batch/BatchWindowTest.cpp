@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -490,11 +491,15 @@ TEST_F(BatchWindowTest, TableDropsAndClicks)
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->item(0, 1)->text(), "001");
 
-    // Three files dropped at line 3 become items 3 to 5, in order.
+    // Three files dropped at line 3 become items 3 to 5, in order; one lies
+    // in a folder whose name is not UTF-8 (legal on Linux), which a file
+    // manager's URL sends percent-encoded.
+    std::filesystem::create_directories(Path("d\xe9mo"));
+    QByteArray list;
+    for (const std::string& path : {Wave("d1.wav"), Wave("d\xe9mo/d2.wav"), Wave("d3.wav")})
+        list += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(Wave("d1.wav"))),
-                   QUrl::fromLocalFile(QString::fromStdString(Wave("d2.wav"))),
-                   QUrl::fromLocalFile(QString::fromStdString(Wave("d3.wav")))});
+    files.setData("text/uri-list", list);
     ASSERT_TRUE(table->IsAcceptable(&files));
     const QPoint atLine3(10, 2 * 16 + 4); // the viewport's third row: line 3
     EXPECT_EQ(table->DropLineAt(atLine3), 3);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <QApplication>
@@ -52,17 +53,22 @@ TEST_F(TimelineDropTest, AudioFileOpensInAnEditorAndOtherFilesAreRefused)
 {
     AddThree();
     RecordingApplication application;
-    const std::string audio = Path("dropped.wav");
-    Write16(audio, 1000, 1, [](std::uint32_t, int) { return std::int16_t{5}; });
+    // A name that is not UTF-8 (legal on Linux) comes percent-encoded in the
+    // file manager's URL: the file of that name is opened.
+    std::filesystem::create_directories(Path("d\xe9mo"));
+    for (const std::string& audio : {Path("dropped.wav"), Path("d\xe9mo/caf\xe9.wav")}) {
+        SCOPED_TRACE(audio);
+        Write16(audio, 1000, 1, [](std::uint32_t, int) { return std::int16_t{5}; });
+        QMimeData files;
+        files.setData("text/uri-list", "file://" + QByteArray::fromStdString(audio).toPercentEncoding("/") + "\r\n");
+        ASSERT_TRUE(CXPlayListWaveformGUI::ItemIsAcceptable(&files));
+        EXPECT_EQ(mView->ReceiveDragItem(&files, 10), 0);
+        EXPECT_EQ(application.command, 1203);
+        EXPECT_EQ(application.path, audio);
+        EXPECT_EQ(mPlayList->GetRegionsCount(), 3u);
+    }
     const std::string text = Path("notes.txt");
     std::ofstream(text) << "not audio\n";
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(audio))});
-    ASSERT_TRUE(CXPlayListWaveformGUI::ItemIsAcceptable(&files));
-    EXPECT_EQ(mView->ReceiveDragItem(&files, 10), 0);
-    EXPECT_EQ(application.command, 1203);
-    EXPECT_EQ(application.path, audio);
-    EXPECT_EQ(mPlayList->GetRegionsCount(), 3u);
     QMimeData notes;
     notes.setUrls({QUrl::fromLocalFile(QString::fromStdString(text))});
     EXPECT_FALSE(CXPlayListWaveformGUI::ItemIsAcceptable(&notes));

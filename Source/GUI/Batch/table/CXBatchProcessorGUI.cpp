@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QUrl>
 
 #include "BatchViewRules.h"
 #include "CAudioFileFactory.h"
@@ -38,16 +38,23 @@ constexpr OSStatus kStatusDragNotAccepted = -1857;
 // opens it (FSRef*).
 constexpr std::int32_t kAppCmdImportAudioFile = 12220;
 
-bool IsAudioPath(const QString& inPath)
+// Paths are a file's own bytes (see CXDragMimeData::LocalFiles).
+bool IsFile(const std::string& inPath)
 {
-    const CXString name(inPath.toStdString());
-    return QFileInfo(inPath).isFile() && CAudioFileFactory::IsAudioFileNameExtSupported(&name);
+    std::error_code error;
+    return std::filesystem::is_regular_file(inPath, error);
 }
 
-bool IsImportablePath(const QString& inPath)
+bool IsAudioPath(const std::string& inPath)
 {
-    const FSRef file{inPath.toStdString()};
-    return QFileInfo(inPath).isFile() && CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file);
+    const CXString name(inPath);
+    return IsFile(inPath) && CAudioFileFactory::IsAudioFileNameExtSupported(&name);
+}
+
+bool IsImportablePath(const std::string& inPath)
+{
+    const FSRef file{inPath};
+    return IsFile(inPath) && CAudioFileFactory::IsAudioFileFormatSupportedByImport(&file);
 }
 
 } // namespace
@@ -213,10 +220,9 @@ bool CXBatchProcessorGUI::IsAcceptable(const QMimeData* inData) const
     if (const auto* documents = CXDragMimeData::InProcess<CAudioGeneratorDocArray>(inData, CDocumentDragTask::kAddressFlavor);
         documents != nullptr)
         return documents->IsThereAudioGeneratorDocByType(CAudioGeneratorDocArray::kAudioFileEditorDoc);
-    if (inData->hasUrls())
-        for (const QUrl& url : inData->urls())
-            if (url.isLocalFile() && (IsAudioPath(url.toLocalFile()) || IsImportablePath(url.toLocalFile())))
-                return true;
+    for (const std::string& path : CXDragMimeData::LocalFiles(inData))
+        if (IsAudioPath(path) || IsImportablePath(path))
+            return true;
     return false;
 }
 
@@ -262,14 +268,11 @@ OSStatus CXBatchProcessorGUI::ReceiveDrop(const QMimeData* inData, std::int32_t 
         // be converted first is converted and opened on the user's word, and
         // is not added to the list.
         std::int32_t position = inPosition;
-        for (const QUrl& url : inData->urls()) {
-            if (!url.isLocalFile())
-                continue;
-            const QString path = url.toLocalFile();
+        for (const std::string& path : CXDragMimeData::LocalFiles(inData)) {
             if (IsAudioPath(path)) {
                 if (!mFileHandler)
                     continue;
-                status = mFileHandler({path.toStdString()}, position);
+                status = mFileHandler({path}, position);
                 if (status == kStatusNoErr && position != -1)
                     ++position;
                 if (window() != nullptr)
@@ -281,7 +284,7 @@ OSStatus CXBatchProcessorGUI::ReceiveDrop(const QMimeData* inData, std::int32_t 
                     "proceed?",
                     0, nullptr, kAlertDefaultText, kAlertDefaultText, nullptr);
                 if (answer == 1) {
-                    FSRef file{path.toStdString()};
+                    FSRef file{path};
                     CXApplication::ProcessCommandByApp(kAppCmdImportAudioFile, &file);
                 }
             }

@@ -7,7 +7,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -1156,13 +1155,8 @@ std::string DroppedPath(const QMimeData* inData)
 {
     if (const auto* ours = dynamic_cast<const CXDragMimeData*>(inData); ours != nullptr && ours->HasPromisedFile())
         return {};
-    if (inData == nullptr || !inData->hasUrls())
-        return {};
-    for (const QUrl& url : inData->urls()) {
-        if (url.isLocalFile())
-            return url.toLocalFile().toStdString();
-    }
-    return {};
+    const std::vector<std::string> files = CXDragMimeData::LocalFiles(inData);
+    return files.empty() ? std::string() : files.front();
 }
 } // namespace
 

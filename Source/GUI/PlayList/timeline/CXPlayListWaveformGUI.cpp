@@ -12,7 +12,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleHints>
-#include <QUrl>
 
 #include "CAppError.h"
 #include "CAudioMarker.h"
@@ -1001,12 +1000,8 @@ void CXPlayListWaveformGUI::mouseReleaseEvent(QMouseEvent* inEvent)
 namespace {
 std::string LocalFile(const QMimeData* inData)
 {
-    if (inData == nullptr || !inData->hasUrls())
-        return {};
-    for (const QUrl& url : inData->urls())
-        if (url.isLocalFile())
-            return url.toLocalFile().toStdString();
-    return {};
+    const std::vector<std::string> files = CXDragMimeData::LocalFiles(inData);
+    return files.empty() ? std::string() : files.front();
 }
 } // namespace
 
