@@ -6,6 +6,15 @@
 
 namespace {
 const QString kUriList = QStringLiteral("text/uri-list");
+
+// The URL of a local file from its path's bytes: a name that is not UTF-8
+// (legal on Linux) keeps its bytes percent-encoded, where a QString made
+// from the path would have replaced them and named another file.
+QUrl FileUrl(const std::string& inPath)
+{
+    const QByteArray path = QByteArray::fromStdString(inPath).toPercentEncoding("/");
+    return QUrl::fromEncoded(QByteArray(inPath.starts_with('/') ? "file://" : "file:") + path, QUrl::StrictMode);
+}
 }
 
 QString CXDragMimeData::MimeTypeFor(OSType inFlavor)
@@ -47,7 +56,7 @@ QVariant CXDragMimeData::retrieveData(const QString& inMimeType, QMetaType inTyp
         }
         if (mPromisedPath.empty())
             return {};
-        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(mPromisedPath));
+        const QUrl url = FileUrl(mPromisedPath);
         if (inType.id() == QMetaType::QByteArray || inType.id() == QMetaType::QString)
             return url.toEncoded() + "\r\n";
         return QVariant(QList<QVariant>{url});

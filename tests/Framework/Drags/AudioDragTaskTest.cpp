@@ -142,6 +142,27 @@ TEST_F(AudioDragTest, NullObjectsAndDocumentsWithoutAnEditorOfferNoFile)
     EXPECT_EQ(mRunner.promise, Record("AIFF", "VmSD"));
 }
 
+// A receiver gets the promised file's path byte for byte from its URL: a
+// name that is not UTF-8 keeps its own bytes.
+TEST_F(AudioDragTest, ThePromisedFilesURLCarriesThePathsBytes)
+{
+    const struct {
+        std::string path;
+        QByteArray uri;
+    } cases[] = {
+        {"/tmp/d\xe9mo.wav", "file:///tmp/d%E9mo.wav"},
+        {"/tmp/caf\xc3\xa9 1/a#b 100%.aif", "file:///tmp/caf%C3%A9%201/a%23b%20100%25.aif"},
+    };
+    for (const auto& c : cases) {
+        CXDragMimeData data;
+        data.SetPromisedFile([&c] { return c.path; });
+        EXPECT_EQ(data.data("text/uri-list"), c.uri + "\r\n") << c.path;
+        ASSERT_EQ(data.urls().size(), 1) << c.path;
+        EXPECT_EQ(data.urls().front().toEncoded(), c.uri) << c.path;
+        EXPECT_EQ(CXDragMimeData::LocalFiles(&data), std::vector<std::string>{c.path});
+    }
+}
+
 TEST_F(AudioDragTest, APlayListTrackDragHoldsOneReferenceWhileItLives)
 {
     auto* region = new CPlayListRegion();
