@@ -587,6 +587,8 @@ TEST_F(SendsMixer, MIDIParametersOfASlotWithoutMIDIInputAreRefusedWithAMessage)
         EXPECT_NE(Strip(c.strip)->DoSlotMenu(CXSerialMixerEffCompGUI::kItemMIDIPrms), 0);
         ASSERT_EQ(AlertCount(), before + 1);
         EXPECT_EQ(mPresenter.GetRecords().back().request.message, c.message);
+        EXPECT_EQ(mPresenter.GetRecords().back().request.kind, kAlertCautionAlert);
+        EXPECT_TRUE(mPresenter.GetRecords().back().sheet);
         // The user closes the sheet.
         while (mPresenter.PressSheetButton(kAlertStdAlertOKButton)) {
         }

@@ -407,7 +407,11 @@ OSStatus CXAudioEffectControlGUI::DoEffxSetMIDIPrms()
         return sMIDIPrmsSheet != nullptr ? sMIDIPrmsSheet(window(), this, port) : kStatusUnsupported;
     const char* message = effect != nullptr ? "ERROR: this Effx does not support MIDI input."
                                             : "ERROR: this Effx slot is empty.";
-    DoErrorSheetByID("AudioEffect", message, window(), nullptr, nullptr, kStatusNoErr);
+    if (window() != nullptr)
+        DoWarningSheetByID("AudioEffect", message, nullptr, window(), nullptr, nullptr, nullptr, nullptr,
+                           kAlertDefaultText, nullptr, nullptr);
+    else
+        DoErrorByID("AudioEffect", message, kStatusNoErr);
     return kStatusUnsupported;
 }
 
