@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "CByteRing.h"
 
@@ -35,6 +36,8 @@ std::unique_ptr<CJackMidiBackend> CJackMidiBackend::Open(const std::string& inCl
     }
     std::unique_ptr<CJackMidiBackend> backend(new CJackMidiBackend);
     backend->mClient = client;
+    backend->mClientName = inClientName;
+    backend->mLastClientName = backend->GetClientName();
     backend->mCurrent = std::make_unique<Ports>();
     backend->mInputRing = std::make_unique<CByteRing>(kInputRingBytes);
     ::sem_init(&backend->mInputReady, 0, 0);
@@ -51,6 +54,9 @@ std::unique_ptr<CJackMidiBackend> CJackMidiBackend::Open(const std::string& inCl
 
 CJackMidiBackend::~CJackMidiBackend()
 {
+    // A client whose server went is left to the library (see Reconnect).
+    if (mServerGone.load())
+        mClient = nullptr;
     if (mClient != nullptr)
         jack_deactivate(mClient);
     mStop.store(true);
@@ -113,6 +119,8 @@ void CJackMidiBackend::PublishPorts(std::unique_ptr<Ports> inPorts)
 OSStatus CJackMidiBackend::OpenSource(const MidiEndpoint& inSource, std::uint64_t& outAddress)
 {
     std::lock_guard<std::mutex> lock(mPortsMutex);
+    if (mClient == nullptr || mServerGone.load())
+        return kStatusMidiSystemFailure;
     const std::uint64_t address = mNextInput++;
     const std::string name = "in_" + std::to_string(address);
     jack_port_t* port = jack_port_register(mClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
@@ -123,7 +131,7 @@ OSStatus CJackMidiBackend::OpenSource(const MidiEndpoint& inSource, std::uint64_
         return kStatusMidiSystemFailure;
     }
     auto ports = std::make_unique<Ports>(*mCurrent);
-    ports->inputs.push_back({port, address});
+    ports->inputs.push_back({port, address, inSource.systemName});
     PublishPorts(std::move(ports));
     outAddress = address;
     return kMidiNoErr;
@@ -140,7 +148,8 @@ void CJackMidiBackend::CloseSource(const MidiEndpoint&, std::uint64_t inAddress)
     jack_port_t* port = found->port;
     ports->inputs.erase(found);
     PublishPorts(std::move(ports));
-    jack_port_unregister(mClient, port);
+    if (mClient != nullptr && !mServerGone.load())
+        jack_port_unregister(mClient, port);
 }
 
 std::shared_ptr<CJackMidiBackend::OutPort> CJackMidiBackend::FindOrMakeOutput(const MidiEndpoint& inDestination,
@@ -151,6 +160,10 @@ std::shared_ptr<CJackMidiBackend::OutPort> CJackMidiBackend::FindOrMakeOutput(co
     for (const auto& output : mCurrent->outputs)
         if (output->destination == inDestination.systemName)
             return output;
+    if (mClient == nullptr || mServerGone.load()) {
+        outStatus = kStatusMidiSystemFailure;
+        return nullptr;
+    }
     const std::string name = "out_" + std::to_string(mNextOutput++);
     jack_port_t* port = jack_port_register(mClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (port == nullptr) {
@@ -165,6 +178,7 @@ std::shared_ptr<CJackMidiBackend::OutPort> CJackMidiBackend::FindOrMakeOutput(co
     auto output = std::make_shared<OutPort>();
     output->port = port;
     output->destination = inDestination.systemName;
+    output->name = name;
     output->ring = std::make_unique<CByteRing>(kOutputRingBytes);
     auto ports = std::make_unique<Ports>(*mCurrent);
     ports->outputs.push_back(output);
@@ -190,6 +204,93 @@ OSStatus CJackMidiBackend::Send(std::uint32_t, const MidiEndpoint& inDestination
     std::memcpy(record, &length, sizeof length);
     std::memcpy(record + sizeof length, inData, inLength);
     return output->ring->Write(record, sizeof length + inLength) ? kMidiNoErr : kStatusMidiSystemFailure;
+}
+
+bool CJackMidiBackend::WatchSystem()
+{
+    if (!mServerGone.load()) {
+        ConnectPeersBack();
+        return false;
+    }
+    const bool lost = !std::exchange(mLossTold, true);
+    if (Reconnect())
+        mLossTold = false;
+    return lost;
+}
+
+bool CJackMidiBackend::Reconnect()
+{
+    std::lock_guard<std::mutex> lock(mPortsMutex);
+    // The client of a server that went is never closed: the JACK library
+    // frees it itself when a client is next opened in this process (ours or
+    // the audio devices'), so closing it could touch freed memory. Its ports
+    // went with it; their names stay in mCurrent.
+    mClient = nullptr;
+    jack_status_t status{};
+    // Under the name we had, so that our ports keep their full names; when
+    // that fails (JACK reports a name taken as it reports no server), under
+    // a free one.
+    jack_client_t* client = jack_client_open(mLastClientName.c_str(),
+                                             static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+    if (client == nullptr)
+        client = jack_client_open(mClientName.c_str(), JackNoStartServer, &status);
+    if (client == nullptr)
+        return false;
+    auto ports = std::make_unique<Ports>();
+    for (const InPort& input : mCurrent->inputs) {
+        const std::string name = "in_" + std::to_string(input.address);
+        jack_port_t* port = jack_port_register(client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (port != nullptr)
+            ports->inputs.push_back({port, input.address, input.source});
+    }
+    for (const auto& old : mCurrent->outputs) {
+        jack_port_t* port =
+            jack_port_register(client, old->name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (port == nullptr)
+            continue;
+        auto output = std::make_shared<OutPort>();
+        output->port = port;
+        output->destination = old->destination;
+        output->name = old->name;
+        output->ring = std::make_unique<CByteRing>(kOutputRingBytes);
+        ports->outputs.push_back(output);
+    }
+    mClient = client;
+    mLastClientName = GetClientName();
+    PublishPorts(std::move(ports));
+    jack_set_process_callback(client, &CJackMidiBackend::Process, this);
+    jack_on_shutdown(client, &CJackMidiBackend::Shutdown, this);
+    mServerGone.store(false);
+    if (jack_activate(client) != 0) {
+        mServerGone.store(true);
+        return false;
+    }
+    // A peer not back yet (it may be started after the server) is awaited.
+    mAwaitedConnections.clear();
+    for (const InPort& input : mCurrent->inputs)
+        mAwaitedConnections.emplace_back(jack_port_name(input.port), input.source);
+    for (const auto& output : mCurrent->outputs)
+        mAwaitedConnections.emplace_back(jack_port_name(output->port), output->destination);
+    ConnectPeersBack();
+    return true;
+}
+
+void CJackMidiBackend::ConnectPeersBack()
+{
+    if (mAwaitedConnections.empty() || mClient == nullptr)
+        return;
+    std::erase_if(mAwaitedConnections, [this](const std::pair<std::string, std::string>& inAwaited) {
+        const auto& [ours, peer] = inAwaited;
+        jack_port_t* port = jack_port_by_name(mClient, ours.c_str());
+        if (port == nullptr)
+            return true; // closed meanwhile
+        if (jack_port_by_name(mClient, peer.c_str()) == nullptr)
+            return false;
+        const bool input = (jack_port_flags(port) & JackPortIsInput) != 0;
+        const int result = input ? jack_connect(mClient, peer.c_str(), ours.c_str())
+                                 : jack_connect(mClient, ours.c_str(), peer.c_str());
+        return result == 0 || result == EEXIST;
+    });
 }
 
 int CJackMidiBackend::Process(std::uint32_t inFrames, void* inSelf)

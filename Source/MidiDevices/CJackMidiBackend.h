@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <semaphore.h>
@@ -33,6 +34,10 @@ public:
     std::vector<MidiEndpoint> GetEndpoints(std::int16_t inDirection) override;
     OSStatus Send(std::uint32_t inPort, const MidiEndpoint& inDestination, const std::uint8_t* inData,
                   std::size_t inLength, MIDITimeStamp inTime) override;
+    // After the server went: opens a new client once it runs again, with our
+    // ports under their old names, connected again to their peers as soon as
+    // these are back.
+    bool WatchSystem() override;
 
     // Our client's name on the server.
     std::string GetClientName() const;
@@ -45,10 +50,12 @@ private:
     struct InPort {
         _jack_port* port = nullptr;
         std::uint64_t address = 0;
+        std::string source; // the full name of the peer's port
     };
     struct OutPort {
         _jack_port* port = nullptr;
         std::string destination;
+        std::string name;
         std::unique_ptr<CByteRing> ring;
     };
     struct Ports {
@@ -64,8 +71,19 @@ private:
     // callback has left it. With mPortsMutex held.
     void PublishPorts(std::unique_ptr<Ports> inPorts);
     std::shared_ptr<OutPort> FindOrMakeOutput(const MidiEndpoint& inDestination, OSStatus& outStatus);
+    // Leaves the client of a server that went and opens one anew: true once
+    // our ports are back.
+    bool Reconnect();
+    // Connects the ports whose peers were not back with the server to those
+    // that are now.
+    void ConnectPeersBack();
 
     _jack_client* mClient = nullptr;
+    std::string mClientName; // the name asked for
+    std::string mLastClientName; // the one the server gave
+    bool mLossTold = false;
+    // Ports of ours (full names) and their peers, to connect when the peer is there.
+    std::vector<std::pair<std::string, std::string>> mAwaitedConnections;
     std::mutex mPortsMutex;
     std::unique_ptr<Ports> mCurrent; // the main thread's copy
     std::atomic<const Ports*> mPublished{nullptr};

@@ -76,6 +76,12 @@ public:
     // whole) to the destination.
     virtual OSStatus Send(std::uint32_t inPort, const MidiEndpoint& inDestination, const std::uint8_t* inData,
                           std::size_t inLength, MIDITimeStamp inTime) = 0;
+    // Called now and then on the main thread: when the system below went away
+    // (a JACK server that stopped), looks for it again and, once it is back,
+    // restores every port under its name and each connection whose peer is
+    // there again. True at the first call after a loss: whatever the cut
+    // connections were carrying (a held note's note-off) was lost.
+    virtual bool WatchSystem() { return false; }
 
 protected:
     // The first connection of any port to a source: start receiving from it

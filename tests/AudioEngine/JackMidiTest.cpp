@@ -2,8 +2,9 @@
 // (Python's mido on its rtmidi JACK backend) sends notes, a controller and a
 // 127-byte dump that must reach an IRQ receiver of ours byte for byte, and a
 // note and a dump we send must be printed exactly by jack_midi_dump listening
-// on our output. Skipped when jackd, jack_midi_dump or the Python peer is
-// missing.
+// on our output; a server that stops and starts again while a note is held
+// ends that note and gets our ports and connections back. Skipped when
+// jackd, jack_midi_dump or the Python peer is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,14 +14,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
 #include "CCoreMIDIInPort.h"
 #include "CCoreMIDIOutPort.h"
+#include "CJackMidiBackend.h"
 #include "CMIDIInOutPortMngr.h"
 #include "CMIDI_IRQController.h"
 #include "CXAHostTimeBase.h"
@@ -152,6 +161,57 @@ std::vector<MidiBytes> DumpedMessages(const std::string& inOutput)
     }
     return messages;
 }
+
+// A JACK client of the test's own with one MIDI output port "out": each
+// message put in goes out in the next cycle.
+class JackNoteSender {
+public:
+    bool Open(const std::string& inName)
+    {
+        mClient = jack_client_open(inName.c_str(), JackNoStartServer, nullptr);
+        if (mClient == nullptr)
+            return false;
+        mPort = jack_port_register(mClient, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(mClient, &JackNoteSender::Process, this);
+        return mPort != nullptr && jack_activate(mClient) == 0;
+    }
+    ~JackNoteSender() { Close(); }
+    void Close()
+    {
+        if (mClient != nullptr)
+            jack_client_close(mClient);
+        mClient = nullptr;
+    }
+    // False while the one before has not gone out.
+    bool Send(std::uint8_t inStatus, std::uint8_t inKey, std::uint8_t inVelocity)
+    {
+        if (mPending.load())
+            return false;
+        mMessage = {inStatus, inKey, inVelocity};
+        mPending.store(true);
+        return true;
+    }
+    jack_client_t* Client() const { return mClient; }
+
+private:
+    static int Process(jack_nframes_t inFrames, void* inSelf)
+    {
+        auto* self = static_cast<JackNoteSender*>(inSelf);
+        void* buffer = jack_port_get_buffer(self->mPort, inFrames);
+        jack_midi_clear_buffer(buffer);
+        if (self->mPending.load()) {
+            if (jack_midi_data_t* space = jack_midi_event_reserve(buffer, 0, self->mMessage.size()))
+                std::memcpy(space, self->mMessage.data(), self->mMessage.size());
+            self->mPending.store(false);
+        }
+        return 0;
+    }
+
+    jack_client_t* mClient = nullptr;
+    jack_port_t* mPort = nullptr;
+    std::array<jack_midi_data_t, 3> mMessage{};
+    std::atomic<bool> mPending{false};
+};
 
 class JackMidiTest : public ::testing::Test {
 protected:
@@ -297,4 +357,67 @@ TEST_F(JackMidiTest, WhatWeSendIsPrintedExactlyByJackMidiDump)
     port->Release(nullptr);
     CloseClient();
     dump.Stop(0ms);
+}
+
+TEST_F(JackMidiTest, AServerThatComesBackGetsOurPortsAndConnectionsBackAndNoNoteStaysHeld)
+{
+    const std::string senderName = "velmora-keys-" + std::to_string(::getpid());
+    auto sender = std::make_unique<JackNoteSender>();
+    ASSERT_TRUE(sender->Open(senderName));
+    CMIDIInPort* port = CMIDIInOutPortMngr::CreateMIDIInPort();
+    ASSERT_EQ(port->Initialize(mClient, 128, 128, 0xFFFFFFFFu), 0);
+    std::int32_t device = WaitForMidiDevice(*port, senderName + " - out");
+    ASSERT_GE(device, 0);
+    auto controller = std::make_unique<CMIDI_IRQController>(port);
+    RecordingMidiReceiver receiver;
+    controller->AddIRQReceiver(&receiver);
+    ASSERT_EQ(port->DoCommand(kMIDIPortCmdSelectDevice, &device), 0);
+    const std::string ourPort = "Velmora:in_1";
+    const auto reaches = [&](std::size_t inCount, std::uint8_t inKey) {
+        return WaitFor(
+            [&] {
+                sender->Send(0x91, inKey, 90);
+                return receiver.Count() >= inCount;
+            },
+            5000ms);
+    };
+    ASSERT_TRUE(reaches(1, 60)) << "a note through " << ourPort;
+
+    // The server goes while the key is held: the note must not keep sounding.
+    sender->Close();
+    mJackd.Stop(SIGTERM);
+    mJackd.RemoveLeftovers();
+    EXPECT_TRUE(WaitFor([&] { return port->MIDIPortGetNumOfDevices() == 0; }, 5000ms));
+    EXPECT_EQ(receiver.Messages().back(), (MidiBytes{0x81, 60, 0}));
+
+    // Our client comes back first; the keyboard's follows.
+    ASSERT_TRUE(mJackd.Start(mServer));
+    auto* backend = static_cast<CJackMidiBackend*>(mClient->GetCoreMIDIClientRef());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            port->MIDIPortGetNumOfDevices();
+            return backend->GetClientName() == "Velmora";
+        },
+        5000ms));
+    sender = std::make_unique<JackNoteSender>();
+    ASSERT_TRUE(sender->Open(senderName));
+    EXPECT_EQ(WaitForMidiDevice(*port, senderName + " - out"), device) << "the list shows the devices again";
+    EXPECT_EQ(port->MIDIPortGetSelectedDevice(), device) << "the port chosen is still chosen";
+    jack_port_t* ours = jack_port_by_name(sender->Client(), ourPort.c_str());
+    ASSERT_NE(ours, nullptr) << ourPort << " is back under its name";
+    if (const char** peers = jack_port_get_all_connections(sender->Client(), ours)) {
+        EXPECT_EQ(std::string(peers[0]), senderName + ":out");
+        jack_free(peers);
+    } else {
+        ADD_FAILURE() << ourPort << " is connected to nothing";
+    }
+    const std::size_t before = receiver.Count();
+    ASSERT_TRUE(reaches(before + 1, 62));
+    EXPECT_EQ(receiver.Messages()[before], (MidiBytes{0x91, 62, 90}));
+
+    controller->RemoveIRQReceiver(&receiver);
+    controller.reset();
+    port->Release(nullptr);
+    CloseClient();
+    sender.reset();
 }

@@ -1,5 +1,6 @@
 #include "CCoreMIDIClient.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@ namespace {
 CCoreMIDIClient* gInstance = nullptr;
 
 constexpr char kNoDevice[] = "No Device";
+constexpr std::chrono::nanoseconds kWatchInterval = std::chrono::seconds(1);
 
 void PutName(StringPtr outName, const std::string& inUTF8)
 {
@@ -81,18 +83,42 @@ OSStatus CCoreMIDIClient::SignInToMidi()
         return status != kStatusNoErr ? status : kStatusMidiNoSystem;
     }
     mSignedIn = 1;
+    StopWatch();
+    mWatchHost = CTimerHost::GetMainTimerHost();
+    if (mWatchHost != nullptr)
+        mWatchTimer = mWatchHost->AddTimer(kWatchInterval, kWatchInterval, [this] { WatchMidiSystem(); });
     return kStatusNoErr;
+}
+
+void CCoreMIDIClient::StopWatch()
+{
+    if (mWatchHost != nullptr && CTimerHost::IsAlive(mWatchHost))
+        mWatchHost->RemoveTimer(mWatchTimer);
+    mWatchHost = nullptr;
+    mWatchTimer = 0;
 }
 
 void CCoreMIDIClient::LeaveMidiSystem()
 {
+    StopWatch();
     mBackend.reset();
+}
+
+void CCoreMIDIClient::WatchMidiSystem()
+{
+    if (!mBackend || !mBackend->WatchSystem() || !mMIDIPortList)
+        return;
+    CMIDIPort* port = nullptr;
+    for (ArrayIndex i = 1; i <= mMIDIPortList->GetCount(); ++i)
+        if (mMIDIPortList->FetchItemAt(i, port) && port != nullptr)
+            port->ConnectionCut();
 }
 
 std::vector<MidiEndpoint> CCoreMIDIClient::GetEndpoints(std::int16_t inPortType)
 {
     if (!IsSignedToMidi() || !mBackend || (inPortType != kMIDIPortTypeIn && inPortType != kMIDIPortTypeOut))
         return {};
+    WatchMidiSystem();
     return mBackend->GetEndpoints(inPortType);
 }
 

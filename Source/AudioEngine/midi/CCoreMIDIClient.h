@@ -11,6 +11,7 @@
 
 #include "CMIDIClient.h"
 #include "CMidiBackend.h"
+#include "CTimerHost.h"
 
 class CCoreMIDIClient : public CMIDIClient {
 public:
@@ -45,10 +46,18 @@ public:
 
     // The backend's endpoints of a port type; empty for other types.
     std::vector<MidiEndpoint> GetEndpoints(std::int16_t inPortType);
+    // Lets the backend find the MIDI system back after it went (on a timer of
+    // the main loop while signed in, and before each device list); the ports
+    // whose connections were cut meanwhile let go of their held notes.
+    void WatchMidiSystem();
 
 protected:
     void LeaveMidiSystem() override;
 
 private:
+    void StopWatch();
+
     std::unique_ptr<CMidiBackend> mBackend;
+    CTimerHost* mWatchHost = nullptr;
+    CTimerHost::TimerID mWatchTimer = 0;
 };

@@ -58,6 +58,11 @@ OSStatus CCoreMIDIInPort::MIDIPortUpdate(const MidiEndpoint* inEndpoint)
     return UpdateEndpoint(inEndpoint, mSource);
 }
 
+void CCoreMIDIInPort::ConnectionCut()
+{
+    ReleaseHeldNotes(-1);
+}
+
 void CCoreMIDIInPort::CoreMIDIReadHook(const MIDIPacketList* inList, void* inRefCon)
 {
     if (inRefCon != nullptr)

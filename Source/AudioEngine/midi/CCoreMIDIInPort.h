@@ -20,6 +20,8 @@ public:
     OSStatus AddPort() override;
     OSStatus OpenOrCloseConnection(std::uint8_t inOpen) override;
     OSStatus MIDIPortUpdate(const MidiEndpoint* inEndpoint) override;
+    // The note-offs of the notes held then are lost: hands them over now.
+    void ConnectionCut() override;
 
     const MidiEndpoint& GetSource() const { return mSource; }
 

@@ -73,6 +73,9 @@ public:
     virtual OSStatus OpenOrCloseConnection(std::uint8_t) { return 0; }
     // Connects to the endpoint (unique ID 0: none); null answers -10245.
     virtual OSStatus MIDIPortUpdate(const MidiEndpoint*) { return 0; }
+    // The MIDI system cut the port's connection for a while (a JACK server
+    // that stopped): nothing in the base.
+    virtual void ConnectionCut() {}
     OSStatus ReadProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     OSStatus WriteProjectData(CXStream* inStream, std::uint32_t* outLength) override;
     virtual OSStatus AddPort() = 0;
