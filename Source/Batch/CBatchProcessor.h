@@ -29,6 +29,7 @@
 
 #include "BatchSettings.h"
 #include "CAudioTrack.h"
+#include "CProgressBarUser.h"
 #include "CRepeatedDialogsDisplayer.h"
 #include "CXString.h"
 #include "FSRef.h"
@@ -94,7 +95,7 @@ struct BatchFadeMsg {
     double fadeOutExp = 0.75;
 };
 
-class CBatchProcessor : public CAudioTrack, public CRepeatedDialogsDisplayer {
+class CBatchProcessor : public CAudioTrack, public CProgressBarUser, public CRepeatedDialogsDisplayer {
 public:
     static constexpr std::uint32_t kDefaultBufferFrames = 8192;
 

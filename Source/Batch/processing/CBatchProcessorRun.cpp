@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "AtomicReplace.h"
+#include "BatchRunProgress.h"
 #include "CAppError.h"
 #include "CAudioFile.h"
 #include "CAudioFileFactory.h"
@@ -51,6 +53,19 @@ struct WorkFile {
             std::filesystem::remove(p.parent_path() / ("._" + p.filename().string()), ignored);
         }
     }
+};
+
+// The run's progress over several files, ended also when the run throws.
+struct StRunProgress {
+    CProgressBarUser& run;
+    BatchRunProgress* steps;
+    StRunProgress(CProgressBarUser& ioRun, std::int32_t inTotal)
+        : run(ioRun), steps(BatchRunProgress::Begin(ioRun, inTotal))
+    {
+    }
+    ~StRunProgress() { BatchRunProgress::End(run, steps); }
+    StRunProgress(const StRunProgress&) = delete;
+    StRunProgress& operator=(const StRunProgress&) = delete;
 };
 
 CXString ExtensionOf(std::int32_t inFormat)
@@ -538,25 +553,49 @@ OSStatus CBatchProcessor::DoProcess(std::uint8_t inAll)
         }
     std::int32_t answer = kBPReplaceAsk;
     OSStatus status = kStatusNoErr;
+    // A run of several files shows a progress display of its own from the
+    // start and looks for a stop before each file, however short its steps
+    // are: a stop there keeps the files written and leaves no file half
+    // done. (A step long enough to show its own progress can be stopped too;
+    // its file is then left out whole.)
+    const bool runProgress = items.size() > 1;
+    const auto total = static_cast<std::int32_t>(items.size());
+    std::optional<StRunProgress> progress;
+    if (runProgress)
+        progress.emplace(*this, total);
+    std::int32_t written = 0;
     for (std::size_t n = 0; n < items.size() && status == kStatusNoErr; ++n) {
         std::int32_t position = PositionOf(items[n]);
         if (position == 0)
             continue;
+        std::string name;
+        GetItemName(position, &name);
+        if (progress && progress->steps != nullptr) {
+            ProgressSetText(CXString("Batch Processor"), CXString("Processing \"" + name + "\" (" +
+                                                                  std::to_string(n + 1) + " of " +
+                                                                  std::to_string(total) + ")"));
+            if (n == 0)
+                ProgressStart(1);
+            progress->steps->SetDone(static_cast<std::int32_t>(n));
+            if (status = ProgressUpdateNow(static_cast<std::int32_t>(n)); status != kStatusNoErr)
+                break;
+        }
         mProcessingState = 1;
         mItemUnderProcessing = position;
         Tell(kBPMsgProcessingItem, &position);
-        std::string name;
-        GetItemName(position, &name);
         std::string text = "Processing " + name;
         Tell(kBPMsgStatusText, &text);
         float done = static_cast<float>(n) / static_cast<float>(items.size());
         Tell(kBPMsgProgress, &done);
         status = ProcessItem(position, &answer);
+        if (status == kStatusNoErr)
+            ++written;
         if (status != kStatusNoErr && status != kStatusUserCanceled) {
             const std::string message = "The batch processing of \"" + name + "\" failed.";
             CXAlert::DoError(message.c_str(), nullptr, status);
         }
     }
+    progress.reset();
     for (CBatchProcessorItem* item : items)
         item->Release(nullptr);
     mProcessingState = 0;
@@ -564,7 +603,9 @@ OSStatus CBatchProcessor::DoProcess(std::uint8_t inAll)
     float done = 1.0f;
     if (status == kStatusNoErr)
         Tell(kBPMsgProgress, &done);
-    std::string text = status == kStatusNoErr ? "Done" : status == kStatusUserCanceled ? "Cancelled" : "Failed";
+    std::string text = status == kStatusNoErr ? "Done" : status == kStatusUserCanceled ? "Stopped" : "Failed";
+    if (status != kStatusNoErr)
+        text += ": " + std::to_string(written) + " of " + std::to_string(total) + " files processed";
     Tell(kBPMsgStatusText, &text);
     Tell(kBPMsgResynced, nullptr);
     return status;

@@ -20,3 +20,5 @@ OSStatus CProgressBarImp::ProgressUpdate(std::uint32_t inCount)
 {
     return ProgressUpdate(static_cast<std::int32_t>(inCount));
 }
+
+OSStatus CProgressBarImp::ProgressUpdateNow(std::int32_t inCount) { return ProgressUpdate(inCount); }

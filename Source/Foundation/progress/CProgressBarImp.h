@@ -47,6 +47,11 @@ public:
     virtual OSStatus ProgressUpdate(std::uint32_t inCount);
     virtual OSStatus ProgressUpdate(std::int32_t inCount) = 0;
     virtual OSStatus ProgressUpdate(float inFraction) = 0;
+    // As ProgressUpdate, but due at once: a display that redraws and looks
+    // for a stop only once per interval does both now. An operation calls it
+    // between the pieces of its work (the files of a batch run), where
+    // stopping leaves nothing half done.
+    virtual OSStatus ProgressUpdateNow(std::int32_t inCount);
 
     std::uint8_t GetCancelAllowed() const { return mCancelAllowed; }
 

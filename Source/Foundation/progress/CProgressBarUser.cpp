@@ -61,6 +61,12 @@ OSStatus CProgressBarUser::ProgressUpdate(float inFraction)
     return display != nullptr ? NarrowStatus(display->ProgressUpdate(inFraction)) : 0;
 }
 
+OSStatus CProgressBarUser::ProgressUpdateNow(std::int32_t inCount)
+{
+    CProgressBarImp* display = GetDisplay();
+    return display != nullptr ? NarrowStatus(display->ProgressUpdateNow(inCount)) : 0;
+}
+
 OSStatus CProgressBarUser::ProgressEnd()
 {
     CProgressBarImp* display = GetDisplay();

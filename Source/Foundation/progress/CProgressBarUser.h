@@ -40,6 +40,8 @@ public:
     OSStatus ProgressUpdate(std::int32_t inCount);
     OSStatus ProgressUpdate(std::uint32_t inCount);
     OSStatus ProgressUpdate(float inFraction);
+    // Due at once, whatever the display's interval (see CProgressBarImp).
+    OSStatus ProgressUpdateNow(std::int32_t inCount);
     OSStatus ProgressEnd();
 
     // Gives this user a display of its own (one reference is taken; null

@@ -132,7 +132,16 @@ OSStatus CXProgressDLG::ProgressUpdate(std::int32_t inCount)
     const std::uint32_t now = mTicks();
     if (now - mLastRedraw <= mInterval || !mWindow)
         return kStatusNoErr;
+    return Redraw(inCount, now);
+}
 
+OSStatus CXProgressDLG::ProgressUpdateNow(std::int32_t inCount)
+{
+    return mWindow ? Redraw(inCount, mTicks()) : kStatusNoErr;
+}
+
+OSStatus CXProgressDLG::Redraw(std::int32_t inCount, std::uint32_t inNow)
+{
     if (!mWindow->IsVisible())
         Show();
     mWindow->BringToFront();
@@ -156,7 +165,7 @@ OSStatus CXProgressDLG::ProgressUpdate(std::int32_t inCount)
         mWindow->SetBarValue(mTotal);
     }
 
-    mLastRedraw = now;
+    mLastRedraw = inNow;
     mWindow->FlushPortBuffer();
     return kStatusNoErr;
 }

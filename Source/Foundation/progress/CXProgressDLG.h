@@ -56,6 +56,9 @@ public:
     OSStatus ProgressUpdate(std::int32_t inCount) override;
     // count = total x fraction, truncated toward zero.
     OSStatus ProgressUpdate(float inFraction) override;
+    // Shows, redraws and looks for a stop whatever the time since the last
+    // redraw.
+    OSStatus ProgressUpdateNow(std::int32_t inCount) override;
 
     // Activates the cancel hint for 1, deactivates it for 0, and stores the flag.
     OSStatus ShowHideAbortText(std::uint8_t inCancelAllowed);
@@ -86,6 +89,7 @@ private:
 
     void SetText(std::int32_t inControlID, const std::string& inText);
     void SetCountText(std::int64_t inRemaining);
+    OSStatus Redraw(std::int32_t inCount, std::uint32_t inNow);
 
     std::unique_ptr<ProgressWindow> mWindow;
     TickSource mTicks;

@@ -48,7 +48,9 @@
 #include "CXDialogWindow.h"
 #include "CTimeDisplayerSetter.h"
 #include "CXDragMimeData.h"
+#include "CXProgressDLG.h"
 #include "ScriptedAlertPresenter.h"
+#include "ScriptedProgressWindow.h"
 #include "../../Support/Qt/ScriptedModalRunner.h"
 
 namespace {
@@ -781,6 +783,64 @@ TEST_F(BatchWindowTest, RunAllWritesTheFileWithEachSwitchAloneAndAllTogether)
             written.push_back(entry.path());
         ASSERT_EQ(written.size(), 1u);
         EXPECT_EQ(edtest::ReadFile(written.front().string()).size(), 22050u * 2);
+    }
+}
+
+// A run of several short files can be stopped: the run shows its progress
+// dialog from the start and looks for Stop before each file, though no step
+// lasts long enough to show progress of its own. The file in hand is
+// finished, those written stay, nothing half written is left, and the panel
+// says how many files were done.
+TEST_F(BatchWindowTest, StopDuringARunOfShortFilesEndsItBetweenFiles)
+{
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        ASSERT_NE(AddSample(Wave(name, 441), -1, nullptr), nullptr);
+    const fs::path out = mDir / "out";
+    auto* status = Control<QLabel>("stTW", 2251);
+    auto* run = Control<QAbstractButton>("cBtn", 4200);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(run, nullptr);
+    struct Case {
+        int eventsBeforeStop; // -1: no stop
+        std::size_t written;
+        const char* status;
+    };
+    for (const Case& c : {Case{1, 1, "Stopped: 1 of 3 files processed"},
+                          Case{2, 2, "Stopped: 2 of 3 files processed"}, Case{-1, 3, "Done"}}) {
+        SCOPED_TRACE(c.eventsBeforeStop);
+        for (const auto& entry : fs::directory_iterator(out))
+            fs::remove(entry.path());
+        mAlerts.ClearRecords();
+        // The clock stands still: no step's progress ever falls due, as with
+        // files that each take less than the dialog's redraw interval.
+        auto* window = new ScriptedProgressWindow();
+        CProgressBarUser::AssignProgressBarImp(
+            new CXProgressDLG(std::unique_ptr<ProgressWindow>(window), [] { return 1000u; }));
+        // Each check before a file takes one waiting event: the click on
+        // Stop arrives while the file before it is processed.
+        for (int n = 0; n < c.eventsBeforeStop; ++n)
+            window->QueueCommand(0);
+        if (c.eventsBeforeStop >= 0)
+            window->PressStop();
+        QTest::mouseClick(run, Qt::LeftButton);
+        const std::string title = window->GetControlText(ProgressWindow::kTitleTextID);
+        const bool shown = window->GetBringToFrontCount() > 0;
+        const bool visible = window->IsVisible();
+        CProgressBarUser::ReleaseProgressBarImp();
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(visible);
+        EXPECT_EQ(title, "Batch Processor");
+        EXPECT_EQ(mAlerts.GetCount(), 0u) << mAlerts.GetLast().request.message;
+        EXPECT_EQ(status->text().toStdString(), c.status);
+        std::vector<std::string> written;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            written.push_back(entry.path().filename().string());
+            EXPECT_EQ(edtest::ReadFile(entry.path().string()).size(), 441u * 2) << written.back();
+        }
+        std::sort(written.begin(), written.end());
+        ASSERT_EQ(written.size(), c.written);
+        for (std::size_t n = 0; n < written.size(); ++n)
+            EXPECT_EQ(written[n].front(), "abc"[n]) << written[n];
     }
 }
 
