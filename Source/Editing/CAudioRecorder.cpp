@@ -675,8 +675,10 @@ OSStatus CAudioRecorder::DoNewFile(void* inWindow)
     CXString withExtension(mName);
     CXString extension;
     CAudioFileFactory::AddExtension(&withExtension, prms.GetAudioFileType(), &extension);
-    const CXString name = CXFileUtilities::GetNotExistingFileName(&folder, &mName, &extension, 1, 10000);
+    const CXString name = CXFileUtilities::GetNotExistingFileName(&folder, &withExtension, &extension, 1, 10000);
     CXNavFileUtilities dialogs;
+    // The dialog opens where that name is free.
+    dialogs.SetDefaultLocation(&folder);
     return dialogs.AskPutFile(name.GetLength() > 0 ? name : withExtension, prms.GetAudioFileType(),
                               &NewFileCallback, inWindow, this);
 }

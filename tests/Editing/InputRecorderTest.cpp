@@ -208,9 +208,9 @@ TEST_F(InputRecording, ProjectRecordKeepsTheLiveInputAndRefusesAnotherID)
     EXPECT_EQ(mRecorder->ReadProjectData(nullptr, nullptr), kStatusNilPointer);
 }
 
-// A new recording file through the save dialog: the dialog offers a name
-// not taken in the recording's folder, the recording file is made where the
-// user chose, and a cancel keeps the recording file.
+// A new recording file through the save dialog: the dialog opens in the
+// recording's folder and offers a name not taken there, the recording file
+// is made where the user chose, and a cancel keeps the recording file.
 TEST_F(InputRecording, ANewRecordingFileIsMadeWhereTheSaveDialogSays)
 {
     ScriptedFileDialogs dialogs;
@@ -218,13 +218,21 @@ TEST_F(InputRecording, ANewRecordingFileIsMadeWhereTheSaveDialogSays)
     MakeRecorder(1, 0);
     CAudioFile* before = mRecorder->GetAudioFile();
     ASSERT_NE(before, nullptr);
+    const std::filesystem::path current(before->GetFullPathName().GetUTF8());
     const std::string chosen = Path("Take 1.wav");
     dialogs.QueuePutFile(PutFileAnswer{true, chosen, false});
     EXPECT_EQ(mRecorder->DoCommand(kRecorderCmdNewFile, nullptr), 0);
     ASSERT_EQ(dialogs.GetAsked().size(), 1u);
     EXPECT_EQ(dialogs.GetAsked()[0].kind, ScriptedFileDialogs::Kind::kPutFile);
     EXPECT_EQ(dialogs.GetAsked()[0].fileType, TypeCode("WAVE"));
-    EXPECT_EQ(dialogs.GetAsked()[0].defaultName.rfind("New Recording", 0), 0u) << dialogs.GetAsked()[0].defaultName;
+    // The dialog opens in the recording's folder, with a name free there:
+    // not the recording's own, and with the extension the file gets.
+    EXPECT_EQ(std::filesystem::path(dialogs.GetAsked()[0].startFolder), current.parent_path());
+    const std::string proposed = dialogs.GetAsked()[0].defaultName;
+    EXPECT_EQ(proposed.rfind("New Recording", 0), 0u) << proposed;
+    EXPECT_NE(proposed, current.filename().string());
+    EXPECT_EQ(std::filesystem::path(proposed).extension(), current.extension()) << proposed;
+    EXPECT_FALSE(std::filesystem::exists(current.parent_path() / proposed)) << proposed;
     EXPECT_EQ(std::string(mRecorder->GetAudioFile()->GetFullPathName().c_str()), chosen);
     EXPECT_TRUE(std::filesystem::exists(chosen));
 
