@@ -55,6 +55,16 @@ private:
 
 class EditorProcessingTest : public EditingTest {
 protected:
+    // Opens the sheet of a halving effect ("Change Gain") on the editor.
+    static OSStatus PrepareHalf(CEditorProcessing& ioEditor, CEditorProcessing::ProcessEfxMsg& outMsg,
+                                CAEPreviewer** outPreviewer, OSStatus inFailure = 0)
+    {
+        auto* effect = new HalfEffect(inFailure);
+        const OSStatus status = ioEditor.PrepareEffect(effect, 0, 22, "Change Gain", CEPrmsProcessEffx::kEffxKindEffect,
+                                                       nullptr, nullptr, &outMsg, outPreviewer);
+        effect->Release(nullptr);
+        return status;
+    }
     // Interleaved frames of the sample's file.
     static std::vector<float> Frames(CAudioSample& inSample)
     {
@@ -200,13 +210,9 @@ TEST_F(EditorProcessingTest, LoopAndPlayRangeComeBackAfterOKCancelAndFailure)
     enum Ending { kOK, kCancel, kFailure };
     for (Ending ending : {kCancel, kFailure, kOK}) {
         SCOPED_TRACE(ending);
-        auto* effect = new HalfEffect(ending == kFailure ? -9999 : 0);
         CEditorProcessing::ProcessEfxMsg msg;
         CAEPreviewer* previewer = nullptr;
-        ASSERT_EQ(editor.PrepareEffect(effect, 0, 22, "Change Gain", CEPrmsProcessEffx::kEffxKindEffect, nullptr,
-                                       nullptr, &msg, &previewer),
-                  0);
-        effect->Release(nullptr);
+        ASSERT_EQ(PrepareHalf(editor, msg, &previewer, ending == kFailure ? -9999 : 0), 0);
         ASSERT_NE(previewer, nullptr);
         EXPECT_FALSE(sample->IsAudioLoopOn()) << "the effect cannot work on a loop";
         EXPECT_TRUE(sample->IsCycleON());
@@ -237,12 +243,8 @@ TEST_F(EditorProcessingTest, LoopAndPlayRangeComeBackAfterOKCancelAndFailure)
 
     // An inverted play range is refused before anything changes.
     sample->CTransportUser::SetCycleMode(3, 500, 100);
-    auto* effect = new HalfEffect();
     CEditorProcessing::ProcessEfxMsg msg;
-    EXPECT_EQ(editor.PrepareEffect(effect, 0, 22, "Change Gain", CEPrmsProcessEffx::kEffxKindEffect, nullptr,
-                                   nullptr, &msg, nullptr),
-              kStatusBadArgument);
-    effect->Release(nullptr);
+    EXPECT_EQ(PrepareHalf(editor, msg, nullptr), kStatusBadArgument);
     EXPECT_TRUE(sample->IsAudioLoopOn());
     EXPECT_FALSE(sample->IsCycleON());
     undo.RemoveAllUndoRedoClients();
@@ -307,13 +309,9 @@ TEST_F(EditorProcessingTest, LoopSwitchedOffForASheetIsNoChangeOfTheFile)
             ASSERT_EQ(sample->DoCommand(kCmdAddGenericMarker, &marker), 0);
         }
         CEditorProcessing editor(sample, &undo);
-        auto* effect = new HalfEffect();
         CEditorProcessing::ProcessEfxMsg msg;
         CAEPreviewer* previewer = nullptr;
-        ASSERT_EQ(editor.PrepareEffect(effect, 0, 22, "Change Gain", CEPrmsProcessEffx::kEffxKindEffect, nullptr,
-                                       nullptr, &msg, &previewer),
-                  0);
-        effect->Release(nullptr);
+        ASSERT_EQ(PrepareHalf(editor, msg, &previewer), 0);
         EXPECT_FALSE(sample->IsAudioLoopOn());
         EXPECT_EQ(sample->IsDirty(), c.markerBefore);
         if (c.markerWhileOpen) {
